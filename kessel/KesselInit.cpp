@@ -1,0 +1,2 @@
+// Placeholder until the start-up code lands.
+extern "C" void InitKesselDLL() {}
