@@ -18,17 +18,17 @@ bool operator==(const CBlock_value& a, const CBlock_value& b) {
 
 bool CBlock_value::GetDouble(double& out) const {
   if (auto d = std::get_if<double>(&m_V)) { out = *d; return true; }
-  if (auto i = std::get_if<std::int64_t>(&m_V)) { out = static_cast<double>(*i); return true; }
+  if (auto i = std::get_if<long long>(&m_V)) { out = static_cast<double>(*i); return true; }
   return false;
 }
 
-bool CBlock_value::GetInt(std::int64_t& out) const {
-  if (auto i = std::get_if<std::int64_t>(&m_V)) { out = *i; return true; }
+bool CBlock_value::GetInt(long long& out) const {
+  if (auto i = std::get_if<long long>(&m_V)) { out = *i; return true; }
   if (auto b = std::get_if<bool>(&m_V)) { out = *b ? 1 : 0; return true; }
   if (auto d = std::get_if<double>(&m_V)) {
     // Only exactly integral doubles in range convert.
     if (std::isfinite(*d) && std::trunc(*d) == *d && *d >= -9.2e18 && *d <= 9.2e18) {
-      out = static_cast<std::int64_t>(*d);
+      out = static_cast<long long>(*d);
       return true;
     }
   }
@@ -36,22 +36,22 @@ bool CBlock_value::GetInt(std::int64_t& out) const {
 }
 
 bool CBlock_value::GetInt(int& out) const {
-  std::int64_t v;
+  long long v;
   if (!GetInt(v) || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
   out = static_cast<int>(v);
   return true;
 }
 
 bool CBlock_value::GetInt(long& out) const {
-  std::int64_t v;
+  long long v;
   if (!GetInt(v)) return false;
-  out = static_cast<long>(v);
+  out = static_cast<long>(v);  // long is 64-bit here
   return true;
 }
 
 bool CBlock_value::GetBool(bool& out) const {
   if (auto b = std::get_if<bool>(&m_V)) { out = *b; return true; }
-  if (auto i = std::get_if<std::int64_t>(&m_V)) {
+  if (auto i = std::get_if<long long>(&m_V)) {
     if (*i == 0 || *i == 1) { out = *i == 1; return true; }
   }
   if (auto s = std::get_if<AString>(&m_V)) {
@@ -64,7 +64,7 @@ bool CBlock_value::GetBool(bool& out) const {
 bool CBlock_value::GetString(AString& out) const {
   if (auto s = std::get_if<AString>(&m_V)) { out = *s; return true; }
   if (auto b = std::get_if<bool>(&m_V)) { out = *b ? L"true" : L"false"; return true; }
-  if (auto i = std::get_if<std::int64_t>(&m_V)) { out = AString(static_cast<long long>(*i)); return true; }
+  if (auto i = std::get_if<long long>(&m_V)) { out = AString(static_cast<long long>(*i)); return true; }
   if (auto d = std::get_if<double>(&m_V)) { out = AString::FromDouble(*d); return true; }
   return false;
 }

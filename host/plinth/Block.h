@@ -42,19 +42,19 @@ inline constexpr TExcRq k_Demand = 1;
 // text form reads back to the same kind and the same bits.
 class CBlock_value {
 public:
-  using Storage = std::variant<bool, std::int64_t, double, AString>;
-  CBlock_value() : m_V(std::int64_t{0}) {}
+  using Storage = std::variant<bool, long long, double, AString>;
+  CBlock_value() : m_V(long long{0}) {}
   CBlock_value(bool v) : m_V(v) {}
-  CBlock_value(int v) : m_V(std::int64_t{v}) {}
-  CBlock_value(long v) : m_V(std::int64_t{v}) {}
-  CBlock_value(long long v) : m_V(std::int64_t{v}) {}
-  CBlock_value(unsigned v) : m_V(std::int64_t{v}) {}
+  CBlock_value(int v) : m_V(long long{v}) {}
+  CBlock_value(long v) : m_V(long long{v}) {}
+  CBlock_value(long long v) : m_V(long long{v}) {}
+  CBlock_value(unsigned v) : m_V(long long{v}) {}
   CBlock_value(double v) : m_V(v) {}
   CBlock_value(const AString& v) : m_V(v) {}
   CBlock_value(const wchar_t* v) : m_V(AString(v)) {}
 
   bool IsBool() const { return std::holds_alternative<bool>(m_V); }
-  bool IsInt() const { return std::holds_alternative<std::int64_t>(m_V); }
+  bool IsInt() const { return std::holds_alternative<long long>(m_V); }
   bool IsDouble() const { return std::holds_alternative<double>(m_V); }
   bool IsString() const { return std::holds_alternative<AString>(m_V); }
   bool IsNumber() const { return IsInt() || IsDouble(); }
@@ -63,7 +63,7 @@ public:
   // another kind: numbers convert to double; integral doubles and bools to
   // integers; 0/1 integers to bool; anything to its text.
   bool GetDouble(double& out) const;
-  bool GetInt(std::int64_t& out) const;
+  bool GetInt(long long& out) const;
   bool GetInt(int& out) const;
   bool GetInt(long& out) const;
   bool GetBool(bool& out) const;
@@ -71,7 +71,7 @@ public:
   bool Get(double& out) const { return GetDouble(out); }
   bool Get(int& out) const { return GetInt(out); }
   bool Get(long& out) const { return GetInt(out); }
-  bool Get(long long& out) const { std::int64_t v; if (!GetInt(v)) return false; out = v; return true; }
+  bool Get(long long& out) const { return GetInt(out); }
   bool Get(bool& out) const { return GetBool(out); }
   bool Get(AString& out) const { return GetString(out); }
 
