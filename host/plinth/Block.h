@@ -43,12 +43,12 @@ inline constexpr TExcRq k_Demand = 1;
 class CBlock_value {
 public:
   using Storage = std::variant<bool, long long, double, AString>;
-  CBlock_value() : m_V(long long{0}) {}
+  CBlock_value() : m_V(static_cast<long long>(0)) {}
   CBlock_value(bool v) : m_V(v) {}
-  CBlock_value(int v) : m_V(long long{v}) {}
-  CBlock_value(long v) : m_V(long long{v}) {}
-  CBlock_value(long long v) : m_V(long long{v}) {}
-  CBlock_value(unsigned v) : m_V(long long{v}) {}
+  CBlock_value(int v) : m_V(static_cast<long long>(v)) {}
+  CBlock_value(long v) : m_V(static_cast<long long>(v)) {}
+  CBlock_value(long long v) : m_V(static_cast<long long>(v)) {}
+  CBlock_value(unsigned v) : m_V(static_cast<long long>(v)) {}
   CBlock_value(double v) : m_V(v) {}
   CBlock_value(const AString& v) : m_V(v) {}
   CBlock_value(const wchar_t* v) : m_V(AString(v)) {}
