@@ -1,12 +1,11 @@
 #include "host/plinth/SettingsStore.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -28,15 +27,14 @@ AString EnvText(const char* name) {
   return (v && *v) ? AString::FromUtf8(v) : AString();
 }
 
-// (modification time, size) of a file; (-1, -1) when it does not exist.
-std::pair<std::int64_t, std::int64_t> Stamp(const AString& path) {
-  std::error_code ec;
-  fs::path p = ToPath(path);
-  auto size = fs::file_size(p, ec);
-  if (ec) return {-1, -1};
-  auto time = fs::last_write_time(p, ec);
-  if (ec) return {-1, -1};
-  return {static_cast<std::int64_t>(time.time_since_epoch().count()), static_cast<std::int64_t>(size)};
+// What identifies one version of the file: its inode (every write replaces
+// the file), modification time and size; all -1 when it does not exist.
+SettingsStore_Stamp Stamp(const AString& path) {
+  struct stat st {};
+  if (::stat(path.ToUtf8().c_str(), &st) != 0) return {-1, -1, -1};
+  return {static_cast<std::int64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_size)};
 }
 
 }  // namespace
@@ -72,35 +70,35 @@ void SettingsStore::ReportError(const AString& message) const {
 // ---- Loading ----------------------------------------------------------------
 
 void SettingsStore::Refresh() const {
-  auto [time, size] = Stamp(m_Path);
-  if (m_Loaded && time == m_StampTime && size == m_StampSize) return;
+  if (m_Loaded && Stamp(m_Path) == m_Stamp) return;
   Load();
 }
 
 void SettingsStore::Load() const {
   m_Scopes.clear();
   m_Loaded = true;
-  std::tie(m_StampTime, m_StampSize) = Stamp(m_Path);
+  m_Stamp = Stamp(m_Path);
   std::error_code ec;
   if (!fs::exists(ToPath(m_Path), ec)) {
     m_State = FileState::Missing;
     return;
   }
-  if (!std::ifstream(ToPath(m_Path), std::ios::binary).is_open()) {
-    m_State = FileState::Unreadable;
-    ReportError(AString::Formatted(L"The settings file '%s' cannot be read; its settings are not used and it is left as it is.", m_Path));
-    return;
-  }
   io::CBlock root;
   AString error;
   io::ReadError r = io::ReadBlockFile(m_Path, root, &error);
+  if (r == io::k_CannotOpen) {
+    m_State = FileState::Unreadable;
+    ReportError(AString::Formatted(L"The settings file '%s' cannot be read (%s); its settings are not used and it is left as it is.",
+                                   m_Path, error));
+    return;
+  }
   std::map<int, Scope> scopes;
   if (r >= 0 && !FromBlock(root, scopes, error)) r = io::k_BadValue;
   if (r < 0) {
     m_State = FileState::Damaged;
     ReportError(AString::Formatted(L"The settings file '%s' is damaged (%s); its settings are not used. "
-                                   L"The next change of a setting keeps it as '%s.damaged' and starts a new file.",
-                                   m_Path, error.empty() ? AString(L"unreadable block text") : error, m_Path));
+                                   L"The next change of a setting keeps it under a '.damaged' name and starts a new file.",
+                                   m_Path, error.empty() ? AString(L"unreadable block text") : error));
     return;
   }
   m_Scopes = std::move(scopes);
@@ -267,25 +265,16 @@ bool SettingsStore::Save() {
   fs::path path = ToPath(m_Path);
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
   AString error;
-  bool ok = io::WriteBlockFile(FromPath(tmp), ToBlock(), &error);
-  if (ok) {
-    fs::rename(tmp, path, ec);
-    if (ec) {
-      ok = false;
-      error = AString::FromUtf8(ec.message());
-    }
-  }
-  if (!ok) {
-    fs::remove(tmp, ec);
+  // The block file is written beside the target and then replaces it, so a
+  // failed write leaves the previous file as it was.
+  if (!io::WriteBlockFile(m_Path, ToBlock(), &error)) {
     ReportError(AString::Formatted(L"The settings file '%s' could not be written (%s).", m_Path, error));
     m_Loaded = false;  // the next operation reads back what the file holds
     return false;
   }
   m_State = FileState::Good;
-  std::tie(m_StampTime, m_StampSize) = Stamp(m_Path);
+  m_Stamp = Stamp(m_Path);
   m_LastError.clear();
   return true;
 }

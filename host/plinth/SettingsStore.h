@@ -24,6 +24,7 @@
 // starts a new one. A file that exists but cannot be read is not replaced.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,6 +35,9 @@
 
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
+
+// The version of the settings file last read (inode, modification time, size).
+using SettingsStore_Stamp = std::array<std::int64_t, 3>;
 
 class SettingsStore {
 public:
@@ -103,8 +107,7 @@ private:
   AString m_Path;
   mutable std::map<int, Scope> m_Scopes;
   mutable FileState m_State = FileState::Missing;
-  mutable std::int64_t m_StampTime = -1;
-  mutable std::int64_t m_StampSize = -1;
+  mutable SettingsStore_Stamp m_Stamp{-1, -1, -1};
   mutable bool m_Loaded = false;
   mutable AString m_LastError;
   ErrorReporter m_Reporter;
