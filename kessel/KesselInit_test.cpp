@@ -1,5 +1,7 @@
 #include "kessel/KesselInit.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,11 @@ TEST_F(KesselStartup, LoadingLinkedTheStringTable) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(LoadEMString(c.id), c.text);
   }
+}
+
+TEST_F(KesselStartup, InitialisationFunctionsAreExportedUnderTheirCNames) {
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, "InitKesselDLL"), reinterpret_cast<void*>(&InitKesselDLL));
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, "InitializeKessel"), reinterpret_cast<void*>(&InitializeKessel));
 }
 
 TEST_F(KesselStartup, EntryPointAttachDetachAndThreadNotifications) {
