@@ -98,7 +98,8 @@ AString NumberTextInUnits_G(double si, int units) {
 }
 
 Value::Value(double si, int units) : m_Units(units) {
-  m_Text = NumberTextInUnits_G(si, units);
+  // The text names its unit, as if typed: Value(0.002, mm) reads "2mm".
+  m_Text = NumberTextInUnits_G(si, units) + Units::GetUnitString(units);
   if (!std::isfinite(si)) {
     m_ParseError = L"The value is not a finite number";
     return;
@@ -166,7 +167,9 @@ int Value::GetExplicitUnits() const { return m_Expr ? m_Expr->GetConstantUnits()
 
 void Value::SetUnits(int units) {
   if (IsConstant()) {
-    *this = Value(GetValueText(false), units);
+    AString text = GetValueText(false);
+    if (GetExplicitUnits() != Units::kNoUnits) text += Units::GetUnitString(units);
+    *this = Value(text, units);
     return;
   }
   m_Units = units;

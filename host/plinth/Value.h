@@ -58,8 +58,10 @@ public:
   Value() = default;
   // An empty value of the given unit.
   explicit Value(int units) : m_Units(units) {}
-  // A constant: `si` (in SI) written in `units` ("2mm" for 0.002 and mm).
+  // A constant: `si` (in SI) written in `units`, the text naming the unit
+  // ("2mm" for 0.002 and mm). GetValue() answers `si` to the last bit.
   Value(double si, int units);
+  Value(int number, int units) : Value(static_cast<double>(number), units) {}
   // A text in `units` (see above). A text that does not parse is kept as it
   // is: IsValid() is false and GetParseError() says why.
   Value(const AString& text, int units);
@@ -93,8 +95,8 @@ public:
   // The unit the text itself names: "90deg" gives deg; any text that names no
   // unit of its own ("2", "w*2", "$w+1mm") gives 90.
   int GetExplicitUnits() const;
-  // Gives the value another unit. The text keeps its number: "2mm" becomes
-  // "2um"; an expression keeps its text.
+  // Gives the value another unit. A constant keeps its number: "2mm" becomes
+  // "2um" (and a bare "2" stays bare); an expression keeps its text.
   void SetUnits(int units);
   // Writes a constant in another unit of the same kind, keeping its SI value
   // ("2mm" becomes "2000um"). False (nothing changed) for an expression, an

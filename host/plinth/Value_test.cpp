@@ -207,6 +207,15 @@ TEST(Value, UnitsAndTextsWithoutUnits) {
   Value re = v;
   re.SetUnits(Units::kMicrometer);  // same number, other unit
   EXPECT_EQ(re.GetValueText(), AString(L"2um"));
+  EXPECT_EQ(re.GetExplicitUnits(), Units::kMicrometer);
+  Value bare(L"2", Units::kMillimeter);
+  bare.SetUnits(Units::kMicrometer);
+  EXPECT_EQ(bare.GetText(), AString(L"2"));
+  EXPECT_EQ(bare.GetValue(), 2e-6);
+  // A constant made from a number names its unit in its text.
+  EXPECT_EQ(Value(0.002, Units::kMillimeter).GetText(), AString(L"2mm"));
+  EXPECT_EQ(Value(0.002, Units::kMillimeter).GetExplicitUnits(), Units::kMillimeter);
+  EXPECT_EQ(Value(0, Units::kMeter).GetValueText(), AString(L"0meter"));
   EXPECT_EQ(re.GetValue(), 2e-6);
 
   Value conv = v;
