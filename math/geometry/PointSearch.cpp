@@ -18,4 +18,9 @@ OptionalValue_T<Point> FindNearestInTree(const Point& query, const PointTree& tr
   return result;
 }
 
+OptionalValue_T<Point> Point::FindNearestInTree(const Point& query, const ::RangeAvlTree<Point>& tree,
+                                                const Unit& distance) {
+  return geom::FindNearestInTree(query, tree, distance);
+}
+
 }  // namespace geom

@@ -8,7 +8,8 @@
 //   OptionalValue_T<Point> p = FindNearestInTree(q, snap_points, accuracy);
 //   if (p.m_Success) q = p.m_Value;
 //
-// The bound is inclusive: a point at exactly `distance` is found.
+// The bound is inclusive: a point at exactly `distance` is found. The same
+// searches are Point::FindNearestInTree and Point::FindNearestOnArcTree.
 #pragma once
 
 #include "containers/RangeAvlTree.h"
@@ -46,6 +47,12 @@ OptionalValue_T<Point> FindNearestOnArcTree(const Point& query, const RangeAvlTr
     }
   }
   return result;
+}
+
+template <class ArcT>
+OptionalValue_T<Point> Point::FindNearestOnArcTree(const Point& query, const ::RangeAvlTree<ArcT>& tree,
+                                                   const Unit& distance) {
+  return geom::FindNearestOnArcTree(query, tree, distance);
 }
 
 }  // namespace geom

@@ -35,7 +35,7 @@ TEST(FindNearestInTree, BoundIsInclusive) {
   const OptionalValue_T<Point> at_bound = FindNearestInTree(Point(0, 0), tree, Unit(5));
   ASSERT_TRUE(at_bound.m_Success);
   EXPECT_EQ(at_bound.m_Value, Point(3, 4));
-  EXPECT_FALSE(FindNearestInTree(Point(0, 0), tree, Unit(4.999)).m_Success);
+  EXPECT_FALSE(Point::FindNearestInTree(Point(0, 0), tree, Unit(4.999)).m_Success);
   EXPECT_FALSE(FindNearestInTree(Point(0, 0), PointTree(), Unit(100)).m_Success);
 }
 
@@ -50,7 +50,7 @@ TEST(FindNearestOnArcTree, FindsEndOfNearestEdge) {
   ASSERT_TRUE(p.m_Success);
   EXPECT_EQ(p.m_Value, Point(10, 0));
   // Far from every end within the bound.
-  EXPECT_FALSE(FindNearestOnArcTree(Point(5, 0.1), edges, Unit(1)).m_Success);
+  EXPECT_FALSE(Point::FindNearestOnArcTree(Point(5, 0.1), edges, Unit(1)).m_Success);
   // Outside the tree's box altogether.
   EXPECT_FALSE(FindNearestOnArcTree(Point(100, 100), edges, Unit(1)).m_Success);
 }
