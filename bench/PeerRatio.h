@@ -7,7 +7,8 @@
 //   BENCHMARK(BM_FindSet)->Name("AvlFind:std::set")->Arg(1000000);
 //   KESSEL_BENCH_MAIN();
 //
-// A ratio above 1 means ours is faster than that peer.
+// A ratio above 1 means ours is faster than that peer. With
+// --benchmark_repetitions the medians are compared.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,8 +23,13 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
-      if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-      const std::string name = r.benchmark_name();
+      // With repetitions the median stands for the case; otherwise the run.
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
+      std::string name = r.benchmark_name();
+      if (median) name = name.substr(0, name.rfind('_'));
       const std::size_t colon = name.find(':');
       if (colon == std::string::npos) continue;
       const std::size_t slash = name.find('/', colon);

@@ -39,7 +39,14 @@ void IRTGeometry::Dump(AString& text) const {
 namespace {
 unsigned long long AddressOf(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)); }
 
-double AreaOf(const Box& b) { return b.IsEmpty() ? 0.0 : b.GetWidth() * b.GetHeight(); }
+double AreaOf(const Box& b) { return RTArea(b); }
+
+// Starts loading every cache line of a node.
+void PrefetchNode(const IRTNode* n) {
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(n);
+  for (std::uintptr_t line = begin & ~std::uintptr_t(63); line < begin + sizeof(RTNode); line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 
 // Enlargement of `of` by `by`: area(of + by) - area(of).
 double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)) - AreaOf(of); }
@@ -61,6 +68,50 @@ void IRTNode::RecalcBBox() {
 bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, const Unit& tol) const {
   if (!RTBoxesMeet(m_Box, query, tol.GetValue())) return false;
   return SearchChildren(query, box_only, result, tol.GetValue());
+}
+
+bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>& result, const Unit& tol,
+                          RTSearchScratch& scratch) const {
+  const double t = tol.GetValue();
+  if (!RTBoxesMeet(m_Box, query, t)) return false;
+  // Each node carries its path from the root as a key, two bits per level
+  // (the child slot), so that sorting leaves by key restores depth-first
+  // order when leaves lie at different depths.
+  constexpr int k_MaxKeyedLevels = 31;
+  auto& level = scratch.m_Level;
+  auto& next = scratch.m_Next;
+  auto& leaves = scratch.m_Leaves;
+  level.clear();
+  next.clear();
+  leaves.clear();
+  level.emplace_back(this, 0);
+  bool mixed_depths = false;
+  for (int depth = 0; !level.empty(); ++depth) {
+    if (depth >= k_MaxKeyedLevels) return SearchChildren(query, box_only, &result, t);
+    for (const auto& [n, key] : level) {
+      if (n->IsLeaf()) {
+        leaves.emplace_back(n, key);
+        continue;
+      }
+      const RTNode* node = static_cast<const RTNode*>(n);
+      for (int i = 0; i < node->m_NChildren; ++i) {
+        if (!RTBoxesMeet(node->m_ChildBoxes[i], query, t)) continue;
+        const IRTNode* child = node->GetChild(i);
+        PrefetchNode(child);
+        next.emplace_back(child, key | (static_cast<std::uint64_t>(i) << (62 - 2 * depth)));
+      }
+    }
+    if (!leaves.empty() && !next.empty()) mixed_depths = true;
+    level.swap(next);
+    next.clear();
+  }
+  if (mixed_depths) {
+    std::stable_sort(leaves.begin(), leaves.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  }
+  const std::size_t before = result.size();
+  for (const auto& entry : leaves)
+    static_cast<const RTLeaf*>(entry.first)->RTLeaf::SearchChildren(query, box_only, &result, t);
+  return result.size() > before;
 }
 
 RTLeaf* IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
@@ -215,11 +266,28 @@ RTEntryPos RTNode::GetNextEntry(const IRTNode* child) {
   return RTEntryPos();
 }
 
+void RTNode::PrefetchMatchingChildren(const Box& query, double tol) const {
+  for (int i = 0; i < m_NChildren; ++i)
+    if (RTBoxesMeet(m_ChildBoxes[i], query, tol)) PrefetchNode(m_Nodes[i].get());
+}
+
 bool RTNode::SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, double tol) const {
+  int hits[kRTMaxChildren];
+  int n_hits = 0;
+  for (int i = 0; i < m_NChildren; ++i)
+    if (RTBoxesMeet(m_ChildBoxes[i], query, tol)) hits[n_hits++] = i;
+  // Work one level ahead: the matching grandchildren start loading now, so
+  // their cache misses overlap the search of the first children instead of
+  // following one another down the recursion. (This node's matching children
+  // were started the same way from its parent.)
+  for (int k = 0; k < n_hits; ++k) {
+    const IRTNode* child = m_Nodes[hits[k]].get();
+    if (child->IsLeaf()) PrefetchNode(child);
+    else static_cast<const RTNode*>(child)->PrefetchMatchingChildren(query, tol);
+  }
   bool found = false;
-  for (int i = 0; i < m_NChildren; ++i) {
-    if (!RTBoxesMeet(m_ChildBoxes[i], query, tol)) continue;
-    if (m_Nodes[i]->SearchChildren(query, box_only, result, tol)) {
+  for (int k = 0; k < n_hits; ++k) {
+    if (m_Nodes[hits[k]]->SearchChildren(query, box_only, result, tol)) {
       found = true;
       if (!result) return true;
     }

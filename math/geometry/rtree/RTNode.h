@@ -11,6 +11,7 @@
 // 3 an entry.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 namespace geom {
 
 class RTree;
+class IRTNode;
 class RTNode;
 class RTLeaf;
 
@@ -30,13 +32,20 @@ inline constexpr int kRTMaxChildren = 4;
 inline constexpr int kRTMinNodeChildren = 2;
 inline constexpr int kRTMinLeafChildren = 2;
 
+// Reusable work lists of a box search.
+struct RTSearchScratch {
+  std::vector<std::pair<const IRTNode*, std::uint64_t>> m_Level;
+  std::vector<std::pair<const IRTNode*, std::uint64_t>> m_Next;
+  std::vector<std::pair<const IRTNode*, std::uint64_t>> m_Leaves;
+};
+
 // An entry's place: its leaf and slot. (null, -1) is the end.
 struct RTEntryPos {
   RTLeaf* m_Leaf = nullptr;
   int m_Index = -1;
 };
 
-class IRTNode {
+class alignas(64) IRTNode {
 public:
   virtual ~IRTNode() = default;
   IRTNode(const IRTNode&) = delete;
@@ -44,7 +53,7 @@ public:
 
   IRTNode* GetParent() const { return m_Parent; }
   void SetParent(IRTNode* parent) { m_Parent = parent; }
-  virtual bool IsLeaf() const = 0;
+  bool IsLeaf() const { return m_IsLeaf; }
   int GetNChildren() const { return m_NChildren; }
   bool IsUnderfull() const { return m_NChildren < kRTMinNodeChildren; }
   const Box& GetBBox() const { return m_Box; }
@@ -56,6 +65,11 @@ public:
   // box_only, whose IntersectsWithBox holds). Without a result vector the
   // walk stops at the first one. Tests this node's own box first.
   bool SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, const Unit& tol) const;
+  // The same with a result vector, walking the tree level by level so that
+  // the nodes of one level load in parallel; the entries still come out in
+  // depth-first order.
+  bool SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>& result, const Unit& tol,
+                   RTSearchScratch& scratch) const;
   // Every node box and entry box below, children before their node.
   virtual void CollectBoxes(std::vector<std::pair<Box, int>>& out) const = 0;
   // The leaf holding an entry equal to `entry` whose box is `box`.
@@ -76,7 +90,7 @@ public:
   virtual RTEntryPos GetFirstEntry() = 0;
 
 protected:
-  IRTNode() = default;
+  explicit IRTNode(bool is_leaf) : m_IsLeaf(is_leaf) {}
   // Sets the box and the parent's copy of it.
   void SetBox(const Box& box);
   virtual bool SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result,
@@ -84,6 +98,7 @@ protected:
 
   IRTNode* m_Parent = nullptr;
   int m_NChildren = 0;
+  const bool m_IsLeaf;
   Box m_Box;
   Box m_ChildBoxes[kRTMaxChildren];
 
@@ -94,10 +109,9 @@ protected:
 
 class RTNode : public IRTNode {
 public:
-  RTNode() = default;
+  RTNode() : IRTNode(false) {}
   ~RTNode() override;
 
-  bool IsLeaf() const override { return false; }
   int GetNodeKind() const override { return m_Parent ? 1 : 0; }
   IRTNode* GetChild(int i) const { return m_Nodes[i].get(); }
   int GetSlotOf(const IRTNode* child) const;
@@ -112,6 +126,8 @@ public:
   // The first entry of the child after `child` (the first child for null).
   RTEntryPos GetNextEntry(const IRTNode* child);
   void SetChildBox(const IRTNode* child, const Box& box);
+  // Starts loading the children whose boxes meet the query.
+  void PrefetchMatchingChildren(const Box& query, double tol) const;
 
   void CollectBoxes(std::vector<std::pair<Box, int>>& out) const override;
   RTLeaf* FindLeaf(const IRTGeometry& entry, const Box& box, const Unit& tol) override;
@@ -134,10 +150,9 @@ private:
 
 class RTLeaf : public IRTNode {
 public:
-  RTLeaf() = default;
+  RTLeaf() : IRTNode(true) {}
   ~RTLeaf() override;
 
-  bool IsLeaf() const override { return true; }
   int GetNodeKind() const override { return m_Parent ? 2 : 0; }
 
   // False (the entry untouched) when four are held already; else the leaf
@@ -173,8 +188,15 @@ protected:
                       double tol) const override;
 
 private:
+  friend class IRTNode;
   std::unique_ptr<IRTGeometry> m_Geometry[kRTMaxChildren];
 };
+
+// Width, height and area of a box without the emptiness checks of Box (an
+// empty box has area 0); the same arithmetic as Box::GetWidth and GetArea.
+inline double RTWidth(const Box& b) { return b.GetXRange().GetRawMax() - b.GetXRange().GetRawMin(); }
+inline double RTHeight(const Box& b) { return b.GetYRange().GetRawMax() - b.GetYRange().GetRawMin(); }
+inline double RTArea(const Box& b) { return b.IsEmpty() ? 0.0 : RTWidth(b) * RTHeight(b); }
 
 // Box a meets box b within t: a grown by t overlaps b (Box::IntersectsWith).
 inline bool RTBoxesMeet(const Box& a, const Box& b, double t) {

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/rtree/RTNode.h"
 
 namespace geom {
 
 namespace {
 
-double AreaOf(const Box& b) { return b.IsEmpty() ? 0.0 : b.GetWidth() * b.GetHeight(); }
-double MarginOf(const Box& b) { return b.GetWidth() + b.GetHeight(); }
+double AreaOf(const Box& b) { return RTArea(b); }
+double MarginOf(const Box& b) { return RTWidth(b) + RTHeight(b); }
 
 }  // namespace
 

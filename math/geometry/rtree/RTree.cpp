@@ -151,7 +151,8 @@ void RTree::CondenseTree(IRTNode* n) {
 
 bool RTree::Search(const Box& query, bool box_only, std::vector<IRTGeometry*>* result) const {
   if (!m_Root) return false;
-  return m_Root->SearchInBox(query, box_only, result, GetTolerance());
+  if (result) return m_Root->SearchInBox(query, box_only, *result, GetTolerance(), m_Scratch);
+  return m_Root->SearchInBox(query, box_only, nullptr, GetTolerance());
 }
 
 void RTree::FindNearest(const IRTGeometry& query, DistanceSegment& best, IRTGeometry*& best_entry) const {

@@ -127,6 +127,7 @@ private:
 
   RTreeParams m_Params;
   std::unique_ptr<IRTNode> m_Root;
+  mutable RTSearchScratch m_Scratch;  // reused by Search
   int m_Stamp = 0;
 };
 

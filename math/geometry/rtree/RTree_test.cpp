@@ -115,6 +115,11 @@ TEST(RTree, SearchAndRemoveMatchBruteForce) {
         std::vector<IRTGeometry*> hits;
         const bool any = tree.Search(query, true, &hits);
         ASSERT_EQ(Attribs(hits), expected);
+        // In depth-first order: the order of the entry walk, filtered.
+        std::vector<IRTGeometry*> in_order;
+        for (IRTGeometry* e : tree)
+          if (e->GetBBox().IntersectsWith(query, Unit(tol))) in_order.push_back(e);
+        ASSERT_EQ(hits, in_order);
         ASSERT_EQ(any, !expected.empty());
         ASSERT_EQ(tree.Search(query, true, nullptr), !expected.empty());
       }
