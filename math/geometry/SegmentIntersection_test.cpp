@@ -38,6 +38,10 @@ TEST(SegmentIntersection, Table) {
       {"against the reverse", S(1, 1, 3, 2), S(3, 2, 1, 1), 0, true, S(3, 2, 1, 1)},
       {"shared start, overlapping", S(0, 0, 4, 0), S(0, 0, 2, 0), 0, true, S(0, 0, 2, 0)},
       {"diagonal overlap", S(0, 0, 4, 4), S(6, 6, 2, 2), 0, true, S(2, 2, 4, 4)},
+      // Collinear off the axes with no common end: the line through each is
+      // rounded differently, yet the overlap is found exactly.
+      {"slanted overlap, one inside", S(7, -3, 1, 3), S(3, 1, 5, -1), 0, true, S(5, -1, 3, 1)},
+      {"slanted overlap, staggered", S(-7, -4, -4, 2), S(-6, -2, -8, -6), 0, true, S(-7, -4, -6, -2)},
       {"point on segment", S(0, 0, 4, 0), Segment(Point(1, 0)), 0, true, Segment(Point(1, 0))},
       {"point off segment", S(0, 0, 4, 0), Segment(Point(1, 1)), 0.5, false, Segment()},
       {"two equal points", Segment(Point(1, 1)), Segment(Point(1, 1)), 0, true, Segment(Point(1, 1))},
