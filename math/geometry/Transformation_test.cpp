@@ -139,7 +139,9 @@ TEST(Transformation, BlockFormRoundTripsAndRejectsDamage) {
     SCOPED_TRACE(c.name);
     Transformation x(Vector(1, 1));
     EXPECT_EQ(x.ReadFromBlock(c.blk), c.want);
-    if (c.want != 0) EXPECT_EQ(x, Transformation(Vector(1, 1)));
+    if (c.want != 0) {
+      EXPECT_EQ(x, Transformation(Vector(1, 1)));
+    }
   }
   Transformation x;
   ASSERT_EQ(x.ReadFromBlock(cases[0].blk), 0);
@@ -184,7 +186,9 @@ TEST(Transformation, FunctionFormRoundTripsAndSeparatesMissingFromDamaged) {
     SCOPED_TRACE(c.name);
     Transformation x(Vector(5, 5));
     EXPECT_EQ(x.ReadFromFunc(c.f), c.want);
-    if (c.want != 0) EXPECT_EQ(x, Transformation(Vector(5, 5)));
+    if (c.want != 0) {
+      EXPECT_EQ(x, Transformation(Vector(5, 5)));
+    }
   }
 }
 
