@@ -1,5 +1,6 @@
 #include "geomkernel/BodyTopology.h"
 
+#include "host/kernel/KernelEntities.h"
 #include "host/plinth/Assert.h"
 
 namespace {
@@ -43,4 +44,14 @@ io::ReadError CBodyTopology::DoDataExchange(io::CBlock& block, bool reading) {
     m_NumVertices = t.m_NumVertices;
   }
   return err;
+}
+
+void CBodyTopology::Fill(const IBody* body) {
+  if (!QUO_ASSERT_TEXT(body, "0")) {
+    *this = CBodyTopology(0, 0, 0, 0, 0, 0, 0, 0);
+    return;
+  }
+  // The kernel reports wires before shells and edges before coedges.
+  body->GetTopologyCounts(m_NumLumps, m_NumWires, m_NumShells, m_NumFaces, m_NumLoops, m_NumEdges, m_NumCoedges,
+                          m_NumVertices);
 }
