@@ -1,19 +1,19 @@
 #include "host/plinth/NameServer.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace {
 
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
-// A letter outside ASCII: anything alphabetic to the C library, or any
-// character above Latin-1 that is not a space or control character.
+// A letter outside ASCII, decided without the locale: the Latin-1 letters
+// and every character above Latin-1 that is not a space or a control.
 bool IsWideLetter(wchar_t c) {
-  if (c < 0x80) return false;
-  if (std::iswalpha(static_cast<wint_t>(c))) return true;
-  return c >= 0x100 && !std::iswspace(static_cast<wint_t>(c)) && !std::iswcntrl(static_cast<wint_t>(c));
+  if (c < 0xC0) return false;
+  if (c <= 0xFF) return c != 0xD7 && c != 0xF7;
+  if (c == 0x2028 || c == 0x2029 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B) || c == 0xFEFF) return false;
+  return true;
 }
 
 AString CharText(wchar_t c) { return AString(std::wstring(1, c)); }
