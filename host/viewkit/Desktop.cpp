@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/SettingsStore.h"
+
 namespace {
 IDesktop* s_InstalledDesktop = nullptr;
 }
@@ -17,7 +20,7 @@ IDesktop* GetGlobalIDesktop() {
 
 void SetGlobalIDesktop(IDesktop* desktop) { s_InstalledDesktop = desktop; }
 
-QuorraDesktop::QuorraDesktop() = default;
+QuorraDesktop::QuorraDesktop() : m_Messages(std::make_unique<QuorraMessageManager>()) {}
 
 QuorraDesktop::~QuorraDesktop() {
   if (s_InstalledDesktop == this) s_InstalledDesktop = nullptr;
@@ -66,4 +69,12 @@ AString QuorraDesktop::GetTempDirectory() const {
   AString base = (tmp && *tmp) ? AString(tmp) : AString(L"/tmp");
   if (!base.EndsWith(L"/")) base += L"/";
   return base + L"kessel";
+}
+
+QuorraMessageManager* QuorraDesktop::GetMessageManager() {
+  return m_ExternalMessages ? m_ExternalMessages : m_Messages.get();
+}
+
+SettingsStore& QuorraDesktop::GetSettingsStore() {
+  return m_Settings ? *m_Settings : SettingsStore::GetDesktopStore();
 }

@@ -13,9 +13,14 @@
 
 #include <vector>
 
+#include <memory>
+
 #include "host/plinth/AString.h"
 #include "host/viewkit/Factory.h"
 #include "host/viewkit/QuorraCommandError.h"
+
+class QuorraMessageManager;
+class SettingsStore;
 
 class IDesktop {
 public:
@@ -43,6 +48,11 @@ public:
   virtual bool SupportsNewReports() const = 0;
   // The desktop's folder for temporary files.
   virtual AString GetTempDirectory() const = 0;
+
+  // The message service: posts, formats and queues host messages. Never null.
+  virtual QuorraMessageManager* GetMessageManager() = 0;
+  // The desktop settings store (scope, section, key).
+  virtual SettingsStore& GetSettingsStore() = 0;
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -76,10 +86,22 @@ public:
   AString GetTempDirectory() const override;
   void SetTempDirectory(const AString& dir) { m_TempDir = dir; }
 
+  // The desktop's own message manager unless another is set (the application
+  // object's, so that both post to one message window); null restores the own.
+  QuorraMessageManager* GetMessageManager() override;
+  void SetMessageManager(QuorraMessageManager* manager) { m_ExternalMessages = manager; }
+  // SettingsStore::GetDesktopStore() unless another is set (not owned; null
+  // restores the default).
+  SettingsStore& GetSettingsStore() override;
+  void SetSettingsStore(SettingsStore* store) { m_Settings = store; }
+
 private:
   std::vector<IFactory*> m_Factories;
   QuorraCommandError m_LastCode = kCmdSuccess;
   AString m_LastText;
   bool m_SupportsNewReports = true;
   AString m_TempDir;
+  std::unique_ptr<QuorraMessageManager> m_Messages;
+  QuorraMessageManager* m_ExternalMessages = nullptr;
+  SettingsStore* m_Settings = nullptr;
 };

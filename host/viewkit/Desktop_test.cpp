@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/mfc/Menu.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/SettingsStore.h"
 #include "host/viewkit/ComReturn.h"
 
 namespace {
@@ -97,6 +99,22 @@ TEST(GetGlobalIDesktop, InstalledDesktopReplacesTheBuiltInOne) {
   }
   // A destroyed desktop uninstalls itself.
   EXPECT_EQ(GetGlobalIDesktop(), builtIn);
+}
+
+TEST(QuorraDesktop, GivesMessageServiceAndSettingsStore) {
+  QuorraDesktop d;
+  ASSERT_NE(d.GetMessageManager(), nullptr);
+  QuorraMessageManager appManager;
+  d.SetMessageManager(&appManager);
+  EXPECT_EQ(d.GetMessageManager(), &appManager);
+  d.SetMessageManager(nullptr);
+  EXPECT_NE(d.GetMessageManager(), &appManager);
+  EXPECT_EQ(&d.GetSettingsStore(), &SettingsStore::GetDesktopStore());
+  SettingsStore mine(AString(::testing::TempDir()) + L"desktop-test-settings.txt");
+  d.SetSettingsStore(&mine);
+  ASSERT_TRUE(d.GetSettingsStore().WriteString(0, L"Section", L"Key", L"v"));
+  EXPECT_EQ(mine.ReadString(0, L"Section", L"Key", L""), AString(L"v"));
+  EXPECT_TRUE(mine.DeleteValue(0, L"Section", L"Key"));
 }
 
 TEST(CMenu, HeadlessMenusOwnTheirPopups) {
