@@ -10,7 +10,7 @@ AString ScriptLine::GetText() const {
   for (const auto& a : args) {
     if (!first) out += L", ";
     first = false;
-    if (!a.GetName().empty() && !a.IsBlock()) out += AString(L"\"") + a.GetName() + L":=\", ";
+    if (!a.GetName().empty() && !a.IsBlock()) out += ScriptArgInfo::QuoteScriptText(a.GetName() + L":=") + L", ";
     out += a.GetScriptText();
   }
   return out + L")";
