@@ -13,7 +13,12 @@
 #pragma once
 
 #include "host/plinth/Block.h"
-#include "host/plinth/IDs.h"
+#include "host/plinth/Id.h"
+
+namespace id {
+// The first ID a fresh ID server hands out.
+inline constexpr std::int32_t initialID = 1;
+}  // namespace id
 
 class QuorraIDServer {
 public:
