@@ -109,6 +109,9 @@ public:
 protected:
   CBlock_item(const CBlock_item&) = default;
   CBlock_item& operator=(const CBlock_item&) = default;
+  // Moves must not throw, or vectors of items and arguments copy on growth.
+  CBlock_item(CBlock_item&&) noexcept = default;
+  CBlock_item& operator=(CBlock_item&&) noexcept = default;
 
 private:
   AString m_Name;
@@ -193,6 +196,7 @@ public:
   void AddNamed(const AString& name, const CBlock_value& v) { m_Args.emplace_back(name, v); }
   // Appends a positional or named argument (moved in).
   void AddArg(CBlock_func_arg a) { m_Args.push_back(std::move(a)); }
+  void ReserveArgs(size_t n) { m_Args.reserve(n); }
 
   // Reads the next positional value after the cursor; false when there is none
   // (or it does not convert, in which case the cursor stays on it).

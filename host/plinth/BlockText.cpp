@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace io {
@@ -27,176 +28,233 @@ bool IsNameChar(std::uint32_t c) { return IsNameStart(c) || IsDigit(c); }
 
 // ---------------------------------------------------------------------------
 // Writing
+//
+// The writer fills a std::string through a raw pointer: each piece first asks
+// for room for its longest possible form, then writes without further checks.
 
-// Names of letters, digits and '_' (not starting with a digit) go unquoted.
-bool IsBareName(const std::wstring& s) {
-  if (s.empty() || !IsNameStart(static_cast<std::uint32_t>(s[0]))) return false;
-  for (wchar_t c : s)
-    if (!IsNameChar(static_cast<std::uint32_t>(c))) return false;
-  return true;
-}
+// Longest text of one wchar_t: \u{ffffffff}.
+constexpr size_t k_MaxCharText = 12;
 
-void AppendHex(std::string& out, std::uint64_t v, int minDigits) {
+class Sink {
+public:
+  explicit Sink(std::string& s) : m_S(s), m_Len(s.size()) {}
+  ~Sink() { m_S.resize(m_Len); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  // Room for `n` more bytes; write there and hand the end to Commit.
+  char* Room(size_t n) {
+    if (m_S.size() - m_Len < n) m_S.resize(std::max(m_S.size() * 2, m_Len + n + 256));
+    return m_S.data() + m_Len;
+  }
+  void Commit(char* end) { m_Len = static_cast<size_t>(end - m_S.data()); }
+
+private:
+  std::string& m_S;
+  size_t m_Len;
+};
+
+char* PutHex(char* p, std::uint64_t v, int minDigits) {
   char buf[16];
   int n = 0;
   do {
     buf[n++] = "0123456789abcdef"[v & 0xF];
     v >>= 4;
   } while (v != 0 || n < minDigits);
-  while (n > 0) out += buf[--n];
+  while (n > 0) *p++ = buf[--n];
+  return p;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
+char* PutUtf8(char* p, std::uint32_t cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *p++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return p;
 }
 
 // A quoted text. Control characters, and code units that are not Unicode
 // scalar values (lone surrogates, values past U+10FFFF), are escaped so that
 // the file stays valid UTF-8 and every wchar_t comes back unchanged.
-void AppendQuoted(std::string& out, const std::wstring& s) {
-  out += '\'';
+// Needs room for k_MaxCharText * size + 2.
+char* PutQuoted(char* p, const std::wstring& s) {
+  *p++ = '\'';
   for (wchar_t wc : s) {
     const std::uint32_t c = static_cast<std::uint32_t>(wc);
     if (c >= 0x20 && c < 0x7F) {
-      if (c == '\'' || c == '\\') out += '\\';
-      out += static_cast<char>(c);
+      if (c == '\'' || c == '\\') *p++ = '\\';
+      *p++ = static_cast<char>(c);
     } else if (c == '\n') {
-      out += "\\n";
+      *p++ = '\\', *p++ = 'n';
     } else if (c == '\t') {
-      out += "\\t";
+      *p++ = '\\', *p++ = 't';
     } else if (c == '\r') {
-      out += "\\r";
+      *p++ = '\\', *p++ = 'r';
     } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-      out += "\\u{";
-      AppendHex(out, c, 1);
-      out += '}';
+      *p++ = '\\', *p++ = 'u', *p++ = '{';
+      p = PutHex(p, c, 1);
+      *p++ = '}';
     } else {
-      AppendUtf8(out, c);
+      p = PutUtf8(p, c);
     }
   }
-  out += '\'';
+  *p++ = '\'';
+  return p;
 }
 
-void AppendName(std::string& out, const AString& name) {
-  const std::wstring& s = name.str();
-  if (IsBareName(s)) {
-    for (wchar_t c : s) out += static_cast<char>(c);
-  } else {
-    AppendQuoted(out, s);
+void AppendQuoted(std::string& out, const std::wstring& s) {
+  Sink sink(out);
+  sink.Commit(PutQuoted(sink.Room(k_MaxCharText * s.size() + 2), s));
+}
+
+// Names of letters, digits and '_' (not starting with a digit) go unquoted,
+// any other name quoted. Needs the room of PutQuoted.
+char* PutName(char* p, const std::wstring& s) {
+  if (!s.empty() && IsNameStart(static_cast<std::uint32_t>(s[0]))) {
+    char* q = p;
+    for (wchar_t c : s) {
+      if (!IsNameChar(static_cast<std::uint32_t>(c))) return PutQuoted(p, s);
+      *q++ = static_cast<char>(c);
+    }
+    return q;
   }
+  return PutQuoted(p, s);
 }
 
 // Doubles: the shortest text that reads back to the same bits (the form of
 // ShortestDoubleText_G, formatted in place), always with a '.' or an exponent
 // so that it reads back as a double and not as an integer. A NaN other than
 // the default quiet NaN keeps its bit pattern: nan(0x7ff0000000000001).
-void AppendDouble(std::string& out, double d) {
+// Needs 40 bytes.
+char* PutDouble(char* p, double d) {
   if (std::isnan(d)) {
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     if (bits == k_QuietNanBits) {
-      out += "nan";
-    } else if (bits == (k_QuietNanBits | k_SignBit)) {
-      out += "-nan";
-    } else {
-      out += "nan(0x";
-      AppendHex(out, bits, 16);
-      out += ')';
+      std::memcpy(p, "nan", 3);
+      return p + 3;
     }
-    return;
+    if (bits == (k_QuietNanBits | k_SignBit)) {
+      std::memcpy(p, "-nan", 4);
+      return p + 4;
+    }
+    std::memcpy(p, "nan(0x", 6);
+    p = PutHex(p + 6, bits, 16);
+    *p++ = ')';
+    return p;
   }
-  char buf[64];
-  char* end = std::to_chars(buf, buf + sizeof buf, d).ptr;
-  out.append(buf, end);
+  char* end = std::to_chars(p, p + 32, d).ptr;
   // "inf" holds an 'n'; every other form without '.' or 'e' is integral.
-  if (!std::memchr(buf, '.', end - buf) && !std::memchr(buf, 'e', end - buf) && !std::memchr(buf, 'n', end - buf))
-    out += ".0";
+  for (char* q = p; q < end; ++q)
+    if (*q == '.' || *q == 'e' || *q == 'n') return end;
+  *end++ = '.';
+  *end++ = '0';
+  return end;
 }
 
-void AppendValue(std::string& out, const CBlock_value& v) {
+size_t ValueRoom(const CBlock_value& v) {
+  if (const AString* s = std::get_if<AString>(&v.get())) return k_MaxCharText * s->size() + 2;
+  return 40;
+}
+
+char* PutValue(char* p, const CBlock_value& v) {
   const CBlock_value::Storage& s = v.get();
   switch (s.index()) {
     case 0:
-      out += std::get<bool>(s) ? "true" : "false";
-      break;
-    case 1: {
-      char buf[32];
-      char* end = std::to_chars(buf, buf + sizeof buf, std::get<long long>(s)).ptr;
-      out.append(buf, end);
-      break;
-    }
+      if (std::get<bool>(s)) {
+        std::memcpy(p, "true", 4);
+        return p + 4;
+      }
+      std::memcpy(p, "false", 5);
+      return p + 5;
+    case 1:
+      return std::to_chars(p, p + 32, std::get<long long>(s)).ptr;
     case 2:
-      AppendDouble(out, std::get<double>(s));
-      break;
+      return PutDouble(p, std::get<double>(s));
     default:
-      AppendQuoted(out, std::get<AString>(s).str());
-      break;
+      return PutQuoted(p, std::get<AString>(s).str());
   }
 }
 
-void AppendItem(std::string& out, const CBlock_item& item, int level) {
-  out.append(static_cast<size_t>(level), '\t');
-  AppendName(out, item.GetName());
+char* PutIndent(char* p, int level) {
+  std::memset(p, '\t', static_cast<size_t>(level));
+  return p + level;
+}
+
+void WriteItem(Sink& sink, const CBlock_item& item, int level) {
+  const std::wstring& name = item.GetName().str();
+  char* p = sink.Room(static_cast<size_t>(level) + k_MaxCharText * name.size() + 4);
+  p = PutIndent(p, level);
+  p = PutName(p, name);
   switch (item.GetType()) {
-    case CBlock_item::k_NamedValue:
-      out += '=';
-      AppendValue(out, static_cast<const CBlock_named_value&>(item).GetValue());
+    case CBlock_item::k_NamedValue: {
+      *p++ = '=';
+      sink.Commit(p);
+      const CBlock_value& v = static_cast<const CBlock_named_value&>(item).GetValue();
+      p = PutValue(sink.Room(ValueRoom(v) + 1), v);
       break;
+    }
     case CBlock_item::k_Func: {
-      out += '(';
+      *p++ = '(';
       bool first = true;
       for (const CBlock_func_arg& a : static_cast<const CBlock_func&>(item)) {
-        if (!first) out += ", ";
+        sink.Commit(p);
+        p = sink.Room(k_MaxCharText * a.GetName().size() + ValueRoom(a.GetValue()) + 8);
+        if (!first) *p++ = ',', *p++ = ' ';
         first = false;
         if (a.IsNamed()) {
-          AppendName(out, a.GetName());
-          out += '=';
+          p = PutName(p, a.GetName().str());
+          *p++ = '=';
         }
-        AppendValue(out, a.GetValue());
+        p = PutValue(p, a.GetValue());
       }
-      out += ')';
+      *p++ = ')';
       break;
     }
     case CBlock_item::k_Vec: {
-      out += '[';
+      *p++ = '[';
       bool first = true;
       for (const CBlock_value& v : static_cast<const CBlock_vec&>(item).GetValues()) {
-        if (!first) out += ", ";
+        sink.Commit(p);
+        p = sink.Room(ValueRoom(v) + 4);
+        if (!first) *p++ = ',', *p++ = ' ';
         first = false;
-        AppendValue(out, v);
+        p = PutValue(p, v);
       }
-      out += ']';
+      *p++ = ']';
       break;
     }
     case CBlock_item::k_Block:
       break;  // handled by the caller
   }
-  out += '\n';
+  *p++ = '\n';
+  sink.Commit(p);
 }
 
-void AppendBlockLine(std::string& out, const char* keyword, const AString& name, int level) {
-  out.append(static_cast<size_t>(level), '\t');
-  out += keyword;
-  AppendQuoted(out, name.str());
-  out += '\n';
+void WriteBlockLine(Sink& sink, std::string_view keyword, const AString& name, int level) {
+  char* p = sink.Room(static_cast<size_t>(level) + keyword.size() + k_MaxCharText * name.size() + 3);
+  p = PutIndent(p, level);
+  std::memcpy(p, keyword.data(), keyword.size());
+  p = PutQuoted(p + keyword.size(), name.str());
+  *p++ = '\n';
+  sink.Commit(p);
 }
 
 // ---------------------------------------------------------------------------
 // Reading
+
+static_assert(std::is_nothrow_move_constructible_v<CBlock_func_arg> && std::is_nothrow_move_constructible_v<CBlock_value>,
+              "vectors of values must move, not copy, when they grow");
 
 struct ParseFailure {
   const char* at;
@@ -286,9 +344,9 @@ private:
     if (c == '\n' || c == '\r') return "the line end";
     if (c == ' ' || c == '\t') return "a blank";
     if (c > 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
-    std::string s = "byte 0x";
-    AppendHex(s, c, 2);
-    return s;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "byte 0x%02x", static_cast<unsigned>(c));
+    return buf;
   }
 
   // "$word" followed by a delimiter; false (nothing consumed) otherwise.
@@ -552,6 +610,7 @@ private:
 
   // After '(': positional values and name=value pairs, up to ')'.
   void ParseArgs(CBlock_func& f) {
+    m_Args.clear();  // gathered first, so that the function's list is allocated once
     SkipSpace();
     if (!AtEnd() && *m_P == ')') {
       ++m_P;
@@ -576,7 +635,7 @@ private:
         } else {
           m_P = after;
           CheckDelimiter();
-          f.AddArg(CBlock_func_arg(CBlock_value(AString(std::move(argName)))));
+          m_Args.emplace_back(CBlock_func_arg(CBlock_value(AString(std::move(argName)))));
           goto separator;
         }
       } else if (IsNameStart(static_cast<unsigned char>(c))) {
@@ -593,8 +652,8 @@ private:
       {
         CBlock_value v;
         ParseValue(v);
-        if (named) f.AddArg(CBlock_func_arg(AString(std::move(argName)), std::move(v)));
-        else f.AddArg(CBlock_func_arg(std::move(v)));
+        if (named) m_Args.emplace_back(CBlock_func_arg(AString(std::move(argName)), std::move(v)));
+        else m_Args.emplace_back(CBlock_func_arg(std::move(v)));
       }
     separator:
       SkipSpace();
@@ -606,6 +665,8 @@ private:
       if (*m_P == ')') {
         ++m_P;
         CheckDelimiter();
+        f.ReserveArgs(m_Args.size());
+        for (CBlock_func_arg& a : m_Args) f.AddArg(std::move(a));
         return;
       }
       FailExpected("',' or ')'");
@@ -640,6 +701,8 @@ private:
     }
   }
 
+  std::vector<CBlock_func_arg> m_Args;
+
 public:
   const char* m_Begin;
   const char* m_P;
@@ -664,24 +727,25 @@ void AppendBlockText(std::string& out, const CBlock& block, int indent) {
     const CBlock* block;
     size_t next;
   };
+  Sink sink(out);
   std::vector<Frame> stack;
-  AppendBlockLine(out, "$begin ", block.GetName(), indent);
+  WriteBlockLine(sink, "$begin ", block.GetName(), indent);
   stack.push_back({&block, 0});
   while (!stack.empty()) {
     Frame& f = stack.back();
     const int level = indent + static_cast<int>(stack.size());
     if (f.next == f.block->size()) {
-      AppendBlockLine(out, "$end ", f.block->GetName(), level - 1);
+      WriteBlockLine(sink, "$end ", f.block->GetName(), level - 1);
       stack.pop_back();
       continue;
     }
     const CBlock_item& item = **(f.block->begin() + static_cast<std::ptrdiff_t>(f.next++));
     if (item.GetType() == CBlock_item::k_Block) {
       const CBlock& sub = static_cast<const CBlock&>(item);
-      AppendBlockLine(out, "$begin ", sub.GetName(), level);
+      WriteBlockLine(sink, "$begin ", sub.GetName(), level);
       stack.push_back({&sub, 0});  // `f` is not used past this point
     } else {
-      AppendItem(out, item, level);
+      WriteItem(sink, item, level);
     }
   }
 }

@@ -65,7 +65,8 @@ public:
   // AssignFrom() with the snapshot, when it is an MUndoableObject.
   bool AssignForUndoFrom(const UndoableSnapshot& snapshot) override;
   // Objects that are also io::CStreamio_block_object compare their written
-  // blocks; others are never reported equal (a restore is then always done).
+  // blocks (equal stored forms); others are never reported equal. Undo and
+  // redo do not rely on it: they always restore.
   bool IsEqualToSnapshot(const UndoableSnapshot& snapshot) const override;
 
   // A new object of the same class holding the same state (owned by the caller).

@@ -115,9 +115,10 @@ bool QuorraCommand::UndoIt() {
     if (s.object) s.after = s.object->MakeSnapshotForUndo();
   for (auto it = m_Steps.rbegin(); it != m_Steps.rend(); ++it)
     if (it->delta) ok = it->delta->UndoIt() && ok;
+  // Every object is restored, even one that looks unchanged: an object's
+  // comparison may not cover all of its state.
   for (auto it = m_Steps.rbegin(); it != m_Steps.rend(); ++it)
-    if (it->object && !it->object->IsEqualToSnapshot(*it->before))
-      ok = it->object->AssignForUndoFrom(*it->before) && ok;
+    if (it->object) ok = it->object->AssignForUndoFrom(*it->before) && ok;
   m_Phase = Phase::k_Undo;
   return ok;
 }
@@ -127,8 +128,7 @@ bool QuorraCommand::RedoIt() {
   for (auto& s : m_Steps)
     if (s.delta) ok = s.delta->RedoIt() && ok;
   for (auto& s : m_Steps)
-    if (s.object && s.after && !s.object->IsEqualToSnapshot(*s.after))
-      ok = s.object->AssignForUndoFrom(*s.after) && ok;
+    if (s.object && s.after) ok = s.object->AssignForUndoFrom(*s.after) && ok;
   m_Phase = Phase::k_Redo;
   return ok;
 }

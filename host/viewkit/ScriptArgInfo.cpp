@@ -31,7 +31,9 @@ AString ArgLabel_G(const AString& name) {
   return name.empty() ? AString(L"(unnamed)") : AString(L"\"") + name + L"\"";
 }
 
-AString QuoteScriptText_G(const AString& s) {
+}  // namespace
+
+AString ScriptArgInfo::QuoteScriptText(const AString& s) {
   AString out(L"\"");
   for (wchar_t c : s.str()) {
     if (c == L'"' || c == L'\\') out += L'\\';
@@ -42,7 +44,6 @@ AString QuoteScriptText_G(const AString& s) {
   return out;
 }
 
-}  // namespace
 
 ScriptArgInfo::ScriptArgInfo(bool value, const AString& name) : m_Name(name), m_Type(k_Value), m_Value(value) {}
 ScriptArgInfo::ScriptArgInfo(int value, const AString& name) : m_Name(name), m_Type(k_Value), m_Value(value) {}
@@ -401,12 +402,13 @@ bool ScriptArgInfo::GetData(io::CStreamio_block_object& object) const {
   }
   object.SetIsInScripting(wasScripting);
   if (r == io::k_Read) return true;
+  // Name the object only when it adds something to the argument's name.
+  AString where = ArgLabel_G(m_Name);
+  if (object.GetItemName() != m_Name) where += AString(L" (\"") + object.GetItemName() + L"\")";
   if (r == io::k_Missing)
-    SetError(kCmdFailure, AString::Formatted(L"Script argument %s: a required value of \"%s\" is missing.",
-                                             ArgLabel_G(m_Name), object.GetItemName()));
+    SetError(kCmdFailure, AString::Formatted(L"Script argument %s: a required value is missing.", where));
   else
-    SetError(kCmdFailure, AString::Formatted(L"Script argument %s: a value of \"%s\" is of the wrong kind or out of range.",
-                                             ArgLabel_G(m_Name), object.GetItemName()));
+    SetError(kCmdFailure, AString::Formatted(L"Script argument %s: a value is of the wrong kind or out of range.", where));
   return false;
 }
 
@@ -447,7 +449,7 @@ void ScriptArgInfo::SetError(QuorraCommandError code, const AString& text) const
 AString ScriptArgInfo::GetScriptText() const {
   auto valueText = [](const Variant& v) -> AString {
     AString s;
-    if (v.GetString(s)) return QuoteScriptText_G(s);
+    if (v.GetString(s)) return QuoteScriptText(s);
     return v.ToDisplayText();
   };
   auto joined = [](const std::vector<ScriptArgInfo>& es) -> AString {
@@ -456,7 +458,7 @@ AString ScriptArgInfo::GetScriptText() const {
     for (const auto& e : es) {
       if (!first) out += L", ";
       first = false;
-      if (!e.m_Name.empty() && e.m_Type != k_Block) out += QuoteScriptText_G(e.m_Name + L":=") + L", ";
+      if (!e.m_Name.empty() && e.m_Type != k_Block) out += QuoteScriptText(e.m_Name + L":=") + L", ";
       out += e.GetScriptText();
     }
     return out;
@@ -468,7 +470,7 @@ AString ScriptArgInfo::GetScriptText() const {
     case k_TextList:
     case k_ValueVec: return AString(L"[") + joined(m_Elements) + L"]";
     case k_Block: {
-      AString out = AString(L"[") + QuoteScriptText_G(AString(L"NAME:") + m_Name);
+      AString out = AString(L"[") + QuoteScriptText(AString(L"NAME:") + m_Name);
       if (!m_Elements.empty()) out += AString(L", ") + joined(m_Elements);
       return out + L"]";
     }

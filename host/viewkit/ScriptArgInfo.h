@@ -132,6 +132,8 @@ public:
   // The argument as it appears in a recorded script line:
   //   3, 2.5, true, "text", [1, 2], "Name:=", value, ["NAME:Block", "key:=", 1].
   AString GetScriptText() const;
+  // A text in double quotes, with quotes, backslashes and newlines escaped.
+  static AString QuoteScriptText(const AString& text);
 
   friend bool operator==(const ScriptArgInfo& a, const ScriptArgInfo& b);
 
