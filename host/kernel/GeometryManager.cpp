@@ -937,13 +937,23 @@ public:
     p->SetBodyData(makeData(mine, old->id));
     p->AddHistory(std::make_unique<CGenericOp>(k_OpSplit, io::CBlock(L"Parameters")));
     if (!other.empty()) {
+      // Pieces on both sides share the faces, edges and vertices of the cut:
+      // those keep their IDs in the kept part and are numbered anew here.
+      std::vector<std::int32_t> keptIDs;
+      p->Data()->CollectIDs(keptIDs);
+      const std::set<std::int32_t> kept(keptIDs.begin(), keptIDs.end());
       auto np = std::make_unique<CPartImpl>(m_S.ids.New(), p->GetName() + L"_Split1");
       np->SetFlags(p->GetFlags());
       np->SetMaterialName(p->GetMaterialName());
       unsigned char r, g, b;
       p->GetColor(r, g, b);
       np->SetColor(r, g, b);
-      np->SetBodyData(makeData(other, np->GetID()));
+      BodyDataPtr od = makeData(other, np->GetID());
+      od->ForEachEntityID([&](std::int32_t& x) {
+        if (kept.count(x)) x = id::invalidID;
+      });
+      od->AssignFreshIDs(m_S.ids, false);
+      np->SetBodyData(od);
       np->AddHistory(std::make_unique<CGenericOp>(k_OpSplit, io::CBlock(L"Parameters")));
       if (newParts) newParts->push_back(np->GetID());
       m_S.parts.push_back(std::move(np));
@@ -959,10 +969,17 @@ public:
     const BodyDataPtr old = p->Data();
     BRepPrimAPI_MakePrism prism(old->shape, ToOcc(m_S.Working().TransformVector(v)), true);
     if (!prism.IsDone()) return false;
-    TopTools_ListOfShape args;
-    args.Append(old->shape);
-    BRepTools_History h(args, prism);
-    return ReplaceThroughHistory(p, prism.Shape(), &h, nullptr);
+    // The profile lives on as the bottom cap: its faces, edges and vertices
+    // are the "first shapes" of the sweep; everything else is generated.
+    BRepTools_History h;
+    for (const TopTools_IndexedMapOfShape* m : {&old->faceMap, &old->edgeMap, &old->vertexMap})
+      for (int i = 1; i <= m->Extent(); ++i) {
+        const TopoDS_Shape first = prism.FirstShape((*m)(i));
+        if (!first.IsNull() && !first.IsSame((*m)(i))) h.AddModified((*m)(i), first);
+      }
+    if (!ReplaceThroughHistory(p, prism.Shape(), &h, nullptr)) return false;
+    p->AddHistory(std::make_unique<CGenericOp>(k_OpSweep, io::CBlock(L"Parameters")));
+    return true;
   }
 
   bool CutPartWithHalfSpace(std::int32_t partID, const CPos3D& point, const CVec3D& normal, bool keepPositive,
@@ -1119,9 +1136,7 @@ public:
         !ReadQuantity(b, L"SweepVectorZ", false, m_S.units, v.z))
       return false;
     ReadQuantity(b, L"DraftAngle", true, m_S.units, draft);
-    if (!SweepPartAlongVector(part, v, draft, 1)) return false;
-    m_S.Part(part)->AddHistory(std::make_unique<CGenericOp>(k_OpSweep, b));
-    return true;
+    return SweepPartAlongVector(part, v, draft, 1);
   }
   std::int32_t CreateRelativeCS(const io::CStreamio_block_object& params) override {
     const io::CBlock b = BlockOf(params);

@@ -461,7 +461,8 @@ TEST_F(KernelTest, WorkingCoordinateSystem) {
   // Rotation about the working z axis (through its origin) undoes the turn.
   ASSERT_TRUE(ops->RotatePart(box, 2, -kPi / 2));
   ASSERT_TRUE(Body(box)->GetBox(lo, hi));
-  EXPECT_TRUE(lo.IsEqual({10, -2, 0}, 1e-6));
+  EXPECT_TRUE(lo.IsEqual({10, 0, 0}, 1e-6));
+  EXPECT_TRUE(hi.IsEqual({11, 2, 3}, 1e-6));
   mgr->SetWorkingCoordinateSystem(nullptr);
   EXPECT_EQ(mgr->GetWorkingCoordinateSystem(), mgr->GetGlobalCoordinateSystem());
 }
@@ -601,11 +602,14 @@ TEST_F(KernelTest, ParameterObjectOperations) {
   rot.values[1].second = L"W";
   EXPECT_FALSE(ops->Rotate(rot));
 
+  const std::int32_t cube = testmodels::MakeBox(*mgr, L"Cube", {-1, -1, -1}, {2, 2, 2});
   CParamsForTest sec(L"SectionToParameters");
-  sec.values = {{L"ClonedPart", box}, {L"CreateNewObjects", true}, {L"SectionPlane", L"XY"}};
-  EXPECT_EQ(ops->Section(sec), id::invalidID);  // z = 0 only touches the box
-  sec.values[2].second = L"ZX";
-  EXPECT_NE(ops->Section(sec), id::invalidID);
+  sec.values = {{L"ClonedPart", cube}, {L"CreateNewObjects", true}, {L"SectionPlane", L"ZX"}};
+  const std::int32_t sheet = ops->Section(sec);
+  ASSERT_NE(sheet, id::invalidID);
+  EXPECT_NEAR(Body(sheet)->GetArea(), 4, 1e-9);
+  sec.values[2].second = L"Dummy";
+  EXPECT_EQ(ops->Section(sec), id::invalidID);
 
   CParamsForTest reg(L"RegionParameters");
   for (const wchar_t* d : {L"+X", L"-X", L"+Y", L"-Y", L"+Z", L"-Z"}) {

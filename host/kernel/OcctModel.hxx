@@ -104,6 +104,14 @@ public:
   // entity keeps its ID, the others get new ones; loops and coedges follow
   // their faces and edges. Records old to new in `map` when given.
   void CarryIDs(const CBodyData& from, const BRepTools_History* history, CIdServer& ids, CKernelIDMap* map);
+  // Calls f on every entity ID (not the body's), for renumbering.
+  template <class F>
+  void ForEachEntityID(F&& f) {
+    for (auto* v : {&faceIDs, &edgeIDs, &vertexIDs})
+      for (auto& x : *v) f(x);
+    for (auto& l : loops) f(l.id);
+    for (auto& c : coedges) f(c.id);
+  }
   // Every ID (body and entities) into `out` (for duplicate checks).
   void CollectIDs(std::vector<std::int32_t>& out) const;
 };
