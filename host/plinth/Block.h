@@ -52,6 +52,8 @@ public:
   CBlock_value(double v) : m_V(v) {}
   CBlock_value(const AString& v) : m_V(v) {}
   CBlock_value(const wchar_t* v) : m_V(AString(v)) {}
+  // UTF-8 text (without this a narrow literal would silently become a bool).
+  CBlock_value(const char* utf8) : m_V(AString(utf8)) {}
 
   bool IsBool() const { return std::holds_alternative<bool>(m_V); }
   bool IsInt() const { return std::holds_alternative<long long>(m_V); }
@@ -107,6 +109,9 @@ public:
 protected:
   CBlock_item(const CBlock_item&) = default;
   CBlock_item& operator=(const CBlock_item&) = default;
+  // Moves must not throw, or vectors of items and arguments copy on growth.
+  CBlock_item(CBlock_item&&) noexcept = default;
+  CBlock_item& operator=(CBlock_item&&) noexcept = default;
 
 private:
   AString m_Name;
@@ -189,6 +194,9 @@ public:
   template <class T>
   const CBlock_func& operator>>(CNamed_value_manip<T>&& m) const { m.ReadFrom(FindNamed(m.GetName())); return *this; }
   void AddNamed(const AString& name, const CBlock_value& v) { m_Args.emplace_back(name, v); }
+  // Appends a positional or named argument (moved in).
+  void AddArg(CBlock_func_arg a) { m_Args.push_back(std::move(a)); }
+  void ReserveArgs(size_t n) { m_Args.reserve(n); }
 
   // Reads the next positional value after the cursor; false when there is none
   // (or it does not convert, in which case the cursor stays on it).

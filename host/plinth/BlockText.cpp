@@ -1,11 +1,889 @@
 #include "host/plinth/BlockText.h"
 
-// Placeholder: the text form is being written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
 namespace io {
-std::string WriteBlockText(const CBlock&) { return {}; }
-ReadError ReadBlockText(std::string_view, CBlock&, AString*) { return -1; }
-bool WriteBlockFile(const AString&, const CBlock&, AString*) { return false; }
-ReadError ReadBlockFile(const AString&, CBlock&, AString*) { return -1; }
+
+namespace {
+
+constexpr std::uint64_t k_QuietNanBits = 0x7ff8000000000000ULL;
+constexpr std::uint64_t k_SignBit = 0x8000000000000000ULL;
+
+bool IsNameStart(std::uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsDigit(std::uint32_t c) { return c >= '0' && c <= '9'; }
+bool IsNameChar(std::uint32_t c) { return IsNameStart(c) || IsDigit(c); }
+
+// ---------------------------------------------------------------------------
+// Writing
+//
+// The writer fills a std::string through a raw pointer: each piece first asks
+// for room for its longest possible form, then writes without further checks.
+
+// Longest text of one wchar_t: \u{ffffffff}.
+constexpr size_t k_MaxCharText = 12;
+
+class Sink {
+public:
+  explicit Sink(std::string& s) : m_S(s), m_Len(s.size()) {}
+  ~Sink() { m_S.resize(m_Len); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+  // Room for `n` more bytes; write there and hand the end to Commit.
+  char* Room(size_t n) {
+    if (m_S.size() - m_Len < n) m_S.resize(std::max(m_S.size() * 2, m_Len + n + 256));
+    return m_S.data() + m_Len;
+  }
+  void Commit(char* end) { m_Len = static_cast<size_t>(end - m_S.data()); }
+
+private:
+  std::string& m_S;
+  size_t m_Len;
+};
+
+char* PutHex(char* p, std::uint64_t v, int minDigits) {
+  char buf[16];
+  int n = 0;
+  do {
+    buf[n++] = "0123456789abcdef"[v & 0xF];
+    v >>= 4;
+  } while (v != 0 || n < minDigits);
+  while (n > 0) *p++ = buf[--n];
+  return p;
+}
+
+char* PutUtf8(char* p, std::uint32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return p;
+}
+
+// A quoted text. Control characters, and code units that are not Unicode
+// scalar values (lone surrogates, values past U+10FFFF), are escaped so that
+// the file stays valid UTF-8 and every wchar_t comes back unchanged.
+// Needs room for k_MaxCharText * size + 2.
+char* PutQuoted(char* p, const std::wstring& s) {
+  *p++ = '\'';
+  for (wchar_t wc : s) {
+    const std::uint32_t c = static_cast<std::uint32_t>(wc);
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '\'' || c == '\\') *p++ = '\\';
+      *p++ = static_cast<char>(c);
+    } else if (c == '\n') {
+      *p++ = '\\', *p++ = 'n';
+    } else if (c == '\t') {
+      *p++ = '\\', *p++ = 't';
+    } else if (c == '\r') {
+      *p++ = '\\', *p++ = 'r';
+    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      *p++ = '\\', *p++ = 'u', *p++ = '{';
+      p = PutHex(p, c, 1);
+      *p++ = '}';
+    } else {
+      p = PutUtf8(p, c);
+    }
+  }
+  *p++ = '\'';
+  return p;
+}
+
+void AppendQuoted(std::string& out, const std::wstring& s) {
+  Sink sink(out);
+  sink.Commit(PutQuoted(sink.Room(k_MaxCharText * s.size() + 2), s));
+}
+
+// Names of letters, digits and '_' (not starting with a digit) go unquoted,
+// any other name quoted. Needs the room of PutQuoted.
+char* PutName(char* p, const std::wstring& s) {
+  if (!s.empty() && IsNameStart(static_cast<std::uint32_t>(s[0]))) {
+    char* q = p;
+    for (wchar_t c : s) {
+      if (!IsNameChar(static_cast<std::uint32_t>(c))) return PutQuoted(p, s);
+      *q++ = static_cast<char>(c);
+    }
+    return q;
+  }
+  return PutQuoted(p, s);
+}
+
+// Doubles: the shortest text that reads back to the same bits (the form of
+// ShortestDoubleText_G, formatted in place), always with a '.' or an exponent
+// so that it reads back as a double and not as an integer. A NaN other than
+// the default quiet NaN keeps its bit pattern: nan(0x7ff0000000000001).
+// Needs 40 bytes.
+char* PutDouble(char* p, double d) {
+  if (std::isnan(d)) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (bits == k_QuietNanBits) {
+      std::memcpy(p, "nan", 3);
+      return p + 3;
+    }
+    if (bits == (k_QuietNanBits | k_SignBit)) {
+      std::memcpy(p, "-nan", 4);
+      return p + 4;
+    }
+    std::memcpy(p, "nan(0x", 6);
+    p = PutHex(p + 6, bits, 16);
+    *p++ = ')';
+    return p;
+  }
+  char* end = std::to_chars(p, p + 32, d).ptr;
+  // "inf" holds an 'n'; every other form without '.' or 'e' is integral.
+  for (char* q = p; q < end; ++q)
+    if (*q == '.' || *q == 'e' || *q == 'n') return end;
+  *end++ = '.';
+  *end++ = '0';
+  return end;
+}
+
+size_t ValueRoom(const CBlock_value& v) {
+  if (const AString* s = std::get_if<AString>(&v.get())) return k_MaxCharText * s->size() + 2;
+  return 40;
+}
+
+char* PutValue(char* p, const CBlock_value& v) {
+  const CBlock_value::Storage& s = v.get();
+  switch (s.index()) {
+    case 0:
+      if (std::get<bool>(s)) {
+        std::memcpy(p, "true", 4);
+        return p + 4;
+      }
+      std::memcpy(p, "false", 5);
+      return p + 5;
+    case 1:
+      return std::to_chars(p, p + 32, std::get<long long>(s)).ptr;
+    case 2:
+      return PutDouble(p, std::get<double>(s));
+    default:
+      return PutQuoted(p, std::get<AString>(s).str());
+  }
+}
+
+char* PutIndent(char* p, int level) {
+  std::memset(p, '\t', static_cast<size_t>(level));
+  return p + level;
+}
+
+void WriteItem(Sink& sink, const CBlock_item& item, int level) {
+  const std::wstring& name = item.GetName().str();
+  char* p = sink.Room(static_cast<size_t>(level) + k_MaxCharText * name.size() + 4);
+  p = PutIndent(p, level);
+  p = PutName(p, name);
+  switch (item.GetType()) {
+    case CBlock_item::k_NamedValue: {
+      *p++ = '=';
+      sink.Commit(p);
+      const CBlock_value& v = static_cast<const CBlock_named_value&>(item).GetValue();
+      p = PutValue(sink.Room(ValueRoom(v) + 1), v);
+      break;
+    }
+    case CBlock_item::k_Func: {
+      *p++ = '(';
+      bool first = true;
+      for (const CBlock_func_arg& a : static_cast<const CBlock_func&>(item)) {
+        sink.Commit(p);
+        p = sink.Room(k_MaxCharText * a.GetName().size() + ValueRoom(a.GetValue()) + 8);
+        if (!first) *p++ = ',', *p++ = ' ';
+        first = false;
+        if (a.IsNamed()) {
+          p = PutName(p, a.GetName().str());
+          *p++ = '=';
+        }
+        p = PutValue(p, a.GetValue());
+      }
+      *p++ = ')';
+      break;
+    }
+    case CBlock_item::k_Vec: {
+      *p++ = '[';
+      bool first = true;
+      for (const CBlock_value& v : static_cast<const CBlock_vec&>(item).GetValues()) {
+        sink.Commit(p);
+        p = sink.Room(ValueRoom(v) + 4);
+        if (!first) *p++ = ',', *p++ = ' ';
+        first = false;
+        p = PutValue(p, v);
+      }
+      *p++ = ']';
+      break;
+    }
+    case CBlock_item::k_Block:
+      break;  // handled by the caller
+  }
+  *p++ = '\n';
+  sink.Commit(p);
+}
+
+void WriteBlockLine(Sink& sink, std::string_view keyword, const AString& name, int level) {
+  char* p = sink.Room(static_cast<size_t>(level) + keyword.size() + k_MaxCharText * name.size() + 3);
+  p = PutIndent(p, level);
+  std::memcpy(p, keyword.data(), keyword.size());
+  p = PutQuoted(p + keyword.size(), name.str());
+  *p++ = '\n';
+  sink.Commit(p);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+static_assert(std::is_nothrow_move_constructible_v<CBlock_func_arg> && std::is_nothrow_move_constructible_v<CBlock_value>,
+              "vectors of values must move, not copy, when they grow");
+
+struct ParseFailure {
+  const char* at;
+  std::string message;
+};
+
+std::string Utf8Of(const std::wstring& s) {
+  std::string out;
+  AppendQuoted(out, s);
+  return out;
+}
+
+class Parser {
+public:
+  Parser(std::string_view text, size_t pos) : m_Begin(text.data()), m_P(text.data() + pos), m_End(text.data() + text.size()) {}
+
+  size_t Offset() const { return static_cast<size_t>(m_P - m_Begin); }
+  bool AtEnd() const { return m_P >= m_End; }
+
+  // White space and comments ('#' to the end of the line).
+  void SkipSpace() {
+    while (m_P < m_End) {
+      const char c = *m_P;
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        ++m_P;
+      } else if (c == '#') {
+        const void* nl = std::memchr(m_P, '\n', static_cast<size_t>(m_End - m_P));
+        m_P = nl ? static_cast<const char*>(nl) : m_End;
+      } else {
+        break;
+      }
+    }
+  }
+
+  void SkipByteOrderMark() {
+    if (m_End - m_P >= 3 && std::memcmp(m_P, "\xEF\xBB\xBF", 3) == 0) m_P += 3;
+  }
+
+  // One whole block, from "$begin" to its "$end". Nested blocks are kept on an
+  // explicit stack, so depth costs no native stack.
+  void ParseBlock(CBlock& root) {
+    SkipSpace();
+    if (!ReadKeyword("begin")) FailExpected("'$begin'");
+    std::wstring name;
+    ParseBlockName(name);
+    root.SetName(AString(std::move(name)));
+    std::vector<CBlock*> stack;
+    stack.push_back(&root);
+    while (!stack.empty()) {
+      SkipSpace();
+      CBlock& cur = *stack.back();
+      if (AtEnd()) Fail(m_P, "expected '$end " + Utf8Of(cur.GetName().str()) + "', found the end of the text");
+      if (*m_P == '$') {
+        const char* kw = m_P;
+        if (ReadKeyword("begin")) {
+          if (stack.size() >= static_cast<size_t>(k_MaxBlockDepth))
+            Fail(kw, "blocks nested deeper than " + std::to_string(k_MaxBlockDepth) + " levels");
+          std::wstring subName;
+          ParseBlockName(subName);
+          auto sub = std::make_unique<CBlock>(AString(std::move(subName)));
+          CBlock* raw = sub.get();
+          cur.Append(std::move(sub));
+          stack.push_back(raw);
+        } else if (ReadKeyword("end")) {
+          const char* at = m_P;
+          std::wstring endName;
+          ParseBlockName(endName);
+          if (endName != cur.GetName().str())
+            Fail(at, "'$end " + Utf8Of(endName) + "' does not close '$begin " + Utf8Of(cur.GetName().str()) + "'");
+          stack.pop_back();
+        } else {
+          Fail(kw, "unknown keyword (expected '$begin' or '$end')");
+        }
+        continue;
+      }
+      ParseItem(cur);
+    }
+  }
+
+  [[noreturn]] void Fail(const char* at, std::string message) { throw ParseFailure{at, std::move(message)}; }
+  [[noreturn]] void FailExpected(const std::string& what) { Fail(m_P, "expected " + what + ", found " + Describe(m_P)); }
+
+private:
+  std::string Describe(const char* p) const {
+    if (p >= m_End) return "the end of the text";
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\n' || c == '\r') return "the line end";
+    if (c == ' ' || c == '\t') return "a blank";
+    if (c > 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "byte 0x%02x", static_cast<unsigned>(c));
+    return buf;
+  }
+
+  // "$word" followed by a delimiter; false (nothing consumed) otherwise.
+  bool ReadKeyword(std::string_view word) {
+    if (m_P >= m_End || *m_P != '$') return false;
+    const char* q = m_P + 1;
+    const char* w = q;
+    while (q < m_End && IsNameChar(static_cast<unsigned char>(*q))) ++q;
+    if (std::string_view(w, static_cast<size_t>(q - w)) != word) return false;
+    m_P = q;
+    return true;
+  }
+
+  // The name after $begin or $end: on the same line, quoted or bare.
+  void ParseBlockName(std::wstring& name) {
+    while (m_P < m_End && (*m_P == ' ' || *m_P == '\t')) ++m_P;
+    if (AtEnd() || (*m_P != '\'' && !IsNameStart(static_cast<unsigned char>(*m_P)))) FailExpected("a block name");
+    ParseName(name);
+    CheckDelimiter();
+  }
+
+  // After a token: white space, a separator, a comment or the end.
+  void CheckDelimiter() {
+    if (AtEnd()) return;
+    const char c = *m_P;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ')' || c == ']' || c == '#') return;
+    Fail(m_P, "unexpected " + Describe(m_P) + " after a value or name");
+  }
+
+  const char* ScanWord(const char* p) const {
+    while (p < m_End && IsNameChar(static_cast<unsigned char>(*p))) ++p;
+    return p;
+  }
+
+  void ParseName(std::wstring& out) {
+    if (AtEnd()) FailExpected("a name");
+    if (*m_P == '\'') {
+      ParseQuoted(out);
+      return;
+    }
+    if (!IsNameStart(static_cast<unsigned char>(*m_P))) FailExpected("a name");
+    const char* e = ScanWord(m_P + 1);
+    AppendAscii(out, m_P, e);
+    m_P = e;
+  }
+
+  static void AppendAscii(std::wstring& out, const char* b, const char* e) {
+    const size_t old = out.size();
+    out.resize(old + static_cast<size_t>(e - b));
+    wchar_t* d = out.data() + old;
+    while (b < e) *d++ = static_cast<wchar_t>(static_cast<unsigned char>(*b++));
+  }
+
+public:
+  // '...' with escapes \\ \' \n \r \t \u{hex}; UTF-8 inside.
+  void ParseQuoted(std::wstring& out) {
+    const char* open = m_P;
+    ++m_P;
+    for (;;) {
+      const char* run = m_P;
+      while (m_P < m_End) {
+        const unsigned char c = static_cast<unsigned char>(*m_P);
+        if (c == '\'' || c == '\\' || c == '\n' || c >= 0x80) break;
+        ++m_P;
+      }
+      AppendAscii(out, run, m_P);
+      if (AtEnd()) Fail(open, "text opened here is not closed");
+      const unsigned char c = static_cast<unsigned char>(*m_P);
+      if (c == '\'') {
+        ++m_P;
+        return;
+      }
+      if (c == '\n') Fail(open, "text opened here is not closed on its line (a line end inside a text is written \\n)");
+      if (c == '\\') {
+        ParseEscape(out);
+      } else {
+        DecodeUtf8(out);
+      }
+    }
+  }
+
+private:
+  void ParseEscape(std::wstring& out) {
+    const char* at = m_P;
+    ++m_P;
+    if (AtEnd()) Fail(at, "incomplete escape");
+    const char c = *m_P++;
+    switch (c) {
+      case '\\': out += L'\\'; return;
+      case '\'': out += L'\''; return;
+      case 'n': out += L'\n'; return;
+      case 't': out += L'\t'; return;
+      case 'r': out += L'\r'; return;
+      case 'u': {
+        if (AtEnd() || *m_P != '{') Fail(at, "expected '{' after \\u");
+        ++m_P;
+        std::uint64_t v = 0;
+        int digits = 0;
+        while (m_P < m_End && std::isxdigit(static_cast<unsigned char>(*m_P)) && digits < 9) {
+          const char h = *m_P++;
+          v = v * 16 + static_cast<std::uint64_t>(IsDigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
+          ++digits;
+        }
+        if (digits == 0 || digits > 8 || AtEnd() || *m_P != '}') Fail(at, "\\u{...} needs 1 to 8 hex digits and '}'");
+        ++m_P;
+        out += static_cast<wchar_t>(static_cast<std::uint32_t>(v));
+        return;
+      }
+      default:
+        Fail(at, "unknown escape (use \\\\ \\' \\n \\r \\t or \\u{hex})");
+    }
+  }
+
+  // One UTF-8 sequence (strict: no overlong forms, surrogates or values past
+  // U+10FFFF).
+  void DecodeUtf8(std::wstring& out) {
+    const unsigned char c = static_cast<unsigned char>(*m_P);
+    int len = 0;
+    std::uint32_t cp = 0, minCp = 0;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; minCp = 0x80; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; minCp = 0x800; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; minCp = 0x10000; }
+    bool ok = len > 0 && m_End - m_P >= len;
+    for (int k = 1; ok && k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(m_P[k]);
+      if ((cc & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (ok && (cp < minCp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (!ok) Fail(m_P, "invalid UTF-8 in a text");
+    out += static_cast<wchar_t>(cp);
+    m_P += len;
+  }
+
+  void ParseValue(CBlock_value& v) {
+    if (AtEnd()) FailExpected("a value");
+    const char c = *m_P;
+    if (c == '\'') {
+      std::wstring s;
+      ParseQuoted(s);
+      CheckDelimiter();
+      v = CBlock_value(AString(std::move(s)));
+    } else if (c == '-' || IsDigit(static_cast<unsigned char>(c))) {
+      ParseNumber(v);
+    } else if (IsNameStart(static_cast<unsigned char>(c))) {
+      ParseWordValue(v, false);
+    } else {
+      FailExpected("a value");
+    }
+  }
+
+  // true, false, inf, nan, nan(0x...); `negative` after a '-'.
+  void ParseWordValue(CBlock_value& v, bool negative) {
+    const char* at = m_P;
+    const char* e = ScanWord(m_P);
+    const std::string_view w(m_P, static_cast<size_t>(e - m_P));
+    m_P = e;
+    if (!negative && w == "true") {
+      v = CBlock_value(true);
+    } else if (!negative && w == "false") {
+      v = CBlock_value(false);
+    } else if (w == "inf") {
+      v = CBlock_value(negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity());
+    } else if (w == "nan") {
+      std::uint64_t bits = k_QuietNanBits | (negative ? k_SignBit : 0);
+      if (!negative && m_P < m_End && *m_P == '(') {
+        const char* q = m_P + 1;
+        if (m_End - q < 2 || q[0] != '0' || q[1] != 'x') Fail(at, "expected nan(0x<hex bits>)");
+        q += 2;
+        bits = 0;
+        int digits = 0;
+        while (q < m_End && std::isxdigit(static_cast<unsigned char>(*q)) && digits <= 16) {
+          const char h = *q++;
+          bits = bits * 16 + static_cast<std::uint64_t>(IsDigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
+          ++digits;
+        }
+        if (digits == 0 || digits > 16 || q >= m_End || *q != ')') Fail(at, "expected nan(0x<up to 16 hex digits>)");
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isnan(d)) Fail(at, "the bits in nan(...) are not a NaN");
+        m_P = q + 1;
+      }
+      double d;
+      std::memcpy(&d, &bits, sizeof d);
+      v = CBlock_value(d);
+    } else {
+      Fail(at, "unexpected word '" + std::string(w.substr(0, 40)) + "' (texts are written in quotes)");
+    }
+    CheckDelimiter();
+  }
+
+  // Integers: -?digits. Doubles: with a fraction or an exponent, or inf/nan.
+  void ParseNumber(CBlock_value& v) {
+    const char* start = m_P;
+    if (*m_P == '-') {
+      ++m_P;
+      if (m_P < m_End && IsNameStart(static_cast<unsigned char>(*m_P))) {
+        ParseWordValue(v, true);
+        return;
+      }
+    }
+    const char* digits = m_P;
+    while (m_P < m_End && IsDigit(static_cast<unsigned char>(*m_P))) ++m_P;
+    if (m_P == digits) Fail(start, "expected digits in a number");
+    bool isDouble = false;
+    if (m_P < m_End && *m_P == '.') {
+      isDouble = true;
+      const char* frac = ++m_P;
+      while (m_P < m_End && IsDigit(static_cast<unsigned char>(*m_P))) ++m_P;
+      if (m_P == frac) Fail(start, "expected digits after '.' in a number");
+    }
+    if (m_P < m_End && (*m_P == 'e' || *m_P == 'E')) {
+      isDouble = true;
+      ++m_P;
+      if (m_P < m_End && (*m_P == '+' || *m_P == '-')) ++m_P;
+      const char* exp = m_P;
+      while (m_P < m_End && IsDigit(static_cast<unsigned char>(*m_P))) ++m_P;
+      if (m_P == exp) Fail(start, "expected digits in the exponent of a number");
+    }
+    const std::string_view tok(start, static_cast<size_t>(m_P - start));
+    CheckDelimiter();
+    if (isDouble) {
+      double d = 0;
+      if (!ParseDoubleText_G(tok, d)) Fail(start, "bad number");
+      v = CBlock_value(d);
+    } else {
+      long long i = 0;
+      const auto res = std::from_chars(tok.data(), tok.data() + tok.size(), i);
+      if (res.ec != std::errc() || res.ptr != tok.data() + tok.size())
+        Fail(start, "integer out of range (a double is written with '.' or an exponent)");
+      v = CBlock_value(i);
+    }
+  }
+
+  void ParseItem(CBlock& cur) {
+    std::wstring name;
+    ParseName(name);
+    SkipSpace();
+    if (AtEnd()) FailExpected("'=', '(' or '[' after an item name");
+    const char c = *m_P;
+    if (c == '=') {
+      ++m_P;
+      SkipSpace();
+      CBlock_value v;
+      ParseValue(v);
+      cur.Append(std::make_unique<CBlock_named_value>(AString(std::move(name)), std::move(v)));
+    } else if (c == '(') {
+      ++m_P;
+      auto f = std::make_unique<CBlock_func>(AString(std::move(name)));
+      ParseArgs(*f);
+      cur.Append(std::move(f));
+    } else if (c == '[') {
+      ++m_P;
+      auto vec = std::make_unique<CBlock_vec>(AString(std::move(name)));
+      ParseList(vec->GetValues());
+      cur.Append(std::move(vec));
+    } else {
+      FailExpected("'=', '(' or '[' after an item name");
+    }
+  }
+
+  // After '(': positional values and name=value pairs, up to ')'.
+  void ParseArgs(CBlock_func& f) {
+    m_Args.clear();  // gathered first, so that the function's list is allocated once
+    SkipSpace();
+    if (!AtEnd() && *m_P == ')') {
+      ++m_P;
+      CheckDelimiter();
+      return;
+    }
+    for (;;) {
+      SkipSpace();
+      if (AtEnd()) FailExpected("a value or ')'");
+      const char c = *m_P;
+      bool named = false;
+      std::wstring argName;
+      if (c == '\'') {
+        // A quoted name when '=' follows, else a text value.
+        ParseQuoted(argName);
+        const char* after = m_P;
+        SkipSpace();
+        if (!AtEnd() && *m_P == '=') {
+          named = true;
+          ++m_P;
+          SkipSpace();
+        } else {
+          m_P = after;
+          CheckDelimiter();
+          m_Args.emplace_back(CBlock_func_arg(CBlock_value(AString(std::move(argName)))));
+          goto separator;
+        }
+      } else if (IsNameStart(static_cast<unsigned char>(c))) {
+        const char* e = ScanWord(m_P);
+        const char* q = e;
+        while (q < m_End && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r')) ++q;
+        if (q < m_End && *q == '=') {
+          named = true;
+          AppendAscii(argName, m_P, e);
+          m_P = q + 1;
+          SkipSpace();
+        }
+      }
+      {
+        CBlock_value v;
+        ParseValue(v);
+        if (named) m_Args.emplace_back(CBlock_func_arg(AString(std::move(argName)), std::move(v)));
+        else m_Args.emplace_back(CBlock_func_arg(std::move(v)));
+      }
+    separator:
+      SkipSpace();
+      if (AtEnd()) FailExpected("',' or ')'");
+      if (*m_P == ',') {
+        ++m_P;
+        continue;
+      }
+      if (*m_P == ')') {
+        ++m_P;
+        CheckDelimiter();
+        f.ReserveArgs(m_Args.size());
+        for (CBlock_func_arg& a : m_Args) f.AddArg(std::move(a));
+        return;
+      }
+      FailExpected("',' or ')'");
+    }
+  }
+
+  // After '[': values up to ']'.
+  void ParseList(std::vector<CBlock_value>& values) {
+    SkipSpace();
+    if (!AtEnd() && *m_P == ']') {
+      ++m_P;
+      CheckDelimiter();
+      return;
+    }
+    for (;;) {
+      SkipSpace();
+      CBlock_value v;
+      ParseValue(v);
+      values.push_back(std::move(v));
+      SkipSpace();
+      if (AtEnd()) FailExpected("',' or ']'");
+      if (*m_P == ',') {
+        ++m_P;
+        continue;
+      }
+      if (*m_P == ']') {
+        ++m_P;
+        CheckDelimiter();
+        return;
+      }
+      FailExpected("',' or ']'");
+    }
+  }
+
+  std::vector<CBlock_func_arg> m_Args;
+
+public:
+  const char* m_Begin;
+  const char* m_P;
+  const char* m_End;
+};
+
+AString LineMessage(std::string_view text, const ParseFailure& f) {
+  const char* at = std::min(f.at, text.data() + text.size());
+  const size_t line = 1 + static_cast<size_t>(std::count(text.data(), at, '\n'));
+  return AString::FromUtf8("line " + std::to_string(line) + ": " + f.message);
+}
+
+AString SystemError(const char* what, const AString& path, int err) {
+  return AString::FromUtf8(std::string(what) + " '" + path.ToUtf8() + "': " + std::strerror(err));
+}
+
+}  // namespace
+
+void AppendBlockText(std::string& out, const CBlock& block, int indent) {
+  // An explicit stack keeps deep nesting off the native stack.
+  struct Frame {
+    const CBlock* block;
+    size_t next;
+  };
+  Sink sink(out);
+  std::vector<Frame> stack;
+  WriteBlockLine(sink, "$begin ", block.GetName(), indent);
+  stack.push_back({&block, 0});
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    const int level = indent + static_cast<int>(stack.size());
+    if (f.next == f.block->size()) {
+      WriteBlockLine(sink, "$end ", f.block->GetName(), level - 1);
+      stack.pop_back();
+      continue;
+    }
+    const CBlock_item& item = **(f.block->begin() + static_cast<std::ptrdiff_t>(f.next++));
+    if (item.GetType() == CBlock_item::k_Block) {
+      const CBlock& sub = static_cast<const CBlock&>(item);
+      WriteBlockLine(sink, "$begin ", sub.GetName(), level);
+      stack.push_back({&sub, 0});  // `f` is not used past this point
+    } else {
+      WriteItem(sink, item, level);
+    }
+  }
+}
+
+std::string WriteBlockText(const CBlock& block) {
+  std::string out;
+  AppendBlockText(out, block, 0);
+  return out;
+}
+
+ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error) {
+  if (pos > text.size()) pos = text.size();
+  Parser p(text, pos);
+  CBlock result;
+  try {
+    p.ParseBlock(result);
+  } catch (const ParseFailure& f) {
+    if (error) *error = LineMessage(text, f);
+    return k_BadValue;
+  }
+  pos = p.Offset();
+  out = std::move(result);
+  return k_Read;
+}
+
+ReadError ReadBlockText(std::string_view text, CBlock& out, AString* error) {
+  Parser p(text, 0);
+  p.SkipByteOrderMark();
+  CBlock result;
+  try {
+    p.ParseBlock(result);
+    p.SkipSpace();
+    if (!p.AtEnd()) p.Fail(p.m_P, "unexpected text after '$end " + Utf8Of(result.GetName().str()) + "'");
+  } catch (const ParseFailure& f) {
+    if (error) *error = LineMessage(text, f);
+    return k_BadValue;
+  }
+  out = std::move(result);
+  return k_Read;
+}
+
+int BlockDepth_G(const CBlock& block, int limit) {
+  int deepest = 1;
+  if (limit <= 0) return deepest;
+  for (const auto& item : block) {
+    if (item->GetType() != CBlock_item::k_Block) continue;
+    const int d = 1 + BlockDepth_G(static_cast<const CBlock&>(*item), limit - 1);
+    deepest = std::max(deepest, d);
+    if (deepest > limit) break;
+  }
+  return deepest;
+}
+
+bool ReadWholeFile_G(const AString& path, std::string& out, AString* error) {
+  const std::string p = path.ToUtf8();
+  FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) {
+    if (error) *error = SystemError("cannot open", path, errno);
+    return false;
+  }
+  std::string data;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    data.resize(static_cast<size_t>(st.st_size));
+    data.resize(std::fread(data.data(), 1, data.size(), f));
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    if (error) *error = SystemError("cannot read", path, err ? err : EIO);
+    return false;
+  }
+  out = std::move(data);
+  return true;
+}
+
+bool WriteBlockFile(const AString& path, const CBlock& block, AString* error) {
+  if (BlockDepth_G(block) > k_MaxBlockDepth) {
+    if (error)
+      *error = AString::FromUtf8("cannot write '" + path.ToUtf8() + "': blocks nested deeper than " +
+                                 std::to_string(k_MaxBlockDepth) + " levels could not be read back");
+    return false;
+  }
+  const std::string text = WriteBlockText(block);
+  const std::string p = path.ToUtf8();
+  const std::string tmp = p + ".tmp-" + std::to_string(static_cast<long>(getpid()));
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) {
+    if (error) *error = SystemError("cannot write", path, errno);
+    return false;
+  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fflush(f) == 0 && ok;
+  int err = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) {
+    ok = false;
+  }
+  if (!ok) {
+    err = errno ? errno : err;
+    std::remove(tmp.c_str());
+    if (error) *error = SystemError("cannot write", path, err ? err : EIO);
+    return false;
+  }
+  return true;
+}
+
+ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error) {
+  std::string text;
+  if (!ReadWholeFile_G(path, text, error)) return k_CannotOpen;
+  AString why;
+  const ReadError r = ReadBlockText(text, out, &why);
+  if (r != k_Read && error) *error = path + L", " + why;
+  return r;
+}
+
+void AppendQuotedText_G(std::string& out, const AString& text) { AppendQuoted(out, text.str()); }
+
+bool ParseQuotedText_G(std::string_view text, size_t& pos, AString& out) {
+  if (pos >= text.size() || text[pos] != '\'') return false;
+  Parser p(text, pos);
+  std::wstring s;
+  try {
+    p.ParseQuoted(s);
+  } catch (const ParseFailure&) {
+    return false;
+  }
+  pos = p.Offset();
+  out = AString(std::move(s));
+  return true;
+}
+
 AString CBlock::Pack() const { return AString::FromUtf8(WriteBlockText(*this)); }
+
 ReadError CBlock::Unpack(const AString& text, CBlock& out, AString* error) { return ReadBlockText(text.ToUtf8(), out, error); }
+
 }  // namespace io

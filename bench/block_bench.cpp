@@ -1,0 +1,217 @@
+// Block text against nlohmann::json: writing and parsing the same project-like
+// data (about 10^5 items: nested blocks, named doubles, integers, texts, bools,
+// function items with named arguments and value lists).
+//
+// Throughput is in bytes of each side's own text (SetBytesProcessed); since
+// the two texts differ in size, the ratio printed at the end compares the time
+// per run over the same data.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "host/plinth/BlockText.h"
+
+namespace {
+
+using io::CBlock;
+using io::CBlock_func;
+using io::CBlock_named_value;
+using io::CBlock_value;
+using io::CBlock_vec;
+
+// Counts every item, nested ones included.
+size_t CountItems(const CBlock& b) {
+  size_t n = 0;
+  for (const auto& item : b) {
+    ++n;
+    if (const CBlock* sub = item->AsBlock()) n += CountItems(*sub);
+  }
+  return n;
+}
+
+CBlock MakeProject(int designs) {
+  std::mt19937_64 rng(12345);
+  std::uniform_real_distribution<double> full(-1e3, 1e3);
+  CBlock root(L"Project");
+  root << CBlock_named_value(L"Created", CBlock_value(L"2024-06-11 10:31:07"));
+  root << CBlock_named_value(L"Product", CBlock_value(L"kessel demo"));
+  for (int d = 0; d < designs; ++d) {
+    CBlock design(AString::Formatted(L"Design%d", d));
+    design << CBlock_named_value(L"Name", CBlock_value(AString::Formatted(L"Patch antenna %d", d)));
+    design << CBlock_named_value(L"DesignID", CBlock_value(d));
+    design << CBlock_named_value(L"Solved", CBlock_value(d % 3 == 0));
+    CBlock vars(L"Variables");
+    for (int v = 0; v < 20; ++v) {
+      // Half short values as users type them, half full-precision results.
+      const double x = v % 2 ? full(rng) : 0.25 * v;
+      vars << CBlock_named_value(AString::Formatted(L"var_%d", v), CBlock_value(x));
+    }
+    design << vars;
+    CBlock bounds(L"Boundaries");
+    for (int p = 0; p < 10; ++p) {
+      CBlock port(AString::Formatted(L"Port%d", p + 1));
+      port << CBlock_named_value(L"ID", CBlock_value(p));
+      port << CBlock_named_value(L"BoundType", CBlock_value(L"Wave Port"));
+      port << CBlock_named_value(L"Impedance", CBlock_value(50.0));
+      port << CBlock_named_value(L"Deembed", CBlock_value(full(rng) * 1e-3));
+      CBlock_func origin(L"Origin");
+      origin << CBlock_value(full(rng)) << CBlock_value(0.5 * p) << CBlock_value(-1.0);
+      origin.AddNamed(L"unit", CBlock_value(L"mm"));
+      origin.AddNamed(L"h", CBlock_value(0.125));
+      port << origin;
+      CBlock_vec faces(L"Faces");
+      for (int f = 0; f < 4; ++f) faces << CBlock_value(1000 * d + 10 * p + f);
+      port << faces;
+      bounds << port;
+    }
+    design << bounds;
+    design << CBlock_named_value(L"Notes", CBlock_value(L"it's a \"test\" design\nwith two lines"));
+    root << design;
+  }
+  return root;
+}
+
+// The same data as JSON: a block is an object keyed by item name, a function
+// item an array (named arguments as one-key objects), a list an array.
+nlohmann::json ValueToJson(const CBlock_value& v) {
+  const auto& s = v.get();
+  switch (s.index()) {
+    case 0: return std::get<bool>(s);
+    case 1: return std::get<long long>(s);
+    case 2: return std::get<double>(s);
+    default: return std::get<AString>(s).ToUtf8();
+  }
+}
+
+nlohmann::json BlockToJson(const CBlock& b) {
+  nlohmann::json j = nlohmann::json::object();
+  for (const auto& item : b) {
+    const std::string key = item->GetName().ToUtf8();
+    if (const CBlock* sub = item->AsBlock()) {
+      j[key] = BlockToJson(*sub);
+    } else if (const CBlock_named_value* nv = item->AsNamedValue()) {
+      j[key] = ValueToJson(nv->GetValue());
+    } else if (const CBlock_func* f = item->AsFunc()) {
+      nlohmann::json a = nlohmann::json::array();
+      for (const auto& arg : *f) {
+        if (arg.IsNamed()) a.push_back(nlohmann::json{{arg.GetName().ToUtf8(), ValueToJson(arg.GetValue())}});
+        else a.push_back(ValueToJson(arg.GetValue()));
+      }
+      j[key] = std::move(a);
+    } else if (const CBlock_vec* v = item->AsVec()) {
+      nlohmann::json a = nlohmann::json::array();
+      for (const auto& x : v->GetValues()) a.push_back(ValueToJson(x));
+      j[key] = std::move(a);
+    }
+  }
+  return j;
+}
+
+struct Data {
+  CBlock block;
+  std::string blockText;
+  nlohmann::json json;
+  std::string jsonText;
+  size_t items = 0;
+};
+
+const Data& GetData() {
+  static const Data data = [] {
+    Data d;
+    d.block = MakeProject(1000);
+    d.items = CountItems(d.block);
+    d.blockText = io::WriteBlockText(d.block);
+    d.json = nlohmann::json{{"Project", BlockToJson(d.block)}};
+    d.jsonText = d.json.dump();
+    return d;
+  }();
+  return data;
+}
+
+void BM_BlockText_Write(benchmark::State& state) {
+  const Data& d = GetData();
+  for (auto _ : state) {
+    std::string text = io::WriteBlockText(d.block);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.blockText.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.items));
+}
+
+void BM_Json_Write(benchmark::State& state) {
+  const Data& d = GetData();
+  for (auto _ : state) {
+    std::string text = d.json.dump();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.jsonText.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.items));
+}
+
+void BM_BlockText_Read(benchmark::State& state) {
+  const Data& d = GetData();
+  for (auto _ : state) {
+    CBlock b;
+    if (io::ReadBlockText(d.blockText, b) != 0) state.SkipWithError("block text did not read");
+    benchmark::DoNotOptimize(b.size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.blockText.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.items));
+}
+
+void BM_Json_Read(benchmark::State& state) {
+  const Data& d = GetData();
+  for (auto _ : state) {
+    nlohmann::json j = nlohmann::json::parse(d.jsonText);
+    benchmark::DoNotOptimize(j.size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * d.jsonText.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.items));
+}
+
+BENCHMARK(BM_BlockText_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockText_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Read)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per iteration of every run so that main can print ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        m_Seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+  double Get(const std::string& name) const {
+    auto it = m_Seconds.find(name);
+    return it == m_Seconds.end() ? 0.0 : it->second;
+  }
+
+private:
+  std::map<std::string, double> m_Seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const Data& d = GetData();
+  std::printf("data: %zu items; block text %zu bytes, JSON %zu bytes\n", d.items, d.blockText.size(), d.jsonText.size());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto ratio = [&](const char* ours, const char* peer) {
+    const double a = reporter.Get(ours), b = reporter.Get(peer);
+    if (a > 0 && b > 0) std::printf("%-6s block text takes %.2fx the time of nlohmann::json (%.2fx as fast)\n",
+                                    ours + 13, a / b, b / a);
+  };
+  ratio("BM_BlockText_Write", "BM_Json_Write");
+  ratio("BM_BlockText_Read", "BM_Json_Read");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,491 @@
+#include "host/plinth/BlockText.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using io::CBlock;
+using io::CBlock_func;
+using io::CBlock_named_value;
+using io::CBlock_value;
+using io::CBlock_vec;
+
+std::uint64_t Bits(double d) {
+  std::uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+double FromBits(std::uint64_t b) {
+  double d;
+  std::memcpy(&d, &b, sizeof d);
+  return d;
+}
+
+// Names and texts that a naive quoting would break.
+std::vector<AString> TrickyTexts() {
+  return {
+      L"",
+      L"plain",
+      L"_under_score9",
+      L"9starts_with_digit",
+      L"two words",
+      L"it's",
+      L"'",
+      L"''",
+      L"say \"hi\"",
+      L"{brace} [bracket] (paren)",
+      L"a=b",
+      L"a, b",
+      L"new\nline",
+      L"\r\n",
+      L"tab\there",
+      L"back\\slash\\",
+      L"\\'",
+      L"$begin 'x'",
+      L"$end",
+      L"# not a comment",
+      L"true",
+      L"1",
+      L"-2.5e3",
+      L"nan",
+      L"Grüße € 日本",
+      L"\U0001F600 emoji",
+      L"\x01\x1F\x7F\x85 controls",
+      AString(std::wstring(L"nul\0inside", 10)),
+      AString(std::wstring(1, static_cast<wchar_t>(0xD800))),  // lone surrogates
+      AString(std::wstring(1, static_cast<wchar_t>(0xDCC3))),
+      AString(std::wstring{static_cast<wchar_t>(0xDCC3), static_cast<wchar_t>(0xDCA9)}),
+      AString(std::wstring(1, static_cast<wchar_t>(0x110000))),  // past Unicode
+      AString(std::wstring(1, static_cast<wchar_t>(-1))),
+      L"\xFEFF bom inside",
+  };
+}
+
+std::vector<double> TrickyDoubles() {
+  return {0.0,
+          -0.0,
+          0.1,
+          -0.1,
+          1.0,
+          -1.0,
+          100.0,
+          1e21,
+          1e22,
+          123456789012345678.0,
+          0.30000000000000004,
+          1.0 / 3.0,
+          1e-310,
+          -1e-310,
+          5e-324,
+          2.2250738585072014e-308,
+          2.2250738585072009e-308,
+          1.7976931348623157e308,
+          -1.7976931348623157e308,
+          9007199254740993.0,
+          std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN(),
+          -std::numeric_limits<double>::quiet_NaN(),
+          FromBits(0x7ff0000000000001ULL),  // signalling NaN with a payload
+          FromBits(0xfff80000deadbeefULL)};
+}
+
+CBlock RoundTrip(const CBlock& b) {
+  CBlock back(L"untouched");
+  AString why;
+  EXPECT_EQ(io::ReadBlockText(io::WriteBlockText(b), back, &why), 0) << why.ToUtf8() << "\n" << io::WriteBlockText(b);
+  return back;
+}
+
+// A block with values of every kind, functions, lists and nesting.
+CBlock ProjectLikeBlock() {
+  CBlock root(L"Design");
+  root << CBlock_named_value(L"Name", CBlock_value(L"HFSSDesign1"));
+  root << CBlock_named_value(L"Version", CBlock_value(3));
+  root << CBlock_named_value(L"Solved", CBlock_value(false));
+  root << CBlock_named_value(L"Tolerance", CBlock_value(1e-6));
+  CBlock bounds(L"Boundaries");
+  for (int i = 0; i < 3; ++i) {
+    CBlock port(AString::Formatted(L"Port%d", i + 1));
+    port << CBlock_named_value(L"ID", CBlock_value(i));
+    port << CBlock_named_value(L"BoundType", CBlock_value(L"Wave Port"));
+    port << CBlock_named_value(L"Impedance", CBlock_value(50.0));
+    CBlock_func pt(L"point");
+    pt << CBlock_value(0.1 * i) << CBlock_value(-2.0);
+    pt.AddNamed(L"h", CBlock_value(0.5));
+    pt.AddNamed(L"unit name", CBlock_value(L"mm"));
+    port << pt;
+    CBlock_vec faces(L"Faces");
+    faces << CBlock_value(10 + i) << CBlock_value(11 + i);
+    port << faces;
+    bounds << port;
+  }
+  root << bounds;
+  root << CBlock(L"Empty");
+  root << CBlock_func(L"NoArgs");
+  root << CBlock_vec(L"NoValues");
+  return root;
+}
+
+TEST(BlockText, GoldenFormOfASmallBlock) {
+  CBlock b(L"Port 1");
+  b << CBlock_named_value(L"Name", CBlock_value(L"it's"));
+  b << CBlock_named_value(L"Ratio", CBlock_value(1.0));
+  b << CBlock_named_value(L"Count", CBlock_value(2));
+  b << CBlock_named_value(L"On", CBlock_value(true));
+  CBlock_func f(L"point");
+  f << CBlock_value(1.5) << CBlock_value(L"x");
+  f.AddNamed(L"h", CBlock_value(-0.0));
+  b << f;
+  CBlock_vec v(L"ids");
+  v << CBlock_value(1) << CBlock_value(1e300);
+  b << v;
+  CBlock sub(L"sub");
+  sub << CBlock_named_value(L"key with space", CBlock_value(L"a\nb"));
+  b << sub;
+  EXPECT_EQ(io::WriteBlockText(b),
+            "$begin 'Port 1'\n"
+            "\tName='it\\'s'\n"
+            "\tRatio=1.0\n"
+            "\tCount=2\n"
+            "\tOn=true\n"
+            "\tpoint(1.5, 'x', h=-0.0)\n"
+            "\tids[1, 1e+300]\n"
+            "\t$begin 'sub'\n"
+            "\t\t'key with space'='a\\nb'\n"
+            "\t$end 'sub'\n"
+            "$end 'Port 1'\n");
+}
+
+TEST(BlockText, TrickyNamesAndTextsRoundTripExactly) {
+  for (const AString& t : TrickyTexts()) {
+    SCOPED_TRACE(::testing::PrintToString(t));
+    CBlock b(t);
+    b << CBlock_named_value(t, CBlock_value(t));
+    CBlock_func f(t);
+    f << CBlock_value(t);
+    f.AddNamed(t, CBlock_value(t));
+    b << f;
+    CBlock_vec v(t);
+    v << CBlock_value(t) << CBlock_value(t);
+    b << v;
+    CBlock sub(t);
+    sub << CBlock_named_value(L"x", CBlock_value(t));
+    b << sub;
+    const std::string text = io::WriteBlockText(b);
+    // The text is valid UTF-8: decoding it needs no escaped raw bytes.
+    const AString decoded = AString::FromUtf8(text);
+    for (wchar_t c : decoded.str()) ASSERT_FALSE(c >= 0xDC80 && c <= 0xDCFF) << text;
+    const CBlock back = RoundTrip(b);
+    EXPECT_EQ(back, b) << text;
+  }
+}
+
+TEST(BlockText, DoublesRoundTripToTheLastBit) {
+  for (double d : TrickyDoubles()) {
+    SCOPED_TRACE(::testing::PrintToString(Bits(d)));
+    CBlock b(L"D");
+    b << CBlock_named_value(L"d", CBlock_value(d));
+    CBlock_func f(L"f");
+    f << CBlock_value(d);
+    b << f;
+    const std::string text = io::WriteBlockText(b);
+    const CBlock back = RoundTrip(b);
+    double got = 0;
+    ASSERT_NE(back.FindNamedValue(L"d"), nullptr);
+    ASSERT_TRUE(back.FindNamedValue(L"d")->GetValue().IsDouble()) << text;
+    back.FindNamedValue(L"d")->GetValue().GetDouble(got);
+    EXPECT_EQ(Bits(got), Bits(d)) << text;
+    ASSERT_EQ(back.FindFunc(L"f")->GetNumArgs(), 1u);
+    back.FindFunc(L"f")->GetArg(0).GetValue().GetDouble(got);
+    EXPECT_EQ(Bits(got), Bits(d)) << text;
+    // Finite values are written in the shortest round-trip form.
+    if (std::isfinite(d)) {
+      std::string shortest = ShortestDoubleText_G(d);
+      if (shortest.find_first_of(".e") == std::string::npos) shortest += ".0";
+      EXPECT_NE(text.find("d=" + shortest + "\n"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST(BlockText, ValueKindsAreKept) {
+  const CBlock_value values[] = {CBlock_value(1.0),  CBlock_value(1),       CBlock_value(true),
+                                 CBlock_value(false), CBlock_value(L"1"),    CBlock_value(L"true"),
+                                 CBlock_value(L"1.0"), CBlock_value(L""),    CBlock_value(0),
+                                 CBlock_value(std::numeric_limits<long long>::min()),
+                                 CBlock_value(std::numeric_limits<long long>::max()), CBlock_value(-0.0)};
+  CBlock b(L"K");
+  CBlock_func f(L"f");
+  CBlock_vec v(L"v");
+  int i = 0;
+  for (const auto& val : values) {
+    b << CBlock_named_value(AString::Formatted(L"k%d", i++), val);
+    f << val;
+    f.AddNamed(L"n", val);
+    v << val;
+  }
+  b << f << v;
+  const CBlock back = RoundTrip(b);
+  EXPECT_EQ(back, b);  // equality compares the kind and the bits
+  i = 0;
+  for (const auto& val : values) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.GetItem(static_cast<size_t>(i++)).AsNamedValue()->GetValue().get().index(), val.get().index());
+  }
+}
+
+TEST(BlockText, ProjectLikeBlockAndPackUnpackAreIdentities) {
+  const CBlock b = ProjectLikeBlock();
+  EXPECT_EQ(RoundTrip(b), b);
+  const AString packed = b.Pack();
+  CBlock unpacked;
+  ASSERT_EQ(CBlock::Unpack(packed, unpacked), 0);
+  EXPECT_EQ(unpacked, b);
+  EXPECT_EQ(unpacked.Pack(), packed);
+  // Items keep their order.
+  std::vector<AString> names;
+  for (const auto& item : unpacked) names.push_back(item->GetName());
+  EXPECT_EQ(names, (std::vector<AString>{L"Name", L"Version", L"Solved", L"Tolerance", L"Boundaries", L"Empty",
+                                         L"NoArgs", L"NoValues"}));
+}
+
+TEST(BlockText, HandWrittenVariantsAreAccepted) {
+  const std::string text =
+      "\xEF\xBB\xBF# a settings file\r\n"
+      "$begin Top   # bare block name\r\n"
+      "  a = 1E5\r\n"
+      "  'b c'='x' # comment after a value\r\n"
+      "  f( 1 ,\n 'two' , k = 'v' , 'quoted key'=-inf , nan(0x7ff0000000000001) )\n"
+      "  l[ ]\n"
+      "  $begin 'Inner'\n"
+      "  $end Inner\n"
+      "$end 'Top'\n\n# trailing comment\n";
+  CBlock b;
+  AString why;
+  ASSERT_EQ(io::ReadBlockText(text, b, &why), 0) << why.ToUtf8();
+  EXPECT_EQ(b.GetName(), AString(L"Top"));
+  double a = 0;
+  EXPECT_TRUE(b.FindNamedValue(L"a")->GetValue().IsDouble());
+  b.FindNamedValue(L"a")->GetValue().GetDouble(a);
+  EXPECT_EQ(a, 1e5);
+  const CBlock_func* f = b.FindFunc(L"f");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->GetNumArgs(), 5u);
+  EXPECT_TRUE(f->GetArg(2).IsNamed());
+  EXPECT_EQ(f->GetArg(3).GetName(), AString(L"quoted key"));
+  double n = 0;
+  f->GetArg(4).GetValue().GetDouble(n);
+  EXPECT_EQ(Bits(n), 0x7ff0000000000001ULL);
+  EXPECT_NE(b.FindBlock(L"Inner"), nullptr);
+  EXPECT_NE(b.FindVec(L"l"), nullptr);
+}
+
+struct BadText {
+  const char* text;
+  int line;
+  const char* message;  // a part of the message
+};
+
+TEST(BlockText, DamagedTextGivesAnErrorNamingTheLineAndLeavesTheOutput) {
+  const BadText cases[] = {
+      {"", 1, "expected '$begin'"},
+      {"   \n  ", 2, "expected '$begin'"},
+      {"$begin 'a'\n", 2, "expected '$end 'a''"},
+      {"$begin 'a'\n\tf(1, 2\n$end 'a'\n", 3, "expected ',' or ')'"},
+      {"$begin 'a'\n\tf(1 2)\n$end 'a'\n", 2, "expected ',' or ')'"},
+      {"$begin 'a'\n\tf(1,)\n$end 'a'\n", 2, "expected a value"},
+      {"$begin 'a'\n\tv[1, 2\n", 3, "expected ',' or ']'"},
+      {"$begin 'a'\n\tx=\n$end 'a'\n", 3, "expected a value"},
+      {"$begin 'a'\n\tx=word\n$end 'a'\n", 2, "unexpected word 'word'"},
+      {"$begin 'a'\n\tx=1.5.3\n$end 'a'\n", 2, "unexpected '.'"},
+      {"$begin 'a'\n\tx=12abc\n$end 'a'\n", 2, "unexpected 'a'"},
+      {"$begin 'a'\n\tx=1.\n$end 'a'\n", 2, "digits after '.'"},
+      {"$begin 'a'\n\tx=1e\n$end 'a'\n", 2, "exponent"},
+      {"$begin 'a'\n\tx=99999999999999999999\n$end 'a'\n", 2, "integer out of range"},
+      {"$begin 'a'\n\tx='open\n$end 'a'\n", 2, "not closed"},
+      {"$begin 'a'\n\tx='bad \\q escape'\n$end 'a'\n", 2, "unknown escape"},
+      {"$begin 'a'\n\tx='\\u{110000000}'\n$end 'a'\n", 2, "1 to 8 hex digits"},
+      {"$begin 'a'\n\tx='\xC3('\n$end 'a'\n", 2, "invalid UTF-8"},
+      {"$begin 'a'\n\tx='\xED\xA0\x80'\n$end 'a'\n", 2, "invalid UTF-8"},
+      {"$begin 'a'\n\tx 1\n$end 'a'\n", 2, "expected '=', '(' or '['"},
+      {"$begin 'a'\n\t$begin 'b'\n\t$end 'a'\n$end 'a'\n", 3, "does not close '$begin 'b''"},
+      {"$begin 'a'\n\t$middle\n$end 'a'\n", 2, "unknown keyword"},
+      {"$begin 'a'\n$end 'a'\nx=1\n", 3, "unexpected text after"},
+      {"$begin 'a'\n$end 'a'\n$begin 'b'\n$end 'b'\n", 3, "unexpected text after"},
+      {"$begin 'a'\n\tx='a''b'=1\n$end 'a'\n", 2, "unexpected '''"},
+      {"$begin\n'a'\n$end 'a'\n", 1, "expected a block name"},
+      {"$begin 'a'\n\tx=nan(0x7ff0000000000000)\n$end 'a'\n", 2, "not a NaN"},
+      {"$begin 'a'\n\t\x01=1\n$end 'a'\n", 2, "byte 0x01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CBlock out = ProjectLikeBlock();
+    const CBlock before = out;
+    AString why;
+    EXPECT_LT(io::ReadBlockText(c.text, out, &why), 0);
+    EXPECT_EQ(out, before);
+    const std::string msg = why.ToUtf8();
+    EXPECT_EQ(msg.rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+  }
+}
+
+TEST(BlockText, EveryTruncationIsAnError) {
+  const std::string text = io::WriteBlockText(ProjectLikeBlock());
+  const size_t full = text.find_last_not_of(" \t\r\n") + 1;
+  const CBlock before = ProjectLikeBlock();
+  for (size_t n = 0; n < full; ++n) {
+    CBlock out = before;
+    ASSERT_LT(io::ReadBlockText(std::string_view(text).substr(0, n), out), 0) << "cut at " << n;
+    ASSERT_EQ(out, before);
+  }
+}
+
+TEST(BlockText, RandomBytesAndMutationsNeverCrash) {
+  std::mt19937 rng(20240611u);
+  // Random bytes, plain and behind a valid opening line.
+  for (int round = 0; round < 400; ++round) {
+    std::string junk(rng() % 300, '\0');
+    for (char& ch : junk) ch = static_cast<char>(rng());
+    if (round % 2) junk = "$begin 'a'\n" + junk;
+    CBlock out(L"keep");
+    AString why;
+    ASSERT_LT(io::ReadBlockText(junk, out, &why), 0);
+    EXPECT_EQ(out, CBlock(L"keep"));
+    EXPECT_EQ(why.ToUtf8().rfind("line ", 0), 0u);
+  }
+  // Mutations of a valid text: whatever reads must write and read back the same.
+  const std::string text = io::WriteBlockText(ProjectLikeBlock());
+  const char alphabet[] = "$'\\(),=[]#\n\t -.e0123456789abnu{}\xC3\xA9";
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string m = text;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits && !m.empty(); ++e) {
+      const size_t at = rng() % m.size();
+      switch (rng() % 4) {
+        case 0: m[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+        case 1: m.erase(at, 1 + rng() % 8); break;
+        case 2: m.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+        default: m.insert(at, m.substr(rng() % m.size(), rng() % 40)); break;
+      }
+    }
+    CBlock out;
+    if (io::ReadBlockText(m, out) == 0) {
+      ++accepted;
+      EXPECT_EQ(RoundTrip(out), out) << m;
+    }
+  }
+  EXPECT_LT(accepted, 3000);
+}
+
+TEST(BlockText, NestingIsLimited) {
+  auto nested = [](int levels) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += "$begin 'n'\n";
+    for (int i = 0; i < levels; ++i) s += "$end 'n'\n";
+    return s;
+  };
+  CBlock out;
+  AString why;
+  EXPECT_EQ(io::ReadBlockText(nested(io::k_MaxBlockDepth), out, &why), 0) << why.ToUtf8();
+  EXPECT_EQ(io::BlockDepth_G(out), io::k_MaxBlockDepth);
+  EXPECT_EQ(RoundTrip(out), out);
+  CBlock keep(L"keep");
+  EXPECT_LT(io::ReadBlockText(nested(io::k_MaxBlockDepth + 1), keep, &why), 0);
+  EXPECT_NE(why.ToUtf8().find("line 1001: blocks nested deeper than 1000"), std::string::npos) << why.ToUtf8();
+  // Far deeper input (only openings, as hostile input would be) fails as fast.
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "$begin n\n";
+  EXPECT_LT(io::ReadBlockText(deep, keep, &why), 0);
+  EXPECT_EQ(keep, CBlock(L"keep"));
+}
+
+TEST(BlockText, ReadAtAPositionMovesPastTheBlock) {
+  const std::string text = "junk before\n$begin 'x'\n\ta=1\n$end 'x'\n$begin 'y'\n$end 'y'\n";
+  size_t pos = text.find("$begin");
+  CBlock x, y;
+  ASSERT_EQ(io::ReadBlockTextAt(text, pos, x), 0);
+  ASSERT_EQ(io::ReadBlockTextAt(text, pos, y), 0);
+  EXPECT_EQ(x.GetName(), AString(L"x"));
+  EXPECT_EQ(y.GetName(), AString(L"y"));
+  size_t bad = 0;
+  AString why;
+  EXPECT_LT(io::ReadBlockTextAt(text, bad, x, &why), 0);
+  EXPECT_EQ(bad, 0u);
+  EXPECT_EQ(why.ToUtf8().rfind("line 1:", 0), 0u);
+}
+
+class BlockFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    m_Dir = std::filesystem::path(::testing::TempDir()) / ("blockfile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(m_Dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(m_Dir); }
+  AString Path(const char* name) const { return AString((m_Dir / name).string()); }
+  std::filesystem::path m_Dir;
+};
+
+TEST_F(BlockFile, WriteAndReadBack) {
+  const CBlock b = ProjectLikeBlock();
+  const AString path = Path("design.kdata");
+  AString why;
+  ASSERT_TRUE(io::WriteBlockFile(path, b, &why)) << why.ToUtf8();
+  CBlock back;
+  ASSERT_EQ(io::ReadBlockFile(path, back, &why), 0) << why.ToUtf8();
+  EXPECT_EQ(back, b);
+  // Overwriting replaces the content and leaves no temporary file behind.
+  CBlock small(L"small");
+  ASSERT_TRUE(io::WriteBlockFile(path, small));
+  ASSERT_EQ(io::ReadBlockFile(path, back), 0);
+  EXPECT_EQ(back, small);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
+  CBlock out(L"keep");
+  AString why;
+  EXPECT_EQ(io::ReadBlockFile(Path("missing"), out, &why), io::k_CannotOpen);
+  EXPECT_NE(why.Find(L"missing"), -1);
+  EXPECT_EQ(io::ReadBlockFile(AString(m_Dir.string()), out, &why), io::k_CannotOpen);  // a directory
+  EXPECT_EQ(out, CBlock(L"keep"));
+
+  // A truncated file: the message names the file and the line.
+  const std::string text = io::WriteBlockText(ProjectLikeBlock());
+  const AString cut = Path("cut.kdata");
+  std::ofstream(cut.ToUtf8(), std::ios::binary) << text.substr(0, text.size() / 2);
+  EXPECT_LT(io::ReadBlockFile(cut, out, &why), 0);
+  EXPECT_NE(why.Find(L"cut.kdata, line "), -1) << why.ToUtf8();
+  EXPECT_EQ(out, CBlock(L"keep"));
+
+  // Unwritable places and unreadable depths leave the old file as it was.
+  EXPECT_FALSE(io::WriteBlockFile(Path("no/such/dir/x"), out, &why));
+  const AString existing = Path("existing.kdata");
+  ASSERT_TRUE(io::WriteBlockFile(existing, out));
+  CBlock deep(L"d");
+  for (int i = 0; i < io::k_MaxBlockDepth; ++i) {
+    CBlock wrap(L"d");
+    wrap << std::move(deep);
+    deep = std::move(wrap);
+  }
+  EXPECT_FALSE(io::WriteBlockFile(existing, deep, &why));
+  EXPECT_NE(why.Find(L"nested deeper"), -1);
+  CBlock back;
+  ASSERT_EQ(io::ReadBlockFile(existing, back), 0);
+  EXPECT_EQ(back, out);
+}
+
+}  // namespace
