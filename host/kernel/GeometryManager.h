@@ -345,6 +345,12 @@ public:
   // points to. Deletes the part when nothing is left (answer false).
   virtual bool CutPartWithHalfSpace(std::int32_t partID, const CPos3D& point, const CVec3D& normal,
                                     bool keepPositive, CKernelIDMap* idMap = nullptr) = 0;
+  // Boolean of parts: 0 intersection, 1 subtraction (blank minus tools),
+  // 2 union. The blank keeps its ID and the IDs of its entities; entities
+  // made from the tools are numbered freshly. Without `keepTools` the tool
+  // parts are deleted. Deletes the blank when nothing is left (answer false).
+  virtual bool BooleanParts(int op, std::int32_t blankID, const std::vector<std::int32_t>& toolIDs, bool keepTools,
+                            CKernelIDMap* idMap = nullptr) = 0;
   // Copies a part: a new part with new IDs for the body and all its
   // entities, recorded old to new in `idMap`. Returns the new part's ID.
   virtual std::int32_t DuplicatePart(std::int32_t partID, const AString& newName, CKernelIDMap* idMap = nullptr) = 0;
