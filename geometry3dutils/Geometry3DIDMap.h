@@ -20,6 +20,7 @@
 
 #include "geometry3dutils/IGeometry3DIDMap.h"
 #include "host/plinth/Geom3D.h"
+#include "host/plinth/Id.h"
 
 class IBody;
 
