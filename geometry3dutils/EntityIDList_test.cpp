@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry3dutils/Geometry3DIDMap.h"
+#include "host/kernel/GeometryManager.h"
+#include "host/kernel/TestModels.h"
 #include "host/plinth/Assert.h"
 #include "host/viewkit/ScriptArgInfo.h"
 
@@ -287,6 +289,59 @@ TEST(CEntityIDList, SplitEdgesAreReplacedByTheirPieces) {
   notKept.RemapIDsAfterGeometryIDChange(&plain, false);
   ASSERT_EQ(notKept.GetCount(), 1u);
   EXPECT_EQ((*notKept.begin())->GetID(), id::invalidID);
+}
+
+TEST(CEntityIDList, BodiesByNameForScripts) {
+  std::unique_ptr<IGeometryManager> mgr = CreateGeometryManager();
+  const std::int32_t a = testmodels::MakeBox(*mgr, L"Box A", {0, 0, 0}, {1, 1, 1});
+  const std::int32_t b = testmodels::MakeBox(*mgr, L"Box\"B", {5, 0, 0}, {1, 1, 1});
+  CEntityIDList list;
+  list.AddBodyID(b);
+  list.AddFaceID(77);
+  list.AddBodyID(a);
+  list.AddEntityID(CObjObjEntityID(a, b));
+
+  io::CBlock block(L"Boundary");
+  list.WriteToBlock(block, true, mgr.get());
+  const io::CBlock_func* objects = block.FindFunc(L"Objects");
+  ASSERT_NE(objects, nullptr);
+  ASSERT_EQ(objects->GetNumArgs(), 2u);
+  AString first;
+  EXPECT_TRUE(objects->GetArg(0).GetValue().GetString(first));
+  EXPECT_EQ(first, AString(L"Box\"B"));
+  EXPECT_EQ(FuncInts(block, L"Faces"), std::vector<int>{77});  // faces stay numbers
+
+  io::CBlock reparsed;
+  ASSERT_EQ(io::CBlock::Unpack(block.Pack(), reparsed), 0);
+  CEntityIDList back;
+  EXPECT_FALSE(back.ReadFromBlock(reparsed, true, mgr.get()));
+  EXPECT_TRUE(back.IsEqual(&list));
+
+  // An unknown name is skipped and reported; the others are read.
+  io::CBlock renamed(L"Boundary");
+  io::CBlock_func names(L"Objects");
+  names << io::CBlock_value(L"Box A") << io::CBlock_value(L"Gone") << io::CBlock_value(L"box a");
+  renamed << names;
+  CEntityIDList partial;
+  EXPECT_TRUE(partial.ReadFromBlock(renamed, true, mgr.get()));
+  ASSERT_EQ(partial.GetCount(), 1u);
+  EXPECT_TRUE(partial.ContainsBodyID(a));
+}
+
+TEST(CEntityIDList, DisplayNames) {
+  std::unique_ptr<IGeometryManager> mgr = CreateGeometryManager();
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box1", {0, 0, 0}, {1, 1, 1});
+  CEntityIDList list;
+  list.AddFaceID(4);
+  list.AddFaceID(6);
+  list.AddBodyID(box);
+  list.AddVertexID(3);
+  list.AddEdgeID(9);
+  list.AddPlaneID(2);
+  list.AddEntityID(CObjObjEntityID(box, 999));
+  std::vector<AString> names = {L"stale"};
+  list.GetDisplayNames(names, mgr.get());
+  EXPECT_EQ(names, (std::vector<AString>{L"Box1", L"Face4", L"Face6", L"Edge9", L"Vertex3", L"Box1", L""}));
 }
 
 }  // namespace

@@ -127,6 +127,14 @@ void CGeometry3DIDMap::AddTopologyMatch(const IBody* oldBody, const IBody* newBo
   }
 }
 
+void CGeometry3DIDMap::AddKernelIDMap(const CKernelIDMap& kernelMap) {
+  MergeInto(m_partIDMap, kernelMap.parts);
+  MergeInto(m_faceIDMap, kernelMap.faces);
+  MergeInto(m_edgeIDMap, kernelMap.edges);
+  MergeInto(m_vertexIDMap, kernelMap.vertices);
+  MergeInto(m_splitMap, kernelMap.splitEdges);
+}
+
 std::int32_t CGeometry3DIDMap::MapAllIDsToThemselves() {
   std::int32_t largest = id::invalidID;
   for (IDMap* map : {&m_partIDMap, &m_faceIDMap, &m_edgeIDMap, &m_vertexIDMap, &m_fifthIDMap}) {

@@ -23,6 +23,7 @@
 #include "host/plinth/Id.h"
 
 class IBody;
+struct CKernelIDMap;
 
 class CGeometry3DIDMap : public IGeometry3DIDMap {
 public:
@@ -63,6 +64,10 @@ public:
   // id::invalidID), then faces, edges and vertices by their position in the
   // kernel's lists. Mismatched topology and duplicate entries are reported.
   void AddTopologyMatch(const IBody* oldBody, const IBody* newBody);
+
+  // Takes the part, face, edge and vertex entries and the split edges of an
+  // operation of the kernel (entries present are replaced).
+  void AddKernelIDMap(const CKernelIDMap& kernelMap);
 
   // Sets every entry of the five ID maps to its own key; answers the largest
   // old ID, or id::invalidID when all five are empty.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "geometry3dutils/EntityIDList.h"
+#include "geomkernel/EntityPtrLists.h"
+#include "host/kernel/GeometryManager.h"
+#include "host/kernel/TestModels.h"
 #include "host/plinth/Assert.h"
 
 namespace {
@@ -121,6 +127,134 @@ TEST(CGeometry3DIDMap, MapAllIDsToThemselves) {
   EXPECT_EQ(map.GetNewPartID(3), 3);
   EXPECT_EQ(map.GetNewFifthID(17), 17);
   EXPECT_EQ(map.GetNewVertexID(-5), -5);
+}
+
+// Real bodies of the geometry kernel.
+class CGeometry3DIDMapOnKernel : public testing::Test {
+protected:
+  std::unique_ptr<IGeometryManager> mgr = CreateGeometryManager();
+  IGeomOperationsManager* ops = mgr->GetOperationsManager();
+  IGeometryModel* model = mgr->GetGeometryModel(nullptr);
+
+  template <class List>
+  std::vector<std::int32_t> IDs(const IBody* body, void (IBody::*get)(std::vector<typename List::value_type>&) const) {
+    List list;
+    (body->*get)(list);
+    return list.GetIDs();
+  }
+};
+
+TEST_F(CGeometry3DIDMapOnKernel, TopologyMatchOfACopyPairsEntitiesByKernelOrder) {
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box1", {0, 0, 0}, {1, 2, 3});
+  CKernelIDMap kernelMap;
+  const std::int32_t copy = ops->DuplicatePart(box, L"Box2", &kernelMap);
+  ASSERT_NE(copy, id::invalidID);
+
+  AssertRecorder rec;
+  CGeometry3DIDMap map(false);
+  map.AddTopologyMatch(model->GetBody(box), model->GetBody(copy));
+  EXPECT_EQ(rec.Count(), 0u);
+  EXPECT_EQ(map.GetPartIDMap(), (CGeometry3DIDMap::IDMap{{box, copy}}));
+
+  const IBody* oldBody = model->GetBody(box);
+  const IBody* newBody = model->GetBody(copy);
+  const auto oldFaces = IDs<CFacePtrList>(oldBody, &IBody::GetFaces);
+  const auto newFaces = IDs<CFacePtrList>(newBody, &IBody::GetFaces);
+  ASSERT_EQ(oldFaces.size(), 6u);
+  for (size_t i = 0; i < oldFaces.size(); ++i) EXPECT_EQ(map.GetNewFaceID(oldFaces[i]), newFaces[i]);
+  EXPECT_EQ(map.GetEdgeIDMap().size(), 12u);
+  EXPECT_EQ(map.GetVertexIDMap().size(), 8u);
+
+  // The kernel's own record of the copy agrees entity by entity.
+  EXPECT_EQ(map.GetFaceIDMap(), CGeometry3DIDMap::IDMap(kernelMap.faces.begin(), kernelMap.faces.end()));
+  EXPECT_EQ(map.GetEdgeIDMap(), CGeometry3DIDMap::IDMap(kernelMap.edges.begin(), kernelMap.edges.end()));
+  EXPECT_EQ(map.GetVertexIDMap(), CGeometry3DIDMap::IDMap(kernelMap.vertices.begin(), kernelMap.vertices.end()));
+
+  // A boundary on the original follows to the copy.
+  CEntityIDList list;
+  list.AddBodyID(box);
+  list.AddFaceID(oldFaces[2]);
+  list.AddEntityID(CObjObjEntityID(box, box));
+  list.RemapIDs(&map);
+  CEntityIDList expected;
+  expected.AddBodyID(copy);
+  expected.AddFaceID(newFaces[2]);
+  expected.AddEntityID(CObjObjEntityID(copy, copy));
+  EXPECT_TRUE(list.IsEqual(&expected));
+
+  // Matching the same pair again reports the duplicate entries.
+  map.AddTopologyMatch(oldBody, newBody);
+  EXPECT_TRUE(rec.Has("m_partIDMap.find(oldBody->GetID()) == m_partIDMap.end()"));
+  EXPECT_TRUE(rec.Has("oldNewMap.find(oldEnt->GetID()) == oldNewMap.end()"));
+}
+
+TEST_F(CGeometry3DIDMapOnKernel, OldBodyWithoutIDStillMapsItsEntities) {
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box1", {0, 0, 0}, {1, 1, 1});
+  IKernelOperations* kernel = mgr->GetKernelOperations();
+  IBody* freeCopy = kernel->CopyBody(model->GetBody(box), nullptr, -1);
+  ASSERT_NE(freeCopy, nullptr);
+  freeCopy->SetID(id::invalidID);
+  CGeometry3DIDMap map(false);
+  map.AddTopologyMatch(freeCopy, model->GetBody(box));
+  EXPECT_TRUE(map.GetPartIDMap().empty());
+  EXPECT_EQ(map.GetFaceIDMap().size(), 6u);
+  freeCopy->Discard();
+}
+
+TEST_F(CGeometry3DIDMapOnKernel, MismatchedBodiesAreReported) {
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box1", {0, 0, 0}, {1, 1, 1});
+  const std::int32_t cyl = testmodels::MakeCylinder(*mgr, L"Cyl", {5, 0, 0}, 1, 2);
+  AssertRecorder rec;
+  EXPECT_TRUE(AssertTopologyMatch(model->GetBody(box), model->GetBody(cyl)));
+  EXPECT_TRUE(rec.Has("oldTop == newTop"));
+  rec.Reset();
+  CGeometry3DIDMap map(false);
+  map.AddTopologyMatch(model->GetBody(box), model->GetBody(cyl));
+  EXPECT_TRUE(rec.Has("oldTop == newTop"));
+  EXPECT_TRUE(rec.Has("oldEntities.size() == newEntities.size()"));
+  // Pairs as far as the shorter list goes.
+  EXPECT_EQ(map.GetFaceIDMap().size(), 3u);
+
+  rec.Reset();
+  map.AddTopologyMatch(nullptr, model->GetBody(box));
+  EXPECT_EQ(rec.Count(), 1u);
+}
+
+TEST_F(CGeometry3DIDMapOnKernel, SplitEdgesReachTheBoundaryLists) {
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box1", {-1, 0, 0}, {2, 1, 1});
+  std::vector<std::int32_t> edges;
+  model->GetBody(box)->GetEdgeIDs(edges);
+  // An edge along x crosses the plane x = 0 and is cut in two.
+  std::int32_t crossing = id::invalidID, kept = id::invalidID;
+  for (std::int32_t e : edges) {
+    CPos3D a, b;
+    model->GetEdge(e)->GetStartPoint(a);
+    model->GetEdge(e)->GetEndPoint(b);
+    if (std::fabs(a.x - b.x) > 1) crossing = e;
+    else if (a.x > 0.5) kept = e;
+  }
+  ASSERT_NE(crossing, id::invalidID);
+  ASSERT_NE(kept, id::invalidID);
+
+  CKernelIDMap kernelMap;
+  std::vector<std::int32_t> newParts;
+  ASSERT_TRUE(ops->SplitParts({box}, 1, 0, false, &newParts, &kernelMap));
+  CGeometry3DIDMap map(true);
+  map.AddKernelIDMap(kernelMap);
+  ASSERT_TRUE(map.HasSplitEntities(IGeometry3DIDMap::kEdgeClass));
+  std::vector<int> pieces;
+  ASSERT_TRUE(map.GetNewIDs(pieces, crossing));
+  ASSERT_EQ(pieces.size(), 2u);
+
+  CEntityIDList list;
+  list.AddEdgeID(crossing);
+  list.AddEdgeID(kept);
+  list.RemapIDsAfterGeometryIDChange(&map, true);
+  std::vector<int> after;
+  for (const auto& id : list) after.push_back(id->GetID());
+  EXPECT_EQ(after, (std::vector<int>{kept, pieces[0], pieces[1]}));
+  // Both pieces are edges of the model, in different parts.
+  EXPECT_NE(model->GetBodyIDOfEdge(pieces[0]), model->GetBodyIDOfEdge(pieces[1]));
 }
 
 }  // namespace
