@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "geomkernel/FacetTolerances.h"
+#include "host/kernel/GeometryManager.h"
+#include "host/kernel/TestModels.h"
 #include "host/plinth/Assert.h"
 
 namespace {
@@ -40,6 +42,29 @@ TEST(CBodyTopology, UnsetMatchesOnlyUnset) {
   EXPECT_TRUE(unset.Matches(CBodyTopology()));
 }
 
+TEST(CBodyTopology, FillWithoutBodyReportsAndZeroes) {
+  AssertRecorder rec;
+  CBodyTopology t;
+  t.Fill(nullptr);
+  EXPECT_TRUE(rec.Has("0"));
+  EXPECT_EQ(t, CBodyTopology(0, 0, 0, 0, 0, 0, 0, 0));
+}
+
+TEST(CBodyTopology, FillTakesTheKernelCounts) {
+  std::unique_ptr<IGeometryManager> mgr = CreateGeometryManager();
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box", {0, 0, 0}, {1, 2, 3});
+  const std::int32_t sheet = testmodels::MakeRectangle(*mgr, L"Sheet", {5, 0, 0}, 1, 1);
+  IGeometryModel* model = mgr->GetGeometryModel(nullptr);
+  CBodyTopology t;
+  t.Fill(model->GetBody(box));
+  EXPECT_EQ(t, CBodyTopology(1, 1, 6, 0, 6, 24, 12, 8));
+  EXPECT_TRUE(CBodyTopology(0, 0, 6, 0, 0, 0, 12, 8).Matches(t));
+  t.Fill(model->GetBody(sheet));
+  EXPECT_EQ(t.GetNumFaces(), 1);
+  EXPECT_EQ(t.GetNumEdges(), 4);
+  EXPECT_EQ(t.GetNumVertices(), 4);
+}
+
 TEST(CBodyTopology, BlockRoundTripAndDamage) {
   const CBodyTopology t(1, 2, 6, 3, 7, 24, 12, 8);
   io::CBlock parent(L"Parent");
@@ -51,7 +76,7 @@ TEST(CBodyTopology, BlockRoundTripAndDamage) {
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(b->GetItem(i).GetName(), AString(keys[i]));
 
   CBodyTopology back;
-  ASSERT_EQ(back.Read(*b), 0);
+  ASSERT_EQ(back.Unpack(t.Pack()), 0);
   EXPECT_EQ(back, t);
 
   // A damaged count gives a negative result and leaves the object whole.
