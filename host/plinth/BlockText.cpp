@@ -261,9 +261,12 @@ struct ParseFailure {
   std::string message;
 };
 
+// A name for a message: quoted, and cut short when long.
 std::string Utf8Of(const std::wstring& s) {
+  constexpr size_t k_Max = 60;
   std::string out;
-  AppendQuoted(out, s);
+  AppendQuoted(out, s.size() > k_Max ? s.substr(0, k_Max) : s);
+  if (s.size() > k_Max) out.insert(out.size() - 1, "...");
   return out;
 }
 
@@ -757,8 +760,7 @@ std::string WriteBlockText(const CBlock& block) {
 }
 
 ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error) {
-  if (pos > text.size()) pos = text.size();
-  Parser p(text, pos);
+  Parser p(text, std::min(pos, text.size()));
   CBlock result;
   try {
     p.ParseBlock(result);
