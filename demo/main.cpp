@@ -1,2 +1,263 @@
+// kessel-demo: starts the host, loads libkessel as the host application does and
+// walks through what the library offers, one numbered step at a time.
+//
+//   kessel-demo [--out DIR] [--lib PATH]
+//
+// Everything it prints also goes to DIR/kessel-demo.log; the message window
+// ends up in DIR/messages.txt. A failing step stops the run with exit code 1.
+// To add a step, write a function taking the DemoContext and add it to kSteps.
+
+#include <dlfcn.h>
+
 #include <cstdio>
-int main() { std::puts("kessel-demo"); return 0; }
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/appframe/QuorraApp.h"
+#include "host/mfc/ResourceModule.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
+#include "host/plinth/SettingsStore.h"
+#include "host/viewkit/StringLoading.h"
+
+namespace fs = std::filesystem;
+
+#ifndef KESSEL_LIBRARY_PATH
+#define KESSEL_LIBRARY_PATH "libkessel.so"
+#endif
+
+namespace {
+
+// The library's exported entry points, as the host resolves them.
+using InitKesselDLLFn = void();
+using InitializeKesselFn = bool(QuorraApplication*);
+using GetAppMessageManagerFn = QuorraMessageManager*();
+using GetKesselInstanceFn = HINSTANCE();
+// C++ names of the library's accessors.
+constexpr const char* kGetAppMessageManager = "_Z20GetAppMessageManagerv";
+constexpr const char* kGetKesselInstance = "_Z17GetKesselInstancev";
+
+struct Options {
+  fs::path out = "kessel-demo-out";
+  std::string library = KESSEL_LIBRARY_PATH;
+};
+
+// What the steps share.
+struct DemoContext {
+  Options options;
+  fs::path outDir;
+  std::ofstream log;
+  std::unique_ptr<QuorraApp> app;
+  void* library = nullptr;
+
+  // Prints a line to the console and the log.
+  void Say(const std::string& line) {
+    std::cout << line << '\n';
+    log << line << '\n';
+  }
+  void Say(const AString& line) { Say(line.ToUtf8()); }
+  void Say(const char* line) { Say(std::string(line)); }
+  template <class F>
+  F* Resolve(const char* name) {
+    void* p = library ? dlsym(library, name) : nullptr;
+    if (!p) Say(std::string("  cannot resolve ") + name);
+    return reinterpret_cast<F*>(p);
+  }
+};
+
+// ---- Steps -------------------------------------------------------------------
+
+bool StartHost(DemoContext& ctx) {
+  ctx.app = std::make_unique<QuorraApp>();
+  ctx.app->GetMessageManager()->SetPostListener([&ctx](const QuorraMessageManager::WindowEntry& e) {
+    ctx.Say(AString(L"  [message window] ") + e.text);
+  });
+  ctx.Say(AString(L"  application object: ") + ctx.app->GetName());
+  return true;
+}
+
+bool LoadLibrary(DemoContext& ctx) {
+  ctx.Say("  dlopen " + ctx.options.library);
+  ctx.library = dlopen(ctx.options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!ctx.library) {
+    const char* why = dlerror();
+    ctx.Say(std::string("  cannot load the library: ") + (why ? why : "unknown reason"));
+    return false;
+  }
+  auto* instance = ctx.Resolve<GetKesselInstanceFn>(kGetKesselInstance);
+  if (!instance) return false;
+  ctx.Say("  entry point ran: the library is linked into the resource chain " +
+          std::to_string(AfxGetModuleState()->CountLibraries(instance())) + " time(s)");
+  return true;
+}
+
+bool CallInitKesselDLL(DemoContext& ctx) {
+  auto* init = ctx.Resolve<InitKesselDLLFn>("InitKesselDLL");
+  auto* instance = ctx.Resolve<GetKesselInstanceFn>(kGetKesselInstance);
+  if (!init || !instance) return false;
+  init();
+  ctx.Say("  InitKesselDLL() done: resource chain links of the library now " +
+          std::to_string(AfxGetModuleState()->CountLibraries(instance())));
+  for (const MessageLibraryRegistration& r : GetMessageLibraryRegistrations())
+    ctx.Say(AString::Formatted(L"  registered message library %d \"%s\"", r.number, r.name));
+  return CountMessageLibraryRegistrations(30000) > 0 && CountMessageLibraryRegistrations(37000) > 0;
+}
+
+bool CallInitializeKessel(DemoContext& ctx) {
+  auto* initialize = ctx.Resolve<InitializeKesselFn>("InitializeKessel");
+  auto* getManager = ctx.Resolve<GetAppMessageManagerFn>(kGetAppMessageManager);
+  if (!initialize || !getManager) return false;
+  QuorraMessageManager* before = getManager();
+  bool ok = initialize(ctx.app.get());
+  ctx.Say(std::string("  message manager before InitializeKessel: ") + (before ? "set" : "none"));
+  ctx.Say(std::string("  InitializeKessel(app) answered ") + (ok ? "true" : "false"));
+  bool same = getManager() == ctx.app->GetMessageManager();
+  ctx.Say(std::string("  the library reaches the application's message manager: ") + (same ? "yes" : "no"));
+  return ok && same && before == nullptr;
+}
+
+bool ShowStrings(DemoContext& ctx) {
+  for (unsigned id : {18056u, 18052u, 18048u}) {
+    AString text = i18n::LoadAString(id);
+    ctx.Say(AString::Formatted(L"  string %u: \"%s\"", id, text));
+    if (text.empty()) return false;
+  }
+  AString formatted;
+  i18n::Format(formatted, 18036, AString(L"Setup1"));
+  ctx.Say(AString(L"  string 18036 formatted with \"Setup1\": ") + formatted);
+  return true;
+}
+
+bool PostMessage(DemoContext& ctx) {
+  auto* getManager = ctx.Resolve<GetAppMessageManagerFn>(kGetAppMessageManager);
+  QuorraMessageManager* mm = getManager ? getManager() : nullptr;
+  if (!mm) return false;
+  QuorraMessage msg(QuorraMessage::k_Error, 30000, 197, 0, 6, L"Design DemoDesign", L"", false);
+  msg.AddArg(L"DemoDesign", 0);
+  msg.AddArg(L"Failed to start simulation.", 1);
+  mm->PostQuorraMessage(msg);
+  QuorraMessage note(QuorraMessage::k_Note, 5, 10134, 5156, 4, L"Design DemoDesign", L"", false);
+  note.AddArg(L"Local Machine", 0);
+  mm->PostQuorraMessage(note);
+
+  std::ofstream window(ctx.outDir / "messages.txt");
+  for (const AString& line : mm->GetMessageWindowLines()) window << line.ToUtf8() << '\n';
+  ctx.Say("  message window written to messages.txt");
+  return static_cast<bool>(window);
+}
+
+bool UseSettings(DemoContext& ctx) {
+  SettingsStore& store = SettingsStore::GetDesktopStore();
+  store.SetErrorReporter([&ctx](const AString& e) { ctx.Say(AString(L"  settings: ") + e); });
+  int runs = store.ReadInt(0, L"kessel-demo", L"Runs", 0) + 1;
+  if (!store.WriteInt(0, L"kessel-demo", L"Runs", runs)) return false;
+  ctx.Say(AString(L"  settings file: ") + store.GetFilePath());
+  ctx.Say(AString::Formatted(L"  this is run %d of kessel-demo with these settings", store.ReadInt(0, L"kessel-demo", L"Runs", 0)));
+  return store.ReadInt(0, L"kessel-demo", L"Runs", 0) == runs;
+}
+
+bool UnloadLibrary(DemoContext& ctx) {
+  auto* instance = ctx.Resolve<GetKesselInstanceFn>(kGetKesselInstance);
+  if (!instance) return false;
+  HINSTANCE me = instance();
+  ctx.Say("  resource chain links before unloading: " + std::to_string(AfxGetModuleState()->CountLibraries(me)));
+  dlclose(ctx.library);
+  ctx.library = nullptr;
+  ctx.Say("  after dlclose: " + std::to_string(AfxGetModuleState()->CountLibraries(me)));
+  return true;
+}
+
+struct Step {
+  const char* title;
+  bool (*run)(DemoContext&);
+};
+
+const Step kSteps[] = {
+    {"Start the host application", StartHost},
+    {"Load libkessel", LoadLibrary},
+    {"InitKesselDLL: resource chain, module bases, message libraries", CallInitKesselDLL},
+    {"InitializeKessel: hand over the application object", CallInitializeKessel},
+    {"Strings from the library's string table", ShowStrings},
+    {"Post host messages through the library's accessor", PostMessage},
+    {"Desktop settings store", UseSettings},
+    {"Unload libkessel", UnloadLibrary},
+};
+
+// ---- Command line ---------------------------------------------------------------
+
+void Usage(std::ostream& os) {
+  os << "usage: kessel-demo [--out DIR] [--lib PATH]\n"
+        "  --out DIR   folder for the demo's files (default: kessel-demo-out)\n"
+        "  --lib PATH  the libkessel to load (default: " KESSEL_LIBRARY_PATH ")\n";
+}
+
+// Answers -1 to go on, else the exit code.
+int ParseArgs(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) {
+        std::cerr << "kessel-demo: " << name << " needs a value\n";
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (arg == "--out") {
+      const char* v = value("--out");
+      if (!v) return 2;
+      options.out = v;
+    } else if (arg == "--lib") {
+      const char* v = value("--lib");
+      if (!v) return 2;
+      options.library = v;
+    } else if (arg == "--help" || arg == "-h") {
+      Usage(std::cout);
+      return 0;
+    } else {
+      std::cerr << "kessel-demo: unknown argument '" << arg << "'\n";
+      Usage(std::cerr);
+      return 2;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DemoContext ctx;
+  if (int code = ParseArgs(argc, argv, ctx.options); code >= 0) return code;
+
+  std::error_code ec;
+  fs::create_directories(ctx.options.out, ec);
+  ctx.outDir = fs::absolute(ctx.options.out, ec);
+  ctx.log.open(ctx.outDir / "kessel-demo.log", std::ios::trunc);
+  if (!ctx.log) {
+    std::cerr << "kessel-demo: cannot write into the folder " << ctx.outDir << "\n";
+    return 1;
+  }
+
+  ctx.Say("kessel-demo");
+  int number = 0;
+  for (const Step& step : kSteps) {
+    ++number;
+    ctx.Say("");
+    ctx.Say("[" + std::to_string(number) + "] " + step.title);
+    if (!step.run(ctx)) {
+      ctx.Say("  step " + std::to_string(number) + " failed; stopping.");
+      ctx.Say("Output folder: " + ctx.outDir.string());
+      return 1;
+    }
+  }
+  ctx.Say("");
+  ctx.Say("All " + std::to_string(number) + " steps done.");
+  ctx.Say("Output folder: " + ctx.outDir.string());
+  return 0;
+}

@@ -1,0 +1,15 @@
+// Start-up of the module-base host library: links its resources into the
+// calling module's resource chain so that its strings can be loaded.
+//
+//   InitPlugframeDLL();   // called by every library that builds on module bases
+#pragma once
+
+#include "host/mfc/ResourceModule.h"
+
+// Links the module-base library into the current module state's chain (one
+// further link per call, as extension libraries do). Answers false only when the
+// link could not be made.
+bool InitPlugframeDLL();
+
+// The module-base library's resources (its module instance handle).
+HINSTANCE GetPlugframeInstance();
