@@ -409,6 +409,13 @@ ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, E&
     block << CBlock_named_value(key, CBlock_value(static_cast<long long>(value)));
     return k_Read;
   }
+  // A value outside the table was written as its number; it reads back as such.
+  if (const CBlock_named_value* nv = block.FindNamedValue(key); nv && nv->GetValue().IsInt()) {
+    long long n = 0;
+    nv->GetValue().GetInt(n);
+    value = static_cast<E>(n);
+    return k_Read;
+  }
   AString text;
   ReadError r = DoDataExchange(block, true, key, text, rq);
   if (r != k_Read) return r;
