@@ -4,6 +4,8 @@
 #include "host/kernel/Triangle.h"
 #include "host/kernel/UndoManager.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/Value.h"
+#include "host/plinth/VariableValues.h"
 
 #include <gtest/gtest.h>
 
@@ -601,6 +603,23 @@ TEST_F(KernelTest, ParameterObjectOperations) {
   EXPECT_TRUE(lo.IsEqual({-2, 2, 0}, 1e-6));
   rot.values[1].second = L"W";
   EXPECT_FALSE(ops->Rotate(rot));
+  rot.values[1].second = L"x";
+  rot.values[2].second = L"2mm";  // not an angle
+  EXPECT_FALSE(ops->Rotate(rot));
+
+  // Values are evaluated with the variables the geometry was updated with.
+  VariableValues vars;
+  vars.SetVariable(L"d", Value(L"3mm", Units::kNoUnits));
+  mgr->UpdateGeometry(&vars);
+  EXPECT_DOUBLE_EQ(mgr->EvaluateValue(Value(L"d*2", Units::kNoUnits)), 0.006);
+  EXPECT_EQ(mgr->EvaluateValue(nullptr), 0);
+  tr.values = {{L"PartID", box}, {L"TranslateVectorX", L"d*2"}, {L"TranslateVectorY", L"0"},
+               {L"TranslateVectorZ", L"-d"}};
+  ASSERT_TRUE(ops->Translate(tr));
+  ASSERT_TRUE(Body(box)->GetBox(lo, hi));
+  EXPECT_TRUE(lo.IsEqual({4, 2, -3}, 1e-6));
+  mgr->UpdateGeometry(nullptr);
+  EXPECT_FALSE(ops->Translate(tr));  // d is no longer known
 
   const std::int32_t cube = testmodels::MakeBox(*mgr, L"Cube", {-1, -1, -1}, {2, 2, 2});
   CParamsForTest sec(L"SectionToParameters");
