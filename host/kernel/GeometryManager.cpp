@@ -212,7 +212,7 @@ private:
 void CBodyImpl::SetID(std::int32_t id) {
   m_Data->id = id;
   if (m_Part) m_Part->SetIDFromBody(id);
-  ++TopologyGeneration();
+  NoteSetID(id);
 }
 
 namespace {

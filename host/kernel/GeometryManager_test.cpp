@@ -564,6 +564,33 @@ TEST_F(KernelTest, KernelOperationsOnFreeBodies) {
   EXPECT_NE(Body(box), nullptr);
 }
 
+// Entity IDs can be cleared and set from outside; the model follows, and new
+// entities never reuse an ID that was set.
+TEST_F(KernelTest, EditableEntitiesTakeNewIDs) {
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box", {0, 0, 0}, {1, 1, 1});
+  std::vector<IFace*> faces;
+  Body(box)->GetFaces(faces);
+  const std::int32_t old0 = faces[0]->GetID(), old1 = faces[1]->GetID();
+  dynamic_cast<IEditableFace*>(faces[0])->SetID(5000);
+  dynamic_cast<IEditableFace*>(faces[1])->SetID(id::invalidID);
+  ReleaseAll(faces);
+  EXPECT_EQ(model->GetBodyIDOfFace(5000), box);
+  EXPECT_EQ(model->GetEntityKind(old0), k_NoEntity);
+  EXPECT_EQ(model->GetEntityKind(old1), k_NoEntity);
+  EXPECT_EQ(Faces(box)[1], id::invalidID);
+  std::vector<IEdge*> edges;
+  Body(box)->GetEdges(edges);
+  dynamic_cast<IEditableEdge*>(edges[0])->SetID(6000);
+  ReleaseAll(edges);
+  EXPECT_EQ(model->GetBodyIDOfEdge(6000), box);
+  const std::int32_t next = testmodels::MakeBox(*mgr, L"Next", {2, 0, 0}, {1, 1, 1});
+  for (std::int32_t id : AllIDs(next)) EXPECT_GT(id, 6000);
+  // A body's own ID is its part's.
+  Body(next)->SetID(7000);
+  EXPECT_EQ(ops->GetPart(7000)->GetName(), AString(L"Next"));
+  EXPECT_EQ(model->GetBody(7000), ops->GetPart(7000)->GetBody());
+}
+
 // Parameter objects reach the kernel as their project blocks.
 class CParamsForTest : public io::CStreamio_block_object {
 public:
