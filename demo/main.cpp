@@ -26,6 +26,7 @@
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/SettingsStore.h"
 #include "host/viewkit/StringLoading.h"
+#include "demo/SampleModule.h"
 
 namespace fs = std::filesystem;
 
@@ -179,6 +180,18 @@ struct Step {
   bool (*run)(DemoContext&);
 };
 
+// The sample product module edits ports through the project's command executor.
+bool RunSampleModule(DemoContext& ctx) {
+  std::ostringstream out;
+  int rc = RunCommandDemo(out, ctx.library);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
+  std::ofstream script(ctx.outDir / "command-demo.txt", std::ios::trunc);
+  script << out.str();
+  ctx.Say("  written to command-demo.txt");
+  return rc == 0;
+}
+
 const Step kSteps[] = {
     {"Start the host application", StartHost},
     {"Load libkessel", LoadLibrary},
@@ -187,6 +200,7 @@ const Step kSteps[] = {
     {"Strings from the library's string table", ShowStrings},
     {"Post host messages through the library's accessor", PostMessage},
     {"Desktop settings store", UseSettings},
+    {"Sample product module: commands, undo, redo and script lines", RunSampleModule},
     {"Unload libkessel", UnloadLibrary},
 };
 

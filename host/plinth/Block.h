@@ -317,6 +317,8 @@ public:
   auto begin() const { return m_Items.begin(); }
   auto end() const { return m_Items.end(); }
   void clear() { m_Items.clear(); }
+  // Makes room for `n` items in all (no change to the items).
+  void Reserve(size_t n) { m_Items.reserve(n); }
   // Removes every item of that name; answers how many.
   size_t RemoveItems(const AString& name);
 
