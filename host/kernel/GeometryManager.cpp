@@ -5,6 +5,8 @@
 #include "host/kernel/OcctModel.hxx"
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/Value.h"
+#include "host/plinth/VariableValues.h"
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -210,7 +212,7 @@ private:
 void CBodyImpl::SetID(std::int32_t id) {
   m_Data->id = id;
   if (m_Part) m_Part->SetIDFromBody(id);
-  ++TopologyGeneration();
+  NoteSetID(id);
 }
 
 namespace {
@@ -243,6 +245,8 @@ struct CState {
   IUndoManager* undo = nullptr;
   int batchDepth = 0;
   std::map<std::int32_t, CModelPoint> points;
+  // The variable values the geometry was last updated with (null: none).
+  std::unique_ptr<VariableValues> vars;
 
   // ID index, rebuilt when any numbering changed.
   mutable std::unordered_map<std::int32_t, CLoc> index;
@@ -456,44 +460,27 @@ bool ReadID(const io::CBlock& b, const wchar_t* key, std::int32_t& out) {
   return true;
 }
 
-// A value key: a plain number (model units, degrees for angles) or a number
-// with a unit suffix ("2mm", "90deg"). Lengths come back in model units,
-// angles in radians.
-bool ReadQuantity(const io::CBlock& b, const wchar_t* key, bool angle, int modelUnit, double& out) {
-  const io::CBlock_named_value* nv = b.FindNamedValue(key);
-  if (!nv) return false;
-  double num = 0;
-  if (nv->GetValue().GetDouble(num) && !nv->GetValue().IsString()) {
-    out = angle ? num * M_PI / 180 : num;
+// A value key, read and evaluated as the host's value: lengths come back in
+// model units, angles in radians. A plain number is a length in model units
+// or an angle in degrees.
+bool ReadQuantity(io::CBlock& b, const wchar_t* key, bool angle, int modelUnit, const VariableValues* vars,
+                  double& out) {
+  Value v(Units::kNoUnits);
+  if (io::DoDataExchange(b, true, key, v) != io::k_Read) return false;
+  double si = 0;
+  int kind = Units::kNoUnit;
+  if (!v.Evaluate(si, vars, nullptr, &kind)) return false;
+  if (kind == Units::kNoUnit) {
+    out = angle ? si * M_PI / 180 : si;
     return true;
   }
-  AString text;
-  if (!nv->GetValue().GetString(text)) return false;
-  const std::string s = text.Trim().ToUtf8();
-  size_t i = 0;
-  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || std::strchr("+-.eE", s[i]))) ++i;
-  // Back off an exponent letter that starts a unit ("2e" cannot end a number).
-  while (i > 0 && (s[i - 1] == 'e' || s[i - 1] == 'E')) --i;
-  if (!ParseDoubleText_G(std::string_view(s).substr(0, i), num)) return false;
-  std::string unit = s.substr(i);
-  while (!unit.empty() && unit.front() == ' ') unit.erase(0, 1);
   if (angle) {
-    if (unit.empty() || unit == "deg") out = num * M_PI / 180;
-    else if (unit == "rad") out = num;
-    else return false;
+    if (kind != Units::kAngle) return false;
+    out = si;
     return true;
   }
-  static const std::map<std::string, double> k_Mm = {
-      {"nm", 1e-6}, {"um", 1e-3}, {"micron", 1e-3}, {"microns", 1e-3}, {"mm", 1}, {"cm", 10},
-      {"m", 1000}, {"meter", 1000}, {"meters", 1000}, {"km", 1e6}, {"mil", 0.0254}, {"mils", 0.0254},
-      {"in", 25.4}, {"inch", 25.4}, {"inches", 25.4}, {"ft", 304.8}, {"feet", 304.8}, {"uin", 0.0000254}};
-  if (unit.empty()) {
-    out = num;
-    return true;
-  }
-  auto it = k_Mm.find(unit);
-  if (it == k_Mm.end()) return false;
-  out = num * it->second / MillimetresPerUnit_G(modelUnit);
+  if (kind != Units::kLength) return false;
+  out = si * 1000 / MillimetresPerUnit_G(modelUnit);
   return true;
 }
 
@@ -1084,32 +1071,35 @@ public:
   }
 
   // ---- parameter-object operations
+  bool Quantity(io::CBlock& b, const wchar_t* key, bool angle, double& out) const {
+    return ReadQuantity(b, key, angle, m_S.units, m_S.vars.get(), out);
+  }
   bool Translate(const io::CStreamio_block_object& params) override {
-    const io::CBlock b = BlockOf(params);
+    io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     CVec3D v;
-    if (!ReadID(b, L"PartID", part) || !ReadQuantity(b, L"TranslateVectorX", false, m_S.units, v.x) ||
-        !ReadQuantity(b, L"TranslateVectorY", false, m_S.units, v.y) ||
-        !ReadQuantity(b, L"TranslateVectorZ", false, m_S.units, v.z))
+    if (!ReadID(b, L"PartID", part) || !Quantity(b, L"TranslateVectorX", false, v.x) ||
+        !Quantity(b, L"TranslateVectorY", false, v.y) ||
+        !Quantity(b, L"TranslateVectorZ", false, v.z))
       return false;
     if (!TranslatePart(part, v)) return false;
     m_S.Part(part)->AddHistory(std::make_unique<CGenericOp>(k_OpTranslate, b));
     return true;
   }
   bool Rotate(const io::CStreamio_block_object& params) override {
-    const io::CBlock b = BlockOf(params);
+    io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     AString axis;
     double angle = 0;
     if (!ReadID(b, L"PartID", part) || !ReadText(b, L"RotateAxis", axis) ||
-        !ReadQuantity(b, L"RotateAngle", true, m_S.units, angle))
+        !Quantity(b, L"RotateAngle", true, angle))
       return false;
     if (!RotatePart(part, AxisFromText(axis), angle)) return false;
     m_S.Part(part)->AddHistory(std::make_unique<CGenericOp>(k_OpRotate, b));
     return true;
   }
   std::int32_t Section(const io::CStreamio_block_object& params) override {
-    const io::CBlock b = BlockOf(params);
+    io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     AString plane;
     if (!ReadID(b, L"ClonedPart", part) || !ReadText(b, L"SectionPlane", plane)) return id::invalidID;
@@ -1127,28 +1117,28 @@ public:
     return SplitParts(partIDs, PlaneFromText(plane), which, crossing, nullptr, nullptr);
   }
   bool SweepAlongVector(const io::CStreamio_block_object& params) override {
-    const io::CBlock b = BlockOf(params);
+    io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     CVec3D v;
     double draft = 0;
-    if (!ReadID(b, L"ProfileID", part) || !ReadQuantity(b, L"SweepVectorX", false, m_S.units, v.x) ||
-        !ReadQuantity(b, L"SweepVectorY", false, m_S.units, v.y) ||
-        !ReadQuantity(b, L"SweepVectorZ", false, m_S.units, v.z))
+    if (!ReadID(b, L"ProfileID", part) || !Quantity(b, L"SweepVectorX", false, v.x) ||
+        !Quantity(b, L"SweepVectorY", false, v.y) ||
+        !Quantity(b, L"SweepVectorZ", false, v.z))
       return false;
-    ReadQuantity(b, L"DraftAngle", true, m_S.units, draft);
+    Quantity(b, L"DraftAngle", true, draft);
     return SweepPartAlongVector(part, v, draft, 1);
   }
   std::int32_t CreateRelativeCS(const io::CStreamio_block_object& params) override {
-    const io::CBlock b = BlockOf(params);
+    io::CBlock b = BlockOf(params);
     static const wchar_t* k_Keys[9] = {L"OriginX",   L"OriginY",   L"OriginZ",   L"XAxisXvec", L"XAxisYvec",
                                        L"XAxisZvec", L"YAxisXvec", L"YAxisYvec", L"YAxisZvec"};
     double v[9];
     for (int i = 0; i < 9; ++i)
-      if (!ReadQuantity(b, k_Keys[i], false, m_S.units, v[i])) return id::invalidID;
+      if (!Quantity(b, k_Keys[i], false, v[i])) return id::invalidID;
     return MakeCS(AString(), {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, b);
   }
   // The region's box from its parameter block; false when unreadable.
-  bool RegionBox(const io::CBlock& b, CBox3D& out) const {
+  bool RegionBox(io::CBlock& b, CBox3D& out) const {
     const CBox3D model = m_S.ModelBox(false);
     if (model.IsEmpty()) return false;
     CPos3D lo = model.GetMin(), hi = model.GetMax();
@@ -1162,7 +1152,7 @@ public:
       if (ReadText(b, (dir + L"PaddingType").c_str(), typeText))
         type = typeText.CompareNoCase(L"Absolute Offset") == 0 ? 1
                                                                : (typeText.CompareNoCase(L"Absolute Position") == 0 ? 2 : 0);
-      if (!ReadQuantity(b, (dir + L"Padding").c_str(), false, m_S.units, pad)) pad = 0;
+      if (!Quantity(b, (dir + L"Padding").c_str(), false, pad)) pad = 0;
       const int axis = i / 2;
       const bool plus = (i % 2) == 0;
       double& side = plus ? hi[axis] : lo[axis];
@@ -1174,7 +1164,7 @@ public:
     return !out.IsEmpty();
   }
   std::int32_t CreateRegion(const io::CStreamio_block_object& params) override {
-    const io::CBlock b = BlockOf(params);
+    io::CBlock b = BlockOf(params);
     CBox3D box;
     if (!RegionBox(b, box)) return id::invalidID;
     const CVec3D s = box.Size();
@@ -1185,7 +1175,7 @@ public:
     p->ReplaceHistory(std::make_unique<CRegionOp>(m_Mgr, p->GetID(), b));
     return p->GetID();
   }
-  bool UpdateRegion(std::int32_t partID, const io::CBlock& b) {
+  bool UpdateRegion(std::int32_t partID, io::CBlock& b) {
     CPartImpl* p = m_S.Part(partID);
     CBox3D box;
     if (!p || !RegionBox(b, box)) return false;
@@ -1301,9 +1291,7 @@ public:
   // IBasicGeomManager
   int GetCurrentKernelVersion() const override { return k_CurrentKernelVersion; }
   int GetLegacyKernelVersion() const override { return k_LegacyKernelVersion; }
-  // Values are evaluated by the host's value system; until it is wired in,
-  // the kernel knows no value.
-  double EvaluateValue(const Value* value) const override { return 0; }
+  double EvaluateValue(const Value* value) const override { return value ? value->GetValue(m_S.vars.get()) : 0; }
   int GetModelUnits() const override { return m_S.units; }
   bool SetModelUnits(int unit, bool scale) override {
     const double newMm = MillimetresPerUnit_G(unit), oldMm = MillimetresPerUnit_G(m_S.units);
@@ -1345,10 +1333,13 @@ public:
   IGeomTopology* GetTopology(const VariableValues*) const override { return const_cast<CModel*>(&m_Model); }
   IGeomOperationsManager* GetOperationsManager() override { return &m_Ops; }
   IKernelOperations* GetKernelOperations() override { return &m_Ops; }
-  void UpdateGeometry(const VariableValues*) override {}
+  // The kernel keeps one model: new values are what later evaluations see.
+  void UpdateGeometry(const VariableValues* values) override {
+    m_S.vars = values ? std::make_unique<VariableValues>(*values) : nullptr;
+  }
   void RefreshView() override {}
 
-  bool UpdateRegion(std::int32_t partID, const io::CBlock& b) { return m_Ops.UpdateRegion(partID, b); }
+  bool UpdateRegion(std::int32_t partID, io::CBlock& b) { return m_Ops.UpdateRegion(partID, b); }
 
 private:
   CState m_S;

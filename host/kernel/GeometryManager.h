@@ -260,7 +260,8 @@ public:
 
   virtual IPartCollection* GetPartCollection() const = 0;
   // The model and topology for a set of variable values (null: the current
-  // values). Owned by the manager; valid until the model changes its values.
+  // values). Owned by the manager. This kernel keeps one model, built from
+  // the operations as they were done: every set of values gets it.
   virtual IGeometryModel* GetGeometryModel(const VariableValues* values) const = 0;
   IGeometryManagerInstance* GetGeometryManagerInstance(const VariableValues* values) const {
     return GetGeometryModel(values);
@@ -268,8 +269,10 @@ public:
   virtual IGeomTopology* GetTopology(const VariableValues* values) const = 0;
   virtual IGeomOperationsManager* GetOperationsManager() = 0;
   virtual IKernelOperations* GetKernelOperations() = 0;
-  // Rebuilds the geometry for new variable values, and refreshes the views.
+  // Takes new variable values (copied): later operations and `EvaluateValue`
+  // evaluate their values with them. Existing geometry is not replayed.
   virtual void UpdateGeometry(const VariableValues* values) = 0;
+  // Refreshes the views (nothing to do without a display).
   virtual void RefreshView() = 0;
 };
 
@@ -341,7 +344,7 @@ public:
   // a zero draft angle is supported.
   virtual bool SweepPartAlongVector(std::int32_t partID, const CVec3D& v, double draftAngle, int draftType) = 0;
   // Cuts a part with the half-space on one side of the plane through
-  // `point` with normal `normal`: `keepPositive` keeps the side the normal
+  // `point` with normal `normal` (global coordinates): `keepPositive` keeps the side the normal
   // points to. Deletes the part when nothing is left (answer false).
   virtual bool CutPartWithHalfSpace(std::int32_t partID, const CPos3D& point, const CVec3D& normal,
                                     bool keepPositive, CKernelIDMap* idMap = nullptr) = 0;

@@ -4,6 +4,8 @@
 #include "host/kernel/Triangle.h"
 #include "host/kernel/UndoManager.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/Value.h"
+#include "host/plinth/VariableValues.h"
 
 #include <gtest/gtest.h>
 
@@ -562,6 +564,33 @@ TEST_F(KernelTest, KernelOperationsOnFreeBodies) {
   EXPECT_NE(Body(box), nullptr);
 }
 
+// Entity IDs can be cleared and set from outside; the model follows, and new
+// entities never reuse an ID that was set.
+TEST_F(KernelTest, EditableEntitiesTakeNewIDs) {
+  const std::int32_t box = testmodels::MakeBox(*mgr, L"Box", {0, 0, 0}, {1, 1, 1});
+  std::vector<IFace*> faces;
+  Body(box)->GetFaces(faces);
+  const std::int32_t old0 = faces[0]->GetID(), old1 = faces[1]->GetID();
+  dynamic_cast<IEditableFace*>(faces[0])->SetID(5000);
+  dynamic_cast<IEditableFace*>(faces[1])->SetID(id::invalidID);
+  ReleaseAll(faces);
+  EXPECT_EQ(model->GetBodyIDOfFace(5000), box);
+  EXPECT_EQ(model->GetEntityKind(old0), k_NoEntity);
+  EXPECT_EQ(model->GetEntityKind(old1), k_NoEntity);
+  EXPECT_EQ(Faces(box)[1], id::invalidID);
+  std::vector<IEdge*> edges;
+  Body(box)->GetEdges(edges);
+  dynamic_cast<IEditableEdge*>(edges[0])->SetID(6000);
+  ReleaseAll(edges);
+  EXPECT_EQ(model->GetBodyIDOfEdge(6000), box);
+  const std::int32_t next = testmodels::MakeBox(*mgr, L"Next", {2, 0, 0}, {1, 1, 1});
+  for (std::int32_t id : AllIDs(next)) EXPECT_GT(id, 6000);
+  // A body's own ID is its part's.
+  Body(next)->SetID(7000);
+  EXPECT_EQ(ops->GetPart(7000)->GetName(), AString(L"Next"));
+  EXPECT_EQ(model->GetBody(7000), ops->GetPart(7000)->GetBody());
+}
+
 // Parameter objects reach the kernel as their project blocks.
 class CParamsForTest : public io::CStreamio_block_object {
 public:
@@ -601,6 +630,23 @@ TEST_F(KernelTest, ParameterObjectOperations) {
   EXPECT_TRUE(lo.IsEqual({-2, 2, 0}, 1e-6));
   rot.values[1].second = L"W";
   EXPECT_FALSE(ops->Rotate(rot));
+  rot.values[1].second = L"x";
+  rot.values[2].second = L"2mm";  // not an angle
+  EXPECT_FALSE(ops->Rotate(rot));
+
+  // Values are evaluated with the variables the geometry was updated with.
+  VariableValues vars;
+  vars.SetVariable(L"d", Value(L"3mm", Units::kNoUnits));
+  mgr->UpdateGeometry(&vars);
+  EXPECT_DOUBLE_EQ(mgr->EvaluateValue(Value(L"d*2", Units::kNoUnits)), 0.006);
+  EXPECT_EQ(mgr->EvaluateValue(nullptr), 0);
+  tr.values = {{L"PartID", box}, {L"TranslateVectorX", L"d*2"}, {L"TranslateVectorY", L"0"},
+               {L"TranslateVectorZ", L"-d"}};
+  ASSERT_TRUE(ops->Translate(tr));
+  ASSERT_TRUE(Body(box)->GetBox(lo, hi));
+  EXPECT_TRUE(lo.IsEqual({4, 2, -3}, 1e-6));
+  mgr->UpdateGeometry(nullptr);
+  EXPECT_FALSE(ops->Translate(tr));  // d is no longer known
 
   const std::int32_t cube = testmodels::MakeBox(*mgr, L"Cube", {-1, -1, -1}, {2, 2, 2});
   CParamsForTest sec(L"SectionToParameters");

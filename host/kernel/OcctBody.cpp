@@ -48,6 +48,16 @@ gp_Trsf ToOcc(const CTransf3D& t) {
   return r;
 }
 
+std::int32_t& HighestSetID() {
+  static std::int32_t s_Highest = 0;
+  return s_Highest;
+}
+
+void NoteSetID(std::int32_t id) {
+  HighestSetID() = std::max(HighestSetID(), id);
+  ++TopologyGeneration();
+}
+
 std::uint64_t& TopologyGeneration() {
   static std::uint64_t s_Generation = 0;
   return s_Generation;
@@ -557,7 +567,7 @@ public:
   CPos3D GetPosition() const override { return FromOcc(BRep_Tool::Pnt(TopoDS::Vertex(m_B->Vertex(m_I)))); }
   void SetID(std::int32_t id) override {
     m_B->vertexIDs[m_I] = id;
-    ++TopologyGeneration();
+    NoteSetID(id);
   }
   void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased vertex"); }
 
@@ -626,7 +636,7 @@ public:
   }
   void SetID(std::int32_t id) override {
     m_B->edgeIDs[m_I] = id;
-    ++TopologyGeneration();
+    NoteSetID(id);
   }
   void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased edge"); }
 
@@ -767,7 +777,7 @@ public:
   }
   void SetID(std::int32_t id) override {
     m_B->faceIDs[m_I] = id;
-    ++TopologyGeneration();
+    NoteSetID(id);
   }
   void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased face"); }
 

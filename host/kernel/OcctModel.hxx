@@ -36,10 +36,18 @@ inline CPos3D FromOcc(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 inline CVec3D FromOcc(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 gp_Trsf ToOcc(const CTransf3D& t);
 
+// The highest ID ever given to an entity from outside (`SetID`), so that the
+// ID servers never hand it out again.
+std::int32_t& HighestSetID();
+void NoteSetID(std::int32_t id);
+
 // Hands out IDs, unique within one geometry manager.
 class CIdServer {
 public:
-  std::int32_t New() { return m_Next++; }
+  std::int32_t New() {
+    if (m_Next <= HighestSetID()) m_Next = HighestSetID() + 1;
+    return m_Next++;
+  }
   // Makes sure later IDs stay above `id` (after IDs are set from outside).
   void Reserve(std::int32_t id) {
     if (id >= m_Next) m_Next = id + 1;
