@@ -6,12 +6,6 @@
 
 // --- relations and positions ---------------------------------------------------
 
-AvlNode* AvlNode::GetSibling() const {
-  AvlNode* p = m_Parent;
-  if (!p) return nullptr;
-  if (IsLeft()) return p->m_Child == this ? nullptr : p;
-  return p->GetLeft();
-}
 
 AvlNode* AvlNode::_getRoot() {
   AvlNode* n = this;
@@ -191,10 +185,6 @@ void AvlNode::DumpSubTree(std::ostream& os, const AvlNode* n, int depth) {
 
 // --- counts and flags --------------------------------------------------------------
 
-void AvlNode::RecalcCount() {
-  SetSubTreeNodesCount(1 + CountOf(GetLeft()) + CountOf(GetRight()));
-  SetNeedsUpdate();
-}
 
 AvlNode* AvlNode::RecalcCountsToRoot() {
   AvlNode* n = this;
@@ -206,19 +196,6 @@ AvlNode* AvlNode::RecalcCountsToRoot() {
   }
 }
 
-void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
-  m_Child = left ? left : right;
-  if (left) {
-    left->SetIsLeft(true);
-    left->m_Parent = right ? right : this;
-  }
-  if (right) {
-    right->SetIsLeft(false);
-    right->m_Parent = this;
-  }
-  SetSubTreeNodesCount(1 + CountOf(left) + CountOf(right));
-  SetNeedsUpdate();
-}
 
 void AvlNode::InvalidatePathToRoot(AvlNode* n) {
   for (; n; n = n->GetParent()) {

@@ -218,3 +218,29 @@ inline AvlNode* AvlNode::GetPrev() {
   if (AvlNode* l = GetLeft()) return l->GetRightMost();
   return GetPrevAncestor();
 }
+
+inline AvlNode* AvlNode::GetSibling() const {
+  AvlNode* p = m_Parent;
+  if (!p) return nullptr;
+  if (IsLeft()) return p->m_Child == this ? nullptr : p;
+  return p->GetLeft();
+}
+
+inline void AvlNode::RecalcCount() {
+  SetSubTreeNodesCount(1 + CountOf(GetLeft()) + CountOf(GetRight()));
+  SetNeedsUpdate();
+}
+
+inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
+  m_Child = left ? left : right;
+  if (left) {
+    left->SetIsLeft(true);
+    left->m_Parent = right ? right : this;
+  }
+  if (right) {
+    right->SetIsLeft(false);
+    right->m_Parent = this;
+  }
+  SetSubTreeNodesCount(1 + CountOf(left) + CountOf(right));
+  SetNeedsUpdate();
+}

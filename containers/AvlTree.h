@@ -323,7 +323,12 @@ public:
         n = n->GetRight();
       } else {
         best = n;
-        n = n->GetLeft();
+        AvlNode* l = n->GetLeft();
+        // Going left skips the right sibling; an insertion or erasure at the
+        // found position climbs through it (a left child reaches its parent
+        // through the sibling), so start loading it now.
+        if (l) __builtin_prefetch(l->GetParentLink());
+        n = l;
       }
     }
     return Iterator(this, best);
