@@ -111,6 +111,20 @@ TEST(CEntityID, CloneAndAssignKeepTheClass) {
   EXPECT_EQ(face.GetID(), 3);
 }
 
+TEST(CEntityID, UndoSnapshotsRestoreTheNumbers) {
+  CObjObjEntityID pair(3, 5);
+  std::unique_ptr<UndoableSnapshot> snapshot = pair.MakeSnapshotForUndo();
+  ASSERT_TRUE(snapshot);
+  EXPECT_TRUE(pair.IsEqualToSnapshot(*snapshot));
+  CGeometry3DIDMap map(false);
+  map.AddPartID(3, 30);
+  pair.RemapIDs(&map);
+  EXPECT_FALSE(pair.IsEqualToSnapshot(*snapshot));
+  EXPECT_TRUE(pair.AssignForUndoFrom(*snapshot));
+  EXPECT_EQ(pair.GetFirstID(), 3);
+  EXPECT_EQ(pair.GetSecondID(), 5);
+}
+
 TEST(CEntityID, RemapFollowsTheMapOfItsKind) {
   CGeometry3DIDMap map(false);
   map.AddPartID(1, 101);

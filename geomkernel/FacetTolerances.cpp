@@ -1,6 +1,6 @@
 #include "geomkernel/FacetTolerances.h"
 
-#include "kessel/solvesetup/AreDoublesEqual.h"
+#include "plinthutils/BaseMath.h"
 
 io::ReadError CFacetTolerances::DoDataExchange(io::CBlock& block, bool reading) {
   // Read into a copy so that a damaged value leaves both tolerances as they were.
