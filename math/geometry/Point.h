@@ -24,6 +24,9 @@
 #include "math/geometry/OptionalValue.h"
 #include "math/geometry/Scalars.h"
 
+template <class T>
+class RangeAvlTree;
+
 namespace geom {
 
 class Box;
@@ -193,6 +196,13 @@ public:
   // by its epsilon); ties go to the point whose segment orders first.
   static OptionalValue_T<Point> FindNearestInList(const Point& query, const std::vector<Point>& list,
                                                   const Unit& distance);
+  // The same over a point tree and over the end points of a range tree of
+  // arcs; defined with the range trees in math/geometry/PointSearch.h.
+  static OptionalValue_T<Point> FindNearestInTree(const Point& query, const ::RangeAvlTree<Point>& tree,
+                                                  const Unit& distance);
+  template <class ArcT>
+  static OptionalValue_T<Point> FindNearestOnArcTree(const Point& query, const ::RangeAvlTree<ArcT>& tree,
+                                                     const Unit& distance);
 
   bool WriteToBlock(io::CBlock& block, const AString& name) const;
   io::ReadError ReadFromBlock(const io::CBlock& block, const AString& name);

@@ -1,0 +1,545 @@
+#include "containers/AvlNode.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+// --- relations and positions ---------------------------------------------------
+
+
+AvlNode* AvlNode::_getRoot() {
+  AvlNode* n = this;
+  for (AvlNode* p = n->GetParent(); p; p = n->GetParent()) n = p;
+  return n;
+}
+
+std::int32_t AvlNode::GetIndex() const {
+  std::int32_t index = CountOf(GetLeft());
+  const AvlNode* n = this;
+  for (const AvlNode* p = n->GetParent(); p; n = p, p = p->GetParent()) {
+    if (!n->IsLeft()) index += CountOf(p->GetLeft()) + 1;
+  }
+  return index;
+}
+
+AvlNode* AvlNode::GetNodeAt(std::int32_t j) {
+  if (!QUO_ASSERT(j >= 0)) return nullptr;
+  if (!QUO_ASSERT(j < GetSubTreeNodesCount())) return nullptr;
+  AvlNode* n = this;
+  for (;;) {
+    AvlNode* l = n->GetLeft();
+    const std::int32_t lc = CountOf(l);
+    if (j < lc) {
+      n = l;
+    } else if (j == lc) {
+      return n;
+    } else {
+      j -= lc + 1;
+      n = n->GetRight();
+      if (!QUO_ASSERT(n)) return nullptr;
+      if (!QUO_ASSERT(j >= 0)) return nullptr;
+    }
+  }
+}
+
+AvlNode* AvlNode::GetNodeAtFromEnd(std::int32_t j) { return GetNodeAt(GetSubTreeNodesCount() - j - 1); }
+
+AvlNode* AvlNode::GetNodeAfter(std::int32_t j) {
+  if (!QUO_ASSERT(j > 0)) return nullptr;
+  AvlNode* n = this;
+  for (;;) {
+    AvlNode* r = n->GetRight();
+    const std::int32_t rc = CountOf(r);
+    if (j <= rc) return r->GetNodeAt(j - 1);
+    j -= rc;
+    AvlNode* a = n->GetNextAncestor();
+    if (!a) return nullptr;
+    if (--j == 0) return a;
+    n = a;
+  }
+}
+
+AvlNode* AvlNode::GetNodeBefore(std::int32_t j) {
+  if (!QUO_ASSERT(j > 0)) return nullptr;
+  AvlNode* n = this;
+  for (;;) {
+    AvlNode* l = n->GetLeft();
+    const std::int32_t lc = CountOf(l);
+    if (j <= lc) return l->GetNodeAt(lc - j);
+    j -= lc;
+    AvlNode* a = n->GetPrevAncestor();
+    if (!a) return nullptr;
+    if (--j == 0) return a;
+    n = a;
+  }
+}
+
+AvlNode* AvlNode::Advance(std::int32_t j) {
+  if (j == 0) return this;
+  if (j == 1) return GetNext();
+  if (j > 1) return GetNodeAfter(j);
+  return GetNodeBefore(-j);
+}
+
+AvlNode* AvlNode::Retreat(std::int32_t j) {
+  if (j == 0) return this;
+  if (j == 1) return GetPrev();
+  if (j > 1) return GetNodeBefore(j);
+  return GetNodeAfter(-j);
+}
+
+// --- checking aids -------------------------------------------------------------
+
+int AvlNode::GetHeight() const {
+  const AvlNode* l = GetLeft();
+  const AvlNode* r = GetRight();
+  const int hl = l ? l->GetHeight() : 0;
+  const int hr = r ? r->GetHeight() : 0;
+  return 1 + (hl > hr ? hl : hr);
+}
+
+std::int32_t AvlNode::CountNodes() const {
+  const AvlNode* l = GetLeft();
+  const AvlNode* r = GetRight();
+  return 1 + (l ? l->CountNodes() : 0) + (r ? r->CountNodes() : 0);
+}
+
+bool AvlNode::ContainsNode(const AvlNode* n) const {
+  if (n == this) return true;
+  const AvlNode* l = GetLeft();
+  const AvlNode* r = GetRight();
+  return (l && l->ContainsNode(n)) || (r && r->ContainsNode(n));
+}
+
+int AvlNode::GetBalancePathHeight() const {
+  const AvlNode* next = GetBalance() == 1 ? GetRight() : GetLeft();
+  return 1 + (next ? next->GetBalancePathHeight() : 0);
+}
+
+std::int64_t AvlNode::GetCountImbalance() const {
+  const AvlNode* l = GetLeft();
+  const AvlNode* r = GetRight();
+  std::int64_t d = CountOf(l) - CountOf(r);
+  if (d < 0) d = -d;
+  return d + (l ? l->GetCountImbalance() : 0) + (r ? r->GetCountImbalance() : 0);
+}
+
+namespace {
+// Returns false on the first fault; `height` receives the measured height.
+bool CheckNode(const AvlNode* n, int& height) {
+  height = 0;
+  if (!n) return true;
+  const AvlNode* l = n->GetLeft();
+  const AvlNode* r = n->GetRight();
+  if (l == n || r == n) {
+    std::cerr << "Node is its own child" << std::endl;
+    return false;
+  }
+  int hl = 0;
+  int hr = 0;
+  if (!CheckNode(l, hl) || !CheckNode(r, hr)) return false;
+  const int diff = hr - hl;
+  if (diff != n->GetBalance()) {
+    std::cerr << "Height difference: " << diff << " !=  balance:" << n->GetBalance() << std::endl;
+    return false;
+  }
+  if (diff < -1 || diff > 1) {
+    std::cerr << "Height difference bad: " << diff << std::endl;
+    return false;
+  }
+  const std::int32_t count = 1 + AvlNode::CountOf(l) + AvlNode::CountOf(r);
+  if (count != n->GetSubTreeNodesCount()) {
+    std::cerr << "Count difference: " << count << " !=  balance:" << n->GetSubTreeNodesCount() << std::endl;
+    return false;
+  }
+  height = 1 + (hl > hr ? hl : hr);
+  return true;
+}
+}  // namespace
+
+bool AvlNode::CheckSubTree(const AvlNode* n) {
+  int height = 0;
+  return CheckNode(n, height);
+}
+
+void AvlNode::DumpSubTree(std::ostream& os, const AvlNode* n, int depth) {
+  const std::string indent(static_cast<std::size_t>(9 * depth + 1), ' ');
+  if (depth == 0) {
+    os << "\n------------------\n";
+    if (!n) {
+      os << indent << "< Empty Tree >\n";
+      return;
+    }
+  }
+  if (!n) return;
+  if (const AvlNode* r = n->GetRight()) {
+    DumpSubTree(os, r, depth + 1);
+    os << indent << "_______/\n";
+  }
+  os << indent << " C=" << n->GetSubTreeNodesCount() << " D=" << static_cast<const void*>(n) << "\n";
+  if (const AvlNode* l = n->GetLeft()) {
+    os << indent << "~~~~~~~\\\n";
+    DumpSubTree(os, l, depth + 1);
+  }
+}
+
+// --- counts and flags --------------------------------------------------------------
+
+
+AvlNode* AvlNode::RecalcCountsToRoot() {
+  AvlNode* n = this;
+  for (;;) {
+    n->RecalcCount();
+    AvlNode* p = n->GetParent();
+    if (!p) return n;
+    n = p;
+  }
+}
+
+
+void AvlNode::InvalidatePathToRoot(AvlNode* n) {
+  for (; n; n = n->GetParent()) {
+    QUO_ASSERT(n->GetSubTreeNodesCount() > 0);
+    n->SetNeedsUpdate();
+  }
+}
+
+void AvlNode::InvalidateSubTree() {
+  QUO_ASSERT(this->GetSubTreeNodesCount() > 0);
+  if (AvlNode* l = GetLeft()) l->InvalidateSubTree();
+  if (AvlNode* r = GetRight()) r->InvalidateSubTree();
+  SetNeedsUpdate();
+}
+
+void AvlNode::ResetSubTree() {
+  AvlNode* l = GetLeft();
+  AvlNode* r = GetRight();
+  if (l) l->ResetSubTree();
+  if (r) r->ResetSubTree();
+  Reset();
+}
+
+void AvlNode::MirrorSubTree() {
+  AvlNode* l = GetLeft();
+  AvlNode* r = GetRight();
+  if (l) l->MirrorSubTree();
+  if (r) r->MirrorSubTree();
+  SetChildren(r, l);
+  SetBalance(-GetBalance());
+}
+
+// --- rebalancing ---------------------------------------------------------------------
+
+bool AvlNode::Rebalance(AvlNode** slot) {
+  switch ((*slot)->GetBalance()) {
+    case 0:
+      return true;
+    case -1:
+    case 1:
+      return false;
+    case 2:
+      return RepairRightHeavy(slot);
+    case -2:
+      return RepairLeftHeavy(slot);
+    default:
+      QUO_ASSERT(false);
+      return false;
+  }
+}
+
+bool AvlNode::RepairRightHeavy(AvlNode** slot) {
+  AvlNode* root = *slot;
+  if (!QUO_ASSERT_TEXT(root && root->GetBalance() == 2, "root && root->m_Balance == +2")) return false;
+  AvlNode* right = root->GetRight();
+  if (!QUO_ASSERT(right)) return false;
+  AvlNode* left = root->GetLeft();
+  const int rb = right->GetBalance();
+  if (rb != -1) {
+    // Single left rotation: the right child becomes the subtree root.
+    AvlNode* rl = right->GetLeft();
+    AvlNode* rr = right->GetRight();
+    root->SetChildren(left, rl);
+    right->SetChildren(root, rr);
+    right->SetBalance(rb - 1);
+    root->SetBalance(1 - rb);
+    *slot = right;
+    return rb != 0;
+  }
+  // Double rotation through the right child's left child.
+  AvlNode* g = right->GetLeft();
+  AvlNode* gl = g->GetLeft();
+  AvlNode* gr = g->GetRight();
+  AvlNode* rr = right->GetRight();
+  root->SetChildren(left, gl);
+  right->SetChildren(gr, rr);
+  g->SetChildren(root, right);
+  const int gb = g->GetBalance();
+  if (gb <= 0) {
+    root->SetBalance(0);
+    right->SetBalance(-gb);
+  } else {
+    root->SetBalance(-gb);
+    right->SetBalance(0);
+  }
+  g->SetBalance(0);
+  *slot = g;
+  return true;
+}
+
+bool AvlNode::RepairLeftHeavy(AvlNode** slot) {
+  AvlNode* root = *slot;
+  if (!QUO_ASSERT_TEXT(root && root->GetBalance() == -2, "root && root->m_Balance == -2")) return false;
+  AvlNode* left = root->GetLeft();
+  if (!QUO_ASSERT(left)) return false;
+  AvlNode* right = root->GetRight();
+  const int lb = left->GetBalance();
+  if (lb != 1) {
+    // Single right rotation: the left child becomes the subtree root.
+    AvlNode* ll = left->GetLeft();
+    AvlNode* lr = left->GetRight();
+    root->SetChildren(lr, right);
+    left->SetChildren(ll, root);
+    left->SetBalance(lb + 1);
+    root->SetBalance(-1 - lb);
+    *slot = left;
+    return lb != 0;
+  }
+  // Double rotation through the left child's right child.
+  AvlNode* g = left->GetRight();
+  AvlNode* gl = g->GetLeft();
+  AvlNode* gr = g->GetRight();
+  AvlNode* ll = left->GetLeft();
+  left->SetChildren(ll, gl);
+  root->SetChildren(gr, right);
+  g->SetChildren(left, root);
+  const int gb = g->GetBalance();
+  if (gb >= 0) {
+    root->SetBalance(0);
+    left->SetBalance(-gb);
+  } else {
+    root->SetBalance(-gb);
+    left->SetBalance(0);
+  }
+  g->SetBalance(0);
+  *slot = g;
+  return true;
+}
+
+// --- insertion ---------------------------------------------------------------------
+
+namespace {
+
+// Where a subtree hangs: its parent, its side and its sibling, taken before
+// the subtree's links change.
+struct Hook {
+  AvlNode* parent;
+  bool isLeft;
+  AvlNode* sibling;
+};
+
+Hook HookOf(AvlNode* n) { return Hook{n->GetParent(), n->IsLeft(), n->GetSibling()}; }
+
+// Adds one node to every ancestor's count from n up; returns the root.
+AvlNode* AddToCountsToRoot(AvlNode* n, std::int32_t delta) {
+  for (;;) {
+    n->SetSubTreeNodesCount(n->GetSubTreeNodesCount() + delta);
+    n->SetNeedsUpdate();
+    AvlNode* p = n->GetParent();
+    if (!p) return n;
+    n = p;
+  }
+}
+
+// Inserts `node` as the leftmost (first) node of the subtree in *slot;
+// returns whether the subtree grew.
+bool InsertFirstInSubTree(AvlNode** slot, AvlNode* node) {
+  AvlNode* n = *slot;
+  AvlNode* l = n->GetLeft();
+  AvlNode* r = n->GetRight();
+  if (l) {
+    const bool grew = InsertFirstInSubTree(&l, node);
+    n->SetChildren(l, r);
+    if (!grew) return false;
+  } else {
+    n->SetChildren(node, r);
+  }
+  n->SetBalance(n->GetBalance() - 1);
+  return !AvlNode::Rebalance(slot);
+}
+
+bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
+  AvlNode* n = *slot;
+  AvlNode* l = n->GetLeft();
+  AvlNode* r = n->GetRight();
+  if (r) {
+    const bool grew = InsertLastInSubTree(&r, node);
+    n->SetChildren(l, r);
+    if (!grew) return false;
+  } else {
+    n->SetChildren(l, node);
+  }
+  n->SetBalance(n->GetBalance() + 1);
+  return !AvlNode::Rebalance(slot);
+}
+
+// Hangs the changed subtree `cur` back under its hook and repairs upwards.
+// `changed` is whether the subtree's height changed (grew on insertion,
+// shrank on removal); `delta` is the change of the node count (+1 / -1).
+AvlNode* RepairUpwards(AvlNode* cur, Hook hook, bool changed, bool insertion) {
+  while (hook.parent) {
+    AvlNode* parent = hook.parent;
+    const Hook up = HookOf(parent);
+    if (hook.isLeft) parent->SetChildren(cur, hook.sibling);
+    else parent->SetChildren(hook.sibling, cur);
+    if (!changed) {
+      // Only counts (and update flags) change above this level.
+      return up.parent ? AddToCountsToRoot(up.parent, insertion ? 1 : -1) : parent;
+    }
+    // Growth on the left or shrinkage on the right tips the balance left.
+    const int shift = (hook.isLeft == insertion) ? -1 : +1;
+    parent->SetBalance(parent->GetBalance() + shift);
+    AvlNode* slot = parent;
+    const bool rebalanced = AvlNode::Rebalance(&slot);
+    changed = insertion ? !rebalanced : rebalanced;
+    cur = slot;
+    hook = up;
+  }
+  if (cur) cur->MakeRoot();
+  return cur;
+}
+
+}  // namespace
+
+// Inserts `node` right after `position` (first in its right subtree, or as its
+// right child) and repairs the tree; returns the new root.
+static AvlNode* InsertNextTo(AvlNode* node, AvlNode* position, bool after) {
+  const Hook hook = HookOf(position);
+  AvlNode* l = position->GetLeft();
+  AvlNode* r = position->GetRight();
+  if (after) {
+    if (r) {
+      const bool grew = InsertFirstInSubTree(&r, node);
+      position->SetChildren(l, r);
+      if (!grew) return RepairUpwards(position, hook, false, true);
+    } else {
+      position->SetChildren(l, node);
+    }
+    position->SetBalance(position->GetBalance() + 1);
+  } else {
+    if (l) {
+      const bool grew = InsertLastInSubTree(&l, node);
+      position->SetChildren(l, r);
+      if (!grew) return RepairUpwards(position, hook, false, true);
+    } else {
+      position->SetChildren(node, r);
+    }
+    position->SetBalance(position->GetBalance() - 1);
+  }
+  AvlNode* slot = position;
+  const bool grew = !AvlNode::Rebalance(&slot);
+  return RepairUpwards(slot, hook, grew, true);
+}
+
+AvlNode* AvlNode::InsertAfter(AvlNode* node_to_insert, AvlNode* position) {
+  if (!QUO_ASSERT(node_to_insert)) return position ? position->_getRoot() : nullptr;
+  node_to_insert->Reset();
+  if (!position) {
+    node_to_insert->MakeRoot();
+    return node_to_insert;
+  }
+  return InsertNextTo(node_to_insert, position, true);
+}
+
+AvlNode* AvlNode::InsertBefore(AvlNode* node_to_insert, AvlNode* position) {
+  if (!QUO_ASSERT(node_to_insert)) return position ? position->_getRoot() : nullptr;
+  node_to_insert->Reset();
+  if (!position) {
+    node_to_insert->MakeRoot();
+    return node_to_insert;
+  }
+  return InsertNextTo(node_to_insert, position, false);
+}
+
+AvlNode* AvlNode::PushFront(AvlNode* node_to_insert, AvlNode* any_node) {
+  if (!any_node) return InsertBefore(node_to_insert, nullptr);
+  AvlNode* root = any_node->_getRoot();
+  if (!QUO_ASSERT(root)) return nullptr;
+  return InsertBefore(node_to_insert, root->GetLeftMost());
+}
+
+AvlNode* AvlNode::PushBack(AvlNode* node_to_insert, AvlNode* any_node) {
+  if (!any_node) return InsertAfter(node_to_insert, nullptr);
+  AvlNode* root = any_node->_getRoot();
+  if (!QUO_ASSERT(root)) return nullptr;
+  return InsertAfter(node_to_insert, root->GetRightMost());
+}
+
+// --- removal -----------------------------------------------------------------------
+
+namespace {
+
+// Detaches the last node of the subtree in *slot into *detached (its left
+// child takes its place); returns whether the subtree shrank.
+bool DetachLast(AvlNode** slot, AvlNode** detached) {
+  AvlNode* n = *slot;
+  AvlNode* l = n->GetLeft();
+  AvlNode* r = n->GetRight();
+  if (!r) {
+    *detached = n;
+    *slot = l;
+    return true;
+  }
+  const bool shrank = DetachLast(&r, detached);
+  n->SetChildren(l, r);
+  if (!shrank) return false;
+  n->SetBalance(n->GetBalance() - 1);
+  return AvlNode::Rebalance(slot);
+}
+
+bool DetachFirst(AvlNode** slot, AvlNode** detached) {
+  AvlNode* n = *slot;
+  AvlNode* l = n->GetLeft();
+  AvlNode* r = n->GetRight();
+  if (!l) {
+    *detached = n;
+    *slot = r;
+    return true;
+  }
+  const bool shrank = DetachFirst(&l, detached);
+  n->SetChildren(l, r);
+  if (!shrank) return false;
+  n->SetBalance(n->GetBalance() + 1);
+  return AvlNode::Rebalance(slot);
+}
+
+}  // namespace
+
+AvlNode* AvlNode::Remove(AvlNode* node) {
+  if (!QUO_ASSERT(node)) return nullptr;
+  const Hook hook = HookOf(node);
+  AvlNode* l = node->GetLeft();
+  AvlNode* r = node->GetRight();
+  AvlNode* replacement = nullptr;
+  bool shrank = true;
+  if (!l || !r) {
+    replacement = l ? l : r;
+  } else {
+    // The neighbour comes from the taller side (the predecessor on a tie
+    // only when the left side is taller).
+    const int balance = node->GetBalance();
+    AvlNode* detached = nullptr;
+    if (balance < 0) {
+      const bool sub_shrank = DetachLast(&l, &detached);
+      detached->SetChildren(l, r);
+      detached->SetBalance(balance + (sub_shrank ? 1 : 0));
+    } else {
+      const bool sub_shrank = DetachFirst(&r, &detached);
+      detached->SetChildren(l, r);
+      detached->SetBalance(balance - (sub_shrank ? 1 : 0));
+    }
+    // Unchanged balance means the side it came from did not shrink.
+    replacement = detached;
+    shrank = detached->GetBalance() != balance ? Rebalance(&replacement) : false;
+  }
+  return RepairUpwards(replacement, hook, shrank, false);
+}

@@ -1,0 +1,246 @@
+// AvlNode: the header of every AVL tree node: two links and one packed flag word.
+//
+// The tree is a sequence, not a search tree: a node's place is its in-order
+// position, reached by navigation or by index through the subtree counts.
+//
+// Links. `m_Child` is the first child (the left child when there is one, else
+// the right child). `m_Parent` of a left child that has a right sibling is that
+// sibling; every other node's `m_Parent` is its parent (null at the root). So
+// the children of a node form a chain: parent -> left -> right -> parent.
+//
+// Flag word (explicit 32-bit masks, independent of the pointer width):
+//   bit 0      m_IsLeft: the node is a left child (always clear at the root)
+//   bits 1-3   balance: signed, height(right) - height(left); -1..+1 at rest,
+//              -2/+2 only inside a repair
+//   bits 4-30  m_SubTreeNodesCount: nodes in the subtree, 27 bits, read
+//              sign-extended (at most k_MaxSubTreeCount)
+//   bit 31     update flag: the subtree changed and the tree's node-update
+//              callback has not seen the node yet
+// A reset node has no links, balance 0, count 1 and the update flag set; a node
+// back in its pool carries the flag word k_FreedPattern (count -12345, which no
+// live node has).
+//
+// The structure operations return the new root of the whole tree; the tree
+// object (AvlTree) keeps first/last/root and runs the update callback.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "host/plinth/Assert.h"
+
+class AvlNode {
+public:
+  static constexpr std::uint32_t k_IsLeftMask = 0x00000001u;
+  static constexpr std::uint32_t k_BalanceMask = 0x0000000Eu;
+  static constexpr std::uint32_t k_CountMask = 0x7FFFFFF0u;
+  static constexpr std::uint32_t k_UpdateMask = 0x80000000u;
+  static constexpr std::uint32_t k_ResetPattern = 0x80000010u;  // count 1, update flag
+  static constexpr std::uint32_t k_FreedPattern = 0xFFFCFC70u;
+  static constexpr std::int32_t k_MaxSubTreeCount = (1 << 26) - 1;
+
+  AvlNode() = default;
+  // Nodes are linked by address: copying one would copy its links.
+  AvlNode(const AvlNode&) = delete;
+  AvlNode& operator=(const AvlNode&) = delete;
+
+  // --- flag word -----------------------------------------------------------
+  bool IsLeft() const { return (m_Flags & k_IsLeftMask) != 0; }
+  void SetIsLeft(bool left) { m_Flags = left ? (m_Flags | k_IsLeftMask) : (m_Flags & ~k_IsLeftMask); }
+  int GetBalance() const { return static_cast<std::int32_t>(m_Flags << 28) >> 29; }
+  void SetBalance(int b) {
+    m_Flags = (m_Flags & ~k_BalanceMask) | ((static_cast<std::uint32_t>(b) << 1) & k_BalanceMask);
+  }
+  std::int32_t GetSubTreeNodesCount() const { return static_cast<std::int32_t>(m_Flags << 1) >> 5; }
+  void SetSubTreeNodesCount(std::int32_t c) {
+    m_Flags = (m_Flags & ~k_CountMask) | ((static_cast<std::uint32_t>(c) << 4) & k_CountMask);
+  }
+  bool NeedsUpdate() const { return (m_Flags & k_UpdateMask) != 0; }
+  void SetNeedsUpdate() { m_Flags |= k_UpdateMask; }
+  void ClearNeedsUpdate() { m_Flags &= ~k_UpdateMask; }
+  std::uint32_t GetFlagWord() const { return m_Flags; }
+  void SetFlagWord(std::uint32_t w) { m_Flags = w; }
+
+  // Back to the reset state: no links, balance 0, count 1, update flag set;
+  // the m_IsLeft bit is kept.
+  void Reset() {
+    m_Child = nullptr;
+    m_Parent = nullptr;
+    m_Flags = (m_Flags & k_IsLeftMask) | k_ResetPattern;
+  }
+  // Stamp of a node returned to its pool.
+  void MarkFreed() {
+    Reset();
+    m_Flags = (m_Flags & k_IsLeftMask) | k_FreedPattern;
+  }
+  bool IsFreed() const { return (m_Flags | k_IsLeftMask) == (k_FreedPattern | k_IsLeftMask); }
+
+  // --- relations -------------------------------------------------------------
+  AvlNode* GetLeft() const {
+    AvlNode* c = m_Child;
+    return (c && c->IsLeft()) ? c : nullptr;
+  }
+  AvlNode* GetRight() const;
+  AvlNode* GetParent() const;
+  AvlNode* GetSibling() const;
+  AvlNode* GetFirstChildLink() const { return m_Child; }
+  AvlNode* GetParentLink() const { return m_Parent; }
+
+  static std::int32_t CountOf(const AvlNode* n) { return n ? n->GetSubTreeNodesCount() : 0; }
+
+  // --- navigation --------------------------------------------------------------
+  AvlNode* GetLeftMost();
+  AvlNode* GetRightMost();
+  AvlNode* GetNext();
+  AvlNode* GetPrev();
+  AvlNode* GetNextAncestor();
+  AvlNode* GetPrevAncestor();
+  AvlNode* _getRoot();
+  std::int32_t GetIndex() const;
+  AvlNode* GetNodeAt(std::int32_t j);
+  AvlNode* GetNodeAtFromEnd(std::int32_t j);
+  AvlNode* GetNodeAfter(std::int32_t j);
+  AvlNode* GetNodeBefore(std::int32_t j);
+  AvlNode* Advance(std::int32_t j);
+  AvlNode* Retreat(std::int32_t j);
+
+  // --- checking aids (recursive) -----------------------------------------------
+  int GetHeight() const;
+  std::int32_t CountNodes() const;
+  bool ContainsNode(const AvlNode* n) const;
+  // Height found by always descending on the side the balance names
+  // (right for +1, else left).
+  int GetBalancePathHeight() const;
+  // Sum over the subtree of |left count - right count|.
+  std::int64_t GetCountImbalance() const;
+  // Verifies balances, heights and counts; on the first fault writes one line
+  // to standard error and returns false. A null subtree is sound.
+  static bool CheckSubTree(const AvlNode* n);
+  static void DumpSubTree(std::ostream& os, const AvlNode* n, int depth = 0);
+
+  // --- counts and update flags -------------------------------------------------
+  void RecalcCount();
+  AvlNode* RecalcCountsToRoot();
+  void SetChildren(AvlNode* left, AvlNode* right);
+  static void InvalidatePathToRoot(AvlNode* n);
+  void InvalidateSubTree();
+  void ResetSubTree();
+  void MirrorSubTree();
+
+  // --- structure changes; each returns the new root of the whole tree ----------
+  static AvlNode* InsertAfter(AvlNode* node_to_insert, AvlNode* position);
+  static AvlNode* InsertBefore(AvlNode* node_to_insert, AvlNode* position);
+  static AvlNode* PushFront(AvlNode* node_to_insert, AvlNode* any_node);
+  static AvlNode* PushBack(AvlNode* node_to_insert, AvlNode* any_node);
+  static AvlNode* Remove(AvlNode* node);
+
+  // Makes this node the root of a tree: no parent link, not a left child.
+  void MakeRoot() {
+    m_Parent = nullptr;
+    SetIsLeft(false);
+  }
+
+  // Repairs a node whose balance may be +-2; `slot` receives the subtree's
+  // new root. Returns whether the subtree's height changed in the sense used
+  // by removal (for insertion the level grew exactly when it returns false).
+  static bool Rebalance(AvlNode** slot);
+
+private:
+  static bool RepairRightHeavy(AvlNode** slot);
+  static bool RepairLeftHeavy(AvlNode** slot);
+
+  AvlNode* m_Child = nullptr;
+  AvlNode* m_Parent = nullptr;
+  std::uint32_t m_Flags = k_ResetPattern;
+};
+
+// --- hot navigation, inline ---------------------------------------------------
+
+inline AvlNode* AvlNode::GetRight() const {
+  AvlNode* c = m_Child;
+  if (!c) return nullptr;
+  if (c->IsLeft()) {
+    AvlNode* ret = c->m_Parent;
+    if (ret == this) return nullptr;
+    QUO_ASSERT(!ret->IsLeft());
+    return ret;
+  }
+  QUO_ASSERT(c->m_Parent == this);
+  return c;
+}
+
+inline AvlNode* AvlNode::GetParent() const {
+  AvlNode* p = m_Parent;
+  if (!p || !IsLeft() || p->m_Child == this) return p;
+  // A left child with a right sibling: the sibling's parent is ours.
+  AvlNode* ret = p->m_Parent;
+  QUO_ASSERT(ret && ret->m_Child == this);
+  return ret;
+}
+
+inline AvlNode* AvlNode::GetLeftMost() {
+  AvlNode* n = this;
+  for (AvlNode* l = n->GetLeft(); l; l = n->GetLeft()) n = l;
+  return n;
+}
+
+inline AvlNode* AvlNode::GetRightMost() {
+  AvlNode* n = this;
+  for (AvlNode* r = n->GetRight(); r; r = n->GetRight()) n = r;
+  return n;
+}
+
+inline AvlNode* AvlNode::GetNextAncestor() {
+  AvlNode* n = this;
+  while (!n->IsLeft()) {
+    n = n->GetParent();
+    if (!n) return nullptr;
+  }
+  return n->GetParent();
+}
+
+inline AvlNode* AvlNode::GetPrevAncestor() {
+  AvlNode* n = this;
+  for (;;) {
+    AvlNode* p = n->GetParent();
+    if (!p) return nullptr;
+    if (!n->IsLeft()) return p;
+    n = p;
+  }
+}
+
+inline AvlNode* AvlNode::GetNext() {
+  if (AvlNode* r = GetRight()) return r->GetLeftMost();
+  return GetNextAncestor();
+}
+
+inline AvlNode* AvlNode::GetPrev() {
+  if (AvlNode* l = GetLeft()) return l->GetRightMost();
+  return GetPrevAncestor();
+}
+
+inline AvlNode* AvlNode::GetSibling() const {
+  AvlNode* p = m_Parent;
+  if (!p) return nullptr;
+  if (IsLeft()) return p->m_Child == this ? nullptr : p;
+  return p->GetLeft();
+}
+
+inline void AvlNode::RecalcCount() {
+  SetSubTreeNodesCount(1 + CountOf(GetLeft()) + CountOf(GetRight()));
+  SetNeedsUpdate();
+}
+
+inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
+  m_Child = left ? left : right;
+  if (left) {
+    left->SetIsLeft(true);
+    left->m_Parent = right ? right : this;
+  }
+  if (right) {
+    right->SetIsLeft(false);
+    right->m_Parent = this;
+  }
+  SetSubTreeNodesCount(1 + CountOf(left) + CountOf(right));
+  SetNeedsUpdate();
+}

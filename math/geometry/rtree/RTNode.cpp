@@ -1,0 +1,517 @@
+#include "math/geometry/rtree/RTNode.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <numeric>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/rtree/RTSplit.h"
+
+namespace geom {
+
+// --- IRTGeometry defaults -----------------------------------------------------
+
+bool IRTGeometry::IntersectsWith(const IRTGeometry&, const Unit&) const {
+  QUO_ASSERT(!"Method needs to be overridden in the derived class");
+  return false;
+}
+
+bool IRTGeometry::IntersectsWithBox(const Box&, const Unit&) const {
+  QUO_ASSERT(!"Method needs to be overridden in the derived class");
+  return false;
+}
+
+Unit IRTGeometry::GetDistanceTo(const Box&) const {
+  QUO_ASSERT(!"Method needs to be overridden in the derived class");
+  return Unit(DBL_MAX);
+}
+
+DistanceSegment IRTGeometry::GetDistanceSegmentTo(const IRTGeometry&) const {
+  QUO_ASSERT(!"Method needs to be overridden in the derived class");
+  return DistanceSegment(k_InfiniteUnit);
+}
+
+void IRTGeometry::Dump(AString& text) const {
+  text += AString::Formatted(L"\tGEOM:%8.8x", static_cast<unsigned long long>(GetId()));
+}
+
+namespace {
+unsigned long long AddressOf(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)); }
+
+double AreaOf(const Box& b) { return b.IsEmpty() ? 0.0 : b.GetWidth() * b.GetHeight(); }
+
+// Enlargement of `of` by `by`: area(of + by) - area(of).
+double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)) - AreaOf(of); }
+}  // namespace
+
+// --- IRTNode ----------------------------------------------------------------------
+
+void IRTNode::SetBox(const Box& box) {
+  m_Box = box;
+  if (m_Parent) static_cast<RTNode*>(m_Parent)->SetChildBox(this, box);
+}
+
+void IRTNode::RecalcBBox() {
+  Box box;
+  for (int i = 0; i < m_NChildren; ++i) box = box.GetUnion(m_ChildBoxes[i]);
+  SetBox(box);
+}
+
+bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, const Unit& tol) const {
+  if (!RTBoxesMeet(m_Box, query, tol.GetValue())) return false;
+  return SearchChildren(query, box_only, result, tol.GetValue());
+}
+
+RTLeaf* IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
+  IRTNode* n = this;
+  const double tol2 = tol.GetValue() * tol.GetValue();
+  while (!n->IsLeaf()) {
+    if (!QUO_ASSERT(n->m_NChildren != 0)) return nullptr;
+    int best = 0;
+    double best_growth = Enlargement(n->m_ChildBoxes[0], box);
+    for (int i = 1; i < n->m_NChildren; ++i) {
+      const double growth = Enlargement(n->m_ChildBoxes[i], box);
+      const double diff = growth - best_growth;
+      if (growth < best_growth ||
+          ((diff < 0 ? -diff : diff) < tol2 && n->m_ChildBoxes[i] < n->m_ChildBoxes[best])) {
+        best = i;
+        best_growth = growth;
+      }
+    }
+    IRTNode* child_node = static_cast<RTNode*>(n)->GetChild(best);
+    if (!QUO_ASSERT(child_node != 0)) return nullptr;
+    n = child_node;
+  }
+  return static_cast<RTLeaf*>(n);
+}
+
+// --- RTNode --------------------------------------------------------------------------
+
+RTNode::~RTNode() = default;
+
+int RTNode::GetSlotOf(const IRTNode* child) const {
+  for (int i = 0; i < m_NChildren; ++i)
+    if (m_Nodes[i].get() == child) return i;
+  return -1;
+}
+
+void RTNode::SetChildBox(const IRTNode* child, const Box& box) {
+  const int i = GetSlotOf(child);
+  if (i >= 0) m_ChildBoxes[i] = box;
+}
+
+bool RTNode::AddChild(std::unique_ptr<IRTNode>& node) {
+  if (!QUO_ASSERT(node != 0)) return false;
+  if (m_NChildren >= kRTMaxChildren) return false;
+  node->m_Parent = this;
+  m_ChildBoxes[m_NChildren] = node->m_Box;
+  m_Nodes[m_NChildren++] = std::move(node);
+  SetBox(m_Box.GetUnion(m_ChildBoxes[m_NChildren - 1]));
+  return true;
+}
+
+std::unique_ptr<IRTNode> RTNode::PopChild() {
+  if (m_NChildren == 0) return nullptr;
+  std::unique_ptr<IRTNode> child = std::move(m_Nodes[--m_NChildren]);
+  m_ChildBoxes[m_NChildren] = Box();
+  if (child) child->m_Parent = nullptr;
+  return child;
+}
+
+std::unique_ptr<IRTNode> RTNode::RemoveChildNode(IRTNode* child) {
+  if (!QUO_ASSERT(child != 0)) return nullptr;
+  if (!QUO_ASSERT(child->GetParent() == this)) return nullptr;
+  std::unique_ptr<IRTNode> removed;
+  int n = 0;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!removed && m_Nodes[i].get() == child) {
+      removed = std::move(m_Nodes[i]);
+      continue;
+    }
+    if (n != i) {
+      m_Nodes[n] = std::move(m_Nodes[i]);
+      m_ChildBoxes[n] = m_ChildBoxes[i];
+    }
+    ++n;
+  }
+  QUO_ASSERT(n + 1 == m_NChildren);
+  for (int i = n; i < m_NChildren; ++i) m_ChildBoxes[i] = Box();
+  m_NChildren = n;
+  if (removed) removed->m_Parent = nullptr;
+  RecalcBBox();
+  return removed;
+}
+
+namespace {
+// Checks that the two groups of a split of n items are a partition.
+bool IsPartition(const int* g1, int n1, const int* g2, int n2, int n) {
+  if (n1 + n2 != n || n1 == 0 || n2 == 0) return false;
+  bool seen[8] = {};
+  for (int k = 0; k < n1; ++k) {
+    if (g1[k] < 0 || g1[k] >= n || seen[g1[k]]) return false;
+    seen[g1[k]] = true;
+  }
+  for (int k = 0; k < n2; ++k) {
+    if (g2[k] < 0 || g2[k] >= n || seen[g2[k]]) return false;
+    seen[g2[k]] = true;
+  }
+  return true;
+}
+
+// The two groups of the four held boxes plus a newcomer (index 4).
+void SplitFive(const Box* boxes, int* g1, int& n1, int* g2, int& n2, const Unit& tol) {
+  Box u;
+  for (int i = 0; i < kRTMaxChildren + 1; ++i) u = u.GetUnion(boxes[i]);
+  RTSplit(u, boxes, kRTMaxChildren + 1, kRTMinNodeChildren, g1, n1, g2, n2, tol);
+  if (!IsPartition(g1, n1, g2, n2, kRTMaxChildren + 1)) {
+    // Never expected with five boxes; keep every item whatever happened.
+    QUO_ASSERT(!"This should never happen!");
+    RTSortedSplit(u, boxes, kRTMaxChildren + 1, g1, n1, g2, n2, tol);
+  }
+}
+}  // namespace
+
+std::unique_ptr<RTNode> RTNode::Split(std::unique_ptr<IRTNode> newcomer, const Unit& tol) {
+  constexpr int n_old = kRTMaxChildren + 1;
+  Box boxes[n_old];
+  std::unique_ptr<IRTNode> items[n_old];
+  for (int i = 0; i < m_NChildren; ++i) {
+    boxes[i] = m_ChildBoxes[i];
+    items[i] = std::move(m_Nodes[i]);
+    m_ChildBoxes[i] = Box();
+  }
+  boxes[kRTMaxChildren] = newcomer->GetBBox();
+  items[kRTMaxChildren] = std::move(newcomer);
+  m_NChildren = 0;
+  SetBox(Box());
+  int g1[n_old];
+  int g2[n_old];
+  int n1 = 0;
+  int n2 = 0;
+  SplitFive(boxes, g1, n1, g2, n2, tol);
+  for (int k = 0; k < n1; ++k) {
+    const int j = g1[k];
+    if (QUO_ASSERT(j >= 0 && j < n_old)) AddChild(items[j]);
+  }
+  RecalcBBox();
+  auto sibling = std::make_unique<RTNode>();
+  for (int k = 0; k < n2; ++k) {
+    const int j = g2[k];
+    if (QUO_ASSERT(j >= 0 && j < n_old)) sibling->AddChild(items[j]);
+  }
+  return sibling;
+}
+
+RTEntryPos RTNode::GetNextEntry(const IRTNode* child) {
+  const int i = child ? GetSlotOf(child) + 1 : 0;
+  if (i > 0 || !child) {
+    if (i < m_NChildren) {
+      if (!QUO_ASSERT(m_Nodes[i] != 0)) return RTEntryPos();
+      return m_Nodes[i]->GetFirstEntry();
+    }
+  }
+  if (m_Parent) return static_cast<RTNode*>(m_Parent)->GetNextEntry(this);
+  return RTEntryPos();
+}
+
+bool RTNode::SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, double tol) const {
+  bool found = false;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!RTBoxesMeet(m_ChildBoxes[i], query, tol)) continue;
+    if (m_Nodes[i]->SearchChildren(query, box_only, result, tol)) {
+      found = true;
+      if (!result) return true;
+    }
+  }
+  return found;
+}
+
+void RTNode::CollectBoxes(std::vector<std::pair<Box, int>>& out) const {
+  for (int i = 0; i < m_NChildren; ++i)
+    if (m_Nodes[i]) m_Nodes[i]->CollectBoxes(out);
+  out.emplace_back(m_Box, GetNodeKind());
+}
+
+RTLeaf* RTNode::FindLeaf(const IRTGeometry& entry, const Box& box, const Unit& tol) {
+  // Containment includes the bounds, so an entry touching its node's box is
+  // found at tolerance 0 too.
+  if (!RTBoxContains(m_Box, box, tol.GetValue())) return nullptr;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!m_Nodes[i]) continue;
+    if (RTLeaf* leaf = m_Nodes[i]->FindLeaf(entry, box, tol)) return leaf;
+  }
+  return nullptr;
+}
+
+IRTGeometry* RTNode::GetGeometry(int) const {
+  QUO_ASSERT(!"Node is not a leaf node");
+  return nullptr;
+}
+
+bool RTNode::CheckValidity(const Unit& tol, int& n_geometry) const {
+  bool ok = QUO_ASSERT(m_NChildren > 0);
+  ok = QUO_ASSERT(m_Parent == 0 || m_NChildren >= kRTMinNodeChildren) && ok;
+  const double t = tol.GetValue();
+  Box children;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!QUO_ASSERT(m_Nodes[i] != 0)) {
+      ok = false;
+      continue;
+    }
+    const IRTNode& child = *m_Nodes[i];
+    const bool inside = RTBoxContains(m_Box, child.GetBBox(), t);
+    ok = QUO_ASSERT_TEXT(inside, "it == geom::k_OtherInsideThis") && ok;
+    ok = QUO_ASSERT_TEXT(child.GetParent() == this && m_ChildBoxes[i] == child.GetBBox(),
+                         "child->GetParent() == this && m_ChildBoxes[i] == child->GetBBox()") &&
+         ok;
+    children = children.GetUnion(child.GetBBox());
+    ok = child.CheckValidity(tol, n_geometry) && ok;
+  }
+  const double area = AreaOf(children) - AreaOf(m_Box);
+  ok = QUO_ASSERT_TEXT(area <= t * t, "area.ToDouble() <= tol.m_Unit.ToDouble()*tol.m_Unit.ToDouble()") && ok;
+  return ok;
+}
+
+void RTNode::Dump(AString& text) const {
+  text += L"\t";
+  for (int i = 0; i < m_NChildren; ++i) {
+    const IRTNode* c = m_Nodes[i].get();
+    text += AString::Formatted(c && c->IsLeaf() ? L"LEAF:%8.8x\t" : L"NODE:%8.8x\t", AddressOf(c));
+  }
+  text += L"\n";
+  for (int i = 0; i < m_NChildren; ++i) {
+    const IRTNode* c = m_Nodes[i].get();
+    text += AString::Formatted(c && c->IsLeaf() ? L"LEAF:%8.8x\n" : L"NODE:%8.8x\n", AddressOf(c));
+    if (c) c->Dump(text);
+  }
+}
+
+void RTNode::FindNearest(const IRTGeometry& query, const Box& query_box, DistanceSegment& best,
+                         IRTGeometry*& best_entry) const {
+  Unit distance[kRTMaxChildren];
+  int order[kRTMaxChildren];
+  bool any = false;
+  for (int i = 0; i < m_NChildren; ++i) {
+    distance[i] = m_ChildBoxes[i].GetDistanceTo(query_box, k_InfiniteUnit);
+    order[i] = i;
+    if (distance[i] < best.GetLength()) any = true;
+  }
+  if (!any) return;
+  std::stable_sort(order, order + m_NChildren, [&](int a, int b) { return distance[a] < distance[b]; });
+  for (int k = 0; k < m_NChildren; ++k) {
+    const int i = order[k];
+    if (!(distance[i] < best.GetLength())) continue;
+    if (!(query.GetDistanceTo(m_ChildBoxes[i]) < best.GetLength())) continue;
+    m_Nodes[i]->FindNearest(query, query_box, best, best_entry);
+  }
+}
+
+bool RTNode::Visit(const IRTGeometry& query, std::vector<IRTGeometry*>* result, const Unit& tol, int stamp) const {
+  if (!query.IntersectsWithBox(m_Box, tol)) return false;
+  bool found = false;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (m_Nodes[i] && m_Nodes[i]->Visit(query, result, tol, stamp)) {
+      found = true;
+      if (!result) return true;
+    }
+  }
+  return found;
+}
+
+// --- RTLeaf ----------------------------------------------------------------------------
+
+RTLeaf::~RTLeaf() {
+  // Entries that point back at this leaf are told it is going away.
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!m_Geometry[i]) continue;
+    const RTLeaf* geom_node = m_Geometry[i]->GetNode();
+    if (QUO_ASSERT(geom_node == 0 || geom_node == this)) m_Geometry[i]->SetNode(nullptr);
+  }
+}
+
+bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry) {
+  if (!QUO_ASSERT(entry != 0)) return false;
+  if (m_NChildren >= kRTMaxChildren) return false;
+  m_ChildBoxes[m_NChildren] = entry->GetBBox();
+  entry->SetNode(this);
+  m_Geometry[m_NChildren++] = std::move(entry);
+  SetBox(m_Box.GetUnion(m_ChildBoxes[m_NChildren - 1]));
+  return true;
+}
+
+std::unique_ptr<IRTGeometry> RTLeaf::RemoveEntry(const IRTGeometry& entry) {
+  // Only the first equal entry goes: equal duplicates stay in the tree.
+  std::unique_ptr<IRTGeometry> removed;
+  int n = 0;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!removed && m_Geometry[i] && m_Geometry[i]->IsEqualTo(entry)) {
+      removed = std::move(m_Geometry[i]);
+      continue;
+    }
+    if (n != i) {
+      m_Geometry[n] = std::move(m_Geometry[i]);
+      m_ChildBoxes[n] = m_ChildBoxes[i];
+    }
+    ++n;
+  }
+  if (!removed) return nullptr;
+  QUO_ASSERT(n + 1 == m_NChildren);
+  for (int i = n; i < m_NChildren; ++i) m_ChildBoxes[i] = Box();
+  m_NChildren = n;
+  removed->SetNode(nullptr);
+  RecalcBBox();
+  return removed;
+}
+
+std::unique_ptr<IRTGeometry> RTLeaf::TakeEntry(int index) {
+  if (!QUO_ASSERT(index >= 0 && index < m_NChildren)) return nullptr;
+  std::unique_ptr<IRTGeometry> e = std::move(m_Geometry[index]);
+  if (e) e->SetNode(nullptr);
+  return e;
+}
+
+void RTLeaf::ClearSlots() {
+  for (int i = 0; i < m_NChildren; ++i) {
+    m_Geometry[i].reset();
+    m_ChildBoxes[i] = Box();
+  }
+  m_NChildren = 0;
+  SetBox(Box());
+}
+
+IRTGeometry* RTLeaf::GetEntry(int index) const {
+  if (!QUO_ASSERT(index >= 0 && index < m_NChildren)) return nullptr;
+  return m_Geometry[index].get();
+}
+
+std::unique_ptr<RTLeaf> RTLeaf::SplitWithEntry(std::unique_ptr<IRTGeometry> entry, const Unit& tol) {
+  constexpr int n_old = kRTMaxChildren + 1;
+  Box boxes[n_old];
+  std::unique_ptr<IRTGeometry> items[n_old];
+  for (int i = 0; i < m_NChildren; ++i) {
+    boxes[i] = m_ChildBoxes[i];
+    items[i] = std::move(m_Geometry[i]);
+    m_ChildBoxes[i] = Box();
+  }
+  boxes[kRTMaxChildren] = entry->GetBBox();
+  items[kRTMaxChildren] = std::move(entry);
+  m_NChildren = 0;
+  SetBox(Box());
+  int g1[n_old];
+  int g2[n_old];
+  int n1 = 0;
+  int n2 = 0;
+  SplitFive(boxes, g1, n1, g2, n2, tol);
+  for (int k = 0; k < n1; ++k) {
+    const int j = g1[k];
+    if (QUO_ASSERT(j >= 0 && j < n_old)) AddEntry(items[j]);
+  }
+  RecalcBBox();
+  auto sibling = std::make_unique<RTLeaf>();
+  for (int k = 0; k < n2; ++k) {
+    const int j = g2[k];
+    if (QUO_ASSERT(j >= 0 && j < n_old)) sibling->AddEntry(items[j]);
+  }
+  return sibling;
+}
+
+RTEntryPos RTLeaf::GetNextEntry(int index) {
+  const int geom_index = index + 1;
+  if (!QUO_ASSERT(geom_index >= 0)) return RTEntryPos();
+  if (geom_index < m_NChildren) return RTEntryPos{this, geom_index};
+  if (m_Parent) return static_cast<RTNode*>(m_Parent)->GetNextEntry(this);
+  return RTEntryPos();
+}
+
+std::unique_ptr<IRTNode> RTLeaf::RemoveChildNode(IRTNode*) {
+  QUO_ASSERT(!"RTLeaf::RemoveChildNode, A leaf does not contain child nodes");
+  return nullptr;
+}
+
+bool RTLeaf::SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, double tol) const {
+  bool found = false;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!RTBoxesMeet(m_ChildBoxes[i], query, tol)) continue;
+    IRTGeometry* e = m_Geometry[i].get();
+    if (!box_only && !e->IntersectsWithBox(query, Unit(tol))) continue;
+    if (!result) return true;
+    result->push_back(e);
+    found = true;
+  }
+  return found;
+}
+
+void RTLeaf::CollectBoxes(std::vector<std::pair<Box, int>>& out) const {
+  for (int i = 0; i < m_NChildren; ++i) out.emplace_back(m_ChildBoxes[i], 3);
+  out.emplace_back(m_Box, GetNodeKind());
+}
+
+RTLeaf* RTLeaf::FindLeaf(const IRTGeometry& entry, const Box&, const Unit&) {
+  for (int i = 0; i < m_NChildren; ++i)
+    if (m_Geometry[i] && m_Geometry[i]->IsEqualTo(entry)) return this;
+  return nullptr;
+}
+
+IRTGeometry* RTLeaf::GetGeometry(int geom_index) const {
+  if (!QUO_ASSERT(geom_index >= 0 && geom_index < m_NChildren)) return nullptr;
+  return m_Geometry[geom_index].get();
+}
+
+bool RTLeaf::CheckValidity(const Unit& tol, int& n_geometry) const {
+  bool ok = QUO_ASSERT(m_NChildren > 0);
+  ok = QUO_ASSERT(m_Parent == 0 || m_NChildren >= kRTMinLeafChildren) && ok;
+  const double t = tol.GetValue();
+  Box children;
+  for (int i = 0; i < m_NChildren; ++i) {
+    if (!QUO_ASSERT(m_Geometry[i] != 0)) {
+      ok = false;
+      continue;
+    }
+    const Box box = m_Geometry[i]->GetBBox();
+    ok = QUO_ASSERT_TEXT(RTBoxContains(m_Box, box, t), "it == geom::k_OtherInsideThis") && ok;
+    const RTLeaf* node = m_Geometry[i]->GetNode();
+    ok = QUO_ASSERT(node == 0 || node == this) && ok;
+    children = children.GetUnion(box);
+    ++n_geometry;
+  }
+  const double area = AreaOf(children) - AreaOf(m_Box);
+  ok = QUO_ASSERT_TEXT(area <= t * t, "area.ToDouble() <= tol.m_Unit.ToDouble()*tol.m_Unit.ToDouble()") && ok;
+  return ok;
+}
+
+void RTLeaf::Dump(AString& text) const {
+  for (int i = 0; i < m_NChildren; ++i)
+    if (m_Geometry[i]) m_Geometry[i]->Dump(text);
+  text += L"\n";
+}
+
+void RTLeaf::FindNearest(const IRTGeometry& query, const Box& query_box, DistanceSegment& best,
+                         IRTGeometry*& best_entry) const {
+  for (int i = 0; i < m_NChildren; ++i) {
+    IRTGeometry* x = m_Geometry[i].get();
+    if (!x || x->IsEqualTo(query)) continue;
+    if (!(x->GetDistanceTo(query_box) < best.GetLength())) continue;
+    const DistanceSegment d = query.GetDistanceSegmentTo(*x);
+    if (d < best) {
+      best = d;
+      best_entry = x;
+    }
+  }
+}
+
+bool RTLeaf::Visit(const IRTGeometry& query, std::vector<IRTGeometry*>* result, const Unit& tol, int stamp) const {
+  if (!query.IntersectsWithBox(m_Box, tol)) return false;
+  bool found = false;
+  for (int i = 0; i < m_NChildren; ++i) {
+    IRTGeometry* x = m_Geometry[i].get();
+    if (!x || x->GetIndex() == stamp || x->IsEqualTo(query) || !query.IntersectsWith(*x, tol)) continue;
+    if (!result) return true;
+    x->SetIndex(stamp);
+    result->push_back(x);
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace geom

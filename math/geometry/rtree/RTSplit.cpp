@@ -1,0 +1,127 @@
+#include "math/geometry/rtree/RTSplit.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+
+namespace geom {
+
+namespace {
+
+double AreaOf(const Box& b) { return b.IsEmpty() ? 0.0 : b.GetWidth() * b.GetHeight(); }
+double MarginOf(const Box& b) { return b.GetWidth() + b.GetHeight(); }
+
+}  // namespace
+
+bool RTExhaustiveSplit(const Box* boxes, int n, int min_group, int* group1, int& n1, int* group2, int& n2) {
+  n1 = n2 = 0;
+  if (!QUO_ASSERT(n <= 8)) return false;
+  unsigned best_mask = 0;
+  double best_overlap = 0;
+  double best_margin = 0;
+  const unsigned all = (1u << n) - 1u;
+  for (unsigned mask = 1; mask <= all; ++mask) {
+    const int k = __builtin_popcount(mask);
+    if (k < min_group || n - k < min_group) continue;
+    Box b1;
+    Box b2;
+    for (int i = 0; i < n; ++i) {
+      if (mask & (1u << i)) b1 = b1.GetUnion(boxes[i]);
+      else b2 = b2.GetUnion(boxes[i]);
+    }
+    const double overlap = AreaOf(b1 & b2);
+    const double margin = MarginOf(b1) + MarginOf(b2);
+    if (best_mask == 0) {
+      best_mask = mask;
+      best_overlap = overlap;
+      best_margin = margin;
+    } else if (overlap < best_overlap) {
+      best_mask = mask;
+      best_overlap = overlap;
+      best_margin = margin;
+    } else if (overlap == best_overlap && margin < best_margin) {
+      best_mask = mask;
+      best_margin = margin;
+    }
+  }
+  if (best_mask == 0) return false;
+  for (int i = 0; i < n; ++i) {
+    if (best_mask & (1u << i)) group1[n1++] = i;
+    else group2[n2++] = i;
+  }
+  return true;
+}
+
+void RTPickSeeds(const Box* boxes, int n, int& seed_a, int& seed_b) {
+  seed_a = 0;
+  seed_b = n - 1;
+  double best_waste = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      const double waste = AreaOf(boxes[i].GetUnion(boxes[j])) - AreaOf(boxes[i]) - AreaOf(boxes[j]);
+      if (waste > best_waste) {
+        best_waste = waste;
+        seed_a = i;
+        seed_b = j;
+      }
+    }
+  }
+}
+
+void RTSortedSplit(const Box& u, const Box* boxes, int n, int* group1, int& n1, int* group2, int& n2,
+                   const Unit& tolerance) {
+  n1 = n2 = 0;
+  if (n <= 0) return;
+  const double t = tolerance.GetValue();
+  bool along_y = false;
+  if (u.GetHeight() < t) {
+    along_y = false;
+  } else if (u.GetWidth() < t) {
+    along_y = true;
+  } else {
+    int a = 0;
+    int b = 0;
+    RTPickSeeds(boxes, n, a, b);
+    const Box& A = boxes[a];
+    const Box& B = boxes[b];
+    const double sep_x =
+        A.GetMaxX() < B.GetMinX() ? B.GetMinX() - A.GetMaxX() : A.GetMinX() - B.GetMaxX();
+    const double sep_y =
+        A.GetMaxY() < B.GetMinY() ? B.GetMinY() - A.GetMaxY() : A.GetMinY() - B.GetMaxY();
+    // A flat union divides by zero: IEEE infinities and NaN then decide.
+    along_y = sep_y / u.GetHeight() >= sep_x / u.GetWidth();
+  }
+  std::vector<int> order(static_cast<std::size_t>(n));
+  const int m = n;
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int i, int j) {
+    return along_y ? boxes[i].GetMinY() < boxes[j].GetMinY() : boxes[i].GetMinX() < boxes[j].GetMinX();
+  });
+  Box b1;
+  Box b2;
+  for (int i = 0; i < m / 2; ++i) {
+    group1[n1++] = order[i];
+    b1 = b1.GetUnion(boxes[order[i]]);
+    group2[n2++] = order[m - 1 - i];
+    b2 = b2.GetUnion(boxes[order[m - 1 - i]]);
+  }
+  if (m % 2) {
+    const int mid = order[m / 2];
+    const double grow1 = AreaOf(b1.GetUnion(boxes[mid])) - AreaOf(b1);
+    const double grow2 = AreaOf(b2.GetUnion(boxes[mid])) - AreaOf(b2);
+    if (grow2 > grow1) group1[n1++] = mid;
+    else group2[n2++] = mid;
+  }
+}
+
+void RTSplit(const Box& union_box, const Box* boxes, int n, int min_group, int* group1, int& n1, int* group2,
+             int& n2, const Unit& tolerance) {
+  n1 = n2 = 0;
+  if (!QUO_ASSERT(n >= 2)) return;
+  if (n <= 5 && RTExhaustiveSplit(boxes, n, min_group, group1, n1, group2, n2)) return;
+  RTSortedSplit(union_box, boxes, n, group1, n1, group2, n2, tolerance);
+}
+
+}  // namespace geom

@@ -1,0 +1,214 @@
+#include "math/geometry/rtree/RTree.h"
+
+#include <cstdint>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/QuoDebug.h"
+
+namespace geom {
+
+// --- parameters ------------------------------------------------------------------
+
+bool RTreeParams::WriteToBlock(io::CBlock& block, const AString& name) const {
+  io::CBlock_func f(name);
+  f << io::CBlock_value(m_Tolerance.GetValue()) << io::CBlock_value(m_Angle.GetValue(k_Radians))
+    << io::CBlock_value(m_Value);
+  block << f;
+  return true;
+}
+
+io::ReadError RTreeParams::ReadFromBlock(const io::CBlock& block, const AString& name) {
+  const io::CBlock_func* f = io::FindFuncInBlock_G(block, name);
+  if (!f) return io::k_Missing;
+  double tol = 0;
+  double angle = 0;
+  double value = 0;
+  if (!io::ReadFuncArgs_T(*f, tol, angle, value)) return io::k_BadValue;
+  m_Tolerance = Unit(tol);
+  m_Angle = Angle(k_Radians, angle);
+  m_Value = value;
+  return io::k_Read;
+}
+
+// --- iteration --------------------------------------------------------------------
+
+IRTGeometry* RTree::Iterator::operator*() const {
+  IRTGeometry* geom = m_Pos.m_Leaf ? m_Pos.m_Leaf->GetGeometry(m_Pos.m_Index) : nullptr;
+  QUO_ASSERT(geom != 0);
+  return geom;
+}
+
+RTree::Iterator& RTree::Iterator::operator++() {
+  if (m_Pos.m_Leaf) m_Pos = m_Pos.m_Leaf->GetNextEntry(m_Pos.m_Index);
+  return *this;
+}
+
+RTree::Iterator RTree::Begin() const { return m_Root ? Iterator(m_Root->GetFirstEntry()) : End(); }
+
+// --- tree ---------------------------------------------------------------------------
+
+RTree::~RTree() = default;
+
+bool RTree::Insert(const IRTGeometry& entry) { return InsertOwned(entry.Clone()); }
+
+bool RTree::InsertOwned(std::unique_ptr<IRTGeometry> geometry) {
+  if (!QUO_ASSERT(geometry != 0)) return false;
+  if (!m_Root) m_Root = std::make_unique<RTLeaf>();
+  RTLeaf* leaf = m_Root->ChooseLeaf(geometry->GetBBox(), GetTolerance());
+  if (!QUO_ASSERT(leaf != 0)) return false;
+  InsertIntoLeaf(leaf, std::move(geometry));
+  return true;
+}
+
+void RTree::InsertIntoLeaf(RTLeaf* leaf, std::unique_ptr<IRTGeometry> geometry) {
+  std::unique_ptr<IRTNode> sibling;
+  if (!leaf->AddEntry(geometry)) sibling = leaf->SplitWithEntry(std::move(geometry), GetTolerance());
+  AdjustTree(leaf, std::move(sibling));
+}
+
+void RTree::AdjustTree(IRTNode* node, std::unique_ptr<IRTNode> sibling) {
+  if (!QUO_ASSERT(node != 0)) return;
+  while (IRTNode* up = node->GetParent()) {
+    RTNode* parent = static_cast<RTNode*>(up);
+    if (!sibling || parent->AddChild(sibling)) {
+      sibling.reset();
+      parent->RecalcBBox();
+    } else {
+      sibling = parent->Split(std::move(sibling), GetTolerance());
+      parent->RecalcBBox();
+    }
+    node = parent;
+  }
+  if (sibling) {
+    auto root = std::make_unique<RTNode>();
+    root->AddChild(m_Root);
+    root->AddChild(sibling);
+    m_Root = std::move(root);
+  }
+}
+
+bool RTree::Remove(const IRTGeometry& entry) {
+  if (!m_Root) return false;
+  RTLeaf* leaf = entry.GetNode();
+  if (leaf) {
+    const IRTNode* node = leaf;
+    while (node->GetParent()) node = node->GetParent();
+    if (!QUO_ASSERT(node == m_Root.get())) return false;
+  } else {
+    leaf = m_Root->FindLeaf(entry, entry.GetBBox(), GetTolerance());
+    if (!leaf) return false;
+  }
+  // The tree owns what it stored: the removed entry is destroyed here.
+  std::unique_ptr<IRTGeometry> removed = leaf->RemoveEntry(entry);
+  if (!removed) return false;
+  CondenseTree(leaf);
+  return true;
+}
+
+void RTree::CondenseTree(IRTNode* n) {
+  while (n && n->GetParent()) {
+    RTNode* parent = static_cast<RTNode*>(n->GetParent());
+    if (!n->IsUnderfull()) {
+      n->RecalcBBox();
+      n = parent;
+      continue;
+    }
+    std::unique_ptr<IRTNode> owned = parent->RemoveChildNode(n);
+    if (!owned) return;
+    if (n->IsLeaf()) {
+      RTLeaf* leaf = static_cast<RTLeaf*>(n);
+      if (m_Root->GetNChildren() == 0 && !m_Root->IsLeaf()) {
+        if (parent == m_Root.get()) parent = nullptr;
+        m_Root.reset();
+      }
+      QUO_ASSERT_TEXT(leaf->GetParent() == 0 && leaf != m_Root.get(), "m_Parent == 0 && this != tree.m_Root");
+      for (int i = 0; i < leaf->GetNChildren(); ++i) {
+        std::unique_ptr<IRTGeometry> geom = leaf->TakeEntry(i);
+        if (!QUO_ASSERT(geom != 0)) continue;
+        InsertOwned(std::move(geom));  // destroyed when it cannot go in
+      }
+      leaf->ClearSlots();
+    } else {
+      RTNode* rtnode = dynamic_cast<RTNode*>(n);
+      if (QUO_ASSERT(rtnode != 0)) {
+        while (std::unique_ptr<IRTNode> child = rtnode->PopChild()) {
+          if (parent->AddChild(child)) continue;
+          std::unique_ptr<IRTNode> sibling = parent->Split(std::move(child), GetTolerance());
+          parent->RecalcBBox();
+          AdjustTree(parent, std::move(sibling));
+        }
+      }
+    }
+    owned.reset();
+    if (!parent) break;
+    n = parent;
+  }
+  if (m_Root) {
+    if (m_Root->GetNChildren() == 0) m_Root.reset();
+    else m_Root->RecalcBBox();
+  }
+}
+
+bool RTree::Search(const Box& query, bool box_only, std::vector<IRTGeometry*>* result) const {
+  if (!m_Root) return false;
+  return m_Root->SearchInBox(query, box_only, result, GetTolerance());
+}
+
+void RTree::FindNearest(const IRTGeometry& query, DistanceSegment& best, IRTGeometry*& best_entry) const {
+  best = DistanceSegment(k_InfiniteUnit);
+  best_entry = nullptr;
+  if (m_Root) m_Root->FindNearest(query, query.GetBBox(), best, best_entry);
+}
+
+bool RTree::Visit(const IRTGeometry& query, std::vector<IRTGeometry*>* result, bool new_stamp) {
+  if (new_stamp) ++m_Stamp;
+  if (!m_Root) return false;
+  return m_Root->Visit(query, result, GetTolerance(), m_Stamp);
+}
+
+bool RTree::CollectConnected(const IRTGeometry& query, std::set<IRTGeometry*>& connected, bool new_stamp) {
+  // A work list instead of recursion: long chains must not exhaust the stack.
+  std::vector<IRTGeometry*> found;
+  Visit(query, &found, new_stamp);
+  std::vector<IRTGeometry*> pending;
+  for (IRTGeometry* e : found)
+    if (connected.insert(e).second) pending.push_back(e);
+  while (!pending.empty()) {
+    IRTGeometry* from = pending.back();
+    pending.pop_back();
+    found.clear();
+    Visit(*from, &found, false);
+    for (IRTGeometry* e : found)
+      if (connected.insert(e).second) pending.push_back(e);
+  }
+  return !connected.empty();
+}
+
+void RTree::CollectBoxes(std::vector<std::pair<Box, int>>& out) const {
+  if (m_Root) m_Root->CollectBoxes(out);
+}
+
+bool RTree::CheckValidity(int expected_count) const {
+  if (!m_Root) return true;
+  int n_geometry = 0;
+  bool ok = m_Root->CheckValidity(GetTolerance(), n_geometry);
+  if (expected_count > 0) {
+    const int geom_count = expected_count;
+    ok = QUO_ASSERT(n_geometry == geom_count) && ok;
+  }
+  return ok;
+}
+
+void RTree::Dump(AString& text) const {
+  text += AString::Formatted(L"ROOT:%8.8x\n",
+                             static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(m_Root.get())));
+  if (m_Root) m_Root->Dump(text);
+}
+
+void RTree::DebugDump() const {
+  AString text;
+  Dump(text);
+  QuoDebug(0, L"%s", text);
+}
+
+}  // namespace geom

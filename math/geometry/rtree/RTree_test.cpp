@@ -1,0 +1,342 @@
+#include "math/geometry/rtree/RTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/rtree/RTGeometryAttrib.h"
+
+namespace geom {
+namespace {
+
+using BoxEntry = RTGeometryAttrib<Box, int>;
+
+// A point entry with the geometric queries (and optionally a back pointer).
+class PointEntry : public IRTGeometry {
+public:
+  PointEntry(const Point& p, int id, bool keeps_node = false) : m_P(p), m_Id(id), m_KeepsNode(keeps_node) {}
+  Box GetBBox() const override { return m_P.GetBBox(); }
+  bool IsEqualTo(const IRTGeometry& other) const override {
+    const auto* o = dynamic_cast<const PointEntry*>(&other);
+    return o && o->m_P == m_P && o->m_Id == m_Id;
+  }
+  std::unique_ptr<IRTGeometry> Clone() const override { return std::make_unique<PointEntry>(*this); }
+  void SetNode(RTLeaf* leaf) override {
+    if (m_KeepsNode) m_Node = leaf;
+  }
+  RTLeaf* GetNode() const override { return m_Node; }
+  void SetIndex(int index) override { m_Index = index; }
+  int GetIndex() const override { return m_Index; }
+  bool IntersectsWith(const IRTGeometry& other, const Unit& tol) const override {
+    const auto* o = dynamic_cast<const PointEntry*>(&other);
+    return o && m_P.GetDistanceTo(o->m_P, k_InfiniteUnit) <= tol;
+  }
+  bool IntersectsWithBox(const Box& box, const Unit& tol) const override { return box.IntersectsWith(m_P, tol); }
+  Unit GetDistanceTo(const Box& box) const override { return box.GetDistanceTo(m_P, k_InfiniteUnit); }
+  DistanceSegment GetDistanceSegmentTo(const IRTGeometry& other) const override {
+    const auto* o = dynamic_cast<const PointEntry*>(&other);
+    return m_P.GetDistanceSegmentTo(o->m_P, DistanceSegment(k_InfiniteUnit));
+  }
+
+  Point m_P;
+  int m_Id;
+  bool m_KeepsNode;
+  RTLeaf* m_Node = nullptr;
+  int m_Index = -1;
+};
+
+std::vector<Box> RandomBoxes(unsigned seed, int n, double world, double max_size) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> pos(0, world);
+  std::uniform_real_distribution<double> size(0, max_size);
+  std::vector<Box> out;
+  for (int i = 0; i < n; ++i) {
+    const double x = pos(rng);
+    const double y = pos(rng);
+    out.emplace_back(x, y, x + size(rng), y + size(rng));
+  }
+  return out;
+}
+
+std::multiset<int> Attribs(const std::vector<IRTGeometry*>& hits) {
+  std::multiset<int> out;
+  for (IRTGeometry* e : hits) out.insert(static_cast<BoxEntry*>(e)->m_Attrib);
+  return out;
+}
+
+std::multiset<int> BruteForce(const std::vector<Box>& boxes, const std::vector<bool>& alive, const Box& q, double t) {
+  std::multiset<int> out;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (alive[i] && boxes[i].IntersectsWith(q, Unit(t))) out.insert(static_cast<int>(i));
+  return out;
+}
+
+TEST(RTree, FiveInsertsSplitIntoTwoLeaves) {
+  RTree tree(RTreeParams(Unit(0.01), Angle(), 0));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(tree.Insert(BoxEntry(Box(2 * i, 0, 2 * i + 1, 1), i)));
+  const IRTNode* root = tree.GetRoot();
+  ASSERT_FALSE(root->IsLeaf());
+  ASSERT_EQ(root->GetNChildren(), 2);
+  const RTNode* node = static_cast<const RTNode*>(root);
+  EXPECT_EQ(node->GetChild(0)->GetNChildren(), 2);
+  EXPECT_EQ(node->GetChild(1)->GetNChildren(), 3);
+  EXPECT_TRUE(tree.CheckValidity(5));
+  EXPECT_EQ(tree.GetBBox(), Box(0, 0, 9, 1));
+  // Boxes: each leaf's entries (kind 3) before the leaf (kind 2), the root last.
+  std::vector<std::pair<Box, int>> boxes;
+  tree.CollectBoxes(boxes);
+  std::vector<int> kinds;
+  for (const auto& b : boxes) kinds.push_back(b.second);
+  EXPECT_EQ(kinds, (std::vector<int>{3, 3, 2, 3, 3, 3, 2, 0}));
+  EXPECT_EQ(boxes[2].first, Box(0, 0, 3, 1));
+  EXPECT_EQ(boxes.back().first, Box(0, 0, 9, 1));
+}
+
+// Seeded random boxes: searches, iteration and removal against brute force.
+TEST(RTree, SearchAndRemoveMatchBruteForce) {
+  for (double tol : {0.0, 0.5}) {
+    SCOPED_TRACE(tol);
+    const std::vector<Box> boxes = RandomBoxes(tol == 0 ? 21 : 22, 1500, 1000, 20);
+    std::vector<bool> alive(boxes.size(), true);
+    RTree tree(RTreeParams(Unit(tol), Angle(), 0));
+    for (size_t i = 0; i < boxes.size(); ++i) ASSERT_TRUE(tree.Insert(BoxEntry(boxes[i], static_cast<int>(i))));
+    EXPECT_TRUE(tree.CheckValidity(static_cast<int>(boxes.size())));
+    std::mt19937 rng(5);
+    auto check_queries = [&]() {
+      for (int q = 0; q < 40; ++q) {
+        const Box query = RandomBoxes(static_cast<unsigned>(rng()), 1, 1000, 80)[0];
+        const std::multiset<int> expected = BruteForce(boxes, alive, query, tol);
+        std::vector<IRTGeometry*> hits;
+        const bool any = tree.Search(query, true, &hits);
+        ASSERT_EQ(Attribs(hits), expected);
+        ASSERT_EQ(any, !expected.empty());
+        ASSERT_EQ(tree.Search(query, true, nullptr), !expected.empty());
+      }
+    };
+    check_queries();
+    std::multiset<int> walked;
+    for (IRTGeometry* e : tree) walked.insert(static_cast<BoxEntry*>(e)->m_Attrib);
+    ASSERT_EQ(walked.size(), boxes.size());
+    ASSERT_EQ(*walked.begin(), 0);
+    ASSERT_EQ(*walked.rbegin(), static_cast<int>(boxes.size()) - 1);
+
+    // Remove in random order through fresh equal entries (no back pointer):
+    // every entry is found, also those touching their node's box at tol 0.
+    std::vector<int> order(boxes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::shuffle(order.begin(), order.end(), rng);
+    int left = static_cast<int>(boxes.size());
+    for (int i : order) {
+      ASSERT_TRUE(tree.Remove(BoxEntry(boxes[i], i))) << i;
+      alive[i] = false;
+      --left;
+      if (left % 150 == 0) {
+        ASSERT_TRUE(tree.CheckValidity(left));
+        check_queries();
+      }
+    }
+    EXPECT_TRUE(tree.IsEmpty());
+    EXPECT_TRUE(tree.GetBBox().IsEmpty());
+    EXPECT_FALSE(tree.Remove(BoxEntry(boxes[0], 0)));
+  }
+}
+
+TEST(RTree, RemoveFindsEntryTouchingNodeBoxAtZeroTolerance) {
+  RTree tree(RTreeParams(Unit(0), Angle(), 0));
+  std::vector<Box> boxes;
+  for (int i = 0; i < 6; ++i) boxes.emplace_back(2 * i, i % 2, 2 * i + 1, i % 2 + 1);
+  for (int i = 0; i < 6; ++i) tree.Insert(BoxEntry(boxes[i], i));
+  ASSERT_FALSE(tree.GetRoot()->IsLeaf());
+  // The outermost entries lie on the root's box boundary.
+  EXPECT_TRUE(tree.Remove(BoxEntry(boxes[0], 0)));
+  EXPECT_TRUE(tree.Remove(BoxEntry(boxes[5], 5)));
+  EXPECT_EQ(tree.GetBBox(), Box(2, 0, 9, 2));
+  EXPECT_FALSE(tree.Remove(BoxEntry(boxes[5], 5)));
+  EXPECT_FALSE(tree.Remove(BoxEntry(boxes[2], 99)));  // equal box, other attribute
+  EXPECT_TRUE(tree.CheckValidity(4));
+}
+
+TEST(RTree, RemoveTakesOneOfEqualDuplicates) {
+  RTree tree(RTreeParams(Unit(0.1), Angle(), 0));
+  tree.Insert(BoxEntry(Box(0, 0, 1, 1), 7));
+  tree.Insert(BoxEntry(Box(0, 0, 1, 1), 7));
+  tree.Insert(BoxEntry(Box(5, 5, 6, 6), 8));
+  EXPECT_TRUE(tree.Remove(BoxEntry(Box(0, 0, 1, 1), 7)));
+  EXPECT_TRUE(tree.CheckValidity(2));
+  std::vector<IRTGeometry*> hits;
+  tree.Search(Box(0, 0, 1, 1), true, &hits);
+  EXPECT_EQ(hits.size(), 1u);
+}
+
+TEST(RTree, RemoveThroughBackPointerAndStoredEntry) {
+  RTree tree(RTreeParams(Unit(0.1), Angle(), 0));
+  for (int i = 0; i < 30; ++i) tree.Insert(PointEntry(Point(i % 6, i / 6), i, true));
+  // Every stored entry names its leaf.
+  for (IRTGeometry* e : tree) {
+    ASSERT_NE(e->GetNode(), nullptr);
+    ASSERT_EQ(e->GetNode()->GetEntry(0)->GetNode(), e->GetNode());
+  }
+  EXPECT_TRUE(tree.CheckValidity(30));
+  // Remove entries handed out by a search: the stored entry itself goes.
+  std::vector<IRTGeometry*> hits;
+  tree.Search(Box(0, 0, 2, 2), true, &hits);
+  ASSERT_EQ(hits.size(), 9u);
+  for (IRTGeometry* e : hits) ASSERT_TRUE(tree.Remove(*e));
+  EXPECT_TRUE(tree.CheckValidity(21));
+  for (IRTGeometry* e : tree) ASSERT_TRUE(e->GetNode() != nullptr);
+}
+
+TEST(RTree, CheckValidityCountsEntries) {
+  RTree empty;
+  EXPECT_TRUE(empty.CheckValidity(3));  // an empty tree is valid
+  for (double tol : {0.0, 0.25}) {
+    SCOPED_TRACE(tol);
+    RTree tree(RTreeParams(Unit(tol), Angle(), 0));
+    const std::vector<Box> boxes = RandomBoxes(4, 40, 100, 5);
+    for (size_t i = 0; i < boxes.size(); ++i) tree.Insert(BoxEntry(boxes[i], static_cast<int>(i)));
+    // Children touch their node's box; that counts as inside at any tolerance.
+    EXPECT_TRUE(tree.CheckValidity(40));
+    AssertRecorder rec;
+    EXPECT_FALSE(tree.CheckValidity(41));
+    EXPECT_TRUE(rec.Has("n_geometry == geom_count"));
+  }
+}
+
+TEST(RTree, TiesWithinToleranceGoToSmallerBox) {
+  // Inserted right to left, so the first leaf holds the right-hand boxes and
+  // the second leaf's box is the smaller in box order.
+  for (double tol : {0.0, 0.2}) {
+    SCOPED_TRACE(tol);
+    RTree tree(RTreeParams(Unit(tol), Angle(), 0));
+    for (int i = 0; i < 5; ++i) tree.Insert(BoxEntry(Box(8 - 2 * i, 0, 9 - 2 * i, 1), i));
+    const RTNode* root = static_cast<const RTNode*>(tree.GetRoot());
+    ASSERT_EQ(root->GetChildBox(0), Box(6, 0, 9, 1));
+    ASSERT_EQ(root->GetChildBox(1), Box(0, 0, 5, 1));
+    // Growth 0.59 for the first leaf against 0.61 for the second.
+    tree.Insert(BoxEntry(Box(5.41, 0, 5.61, 1), 9));
+    if (tol == 0) EXPECT_EQ(root->GetChildBox(0), Box(5.41, 0, 9, 1));
+    else EXPECT_EQ(root->GetChildBox(1), Box(0, 0, 5.61, 1));
+  }
+}
+
+TEST(RTree, FindNearestMatchesBruteForce) {
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> d(0, 100);
+  std::vector<Point> pts;
+  RTree tree(RTreeParams(Unit(0.001), Angle(), 0));
+  for (int i = 0; i < 500; ++i) {
+    pts.emplace_back(d(rng), d(rng));
+    tree.Insert(PointEntry(pts.back(), i));
+  }
+  for (int q = 0; q < 100; ++q) {
+    const PointEntry query(Point(d(rng), d(rng)), -1);
+    DistanceSegment best;
+    IRTGeometry* best_entry = nullptr;
+    tree.FindNearest(query, best, best_entry);
+    DistanceSegment expected(k_InfiniteUnit);
+    for (const Point& p : pts) expected = query.m_P.GetDistanceSegmentTo(p, expected);
+    ASSERT_NE(best_entry, nullptr);
+    EXPECT_EQ(best, expected);
+    EXPECT_EQ(static_cast<PointEntry*>(best_entry)->m_P, expected.GetSegment().GetEnd());
+  }
+  // The query's own stored copy is skipped.
+  DistanceSegment best;
+  IRTGeometry* best_entry = nullptr;
+  tree.FindNearest(PointEntry(pts[0], 0), best, best_entry);
+  ASSERT_NE(best_entry, nullptr);
+  EXPECT_NE(static_cast<PointEntry*>(best_entry)->m_Id, 0);
+  RTree empty;
+  empty.FindNearest(PointEntry(pts[0], 0), best, best_entry);
+  EXPECT_EQ(best_entry, nullptr);
+  EXPECT_EQ(best.GetLength(), k_InfiniteUnit);
+}
+
+TEST(RTree, CollectConnectedFollowsChains) {
+  RTree tree(RTreeParams(Unit(1.0), Angle(), 0));
+  // A chain of 200 points one apart (long enough to need no recursion) and a
+  // separate cluster.
+  for (int i = 0; i < 200; ++i) tree.Insert(PointEntry(Point(i, 0), i));
+  for (int i = 0; i < 3; ++i) tree.Insert(PointEntry(Point(500 + i, 50), 1000 + i));
+  std::set<IRTGeometry*> connected;
+  EXPECT_TRUE(tree.CollectConnected(PointEntry(Point(-1, 0), -1), connected, true));
+  EXPECT_EQ(connected.size(), 200u);
+  // Within one walk, stamped entries are not visited again.
+  std::vector<IRTGeometry*> again;
+  EXPECT_FALSE(tree.Visit(PointEntry(Point(0, 0), -1), &again, false));
+  EXPECT_TRUE(tree.Visit(PointEntry(Point(0, 0), -1), &again, true));
+  EXPECT_EQ(again.size(), 2u);  // (0,0) is equal to the query's geometry but not the same id
+  std::set<IRTGeometry*> cluster;
+  EXPECT_TRUE(tree.CollectConnected(PointEntry(Point(501, 50), 1001), cluster, true));
+  // The query's own stored copy is found again from its neighbours.
+  EXPECT_EQ(cluster.size(), 3u);
+  std::set<IRTGeometry*> none;
+  EXPECT_FALSE(tree.CollectConnected(PointEntry(Point(300, 300), -1), none, true));
+}
+
+TEST(RTree, DumpListsNodesAndEntries) {
+  RTree tree(RTreeParams(Unit(0.01), Angle(), 0));
+  AString empty_text;
+  tree.Dump(empty_text);
+  EXPECT_EQ(empty_text, AString(L"ROOT:00000000\n"));
+  for (int i = 0; i < 5; ++i) tree.Insert(BoxEntry(Box(2 * i, 0, 2 * i + 1, 1), i));
+  auto hex = [](const void* p) {
+    return AString::Formatted(L"%8.8x", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+  };
+  const RTNode* root = static_cast<const RTNode*>(tree.GetRoot());
+  const RTLeaf* l0 = static_cast<const RTLeaf*>(root->GetChild(0));
+  const RTLeaf* l1 = static_cast<const RTLeaf*>(root->GetChild(1));
+  AString expected = L"ROOT:" + hex(root) + L"\n\tLEAF:" + hex(l0) + L"\tLEAF:" + hex(l1) + L"\t\n";
+  expected += L"LEAF:" + hex(l0) + L"\n";
+  for (int i = 0; i < 2; ++i) expected += L"\tGEOM:" + hex(l0->GetEntry(i));
+  expected += L"\nLEAF:" + hex(l1) + L"\n";
+  for (int i = 0; i < 3; ++i) expected += L"\tGEOM:" + hex(l1->GetEntry(i));
+  expected += L"\n";
+  AString text;
+  tree.Dump(text);
+  EXPECT_EQ(text, expected);
+  QuoDebugRecorder rec;
+  tree.DebugDump();
+  EXPECT_EQ(rec.Text(), expected);
+}
+
+TEST(RTree, EntriesWithoutGeometricQueriesReport) {
+  AssertRecorder rec;
+  const BoxEntry a(Box(0, 0, 1, 1), 1);
+  EXPECT_FALSE(a.IntersectsWithBox(Box(0, 0, 1, 1), Unit(0)));
+  EXPECT_TRUE(rec.Has("!\"Not implemented.\""));
+  EXPECT_FALSE(a.IsEqualTo(PointEntry(Point(0, 0), 1)));
+  EXPECT_TRUE(rec.Has("geom != 0"));
+  const PointEntry p(Point(0, 0), 1);
+  EXPECT_EQ(p.IRTGeometry::GetDistanceTo(Box(0, 0, 1, 1)).GetValue(), 1.7976931348623157e308);
+  EXPECT_TRUE(rec.Has("!\"Method needs to be overridden in the derived class\""));
+  RTree tree;
+  EXPECT_FALSE(tree.InsertOwned(nullptr));
+  EXPECT_TRUE(rec.Has("geometry != 0"));
+  EXPECT_TRUE(tree.IsEmpty());
+}
+
+TEST(RTreeParams, StoredForm) {
+  const RTreeParams p(Unit(0.5), Angle(k_Degrees, 90), 3.25);
+  io::CBlock block(L"b");
+  ASSERT_TRUE(p.WriteToBlock(block, L"tree"));
+  RTreeParams q;
+  EXPECT_EQ(q.ReadFromBlock(block, L"tree"), io::k_Read);
+  EXPECT_EQ(q, p);
+  EXPECT_EQ(q.ReadFromBlock(block, L"other"), io::k_Missing);
+  io::CBlock bad(L"b");
+  io::CBlock_func f(L"tree");
+  f << io::CBlock_value(1.0);
+  bad << f;
+  RTreeParams r;
+  EXPECT_EQ(r.ReadFromBlock(bad, L"tree"), io::k_BadValue);
+  EXPECT_EQ(r, RTreeParams());
+}
+
+}  // namespace
+}  // namespace geom

@@ -1,0 +1,153 @@
+// BlockAllocator_T: a pool of fixed-size blocks for one container's nodes.
+//
+// Blocks come from chunks that double in size (first chunk as given, at least
+// 1 block; then twice the newest chunk each time) and freed blocks are recycled
+// through a free list linked through their first word, so node churn costs no
+// heap traffic. Chunks are only returned to the heap by FreeAll.
+//
+//   BlockAllocator_T<MyNode> pool(4);
+//   MyNode* n = new (pool.Allocate()) MyNode();
+//   n->~MyNode();
+//   pool.Release(n);
+//   ...
+//   pool.FreeAll();          // every block must have been released
+//
+// Allocate returns raw storage: the owner constructs into it and destroys the
+// object before releasing the block. Not thread-safe; one owner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "host/plinth/Assert.h"
+
+template <class T>
+class BlockAllocator_T {
+  // One block: room for a T, or the free-list link while the block is free.
+  union Block {
+    Block* m_Next;
+    alignas(T) unsigned char m_Raw[sizeof(T)];
+  };
+
+  struct Chunk {
+    Chunk* m_Next = nullptr;
+    std::int32_t m_Used = 0;      // blocks handed out from this chunk so far
+    std::int32_t m_Capacity = 0;  // blocks in m_Blocks
+    Block* m_Blocks = nullptr;
+  };
+
+public:
+  // Chunk arrays start on a cache line so that neighbouring nodes share lines.
+  static constexpr std::size_t k_ChunkAlignment = alignof(Block) > 64 ? alignof(Block) : 64;
+
+  explicit BlockAllocator_T(std::int32_t first_chunk_blocks = 4)
+      : m_FirstChunkBlocks(first_chunk_blocks < 1 ? 1 : first_chunk_blocks) {}
+
+  ~BlockAllocator_T() {
+    // The owner normally calls FreeAll; release the chunks in any case so
+    // that nothing leaks, without repeating the check.
+    ReleaseChunks();
+  }
+
+  BlockAllocator_T(const BlockAllocator_T&) = delete;
+  BlockAllocator_T& operator=(const BlockAllocator_T&) = delete;
+
+  // Raw storage for one T. Throws std::bad_alloc when the heap is exhausted.
+  void* Allocate() {
+    Block* block = nullptr;
+    if (m_FreeList) {
+      block = m_FreeList;
+      m_FreeList = block->m_Next;
+      --m_FreeBlocks;
+    } else {
+      if (!m_Chunks || m_Chunks->m_Used >= m_Chunks->m_Capacity) Grow();
+      Block* from_array = m_Chunks ? m_Chunks->m_Blocks : nullptr;
+      if (!QUO_ASSERT(from_array)) throw std::bad_alloc();
+      block = from_array + m_Chunks->m_Used++;
+    }
+    ++m_UsedBlocks;
+    return block;
+  }
+
+  // Gives a block back to the free list; the object in it must be destroyed.
+  void Release(void* block) {
+    if (!QUO_ASSERT(m_UsedBlocks >= 1)) return;
+    --m_UsedBlocks;
+    Block* b = static_cast<Block*>(block);
+    b->m_Next = m_FreeList;
+    m_FreeList = b;
+    ++m_FreeBlocks;
+  }
+
+  // Releases a destroyed object's block, first stamping it as freed when the
+  // type knows how (tree nodes write a pattern no live node has).
+  void Free(T* obj) {
+    if (!QUO_ASSERT(obj)) return;
+    if constexpr (requires(T* t) { t->MarkFreed(); }) obj->MarkFreed();
+    Release(obj);
+  }
+
+  // Returns every chunk to the heap; every block must have been released.
+  void FreeAll() {
+    QUO_ASSERT(m_UsedBlocks == 0);
+    ReleaseChunks();
+  }
+
+  std::int32_t GetUsedBlocks() const { return m_UsedBlocks; }
+  std::int32_t GetFreeBlocks() const { return m_FreeBlocks; }
+  std::int32_t GetTotalBlocks() const { return m_TotalBlocks; }
+  std::int32_t GetFirstChunkBlocks() const { return m_FirstChunkBlocks; }
+  std::int32_t GetChunkCount() const {
+    std::int32_t n = 0;
+    for (const Chunk* c = m_Chunks; c; c = c->m_Next) ++n;
+    return n;
+  }
+  // Capacity of the i-th chunk, newest first (0 when there is none).
+  std::int32_t GetChunkCapacity(std::int32_t i) const {
+    const Chunk* c = m_Chunks;
+    while (c && i-- > 0) c = c->m_Next;
+    return c ? c->m_Capacity : 0;
+  }
+
+private:
+  void Grow() {
+    std::int32_t capacity = m_FirstChunkBlocks;
+    if (m_Chunks) {
+      // Doubling stops short of overflowing the 32-bit counters.
+      capacity = m_Chunks->m_Capacity > (INT32_MAX / 2) ? INT32_MAX : m_Chunks->m_Capacity * 2;
+    }
+    Chunk* chunk = new Chunk;
+    try {
+      chunk->m_Blocks = static_cast<Block*>(::operator new(
+          sizeof(Block) * static_cast<std::size_t>(capacity), std::align_val_t(k_ChunkAlignment)));
+    } catch (...) {
+      delete chunk;
+      throw;
+    }
+    chunk->m_Capacity = capacity;
+    chunk->m_Next = m_Chunks;
+    m_Chunks = chunk;
+    m_TotalBlocks += capacity;
+  }
+
+  void ReleaseChunks() {
+    while (m_Chunks) {
+      Chunk* next = m_Chunks->m_Next;
+      ::operator delete(m_Chunks->m_Blocks, std::align_val_t(k_ChunkAlignment));
+      delete m_Chunks;
+      m_Chunks = next;
+    }
+    m_FreeList = nullptr;
+    m_FreeBlocks = 0;
+    m_TotalBlocks = 0;
+    m_UsedBlocks = 0;
+  }
+
+  Chunk* m_Chunks = nullptr;  // newest first
+  Block* m_FreeList = nullptr;
+  std::int32_t m_FreeBlocks = 0;
+  std::int32_t m_FirstChunkBlocks = 4;
+  std::int32_t m_TotalBlocks = 0;
+  std::int32_t m_UsedBlocks = 0;
+};
