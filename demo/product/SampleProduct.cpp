@@ -2,11 +2,13 @@
 
 #include <ostream>
 
+#include "demo/product/GeometrySteps.h"
 #include "demo/product/ModelSteps.h"
 
 namespace {
 const SampleStep kSampleSteps[] = {
     {"3-D model: a layered board on the geometry kernel", RunBoardModelStep},
+    {"2-D geometry: trace segments, placement and stored forms", RunPlanarGeometryStep},
 };
 }  // namespace
 
