@@ -12,7 +12,8 @@ using namespace geom;
 
 namespace {
 
-std::ostream& operator<<(std::ostream& os, const Point& p) { return os << '(' << p.GetX() + 0.0 << ", " << p.GetY() + 0.0 << ')';  // + 0.0 prints -0 as 0 }
+// Adding 0.0 prints -0 as 0.
+std::ostream& operator<<(std::ostream& os, const Point& p) { return os << '(' << p.GetX() + 0.0 << ", " << p.GetY() + 0.0 << ')'; }
 
 void ShowIntersection(std::ostream& out, const char* what, const Segment& a, const Segment& b, double accuracy) {
   OptionalValue_T<Segment> x = a.GetIntersectionWith(b, Unit(accuracy));
