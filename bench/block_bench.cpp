@@ -7,6 +7,7 @@
 // per run over the same data.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -179,22 +180,30 @@ BENCHMARK(BM_Json_Write)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlockText_Read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Json_Read)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of every run so that main can print ratios.
+// Keeps the time per iteration of every benchmark (the median when it was
+// repeated) so that main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        m_Seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") m_Median[name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_Times[name].push_back(r.GetAdjustedRealTime());
+    }
   }
   double Get(const std::string& name) const {
-    auto it = m_Seconds.find(name);
-    return it == m_Seconds.end() ? 0.0 : it->second;
+    if (auto it = m_Median.find(name); it != m_Median.end()) return it->second;
+    auto it = m_Times.find(name);
+    if (it == m_Times.end() || it->second.empty()) return 0.0;
+    std::vector<double> t = it->second;
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
   }
 
 private:
-  std::map<std::string, double> m_Seconds;
+  std::map<std::string, double> m_Median;
+  std::map<std::string, std::vector<double>> m_Times;
 };
 
 }  // namespace

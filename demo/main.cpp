@@ -1,7 +1,7 @@
 // kessel-demo: starts the host, loads libkessel as the host application does and
 // walks through what the library offers, one numbered step at a time.
 //
-//   kessel-demo [--out DIR] [--lib PATH]
+//   kessel-demo [--out DIR] [--lib PATH] [--sample PATH]
 //
 // Everything it prints also goes to DIR/kessel-demo.log; the message window
 // ends up in DIR/messages.txt. A failing step stops the run with exit code 1.
@@ -26,11 +26,16 @@
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/SettingsStore.h"
 #include "host/viewkit/StringLoading.h"
+#include "demo/SampleModule.h"
+#include "demo/product/SampleProduct.h"
 
 namespace fs = std::filesystem;
 
 #ifndef KESSEL_LIBRARY_PATH
 #define KESSEL_LIBRARY_PATH "libkessel.so"
+#endif
+#ifndef KESSEL_SAMPLE_PATH
+#define KESSEL_SAMPLE_PATH "libkesselsample.so"
 #endif
 
 namespace {
@@ -47,6 +52,7 @@ constexpr const char* kGetKesselInstance = "_Z17GetKesselInstancev";
 struct Options {
   fs::path out = "kessel-demo-out";
   std::string library = KESSEL_LIBRARY_PATH;
+  std::string sample = KESSEL_SAMPLE_PATH;
 };
 
 // What the steps share.
@@ -56,6 +62,7 @@ struct DemoContext {
   std::ofstream log;
   std::unique_ptr<QuorraApp> app;
   void* library = nullptr;
+  void* sample = nullptr;
 
   // Prints a line to the console and the log.
   void Say(const std::string& line) {
@@ -179,6 +186,46 @@ struct Step {
   bool (*run)(DemoContext&);
 };
 
+// The sample product module edits ports through the project's command executor.
+bool RunSampleModule(DemoContext& ctx) {
+  std::ostringstream out;
+  int rc = RunCommandDemo(out, ctx.library);
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
+  std::ofstream script(ctx.outDir / "command-demo.txt", std::ios::trunc);
+  script << out.str();
+  ctx.Say("  written to command-demo.txt");
+  return rc == 0;
+}
+
+// The sample product module links libkessel; loading it after the host has
+// initialised the library is the order a product module meets in practice.
+bool RunSampleProduct(DemoContext& ctx) {
+  ctx.Say("  dlopen " + ctx.options.sample);
+  ctx.sample = dlopen(ctx.options.sample.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!ctx.sample) {
+    const char* why = dlerror();
+    ctx.Say(std::string("  cannot load the sample product module: ") + (why ? why : "unknown reason"));
+    return false;
+  }
+  using GetStepsFn = int(const SampleStep**);
+  auto* getSteps = reinterpret_cast<GetStepsFn*>(dlsym(ctx.sample, "GetSampleProductSteps"));
+  if (!getSteps) return false;
+  const SampleStep* steps = nullptr;
+  int count = getSteps(&steps);
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) {
+    ctx.Say("  -- " + std::string(steps[i].title));
+    std::ostringstream out;
+    ok = steps[i].run(out, ctx.outDir.string().c_str());
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
+  }
+  dlclose(ctx.sample);
+  ctx.sample = nullptr;
+  return ok;
+}
+
 const Step kSteps[] = {
     {"Start the host application", StartHost},
     {"Load libkessel", LoadLibrary},
@@ -187,15 +234,18 @@ const Step kSteps[] = {
     {"Strings from the library's string table", ShowStrings},
     {"Post host messages through the library's accessor", PostMessage},
     {"Desktop settings store", UseSettings},
+    {"Sample product module: commands, undo, redo and script lines", RunSampleModule},
+    {"Sample product module: model and geometry", RunSampleProduct},
     {"Unload libkessel", UnloadLibrary},
 };
 
 // ---- Command line ---------------------------------------------------------------
 
 void Usage(std::ostream& os) {
-  os << "usage: kessel-demo [--out DIR] [--lib PATH]\n"
-        "  --out DIR   folder for the demo's files (default: kessel-demo-out)\n"
-        "  --lib PATH  the libkessel to load (default: " KESSEL_LIBRARY_PATH ")\n";
+  os << "usage: kessel-demo [--out DIR] [--lib PATH] [--sample PATH]\n"
+        "  --out DIR      folder for the demo's files (default: kessel-demo-out)\n"
+        "  --lib PATH     the libkessel to load (default: " KESSEL_LIBRARY_PATH ")\n"
+        "  --sample PATH  the sample product module (default: " KESSEL_SAMPLE_PATH ")\n";
 }
 
 // Answers -1 to go on, else the exit code.
@@ -217,6 +267,10 @@ int ParseArgs(int argc, char** argv, Options& options) {
       const char* v = value("--lib");
       if (!v) return 2;
       options.library = v;
+    } else if (arg == "--sample") {
+      const char* v = value("--sample");
+      if (!v) return 2;
+      options.sample = v;
     } else if (arg == "--help" || arg == "-h") {
       Usage(std::cout);
       return 0;

@@ -275,28 +275,7 @@ ReadError DoDataExchange(CBlock& b, bool r, const AString& k, std::vector<double
 ReadError DoDataExchange(CBlock& b, bool r, const AString& k, std::vector<int>& v, TExcRq rq) { return ExchangeList(b, r, k, v, rq); }
 ReadError DoDataExchange(CBlock& b, bool r, const AString& k, std::vector<AString>& v, TExcRq rq) { return ExchangeList(b, r, k, v, rq); }
 
-ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, std::vector<bool>& value, TExcRq rq) {
-  if (!reading) {
-    CBlock_func f(key);
-    for (bool v : value) f << CBlock_value(v);
-    block << f;
-    return k_Read;
-  }
-  const CBlock_func* f = block.FindFunc(key);
-  if (!f) {
-    if (rq == k_Demand) throw ReadError(k_Missing);
-    return k_Missing;
-  }
-  std::vector<bool> tmp;
-  for (const auto& a : *f) {
-    if (a.IsNamed()) continue;
-    bool t = false;
-    if (!a.GetValue().GetBool(t)) return k_BadValue;
-    tmp.push_back(t);
-  }
-  value = std::move(tmp);
-  return k_Read;
-}
+ReadError DoDataExchange(CBlock& b, bool r, const AString& k, std::vector<bool>& v, TExcRq rq) { return ExchangeList(b, r, k, v, rq); }
 
 AString CStreamio_object::Pack() const {
   CBlock b(GetItemName());

@@ -317,6 +317,8 @@ public:
   auto begin() const { return m_Items.begin(); }
   auto end() const { return m_Items.end(); }
   void clear() { m_Items.clear(); }
+  // Makes room for `n` items in all (no change to the items).
+  void Reserve(size_t n) { m_Items.reserve(n); }
   // Removes every item of that name; answers how many.
   size_t RemoveItems(const AString& name);
 
@@ -405,6 +407,13 @@ ReadError DoDataExchangeEnum(CBlock& block, bool reading, const AString& key, E&
     for (const auto& [e, name] : table)
       if (e == value) { block << CBlock_named_value(key, CBlock_value(name)); return k_Read; }
     block << CBlock_named_value(key, CBlock_value(static_cast<long long>(value)));
+    return k_Read;
+  }
+  // A value outside the table was written as its number; it reads back as such.
+  if (const CBlock_named_value* nv = block.FindNamedValue(key); nv && nv->GetValue().IsInt()) {
+    long long n = 0;
+    nv->GetValue().GetInt(n);
+    value = static_cast<E>(n);
     return k_Read;
   }
   AString text;

@@ -37,20 +37,41 @@ constexpr size_t k_MaxCharText = 12;
 
 class Sink {
 public:
-  explicit Sink(std::string& s) : m_S(s), m_Len(s.size()) {}
-  ~Sink() { m_S.resize(m_Len); }
+  explicit Sink(std::string& out) : m_Out(out) {}
+  ~Sink() { Flush(); }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
-  // Room for `n` more bytes; write there and hand the end to Commit.
+  // Room for `n` more bytes; write there and hand the end to Commit before
+  // asking for room again. Text gathers in a small buffer and goes to the
+  // output in large appends; a piece larger than the buffer gets its own.
   char* Room(size_t n) {
-    if (m_S.size() - m_Len < n) m_S.resize(std::max(m_S.size() * 2, m_Len + n + 256));
-    return m_S.data() + m_Len;
+    if (sizeof m_Buf - m_Len >= n) return m_Buf + m_Len;
+    Flush();
+    if (n <= sizeof m_Buf) return m_Buf;
+    m_Big.resize(n);
+    m_InBig = true;
+    return m_Big.data();
   }
-  void Commit(char* end) { m_Len = static_cast<size_t>(end - m_S.data()); }
+  void Commit(char* end) {
+    if (m_InBig) {
+      m_Out.append(m_Big.data(), static_cast<size_t>(end - m_Big.data()));
+      m_InBig = false;
+      std::string().swap(m_Big);
+      return;
+    }
+    m_Len = static_cast<size_t>(end - m_Buf);
+  }
 
 private:
-  std::string& m_S;
-  size_t m_Len;
+  void Flush() {
+    m_Out.append(m_Buf, m_Len);
+    m_Len = 0;
+  }
+  std::string& m_Out;
+  size_t m_Len = 0;
+  bool m_InBig = false;
+  std::string m_Big;
+  char m_Buf[32768];
 };
 
 char* PutHex(char* p, std::uint64_t v, int minDigits) {
@@ -113,8 +134,9 @@ char* PutQuoted(char* p, const std::wstring& s) {
 }
 
 void AppendQuoted(std::string& out, const std::wstring& s) {
-  Sink sink(out);
-  sink.Commit(PutQuoted(sink.Room(k_MaxCharText * s.size() + 2), s));
+  const size_t old = out.size();
+  out.resize(old + k_MaxCharText * s.size() + 2);
+  out.resize(static_cast<size_t>(PutQuoted(out.data() + old, s) - out.data()));
 }
 
 // Names of letters, digits and '_' (not starting with a digit) go unquoted,
@@ -241,6 +263,36 @@ void WriteItem(Sink& sink, const CBlock_item& item, int level) {
   sink.Commit(p);
 }
 
+// A close guess at the size of a block's text, so that the output is
+// allocated once in the usual case.
+size_t EstimateTextSize(const CBlock& block, int indent) {
+  auto value = [](const CBlock_value& v) -> size_t {
+    if (const AString* t = std::get_if<AString>(&v.get())) return t->size() + t->size() / 8 + 4;
+    return v.IsDouble() ? 22 : 8;
+  };
+  size_t n = 0;
+  std::vector<std::pair<const CBlock*, int>> stack{{&block, indent}};
+  while (!stack.empty()) {
+    const auto [b, level] = stack.back();
+    stack.pop_back();
+    n += 2 * (static_cast<size_t>(level) + 2 * b->GetName().size() + 12);
+    for (const auto& item : *b) {
+      n += static_cast<size_t>(level) + item->GetName().size() + 6;
+      switch (item->GetType()) {
+        case CBlock_item::k_Block: stack.push_back({static_cast<const CBlock*>(item.get()), level + 1}); break;
+        case CBlock_item::k_NamedValue: n += value(static_cast<const CBlock_named_value&>(*item).GetValue()); break;
+        case CBlock_item::k_Func:
+          for (const auto& a : static_cast<const CBlock_func&>(*item)) n += a.GetName().size() + value(a.GetValue()) + 3;
+          break;
+        case CBlock_item::k_Vec:
+          for (const auto& v : static_cast<const CBlock_vec&>(*item).GetValues()) n += value(v) + 2;
+          break;
+      }
+    }
+  }
+  return n;
+}
+
 void WriteBlockLine(Sink& sink, std::string_view keyword, const AString& name, int level) {
   char* p = sink.Room(static_cast<size_t>(level) + keyword.size() + k_MaxCharText * name.size() + 3);
   p = PutIndent(p, level);
@@ -261,9 +313,12 @@ struct ParseFailure {
   std::string message;
 };
 
+// A name for a message: quoted, and cut short when long.
 std::string Utf8Of(const std::wstring& s) {
+  constexpr size_t k_Max = 60;
   std::string out;
-  AppendQuoted(out, s);
+  AppendQuoted(out, s.size() > k_Max ? s.substr(0, k_Max) : s);
+  if (s.size() > k_Max) out.insert(out.size() - 1, "...");
   return out;
 }
 
@@ -301,10 +356,14 @@ public:
     std::wstring name;
     ParseBlockName(name);
     root.SetName(AString(std::move(name)));
+    // The items of each open block gather in a list per level and go into the
+    // block at its "$end", so that every block's list is allocated once.
     std::vector<CBlock*> stack;
     stack.push_back(&root);
+    Pending(0).clear();
     while (!stack.empty()) {
       SkipSpace();
+      const size_t level = stack.size() - 1;
       CBlock& cur = *stack.back();
       if (AtEnd()) Fail(m_P, "expected '$end " + Utf8Of(cur.GetName().str()) + "', found the end of the text");
       if (*m_P == '$') {
@@ -316,21 +375,26 @@ public:
           ParseBlockName(subName);
           auto sub = std::make_unique<CBlock>(AString(std::move(subName)));
           CBlock* raw = sub.get();
-          cur.Append(std::move(sub));
+          m_Pending[level].push_back(std::move(sub));
           stack.push_back(raw);
+          Pending(level + 1).clear();
         } else if (ReadKeyword("end")) {
           const char* at = m_P;
           std::wstring endName;
           ParseBlockName(endName);
           if (endName != cur.GetName().str())
             Fail(at, "'$end " + Utf8Of(endName) + "' does not close '$begin " + Utf8Of(cur.GetName().str()) + "'");
+          auto& items = m_Pending[level];
+          cur.Reserve(items.size());
+          for (auto& item : items) cur.Append(std::move(item));
+          items.clear();
           stack.pop_back();
         } else {
           Fail(kw, "unknown keyword (expected '$begin' or '$end')");
         }
         continue;
       }
-      ParseItem(cur);
+      ParseItem(m_Pending[level]);
     }
   }
 
@@ -581,7 +645,12 @@ private:
     }
   }
 
-  void ParseItem(CBlock& cur) {
+  std::vector<std::unique_ptr<CBlock_item>>& Pending(size_t level) {
+    if (m_Pending.size() <= level) m_Pending.resize(level + 1);
+    return m_Pending[level];
+  }
+
+  void ParseItem(std::vector<std::unique_ptr<CBlock_item>>& cur) {
     std::wstring name;
     ParseName(name);
     SkipSpace();
@@ -592,17 +661,17 @@ private:
       SkipSpace();
       CBlock_value v;
       ParseValue(v);
-      cur.Append(std::make_unique<CBlock_named_value>(AString(std::move(name)), std::move(v)));
+      cur.push_back(std::make_unique<CBlock_named_value>(AString(std::move(name)), std::move(v)));
     } else if (c == '(') {
       ++m_P;
       auto f = std::make_unique<CBlock_func>(AString(std::move(name)));
       ParseArgs(*f);
-      cur.Append(std::move(f));
+      cur.push_back(std::move(f));
     } else if (c == '[') {
       ++m_P;
       auto vec = std::make_unique<CBlock_vec>(AString(std::move(name)));
       ParseList(vec->GetValues());
-      cur.Append(std::move(vec));
+      cur.push_back(std::move(vec));
     } else {
       FailExpected("'=', '(' or '[' after an item name");
     }
@@ -675,6 +744,7 @@ private:
 
   // After '[': values up to ']'.
   void ParseList(std::vector<CBlock_value>& values) {
+    m_Values.clear();  // gathered first, so that the list is allocated once
     SkipSpace();
     if (!AtEnd() && *m_P == ']') {
       ++m_P;
@@ -685,7 +755,7 @@ private:
       SkipSpace();
       CBlock_value v;
       ParseValue(v);
-      values.push_back(std::move(v));
+      m_Values.push_back(std::move(v));
       SkipSpace();
       if (AtEnd()) FailExpected("',' or ']'");
       if (*m_P == ',') {
@@ -695,6 +765,8 @@ private:
       if (*m_P == ']') {
         ++m_P;
         CheckDelimiter();
+        values.reserve(m_Values.size());
+        for (CBlock_value& x : m_Values) values.push_back(std::move(x));
         return;
       }
       FailExpected("',' or ']'");
@@ -702,6 +774,8 @@ private:
   }
 
   std::vector<CBlock_func_arg> m_Args;
+  std::vector<CBlock_value> m_Values;
+  std::vector<std::vector<std::unique_ptr<CBlock_item>>> m_Pending;
 
 public:
   const char* m_Begin;
@@ -727,6 +801,7 @@ void AppendBlockText(std::string& out, const CBlock& block, int indent) {
     const CBlock* block;
     size_t next;
   };
+  out.reserve(out.size() + EstimateTextSize(block, indent));
   Sink sink(out);
   std::vector<Frame> stack;
   WriteBlockLine(sink, "$begin ", block.GetName(), indent);
@@ -757,8 +832,7 @@ std::string WriteBlockText(const CBlock& block) {
 }
 
 ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error) {
-  if (pos > text.size()) pos = text.size();
-  Parser p(text, pos);
+  Parser p(text, std::min(pos, text.size()));
   CBlock result;
   try {
     p.ParseBlock(result);

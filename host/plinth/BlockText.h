@@ -55,7 +55,7 @@ void AppendBlockText(std::string& out, const CBlock& block, int indent = 0);
 // order mark is skipped.
 ReadError ReadBlockText(std::string_view text, CBlock& out, AString* error = nullptr);
 // Parses one block that starts at `pos` (after optional white space and
-// comments) and moves `pos` past its "$end" line. Line numbers in messages
+// comments) and moves `pos` just past the name after its "$end". Line numbers in messages
 // count from the start of `text`. On failure `pos` and `out` are untouched.
 ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error = nullptr);
 

@@ -197,6 +197,13 @@ TEST(BlockExchange, EnumByNameFromTable) {
   EXPECT_EQ(io::DoDataExchangeEnum(b, true, L"Absent", r, table), io::k_Missing);
   EXPECT_EQ(r, Shape::Sphere);
   EXPECT_THROW(io::DoDataExchangeEnum(b, true, L"Absent", r, table, io::k_Demand), io::ReadError);
+
+  // A value the table does not name is kept as its number and reads back.
+  Shape outside = Shape::Sphere;
+  EXPECT_EQ(io::DoDataExchangeEnum(b, false, L"Outside", outside, table), 0);
+  r = Shape::Box;
+  EXPECT_EQ(io::DoDataExchangeEnum(b, true, L"Outside", r, table), 0);
+  EXPECT_EQ(r, Shape::Sphere);
 }
 
 // A persistent object in the usual shape: one exchange routine for both ways.

@@ -58,6 +58,11 @@ CAbstract_ostream& CAbstract_ostream::operator<<(wchar_t c) {
   return *this;
 }
 
+CAbstract_ostream& CAbstract_ostream::operator<<(char c) {
+  Literal(std::string_view(&c, 1));
+  return *this;
+}
+
 CAbstract_ostream& CAbstract_ostream::operator<<(const char* utf8) {
   if (utf8) Literal(utf8);
   return *this;

@@ -45,6 +45,7 @@ public:
   // Literal text, written unchanged.
   CAbstract_ostream& operator<<(const wchar_t* text);
   CAbstract_ostream& operator<<(wchar_t c);
+  CAbstract_ostream& operator<<(char c);  // an ASCII character, not its code
   CAbstract_ostream& operator<<(const char* utf8);
   // A text value: one token while formatting is on.
   CAbstract_ostream& operator<<(const AString& text);

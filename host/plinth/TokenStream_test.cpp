@@ -49,7 +49,7 @@ public:
 
 TEST(CToken_ostring, FormattedTokensAreSeparatedAndQuotedWhenNeeded) {
   io::CToken_ostring out;
-  out << AString(L"word") << AString(L"two words") << 3 << 2.5 << AString(L"") << L"\n";
+  out << AString(L"word") << AString(L"two words") << 3 << 2.5 << AString(L"") << '\n';
   out << L"key=" << AString(L"it's") << L"; " << -7L << 0.1 << L"\n";
   EXPECT_EQ(out.utf8(), "word 'two words' 3 2.5 ''\nkey='it\\'s'; -7 0.1\n");
   // Tokens written this way read back as written.

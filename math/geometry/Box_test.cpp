@@ -99,7 +99,9 @@ TEST(Box, QuadrantFromPoint) {
   for (const Case& c : cases) {
     int q = 0;
     EXPECT_EQ(c.b.GetQuadrantFromPoint(k_Origin, &q), c.found);
-    if (c.found) EXPECT_EQ(q, c.quadrant);
+    if (c.found) {
+      EXPECT_EQ(q, c.quadrant);
+    }
   }
   EXPECT_TRUE(Box(1, 0, 2, 1).GetQuadrantFromPoint(k_Origin, nullptr));
 }
@@ -186,7 +188,9 @@ TEST(Box, ClippingSegments) {
     SCOPED_TRACE(c.name);
     const OptionalValue_T<Segment> r = b.GetIntersection(c.s, c.accuracy);
     EXPECT_EQ(r.m_Success, c.ok);
-    if (c.ok) EXPECT_EQ(r.m_Value, c.piece);
+    if (c.ok) {
+      EXPECT_EQ(r.m_Value, c.piece);
+    }
     EXPECT_EQ(b.IntersectsWith(c.s, c.accuracy), c.ok);
   }
   // A diagonal that only touches a corner within the accuracy gives a point
@@ -261,6 +265,20 @@ TEST(Box, Distances) {
   EXPECT_EQ(ds.GetSegment().GetStart().m_Y, 1.0);
   ds = b.GetDistanceSegmentTo(Line(Point(0, 0.5), Point(1, 0.5)), DistanceSegment(k_InfiniteUnit));
   EXPECT_EQ(ds.GetSegment(), Segment(Point(1, 0.5)));
+}
+
+TEST(Box, NearestPointWithinAnAccuracy) {
+  const Box b(0, 0, 2, 1);
+  EXPECT_EQ(b.GetIntersection(Point(1, 0.5), 0.1).m_Value, Point(1, 0.5));
+  const OptionalValue_T<Point> near = b.GetIntersection(Point(2.25, 0.5), 0.5);
+  ASSERT_TRUE(near.m_Success);
+  EXPECT_EQ(near.m_Value, Point(2.125, 0.5));
+  EXPECT_FALSE(b.GetIntersection(Point(3, 0.5), 0.5).m_Success);
+  EXPECT_EQ(b.GetIntersection(Point(1, 1), 0).m_Value, Point(1, 1));
+  // A box that is a segment within the accuracy meets lines through its diagonal.
+  const Box thin(0, 0, 4, 1e-9);
+  EXPECT_TRUE(thin.IntersectsWith(Line(Point(2, -1), Point(2, 1)), 1e-6));
+  EXPECT_FALSE(thin.IntersectsWith(Line(Point(5, -1), Point(5, 1)), 1e-6));
 }
 
 TEST(Box, RandomPointsAreSeededAndInside) {

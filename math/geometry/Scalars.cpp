@@ -20,9 +20,11 @@ double EpsilonOf(double v) {
   return e * 1000;
 }
 
-// The degrees to store for an angle: the double nearest to radians * 180/pi
-// that reads back to the same radians, when one lies within a few steps.
-double DegreesForStorage(double radians) {
+}  // namespace
+
+// Degrees and radians do not map one to one in doubles: search the few
+// doubles around the product for one that converts back exactly.
+double detail::StorageDegrees(double radians) {
   double deg = radians * 57.29577951308232;
   if (!std::isfinite(deg) || deg * 0.017453292519943295 == radians) return deg;
   double up = deg;
@@ -36,6 +38,7 @@ double DegreesForStorage(double radians) {
   return deg;
 }
 
+namespace {
 bool WriteNamedDouble(io::CBlock& block, const AString& name, double v) {
   block << io::CNamed_value_manip<double>(name, v);
   return true;
@@ -165,11 +168,11 @@ Angle Angle::GetEpsilon() const {
 }
 
 bool Angle::WriteToBlock(io::CBlock& block, const AString& name) const {
-  return WriteNamedDouble(block, name, DegreesForStorage(m_Value));
+  return WriteNamedDouble(block, name, detail::StorageDegrees(m_Value));
 }
 
 bool Angle::WriteToBlock(io::CBlock_func& func, const AString& name) const {
-  func.AddNamed(name, io::CBlock_value(DegreesForStorage(m_Value)));
+  func.AddNamed(name, io::CBlock_value(detail::StorageDegrees(m_Value)));
   return true;
 }
 
@@ -266,7 +269,7 @@ Angle Azimuth::GetEpsilon() const {
 }
 
 bool Azimuth::WriteToBlock(io::CBlock& block, const AString& name) const {
-  return WriteNamedDouble(block, name, DegreesForStorage(m_Value));
+  return WriteNamedDouble(block, name, detail::StorageDegrees(m_Value));
 }
 
 io::ReadError Azimuth::ReadFromBlock(const io::CBlock& block, const AString& name) {

@@ -69,6 +69,12 @@ constexpr double FromRadians(AngleUnit unit, double r) {
 }
 }  // namespace detail
 
+namespace detail {
+// The degrees to store for an angle of these radians: the double nearest to
+// radians * 180/pi that converts back to the same radians, when there is one.
+double StorageDegrees(double radians);
+}  // namespace detail
+
 // Rounds a value to a whole multiple of the step; a step of exactly 0 returns
 // the value unchanged.
 double RoundToStep_G(double value, double step);

@@ -64,6 +64,19 @@ OptionalValue_T<Segment> PieceOfPoints(const Segment& t, const Segment& s, const
   return {};
 }
 
+// The overlap of two exactly collinear segments, f pointing the same way as
+// t: from the later of the two starts to the earlier of the two ends.
+Segment CollinearPiece(const Segment& t, const Segment& f, const Unit& accuracy) {
+  const Point& a = t.GetStart();
+  const Point& b = t.GetEnd();
+  const Point& c = f.GetStart();
+  const Point& d = f.GetEnd();
+  const Point start = a.GetDistanceSquareTo(b) <= c.GetDistanceSquareTo(b) ? a : c;
+  const Point end = c.GetDistanceSquareTo(b) <= c.GetDistanceSquareTo(d) ? b : d;
+  if (start.IsEqualTo(end, accuracy)) return Segment(GetMiddlePoint_G(start, end));
+  return Segment(start, end);
+}
+
 void CheckPiece(const Segment& t, const Segment& s, const Segment& piece, const Unit& accuracy) {
   if (accuracy == 0) return;
   const Unit d1 = t.GetDistanceTo(piece.GetStart(), k_InfiniteUnit);
@@ -158,6 +171,10 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
     return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
   const OptionalValue_T<Segment> points = PieceOfPoints(*this, f, accuracy);
   if (points.m_Success) return points.m_Value;
+  // Exactly parallel segments that meet lie on one line. Their common line is
+  // not rebuilt from two Line objects: the rounding of the two normals would
+  // make them cross somewhere at accuracy 0 and lose the overlap.
+  if (GetVector().IsExactlyParallel(f.GetVector())) return CollinearPiece(*this, f, accuracy);
   const Unit size = GetBBox().GetUnion(s.GetBBox()).GetMagnitude() + accuracy;
   const OptionalValue_T<Segment> ls = Line(*this).GetIntersectionWith(Line(f), size, accuracy);
   QUO_ASSERT(ls.m_Success);
@@ -193,10 +210,7 @@ Segment Segment::GetCollinearOverlap(const Segment& ss, const Unit& accuracy) co
   const Area acc2 = accuracy.GetSquare();
   if (acc2 > c.GetDistanceSquareTo(b)) return Segment(GetMiddlePoint_G(c, b));
   if (a.GetDistanceSquareTo(d) < acc2) return Segment(GetMiddlePoint_G(a, d));
-  const Point start = a.GetDistanceSquareTo(b) <= c.GetDistanceSquareTo(b) ? a : c;
-  const Point end = c.GetDistanceSquareTo(b) <= c.GetDistanceSquareTo(d) ? b : d;
-  if (start.IsEqualTo(end, accuracy)) return Segment(GetMiddlePoint_G(start, end));
-  return Segment(start, end);
+  return CollinearPiece(*this, f, accuracy);
 }
 
 }  // namespace geom

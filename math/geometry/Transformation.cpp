@@ -244,7 +244,7 @@ io::ReadError ReadTriple(const io::CBlock& block, const AString& name, double& a
 }  // namespace
 
 bool WriteRotationToBlock_G(io::CBlock& block, const AString& name, const Rotation& r) {
-  return WriteTriple(block, name, r.m_Center.m_X, r.m_Center.m_Y, r.m_Angle.GetDegrees());
+  return WriteTriple(block, name, r.m_Center.m_X, r.m_Center.m_Y, detail::StorageDegrees(r.m_Angle.GetValue()));
 }
 
 io::ReadError ReadRotationFromBlock_G(const io::CBlock& block, const AString& name, Rotation& r) {

@@ -1,0 +1,18 @@
+#include "demo/product/SampleProduct.h"
+
+#include <ostream>
+
+#include "demo/product/GeometrySteps.h"
+#include "demo/product/ModelSteps.h"
+
+namespace {
+const SampleStep kSampleSteps[] = {
+    {"3-D model: a layered board on the geometry kernel", RunBoardModelStep},
+    {"2-D geometry: trace segments, placement and stored forms", RunPlanarGeometryStep},
+};
+}  // namespace
+
+extern "C" int GetSampleProductSteps(const SampleStep** steps) {
+  *steps = kSampleSteps;
+  return static_cast<int>(sizeof kSampleSteps / sizeof kSampleSteps[0]);
+}

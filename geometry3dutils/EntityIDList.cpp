@@ -1,0 +1,286 @@
+#include "geometry3dutils/EntityIDList.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "geometry3dutils/IGeometry3DIDMap.h"
+#include "host/viewkit/ScriptArgInfo.h"
+#include "kessel/model/GeomHelper.h"
+
+namespace {
+
+// The stored groups of a list, each in list order.
+struct Groups {
+  std::vector<std::int32_t> bodies, faces, edges, vertices;
+  std::vector<const CObjObjEntityID*> pairs;
+};
+
+Groups SortIntoGroups(const CEntityIDList& list) {
+  Groups g;
+  for (const auto& id : list) {
+    switch (id->GetType()) {
+      case kBodyEntityID: g.bodies.push_back(id->GetID()); break;
+      case kFaceEntityID: g.faces.push_back(id->GetID()); break;
+      case kEdgeEntityID: g.edges.push_back(id->GetID()); break;
+      case kVertexEntityID: g.vertices.push_back(id->GetID()); break;
+      case kObjObjEntityID:
+        if (auto p = dynamic_cast<const CObjObjEntityID*>(id.get())) g.pairs.push_back(p);
+        break;
+      default: break;  // helper entities are not stored
+    }
+  }
+  return g;
+}
+
+// Geometry queries made only when a body name is needed, so that lists
+// written or read by number need no geometry manager.
+class LazyGeomHelper {
+public:
+  explicit LazyGeomHelper(const IGeometryManager* manager) : m_Manager(manager) {}
+  const CGeomHelper& Get() {
+    if (!m_Helper) m_Helper.emplace(m_Manager, nullptr);
+    return *m_Helper;
+  }
+
+private:
+  const IGeometryManager* m_Manager;
+  std::optional<CGeomHelper> m_Helper;
+};
+
+// One stored value as a number, or as a body name turned into its number.
+std::int32_t StoredValueToID(const io::CBlock_value& v, bool asName, LazyGeomHelper& helper) {
+  if (asName) {
+    AString name;
+    if (!v.GetString(name)) return id::invalidID;
+    return helper.Get().GetBodyIDByName(name);
+  }
+  int id = id::invalidID;
+  if (!v.GetInt(id)) return id::invalidID;
+  return id;
+}
+
+std::vector<const io::CBlock_value*> UnnamedValues(const io::CBlock_func& f) {
+  std::vector<const io::CBlock_value*> values;
+  for (const auto& a : f)
+    if (!a.IsNamed()) values.push_back(&a.GetValue());
+  return values;
+}
+
+// Element `i` of a script array as an integer.
+bool ScriptElementID(const ScriptArgInfo& arg, int i, std::int32_t& out) {
+  const ScriptArgInfo* e = arg.GetElement(i);
+  if (!e) return false;
+  int v = 0;
+  if (!e->GetValue(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+CEntityIDList::CEntityIDList(const CEntityIDList& other) { Copy(&other); }
+
+CEntityIDList& CEntityIDList::operator=(const CEntityIDList& other) {
+  Copy(&other);
+  return *this;
+}
+
+std::unique_ptr<CEntityIDList> CEntityIDList::Clone() const {
+  auto c = std::make_unique<CEntityIDList>();
+  c->Copy(this);
+  return c;
+}
+
+void CEntityIDList::Copy(const CEntityIDList* other) {
+  // Clearing first would empty a list copied onto itself.
+  if (!other || other == this) return;
+  Clear();
+  AddEntityIDs(*other);
+}
+
+void CEntityIDList::Clear() {
+  m_IDs.clear();
+  m_Type = kErrorEntityID;
+}
+
+bool CEntityIDList::IsEqual(const CEntityIDList* other) const {
+  if (!other || other->GetCount() != GetCount()) return false;
+  return Contains(other) && other->Contains(this);
+}
+
+bool CEntityIDList::Contains(const CEntityIDList* other) const {
+  if (!other) return false;
+  for (const auto& id : *other)
+    if (!ContainsEntityID(*id)) return false;
+  return true;
+}
+
+void CEntityIDList::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
+  for (const auto& id : m_IDs) id->GetScriptArguments(args);
+}
+
+bool CEntityIDList::AddEntityID(const CEntityID& id) {
+  if (ContainsEntityID(id)) return false;
+  std::unique_ptr<CEntityID> clone = id.CloneEntityID();
+  if (!clone) return false;
+  if (m_IDs.empty())
+    m_Type = clone->GetType();
+  else if (clone->GetType() != m_Type)
+    m_Type = kHybridEntityID;
+  m_IDs.push_back(std::move(clone));
+  return true;
+}
+
+void CEntityIDList::AddEntityIDs(const CEntityIDList& other) {
+  if (&other == this) return;  // every ID is already here
+  for (const auto& id : other) AddEntityID(*id);
+}
+
+CEntityIDList::const_iterator CEntityIDList::FindEntityID(const CEntityID& id) const {
+  return std::find_if(m_IDs.begin(), m_IDs.end(), [&](const auto& e) { return e->IsEqual(&id); });
+}
+
+bool CEntityIDList::RemoveEntityID(const CEntityID& id) {
+  auto it = std::find_if(m_IDs.begin(), m_IDs.end(), [&](const auto& e) { return id.IsEqual(e.get()); });
+  if (it == m_IDs.end()) return false;
+  m_IDs.erase(it);
+  if (m_IDs.empty())
+    m_Type = kErrorEntityID;
+  else if (m_Type == kHybridEntityID)
+    RecomputeType();
+  return true;
+}
+
+void CEntityIDList::RecomputeType() {
+  if (m_IDs.empty()) {
+    m_Type = kErrorEntityID;
+    return;
+  }
+  const int first = m_IDs.front()->GetType();
+  m_Type = std::all_of(m_IDs.begin(), m_IDs.end(), [&](const auto& e) { return e->GetType() == first; })
+               ? first
+               : kHybridEntityID;
+}
+
+void CEntityIDList::RemapIDs(const IGeometry3DIDMap* map) {
+  if (!map) return;
+  for (auto& id : m_IDs) id->RemapIDs(map);
+}
+
+void CEntityIDList::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keepIfInvalid) {
+  if (!map) return;
+  for (auto& id : m_IDs) id->RemapIDsAfterGeometryIDChange(map, keepIfInvalid);
+  if (!map->HasSplitEntities(IGeometry3DIDMap::kEdgeClass)) return;
+
+  std::vector<std::int32_t> splitEdges, pieces;
+  for (const auto& id : m_IDs) {
+    if (id->GetType() != kEdgeEntityID) continue;
+    std::vector<int> newIDs;
+    if (map->GetNewIDs(newIDs, id->GetID()) && !newIDs.empty()) {
+      splitEdges.push_back(id->GetID());
+      pieces.insert(pieces.end(), newIDs.begin(), newIDs.end());
+    }
+  }
+  for (std::int32_t e : splitEdges) RemoveEdgeID(e);
+  for (std::int32_t e : pieces) AddEdgeID(e);
+}
+
+bool CEntityIDList::ReadFromBlock(const io::CBlock& block, bool byName, const IGeometryManager* manager) {
+  LazyGeomHelper helper(manager);
+  bool skipped = false;
+  auto readSingles = [&](const wchar_t* item, bool asName, bool (CEntityIDList::*add)(std::int32_t)) {
+    const io::CBlock_func* f = block.FindFunc(item);
+    if (!f) return;
+    for (const io::CBlock_value* v : UnnamedValues(*f)) {
+      const std::int32_t id = StoredValueToID(*v, asName, helper);
+      if (id == id::invalidID)
+        skipped = true;
+      else
+        (this->*add)(id);
+    }
+  };
+  readSingles(L"Objects", byName, &CEntityIDList::AddBodyID);
+  readSingles(L"Faces", false, &CEntityIDList::AddFaceID);
+  readSingles(L"Edges", false, &CEntityIDList::AddEdgeID);
+  readSingles(L"Vertices", false, &CEntityIDList::AddVertexID);
+
+  if (const io::CBlock_func* f = block.FindFunc(L"ObjObjInts")) {
+    const std::vector<const io::CBlock_value*> values = UnnamedValues(*f);
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+      const std::int32_t first = StoredValueToID(*values[i], byName, helper);
+      const std::int32_t second = StoredValueToID(*values[i + 1], byName, helper);
+      if (first == id::invalidID || second == id::invalidID)
+        skipped = true;
+      else
+        AddEntityID(CObjObjEntityID(first, second));
+    }
+    // A lone trailing value is half a pair: skipped like an invalid one.
+    if (values.size() % 2 != 0) skipped = true;
+  }
+  return skipped;
+}
+
+bool CEntityIDList::WriteToBlock(io::CBlock& block, bool byName, const IGeometryManager* manager) const {
+  const Groups g = SortIntoGroups(*this);
+  LazyGeomHelper helper(manager);
+  auto bodyValue = [&](std::int32_t bodyID) -> io::CBlock_value {
+    if (byName) return io::CBlock_value(helper.Get().GetBodyName(bodyID));
+    return io::CBlock_value(static_cast<int>(bodyID));
+  };
+  if (!g.bodies.empty()) {
+    io::CBlock_func f(L"Objects");
+    for (std::int32_t b : g.bodies) f << bodyValue(b);
+    block << f;
+  }
+  auto writeNumbers = [&](const wchar_t* item, const std::vector<std::int32_t>& ids) {
+    if (ids.empty()) return;
+    io::CBlock_func f(item);
+    for (std::int32_t id : ids) f << io::CBlock_value(static_cast<int>(id));
+    block << f;
+  };
+  writeNumbers(L"Faces", g.faces);
+  writeNumbers(L"Edges", g.edges);
+  writeNumbers(L"Vertices", g.vertices);
+  if (!g.pairs.empty()) {
+    io::CBlock_func f(L"ObjObjInts");
+    for (const CObjObjEntityID* p : g.pairs) f << bodyValue(p->GetFirstID()) << bodyValue(p->GetSecondID());
+    block << f;
+  }
+  return true;
+}
+
+bool CEntityIDList::SetFromScriptArgs(const std::vector<ScriptArgInfo>& args) {
+  for (const ScriptArgInfo& arg : args) {
+    const AString& name = arg.GetName();
+    std::int32_t id = id::invalidID, unused = id::invalidID;
+    if (name == L"Face" || name == L"Edge" || name == L"Vertex") {
+      if (!ScriptElementID(arg, 0, unused) || !ScriptElementID(arg, 1, id)) return false;
+      if (name == L"Face")
+        AddFaceID(id);
+      else if (name == L"Edge")
+        AddEdgeID(id);
+      else
+        AddVertexID(id);
+    } else if (name == L"Body") {
+      if (!ScriptElementID(arg, 0, id)) return false;
+      AddBodyID(id);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void CEntityIDList::GetDisplayNames(std::vector<AString>& names, const IGeometryManager* manager) const {
+  names.clear();
+  const Groups g = SortIntoGroups(*this);
+  LazyGeomHelper helper(manager);
+  for (std::int32_t b : g.bodies) names.push_back(helper.Get().GetBodyName(b));
+  for (std::int32_t f : g.faces) names.push_back(AString::Formatted(L"Face%d", f));
+  for (std::int32_t e : g.edges) names.push_back(AString::Formatted(L"Edge%d", e));
+  for (std::int32_t v : g.vertices) names.push_back(AString::Formatted(L"Vertex%d", v));
+  for (const CObjObjEntityID* p : g.pairs) {
+    names.push_back(helper.Get().GetBodyName(p->GetFirstID()));
+    names.push_back(helper.Get().GetBodyName(p->GetSecondID()));
+  }
+}

@@ -1,0 +1,125 @@
+// CEntityIDList: the assignment of a boundary or excitation, an ordered set of
+// entity IDs without duplicates.
+//
+// Its kind (GetType) is 12 when empty, the common kind of its IDs, or 8 when
+// it holds IDs of different kinds. It is stored inside its owner's block as up
+// to five function items ("Objects", "Faces", "Edges", "Vertices",
+// "ObjObjInts"), bodies by number or, for scripts, by name.
+//
+//   CEntityIDList list;
+//   list.AddFaceID(5);                 // true
+//   list.AddFaceID(5);                 // false: already there
+//   list.AddBodyID(1);                 // kind becomes 8
+//   list.WriteToBlock(ownerBlock, /*byName=*/false, geometryManager);
+//
+// The list owns its IDs: each is cloned on the way in and deleted on the way out.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "geometry3dutils/EntityID.h"
+#include "host/plinth/Block.h"
+
+class IGeometryManager;
+class IGeometry3DIDMap;
+class ScriptArgInfo;
+
+class CEntityIDList {
+public:
+  using List = std::list<std::unique_ptr<CEntityID>>;
+  using const_iterator = List::const_iterator;
+
+  CEntityIDList() = default;
+  // Deep copies.
+  CEntityIDList(const CEntityIDList& other);
+  CEntityIDList& operator=(const CEntityIDList& other);
+  virtual ~CEntityIDList() = default;
+
+  virtual int GetType() const { return m_Type; }
+  virtual std::unique_ptr<CEntityIDList> Clone() const;
+  // Replaces the IDs by copies of the other's (copying a list onto itself keeps it).
+  virtual void Copy(const CEntityIDList* other);
+  // The same IDs, in any order.
+  virtual bool IsEqual(const CEntityIDList* other) const;
+  virtual void Assign(const CEntityIDList* other) { Copy(other); }
+  // Every ID of the other is in this list.
+  virtual bool Contains(const CEntityIDList* other) const;
+  // One array per ID, in list order (the IDs' own script form).
+  virtual void GetScriptArguments(std::vector<ScriptArgInfo>& args) const;
+
+  unsigned GetCount() const { return static_cast<unsigned>(m_IDs.size()); }
+  bool IsEmpty() const { return m_IDs.empty(); }
+  void Clear();
+  const_iterator begin() const { return m_IDs.begin(); }
+  const_iterator end() const { return m_IDs.end(); }
+
+  // Adds a clone at the end; false (nothing changed) when an equal ID is there.
+  bool AddEntityID(const CEntityID& id);
+  void AddEntityIDs(const CEntityIDList& other);
+  bool AddBodyID(std::int32_t id) { return AddEntityID(CBodyEntityID(id)); }
+  bool AddFaceID(std::int32_t id) { return AddEntityID(CFaceEntityID(id)); }
+  bool AddEdgeID(std::int32_t id) { return AddEntityID(CEdgeEntityID(id)); }
+  bool AddVertexID(std::int32_t id) { return AddEntityID(CVertexEntityID(id)); }
+  bool AddPlaneID(std::int32_t id) { return AddEntityID(CPlaneEntityID(id)); }
+  bool AddPointID(std::int32_t id) { return AddEntityID(CPointEntityID(id)); }
+  bool AddEntitylistID(std::int32_t id) { return AddEntityID(CEntitylistEntityID(id)); }
+
+  // Removes the first equal ID; false when there is none.
+  bool RemoveEntityID(const CEntityID& id);
+  bool RemoveBodyID(std::int32_t id) { return RemoveEntityID(CBodyEntityID(id)); }
+  bool RemoveFaceID(std::int32_t id) { return RemoveEntityID(CFaceEntityID(id)); }
+  bool RemoveEdgeID(std::int32_t id) { return RemoveEntityID(CEdgeEntityID(id)); }
+  bool RemoveVertexID(std::int32_t id) { return RemoveEntityID(CVertexEntityID(id)); }
+  bool RemovePlaneID(std::int32_t id) { return RemoveEntityID(CPlaneEntityID(id)); }
+  bool RemovePointID(std::int32_t id) { return RemoveEntityID(CPointEntityID(id)); }
+  bool RemoveEntitylistID(std::int32_t id) { return RemoveEntityID(CEntitylistEntityID(id)); }
+
+  bool ContainsEntityID(const CEntityID& id) const { return FindEntityID(id) != end(); }
+  bool ContainsBodyID(std::int32_t id) const { return ContainsEntityID(CBodyEntityID(id)); }
+  bool ContainsFaceID(std::int32_t id) const { return ContainsEntityID(CFaceEntityID(id)); }
+  bool ContainsEdgeID(std::int32_t id) const { return ContainsEntityID(CEdgeEntityID(id)); }
+  bool ContainsVertexID(std::int32_t id) const { return ContainsEntityID(CVertexEntityID(id)); }
+  bool ContainsPlaneID(std::int32_t id) const { return ContainsEntityID(CPlaneEntityID(id)); }
+  bool ContainsPointID(std::int32_t id) const { return ContainsEntityID(CPointEntityID(id)); }
+  bool ContainsEntitylistID(std::int32_t id) const { return ContainsEntityID(CEntitylistEntityID(id)); }
+
+  // The first equal ID, or end().
+  const_iterator FindEntityID(const CEntityID& id) const;
+  const_iterator FindBodyID(std::int32_t id) const { return FindEntityID(CBodyEntityID(id)); }
+  const_iterator FindFaceID(std::int32_t id) const { return FindEntityID(CFaceEntityID(id)); }
+  const_iterator FindEdgeID(std::int32_t id) const { return FindEntityID(CEdgeEntityID(id)); }
+  const_iterator FindPlaneID(std::int32_t id) const { return FindEntityID(CPlaneEntityID(id)); }
+  const_iterator FindPointID(std::int32_t id) const { return FindEntityID(CPointEntityID(id)); }
+  const_iterator FindEntitylistID(std::int32_t id) const { return FindEntityID(CEntitylistEntityID(id)); }
+
+  // Each ID applies its own RemapIDs; two IDs may end up equal and both stay.
+  void RemapIDs(const IGeometry3DIDMap* map);
+  // Each ID applies its own RemapIDsAfterGeometryIDChange; then every edge the
+  // map split is replaced by its pieces, added at the end.
+  void RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keepIfInvalid);
+
+  // Adds the IDs stored in `block` (the list is not cleared first). True when
+  // some stored number, body name or value was invalid and skipped.
+  bool ReadFromBlock(const io::CBlock& block, bool byName, const IGeometryManager* manager);
+  // Writes body, face, edge, vertex and object-object IDs as function items
+  // (an empty group writes nothing; other kinds are not stored). Always true.
+  bool WriteToBlock(io::CBlock& block, bool byName, const IGeometryManager* manager) const;
+
+  // Reads arrays "Body" [id] and "Face", "Edge", "Vertex" [x, id] (the second
+  // element is the ID). An unknown name or a missing or non-integer element
+  // ends the reading with false; what was added before stays.
+  bool SetFromScriptArgs(const std::vector<ScriptArgInfo>& args);
+
+  // Body names, "Face<id>", "Edge<id>", "Vertex<id>", then the two body names
+  // of each object-object ID; other kinds give no name.
+  void GetDisplayNames(std::vector<AString>& names, const IGeometryManager* manager) const;
+
+private:
+  void RecomputeType();
+
+  List m_IDs;
+  int m_Type = kErrorEntityID;  // 12: empty
+};

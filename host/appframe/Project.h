@@ -1,0 +1,78 @@
+// IProject: a project as commands and modules see it.
+//
+// A project has a name and a folder, runs every edit through its command
+// executor (ExecuteCommand, Undo, Redo) and tells its modules about every
+// command. Designs add their modules when they are made and remove them when
+// they go.
+//
+//   QuorraProject project(L"Demo", L"/tmp/demo");
+//   project.AddModule(&boundaryModule);
+//   if (!project.ExecuteCommand(std::make_unique<CAddPortCmd>(&project, ...)))
+//     print(project.GetCommandExecutor().GetLastErrorText());
+//   project.Undo();
+#pragma once
+
+#include <memory>
+
+#include "host/plinth/AString.h"
+#include "host/viewkit/CommandExecutor.h"
+#include "host/viewkit/ProjectModule.h"
+
+class IDesktop;
+
+class IProject {
+public:
+  virtual ~IProject() = default;
+  virtual AString GetName() const = 0;
+  // The folder the project file lives in (empty until saved).
+  virtual AString GetDirectory() const = 0;
+  virtual IDesktop* GetIDesktop() const = 0;
+
+  // The executor (see CommandExecutor.h for order, ownership and failures).
+  virtual QuorraCommandExecutor& GetCommandExecutor() = 0;
+  virtual bool ExecuteCommand(std::unique_ptr<QuorraCommand> cmd) = 0;
+  virtual bool Undo() = 0;
+  virtual bool Redo() = 0;
+
+  // Modules told about commands (not owned).
+  virtual void AddModule(IProjectModule* module) = 0;
+  virtual void RemoveModule(IProjectModule* module) = 0;
+
+  // Set by every command done, undone or redone; cleared when saved.
+  virtual bool IsModified() const = 0;
+  virtual void SetModified(bool modified) = 0;
+};
+
+class QuorraProject : public IProject {
+public:
+  // A null desktop means the global one.
+  explicit QuorraProject(const AString& name, const AString& directory = AString(), IDesktop* desktop = nullptr);
+  ~QuorraProject() override;
+  QuorraProject(const QuorraProject&) = delete;
+  QuorraProject& operator=(const QuorraProject&) = delete;
+
+  AString GetName() const override { return m_Name; }
+  void SetName(const AString& name) { m_Name = name; }
+  AString GetDirectory() const override { return m_Directory; }
+  void SetDirectory(const AString& dir) { m_Directory = dir; }
+  IDesktop* GetIDesktop() const override;
+
+  QuorraCommandExecutor& GetCommandExecutor() override { return m_Executor; }
+  bool ExecuteCommand(std::unique_ptr<QuorraCommand> cmd) override { return m_Executor.Execute(std::move(cmd)); }
+  bool Undo() override { return m_Executor.Undo(); }
+  bool Redo() override { return m_Executor.Redo(); }
+
+  void AddModule(IProjectModule* module) override { m_Executor.AddModule(module); }
+  void RemoveModule(IProjectModule* module) override { m_Executor.RemoveModule(module); }
+
+  bool IsModified() const override { return m_Modified; }
+  void SetModified(bool modified) override { m_Modified = modified; }
+
+private:
+  AString m_Name;
+  AString m_Directory;
+  IDesktop* m_Desktop;
+  bool m_Modified = false;
+  // Last member: its commands may refer to the members above while they go.
+  QuorraCommandExecutor m_Executor;
+};

@@ -1,0 +1,12 @@
+// Entity numbers of the host: every body, face, edge, vertex, loop, coedge and
+// coordinate system of a model carries a 32-bit signed ID; -1 means "none".
+//
+//   std::int32_t face = id::invalidID;
+//   if (face != id::invalidID) { ... }
+#pragma once
+
+#include <cstdint>
+
+namespace id {
+inline constexpr std::int32_t invalidID = -1;
+}  // namespace id

@@ -1,0 +1,80 @@
+#include "host/viewkit/Desktop.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/SettingsStore.h"
+
+namespace {
+IDesktop* s_InstalledDesktop = nullptr;
+}
+
+IDesktop* GetGlobalIDesktop() {
+  if (s_InstalledDesktop) return s_InstalledDesktop;
+  // Never destroyed: factories held in other libraries' globals unregister
+  // during process exit, after this file's statics may be gone.
+  static QuorraDesktop* s_BuiltIn = new QuorraDesktop;
+  return s_BuiltIn;
+}
+
+void SetGlobalIDesktop(IDesktop* desktop) { s_InstalledDesktop = desktop; }
+
+QuorraDesktop::QuorraDesktop() : m_Messages(std::make_unique<QuorraMessageManager>()) {}
+
+QuorraDesktop::~QuorraDesktop() {
+  if (s_InstalledDesktop == this) s_InstalledDesktop = nullptr;
+}
+
+bool QuorraDesktop::AddFactory(IFactory* factory) {
+  if (!factory) return false;
+  if (std::find(m_Factories.begin(), m_Factories.end(), factory) != m_Factories.end()) return false;
+  if (!factory->InitializeFactory(this)) return false;
+  m_Factories.push_back(factory);
+  return true;
+}
+
+bool QuorraDesktop::RemoveFactory(IFactory* factory) {
+  auto it = std::find(m_Factories.begin(), m_Factories.end(), factory);
+  if (it == m_Factories.end()) return false;
+  m_Factories.erase(it);
+  factory->UninitializeFactory();
+  return true;
+}
+
+IFactory* QuorraDesktop::FindFactory(const AString& name) const {
+  for (IFactory* f : m_Factories)
+    if (f->GetFactoryName().CompareNoCase(name) == 0) return f;
+  return nullptr;
+}
+
+bool QuorraDesktop::GetMenusForHotkey(MenuType type, std::vector<CMenu*>& menus) {
+  bool any = false;
+  // A factory may unregister another while answering: walk a copy.
+  std::vector<IFactory*> factories = m_Factories;
+  for (IFactory* f : factories)
+    if (std::find(m_Factories.begin(), m_Factories.end(), f) != m_Factories.end())
+      any = f->GetMenuForHotkey(type, menus) || any;
+  return any;
+}
+
+void QuorraDesktop::SetLastScriptError(QuorraCommandError code, const AString& text) {
+  m_LastCode = code;
+  m_LastText = text;
+}
+
+AString QuorraDesktop::GetTempDirectory() const {
+  if (!m_TempDir.empty()) return m_TempDir;
+  const char* tmp = std::getenv("TMPDIR");
+  AString base = (tmp && *tmp) ? AString(tmp) : AString(L"/tmp");
+  if (!base.EndsWith(L"/")) base += L"/";
+  return base + L"kessel";
+}
+
+QuorraMessageManager* QuorraDesktop::GetMessageManager() {
+  return m_ExternalMessages ? m_ExternalMessages : m_Messages.get();
+}
+
+SettingsStore& QuorraDesktop::GetSettingsStore() {
+  return m_Settings ? *m_Settings : SettingsStore::GetDesktopStore();
+}

@@ -1,0 +1,107 @@
+// IDesktop: the host desktop as the library sees it.
+//
+// One desktop per process, reached through GetGlobalIDesktop. It keeps the
+// registered factories (AddFactory / RemoveFactory), the error text of the
+// last script call (ComReturn), and gives the services every part of the
+// library shares.
+//
+//   IDesktop* d = GetGlobalIDesktop();
+//   d->AddFactory(&myFactory);
+//   std::vector<CMenu*> menus;
+//   d->GetMenusForHotkey(kHotkeyMenu, menus);   // every factory's shortcut menus
+#pragma once
+
+#include <vector>
+
+#include <memory>
+
+#include "host/plinth/AString.h"
+#include "host/viewkit/Factory.h"
+#include "host/viewkit/QuorraCommandError.h"
+
+class QuorraMessageManager;
+class SettingsStore;
+
+class IDesktop {
+public:
+  virtual ~IDesktop() = default;
+
+  // Registers a factory (not owned) and initialises it (InitializeFactory with
+  // this desktop). False for null, a factory already registered, or one whose
+  // initialisation refuses.
+  virtual bool AddFactory(IFactory* factory) = 0;
+  // Unregisters a factory (UninitializeFactory); false when it was not registered.
+  virtual bool RemoveFactory(IFactory* factory) = 0;
+  virtual const std::vector<IFactory*>& GetFactories() const = 0;
+  // The first registered factory of that name (ASCII case folded), or null.
+  virtual IFactory* FindFactory(const AString& name) const = 0;
+  // Collects the shortcut menus of every factory in registration order;
+  // true when any factory gave one.
+  virtual bool GetMenusForHotkey(MenuType type, std::vector<CMenu*>& menus) = 0;
+
+  // The result of the last script call (kept by ComReturn).
+  virtual void SetLastScriptError(QuorraCommandError code, const AString& text) = 0;
+  virtual QuorraCommandError GetLastScriptErrorCode() const = 0;
+  virtual const AString& GetLastScriptErrorText() const = 0;
+
+  // Whether reports are made through the newer report framework.
+  virtual bool SupportsNewReports() const = 0;
+  // The desktop's folder for temporary files.
+  virtual AString GetTempDirectory() const = 0;
+
+  // The message service: posts, formats and queues host messages. Never null.
+  virtual QuorraMessageManager* GetMessageManager() = 0;
+  // The desktop settings store (scope, section, key).
+  virtual SettingsStore& GetSettingsStore() = 0;
+};
+
+// The desktop of this process: the one installed with SetGlobalIDesktop, else
+// a built-in QuorraDesktop. Never null.
+IDesktop* GetGlobalIDesktop();
+// Installs the host program's desktop (not owned); null goes back to the
+// built-in one.
+void SetGlobalIDesktop(IDesktop* desktop);
+
+// The host's desktop.
+class QuorraDesktop : public IDesktop {
+public:
+  QuorraDesktop();
+  ~QuorraDesktop() override;
+  QuorraDesktop(const QuorraDesktop&) = delete;
+  QuorraDesktop& operator=(const QuorraDesktop&) = delete;
+
+  bool AddFactory(IFactory* factory) override;
+  bool RemoveFactory(IFactory* factory) override;
+  const std::vector<IFactory*>& GetFactories() const override { return m_Factories; }
+  IFactory* FindFactory(const AString& name) const override;
+  bool GetMenusForHotkey(MenuType type, std::vector<CMenu*>& menus) override;
+
+  void SetLastScriptError(QuorraCommandError code, const AString& text) override;
+  QuorraCommandError GetLastScriptErrorCode() const override { return m_LastCode; }
+  const AString& GetLastScriptErrorText() const override { return m_LastText; }
+
+  bool SupportsNewReports() const override { return m_SupportsNewReports; }
+  void SetSupportsNewReports(bool s) { m_SupportsNewReports = s; }
+  // $TMPDIR (else /tmp) with "kessel" appended, unless set.
+  AString GetTempDirectory() const override;
+  void SetTempDirectory(const AString& dir) { m_TempDir = dir; }
+
+  // The desktop's own message manager unless another is set (the application
+  // object's, so that both post to one message window); null restores the own.
+  QuorraMessageManager* GetMessageManager() override;
+  void SetMessageManager(QuorraMessageManager* manager) { m_ExternalMessages = manager; }
+  // SettingsStore::GetDesktopStore() unless another is set (not owned; null
+  // restores the default).
+  SettingsStore& GetSettingsStore() override;
+  void SetSettingsStore(SettingsStore* store) { m_Settings = store; }
+
+private:
+  std::vector<IFactory*> m_Factories;
+  QuorraCommandError m_LastCode = kCmdSuccess;
+  AString m_LastText;
+  bool m_SupportsNewReports = true;
+  AString m_TempDir;
+  std::unique_ptr<QuorraMessageManager> m_Messages;
+  QuorraMessageManager* m_ExternalMessages = nullptr;
+  SettingsStore* m_Settings = nullptr;
+};

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Segment.h"
+
+namespace geom {
+namespace {
+
+Segment S(double x1, double y1, double x2, double y2) { return Segment(Point(x1, y1), Point(x2, y2)); }
+
+TEST(SegmentIntersection, Table) {
+  struct Case {
+    const char* name;
+    Segment a, b;
+    double accuracy;
+    bool meets;
+    Segment piece;
+  };
+  const Case cases[] = {
+      {"crossing interiors", S(0, 0, 4, 4), S(0, 4, 4, 0), 0, true, Segment(Point(2, 2))},
+      {"crossing with accuracy", S(0, 0, 4, 4), S(0, 4, 4, 0), 0.01, true, Segment(Point(2, 2))},
+      {"shared end, not collinear", S(0, 0, 2, 0), S(2, 0, 3, 5), 0, true, Segment(Point(2, 0))},
+      {"T junction", S(0, 0, 4, 0), S(2, 0, 2, 3), 0, true, Segment(Point(2, 0))},
+      {"apart", S(0, 0, 4, 0), S(2, 1, 2, 3), 0.5, false, Segment()},
+      {"near miss within the accuracy", S(0, 0, 4, 0), S(2, 0.25, 2, 3), 0.5, true, Segment(Point(2, 0.125))},
+      {"collinear, opposite ways", S(0, 0, 4, 0), S(6, 0, 2, 0), 0, true, S(2, 0, 4, 0)},
+      {"collinear, same way", S(0, 0, 2, 0), S(1, 0, 3, 0), 0, true, S(1, 0, 2, 0)},
+      {"collinear, one inside the other", S(0, 0, 10, 0), S(3, 0, 5, 0), 0, true, S(3, 0, 5, 0)},
+      {"collinear, other inside this reversed", S(0, 0, 10, 0), S(5, 0, 3, 0), 0, true, S(3, 0, 5, 0)},
+      {"collinear, touching at an end", S(0, 0, 2, 0), S(2, 0, 5, 0), 0, true, Segment(Point(2, 0))},
+      {"collinear, apart", S(0, 0, 2, 0), S(3, 0, 5, 0), 0, false, Segment()},
+      // The other's start is a common end point within the accuracy.
+      {"collinear, apart within the accuracy", S(0, 0, 2, 0), S(2.25, 0, 5, 0), 0.5, true,
+       Segment(Point(2.25, 0))},
+      {"equal segments", S(1, 1, 3, 2), S(1, 1, 3, 2), 0, true, S(1, 1, 3, 2)},
+      {"against the reverse", S(1, 1, 3, 2), S(3, 2, 1, 1), 0, true, S(3, 2, 1, 1)},
+      {"shared start, overlapping", S(0, 0, 4, 0), S(0, 0, 2, 0), 0, true, S(0, 0, 2, 0)},
+      {"diagonal overlap", S(0, 0, 4, 4), S(6, 6, 2, 2), 0, true, S(2, 2, 4, 4)},
+      // Collinear off the axes with no common end: the line through each is
+      // rounded differently, yet the overlap is found exactly.
+      {"slanted overlap, one inside", S(7, -3, 1, 3), S(3, 1, 5, -1), 0, true, S(5, -1, 3, 1)},
+      {"slanted overlap, staggered", S(-7, -4, -4, 2), S(-6, -2, -8, -6), 0, true, S(-7, -4, -6, -2)},
+      {"point on segment", S(0, 0, 4, 0), Segment(Point(1, 0)), 0, true, Segment(Point(1, 0))},
+      {"point off segment", S(0, 0, 4, 0), Segment(Point(1, 1)), 0.5, false, Segment()},
+      {"two equal points", Segment(Point(1, 1)), Segment(Point(1, 1)), 0, true, Segment(Point(1, 1))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    EXPECT_EQ(c.a.IntersectsWith(c.b, c.accuracy), c.meets);
+    EXPECT_EQ(c.b.IntersectsWith(c.a, c.accuracy), c.meets);
+    const OptionalValue_T<Segment> r = c.a.GetIntersectionWith(c.b, c.accuracy);
+    EXPECT_EQ(r.m_Success, c.meets);
+    EXPECT_EQ(r.m_Value, c.piece);
+    EXPECT_EQ(rec.Count(), 0u);
+  }
+}
+
+TEST(SegmentIntersection, ProperCrossings) {
+  EXPECT_TRUE(S(0, 0, 4, 4).CrossesProperly(S(0, 4, 4, 0), 0));
+  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0, 2, 3), 0));  // an end on the other
+  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0.1, 2, 3), 0.2));  // an end within the accuracy
+  EXPECT_TRUE(S(0, 0, 4, 0).CrossesProperly(S(2, -0.1, 2, 3), 0.05));
+  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(1, 0, 3, 0), 0));  // collinear
+  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(Segment(Point(1, 0)), 0));
+  EXPECT_EQ(S(0, 0, 4, 4).GetIntersectionPointWith(S(0, 4, 4, 0)), Point(2, 2));
+  EXPECT_EQ(S(0, 0, 4, 4).GetIntersectionPointWith(S(4, 4, 5, 0)), Point(4, 4));
+  EXPECT_EQ(S(0, 0, 4, 0).GetIntersectionPointWith(S(1, 0, 6, 0)), Point(2.5, 0));
+}
+
+TEST(SegmentIntersection, CommonEndPoints) {
+  auto ends = S(0, 0, 4, 0).GetCommonEndPoints(S(4, 0, 0, 0), 0);
+  ASSERT_TRUE(ends.first.m_Success && ends.second.m_Success);
+  EXPECT_EQ(ends.first.m_Value, Point(4, 0));
+  EXPECT_EQ(ends.second.m_Value, Point(0, 0));
+  // A lone match moves into the first place.
+  ends = S(0, 0, 4, 0).GetCommonEndPoints(S(9, 9, 4.05, 0), 0.1);
+  ASSERT_TRUE(ends.first.m_Success);
+  EXPECT_FALSE(ends.second.m_Success);
+  EXPECT_EQ(ends.first.m_Value, Point(4.05, 0));
+  ends = S(0, 0, 4, 0).GetCommonEndPoints(Segment(Point(0.05, 0)), 0.1);
+  EXPECT_TRUE(ends.first.m_Success);
+  EXPECT_EQ(ends.first.m_Value, Point(0.05, 0));
+}
+
+TEST(SegmentIntersection, OverlapFromAnEndMatchedWithinTheAccuracy) {
+  // The other segment starts within the accuracy of this one's start but not
+  // exactly on it: the overlap still runs along both, not to a point.
+  AssertRecorder rec;
+  const OptionalValue_T<Segment> r = S(0, 0, 4, 0).GetIntersectionWith(S(1e-9, 0, 2, 0), 1e-6);
+  ASSERT_TRUE(r.m_Success);
+  EXPECT_EQ(r.m_Value, S(1e-9, 0, 2, 0));
+  const OptionalValue_T<Segment> r2 = S(0, 0, 4, 0).GetIntersectionWith(S(4 - 1e-9, 0, 1, 0), 1e-6);
+  ASSERT_TRUE(r2.m_Success);
+  EXPECT_EQ(r2.m_Value, S(4 - 1e-9, 0, 1, 0));
+  EXPECT_EQ(rec.Count(), 0u);
+}
+
+TEST(SegmentIntersection, NearlyParallelPieces) {
+  AssertRecorder rec;
+  // Crossing at a tiny angle: the piece where they stay within the accuracy.
+  const Segment a = S(0, 0, 10, 0), b = S(1, -0.001, 9, 0.001);
+  const OptionalValue_T<Segment> r = a.GetIntersectionWith(b, 0.01);
+  ASSERT_TRUE(r.m_Success);
+  EXPECT_NEAR(r.m_Value.GetStart().m_X, 1, 1e-6);
+  EXPECT_NEAR(r.m_Value.GetEnd().m_X, 9, 1e-6);
+  EXPECT_LE(std::fabs(r.m_Value.GetStart().m_Y), 0.001);
+  // Parallel at a distance within the accuracy.
+  const OptionalValue_T<Segment> p = S(0, 0, 4, 0).GetIntersectionWith(S(2, 0.001, 6, 0.001), 0.01);
+  ASSERT_TRUE(p.m_Success);
+  EXPECT_EQ(p.m_Value, Segment(Point(2, 0.001), Point(4, 0)));
+  // Both share their ends within the accuracy: the piece between them.
+  const OptionalValue_T<Segment> q = a.GetIntersectionWith(S(0, -0.001, 10, 0.001), 0.01);
+  ASSERT_TRUE(q.m_Success);
+  EXPECT_EQ(q.m_Value, S(0, -0.001, 10, 0.001));
+  EXPECT_EQ(rec.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace geom
