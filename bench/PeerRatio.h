@@ -51,7 +51,7 @@ public:
       if (ours <= 0) continue;
       for (const auto& [impl, t] : c.impls) {
         if (impl == "Ours") continue;
-        std::printf("  %-40s %-28s %6.2f\n", key.c_str(), impl.c_str(), t / ours);
+        std::printf("  %-40s %-28s %8.3g\n", key.c_str(), impl.c_str(), t / ours);
       }
     }
     std::fflush(stdout);
