@@ -320,6 +320,15 @@ TEST(RTree, EntriesWithoutGeometricQueriesReport) {
   const PointEntry p(Point(0, 0), 1);
   EXPECT_EQ(p.IRTGeometry::GetDistanceTo(Box(0, 0, 1, 1)).GetValue(), 1.7976931348623157e308);
   EXPECT_TRUE(rec.Has("!\"Method needs to be overridden in the derived class\""));
+  // Point entries with a pointer attribute, as the contour joining uses them.
+  int edge = 0;
+  const RTGeometryAttrib<Point, int*> end(Point(2, 3), &edge);
+  EXPECT_EQ(end.GetBBox(), Box(2, 3, 2, 3));
+  EXPECT_EQ(end.GetIndex(), -1);
+  std::unique_ptr<IRTGeometry> copy = end.Clone();
+  copy->SetIndex(4);
+  EXPECT_TRUE(end.IsEqualTo(*copy));  // the index is not compared
+  EXPECT_FALSE(end.IsEqualTo(RTGeometryAttrib<Point, int*>(Point(2, 3), nullptr)));
   RTree tree;
   EXPECT_FALSE(tree.InsertOwned(nullptr));
   EXPECT_TRUE(rec.Has("geometry != 0"));
