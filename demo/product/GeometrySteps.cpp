@@ -5,6 +5,8 @@
 
 #include "host/plinth/BlockText.h"
 #include "math/geometry/Box.h"
+#include "math/geometry/rtree/RTGeometryAttrib.h"
+#include "math/geometry/rtree/RTree.h"
 #include "math/geometry/Segment.h"
 #include "math/geometry/Transformation.h"
 
@@ -57,5 +59,16 @@ bool RunPlanarGeometryStep(std::ostream& out, const char* outDir) {
             io::ReadBlockFile(AString(file.string()), reread, &error) == io::k_Read &&
             padBack.ReadFromBlock(reread, L"pad") == io::k_Read && padBack == pad;
   out << "layout.txt written and read back: " << (ok ? "the same pad" : "FAILED " + error.ToUtf8()) << '\n';
-  return ok && back == pad;
+
+  // A grid of 40 x 25 vias in an R-tree, searched by a window as a layout check would.
+  RTree tree(RTreeParams(Unit(acc), k_Degree_0, 0));
+  int inserted = 0;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 25; ++j)
+      inserted += tree.Insert(RTGeometryAttrib<Box, int>(Box(Point(i * 1.0, j * 1.0), Unit(0.3)), i * 100 + j)) ? 1 : 0;
+  std::vector<IRTGeometry*> hits;
+  tree.Search(Box(2.5, 2.5, 5.5, 4.5), true, &hits);
+  out << inserted << " vias in an R-tree (valid: " << (tree.CheckValidity(inserted) ? "yes" : "no")
+      << "); the window (2.5, 2.5)-(5.5, 4.5) holds " << hits.size() << " of them\n";
+  return ok && back == pad && hits.size() == 6 && inserted == 1000;
 }

@@ -8,7 +8,7 @@
 namespace {
 const SampleStep kSampleSteps[] = {
     {"3-D model: a layered board on the geometry kernel", RunBoardModelStep},
-    {"2-D geometry: trace segments, placement and stored forms", RunPlanarGeometryStep},
+    {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
 };
 }  // namespace
 
