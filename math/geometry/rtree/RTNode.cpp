@@ -2,8 +2,22 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
+#include <vector>
+
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KESSEL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KESSEL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KESSEL_POISON(p, n) ((void)(p), (void)(n))
+#define KESSEL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/rtree/RTSplit.h"
@@ -44,7 +58,7 @@ double AreaOf(const Box& b) { return RTArea(b); }
 // Starts loading every cache line of a node.
 void PrefetchNode(const IRTNode* n) {
   const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(n);
-  for (std::uintptr_t line = begin & ~std::uintptr_t(63); line < begin + sizeof(RTNode); line += 64)
+  for (std::uintptr_t line = begin & ~std::uintptr_t(63); line < begin + kRTSearchBytes; line += 64)
     __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
@@ -52,7 +66,129 @@ void PrefetchNode(const IRTNode* n) {
 double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)) - AreaOf(of); }
 }  // namespace
 
+// --- node pool --------------------------------------------------------------------
+//
+// A window search touches a few nodes per level, scattered over the whole
+// tree; with nodes from the general heap each one sits on its own 4 KiB page
+// and most visits also miss the address translation cache. The pool carves
+// nodes out of 2 MiB blocks, which the system may back with large pages, and
+// keeps freed nodes on a free list. All blocks go back when the last node is
+// freed. The library runs on one thread, so the pool takes no lock. Under
+// AddressSanitizer free slots are poisoned, so use after free is still caught.
+
+namespace {
+
+constexpr std::size_t k_NodeSlot = sizeof(RTNode);
+constexpr std::size_t k_FirstBlock = std::size_t(16) << 10;
+constexpr std::size_t k_PoolBlock = std::size_t(2) << 20;
+static_assert(sizeof(RTLeaf) == k_NodeSlot && alignof(RTNode) == alignof(IRTNode) &&
+              alignof(RTLeaf) == alignof(IRTNode) && k_FirstBlock % alignof(IRTNode) == 0);
+
+struct FreeSlot {
+  FreeSlot* m_Next;
+};
+
+struct NodePool {
+  std::vector<std::pair<void*, std::size_t>> m_Blocks;
+  FreeSlot* m_Free = nullptr;
+  char* m_Fresh = nullptr;      // next never-used slot of the newest block
+  char* m_FreshEnd = nullptr;
+  std::size_t m_Live = 0;
+
+  ~NodePool() { Release(); }
+
+  void* Allocate() {
+    void* p;
+    if (m_Free) {
+      KESSEL_UNPOISON(m_Free, k_NodeSlot);
+      p = m_Free;
+      m_Free = m_Free->m_Next;
+    } else {
+      if (m_Fresh == m_FreshEnd) NewBlock();
+      p = m_Fresh;
+      m_Fresh += k_NodeSlot;
+      KESSEL_UNPOISON(p, k_NodeSlot);
+    }
+    ++m_Live;
+    return p;
+  }
+
+  void Free(void* p) {
+    FreeSlot* slot = static_cast<FreeSlot*>(p);
+    slot->m_Next = m_Free;
+    m_Free = slot;
+    KESSEL_POISON(p, k_NodeSlot);
+    if (--m_Live == 0) Release();
+  }
+
+  // Blocks double from 16 KiB, so that small trees stay small, up to 2 MiB.
+  void NewBlock() {
+    const std::size_t size = m_Blocks.empty() ? k_FirstBlock : std::min(2 * m_Blocks.back().second, k_PoolBlock);
+    void* block = std::aligned_alloc(size == k_PoolBlock ? k_PoolBlock : alignof(IRTNode), size);
+    if (!block) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
+#endif
+    m_Blocks.emplace_back(block, size);
+    m_Fresh = static_cast<char*>(block);
+    m_FreshEnd = m_Fresh + size / k_NodeSlot * k_NodeSlot;
+    KESSEL_POISON(block, size);
+  }
+
+  void Release() {
+    for (const auto& [block, size] : m_Blocks) {
+      KESSEL_UNPOISON(block, size);
+      std::free(block);
+    }
+    m_Blocks.clear();
+    m_Free = nullptr;
+    m_Fresh = m_FreshEnd = nullptr;
+  }
+};
+
+NodePool& Pool() {
+  static NodePool pool;
+  return pool;
+}
+
+}  // namespace
+
+void* IRTNode::operator new(std::size_t size) {
+  // Every node type has the size of a slot (checked above for ours).
+  if (size > k_NodeSlot) throw std::bad_alloc();
+  return Pool().Allocate();
+}
+
+void* IRTNode::operator new(std::size_t size, std::align_val_t) { return IRTNode::operator new(size); }
+
+void IRTNode::operator delete(void* p) noexcept {
+  if (p) Pool().Free(p);
+}
+
+void IRTNode::operator delete(void* p, std::align_val_t) noexcept { IRTNode::operator delete(p); }
+
 // --- IRTNode ----------------------------------------------------------------------
+
+IRTNode::IRTNode(bool is_leaf) : m_IsLeaf(is_leaf) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  static_assert(offsetof(IRTNode, m_ChildBoxes) + sizeof(m_ChildBoxes) <= kRTSearchBytes,
+                "the searched part of a node outgrew its cache lines");
+#pragma GCC diagnostic pop
+  if (m_IsLeaf) {
+    for (auto& slot : m_Geometry) new (&slot) std::unique_ptr<IRTGeometry>();
+  } else {
+    for (auto& slot : m_Nodes) new (&slot) std::unique_ptr<IRTNode>();
+  }
+}
+
+IRTNode::~IRTNode() {
+  if (m_IsLeaf) {
+    for (auto& slot : m_Geometry) slot.~unique_ptr();
+  } else {
+    for (auto& slot : m_Nodes) slot.~unique_ptr();
+  }
+}
 
 void IRTNode::SetBox(const Box& box) {
   m_Box = box;
@@ -94,8 +230,8 @@ bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeomet
         continue;
       }
       const RTNode* node = static_cast<const RTNode*>(n);
-      for (int i = 0; i < node->m_NChildren; ++i) {
-        if (!RTBoxesMeet(node->m_ChildBoxes[i], query, t)) continue;
+      for (unsigned mask = RTMeetMask(node->m_ChildBoxes, node->m_NChildren, query, t); mask; mask &= mask - 1) {
+        const int i = __builtin_ctz(mask);
         const IRTNode* child = node->GetChild(i);
         PrefetchNode(child);
         next.emplace_back(child, key | (static_cast<std::uint64_t>(i) << (62 - 2 * depth)));
@@ -498,10 +634,10 @@ std::unique_ptr<IRTNode> RTLeaf::RemoveChildNode(IRTNode*) {
 }
 
 bool RTLeaf::SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, double tol) const {
+  if (query.IsEmpty()) return false;
   bool found = false;
-  for (int i = 0; i < m_NChildren; ++i) {
-    if (!RTBoxesMeet(m_ChildBoxes[i], query, tol)) continue;
-    IRTGeometry* e = m_Geometry[i].get();
+  for (unsigned mask = RTMeetMask(m_ChildBoxes, m_NChildren, query, tol); mask; mask &= mask - 1) {
+    IRTGeometry* e = m_Geometry[__builtin_ctz(mask)].get();
     if (!box_only && !e->IntersectsWithBox(query, Unit(tol))) continue;
     if (!result) return true;
     result->push_back(e);

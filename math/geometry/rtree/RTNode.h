@@ -11,8 +11,10 @@
 // 3 an entry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,9 @@ inline constexpr int kRTMaxChildren = 4;
 inline constexpr int kRTMinNodeChildren = 2;
 inline constexpr int kRTMinLeafChildren = 2;
 
+// Bytes of a node that a search reads (see IRTNode's members).
+inline constexpr std::size_t kRTSearchBytes = 3 * 64;
+
 // Reusable work lists of a box search.
 struct RTSearchScratch {
   std::vector<std::pair<const IRTNode*, std::uint64_t>> m_Level;
@@ -47,8 +52,14 @@ struct RTEntryPos {
 
 class alignas(64) IRTNode {
 public:
-  virtual ~IRTNode() = default;
+  virtual ~IRTNode();
   IRTNode(const IRTNode&) = delete;
+  // Nodes come from a pool of large blocks, so that a tree's nodes share few
+  // memory pages (see RTNode.cpp).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t);
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, std::align_val_t) noexcept;
   IRTNode& operator=(const IRTNode&) = delete;
 
   IRTNode* GetParent() const { return m_Parent; }
@@ -90,17 +101,26 @@ public:
   virtual RTEntryPos GetFirstEntry() = 0;
 
 protected:
-  explicit IRTNode(bool is_leaf) : m_IsLeaf(is_leaf) {}
+  explicit IRTNode(bool is_leaf);
   // Sets the box and the parent's copy of it.
   void SetBox(const Box& box);
   virtual bool SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result,
                               double tol) const = 0;
 
-  IRTNode* m_Parent = nullptr;
+  // What a search reads of a node (the count, the kind, the slots and the
+  // child boxes) comes first and fills the first three cache lines; the
+  // parent link and the node's own box follow.
   int m_NChildren = 0;
   const bool m_IsLeaf;
-  Box m_Box;
+  // The slots: child nodes in an RTNode, entries in an RTLeaf (the kind
+  // decides which member is alive).
+  union {
+    std::unique_ptr<IRTNode> m_Nodes[kRTMaxChildren];
+    std::unique_ptr<IRTGeometry> m_Geometry[kRTMaxChildren];
+  };
   Box m_ChildBoxes[kRTMaxChildren];
+  IRTNode* m_Parent = nullptr;
+  Box m_Box;
 
   friend class RTNode;
   friend class RTLeaf;
@@ -144,8 +164,6 @@ protected:
   bool SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result,
                       double tol) const override;
 
-private:
-  std::unique_ptr<IRTNode> m_Nodes[kRTMaxChildren];
 };
 
 class RTLeaf : public IRTNode {
@@ -189,7 +207,6 @@ protected:
 
 private:
   friend class IRTNode;
-  std::unique_ptr<IRTGeometry> m_Geometry[kRTMaxChildren];
 };
 
 // Width, height and area of a box without the emptiness checks of Box (an
@@ -207,6 +224,27 @@ inline bool RTBoxesMeet(const Box& a, const Box& b, double t) {
   const Range_T<double>& by = b.GetYRange();
   return !(bx.GetRawMax() < ax.GetRawMin() - t) && !(ax.GetRawMax() + t < bx.GetRawMin()) &&
          !(by.GetRawMax() < ay.GetRawMin() - t) && !(ay.GetRawMax() + t < by.GetRawMin());
+}
+
+// Bit i set when RTBoxesMeet(boxes[i], query, t) holds, for the first n of
+// four boxes (all four are read; the rest may hold anything). The query must
+// not be empty. Free of branches, so that the answer costs the same whatever
+// the boxes are.
+inline unsigned RTMeetMask(const Box (&boxes)[kRTMaxChildren], int n, const Box& query, double t) {
+  const double qx0 = query.GetXRange().GetRawMin();
+  const double qx1 = query.GetXRange().GetRawMax();
+  const double qy0 = query.GetYRange().GetRawMin();
+  const double qy1 = query.GetYRange().GetRawMax();
+  unsigned mask = 0;
+  for (int i = 0; i < kRTMaxChildren; ++i) {
+    const double x0 = boxes[i].GetXRange().GetRawMin();
+    const double x1 = boxes[i].GetXRange().GetRawMax();
+    const double y0 = boxes[i].GetYRange().GetRawMin();
+    const double y1 = boxes[i].GetYRange().GetRawMax();
+    const bool meet = !(x1 < x0) & !(y1 < y0) & !(qx1 < x0 - t) & !(x1 + t < qx0) & !(qy1 < y0 - t) & !(y1 + t < qy0);
+    mask |= static_cast<unsigned>(meet) << i;
+  }
+  return mask & ((1u << n) - 1);
 }
 
 // `inner` lies in `outer` grown by t, bounds included; an empty inner box
