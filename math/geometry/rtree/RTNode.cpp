@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
-#include <vector>
+#include <type_traits>
 
 #include <sys/mman.h>
 
@@ -88,14 +88,20 @@ struct FreeSlot {
   FreeSlot* m_Next;
 };
 
-struct NodePool {
-  std::vector<std::pair<void*, std::size_t>> m_Blocks;
-  FreeSlot* m_Free = nullptr;
-  char* m_Fresh = nullptr;      // next never-used slot of the newest block
-  char* m_FreshEnd = nullptr;
-  std::size_t m_Live = 0;
+// The head of each block links the blocks; the slots follow it.
+struct alignas(IRTNode) BlockHead {
+  BlockHead* m_Next;
+  std::size_t m_Size;
+};
 
-  ~NodePool() { Release(); }
+// Trivially destructible and constant-initialised, so that it is usable from
+// any static initialiser or destructor (a tree held in a static object).
+struct NodePool {
+  BlockHead* m_Blocks;
+  FreeSlot* m_Free;
+  char* m_Fresh;  // next never-used slot of the newest block
+  char* m_FreshEnd;
+  std::size_t m_Live;
 
   void* Allocate() {
     void* p;
@@ -123,33 +129,37 @@ struct NodePool {
 
   // Blocks double from 16 KiB, so that small trees stay small, up to 2 MiB.
   void NewBlock() {
-    const std::size_t size = m_Blocks.empty() ? k_FirstBlock : std::min(2 * m_Blocks.back().second, k_PoolBlock);
+    const std::size_t size = m_Blocks ? std::min(2 * m_Blocks->m_Size, k_PoolBlock) : k_FirstBlock;
     void* block = std::aligned_alloc(size == k_PoolBlock ? k_PoolBlock : alignof(IRTNode), size);
     if (!block) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
 #endif
-    m_Blocks.emplace_back(block, size);
-    m_Fresh = static_cast<char*>(block);
-    m_FreshEnd = m_Fresh + size / k_NodeSlot * k_NodeSlot;
-    KESSEL_POISON(block, size);
+    BlockHead* head = static_cast<BlockHead*>(block);
+    head->m_Next = m_Blocks;
+    head->m_Size = size;
+    m_Blocks = head;
+    m_Fresh = static_cast<char*>(block) + sizeof(BlockHead);
+    m_FreshEnd = m_Fresh + (size - sizeof(BlockHead)) / k_NodeSlot * k_NodeSlot;
+    KESSEL_POISON(m_Fresh, m_FreshEnd - m_Fresh);
   }
 
   void Release() {
-    for (const auto& [block, size] : m_Blocks) {
-      KESSEL_UNPOISON(block, size);
-      std::free(block);
+    while (m_Blocks) {
+      BlockHead* next = m_Blocks->m_Next;
+      KESSEL_UNPOISON(m_Blocks, m_Blocks->m_Size);
+      std::free(m_Blocks);
+      m_Blocks = next;
     }
-    m_Blocks.clear();
     m_Free = nullptr;
     m_Fresh = m_FreshEnd = nullptr;
   }
 };
 
-NodePool& Pool() {
-  static NodePool pool;
-  return pool;
-}
+constinit NodePool g_Pool{nullptr, nullptr, nullptr, nullptr, 0};
+static_assert(std::is_trivially_destructible_v<NodePool>);
+
+NodePool& Pool() { return g_Pool; }
 
 }  // namespace
 

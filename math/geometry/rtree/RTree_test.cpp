@@ -77,6 +77,31 @@ std::multiset<int> BruteForce(const std::vector<Box>& boxes, const std::vector<b
   return out;
 }
 
+// The branch-free test of four child boxes gives exactly RTBoxesMeet, also for
+// empty boxes, touching boxes and boxes a tolerance apart.
+TEST(RTree, MeetMaskMatchesBoxTest) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(0, 6);
+  auto random_box = [&]() {
+    if (coord(rng) == 0) return Box();  // empty
+    const double x = coord(rng), y = coord(rng);
+    return Box(x, y, x + coord(rng) / 2.0, y + coord(rng) / 2.0);
+  };
+  for (double t : {0.0, 0.5}) {
+    for (int round = 0; round < 2000; ++round) {
+      Box boxes[kRTMaxChildren];
+      for (Box& b : boxes) b = random_box();
+      Box query = random_box();
+      if (query.IsEmpty()) continue;
+      const int n = round % (kRTMaxChildren + 1);
+      unsigned expected = 0;
+      for (int i = 0; i < n; ++i)
+        if (RTBoxesMeet(boxes[i], query, t)) expected |= 1u << i;
+      ASSERT_EQ(RTMeetMask(boxes, n, query, t), expected) << t << " " << round;
+    }
+  }
+}
+
 TEST(RTree, FiveInsertsSplitIntoTwoLeaves) {
   RTree tree(RTreeParams(Unit(0.01), Angle(), 0));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(tree.Insert(BoxEntry(Box(2 * i, 0, 2 * i + 1, 1), i)));
