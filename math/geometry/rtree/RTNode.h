@@ -18,6 +18,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/plinth/AString.h"
 #include "math/geometry/Box.h"
 #include "math/geometry/DistanceSegment.h"
@@ -236,6 +240,26 @@ inline unsigned RTMeetMask(const Box (&boxes)[kRTMaxChildren], int n, const Box&
   const double qy0 = query.GetYRange().GetRawMin();
   const double qy1 = query.GetYRange().GetRawMax();
   unsigned mask = 0;
+#if defined(__SSE2__)
+  // Two bounds per instruction; cmpnlt is !(a < b), as in RTBoxesMeet.
+  static_assert(sizeof(Range_T<double>) == 2 * sizeof(double));  // (min, max) side by side
+  const __m128d qxr = _mm_set_pd(qx0, qx1);  // (qx1, qx0)
+  const __m128d qyr = _mm_set_pd(qy0, qy1);
+  const __m128d grow = _mm_set_pd(t, -t);   // x0 - t is x0 + (-t) exactly
+  for (int i = 0; i < kRTMaxChildren; ++i) {
+    const __m128d bx = _mm_loadu_pd(&boxes[i].GetXRange().GetRawMin());  // (x0, x1)
+    const __m128d by = _mm_loadu_pd(&boxes[i].GetYRange().GetRawMin());  // (y0, y1)
+    const __m128d gx = _mm_add_pd(bx, grow);  // (x0 - t, x1 + t)
+    const __m128d gy = _mm_add_pd(by, grow);
+    // (!(qx1 < x0 - t), !(x1 + t < qx0)) and the same in y.
+    const __m128d mx = _mm_cmpnlt_pd(_mm_move_sd(gx, qxr), _mm_move_sd(qxr, gx));
+    const __m128d my = _mm_cmpnlt_pd(_mm_move_sd(gy, qyr), _mm_move_sd(qyr, gy));
+    // (!(x1 < x0), !(y1 < y0)): not empty.
+    const __m128d ne = _mm_cmpnlt_pd(_mm_unpackhi_pd(bx, by), _mm_unpacklo_pd(bx, by));
+    const bool meet = _mm_movemask_pd(_mm_and_pd(_mm_and_pd(mx, my), ne)) == 3;
+    mask |= static_cast<unsigned>(meet) << i;
+  }
+#else
   for (int i = 0; i < kRTMaxChildren; ++i) {
     const double x0 = boxes[i].GetXRange().GetRawMin();
     const double x1 = boxes[i].GetXRange().GetRawMax();
@@ -244,6 +268,7 @@ inline unsigned RTMeetMask(const Box (&boxes)[kRTMaxChildren], int n, const Box&
     const bool meet = !(x1 < x0) & !(y1 < y0) & !(qx1 < x0 - t) & !(x1 + t < qx0) & !(qy1 < y0 - t) & !(y1 + t < qy0);
     mask |= static_cast<unsigned>(meet) << i;
   }
+#endif
   return mask & ((1u << n) - 1);
 }
 
