@@ -369,13 +369,15 @@ void SplitFive(const Box* boxes, int* g1, int& n1, int* g2, int& n2, const Unit&
 }
 }  // namespace
 
-std::unique_ptr<RTNode> RTNode::Split(std::unique_ptr<IRTNode> newcomer, const Unit& tol) {
+template <class Node, class Item>
+std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Unit& tol,
+                                         bool (Node::*add)(std::unique_ptr<Item>&)) {
   constexpr int n_old = kRTMaxChildren + 1;
   Box boxes[n_old];
-  std::unique_ptr<IRTNode> items[n_old];
+  std::unique_ptr<Item> items[n_old];
   for (int i = 0; i < m_NChildren; ++i) {
     boxes[i] = m_ChildBoxes[i];
-    items[i] = std::move(m_Nodes[i]);
+    items[i] = std::move(slots[i]);
     m_ChildBoxes[i] = Box();
   }
   boxes[kRTMaxChildren] = newcomer->GetBBox();
@@ -387,17 +389,22 @@ std::unique_ptr<RTNode> RTNode::Split(std::unique_ptr<IRTNode> newcomer, const U
   int n1 = 0;
   int n2 = 0;
   SplitFive(boxes, g1, n1, g2, n2, tol);
+  Node* self = static_cast<Node*>(this);
   for (int k = 0; k < n1; ++k) {
     const int j = g1[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) AddChild(items[j]);
+    if (QUO_ASSERT(j >= 0 && j < n_old)) (self->*add)(items[j]);
   }
   RecalcBBox();
-  auto sibling = std::make_unique<RTNode>();
+  auto sibling = std::make_unique<Node>();
   for (int k = 0; k < n2; ++k) {
     const int j = g2[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) sibling->AddChild(items[j]);
+    if (QUO_ASSERT(j >= 0 && j < n_old)) (sibling.get()->*add)(items[j]);
   }
   return sibling;
+}
+
+std::unique_ptr<RTNode> RTNode::Split(std::unique_ptr<IRTNode> newcomer, const Unit& tol) {
+  return SplitFull(m_Nodes, std::move(newcomer), tol, &RTNode::AddChild);
 }
 
 RTEntryPos RTNode::GetNextEntry(const IRTNode* child) {
@@ -600,34 +607,7 @@ IRTGeometry* RTLeaf::GetEntry(int index) const {
 }
 
 std::unique_ptr<RTLeaf> RTLeaf::SplitWithEntry(std::unique_ptr<IRTGeometry> entry, const Unit& tol) {
-  constexpr int n_old = kRTMaxChildren + 1;
-  Box boxes[n_old];
-  std::unique_ptr<IRTGeometry> items[n_old];
-  for (int i = 0; i < m_NChildren; ++i) {
-    boxes[i] = m_ChildBoxes[i];
-    items[i] = std::move(m_Geometry[i]);
-    m_ChildBoxes[i] = Box();
-  }
-  boxes[kRTMaxChildren] = entry->GetBBox();
-  items[kRTMaxChildren] = std::move(entry);
-  m_NChildren = 0;
-  SetBox(Box());
-  int g1[n_old];
-  int g2[n_old];
-  int n1 = 0;
-  int n2 = 0;
-  SplitFive(boxes, g1, n1, g2, n2, tol);
-  for (int k = 0; k < n1; ++k) {
-    const int j = g1[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) AddEntry(items[j]);
-  }
-  RecalcBBox();
-  auto sibling = std::make_unique<RTLeaf>();
-  for (int k = 0; k < n2; ++k) {
-    const int j = g2[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) sibling->AddEntry(items[j]);
-  }
-  return sibling;
+  return SplitFull(m_Geometry, std::move(entry), tol, &RTLeaf::AddEntry);
 }
 
 RTEntryPos RTLeaf::GetNextEntry(int index) {

@@ -110,6 +110,11 @@ protected:
   void SetBox(const Box& box);
   virtual bool SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result,
                               double tol) const = 0;
+  // Splits this full node and one newcomer between this node and a new
+  // sibling by the five-box rule; `add` puts an item into a node of the kind.
+  template <class Node, class Item>
+  std::unique_ptr<Node> SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Unit& tol,
+                                  bool (Node::*add)(std::unique_ptr<Item>&));
 
   // What a search reads of a node (the count, the kind, the slots and the
   // child boxes) comes first and fills the first three cache lines; the
