@@ -14,6 +14,7 @@
 #include "host/plinth/IDServer.h"
 #include "host/plinth/NameServer.h"
 #include "host/plinth/UndoableObject.h"
+#include "host/viewkit/ListDeltaState.h"
 #include "host/viewkit/ComReturn.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/ProjectModule.h"
@@ -95,58 +96,7 @@ public:
   int m_Syncs = 0;
 };
 
-// Records insertions and removals of ports; owns the ports its edits left
-// outside the list.
-class CPortListDelta : public QuorraDeltaState {
-public:
-  explicit CPortListDelta(CSampleModule& m) : m_Module(m) {}
-  ~CPortListDelta() override {
-    for (const Rec& r : m_Recs) {
-      auto& v = m_Module.m_Ports;
-      if (r.added != IsDone() && std::find(v.begin(), v.end(), r.port) == v.end()) {
-        delete r.port;
-        // A port added and removed by one delta is freed once.
-        for (Rec& other : m_Recs)
-          if (other.port == r.port) other.port = nullptr;
-      }
-    }
-  }
-  void Add(CSamplePort* p) {
-    m_Module.m_Ports.push_back(p);
-    m_Recs.push_back({p, m_Module.m_Ports.size() - 1, true});
-  }
-  void Remove(CSamplePort* p) {
-    auto& v = m_Module.m_Ports;
-    auto it = std::find(v.begin(), v.end(), p);
-    if (it == v.end()) return;
-    m_Recs.push_back({p, static_cast<size_t>(it - v.begin()), false});
-    v.erase(it);
-  }
-  bool UndoIt() override {
-    QuorraDeltaState::UndoIt();
-    for (auto r = m_Recs.rbegin(); r != m_Recs.rend(); ++r) Apply(*r, !r->added);
-    return true;
-  }
-  bool RedoIt() override {
-    QuorraDeltaState::RedoIt();
-    for (const Rec& r : m_Recs) Apply(r, r.added);
-    return true;
-  }
-
-private:
-  struct Rec {
-    CSamplePort* port;
-    size_t index;
-    bool added;
-  };
-  void Apply(const Rec& r, bool insert) {
-    auto& v = m_Module.m_Ports;
-    if (insert) v.insert(v.begin() + static_cast<long>(std::min(r.index, v.size())), r.port);
-    else if (r.index < v.size() && v[r.index] == r.port) v.erase(v.begin() + static_cast<long>(r.index));
-  }
-  CSampleModule& m_Module;
-  std::vector<Rec> m_Recs;
-};
+using CPortListDelta = QuorraListDeltaState<CSamplePort>;
 
 // ---- Commands ------------------------------------------------------------------
 
@@ -159,7 +109,7 @@ public:
     if (m_Port->m_ID == id::invalidID) m_Port->m_ID = m_Module.FetchNextUniqueID();
     AddObjectToUndo(m_Port.get());
     int newID = m_Port->m_ID;
-    auto delta = std::make_unique<CPortListDelta>(m_Module);
+    auto delta = std::make_unique<CPortListDelta>(m_Module.m_Ports);
     delta->Add(m_Port.release());  // the store (or the delta) owns it now
     AddDeltaState(std::move(delta));
     auto info = std::make_unique<QuorraCommandInfo>(1, 0x10);
@@ -256,7 +206,7 @@ public:
   CDeletePortsCmd(IProject* p, CSampleModule& m, std::vector<AString> names)
       : QuorraCommand(p, nullptr, AString(L"PortSetup")), m_Module(m), m_Names(std::move(names)) {}
   bool DoIt() override {
-    auto delta = std::make_unique<CPortListDelta>(m_Module);
+    auto delta = std::make_unique<CPortListDelta>(m_Module.m_Ports);
     auto info = std::make_unique<QuorraCommandInfo>(1, 0x8);
     for (const AString& n : m_Names) {
       CSamplePort* port = m_Module.Find(n);

@@ -1,5 +1,6 @@
 // The command framework: executor order and ownership, snapshots, deltas,
 // change records, refused and failing commands.
+#include "host/viewkit/ListDeltaState.h"
 #include "host/viewkit/QuorraCommand.h"
 
 #include <gtest/gtest.h>
@@ -47,49 +48,7 @@ struct Store {
   }
 };
 
-// Records list edits; owns the items its edits left outside the list.
-class ListDelta : public QuorraDeltaState {
-public:
-  explicit ListDelta(Store& s) : m_Store(s) {}
-  ~ListDelta() override {
-    for (const Rec& r : m_Recs)
-      if (r.added != IsDone() && std::find(m_Store.items.begin(), m_Store.items.end(), r.item) == m_Store.items.end())
-        delete r.item;
-  }
-  void Add(Item* it) {
-    m_Store.items.push_back(it);
-    m_Recs.push_back({it, m_Store.items.size() - 1, true});
-  }
-  void Remove(Item* it) {
-    auto pos = std::find(m_Store.items.begin(), m_Store.items.end(), it);
-    size_t index = static_cast<size_t>(pos - m_Store.items.begin());
-    m_Store.items.erase(pos);
-    m_Recs.push_back({it, index, false});
-  }
-  bool UndoIt() override {
-    QuorraDeltaState::UndoIt();
-    for (auto r = m_Recs.rbegin(); r != m_Recs.rend(); ++r) Apply(*r, !r->added);
-    return true;
-  }
-  bool RedoIt() override {
-    QuorraDeltaState::RedoIt();
-    for (const Rec& r : m_Recs) Apply(r, r.added);
-    return true;
-  }
-
-private:
-  struct Rec {
-    Item* item;
-    size_t index;
-    bool added;
-  };
-  void Apply(const Rec& r, bool insert) {
-    if (insert) m_Store.items.insert(m_Store.items.begin() + static_cast<long>(r.index), r.item);
-    else m_Store.items.erase(m_Store.items.begin() + static_cast<long>(r.index));
-  }
-  Store& m_Store;
-  std::vector<Rec> m_Recs;
-};
+using ListDelta = QuorraListDeltaState<Item>;
 
 std::vector<std::string>* g_Log = nullptr;
 void Log(const std::string& s) {
@@ -130,7 +89,7 @@ public:
   }
   bool DoIt() override {
     Log("do");
-    auto delta = std::make_unique<ListDelta>(m_Store);
+    auto delta = std::make_unique<ListDelta>(m_Store.items);
     if (m_New) delta->Add(m_New.release());
     for (Item* it : m_Edit) {
       AddObjectToUndo(it);
