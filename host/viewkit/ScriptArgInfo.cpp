@@ -254,6 +254,21 @@ bool ScriptArgInfo::ExportVariant(Variant& out, bool asArray) const {
       v = std::move(inner);
     return true;
   };
+  // The elements as an array; the first element that cannot be exported
+  // gives its error to this argument.
+  auto exportArray = [&]() -> bool {
+    Variant::ArrayType items;
+    for (const auto& e : m_Elements) {
+      Variant v;
+      if (!exportElement(e, v)) {
+        SetError(e.m_ErrorCode, e.m_ErrorText);
+        return false;
+      }
+      items.push_back(std::move(v));
+    }
+    out = Variant::MakeArray(std::move(items));
+    return true;
+  };
   switch (m_Type) {
     case k_Empty:
       out = asArray ? Variant::MakeArray({}) : Variant();
@@ -263,33 +278,10 @@ bool ScriptArgInfo::ExportVariant(Variant& out, bool asArray) const {
       return true;
     case k_ArgList:
     case k_TextList:
-    case k_ValueVec: {
-      Variant::ArrayType items;
-      for (const auto& e : m_Elements) {
-        Variant v;
-        if (!exportElement(e, v)) {
-          SetError(e.m_ErrorCode, e.m_ErrorText);
-          return false;
-        }
-        items.push_back(std::move(v));
-      }
-      out = Variant::MakeArray(std::move(items));
-      return true;
-    }
+    case k_ValueVec:
+      return exportArray();
     case k_Block: {
-      if (asArray) {
-        Variant::ArrayType items;
-        for (const auto& e : m_Elements) {
-          Variant v;
-          if (!exportElement(e, v)) {
-            SetError(e.m_ErrorCode, e.m_ErrorText);
-            return false;
-          }
-          items.push_back(std::move(v));
-        }
-        out = Variant::MakeArray(std::move(items));
-        return true;
-      }
+      if (asArray) return exportArray();
       std::vector<std::pair<AString, Variant>> fields;
       for (const auto& e : m_Elements) {
         Variant v;
