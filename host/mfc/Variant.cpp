@@ -137,7 +137,7 @@ bool operator==(const Variant& a, const Variant& b) {
   return a.m_V == b.m_V;
 }
 
-static AString QuoteText_G(const AString& s) {
+AString Variant::QuoteText(const AString& s) {
   AString out(L"\"");
   for (wchar_t c : s.str()) {
     if (c == L'"' || c == L'\\') out += L'\\';
@@ -154,7 +154,7 @@ AString Variant::ToDisplayText() const {
     case VariantType::Bool: return AString(std::get<bool>(m_V) ? L"true" : L"false");
     case VariantType::Int: return AString(static_cast<int>(std::get<std::int32_t>(m_V)));
     case VariantType::Double: return AString::FromDouble(std::get<double>(m_V));
-    case VariantType::String: return QuoteText_G(std::get<AString>(m_V));
+    case VariantType::String: return QuoteText(std::get<AString>(m_V));
     case VariantType::Array: {
       AString out(L"[");
       bool first = true;

@@ -87,6 +87,9 @@ public:
   // A readable one-line form for messages and tests: 3, 2.5, true, "text",
   // [1, 2], Name{a: 1, b: "x"}, <object name>.
   AString ToDisplayText() const;
+  // A text in double quotes with '"', '\\' and line breaks escaped, as script
+  // lines show it.
+  static AString QuoteText(const AString& s);
 
 private:
   // Arrays and records are boxed so that Variant stays a complete type.

@@ -33,16 +33,7 @@ AString ArgLabel_G(const AString& name) {
 
 }  // namespace
 
-AString ScriptArgInfo::QuoteScriptText(const AString& s) {
-  AString out(L"\"");
-  for (wchar_t c : s.str()) {
-    if (c == L'"' || c == L'\\') out += L'\\';
-    if (c == L'\n') { out += L"\\n"; continue; }
-    out += c;
-  }
-  out += L'"';
-  return out;
-}
+AString ScriptArgInfo::QuoteScriptText(const AString& s) { return Variant::QuoteText(s); }
 
 
 ScriptArgInfo::ScriptArgInfo(bool value, const AString& name) : m_Name(name), m_Type(k_Value), m_Value(value) {}
