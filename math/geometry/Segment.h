@@ -32,6 +32,7 @@ class Box;
 class Line;
 class Transformation;
 class DistanceSegment;
+class Arc;
 
 class Segment {
 public:
@@ -128,6 +129,10 @@ public:
   // Snapping the ends.
   Segment SnapToPoint(const Point& p, const Unit& accuracy, bool* changed = nullptr) const;
   Segment SnapToPoints(const std::vector<Point>& points, const Unit& accuracy, bool* changed = nullptr) const;
+  // Each end moved to the arc end point nearest to it within the accuracy
+  // (Point::FindNearestOnArcTree); success only when the segment changed,
+  // else failure carrying the segment itself.
+  OptionalValue_T<Segment> SnapToArcs(const ::RangeAvlTree<Arc>& arcs, const Unit& accuracy) const;
 
   // Segment against segment.
   bool IntersectsWith(const Segment& s, const Unit& accuracy) const;

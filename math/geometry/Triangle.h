@@ -24,6 +24,8 @@
 
 namespace geom {
 
+class Circle;
+
 // The turn p -> q -> r by the exact sign of (q - p) x (r - p): k_CCW, k_CW, or
 // 2 for three collinear points.
 int GetOrientation_G(const Point& p, const Point& q, const Point& r);
@@ -62,12 +64,16 @@ public:
   Box GetBoundingBox() const { return GetBBox(); }
   Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
   Triangle RoundTo(const Unit& c) const { return Triangle(m_A.RoundTo(c), m_B.RoundTo(c), m_C.RoundTo(c)); }
+  // The circle through the three vertices; a flat triangle gives the circle on
+  // its longest edge.
+  Circle GetCircumCircle() const;
 
   bool IntersectsWith(const Point& p, const Unit& accuracy) const;
   bool IntersectsWith(const Line& l, const Unit& accuracy) const;
   bool IntersectsWith(const Segment& s, const Unit& accuracy) const;
   bool IntersectsWith(const Box& b, const Unit& accuracy) const;
   bool IntersectsWith(const Triangle& t, const Unit& accuracy) const;
+  bool IntersectsWith(const Circle& o, const Unit& accuracy) const;
   OptionalValue_T<Point> GetProjectionOf(const Point& p, const Unit& accuracy) const;
   // The piece of the line inside the triangle.
   OptionalValue_T<Segment> GetIntersectionWith(const Line& l, const Unit& accuracy) const;
@@ -76,11 +82,14 @@ public:
   IntersectionType GetRelationTo(const Segment& s, const Unit& accuracy) const;
   IntersectionType GetRelationTo(const Box& b, const Unit& accuracy) const;
   IntersectionType GetRelationTo(const Triangle& t, const Unit& accuracy) const;
+  // A disk holding every vertex gives k_ThisInsideOther.
+  IntersectionType GetRelationTo(const Circle& o, const Unit& accuracy) const;
   Unit GetDistanceTo(const Point& p, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Line& l, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Segment& s, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Box& b, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Triangle& t, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circle& o, const Unit& cur_distance) const;
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
   DistanceSegment GetDistanceSegmentTo(const Line& l, const DistanceSegment& cur_distance) const;
   DistanceSegment GetDistanceSegmentTo(const Segment& s, const DistanceSegment& cur_distance) const;

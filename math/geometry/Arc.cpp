@@ -1,0 +1,399 @@
+// Arc: construction, kinds and measures.
+#include "math/geometry/Arc.h"
+
+#include <cmath>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/Triangle.h"
+
+namespace geom {
+
+namespace {
+bool CheckDirection(int cw_ccw) { return QUO_ASSERT(cw_ccw == k_CCW || cw_ccw == k_CW); }
+
+// c^2 / (4 a): the other part of the diameter through the chord's midpoint.
+Unit GetOtherHeight(const Area& chord_square, const Unit& a) { return chord_square / (a * 4.0); }
+}  // namespace
+
+// Constructors
+
+Arc::Arc(const Circumference& circle, const Azimuth& azimuth, int cw_ccw) {
+  CheckDirection(cw_ccw);
+  if (circle.IsPoint(k_NullUnit)) {
+    *this = Arc(circle.GetCenter());
+    return;
+  }
+  const Point p = circle.GetPointAt(azimuth);
+  m_Chord = Segment(p, p);
+  m_CenterAzimuth = azimuth.GetOpposite();
+  m_Height = circle.GetRadius() * 2.0;
+  if (cw_ccw == k_CCW) m_Height = -m_Height;
+}
+
+Arc::Arc(const Circumference& circle, const Azimuth& start, const Azimuth& end, int cw_ccw) {
+  CheckDirection(cw_ccw);
+  QUO_ASSERT(start != end);
+  if (circle.IsPoint(k_NullUnit)) {
+    *this = Arc(circle.GetCenter());
+    return;
+  }
+  const Point start_point = circle.GetPointAt(start);
+  const Point end_point = circle.GetPointAt(end);
+  QUO_ASSERT(start_point != end_point);
+  m_Chord = Segment(start_point, end_point);
+  const Unit r = circle.GetRadius();
+  const Point& c = circle.GetCenter();
+  const int o = GetOrientation_G(start_point, end_point, c);
+  Unit height;
+  if (o != 2) {
+    const Unit d = m_Chord.GetMidPoint().GetDistanceTo(c, k_InfiniteUnit);
+    const bool big = (o == k_CW && cw_ccw == k_CCW) || (o == k_CCW && cw_ccw == k_CW);
+    height = big ? r + d : r - d;
+    QUO_ASSERT(height > k_NullUnit);
+    if (!(height > k_NullUnit)) height = k_NullUnit;
+  } else {
+    height = r;
+  }
+  m_Height = cw_ccw == k_CCW ? -height : height;
+}
+
+Arc::Arc(const Segment& chord, const Unit& radius, int cw_ccw, bool big) : m_Chord(chord) {
+  CheckDirection(cw_ccw);
+  if (chord.GetStart() != chord.GetEnd()) {
+    const Area q = chord.GetLengthSquare() * 0.25;
+    const Area d = radius.GetSquare() - q;
+    const Unit s = (d > k_Area_0 ? d : k_Area_0).GetSqrt();
+    const Unit height = big ? radius + s : radius - s;
+    m_Height = cw_ccw == k_CCW ? -height : height;
+  } else {
+    QUO_ASSERT(!big);
+  }
+}
+
+Arc::Arc(const Segment& chord, int cw_ccw, const Point& center) : m_Chord(chord) {
+  CheckDirection(cw_ccw);
+  const Point& s = chord.GetStart();
+  const Point& e = chord.GetEnd();
+  if (s == e) {
+    QUO_ASSERT_TEXT(false, "!\"We haven't expected full circles here in the past - code untested\"");
+    const Unit r = s.GetDistanceTo(center, k_InfiniteUnit);
+    m_Height = cw_ccw == k_CW ? r * 2.0 : -(r * 2.0);
+    if (m_Height != k_NullUnit) m_CenterAzimuth = (center - s).GetAzimuth();
+    return;
+  }
+  const Unit r1 = center.GetDistanceTo(s, k_InfiniteUnit);
+  const Unit r2 = center.GetDistanceTo(e, k_InfiniteUnit);
+  if (!AreDoublesEqual_G(r1.GetValue(), r2.GetValue(), 1e-10, 0.0)) {
+    const double L = chord.GetLength().GetValue();
+    const double r1v = r1.GetValue(), r2v = r2.GetValue();
+    if (L != 0 && 0.1 * L < std::fabs((r1v + r2v) * (r1v - r2v)) / (2 * L)) {
+      QUO_ASSERT(L < .00001);
+      m_Height = k_NullUnit;
+      return;
+    }
+  }
+  Unit r = (r1 + r2) * 0.5;
+  const Area q = chord.GetLengthSquare() * 0.25;
+  if (q > r.GetSquare()) r = chord.GetLength() * 0.5;
+  const Area d = r.GetSquare() - q;
+  const Unit sq = (d > k_Area_0 ? d : k_Area_0).GetSqrt();
+  const int side = GetOrientation_G(s, e, center);
+  const bool short_side = cw_ccw == k_CCW ? side == k_CCW : side != k_CCW;
+  const Unit height = short_side ? r - sq : r + sq;
+  m_Height = cw_ccw == k_CCW ? -height : height;
+}
+
+Arc::Arc(const Segment& chord, const Azimuth& start_azimuth) : m_Chord(chord) {
+  QUO_ASSERT_TEXT(!chord.IsPoint(k_NullUnit), "!start_end_seg.IsPoint (0, NULL)");
+  QUO_ASSERT_TEXT(chord.GetLength() >= chord.GetEpsilon(), "start_end_seg.GetLength() >= start_end_seg.GetEpsilon()");
+  const Point& s = chord.GetStart();
+  const int ccw = GetOrientation_G(s, s + Vector(start_azimuth, k_UnitOne), chord.GetEnd());
+  QUO_ASSERT(ccw == k_CW || ccw == k_CCW);
+  const Point mid = chord.GetMidPoint();
+  const Vector v = chord.GetVector();
+  const Line across(s, start_azimuth, false);
+  const Line bisector(mid, mid + Vector(-v.m_Y, v.m_X));
+  Point center = mid;
+  if (across.IntersectsWith(bisector, k_NullUnit)) center = across.GetIntersectionPoint(bisector);
+  *this = Arc(chord, ccw, center);
+}
+
+Arc::Arc(const Point& start, const Point& middle, const Point& end) : m_Chord(start, end) {
+  const int o = GetOrientation_G(start, middle, end);
+  if (o == 2) return;
+  const Point center = Triangle(start, middle, end).GetCircumCircle().GetCenter();
+  *this = Arc(Segment(start, end), o, center);
+}
+
+// Kinds
+
+bool Arc::IsSegment(const Unit& accuracy, Segment* out) const {
+  if (!(m_Height.GetAbs() <= accuracy)) return false;
+  if (out) *out = m_Chord;
+  return true;
+}
+
+bool Arc::IsPoint(const Unit& accuracy, Point* out) const {
+  if (!IsSegment(accuracy)) return false;
+  if (!GetStart().IsEqualTo(GetEnd(), accuracy)) return false;
+  if (out) *out = GetStart();
+  return true;
+}
+
+bool Arc::IsCircumference(Circumference* out) const {
+  if (GetStart() != GetEnd()) return false;
+  if (out) *out = GetCircumference();
+  return true;
+}
+
+bool Arc::IsBig() const { return m_Height.GetSquare() * 4.0 > m_Chord.GetLengthSquare(); }
+
+bool Arc::IsHalfCircle(const Unit& accuracy, Circumference* out) const {
+  Point p;
+  if (IsPoint(accuracy, &p)) {
+    if (out) *out = Circumference(p, k_NullUnit);
+    return true;
+  }
+  if (IsSegment(accuracy) || IsFullCircle()) return false;
+  const Unit r = GetRadius();
+  if (!((m_Height.GetAbs() - r).GetAbs() <= accuracy)) return false;
+  if (out) *out = Circumference(m_Chord.GetMidPoint(), r);
+  return true;
+}
+
+bool Arc::IsCCW() const {
+  QUO_ASSERT(m_Height != k_Unit_0);
+  return m_Height < k_NullUnit;
+}
+
+int Arc::GetOrientation() const {
+  if (m_Height < k_NullUnit) return k_CCW;
+  if (m_Height > k_NullUnit) return k_CW;
+  return 2;
+}
+
+bool Arc::IsEndPoint(const Point& p, const Unit& accuracy) const {
+  const Area a2 = accuracy.GetSquare();
+  return p.GetDistanceSquareTo(GetStart()) <= a2 || p.GetDistanceSquareTo(GetEnd()) <= a2;
+}
+
+// Measures
+
+Unit Arc::GetRadius() const {
+  const Unit a = m_Height.GetAbs();
+  if (GetStart() == GetEnd()) return a * 0.5;
+  if (!QUO_ASSERT_TEXT(a > k_NullUnit, "height > 0")) return k_InfiniteUnit;
+  const Area c2 = m_Chord.GetLengthSquare();
+  if (a.GetSquare() * 4.0 == c2) return a;
+  return (a + GetOtherHeight(c2, a)) * 0.5;
+}
+
+Circumference Arc::GetCircumference() const {
+  const Unit a = m_Height.GetAbs();
+  if (GetStart() == GetEnd()) {
+    if (m_Height == k_NullUnit) return Circumference(GetStart(), k_NullUnit);
+    const Unit r = a * 0.5;
+    return Circumference(GetStart() + Vector(m_CenterAzimuth, r), r);
+  }
+  const Point m = m_Chord.GetMidPoint();
+  // A straight arc has no circle; the misuse is reported and the circle at
+  // infinity about the midpoint stands for the line.
+  if (!QUO_ASSERT(m_Height != k_NullUnit)) return Circumference(m, k_InfiniteUnit);
+  const Area c2 = m_Chord.GetLengthSquare();
+  if (a.GetSquare() * 4.0 == c2) return Circumference(m, a);
+  const Unit r = (GetOtherHeight(c2, a) + a) * 0.5;
+  const Unit d = (r - a).GetAbs();
+  if (d == k_NullUnit) return Circumference(m, r);
+  const Vector v = m_Chord.GetVector().GetWithLength(d);
+  const bool ccw_turn = IsBig() == (m_Height > k_NullUnit);
+  const Vector n = ccw_turn ? Vector(-v.m_Y, v.m_X) : Vector(v.m_Y, -v.m_X);
+  return Circumference(m + n, r);
+}
+
+Point Arc::GetCenter() const { return GetCircumference().GetCenter(); }
+
+Angle Arc::GetAngle() const {
+  if (m_Height == k_NullUnit) return k_Degree_0;
+  const bool ccw = m_Height < k_NullUnit;
+  if (GetStart() == GetEnd()) return ccw ? k_Degree_360 : -k_Degree_360;
+  const Area c2 = m_Chord.GetLengthSquare();
+  if (m_Height.GetSquare() * 4.0 == c2) return ccw ? k_Degree_180 : -k_Degree_180;
+  if (!IsBig()) {
+    const double half = c2.GetSqrt().GetValue() * 0.5;
+    return Angle(k_Radians, -4.0 * std::atan(m_Height.GetValue() / half));
+  }
+  const double h = m_Height.GetValue();
+  const double hc = c2.GetValue() / (4.0 * h);
+  const double e = (hc + h) * 0.5;
+  double x = (e - h) / e;
+  if (x > 1) x = 1;
+  if (x < -1) x = -1;
+  const double a = 2.0 * std::acos(x);
+  return Angle(k_Radians, ccw ? a : -a);
+}
+
+Unit Arc::GetLength() const {
+  if (IsSegment(k_NullUnit)) return m_Chord.GetLength();
+  const Unit ret = GetRadius() * GetAngle().GetAbs().GetValue();
+  QUO_ASSERT(ret >= 0);
+  return ret;
+}
+
+Point Arc::GetMidPoint() const {
+  const Point& s = GetStart();
+  const Point& e = GetEnd();
+  if (e.m_X < s.m_X || (e.m_X == s.m_X && e.m_Y < s.m_Y)) return GetReversed().GetMidPoint();
+  if (IsSegment(k_NullUnit)) return m_Chord.GetMidPoint();
+  if (s == e) {
+    const Point c = GetCenter();
+    return c + (c - s);
+  }
+  const Vector w = m_Chord.GetVector().GetWithLength(m_Height);
+  return m_Chord.GetMidPoint() + Vector(-w.m_Y, w.m_X);
+}
+
+Area Arc::GetSectorArea() const {
+  if (IsPoint(k_NullUnit)) return k_Area_0;
+  if (IsSegment(k_NullUnit)) return k_InfiniteArea;
+  return GetRadius().GetSquare() * (GetAngle().GetValue() * 0.5);
+}
+
+Arc Arc::GetComplement() const {
+  QUO_ASSERT(!IsSegment(0, NULL));
+  if (GetStart() == GetEnd()) return Arc(GetStart());
+  if (m_Height == k_NullUnit) return Arc(m_Chord.GetReversed());
+  const Area c2 = m_Chord.GetLengthSquare();
+  const Unit other = GetOtherHeight(c2, m_Height.GetAbs());
+  return Arc(m_Chord.GetReversed(), m_Height < k_NullUnit ? -other : other);
+}
+
+Azimuth Arc::GetStartRadiusAzimuth() const {
+  QUO_ASSERT(!IsSegment(0, NULL));
+  if (IsFullCircle()) return m_CenterAzimuth.GetOpposite();
+  if (IsSegment(k_NullUnit)) return k_Azimuth_0;
+  return (GetStart() - GetCenter()).GetAzimuth();
+}
+
+Azimuth Arc::GetEndRadiusAzimuth() const {
+  QUO_ASSERT(!IsSegment(0, NULL));
+  if (IsFullCircle()) return m_CenterAzimuth.GetOpposite();
+  if (IsSegment(k_NullUnit)) return k_Azimuth_0;
+  return (GetEnd() - GetCenter()).GetAzimuth();
+}
+
+void Arc::GetCircumferenceAndAzimuths(Circumference& circle, Azimuth& start, Azimuth& end) const {
+  QUO_ASSERT(!IsSegment(0, NULL));
+  circle = GetCircumference();
+  if (IsFullCircle()) {
+    start = end = m_CenterAzimuth.GetOpposite();
+  } else if (IsSegment(k_NullUnit)) {
+    start = end = k_Azimuth_0;
+  } else {
+    start = (GetStart() - circle.GetCenter()).GetAzimuth();
+    end = (GetEnd() - circle.GetCenter()).GetAzimuth();
+  }
+}
+
+Azimuth Arc::GetStartAzimuth() const {
+  if (IsSegment(k_NullUnit)) return m_Chord.GetVector().IsNull() ? k_Azimuth_0 : m_Chord.GetVector().GetAzimuth();
+  return m_Height < k_NullUnit ? GetStartRadiusAzimuth() + k_Degree_90 : GetStartRadiusAzimuth() - k_Degree_90;
+}
+
+Azimuth Arc::GetEndAzimuth() const {
+  if (IsSegment(k_NullUnit)) return m_Chord.GetVector().IsNull() ? k_Azimuth_0 : m_Chord.GetVector().GetAzimuth();
+  return m_Height < k_NullUnit ? GetEndRadiusAzimuth() + k_Degree_90 : GetEndRadiusAzimuth() - k_Degree_90;
+}
+
+namespace {
+Vector Tangent(const Point& end, const Point& center, bool ccw) {
+  const Vector v = end - center;
+  return ccw ? Vector(-v.m_Y, v.m_X) : Vector(v.m_Y, -v.m_X);
+}
+}  // namespace
+
+Vector Arc::GetStartTangent() const {
+  if (IsSegment(k_NullUnit)) return m_Chord.GetVector();
+  return Tangent(GetStart(), GetCenter(), m_Height < k_NullUnit);
+}
+
+Vector Arc::GetEndTangent() const {
+  if (IsSegment(k_NullUnit)) return m_Chord.GetVector();
+  return Tangent(GetEnd(), GetCenter(), m_Height < k_NullUnit);
+}
+
+bool Arc::HasSameOrientationAs(const Arc& other) const {
+  if (IsSegment(k_NullUnit) || other.IsSegment(k_NullUnit))
+    return m_Chord.GetVector().GetScalarProductWith(other.m_Chord.GetVector()) > k_NullArea;
+  return (m_Height < k_NullUnit) == (other.m_Height < k_NullUnit);
+}
+
+bool operator<(const Arc& a, const Arc& b) {
+  if (a.m_Chord < b.m_Chord) return true;
+  if (b.m_Chord < a.m_Chord) return false;
+  if (a.m_Height < b.m_Height) return true;
+  if (b.m_Height < a.m_Height) return false;
+  return a.m_CenterAzimuth < b.m_CenterAzimuth;
+}
+
+bool Arc::IsEqualTo(const Arc& other, const Unit& accuracy) const {
+  return m_Chord.IsEqualTo(other.m_Chord, accuracy) && (m_Height - other.m_Height).GetAbs() <= accuracy &&
+         m_CenterAzimuth == other.m_CenterAzimuth;
+}
+
+// Free functions
+
+Angle GetArcAngleFromRelativeHeight_G(double x) {
+  if (x == 0) return k_Degree_0;
+  if (x == 1) return k_Degree_180;
+  const double height = x;
+  QUO_ASSERT(0.0 < height && height < 1.0);
+  return Angle(k_Radians, 2.0 * std::acos(1.0 - x));
+}
+
+Unit GetRadiusFromChordAndAngle_G(const Angle& angle, const Unit& chord) {
+  QUO_ASSERT(angle >= k_SmallAngle);
+  QUO_ASSERT(angle <= k_Degree_180);
+  const double d = 2.0 * (1.0 - angle.GetCos());
+  if (!QUO_ASSERT(d > 0)) return k_InfiniteUnit;
+  const Unit ret(std::sqrt(chord.GetSquare().GetValue() / d));
+  QUO_ASSERT(ret < k_InfiniteUnit);
+  return ret;
+}
+
+Arc ComputeFilletArc_G(const Line& line1, bool right1, const Line& line2, bool right2, const Unit& radius, bool flag) {
+  const Point center = GetFilletCenter_G(line1, right1, line2, right2, radius);
+  const Point t1 = line1.GetProjection(center);
+  const Point t2 = line2.GetProjection(center);
+  const Point corner = line1.GetIntersectionPoint(line2);
+  int ccw = GetOrientation_G(t1, t2, corner);
+  QUO_ASSERT(ccw == k_CCW || ccw == k_CW);
+  if (!flag) ccw = GetOppositeOrientation_G(ccw);
+  return Arc(Segment(t1, t2), ccw, center);
+}
+
+// ArcOrCircumference
+
+bool ArcOrCircumference::IsPoint(const Unit& accuracy, Point* out) const {
+  return m_IsArc ? m_Arc.IsPoint(accuracy, out) : m_Circumference.IsPoint(accuracy, out);
+}
+
+bool ArcOrCircumference::IsArc(const Unit& accuracy, Arc* out) const {
+  if (m_IsArc) {
+    if (out) *out = m_Arc;
+    return true;
+  }
+  Point c;
+  if (!m_Circumference.IsPoint(accuracy, &c)) return false;
+  if (out) *out = Arc(c);
+  return true;
+}
+
+Point ArcOrCircumference::GetStart() const {
+  if (m_IsArc) return m_Arc.GetStart();
+  return Point(m_Circumference.GetCenter().m_X + m_Circumference.GetRadius().GetValue(),
+               m_Circumference.GetCenter().m_Y);
+}
+
+}  // namespace geom

@@ -1,0 +1,249 @@
+// Arc: the edge type of every contour and polygon, a circular arc, a straight
+// segment or a full circle in one small value: a chord (start, end), a signed
+// height (sagitta) and, for a full circle, the azimuth from the start to the
+// centre.
+//
+// The arc's midpoint is the chord's midpoint plus the height along the chord
+// direction turned 90 degrees counter-clockwise. So a positive height bulges to
+// the left of start -> end and the arc runs clockwise; a negative one bulges to
+// the right and runs counter-clockwise; 0 is straight. When start == end the
+// magnitude of the height is the diameter (a full circle), or 0 (a point arc).
+//
+//   Arc quarter(Segment(Point(1, 0), Point(0, 1)), k_CCW, Point(0, 0));
+//   quarter.GetAngle();                      // +90 degrees
+//   Arc three(Point(0, 0), Point(1, 1), Point(2, 0));   // clockwise half circle
+//   Box box = quarter.GetBBox();              // [0, 1] x [0, 1]
+//   quarter.IntersectsWith(Segment(Point(0, 0), Point(2, 2)), 0);   // true
+//
+// Kinds: straight (h = 0), point (start == end, h = 0), full circle (start ==
+// end, h != 0), half circle (4h^2 == c^2), big (4h^2 > c^2), small. Every
+// comparison operator is exact; tolerant tests take an accuracy. Misuse
+// (a straight arc where a curved one is needed) is reported through the
+// assertion service and the computation goes on with a defined value.
+//
+// Stored form: named values "start" (point), "end" (when it differs from the
+// start), "height" (when not 0) and "center_azimuth" (degrees, full circles
+// only). Read answers 0 or -1 (damaged or non-finite: nothing changes);
+// ReadFromBlock answers 2 for a missing sub-block.
+//
+// Discretisation throws geom::Exception 2 (GeomException.h) before it appends
+// anything, so a caller's vector is as it was after a throw.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/geometry/Box.h"
+#include "math/geometry/Circumference.h"
+#include "math/geometry/DistanceSegment.h"
+#include "math/geometry/GeomException.h"
+#include "math/geometry/OptionalValue.h"
+#include "math/geometry/Point.h"
+#include "math/geometry/Segment.h"
+
+namespace geom {
+
+class Circle;
+class Line;
+class Triangle;
+
+class Arc {
+public:
+  // The point arc at the origin.
+  Arc() = default;
+  // The point arc at p.
+  explicit Arc(const Point& p) : m_Chord(p) {}
+  // Straight.
+  Arc(const Point& start, const Point& end) : m_Chord(start, end) {}
+  explicit Arc(const Segment& chord) : m_Chord(chord) {}
+  Arc(const Segment& chord, const Unit& height) : m_Chord(chord), m_Height(height) {}
+  // All three fields as given (the block reader and snapping use it).
+  Arc(const Segment& chord, const Unit& height, const Azimuth& center_azimuth)
+      : m_Chord(chord), m_Height(height), m_CenterAzimuth(center_azimuth) {}
+  // The full circle starting at the circle's point at the azimuth.
+  Arc(const Circumference& circle, const Azimuth& azimuth, int cw_ccw);
+  // The part of the circle from the start azimuth to the end azimuth.
+  Arc(const Circumference& circle, const Azimuth& start, const Azimuth& end, int cw_ccw);
+  // The big or the small arc of that radius over the chord.
+  Arc(const Segment& chord, const Unit& radius, int cw_ccw, bool big);
+  // The arc over the chord around the centre; a centre whose foot lies more than
+  // a tenth of the chord off the chord's midpoint gives the straight arc.
+  Arc(const Segment& chord, int cw_ccw, const Point& center);
+  // The arc over the chord whose tangent at the start has the azimuth.
+  Arc(const Segment& chord, const Azimuth& start_azimuth);
+  // Through three points; collinear points give the straight arc start -> end.
+  Arc(const Point& start, const Point& middle, const Point& end);
+
+  const Point& GetStart() const { return m_Chord.GetStart(); }
+  const Point& GetEnd() const { return m_Chord.GetEnd(); }
+  const Segment& GetStartEndSegment() const { return m_Chord; }
+  const Unit& GetHeight() const { return m_Height; }
+  const Azimuth& GetCenterAzimuth() const { return m_CenterAzimuth; }
+  // The height times a factor.
+  Unit GetHeightTimes(double k) const { return m_Height * k; }
+
+  // Kinds.
+  bool IsSegment(const Unit& accuracy, Segment* out = nullptr) const;
+  bool IsPoint(const Unit& accuracy, Point* out = nullptr) const;
+  // start == end exactly, whatever the height (a point arc is a circle of radius 0).
+  bool IsCircumference(Circumference* out = nullptr) const;
+  // start == end and height != 0.
+  bool IsFullCircle() const { return m_Height != k_NullUnit && GetStart() == GetEnd(); }
+  bool IsBig() const;
+  bool IsHalfCircle(const Unit& accuracy, Circumference* out = nullptr) const;
+  // Checks "m_Height != k_Unit_0".
+  bool IsCCW() const;
+  // k_CCW for h < 0, k_CW for h > 0, 2 when straight.
+  int GetOrientation() const;
+  bool IsEndPoint(const Point& p, const Unit& accuracy) const;
+
+  // Measures.
+  Unit GetRadius() const;
+  Circumference GetCircumference() const;
+  Point GetCenter() const;
+  // Signed, positive counter-clockwise; +-360 degrees for a full circle.
+  Angle GetAngle() const;
+  Unit GetLength() const;
+  // The same point for the arc and its reverse.
+  Point GetMidPoint() const;
+  Area GetSectorArea() const;
+  Arc GetComplement() const;
+  Azimuth GetStartRadiusAzimuth() const;
+  Azimuth GetEndRadiusAzimuth() const;
+  void GetCircumferenceAndAzimuths(Circumference& circle, Azimuth& start, Azimuth& end) const;
+  Azimuth GetStartAzimuth() const;
+  Azimuth GetEndAzimuth() const;
+  // Of length the radius (the chord vector when straight).
+  Vector GetStartTangent() const;
+  Vector GetEndTangent() const;
+  bool HasSameOrientationAs(const Arc& other) const;
+  Arc GetReversed() const { return Arc(m_Chord.GetReversed(), -m_Height, m_CenterAzimuth); }
+
+  friend bool operator==(const Arc& a, const Arc& b) {
+    return a.m_Chord == b.m_Chord && a.m_Height == b.m_Height && a.m_CenterAzimuth == b.m_CenterAzimuth;
+  }
+  friend bool operator!=(const Arc& a, const Arc& b) { return !(a == b); }
+  // By chord, height, centre azimuth.
+  friend bool operator<(const Arc& a, const Arc& b);
+  bool IsEqualTo(const Arc& other, const Unit& accuracy) const;
+
+  // Boxes.
+  Box GetBBox() const;
+  // The chord's box grown by |height|: holds the arc, loosely.
+  Box GetBoundingBox() const;
+  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+
+  // Stored form.
+  bool Write(io::CBlock& block) const;
+  io::ReadError Read(const io::CBlock& block);
+  bool WriteToBlock(io::CBlock& parent, const AString& name) const;
+  io::ReadError ReadFromBlock(const io::CBlock& parent, const AString& name);
+
+  // Discretisation: points appended to `points`.
+  // Exactly `count` points: start, interior points by rotation, end when asked.
+  // A count below 1 appends nothing.
+  void DiscretizeByCount(int count, bool last_point_too, std::vector<Point>& points) const;
+  // Steps whose chords lie within `error` of the arc; throws 2 for an error that
+  // is not positive or when more than max_count points would be needed.
+  void DiscretizeByError(const Unit& error, bool last_point_too, int max_count, std::vector<Point>& points) const;
+  std::vector<Point> DiscretizeByError(const Unit& error, bool last_point_too, int max_count) const;
+  // Steps of at most max_arc_angle; throws 2 for an angle that is not positive
+  // or when more than max_count points would be needed.
+  void DiscretizeByAngle(const Angle& max_arc_angle, bool last_point_too, int max_count,
+                         std::vector<Point>& points) const;
+  std::vector<Point> DiscretizeByAngle(const Angle& max_arc_angle, bool last_point_too, int max_count) const;
+  // At most max_segments segments within the error; throws 2 beyond.
+  std::vector<Segment> ToSegments(const Unit& error, int max_segments) const;
+
+  // Positions.
+  bool IsInSpan(const Point& p, const Unit& accuracy) const;
+  bool IsAzimuthInside(const Azimuth& az) const;
+  double GetRateAtAzimuth(const Azimuth& az) const;
+  double GetRateOf(const Point& p, const Unit& accuracy) const;
+  Point GetPointAtRate(double rate) const;
+  Arc GetPart(double a, double b) const;
+  Point GetNearestPointTo(const Point& p) const;
+  OptionalValue_T<Point> FindEndPoint(const Point& p, const Unit& accuracy) const;
+
+  // Intersection tests.
+  bool IntersectsWith(const Point& p, const Unit& accuracy) const;
+  bool IntersectsWith(const Segment& s, const Unit& accuracy) const;
+  bool IntersectsWith(const Line& l, const Unit& accuracy) const;
+  bool IntersectsWith(const Arc& a, const Unit& accuracy) const;
+  bool IntersectsWith(const Circumference& c, const Unit& accuracy) const;
+  bool IntersectsWith(const Circle& disk, const Unit& accuracy) const;
+  bool IntersectsWith(const Box& b, const Unit& accuracy) const;
+  bool IntersectsWith(const Triangle& t, const Unit& accuracy) const;
+
+  // Distances, bounded by the current best.
+  Unit GetDistanceTo(const Point& p, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Segment& s, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Line& l, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Arc& a, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circumference& c, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circle& disk, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Box& b, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Triangle& t, const Unit& cur_distance) const;
+  // The shortest connection from the arc to the point, when shorter than the bound.
+  DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
+
+private:
+  Segment m_Chord;
+  Unit m_Height;
+  Azimuth m_CenterAzimuth;
+};
+
+// Orders points lying on an arc from its start to its end.
+struct ArcPointOrder {
+  explicit ArcPointOrder(const Arc& arc) : m_Arc(arc) {}
+  bool operator()(const Point& p1, const Point& p2) const;
+  Arc m_Arc;
+};
+
+// Whether p's direction from c lies in the span from s to e turning in dir;
+// decided by orientations alone.
+bool IsInAngularSpan_G(const Point& p, const Point& c, const Point& s, const Point& e, int dir);
+// The central angle of an arc whose height is x times its radius.
+Angle GetArcAngleFromRelativeHeight_G(double x);
+Unit GetRadiusFromChordAndAngle_G(const Angle& angle, const Unit& chord);
+// The arc of radius `radius` tangent to both lines (GetFilletCenter_G) between
+// its two tangent points, turning away from the corner unless flag is false.
+Arc ComputeFilletArc_G(const Line& line1, bool right1, const Line& line2, bool right2, const Unit& radius, bool flag);
+// All arcs as segments within the error and a total budget; throws 2 beyond it.
+std::vector<Segment> ArcsToSegments_G(const std::vector<Arc>& arcs, const Unit& error, int max_segments);
+
+// Debug print of one arc, and of a list of arcs, while the dump switch is on.
+void DebugDump_G(const std::wstring& title, const Arc& arc);
+void DebugDumpArcs_G(const std::wstring& title, const std::wstring& arc_title, const std::vector<Arc>& arcs);
+
+inline Box GetBox_G(const Arc& a) { return a.GetBoundingBox(); }
+
+// An element of clipping results: an arc, or a whole circle.
+class ArcOrCircumference {
+public:
+  ArcOrCircumference() = default;
+  ArcOrCircumference(const Arc& arc) : m_IsArc(true), m_Arc(arc) {}
+  ArcOrCircumference(const Circumference& c) : m_IsArc(false), m_Circumference(c) {}
+  // The circle of radius 0 at the point.
+  explicit ArcOrCircumference(const Point& p) : m_IsArc(false), m_Circumference(p, k_NullUnit) {}
+
+  bool HoldsArc() const { return m_IsArc; }
+  const Arc& GetArc() const { return m_Arc; }
+  const Circumference& GetCircumference() const { return m_Circumference; }
+  bool IsPoint(const Unit& accuracy, Point* out = nullptr) const;
+  // True for an arc, and for a circle within the accuracy of a point (then the
+  // point arc at its centre).
+  bool IsArc(const Unit& accuracy, Arc* out = nullptr) const;
+  // The arc's start, or the circle's point at azimuth 0.
+  Point GetStart() const;
+
+private:
+  bool m_IsArc = false;
+  Arc m_Arc;
+  Circumference m_Circumference;
+};
+
+template <>
+struct OptionalValueConversion_T<Arc, Segment> : std::true_type {};
+
+}  // namespace geom

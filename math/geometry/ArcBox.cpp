@@ -1,0 +1,94 @@
+// Arc: boxes, stored form and debug output.
+#include <cmath>
+
+#include "host/plinth/Block.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/GeomDump.h"
+
+namespace geom {
+
+Box Arc::GetBBox() const {
+  if (IsSegment(k_NullUnit)) return m_Chord.GetBBox();
+  const Point& s = GetStart();
+  const Point& e = GetEnd();
+  if (s != e && !IsBig() && (s.m_Y == e.m_Y || s.m_X == e.m_X)) return m_Chord.GetBBox().GetUnion(GetMidPoint());
+  const Circumference circle = GetCircumference();
+  if (s == e) return circle.GetBBox();
+  // Walk clockwise: from the start for a clockwise arc, from the end otherwise.
+  const Point& first = m_Height > k_NullUnit ? s : e;
+  const Point& second = m_Height > k_NullUnit ? e : s;
+  const Point& c = circle.GetCenter();
+  const int q1 = (first - c).GetQuadrant();
+  const int q2 = (second - c).GetQuadrant();
+  if (q1 == q2) return IsBig() ? circle.GetBBox() : m_Chord.GetBBox();
+  Range_T<double> x = m_Chord.GetXRange();
+  Range_T<double> y = m_Chord.GetYRange();
+  const double r = circle.GetRadius().GetValue();
+  const unsigned b = 1u << (q2 + 5 * q1);
+  if (b & 0x296800u) y = y.GetUnion(c.m_Y + r);
+  if (b & 0x6b0080u) x = x.GetUnion(c.m_X - r);
+  if (b & 0xe02180u) y = y.GetUnion(c.m_Y - r);
+  if (b & 0x86380u) x = x.GetUnion(c.m_X + r);
+  return Box(x, y);
+}
+
+Box Arc::GetBoundingBox() const { return Box(m_Chord).GetExpanded(m_Height.GetAbs()); }
+
+// Stored form
+
+bool Arc::Write(io::CBlock& block) const {
+  GetStart().WriteToBlock(block, L"start");
+  if (GetEnd() != GetStart()) GetEnd().WriteToBlock(block, L"end");
+  if (m_Height == k_NullUnit) return true;
+  m_Height.WriteToBlock(block, L"height");
+  if (GetEnd() == GetStart()) m_CenterAzimuth.WriteToBlock(block, L"center_azimuth");
+  return true;
+}
+
+io::ReadError Arc::Read(const io::CBlock& block) {
+  Point start;
+  if (start.ReadFromBlock(block, L"start") != io::k_Read) return io::k_BadValue;
+  Point end = start;
+  if (end.ReadFromBlock(block, L"end") == io::k_BadValue) return io::k_BadValue;
+  Unit height;
+  if (height.ReadFromBlock(block, L"height") == io::k_BadValue) return io::k_BadValue;
+  Azimuth center_azimuth;
+  if (center_azimuth.ReadFromBlock(block, L"center_azimuth") == io::k_BadValue) return io::k_BadValue;
+  // A non-finite number would break every box and tree that holds the arc.
+  for (double v : {start.m_X, start.m_Y, end.m_X, end.m_Y, height.GetValue(), center_azimuth.GetValue()})
+    if (!std::isfinite(v)) return io::k_BadValue;
+  *this = Arc(Segment(start, end), height, center_azimuth);
+  return io::k_Read;
+}
+
+bool Arc::WriteToBlock(io::CBlock& parent, const AString& name) const {
+  io::CBlock sub(name);
+  Write(sub);
+  parent << std::move(sub);
+  return true;
+}
+
+io::ReadError Arc::ReadFromBlock(const io::CBlock& parent, const AString& name) {
+  const io::CBlock* sub = io::FindBlockInBlock_G(parent, name);
+  if (!sub) return io::k_Missing;
+  return Read(*sub);
+}
+
+// Debug output
+
+void DebugDump_G(const std::wstring& title, const Arc& arc) {
+  if (!IsGeomDumpOn_G()) return;
+  if (!title.empty()) QuoDebug(0, L"%s", AString(title));
+  DumpPoint_G(L"        start", arc.GetStart());
+  DumpPoint_G(L"        end", arc.GetEnd());
+  QuoDebug(0, L" height %g, center az%g.\n", arc.GetHeight().GetValue(), arc.GetCenterAzimuth().GetDegrees());
+}
+
+void DebugDumpArcs_G(const std::wstring& title, const std::wstring& arc_title, const std::vector<Arc>& arcs) {
+  if (!IsGeomDumpOn_G()) return;
+  QuoDebug(0, L"\n%s\n", AString(title));
+  for (const Arc& a : arcs) DebugDump_G(arc_title, a);
+}
+
+}  // namespace geom

@@ -1,0 +1,416 @@
+#include "math/geometry/Arc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/Triangle.h"
+
+namespace geom {
+namespace {
+
+constexpr double kDeg = k_Pi / 180;
+
+void ExpectNear(const Point& a, const Point& b, double tol) {
+  EXPECT_NEAR(a.m_X, b.m_X, tol);
+  EXPECT_NEAR(a.m_Y, b.m_Y, tol);
+}
+
+TEST(Arc, KindsTable) {
+  struct Case {
+    const char* name;
+    Arc arc;
+    double radius, angle_deg;
+    Point center, mid;
+    int orientation;
+    bool big;
+  };
+  const Segment chord(Point(0, 0), Point(2, 0));
+  const Case cases[] = {
+      {"point", Arc(Point(2, 3)), 0, 0, Point(2, 3), Point(2, 3), 2, false},
+      {"straight", Arc(Point(0, 0), Point(4, 0)), 0, 0, Point(2, 0), Point(2, 0), 2, false},
+      // 4h^2 == c^2: radius |h| exactly, centre on the chord's midpoint.
+      {"half ccw", Arc(chord, -1.0), 1, 180, Point(1, 0), Point(1, -1), k_CCW, false},
+      {"half cw", Arc(chord, 1.0), 1, -180, Point(1, 0), Point(1, 1), k_CW, false},
+      // r = (3 + 4 / 12) / 2 = 5/3; the centre 4/3 below the chord, on the bulge side.
+      {"big", Arc(chord, -3.0), 5.0 / 3, 2 * std::acos(-0.8) / kDeg, Point(1, -4.0 / 3), Point(1, -3), k_CCW, true},
+      // r = (0.5 + 4 / 2) / 2 = 1.25; the centre 0.75 below, opposite the bulge.
+      {"small", Arc(chord, 0.5), 1.25, -4 * std::atan(0.5) / kDeg, Point(1, -0.75), Point(1, 0.5), k_CW, false},
+      {"full", Arc(Circumference(Point(0, 0), 2), k_Azimuth_0, k_CCW), 2, 360, Point(0, 0), Point(-2, 0), k_CCW, true},
+  };
+  IgnoreAllAsserts_G(true);  // the straight kinds have no circle to report on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.radius != 0) EXPECT_NEAR(c.arc.GetRadius().GetValue(), c.radius, 1e-15);
+    EXPECT_NEAR(c.arc.GetAngle().GetDegrees(), c.angle_deg, 1e-12);
+    if (c.radius != 0 || c.arc.IsPoint(0)) ExpectNear(c.arc.GetCenter(), c.center, 1e-15);
+    EXPECT_EQ(c.arc.GetOrientation(), c.orientation);
+    EXPECT_EQ(c.arc.IsBig(), c.big);
+    ExpectNear(c.arc.GetMidPoint(), c.mid, 1e-15);
+    // An arc and its reverse share the bit-identical midpoint.
+    EXPECT_EQ(c.arc.GetMidPoint(), c.arc.GetReversed().GetMidPoint());
+  }
+  IgnoreAllAsserts_G(false);
+  // Exact where the kinds promise it.
+  EXPECT_EQ(Arc(chord, -1.0).GetRadius(), Unit(1));
+  EXPECT_EQ(Arc(chord, -1.0).GetAngle(), k_Degree_180);
+  EXPECT_EQ(Arc(chord, -1.0).GetCenter(), Point(1, 0));
+  const Arc p(Point(2, 3));
+  EXPECT_TRUE(p.IsSegment(0) && p.IsPoint(0) && p.IsCircumference());
+  EXPECT_EQ(p.GetRadius(), k_NullUnit);
+  EXPECT_EQ(p.GetAngle(), k_Degree_0);
+  EXPECT_TRUE(Arc(chord, -1.0).IsHalfCircle(0));
+  EXPECT_FALSE(Arc(chord, -0.5).IsHalfCircle(0));
+  EXPECT_FALSE(Arc(Circumference(Point(0, 0), 2), k_Azimuth_0, k_CCW).IsHalfCircle(0));
+}
+
+TEST(Arc, MeasuresOfAQuarter) {
+  const Arc q(Segment(Point(1, 0), Point(0, 1)), k_CCW, Point(0, 0));
+  EXPECT_NEAR(q.GetAngle().GetDegrees(), 90, 1e-12);
+  EXPECT_NEAR(q.GetLength().GetValue(), k_Pi / 2, 1e-15);
+  EXPECT_NEAR(q.GetSectorArea().GetValue(), k_Pi / 4, 1e-15);
+  EXPECT_NEAR(q.GetStartAzimuth().GetDegrees(), 90, 1e-12);
+  EXPECT_NEAR(q.GetEndAzimuth().GetDegrees(), 180, 1e-12);
+  ExpectNear(q.GetStartTangent().ToPoint(), Point(0, 1), 1e-15);
+  ExpectNear(q.GetEndTangent().ToPoint(), Point(-1, 0), 1e-15);
+  // The complement has height c^2/(4h) over the reversed chord, same sign.
+  const Arc c = q.GetComplement();
+  EXPECT_EQ(c.GetStart(), q.GetEnd());
+  EXPECT_NEAR(c.GetHeight().GetValue(), -2.0 / (4 * q.GetHeight().GetAbs().GetValue()), 1e-15);
+  EXPECT_NEAR((q.GetAngle() + c.GetAngle()).GetDegrees(), 360, 1e-12);
+  EXPECT_TRUE(q.HasSameOrientationAs(Arc(Segment(Point(5, 5), Point(6, 6)), -0.1)));
+  EXPECT_FALSE(q.HasSameOrientationAs(q.GetReversed()));
+  // A full circle's complement is the point arc at its start.
+  EXPECT_EQ(Arc(Circumference(Point(0, 0), 1), k_Azimuth_90, k_CW).GetComplement(), Arc(Point(0, 1)));
+}
+
+// Each constructor rebuilds the same arc from the measures of an arc given by
+// (chord, height): radius, centre and angle agree to rounding.
+TEST(Arc, ConstructorsRoundTripThroughMeasures) {
+  std::mt19937_64 rng(13);
+  std::uniform_real_distribution<double> u(-10, 10), rel(0.05, 3.0);
+  for (int i = 0; i < 300; ++i) {
+    const Point s(u(rng), u(rng)), e(u(rng), u(rng));
+    const Segment chord(s, e);
+    const double c = chord.GetLength().GetValue();
+    const double h = (i % 2 ? 1 : -1) * rel(rng) * c;
+    const Arc arc(chord, h);
+    const Unit r = arc.GetRadius();
+    const Point center = arc.GetCenter();
+    const Angle a = arc.GetAngle();
+    const double tol = 1e-9 * (r.GetValue() + 10);
+    Circumference circle;
+    Azimuth az_s, az_e;
+    arc.GetCircumferenceAndAzimuths(circle, az_s, az_e);
+    const Arc rebuilt[] = {
+        Arc(chord, r, arc.GetOrientation(), arc.IsBig()),
+        Arc(chord, arc.GetOrientation(), center),
+        Arc(chord, arc.GetStartAzimuth()),
+        Arc(s, arc.GetMidPoint(), e),
+        Arc(circle, az_s, az_e, arc.GetOrientation()),
+    };
+    for (size_t k = 0; k < std::size(rebuilt); ++k) {
+      SCOPED_TRACE(testing::Message() << "case " << i << " constructor " << k << " h " << h);
+      EXPECT_NEAR(rebuilt[k].GetHeight().GetValue(), h, tol);
+      EXPECT_NEAR(rebuilt[k].GetRadius().GetValue(), r.GetValue(), tol);
+      ExpectNear(rebuilt[k].GetCenter(), center, tol);
+      EXPECT_NEAR(rebuilt[k].GetAngle().GetValue(), a.GetValue(), 1e-9);
+    }
+  }
+}
+
+TEST(Arc, ThreePointAndCentreConstructors) {
+  // The middle point left of start -> end: the arc bulges left, which is the
+  // clockwise turn (positive height) under the library's sign rule.
+  const Arc up(Point(0, 0), Point(1, 1), Point(2, 0));
+  EXPECT_EQ(up.GetOrientation(), k_CW);
+  EXPECT_NEAR(up.GetHeight().GetValue(), 1, 1e-15);
+  const Arc down(Point(0, 0), Point(1, -1), Point(2, 0));
+  EXPECT_EQ(down.GetOrientation(), k_CCW);
+  // Collinear points: the straight arc from the first to the last.
+  EXPECT_EQ(Arc(Point(0, 0), Point(1, 0), Point(3, 0)), Arc(Point(0, 0), Point(3, 0)));
+  // The side rule of the chord-centre constructor: r - s on the short side.
+  const Segment chord(Point(-1, 0), Point(1, 0));
+  const Point above(0, 1);  // r = sqrt 2, s = 1
+  EXPECT_NEAR(Arc(chord, k_CCW, above).GetHeight().GetValue(), -(std::sqrt(2.0) - 1), 1e-15);
+  EXPECT_NEAR(Arc(chord, k_CW, above).GetHeight().GetValue(), std::sqrt(2.0) + 1, 1e-15);
+  EXPECT_NEAR(Arc(chord, k_CW, Point(0, -1)).GetHeight().GetValue(), std::sqrt(2.0) - 1, 1e-15);
+}
+
+TEST(Arc, ChordCentreConstructorFallsBackToStraight) {
+  AssertRecorder rec;
+  // The centre's foot lies 0.5 off the chord's midpoint: more than a tenth of
+  // the chord 2, so the radii disagree and the result is the straight arc.
+  const Arc a(Segment(Point(-1, 0), Point(1, 0)), k_CCW, Point(0.5, 1));
+  EXPECT_TRUE(a.IsSegment(0));
+  EXPECT_TRUE(rec.Has("L < .00001"));
+  // Within a tenth the radii are averaged: no report, a curved arc.
+  rec.Reset();
+  const Arc b(Segment(Point(-1, 0), Point(1, 0)), k_CCW, Point(0.05, 1));
+  EXPECT_FALSE(b.IsSegment(0));
+  EXPECT_FALSE(rec.Has("L < .00001"));
+  // A chord below 0.00001 takes the straight arc without the report.
+  rec.Reset();
+  const Arc c(Segment(Point(-1e-6, 0), Point(1e-6, 0)), k_CCW, Point(1e-6, 1e-6));
+  EXPECT_TRUE(c.IsSegment(0));
+  EXPECT_FALSE(rec.Has("L < .00001"));
+}
+
+TEST(Arc, ComparisonAndEndPoints) {
+  const Segment chord(Point(0, 0), Point(2, 0));
+  EXPECT_TRUE(Arc(chord, -1.0) < Arc(chord, 0.5));
+  EXPECT_TRUE(Arc(chord, 1.0, k_Azimuth_0) < Arc(chord, 1.0, k_Azimuth_90));
+  EXPECT_TRUE(Arc(chord, 1.0).IsEqualTo(Arc(Segment(Point(0, 1e-9), Point(2, 0)), 1.0 + 1e-9), 1e-8));
+  EXPECT_FALSE(Arc(chord, 1.0, k_Azimuth_0).IsEqualTo(Arc(chord, 1.0, k_Azimuth_90), 1));
+  // Euclidean: a point at (a, a) from the start is not an end point, though
+  // the square test of Point::IsEqualTo takes it.
+  const double acc = 0.1;
+  EXPECT_FALSE(Arc(chord, 1.0).IsEndPoint(Point(acc, acc), acc));
+  EXPECT_TRUE(Point(acc, acc).IsEqualTo(Point(0, 0), acc));
+  EXPECT_TRUE(Arc(chord, 1.0).IsEndPoint(Point(2, acc), acc));
+  EXPECT_TRUE(Arc(chord, 1.0).FindEndPoint(Point(2, 0.05), acc).m_Success);
+  EXPECT_FALSE(Arc(chord, 1.0).FindEndPoint(Point(1, 0), acc).m_Success);
+}
+
+TEST(Arc, FreeFunctions) {
+  EXPECT_NEAR(GetArcAngleFromRelativeHeight_G(0.5).GetDegrees(), 120, 1e-12);
+  EXPECT_EQ(GetArcAngleFromRelativeHeight_G(0), k_Degree_0);
+  EXPECT_EQ(GetArcAngleFromRelativeHeight_G(1), k_Degree_180);
+  EXPECT_NEAR(GetRadiusFromChordAndAngle_G(k_Degree_60, 1).GetValue(), 1, 1e-15);
+  EXPECT_NEAR(GetRadiusFromChordAndAngle_G(k_Degree_180, 2).GetValue(), 1, 1e-15);
+}
+
+TEST(Arc, ArcOrCircumference) {
+  const ArcOrCircumference a(Arc(Segment(Point(0, 0), Point(2, 0)), 1.0));
+  Arc out;
+  EXPECT_TRUE(a.IsArc(0, &out));
+  EXPECT_EQ(a.GetStart(), Point(0, 0));
+  const ArcOrCircumference c(Circumference(Point(1, 1), 2));
+  EXPECT_FALSE(c.IsArc(1));
+  EXPECT_EQ(c.GetStart(), Point(3, 1));
+  const ArcOrCircumference p{Point(4, 5)};
+  EXPECT_TRUE(p.IsPoint(0));
+  EXPECT_TRUE(p.IsArc(0, &out));
+  EXPECT_EQ(out, Arc(Point(4, 5)));
+}
+
+// Boxes
+
+// The box of an arc given by centre, radius and the swept azimuths, from the
+// end points and the axis extremes inside the sweep.
+TEST(Arc, ExactBoxAgainstDenseSampling) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(0.05, 0.95), c(-5, 5), rr(0.1, 4);
+  int small = 0, big = 0;
+  for (int q1 = 1; q1 <= 4; ++q1)
+    for (int q2 = 1; q2 <= 4; ++q2)
+      for (int dir : {k_CCW, k_CW})
+        for (int rep = 0; rep < 6; ++rep) {
+          const Point center(c(rng), c(rng));
+          const double r = rr(rng);
+          const double a1 = ((q1 - 1) + u(rng)) * 90 * kDeg, a2 = ((q2 - 1) + u(rng)) * 90 * kDeg;
+          if (a1 == a2) continue;
+          const Arc arc(Circumference(center, r), Azimuth(k_Radians, a1), Azimuth(k_Radians, a2), dir);
+          SCOPED_TRACE(testing::Message() << q1 << "->" << q2 << " dir " << dir << " rep " << rep);
+          (arc.IsBig() ? big : small)++;
+          double sweep = a2 - a1;
+          if (dir == k_CCW && sweep < 0) sweep += 2 * k_Pi;
+          if (dir == k_CW && sweep > 0) sweep -= 2 * k_Pi;
+          const int n = 4000;
+          Box sampled;
+          for (int i = 0; i <= n; ++i) {
+            const double t = a1 + sweep * i / n;
+            sampled.Unite(Point(center.m_X + r * std::cos(t), center.m_Y + r * std::sin(t)));
+          }
+          const Box box = arc.GetBBox();
+          // The samples miss an extreme by at most r (1 - cos(step / 2)).
+          const double miss = r * (1 - std::cos(std::fabs(sweep) / n / 2)) + 1e-12;
+          EXPECT_TRUE(box.GetExpanded(1e-12).Contains(sampled.GetCorner(1)));
+          EXPECT_TRUE(box.GetExpanded(1e-12).Contains(sampled.GetCorner(3)));
+          EXPECT_TRUE(sampled.GetExpanded(miss).Contains(box.GetCorner(1)));
+          EXPECT_TRUE(sampled.GetExpanded(miss).Contains(box.GetCorner(3)));
+          // The quick box always holds the exact one.
+          EXPECT_TRUE(arc.GetBoundingBox().GetExpanded(1e-12).Contains(box.GetCorner(1)));
+          EXPECT_TRUE(arc.GetBoundingBox().GetExpanded(1e-12).Contains(box.GetCorner(3)));
+        }
+  EXPECT_GT(small, 20);
+  EXPECT_GT(big, 20);
+}
+
+TEST(Arc, BoxEdgeCases) {
+  const Segment chord(Point(1, 0), Point(0, 1));
+  EXPECT_EQ(Arc(chord, k_CCW, Point(0, 0)).GetBBox(), Box(0, 0, 1, 1));
+  const Box b = Arc(chord, 1.0, k_CW, true).GetBBox();
+  EXPECT_NEAR(b.GetMinX(), -1, 1e-15);
+  EXPECT_NEAR(b.GetMinY(), -1, 1e-15);
+  EXPECT_NEAR(b.GetMaxX(), 1, 1e-15);
+  EXPECT_NEAR(b.GetMaxY(), 1, 1e-15);
+  // A half circle over a horizontal chord grows on the bulge side only.
+  EXPECT_EQ(Arc(Segment(Point(0, 0), Point(2, 0)), 1.0).GetBBox(), Box(0, 0, 2, 1));
+  EXPECT_EQ(Arc(Circumference(Point(1, 1), 2), k_Azimuth_90, k_CW).GetBBox(), Box(-1, -1, 3, 3));
+  EXPECT_EQ(Arc(Point(2, 3)).GetBBox(), Box(2, 3, 2, 3));
+  EXPECT_EQ(Arc(Segment(Point(0, 0), Point(2, 0)), 1.0).GetBoundingBox(), Box(-1, -1, 3, 1));
+  EXPECT_EQ(Arc(Point(0, 0), Point(4, 2)).GetEpsilon(), Box(0, 0, 4, 2).GetEpsilon());
+}
+
+// Stored form
+
+TEST(Arc, StoredFormsWriteOnlyWhatDiffers) {
+  struct Case {
+    const char* name;
+    Arc arc;
+    bool end, height, azimuth;
+  };
+  const Case cases[] = {
+      {"full circle", Arc(Circumference(Point(1, 2), 3), k_Azimuth_45, k_CCW), false, true, true},
+      {"straight", Arc(Point(0, 0), Point(1, 2)), true, false, false},
+      {"point", Arc(Point(4, 5)), false, false, false},
+      {"curved", Arc(Segment(Point(0.1, 0.2), Point(-3, 7)), -0.3), true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    io::CBlock parent(L"p");
+    ASSERT_TRUE(c.arc.WriteToBlock(parent, L"edge"));
+    const io::CBlock* b = parent.FindBlock(L"edge");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b->FindFunc(L"start"), nullptr);
+    EXPECT_EQ(b->FindFunc(L"end") != nullptr, c.end);
+    EXPECT_EQ(b->FindNamedValue(L"height") != nullptr, c.height);
+    EXPECT_EQ(b->FindNamedValue(L"center_azimuth") != nullptr, c.azimuth);
+    // Exactly back, also through the text form.
+    io::CBlock text;
+    ASSERT_EQ(io::CBlock::Unpack(parent.Pack(), text), 0);
+    Arc back;
+    ASSERT_EQ(back.ReadFromBlock(text, L"edge"), 0);
+    EXPECT_EQ(back, c.arc);
+  }
+}
+
+TEST(Arc, ReaderDefaultsAndDamage) {
+  io::CBlock b(L"a");
+  Point(3, 4).WriteToBlock(b, L"start");
+  Arc a;
+  ASSERT_EQ(a.Read(b), 0);
+  EXPECT_EQ(a, Arc(Point(3, 4)));
+
+  const Arc keep(Segment(Point(0, 0), Point(1, 0)), 0.25);
+  struct Bad {
+    const char* name;
+    io::CBlock block;
+  };
+  std::vector<Bad> bad;
+  {
+    io::CBlock x(L"a");  // no start
+    Point(1, 0).WriteToBlock(x, L"end");
+    bad.push_back({"no start", x});
+  }
+  {
+    io::CBlock x(L"a");
+    Point(0, 0).WriteToBlock(x, L"start");
+    x << io::CBlock_named_value(L"height", io::CBlock_value(L"tall"));
+    bad.push_back({"height text", x});
+  }
+  {
+    io::CBlock x(L"a");
+    Point(0, 0).WriteToBlock(x, L"start");
+    io::CBlock_func end(L"end");
+    end << io::CBlock_value(L"x") << io::CBlock_value(1.0);
+    x << end;
+    bad.push_back({"end not a point", x});
+  }
+  for (double v : {double(NAN), double(INFINITY)}) {
+    io::CBlock x(L"a");
+    Point(0, v).WriteToBlock(x, L"start");
+    bad.push_back({"non-finite start", x});
+    io::CBlock y(L"a");
+    Point(0, 0).WriteToBlock(y, L"start");
+    Unit(v).WriteToBlock(y, L"height");
+    bad.push_back({"non-finite height", y});
+    io::CBlock z(L"a");
+    Point(0, 0).WriteToBlock(z, L"start");
+    Unit(1).WriteToBlock(z, L"height");
+    z << io::CBlock_named_value(L"center_azimuth", io::CBlock_value(v));
+    bad.push_back({"non-finite azimuth", z});
+  }
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.name);
+    Arc target = keep;
+    EXPECT_EQ(target.Read(c.block), -1);
+    EXPECT_EQ(target, keep);
+  }
+  io::CBlock parent(L"p");
+  Arc target = keep;
+  EXPECT_EQ(target.ReadFromBlock(parent, L"edge"), 2);
+  EXPECT_EQ(target, keep);
+}
+
+TEST(Arc, DebugDump) {
+  QuoDebugRecorder rec;
+  DebugDumpArcs_G(L"Arcs", L"arc", {Arc(Segment(Point(0, 0), Point(2, 0)), 1.5)});
+  EXPECT_EQ(rec.Text(), AString(L"\nArcs\narc        start ( 0, 0)\n        end ( 2, 0)\n height 1.5, center az0.\n"));
+}
+
+// Operations of the earlier types that build or take arcs.
+
+TEST(Arc, OptionalSegmentConvertsToStraightArc) {
+  const OptionalValue_T<Segment> s(Segment(Point(1, 2), Point(3, 4)));
+  const OptionalValue_T<Arc> a = s;
+  EXPECT_TRUE(a.m_Success);
+  EXPECT_EQ(a.m_Value, Arc(Point(1, 2), Point(3, 4)));
+  const OptionalValue_T<Arc> f = OptionalValue_T<Segment>();
+  EXPECT_FALSE(f.m_Success);
+  EXPECT_EQ(f.m_Value, Arc());
+}
+
+TEST(Arc, FilletArcBetweenTwoLines) {
+  // The x axis and the y axis (both directed away from the corner region).
+  const Line x_axis(Point(0, 0), Point(1, 0));
+  const Line y_axis(Point(0, 0), Point(0, 1));
+  // Left of the x axis (above) and right of the y axis (x > 0): centre (1, 1).
+  const Arc f = ComputeFilletArc_G(x_axis, false, y_axis, true, 1, true);
+  ExpectNear(f.GetCenter(), Point(1, 1), 1e-15);
+  EXPECT_EQ(f.GetStart(), Point(1, 0));
+  EXPECT_EQ(f.GetEnd(), Point(0, 1));
+  // The turn is that of (t1, t2, corner): counter-clockwise here, the arc
+  // away from the corner; the flag false gives the quarter toward it.
+  EXPECT_NEAR(f.GetAngle().GetDegrees(), 270, 1e-12);
+  EXPECT_NEAR(ComputeFilletArc_G(x_axis, false, y_axis, true, 1, false).GetAngle().GetDegrees(), -90, 1e-12);
+}
+
+TEST(Arc, TriangleCircumCircleAndDisks) {
+  const Circle c = Triangle(Point(0, 0), Point(2, 0), Point(0, 2)).GetCircumCircle();
+  ExpectNear(c.GetCenter(), Point(1, 1), 1e-15);
+  EXPECT_NEAR(c.GetRadius().GetValue(), std::sqrt(2.0), 1e-15);
+  const Circle flat = Triangle(Point(0, 0), Point(1, 0), Point(2, 0)).GetCircumCircle();
+  EXPECT_EQ(flat.GetCenter(), Point(1, 0));
+  EXPECT_EQ(flat.GetRadius(), Unit(1));
+  const Triangle t(Point(0, 0), Point(4, 0), Point(0, 4));
+  struct Case {
+    Circle disk;
+    bool meets;
+    IntersectionType rel;
+    double dist;
+  };
+  const Case cases[] = {
+      {Circle(Point(1, 1), 0.5), true, k_Intersecting, 0},       // inside the triangle
+      {Circle(Point(1, 1), 10), true, k_ThisInsideOther, 0},     // holds every vertex
+      {Circle(Point(5, 5), 1), false, k_NoIntersection, std::sqrt(2.0) * 3 - 1},
+      {Circle(Point(2, -1), 1), true, k_Intersecting, 0},        // touches the bottom edge
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.disk.GetCenter().m_X << "," << k.disk.GetCenter().m_Y);
+    EXPECT_EQ(t.IntersectsWith(k.disk, 0), k.meets);
+    EXPECT_EQ(t.GetRelationTo(k.disk, 0), k.rel);
+    EXPECT_NEAR(t.GetDistanceTo(k.disk, k_InfiniteUnit).GetValue(), k.dist, 1e-14);
+  }
+  EXPECT_EQ(t.GetDistanceTo(Circle(Point(5, 5), 1), 1.0), Unit(1.0));
+}
+
+}  // namespace
+}  // namespace geom

@@ -1,0 +1,264 @@
+#include "math/geometry/Circumference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Triangle.h"
+
+namespace geom {
+namespace {
+
+void ExpectNear(const Point& a, const Point& b, double tol) {
+  EXPECT_NEAR(a.m_X, b.m_X, tol);
+  EXPECT_NEAR(a.m_Y, b.m_Y, tol);
+}
+
+const Circumference kUnit(Point(0, 0), 1);
+
+TEST(Circumference, PointCircleAndMeasures) {
+  const Circumference p(Point(2, 3), 0);
+  EXPECT_TRUE(p.IsPoint(0));
+  EXPECT_EQ(p.GetNearestPointTo(Point(9, 9)), Point(2, 3));
+  EXPECT_EQ(p.DiscretizeByAngle(k_CCW, k_Azimuth_0, true, k_Degree_90), std::vector<Point>{Point(2, 3)});
+  EXPECT_EQ(p.GetDiameter(1), Segment(Point(2, 3)));
+  EXPECT_EQ(kUnit.GetNearestPointTo(Point(0, 0)), Point(1, 0));
+  EXPECT_EQ(Circumference(Point(1, 1), 2).GetDiameter(3), Segment(Point(1, 3), Point(1, -1)));
+  AssertRecorder rec;
+  EXPECT_EQ(Circumference(Point(1, 1), 2).GetDiameter(4), Segment());
+  EXPECT_TRUE(rec.Has("!\"This should never happen!\""));
+  EXPECT_EQ(Circumference(Segment(Point(0, 0), Point(2, 0))), Circumference(Point(1, 0), 1));
+  EXPECT_EQ(Circumference(Point(1, 1), 2).GetBBox(), Box(-1, -1, 3, 3));
+  EXPECT_EQ(kUnit.GetSignedDistanceTo(Point(0, 0.5)), Unit(-0.5));
+  EXPECT_EQ(kUnit.GetPointAt(k_Azimuth_90), Point(0, 1));
+  EXPECT_EQ(kUnit.GetAzimuthOf(Point(0, 0)), k_Azimuth_0);
+}
+
+TEST(Circumference, TestsOwnABandOfTheAccuracy) {
+  // The point (0, 0.5) lies 0.5 from the line and inside the disk.
+  EXPECT_FALSE(kUnit.IntersectsWith(Point(0, 0.5), 0.4));
+  EXPECT_TRUE(kUnit.IntersectsWith(Point(0, 0.5), 0.5));
+  EXPECT_TRUE(kUnit.GetCircle().IsPointInside(Point(0, 0.5), 0));
+  struct Case {
+    const char* name;
+    bool expected;
+    bool actual;
+  };
+  const Triangle inner(Point(-0.2, -0.2), Point(0.2, -0.2), Point(0, 0.2));
+  const Case cases[] = {
+      {"segment across", true, kUnit.IntersectsWith(Segment(Point(0, 0), Point(2, 0)), 0)},
+      {"segment inside", false, kUnit.IntersectsWith(Segment(Point(-0.5, 0), Point(0.5, 0)), 0)},
+      {"segment tangent", true, kUnit.IntersectsWith(Segment(Point(-2, 1), Point(2, 1)), 0)},
+      {"segment passing", false, kUnit.IntersectsWith(Segment(Point(-2, 1.1), Point(2, 1.1)), 0)},
+      {"segment passing, accuracy", true, kUnit.IntersectsWith(Segment(Point(-2, 1.1), Point(2, 1.1)), 0.1)},
+      {"line", true, kUnit.IntersectsWith(Line(Point(0, 0.9), Point(1, 0.9)), 0)},
+      {"line far", false, kUnit.IntersectsWith(Line(Point(0, 2), Point(1, 2)), 0.5)},
+      {"box inside", false, kUnit.IntersectsWith(Box(-0.5, -0.5, 0.5, 0.5), 0)},
+      {"box across", true, kUnit.IntersectsWith(Box(0.5, -0.5, 2, 0.5), 0)},
+      // A box is a region: one holding the circle meets it.
+      {"box around", true, kUnit.IntersectsWith(Box(-2, -2, 2, 2), 0)},
+      {"triangle inside", false, kUnit.IntersectsWith(inner, 0)},
+      {"triangle across", true, kUnit.IntersectsWith(Triangle(Point(0, 0), Point(3, 0), Point(0, 3)), 0)},
+      {"circle nested", false, kUnit.IntersectsWith(Circumference(Point(0.1, 0), 0.5), 0)},
+      {"circle crossing", true, kUnit.IntersectsWith(Circumference(Point(1, 0), 1), 0)},
+      {"disk inside", true, kUnit.IntersectsWith(Circle(Point(0, 0), 2), 0)},
+      {"disk nested in", false, kUnit.IntersectsWith(Circle(Point(0, 0), 0.5), 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.actual, c.expected);
+  }
+  EXPECT_EQ(kUnit.GetRelationTo(Box(-0.5, -0.5, 0.5, 0.5), 0), k_NoIntersection);
+  EXPECT_EQ(kUnit.GetRelationTo(Box(-2, -2, 2, 2), 0), k_ThisInsideOther);
+  EXPECT_FALSE(kUnit.IntersectsWith(Box(-0.6, -0.6, 0.6, 0.6), 0));
+  EXPECT_EQ(kUnit.GetRelationTo(inner, 0), k_NoIntersection);
+}
+
+TEST(Circumference, CrossingsWithLinesAndSegments) {
+  auto x = kUnit.GetIntersectionsWith(Line(Point(-5, 0), Point(5, 0)), 0);
+  ASSERT_TRUE(x.first.m_Success && x.second.m_Success);
+  EXPECT_EQ(x.first.m_Value, Point(-1, 0));  // along the line's direction
+  EXPECT_EQ(x.second.m_Value, Point(1, 0));
+  x = kUnit.GetIntersectionsWith(Line(Point(-5, 1), Point(5, 1)), 0);
+  EXPECT_TRUE(x.first.m_Success);
+  EXPECT_FALSE(x.second.m_Success);
+  // Of a segment only the crossings on it remain; a lone one comes first.
+  x = kUnit.GetIntersectionsWith(Segment(Point(0, 0), Point(5, 0)), 0);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_EQ(x.first.m_Value, Point(1, 0));
+  EXPECT_FALSE(x.second.m_Success);
+  EXPECT_FALSE(kUnit.GetIntersectionsWith(Segment(Point(0, 0), Point(0.5, 0)), 0).first.m_Success);
+}
+
+TEST(Circumference, CrossingsOfTwoCircles) {
+  // Equal circles: one full-circle arc.
+  auto x = kUnit.GetIntersectionsWith(Circumference(Point(0, 0), 1), 0);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_TRUE(x.first.m_Value.IsFullCircle());
+  EXPECT_FALSE(x.second.m_Success);
+  // Touching from outside: one point arc.
+  x = kUnit.GetIntersectionsWith(Circumference(Point(2, 0), 1), 0);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_TRUE(x.first.m_Value.IsPoint(0));
+  ExpectNear(x.first.m_Value.GetStart(), Point(1, 0), 1e-15);
+  EXPECT_FALSE(x.second.m_Success);
+  // Crossing.
+  x = kUnit.GetIntersectionsWith(Circumference(Point(1, 0), 1), 0);
+  ASSERT_TRUE(x.first.m_Success && x.second.m_Success);
+  ExpectNear(x.first.m_Value.GetStart(), Point(0.5, std::sqrt(0.75)), 1e-15);
+  ExpectNear(x.second.m_Value.GetStart(), Point(0.5, -std::sqrt(0.75)), 1e-15);
+  // Concentric, different radii: none.
+  EXPECT_FALSE(kUnit.GetIntersectionsWith(Circumference(Point(0, 0), 2), 0).first.m_Success);
+}
+
+// The common chord of r 3 at the origin and r 5 at (4, 0) passes through the
+// first centre, where the point common to both disks falls: the crossings
+// (0, 3) and (0, -3) are still found, whichever circle asks.
+TEST(Circumference, CrossingsWhenTheCommonChordPassesTheCentre) {
+  const Circumference a(Point(0, 0), 3), b(Point(4, 0), 5);
+  for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, a}}) {
+    const auto x = p.GetIntersectionsWith(q, 0);
+    ASSERT_TRUE(x.first.m_Success && x.second.m_Success);
+    const Point u = x.first.m_Value.GetStart(), v = x.second.m_Value.GetStart();
+    EXPECT_NEAR(u.m_X, 0, 1e-15);
+    EXPECT_NEAR(v.m_X, 0, 1e-15);
+    EXPECT_NEAR(std::fabs(u.m_Y), 3, 1e-15);
+    EXPECT_NEAR(u.m_Y, -v.m_Y, 1e-15);
+  }
+  EXPECT_TRUE(Arc(Segment(Point(3, 0), Point(-3, 0)), -3.0).IntersectsWith(b, 0));
+}
+
+TEST(Circumference, Distances) {
+  const Circumference far(Point(3, 0), 1);
+  EXPECT_EQ(kUnit.GetDistanceTo(far, 5), Unit(1));
+  EXPECT_EQ(kUnit.GetDistanceTo(far, 0.5), Unit(0.5));
+  DistanceSegment ds = kUnit.GetDistanceSegmentTo(far, DistanceSegment(k_InfiniteUnit));
+  EXPECT_EQ(ds.GetSegment(), Segment(Point(1, 0), Point(2, 0)));
+  const Circumference big(Point(0, 0), 5), small(Point(1, 0), 1);
+  EXPECT_EQ(big.GetDistanceTo(small, k_InfiniteUnit), Unit(3));
+  ds = big.GetDistanceSegmentTo(small, DistanceSegment(k_InfiniteUnit));
+  EXPECT_EQ(ds.GetSegment(), Segment(Point(5, 0), Point(2, 0)));
+  EXPECT_EQ(kUnit.GetDistanceTo(Point(0, 0.25), k_InfiniteUnit), Unit(0.75));
+  EXPECT_EQ(kUnit.GetDistanceTo(Segment(Point(-0.5, 0), Point(0.5, 0)), k_InfiniteUnit), Unit(0.5));
+  EXPECT_EQ(kUnit.GetDistanceTo(Segment(Point(2, -1), Point(2, 1)), k_InfiniteUnit), Unit(1));
+  EXPECT_EQ(kUnit.GetDistanceTo(Line(Point(0, 3), Point(1, 3)), k_InfiniteUnit), Unit(2));
+  EXPECT_EQ(kUnit.GetDistanceTo(Box(2, -1, 3, 1), k_InfiniteUnit), Unit(1));
+  EXPECT_NEAR(kUnit.GetDistanceTo(Box(-0.5, -0.5, 0.5, 0.5), k_InfiniteUnit).GetValue(), 1 - std::sqrt(0.5), 1e-15);
+  EXPECT_EQ(kUnit.GetDistanceTo(Circle(Point(4, 0), 1), k_InfiniteUnit), Unit(2));
+  ds = kUnit.GetDistanceSegmentTo(Point(3, 0), DistanceSegment(k_InfiniteUnit));
+  EXPECT_EQ(ds.GetSegment(), Segment(Point(1, 0), Point(3, 0)));
+  ds = kUnit.GetDistanceSegmentTo(Segment(Point(-0.5, 0.25), Point(0.5, 0.25)), DistanceSegment(k_InfiniteUnit));
+  EXPECT_NEAR(ds.GetLength().GetValue(), 1 - std::hypot(0.5, 0.25), 1e-15);
+  // A bound of 0 comes back at once.
+  EXPECT_EQ(kUnit.GetDistanceTo(far, 0), Unit(0));
+}
+
+TEST(Circumference, TangentCircles) {
+  const OptionalValue_T<Point> c = ComputeTangentCircle_G(kUnit, true, Line(Point(-5, -2), Point(5, -2)), false, 1, 0.5);
+  ASSERT_TRUE(c.m_Success);
+  // Outside the unit circle (centre distance 1.5) and 0.5 left of (above) y = -2.
+  EXPECT_NEAR(c.m_Value.m_Y, -1.5, 1e-15);
+  EXPECT_NEAR(std::hypot(c.m_Value.m_X, c.m_Value.m_Y), 1.5, 1e-15);
+  EXPECT_FALSE(ComputeTangentCircle_G(kUnit, false, Line(Point(-5, -2), Point(5, -2)), false, 1, 2).m_Success);
+  const OptionalValue_T<Point> d =
+      ComputeTangentCircle_G(Circumference(Point(0, 0), 1), 1, Circumference(Point(4, 0), 1), 1, 1.5, 0);
+  ASSERT_TRUE(d.m_Success);
+  EXPECT_NEAR(d.m_Value.m_X, 2, 1e-15);
+  EXPECT_GT(d.m_Value.m_Y, 0);  // left of the line of centres
+  const OptionalValue_T<Point> e =
+      ComputeTangentCircle_G(Circumference(Point(0, 0), 1), 1, Circumference(Point(4, 0), 1), 1, 1.5, 1);
+  EXPECT_LT(e.m_Value.m_Y, 0);
+  EXPECT_EQ(kUnit.GetTangentCircle(k_Azimuth_0, 0.5, 1), Circumference(Point(1.5, 0), 0.5));
+}
+
+TEST(Circumference, DiscretizeByAngleGivesFourTwoAndOnePoints) {
+  struct Case {
+    double step_deg;
+    bool closing;
+    int direction;
+    std::vector<double> azimuths;
+  };
+  const Case cases[] = {
+      {100, false, k_CCW, {0, 90, 180, 270}},
+      {100, false, k_CW, {0, 270, 180, 90}},
+      {100, true, k_CCW, {0, 90, 180, 270, 0}},
+      {200, false, k_CCW, {0, 180}},
+      {200, true, k_CCW, {0, 180, 0}},
+      {400, true, k_CCW, {0}},
+      {90, false, k_CCW, {0, 90, 180, 270}},  // an exact divisor is not increased
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.step_deg << " closing " << c.closing << " dir " << c.direction);
+    const std::vector<Point> pts = kUnit.DiscretizeByAngle(c.direction, k_Azimuth_0, c.closing, Angle(k_Degrees, c.step_deg));
+    ASSERT_EQ(pts.size(), c.azimuths.size());
+    for (size_t i = 0; i < pts.size(); ++i) ExpectNear(pts[i], kUnit.GetPointAt(Azimuth(k_Degrees, c.azimuths[i])), 1e-15);
+  }
+  // By error: the step whose chord lies within the error.
+  const std::vector<Point> pts = kUnit.DiscretizeByError(k_CCW, k_Azimuth_0, false, 1 - std::cos(k_Pi / 8));
+  EXPECT_EQ(pts.size(), 8u);
+}
+
+// A step that is not positive, NaN, or so small that the count would not fit
+// an int gives the empty vector (after the report) instead of undefined
+// behaviour; an error beyond the diameter allows one point, one that is not
+// positive or too small for a step gives the empty vector.
+TEST(Circumference, DiscretizationRefusesUnusableSteps) {
+  IgnoreAllAsserts_G(true);
+  for (double step : {0.0, -1.0, double(NAN), 1e-300, 1e-12}) {
+    SCOPED_TRACE(step);
+    EXPECT_TRUE(kUnit.DiscretizeByAngle(k_CCW, k_Azimuth_0, true, Angle(k_Radians, step)).empty());
+  }
+  for (double error : {0.0, -1.0, double(NAN), 1e-40}) {
+    SCOPED_TRACE(error);
+    EXPECT_TRUE(kUnit.DiscretizeByError(k_CCW, k_Azimuth_0, true, error).empty());
+  }
+  IgnoreAllAsserts_G(false);
+  AssertRecorder rec;
+  for (double error : {2.0, 3.0, 1e300, double(INFINITY)}) {
+    SCOPED_TRACE(error);
+    EXPECT_EQ(kUnit.DiscretizeByError(k_CCW, k_Azimuth_90, true, error), std::vector<Point>{Point(0, 1)});
+  }
+  EXPECT_EQ(kUnit.DiscretizeByError(k_CCW, k_Azimuth_0, false, 1.5).size(), 2u);
+  EXPECT_EQ(rec.Count(), 0u);
+}
+
+TEST(Circumference, StoredFormAndDamage) {
+  const Circumference c(Point(0.1, -2.5), 1e-3);
+  io::CBlock b(L"b");
+  c.WriteToBlock(b, L"circle");
+  io::CBlock text;
+  ASSERT_EQ(io::CBlock::Unpack(b.Pack(), text), 0);
+  Circumference back;
+  ASSERT_EQ(back.ReadFromBlock(text, L"circle"), 0);
+  EXPECT_EQ(back, c);
+
+  std::vector<io::CBlock_func> bad;
+  bad.emplace_back(L"circle");  // no values
+  bad.emplace_back(L"circle");
+  bad.back() << io::CBlock_value(1.0) << io::CBlock_value(2.0);
+  for (double r : {-1.0, double(NAN), double(INFINITY)}) {
+    bad.emplace_back(L"circle");
+    bad.back() << io::CBlock_value(1.0) << io::CBlock_value(2.0) << io::CBlock_value(r);
+  }
+  bad.emplace_back(L"circle");
+  bad.back() << io::CBlock_value(NAN) << io::CBlock_value(2.0) << io::CBlock_value(1.0);
+  for (size_t i = 0; i < bad.size(); ++i) {
+    SCOPED_TRACE(i);
+    io::CBlock blk(L"b");
+    blk << bad[i];
+    Circumference target = c;
+    EXPECT_EQ(target.ReadFromBlock(blk, L"circle"), -1);
+    EXPECT_EQ(target, c);
+  }
+  Circumference target = c;
+  EXPECT_EQ(target.ReadFromBlock(io::CBlock(L"b"), L"circle"), -1);
+  EXPECT_EQ(target, c);
+}
+
+}  // namespace
+}  // namespace geom

@@ -1,0 +1,17 @@
+// Chains of segments: the straight pieces that writers of straight edges use.
+//
+//   std::vector<Segment> s = ToSegmentVector_G({p0, p1, p2});   // p0-p1, p1-p2
+#pragma once
+
+#include <vector>
+
+#include "math/geometry/Point.h"
+#include "math/geometry/Segment.h"
+
+namespace geom {
+
+// The segments between consecutive points: none for no points, one point
+// segment for a single point.
+std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points);
+
+}  // namespace geom
