@@ -408,22 +408,16 @@ DistanceSegment Circle::GetDistanceSegmentTo(const Circle& o, const DistanceSegm
 
 // Stored form
 
+// The same function item as the circle line's.
 bool Circle::WriteToBlock(io::CBlock& block, const AString& name) const {
-  io::CBlock_func f(name);
-  f << io::CBlock_value(m_Center.m_X) << io::CBlock_value(m_Center.m_Y) << io::CBlock_value(m_Radius.GetValue());
-  block << f;
-  return true;
+  return GetCircumference().WriteToBlock(block, name);
 }
 
 io::ReadError Circle::ReadFromBlock(const io::CBlock& block, const AString& name) {
-  const io::CBlock_func* f = io::FindFuncInBlock_G(block, name);
-  if (!f) return io::k_BadValue;
-  double x = 0, y = 0, r = 0;
-  if (!io::ReadFuncArgs_T(*f, x, y, r)) return io::k_BadValue;
-  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(r) || r < 0) return io::k_BadValue;
-  m_Center = Point(x, y);
-  m_Radius = r;
-  return io::k_Read;
+  Circumference c;
+  const io::ReadError r = c.ReadFromBlock(block, name);
+  if (r == io::k_Read) *this = c.GetCircle();
+  return r;
 }
 
 }  // namespace geom
