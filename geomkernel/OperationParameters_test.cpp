@@ -320,9 +320,9 @@ TEST_F(OperationParams, ValidateMessages) {
   ASSERT_EQ(p.size(), 1u);
   EXPECT_EQ(p[0].args, (std::vector<AString>{L"RelativeCSParameters", L"X and Y"}));
   CTranslateParameters noPart(Mgr(), Units::kMillimeter, id::invalidID);
-  for (auto* setter : {&CTranslateParameters::SetTranslateVectorX, &CTranslateParameters::SetTranslateVectorY,
-                       &CTranslateParameters::SetTranslateVectorZ})
-    (noPart.*setter)(Mm(L"1"));
+  noPart.SetTranslateVectorX(Mm(L"1"));
+  noPart.SetTranslateVectorY(Mm(L"1"));
+  noPart.SetTranslateVectorZ(Mm(L"1"));
   m_Asserts.Reset();
   EXPECT_FALSE(noPart.Validate());
   EXPECT_TRUE(m_Asserts.Has("m_PartID != id::invalidID"));
@@ -434,7 +434,7 @@ TEST_F(OperationParams, DamagedBlocksAreRefusedAndChangeNothing) {
       else damaged.Append(item.Clone());
     }
     // Read into an object that holds other data: it must keep all of it.
-    std::unique_ptr<COperationParameter> target = Samples(Mgr())[d.sample];
+    std::unique_ptr<COperationParameter> target = std::move(Samples(Mgr())[d.sample]);
     target->RemapIDs(nullptr);
     const io::CBlock before = Written(*target, false);
     EXPECT_LT(target->Read(damaged), 0);
