@@ -63,7 +63,7 @@ int ACISExpressionMapper::GetErrors(std::vector<AString>& errors) {
   for (const Error& e : m_errors)
     errors.push_back(e.text.empty() ? ErrorKindText(e.kind) : e.text + L": " + ErrorKindText(e.kind));
   const int noOfErrors = static_cast<int>(errors.size());
-  QUO_ASSERT(noOfErrors == static_cast<int>(m_errors.size()));
+  QUO_ASSERT_TEXT(noOfErrors == static_cast<int>(m_errors.size()), "noOfErrors == m_errors.size()");
   return noOfErrors;
 }
 

@@ -177,12 +177,12 @@ bool MakeHalfSpaceToolBody(IKernelOperations* ops, const IBody* body, int plane,
 
 IBody* CutBodyWithAxisPlane(IKernelOperations* ops, const IBody* body, int plane, bool keepPositive,
                             CKernelIDMap* toolMap, CKernelIDMap* bodyMap, int context) {
-  IBody* tool = nullptr;
-  if (!MakeHalfSpaceToolBody(ops, body, plane, tool, keepPositive, false, context)) return nullptr;
-  if (!QUO_ASSERT(tool)) return nullptr;
+  IBody* toolBody = nullptr;
+  if (!MakeHalfSpaceToolBody(ops, body, plane, toolBody, keepPositive, false, context)) return nullptr;
+  if (!QUO_ASSERT(toolBody)) return nullptr;
   // What of the body lies in the tool: the kept side.
-  IBody* result = ops->Boolean(0, tool, body, toolMap, bodyMap, context);
-  tool->Discard();
+  IBody* result = ops->Boolean(0, toolBody, body, toolMap, bodyMap, context);
+  toolBody->Discard();
   if (!result) return nullptr;
   const CKernelTopologyCounts counts = result->GetTopologyCounts();
   if (counts.lumps == 0 && counts.wires == 0) {
