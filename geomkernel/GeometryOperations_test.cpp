@@ -44,8 +44,9 @@ TEST(GeometryOperations, NumericGuards) {
   auto mgr = CreateGeometryManager();  // model tolerance 1e-6
   double x = 0, y = -3e-6, z = 2e-5;
   ClampAwayFromZero(mgr->GetKernelOperations(), x, y, z);
-  EXPECT_EQ(x, 1e-5);
-  EXPECT_EQ(y, -1e-5);
+  const double limit = 10 * 1e-6;  // 10 x the tolerance (one ulp below 1e-5)
+  EXPECT_EQ(x, limit);
+  EXPECT_EQ(y, -limit);
   EXPECT_EQ(z, 2e-5);
 
   struct Tri {
@@ -258,7 +259,9 @@ TEST(GeometryOperations, DumpClearAndTransferIDs) {
   EXPECT_EQ(set, 1);
   EXPECT_NE(std::find(nowFaces.begin(), nowFaces.end(), topID), nowFaces.end());
   for (std::int32_t e : nowEdges)
-    if (e != id::invalidID) EXPECT_NE(std::find(bottomEdges.begin(), bottomEdges.end(), e), bottomEdges.end());
+    if (e != id::invalidID) {
+      EXPECT_NE(std::find(bottomEdges.begin(), bottomEdges.end(), e), bottomEdges.end());
+    }
 
   ClearEntityIDs(body, false);
   body->GetFaceIDs(nowFaces);

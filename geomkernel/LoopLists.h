@@ -20,57 +20,41 @@
 #include <utility>
 #include <vector>
 
+#include "geomkernel/EntityPtrLists.h"
 #include "host/kernel/KernelEntities.h"
 #include "host/plinth/Assert.h"
 
-template <class Handle>
-class CReleasingList_T : public std::vector<Handle*> {
-public:
-  CReleasingList_T() = default;
-  CReleasingList_T(const CReleasingList_T&) = delete;
-  CReleasingList_T& operator=(const CReleasingList_T&) = delete;
-  CReleasingList_T(CReleasingList_T&& o) noexcept : std::vector<Handle*>(std::move(o)) { o.clear(); }
-  CReleasingList_T& operator=(CReleasingList_T&& o) noexcept {
-    if (this != &o) {
-      ReleaseAll();
-      std::vector<Handle*>::operator=(std::move(o));
-      o.clear();
-    }
-    return *this;
-  }
-  ~CReleasingList_T() { ReleaseAll(); }
-
-  // Gives every handle back (null elements are skipped) and empties the list.
-  void ReleaseAll() {
-    for (Handle* h : *this)
-      if (h) h->Release();
-    this->clear();
-  }
-
-protected:
-  // The IDs in list order; a null element is reported with `check` and left out.
-  std::vector<std::int32_t> CollectIDs(const char* check) const {
-    std::vector<std::int32_t> ids;
-    ids.reserve(this->size());
-    for (const Handle* h : *this) {
-      if (!h) {
-        ProcessAssertFailure_G(__FILE__, __LINE__, check);
-        continue;
-      }
-      ids.push_back(h->GetID());
-    }
-    return ids;
+// Loops and coedges are given back through their own Release.
+struct CReleaseHandle {
+  template <class Handle>
+  void operator()(Handle* h) const {
+    if (h) h->Release();
   }
 };
 
-class CLoopList : public CReleasingList_T<ILoop> {
+// The IDs in list order; a null element is reported with `check` and left out.
+template <class Handle>
+std::vector<std::int32_t> CollectHandleIDs(const std::vector<Handle*>& list, const char* check) {
+  std::vector<std::int32_t> ids;
+  ids.reserve(list.size());
+  for (const Handle* h : list) {
+    if (!h) {
+      ProcessAssertFailure_G(__FILE__, __LINE__, check);
+      continue;
+    }
+    ids.push_back(h->GetID());
+  }
+  return ids;
+}
+
+class CLoopList : public CHandleList_T<ILoop, CReleaseHandle> {
 public:
   // A null loop reports "currLoop".
-  std::vector<std::int32_t> GetIDs() const { return CollectIDs("currLoop"); }
+  std::vector<std::int32_t> GetIDs() const { return CollectHandleIDs<ILoop>(*this, "currLoop"); }
 };
 
-class CCoedgeList : public CReleasingList_T<ICoEdge> {
+class CCoedgeList : public CHandleList_T<ICoEdge, CReleaseHandle> {
 public:
   // A null coedge reports "currCoedge".
-  std::vector<std::int32_t> GetIDs() const { return CollectIDs("currCoedge"); }
+  std::vector<std::int32_t> GetIDs() const { return CollectHandleIDs<ICoEdge>(*this, "currCoedge"); }
 };

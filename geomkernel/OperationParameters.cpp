@@ -23,6 +23,14 @@ bool AllReal(const Value* values, int n) {
   return true;
 }
 
+void ChangeAllUnits(Value* values, int n, int oldUnit, int newUnit, bool scaleNumbers, double factor) {
+  for (int i = 0; i < n; ++i) ChangeValueUnits(oldUnit, newUnit, scaleNumbers, values[i], factor);
+}
+
+void AppendAll(std::vector<Value*>& out, Value* values, int n) {
+  for (int i = 0; i < n; ++i) out.push_back(&values[i]);
+}
+
 template <class T>
 const T* CastOrReport(const MUndoableObject* other) {
   const T* p = dynamic_cast<const T*>(other);
@@ -152,12 +160,10 @@ bool CTranslateParameters::Validate() const {
 }
 
 void CTranslateParameters::ChangeUnits(int oldUnit, int newUnit, bool scaleNumbers, double factor) {
-  for (Value& v : m_vector) ChangeValueUnits(oldUnit, newUnit, scaleNumbers, v, factor);
+  ChangeAllUnits(m_vector, 3, oldUnit, newUnit, scaleNumbers, factor);
 }
 
-void CTranslateParameters::GetValues(std::vector<Value*>& values) {
-  for (Value& v : m_vector) values.push_back(&v);
-}
+void CTranslateParameters::GetValues(std::vector<Value*>& values) { AppendAll(values, m_vector, 3); }
 
 io::ReadError CTranslateParameters::ExchangeData(io::CBlock& block, bool reading) {
   io::CReadError result = CTransformationParameters::ExchangeData(block, reading);
@@ -230,9 +236,7 @@ void CRegionParameters::ChangeUnits(int oldUnit, int newUnit, bool scaleNumbers,
     if (m_paddingType[i] != kPercentageOffset) ChangeValueUnits(oldUnit, newUnit, scaleNumbers, m_padding[i], factor);
 }
 
-void CRegionParameters::GetValues(std::vector<Value*>& values) {
-  for (Value& v : m_padding) values.push_back(&v);
-}
+void CRegionParameters::GetValues(std::vector<Value*>& values) { AppendAll(values, m_padding, 6); }
 
 void CRegionParameters::GetPaddings(int& pxType, Value& px, int& nxType, Value& nx, int& pyType, Value& py,
                                     int& nyType, Value& ny, int& pzType, Value& pz, int& nzType,
@@ -426,12 +430,10 @@ bool CRelativeCSParameters::Validate() const {
 }
 
 void CRelativeCSParameters::ChangeUnits(int oldUnit, int newUnit, bool scaleNumbers, double factor) {
-  for (Value& v : m_values) ChangeValueUnits(oldUnit, newUnit, scaleNumbers, v, factor);
+  ChangeAllUnits(m_values, 9, oldUnit, newUnit, scaleNumbers, factor);
 }
 
-void CRelativeCSParameters::GetValues(std::vector<Value*>& values) {
-  for (Value& v : m_values) values.push_back(&v);
-}
+void CRelativeCSParameters::GetValues(std::vector<Value*>& values) { AppendAll(values, m_values, 9); }
 
 void CRelativeCSParameters::SetOrigin(const Value& x, const Value& y, const Value& z) {
   m_values[0] = x;
@@ -628,12 +630,12 @@ bool CVectorSweepParameters::Validate() const {
 }
 
 void CVectorSweepParameters::ChangeUnits(int oldUnit, int newUnit, bool scaleNumbers, double factor) {
-  for (Value& v : m_vector) ChangeValueUnits(oldUnit, newUnit, scaleNumbers, v, factor);
+  ChangeAllUnits(m_vector, 3, oldUnit, newUnit, scaleNumbers, factor);
 }
 
 void CVectorSweepParameters::GetValues(std::vector<Value*>& values) {
   CSweepParameters::GetValues(values);
-  for (Value& v : m_vector) values.push_back(&v);
+  AppendAll(values, m_vector, 3);
 }
 
 io::ReadError CVectorSweepParameters::ExchangeData(io::CBlock& block, bool reading) {
