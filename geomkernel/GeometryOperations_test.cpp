@@ -220,11 +220,11 @@ TEST(GeometryOperations, DumpClearAndTransferIDs) {
   }
 
   // Transfer with other than two faces changes nothing.
-  CFacePtrList one;
-  body->GetFaces(one);
-  one.resize(1);  // the other handles are given back below through a second list
   CFacePtrList all;
   body->GetFaces(all);
+  CFacePtrList one;
+  one.push_back(all.back());  // handed over: each list gives back its own handles
+  all.pop_back();
   EXPECT_FALSE(TransferBottomFaceIDs(body, one, false));
   std::vector<std::int32_t> unchanged;
   body->GetFaceIDs(unchanged);
