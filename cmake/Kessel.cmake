@@ -9,6 +9,8 @@ endfunction()
 
 # kessel_add_tests(<name> LIBS <libs...> SOURCES <files...>)
 # One test executable per folder; every GoogleTest case becomes a CTest test.
+# With KESSEL_TESTS off there is no test executable: guard any further setting
+# of one with if(TARGET <name>) (the test library_configures_alone checks it).
 include(GoogleTest)
 function(kessel_add_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})

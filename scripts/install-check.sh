@@ -25,7 +25,7 @@ cmake -S . -B "$build" "${gen[@]}" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Relea
   -DKESSEL_TESTS=OFF -DKESSEL_BENCH=OFF -DKESSEL_DEMO=ON -DKESSEL_SANITIZE=OFF \
   -DCMAKE_INSTALL_LIBDIR=lib \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${KESSEL_JOBS:-$(nproc)}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kessel-install-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
