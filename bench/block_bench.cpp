@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/PeerRatio.h"
 #include "host/plinth/BlockText.h"
 
 namespace {
@@ -175,52 +176,20 @@ void BM_Json_Read(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.items));
 }
 
-BENCHMARK(BM_BlockText_Write)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Json_Write)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockText_Read)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Json_Read)->Unit(benchmark::kMillisecond);
-
-// Keeps the time per iteration of every benchmark (the median when it was
-// repeated) so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") m_Median[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_Times[name].push_back(r.GetAdjustedRealTime());
-    }
-  }
-  double Get(const std::string& name) const {
-    if (auto it = m_Median.find(name); it != m_Median.end()) return it->second;
-    auto it = m_Times.find(name);
-    if (it == m_Times.end() || it->second.empty()) return 0.0;
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-  }
-
-private:
-  std::map<std::string, double> m_Median;
-  std::map<std::string, std::vector<double>> m_Times;
-};
-
 }  // namespace
+
+BENCHMARK(BM_BlockText_Write)->Name("BlockWrite:Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Write)->Name("BlockWrite:nlohmann-json")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockText_Read)->Name("BlockRead:Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Read)->Name("BlockRead:nlohmann-json")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Data& d = GetData();
   std::printf("data: %zu items; block text %zu bytes, JSON %zu bytes\n", d.items, d.blockText.size(), d.jsonText.size());
-  RatioReporter reporter;
+  PeerRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* ours, const char* peer) {
-    const double a = reporter.Get(ours), b = reporter.Get(peer);
-    if (a > 0 && b > 0) std::printf("%-6s block text takes %.2fx the time of nlohmann::json (%.2fx as fast)\n",
-                                    ours + 13, a / b, b / a);
-  };
-  ratio("BM_BlockText_Write", "BM_Json_Write");
-  ratio("BM_BlockText_Read", "BM_Json_Read");
   benchmark::Shutdown();
   return 0;
 }
