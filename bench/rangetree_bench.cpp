@@ -181,6 +181,14 @@ void BM_Windows(benchmark::State& state, bool walk, Side side) {
     }
   }
   state.counters["hits/query"] = static_cast<double>(d.hits) / static_cast<double>(d.windows.size());
+  if (side == Side::k_Ours) {
+    // What the tree walk hands out before the caller's own element test: the
+    // walk accepts whole subtrees by their boxes, never by the element's box.
+    long long walked = 0;
+    for (const Box& w : d.windows)
+      for (PointTree::Iterator it = d.tree.BeginInBox(w, 1); it != d.tree.End(); ++it) ++walked;
+    state.counters["walked/query"] = static_cast<double>(walked) / static_cast<double>(d.windows.size());
+  }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(d.windows.size()));
 }
 
