@@ -22,30 +22,46 @@
 #include "host/kernel/KernelEntities.h"
 #include "host/kernel/Triangle.h"
 
-// Editable: the kernel's interface whose Release gives the handle back.
-template <class Entity, class Editable>
-class CEntityPtrList_T : public std::vector<Entity*> {
+// A vector of handles that it owns: `Free` (a function object taking T*)
+// gives one back. Not copyable; moving hands the handles over and leaves the
+// source empty; a list that is moved onto frees its own handles first.
+template <class T, class Free>
+class COwningPtrList_T : public std::vector<T*> {
 public:
-  CEntityPtrList_T() = default;
-  CEntityPtrList_T(const CEntityPtrList_T&) = delete;
-  CEntityPtrList_T& operator=(const CEntityPtrList_T&) = delete;
-  CEntityPtrList_T(CEntityPtrList_T&& o) noexcept : std::vector<Entity*>(std::move(o)) { o.clear(); }
-  CEntityPtrList_T& operator=(CEntityPtrList_T&& o) noexcept {
+  COwningPtrList_T() = default;
+  COwningPtrList_T(const COwningPtrList_T&) = delete;
+  COwningPtrList_T& operator=(const COwningPtrList_T&) = delete;
+  COwningPtrList_T(COwningPtrList_T&& o) noexcept : std::vector<T*>(std::move(o)) { o.clear(); }
+  COwningPtrList_T& operator=(COwningPtrList_T&& o) noexcept {
     if (this != &o) {
-      ReleaseAll();
-      std::vector<Entity*>::operator=(std::move(o));
+      FreeAll();
+      std::vector<T*>::operator=(std::move(o));
       o.clear();
     }
     return *this;
   }
-  ~CEntityPtrList_T() { ReleaseAll(); }
+  ~COwningPtrList_T() { FreeAll(); }
 
   // Gives every handle back and empties the list.
-  void ReleaseAll() {
-    for (Entity* e : *this)
-      if (auto* editable = dynamic_cast<Editable*>(e)) editable->Release();
+  void FreeAll() {
+    for (T* p : *this) Free()(p);
     this->clear();
   }
+};
+
+// Editable: the kernel's interface whose Release gives the handle back.
+template <class Entity, class Editable>
+struct CReleaseEditable_T {
+  void operator()(Entity* e) const {
+    if (auto* editable = dynamic_cast<Editable*>(e)) editable->Release();
+  }
+};
+
+template <class Entity, class Editable>
+class CEntityPtrList_T : public COwningPtrList_T<Entity, CReleaseEditable_T<Entity, Editable>> {
+public:
+  // Gives every handle back and empties the list.
+  void ReleaseAll() { this->FreeAll(); }
 
   // The elements' IDs in list order.
   std::vector<std::int32_t> GetIDs() const {
@@ -60,25 +76,12 @@ using CFacePtrList = CEntityPtrList_T<IFace, IEditableFace>;
 using CEdgePtrList = CEntityPtrList_T<IEdge, IEditableEdge>;
 using CVertexPtrList = CEntityPtrList_T<IVertex, IEditableVertex>;
 
-// Facet triangles: each is deleted when the list dies (null elements skipped).
-class CTrianglePtrList : public std::vector<CTriangle*> {
-public:
-  CTrianglePtrList() = default;
-  CTrianglePtrList(const CTrianglePtrList&) = delete;
-  CTrianglePtrList& operator=(const CTrianglePtrList&) = delete;
-  CTrianglePtrList(CTrianglePtrList&& o) noexcept : std::vector<CTriangle*>(std::move(o)) { o.clear(); }
-  CTrianglePtrList& operator=(CTrianglePtrList&& o) noexcept {
-    if (this != &o) {
-      DeleteAll();
-      std::vector<CTriangle*>::operator=(std::move(o));
-      o.clear();
-    }
-    return *this;
-  }
-  ~CTrianglePtrList() { DeleteAll(); }
+struct CDeleteTriangle {
+  void operator()(CTriangle* t) const { delete t; }
+};
 
-  void DeleteAll() {
-    for (CTriangle* t : *this) delete t;
-    clear();
-  }
+// Facet triangles: each is deleted when the list dies (null elements skipped).
+class CTrianglePtrList : public COwningPtrList_T<CTriangle, CDeleteTriangle> {
+public:
+  void DeleteAll() { FreeAll(); }
 };
