@@ -87,7 +87,6 @@ char* PutHex(char* p, std::uint64_t v, int minDigits) {
   return p;
 }
 
-
 // A quoted text. Control characters, and code units that are not Unicode
 // scalar values (lone surrogates, values past U+10FFFF), are escaped so that
 // the file stays valid UTF-8 and every wchar_t comes back unchanged.
@@ -517,7 +516,6 @@ private:
     out += static_cast<wchar_t>(cp);
     m_P += len;
   }
-
 
   void ParseValue(CBlock_value& v) {
     if (AtEnd()) FailExpected("a value");
