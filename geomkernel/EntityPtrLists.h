@@ -22,29 +22,29 @@
 #include "host/kernel/KernelEntities.h"
 #include "host/kernel/Triangle.h"
 
-// A vector of handles that it owns: `Free` (a function object taking T*)
-// gives one back. Not copyable; moving hands the handles over and leaves the
-// source empty; a list that is moved onto frees its own handles first.
-template <class T, class Free>
-class COwningPtrList_T : public std::vector<T*> {
+// A vector of handles that gives each back when the list dies or is
+// reassigned; `Releaser` says how one handle is given back (null elements
+// included: the releaser decides).
+template <class Handle, class Releaser>
+class CHandleList_T : public std::vector<Handle*> {
 public:
-  COwningPtrList_T() = default;
-  COwningPtrList_T(const COwningPtrList_T&) = delete;
-  COwningPtrList_T& operator=(const COwningPtrList_T&) = delete;
-  COwningPtrList_T(COwningPtrList_T&& o) noexcept : std::vector<T*>(std::move(o)) { o.clear(); }
-  COwningPtrList_T& operator=(COwningPtrList_T&& o) noexcept {
+  CHandleList_T() = default;
+  CHandleList_T(const CHandleList_T&) = delete;
+  CHandleList_T& operator=(const CHandleList_T&) = delete;
+  CHandleList_T(CHandleList_T&& o) noexcept : std::vector<Handle*>(std::move(o)) { o.clear(); }
+  CHandleList_T& operator=(CHandleList_T&& o) noexcept {
     if (this != &o) {
-      FreeAll();
-      std::vector<T*>::operator=(std::move(o));
+      ReleaseAll();
+      std::vector<Handle*>::operator=(std::move(o));
       o.clear();
     }
     return *this;
   }
-  ~COwningPtrList_T() { FreeAll(); }
+  ~CHandleList_T() { ReleaseAll(); }
 
   // Gives every handle back and empties the list.
-  void FreeAll() {
-    for (T* p : *this) Free()(p);
+  void ReleaseAll() {
+    for (Handle* h : *this) Releaser()(h);
     this->clear();
   }
 };
@@ -58,11 +58,8 @@ struct CReleaseEditable_T {
 };
 
 template <class Entity, class Editable>
-class CEntityPtrList_T : public COwningPtrList_T<Entity, CReleaseEditable_T<Entity, Editable>> {
+class CEntityPtrList_T : public CHandleList_T<Entity, CReleaseEditable_T<Entity, Editable>> {
 public:
-  // Gives every handle back and empties the list.
-  void ReleaseAll() { this->FreeAll(); }
-
   // The elements' IDs in list order.
   std::vector<std::int32_t> GetIDs() const {
     std::vector<std::int32_t> ids;
@@ -76,12 +73,11 @@ using CFacePtrList = CEntityPtrList_T<IFace, IEditableFace>;
 using CEdgePtrList = CEntityPtrList_T<IEdge, IEditableEdge>;
 using CVertexPtrList = CEntityPtrList_T<IVertex, IEditableVertex>;
 
+// Facet triangles: each is deleted when the list dies (null elements skipped).
 struct CDeleteTriangle {
   void operator()(CTriangle* t) const { delete t; }
 };
-
-// Facet triangles: each is deleted when the list dies (null elements skipped).
-class CTrianglePtrList : public COwningPtrList_T<CTriangle, CDeleteTriangle> {
+class CTrianglePtrList : public CHandleList_T<CTriangle, CDeleteTriangle> {
 public:
-  void DeleteAll() { FreeAll(); }
+  void DeleteAll() { ReleaseAll(); }
 };
