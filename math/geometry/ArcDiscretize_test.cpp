@@ -96,7 +96,9 @@ TEST(ArcDiscretize, ByErrorAndByAngleCountRules) {
     const std::vector<Point> pts = run(1000);
     EXPECT_EQ(static_cast<int>(pts.size()), c.points);
     EXPECT_EQ(pts.front(), kQuarter.GetStart());
-    if (c.last) EXPECT_EQ(pts.back(), kQuarter.GetEnd());
+    if (c.last) {
+      EXPECT_EQ(pts.back(), kQuarter.GetEnd());
+    }
     // max_count exact succeeds; one short throws, appending nothing.
     if (c.points > 2) {
       EXPECT_EQ(static_cast<int>(run(c.points).size()), c.points);

@@ -223,7 +223,9 @@ TEST(ArcQueries, DistancesAgainstDenseSampling) {
       ++checked;
       // The bound rules: 0 at once, and a bound below the distance comes back.
       EXPECT_EQ(sh.ours(k_NullUnit), k_NullUnit);
-      if (ours > 1e-9) EXPECT_EQ(sh.ours(Unit(ours * 0.5)), Unit(ours * 0.5));
+      if (ours > 1e-9) {
+        EXPECT_EQ(sh.ours(Unit(ours * 0.5)), Unit(ours * 0.5));
+      }
     }
     // Arc against arc: sampled both ways through the other arc's point distances.
     const Arc other(Circumference(q, r * 0.5), Azimuth(k_Radians, a2), Azimuth(k_Radians, a1), dir);

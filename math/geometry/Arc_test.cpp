@@ -47,7 +47,9 @@ TEST(Arc, KindsTable) {
   IgnoreAllAsserts_G(true);  // the straight kinds have no circle to report on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.radius != 0) EXPECT_NEAR(c.arc.GetRadius().GetValue(), c.radius, 1e-15);
+    if (c.radius != 0) {
+      EXPECT_NEAR(c.arc.GetRadius().GetValue(), c.radius, 1e-15);
+    }
     EXPECT_NEAR(c.arc.GetAngle().GetDegrees(), c.angle_deg, 1e-12);
     if (c.radius != 0 || c.arc.IsPoint(0)) ExpectNear(c.arc.GetCenter(), c.center, 1e-15);
     EXPECT_EQ(c.arc.GetOrientation(), c.orientation);
