@@ -15,6 +15,7 @@
 #include "host/viewkit/ScriptArgInfo.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
+#include "kessel/design/EMParvSetupData.h"
 #include "kessel/solution/SolutionModule.h"
 
 // The sibling components' interface identifiers, shared with the libraries
@@ -404,6 +405,22 @@ void EMDesignBase::ListInstanceKeys(std::vector<AString>& keys) const {
   GetInstances(instances);
   for (IDesignInstance* i : instances)
     if (i) keys.push_back(i->GetCurrentVariationKey());
+}
+
+std::unique_ptr<CPropertyPage> EMDesignBase::CustomizeParavexSetup(IParavexSetup* setup) {
+  CFactoryModuleStateScope state(GetFactory());
+  auto page = CEMParvSetupPage::CreateObject();
+  page->Init(GetIDesktop(), setup);
+  return page;
+}
+
+std::unique_ptr<IProdParvSetupData> EMDesignBase::CreateProdParvSetupData() {
+  I3DModeler* modeler = GetModeler();
+  if (!QUO_ASSERT_TEXT(modeler, "0")) return nullptr;
+  auto data = std::make_unique<CEMParvSetupData>(modeler->GetGeometryManager());
+  EMDefaults* defaults = GetEMDefaults(nullptr);
+  if (defaults && defaults->GetSaveParavexFields()) data->SetSaveFields(true);
+  return data;
 }
 
 int EMDesignBase::GetParavexOptions(const AString& experiment) const {

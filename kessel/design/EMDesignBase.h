@@ -174,6 +174,12 @@ public:
   IPropServer* GetIPropServer(const AString& name) override;
   void ListInstanceKeys(std::vector<AString>& keys) const;
   int GetParavexOptions(const AString& experiment) const override;
+  // The "Options" page of a parametric study (owned by the caller), made
+  // under the factory's module state and given the project's desktop.
+  std::unique_ptr<CPropertyPage> CustomizeParavexSetup(IParavexSetup* setup);
+  // The product data of a parametric study (owned by the caller) on the
+  // modeler's geometry; null (check "0") without a modeler.
+  std::unique_ptr<IProdParvSetupData> CreateProdParvSetupData();
   static AString GetNameForAllContexts() { return AString(L"All"); }
   static long GetIDForAllContexts() { return -2; }
 

@@ -8,7 +8,7 @@
 #include "host/plinth/MessageManager.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "kessel/KesselInit.h"
-#include "kessel/design/DesignTestSupport.h"
+#include "kessel/design/testing/DesignTestSupport.h"
 
 using namespace designtest;
 
