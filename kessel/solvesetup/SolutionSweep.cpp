@@ -270,7 +270,8 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool read) {
     io::CReadError r;
     r += io::DoDataExchange(block, read, L"StartValue", start);
     r += io::DoDataExchange(block, read, L"StopValue", stop);
-    if (read && !r.IsOK()) {
+    // Damage is kept; only keys that are not there fall back.
+    if (read && r == io::k_Missing) {
       r = io::CReadError();
       r += io::DoDataExchange(block, true, L"StartFreq", start);
       r += io::DoDataExchange(block, true, L"StopFreq", stop);
@@ -288,7 +289,7 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool read) {
     case SinglePoints: {
       std::vector<FloatValue> list = m_Values;
       io::ReadError r = io::DoDataExchange(block, read, L"ValueList", list);
-      if (read && r != io::k_Read) r = io::DoDataExchange(block, true, L"FrequencyList", list);
+      if (read && r == io::k_Missing) r = io::DoDataExchange(block, true, L"FrequencyList", list);
       status += r;
       if (read) SetSinglePoints(list);
       break;
