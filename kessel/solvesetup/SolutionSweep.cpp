@@ -92,12 +92,19 @@ void CSolutionSweep::SetLogScale(const FloatValue& start, const FloatValue& stop
 
 void CSolutionSweep::RemoveNearDuplicates(std::vector<double>& values) {
   // The kept numbers in ascending order. Near-equality is no ordering, so each
-  // number is compared with its two neighbours among the kept ones.
+  // number is compared with its two neighbours among the kept ones. Points
+  // usually come in ascending order: those go straight to the end.
   std::vector<double> sorted;
   sorted.reserve(values.size());
   size_t out = 0;
   for (size_t i = 0; i < values.size(); ++i) {
     const double x = values[i];
+    if (!sorted.empty() && x > sorted.back()) {
+      if (AreDoublesEqual_G(sorted.back(), x, kPointRelTol, 0)) continue;
+      sorted.push_back(x);
+      values[out++] = x;
+      continue;
+    }
     auto pos = std::lower_bound(sorted.begin(), sorted.end(), x);
     const bool dup = (pos != sorted.end() && AreDoublesEqual_G(*pos, x, kPointRelTol, 0)) ||
                      (pos != sorted.begin() && AreDoublesEqual_G(*(pos - 1), x, kPointRelTol, 0));
@@ -111,20 +118,25 @@ void CSolutionSweep::RemoveNearDuplicates(std::vector<double>& values) {
 std::vector<FloatValue> CSolutionSweep::MakeLogScaleValues(const FloatValue& start, const FloatValue& stop,
                                                            int samplesPerDecade) const {
   std::vector<FloatValue> result;
+  AppendLogScaleValues(start, stop, samplesPerDecade, result);
+  return result;
+}
+
+void CSolutionSweep::AppendLogScaleValues(const FloatValue& start, const FloatValue& stop, int samplesPerDecade,
+                                          std::vector<FloatValue>& out) const {
   const std::int64_t n = core::GetLogScaleCount(10.0, start.GetValue(), stop.GetValue(), samplesPerDecade);
-  if (n > GetMaxGeneratedPointCount()) return result;
+  if (n > GetMaxGeneratedPointCount()) return;
   std::vector<double> numbers;
   core::GetLogScaleValues(numbers, 10.0, start.GetValue(), stop.GetValue(), samplesPerDecade, 0);
   RemoveNearDuplicates(numbers);
   const size_t nSize = numbers.size();
   QUO_ASSERT_TEXT(nSize > 0, "nSize > 0");
-  result.reserve(nSize);
+  out.reserve(out.size() + nSize);
   for (double x : numbers) {
     FloatValue v = start;
     v = x;
-    result.push_back(v);
+    out.push_back(v);
   }
-  return result;
 }
 
 void CSolutionSweep::GetSweepValues(std::vector<FloatValue>& out) const {
@@ -137,11 +149,9 @@ void CSolutionSweep::GetSweepValues(std::vector<FloatValue>& out) const {
       for (int i = 0; i < m_Count; ++i) out.emplace_back(start + i * step, Units::kNoUnits);
       break;
     }
-    case LogScale: {
-      std::vector<FloatValue> points = MakeLogScaleValues(m_Start, m_Stop, m_SamplesPerDecade);
-      out.insert(out.end(), points.begin(), points.end());
+    case LogScale:
+      AppendLogScaleValues(m_Start, m_Stop, m_SamplesPerDecade, out);
       break;
-    }
     case SinglePoints:
       out = m_Values;
       break;

@@ -152,6 +152,9 @@ protected:
   // Warnings 127 (a plain number below GetMinStartValue) and 128 (a unit of
   // another kind); answers whether it warned.
   bool WarnAboutValueUnits() const;
+  // MakeLogScaleValues appending to `out`.
+  void AppendLogScaleValues(const FloatValue& start, const FloatValue& stop, int samplesPerDecade,
+                            std::vector<FloatValue>& out) const;
 
 private:
   AString m_Name;
