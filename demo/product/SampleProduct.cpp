@@ -3,11 +3,13 @@
 #include <ostream>
 
 #include "demo/product/GeometrySteps.h"
+#include "demo/product/KernelOpSteps.h"
 #include "demo/product/ModelSteps.h"
 
 namespace {
 const SampleStep kSampleSteps[] = {
     {"3-D model: a layered board on the geometry kernel", RunBoardModelStep},
+    {"3-D model: kernel operations in one command, undone and redone; layers by axis-plane cuts", RunKernelUndoStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
 };
 }  // namespace
