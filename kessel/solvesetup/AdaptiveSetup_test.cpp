@@ -6,44 +6,9 @@
 
 #include "host/plinth/Assert.h"
 #include "kessel/solvesetup/EMSolveSetupCmdInfo.h"
+#include "kessel/solvesetup/SolveSetupTestTypes.h"
 
 namespace {
-
-// A product's setup: its switches are the hooks the library leaves to products.
-class ProductSetup : public CAdaptiveSetup {
-public:
-  ProductSetup() { SetName(L"Setup1"); }
-  ProductSetup(const ProductSetup&) = default;
-  AString GetSetupTypeName() const override { return L"Driven"; }
-  std::unique_ptr<MUndoableObject> Clone() const override {
-    return std::unique_ptr<MUndoableObject>(new ProductSetup(*this));
-  }
-  void SetDefaults() override {
-    SetMaximumPasses(6);
-    SetMinimumPasses(1);
-    SetMinimumConvergedPasses(1);
-    SetPercentRefinement(30);
-  }
-  bool UsesAdaptivePasses() const override { return usesPasses; }
-  bool SupportsPortAdapt() const override { return portAdapt; }
-  bool HasExpressionCache() const override { return usesCache; }
-  bool ReadLegacyMeshLink(io::CBlock& block) override {
-    if (!legacy) return false;
-    GetMeshLinkData().m_Link.SetPartnerDesign(L"Legacy");
-    return true;
-  }
-  // Both routines, as a product stores its setup.
-  io::ReadError Exchange(io::CBlock& b, bool read) {
-    io::CReadError r = EMSolveSetup::DoDataExchange(b, read);
-    r += CAdaptiveSetup::DoDataExchange(b, read);
-    return r;
-  }
-
-  bool usesPasses = true;
-  bool portAdapt = false;
-  bool usesCache = false;
-  bool legacy = false;
-};
 
 // Another class entirely, for CopyFrom's check.
 class OtherSetup : public EMSolveSetup {
@@ -89,6 +54,7 @@ TEST(CAdaptiveSetup, ValidationMessageTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProductSetup s;
+    s.SetName(L"Setup1");
     s.usesPasses = c.usesPasses;
     s.SetMaximumPasses(c.maxP);
     s.SetMinimumPasses(c.minP);

@@ -14,6 +14,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/solution/SolverSweep.h"
 #include "kessel/solvesetup/FrequencySweep.h"
+#include "kessel/solvesetup/SolveSetupTestTypes.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ public:
   AString GetSetupTypeName() const override { return L"Test"; }
   std::unique_ptr<MUndoableObject> Clone() const override { return nullptr; }
   io::ReadError DoDataExchange(io::CBlock&, bool) override { return 0; }
-};
-
-// The base class as a product would finish it: any start, up to 2^31-1 points.
-class PlainSweep : public CSolutionSweep {
-public:
-  PlainSweep() : CSolutionSweep(Units::kFrequency, false) {}
-  std::unique_ptr<MUndoableObject> Clone() const override { return std::unique_ptr<MUndoableObject>(new PlainSweep(*this)); }
-  bool RequiresResolve(CSolutionSweep*) override { return false; }
-  bool CheckStartValue(double) override { return true; }
-  PlainSweep(const PlainSweep&) = default;
 };
 
 struct Msg {

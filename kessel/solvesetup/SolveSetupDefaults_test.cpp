@@ -9,26 +9,11 @@
 #include "host/viewkit/Desktop.h"
 #include "kessel/solvesetup/AdaptiveSetup.h"
 #include "kessel/solvesetup/FrequencySweep.h"
+#include "kessel/solvesetup/SolveSetupTestTypes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class ProductSetup : public CAdaptiveSetup {
-public:
-  ProductSetup() = default;
-  ProductSetup(const ProductSetup&) = default;
-  AString GetSetupTypeName() const override { return L"Driven"; }
-  std::unique_ptr<MUndoableObject> Clone() const override {
-    return std::unique_ptr<MUndoableObject>(new ProductSetup(*this));
-  }
-  void SetDefaults() override {
-    SetMaximumPasses(6);
-    SetMinimumPasses(1);
-    SetMinimumConvergedPasses(1);
-    SetPercentRefinement(30);
-  }
-};
 
 // A desktop whose settings live in a real file of the test's own.
 class DefaultsTest : public ::testing::Test {

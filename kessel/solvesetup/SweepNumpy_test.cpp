@@ -18,20 +18,13 @@
 #include "host/plinth/Assert.h"
 #include "host/plinth/LogScaleValues.h"
 #include "kessel/solvesetup/SolutionSweep.h"
+#include "kessel/solvesetup/SolveSetupTestTypes.h"
 
 namespace {
 
 // Debian's interpreter: the one python3-numpy installs into (a python3 found
 // first on PATH may be another build without numpy).
 const char* const kPython = "/usr/bin/python3";
-
-class PlainSweep : public CSolutionSweep {
-public:
-  PlainSweep() : CSolutionSweep(Units::kFrequency, true) {}
-  std::unique_ptr<MUndoableObject> Clone() const override { return nullptr; }
-  bool RequiresResolve(CSolutionSweep*) override { return false; }
-  bool CheckStartValue(double) override { return true; }
-};
 
 FloatValue FV(const char* text) {
   FloatValue f;
