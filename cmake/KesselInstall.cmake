@@ -39,6 +39,7 @@ install(TARGETS kesselhost kessel kesselgeometry EXPORT kesselTargets
 # Public headers: every header of every source folder at the top of the
 # repository, so a new file or folder is installed without a CMake edit. Only
 # tests, test doubles and OCCT-facing .hxx files stay behind.
+set(KESSEL_PUBLIC_HEADER_FOLDERS "")
 file(GLOB kessel_top_entries RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*)
 foreach(entry IN LISTS kessel_top_entries)
   set(dir ${PROJECT_SOURCE_DIR}/${entry})
@@ -48,6 +49,7 @@ foreach(entry IN LISTS kessel_top_entries)
      OR EXISTS ${dir}/CMakeCache.txt)
     continue()
   endif()
+  list(APPEND KESSEL_PUBLIC_HEADER_FOLDERS ${entry})
   install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kessel/${entry}
     FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.inl"
     PATTERN "*_test.h" EXCLUDE PATTERN "testing" EXCLUDE)
@@ -111,4 +113,17 @@ if(TARGET kessel-demo)
   install(TARGETS kessel-demo kesselsample
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+if(KESSEL_TESTS)
+  # The library alone configures without GoogleTest and Google Benchmark, and
+  # the published headers stand on their own; scripts/install-check.sh then
+  # builds, installs and uses the library.
+  add_test(NAME library_configures_alone
+    COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${CMAKE_BINARY_DIR}/library-alone
+      -G ${CMAKE_GENERATOR} --no-warn-unused-cli -DKESSEL_TESTS=OFF -DKESSEL_BENCH=OFF -DKESSEL_DEMO=ON
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+  add_test(NAME published_headers_stand_alone
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} "-DFOLDERS=${KESSEL_PUBLIC_HEADER_FOLDERS}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/CheckPublicHeaders.cmake)
 endif()
