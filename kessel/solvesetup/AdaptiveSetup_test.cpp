@@ -6,7 +6,7 @@
 
 #include "host/plinth/Assert.h"
 #include "kessel/solvesetup/EMSolveSetupCmdInfo.h"
-#include "kessel/solvesetup/SolveSetupTestTypes.h"
+#include "kessel/solvesetup/SolveSetupDoubles_test.h"
 
 namespace {
 

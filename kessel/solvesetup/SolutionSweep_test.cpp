@@ -14,7 +14,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/solution/SolverSweep.h"
 #include "kessel/solvesetup/FrequencySweep.h"
-#include "kessel/solvesetup/SolveSetupTestTypes.h"
+#include "kessel/solvesetup/SolveSetupDoubles_test.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "host/viewkit/Desktop.h"
 #include "kessel/solvesetup/AdaptiveSetup.h"
 #include "kessel/solvesetup/FrequencySweep.h"
-#include "kessel/solvesetup/SolveSetupTestTypes.h"
+#include "kessel/solvesetup/SolveSetupDoubles_test.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "host/plinth/Assert.h"
 #include "host/plinth/LogScaleValues.h"
 #include "kessel/solvesetup/SolutionSweep.h"
-#include "kessel/solvesetup/SolveSetupTestTypes.h"
+#include "kessel/solvesetup/SolveSetupDoubles_test.h"
 
 namespace {
 
