@@ -2,15 +2,6 @@
 
 #include <climits>
 
-Variant::Variant(long v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) m_V = static_cast<std::int32_t>(v);
-  else m_V = static_cast<double>(v);
-}
-
-Variant::Variant(long long v) {
-  if (v >= INT32_MIN && v <= INT32_MAX) m_V = static_cast<std::int32_t>(v);
-  else m_V = static_cast<double>(v);
-}
 
 Variant::Variant(const Variant& o) { *this = o; }
 
@@ -64,15 +55,24 @@ bool Variant::IsScalar() const {
 
 bool Variant::GetBool(bool& out) const {
   if (auto b = std::get_if<bool>(&m_V)) { out = *b; return true; }
-  if (auto i = std::get_if<std::int32_t>(&m_V)) {
+  if (auto i = std::get_if<std::int64_t>(&m_V)) {
     if (*i == 0 || *i == 1) { out = *i == 1; return true; }
   }
   return false;
 }
 
 bool Variant::GetInt(std::int32_t& out) const {
-  if (auto i = std::get_if<std::int32_t>(&m_V)) { out = *i; return true; }
-  return false;
+  auto i = std::get_if<std::int64_t>(&m_V);
+  if (!i || *i < INT32_MIN || *i > INT32_MAX) return false;
+  out = static_cast<std::int32_t>(*i);
+  return true;
+}
+
+bool Variant::GetInt(long long& out) const {
+  auto i = std::get_if<std::int64_t>(&m_V);
+  if (!i) return false;
+  out = *i;
+  return true;
 }
 
 bool Variant::GetInt(long& out) const {
@@ -84,7 +84,7 @@ bool Variant::GetInt(long& out) const {
 
 bool Variant::GetDouble(double& out) const {
   if (auto d = std::get_if<double>(&m_V)) { out = *d; return true; }
-  if (auto i = std::get_if<std::int32_t>(&m_V)) { out = *i; return true; }
+  if (auto i = std::get_if<std::int64_t>(&m_V)) { out = static_cast<double>(*i); return true; }
   return false;
 }
 
@@ -152,7 +152,7 @@ AString Variant::ToDisplayText() const {
   switch (GetType()) {
     case VariantType::Empty: return AString(L"empty");
     case VariantType::Bool: return AString(std::get<bool>(m_V) ? L"true" : L"false");
-    case VariantType::Int: return AString(static_cast<int>(std::get<std::int32_t>(m_V)));
+    case VariantType::Int: return AString(std::to_wstring(std::get<std::int64_t>(m_V)));
     case VariantType::Double: return AString::FromDouble(std::get<double>(m_V));
     case VariantType::String: return QuoteText(std::get<AString>(m_V));
     case VariantType::Array: {

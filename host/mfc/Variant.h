@@ -1,6 +1,6 @@
 // Variant: the value that crosses the scripting boundary (the host's VARIANT).
 //
-// A Variant is empty, a bool, a 32-bit integer, a double, a text, an array of
+// A Variant is empty, a bool, a 64-bit integer, a double, a text, an array of
 // Variants, a named record (a name and an ordered list of named fields) or a
 // script object. Copies are deep except for objects, which are shared (a
 // script object lives as long as any Variant refers to it).
@@ -45,10 +45,11 @@ public:
 
   Variant() = default;
   Variant(bool v) : m_V(v) {}
-  Variant(int v) : m_V(static_cast<std::int32_t>(v)) {}
-  // Values outside the 32-bit range are kept as doubles.
-  Variant(long v);
-  Variant(long long v);
+  Variant(int v) : m_V(static_cast<std::int64_t>(v)) {}
+  // Integers are kept exactly, whatever their width; GetInt into 32 bits
+  // answers false for one outside that range.
+  Variant(long v) : m_V(static_cast<std::int64_t>(v)) {}
+  Variant(long long v) : m_V(static_cast<std::int64_t>(v)) {}
   Variant(double v) : m_V(v) {}
   Variant(const AString& v) : m_V(v) {}
   Variant(const wchar_t* v) : m_V(AString(v)) {}
@@ -67,8 +68,11 @@ public:
   bool IsObject() const { return GetType() == VariantType::Object; }
 
   bool GetBool(bool& out) const;
+  // Into 32 bits (also the documented 32-bit `long`): false outside that range.
   bool GetInt(std::int32_t& out) const;
   bool GetInt(long& out) const;
+  // The full 64-bit integer.
+  bool GetInt(long long& out) const;
   bool GetDouble(double& out) const;
   bool GetString(AString& out) const;
 
@@ -95,7 +99,7 @@ private:
   // Arrays and records are boxed so that Variant stays a complete type.
   struct ArrayBox { ArrayType items; };
   struct RecordBox { RecordType record; };
-  using Storage = std::variant<std::monostate, bool, std::int32_t, double, AString,
+  using Storage = std::variant<std::monostate, bool, std::int64_t, double, AString,
                                std::shared_ptr<ArrayBox>, std::shared_ptr<RecordBox>,
                                std::shared_ptr<IDispatch>>;
   Storage m_V;

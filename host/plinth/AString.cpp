@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
+bool IsSpace(wchar_t c) { return IsBlank_G(c); }
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp >= 0xDC80 && cp <= 0xDCFF) {  // an escaped byte that was not valid UTF-8
@@ -281,7 +281,11 @@ bool AString::ToInt(long long& out) const {
   std::string t = Trimmed().ToUtf8();
   if (t.empty()) return false;
   const char* b = t.data();
-  if (*b == '+') ++b;
+  // One sign only: from_chars takes a '-', so a '+' must not be followed by one.
+  if (*b == '+') {
+    ++b;
+    if (b < t.data() + t.size() && *b == '-') return false;
+  }
   long long v = 0;
   auto res = std::from_chars(b, t.data() + t.size(), v);
   if (res.ec != std::errc() || res.ptr != t.data() + t.size()) return false;

@@ -162,6 +162,11 @@ private:
 };
 
 // ASCII-only case folding shared by every case-insensitive comparison.
+// The blanks of every text reader: Trim removes them and values and
+// expressions skip them between tokens (space, tab, CR, LF, VT, FF).
+inline bool IsBlank_G(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
 inline wchar_t FoldAsciiCase_G(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 // Shortest round-trip text of a double in the C locale, as UTF-8.

@@ -41,6 +41,25 @@ TEST(AString, TrimTokenizeAndNumbers) {
   }
 }
 
+TEST(AString, ToIntTakesOneSignOnly) {
+  struct {
+    const wchar_t* text;
+    bool ok;
+    long long value;
+  } cases[] = {
+      {L"3", true, 3},        {L"+3", true, 3},     {L"-3", true, -3},  {L" -3 ", true, -3},
+      {L"+-3", false, 0},     {L"-+3", false, 0},   {L"++3", false, 0}, {L"--3", false, 0},
+      {L"+", false, 0},       {L"-", false, 0},     {L"", false, 0},    {L"3x", false, 0},
+      {L"9223372036854775807", true, 9223372036854775807LL}, {L"9223372036854775808", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(AString(c.text).ToUtf8());
+    long long v = 77;
+    EXPECT_EQ(AString(c.text).ToInt(v), c.ok);
+    EXPECT_EQ(v, c.ok ? c.value : 77);
+  }
+}
+
 TEST(AString, WildcardMatchIsCaseInsensitive) {
   struct { const wchar_t* text; const wchar_t* pattern; bool match; } cases[] = {
       {L"Port1", L"port*", true}, {L"Port1", L"P?rt?", true}, {L"Port1", L"P?rt", false},

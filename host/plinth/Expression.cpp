@@ -19,7 +19,8 @@ constexpr int kMaxHeight = 1000;
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsNameStart(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_'; }
 bool IsNameChar(wchar_t c) { return IsNameStart(c) || IsDigit(c); }
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+// The same blanks as Trim and Units::TextToFloat, so a text reads alike everywhere.
+bool IsSpace(wchar_t c) { return IsBlank_G(c); }
 
 AString CharText(wchar_t c) { return AString(1, c); }
 

@@ -29,9 +29,10 @@ bool FloatValue::SetValueText(const AString& text, int units, AString* error) {
 }
 
 AString FloatValue::GetValueText(bool withUnits) const {
-  AString t = NumberTextInUnits_G(m_Value, m_Units);
-  if (withUnits) t += Units::GetUnitString(m_Units);
-  return t;
+  if (!withUnits) return NumberTextInUnits_G(m_Value, m_Units);
+  // A number that overflows in its display unit is written in SI, which reads back.
+  const int units = Units::GetWritableUnits(m_Value, m_Units);
+  return NumberTextInUnits_G(m_Value, units) + Units::GetUnitString(units);
 }
 
 AString FloatValue::GetValueText(const AString& numberFormat, bool withUnits) const {
@@ -50,6 +51,8 @@ namespace io {
 
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, FloatValue& value, TExcRq rq) {
   if (!reading) {
+    // No text of a non-finite number reads back: refused, nothing written.
+    if (!std::isfinite(value.GetValue())) return k_BadValue;
     AString text = value.GetValueText(true);
     return DoDataExchange(block, false, key, text, rq);
   }
@@ -65,7 +68,10 @@ ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, FloatV
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, std::vector<FloatValue>& value, TExcRq rq) {
   if (!reading) {
     std::vector<AString> texts;
-    for (const FloatValue& f : value) texts.push_back(f.GetValueText(true));
+    for (const FloatValue& f : value) {
+      if (!std::isfinite(f.GetValue())) return k_BadValue;
+      texts.push_back(f.GetValueText(true));
+    }
     return DoDataExchange(block, false, key, texts, rq);
   }
   std::vector<AString> texts;

@@ -48,7 +48,9 @@ public:
   bool SetValueText(const AString& text, int units, AString* error = nullptr);
   // The number in its unit, shortest digits that read back to the same SI
   // number when there are such, followed by the unit when `withUnits`
-  // ("2.5GHz"). The no-argument form follows Units::GetMustWriteUnits().
+  // ("2.5GHz"). A number that overflows in its unit is written with the SI
+  // unit of its kind instead ("1e306meter" for 1e306 m shown in mm). The
+  // no-argument form follows Units::GetMustWriteUnits().
   AString GetValueText() const { return GetValueText(Units::GetMustWriteUnits()); }
   AString GetValueText(bool withUnits) const;
   // The number in its unit formatted by a printf format ("%g", "%-g"), then
@@ -65,13 +67,15 @@ private:
 };
 
 namespace io {
-// Stores the value's text with its unit ("2.5GHz"); reading parses it keeping
-// the value's unit for a bare number. 0 read, 2 missing and -1 for a text that
-// does not read, both leaving the value untouched.
+// Stores the value's text with its unit ("2.5GHz"); a non-finite number is
+// refused (-1, nothing written). Reading parses it keeping the value's unit
+// for a bare number. 0 read, 2 missing and -1 for a text that does not read,
+// both leaving the value untouched.
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, FloatValue& value, TExcRq rq = k_NoThrow);
 // A list-form key: a function item whose positional values are the texts.
 // Reading makes each element a FloatValue of type 90 before reading its text;
-// any text that does not read gives -1 and leaves the list untouched.
+// any text that does not read gives -1 and leaves the list untouched. Writing
+// refuses (-1, nothing written) a list holding a non-finite number.
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, std::vector<FloatValue>& value,
                          TExcRq rq = k_NoThrow);
 }  // namespace io

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TEST(FloatValue, ReadsTextsWithAndWithoutUnits) {
@@ -105,3 +108,44 @@ TEST(FloatValue, BlockExchangeRoundTripsEveryBit) {
 }
 
 }  // namespace
+
+// The text a FloatValue writes reads back to the same SI number, whatever its
+// display unit: a number that overflows there is written in SI, -0 keeps its
+// sign, and a non-finite number is refused rather than written as "inf".
+TEST(FloatValue, StoredTextReadsBackAtTheEdges) {
+  struct Case {
+    const char* what;
+    FloatValue value;
+    const wchar_t* text;
+  };
+  const Case cases[] = {
+      {"overflow in mm", FloatValue(1e306, Units::kMillimeter), L"1e+306meter"},
+      {"overflow in Hz stays", FloatValue(1e306, Units::kHertz), L"1e+306Hz"},
+      {"overflow in fs", FloatValue(-1e300, Units::kFemtosecond), L"-1e+300s"},
+      {"minus zero", FloatValue(-0.0, Units::kMillimeter), L"-0mm"},
+      {"minus zero in kel", FloatValue(-0.0, Units::kKelvin), L"-0kel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.value.GetValueText(true), AString(c.text));
+    io::CBlock b;
+    FloatValue w = c.value;
+    ASSERT_EQ(io::DoDataExchange(b, false, L"F", w), io::k_Read);
+    io::CBlock back;
+    ASSERT_EQ(io::CBlock::Unpack(b.Pack(), back), 0);
+    FloatValue r(7.0, c.value.GetUnits());
+    ASSERT_EQ(io::DoDataExchange(back, true, L"F", r), io::k_Read);
+    EXPECT_EQ(r.GetValue(), c.value.GetValue());
+    EXPECT_EQ(std::signbit(r.GetValue()), std::signbit(c.value.GetValue()));
+    EXPECT_EQ(r.GetUnitType(), c.value.GetUnitType());
+  }
+  for (double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    SCOPED_TRACE(bad);
+    io::CBlock b;
+    FloatValue f(bad, Units::kMillimeter);
+    EXPECT_EQ(io::DoDataExchange(b, false, L"F", f), io::k_BadValue);
+    std::vector<FloatValue> list{FloatValue(1.0), f};
+    EXPECT_EQ(io::DoDataExchange(b, false, L"L", list), io::k_BadValue);
+    EXPECT_TRUE(b.empty());
+  }
+}

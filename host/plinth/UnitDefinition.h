@@ -33,8 +33,10 @@ public:
   // Further names that read as this unit ("m" for "meter").
   const std::vector<AString>& GetAliases() const { return m_Aliases; }
 
-  double ConvertToSI(double n) const { return (n + m_Offset) * m_Mul / m_Div; }
-  double ConvertFromSI(double si) const { return si * m_Div / m_Mul - m_Offset; }
+  // The offset is added only when there is one: -0 + 0 would be +0, and -0
+  // must keep its sign through a round trip.
+  double ConvertToSI(double n) const { return (m_Offset != 0.0 ? n + m_Offset : n) * m_Mul / m_Div; }
+  double ConvertFromSI(double si) const { return m_Offset != 0.0 ? si * m_Div / m_Mul - m_Offset : si * m_Div / m_Mul; }
   // A difference of two values in this unit, to SI and back (no offset).
   double ConvertDeltaToSI(double d) const { return d * m_Mul / m_Div; }
   double ConvertDeltaFromSI(double d) const { return d * m_Div / m_Mul; }

@@ -146,6 +146,11 @@ double Units::Convert(double value, int fromUnits, int toUnits) {
   return ConvertFromSI(ConvertToSI(value, fromUnits), toUnits);
 }
 
+int Units::GetWritableUnits(double si, int units) {
+  if (!std::isfinite(si) || std::isfinite(ConvertFromSI(si, units))) return units;
+  return GetSIUnits(GetUnitKind(units));
+}
+
 int Units::GetDefaultUnits(int unitType) {
   switch (unitType) {
     case kFrequency: return kGigaHertz;

@@ -104,6 +104,11 @@ public:
   static double ConvertFromSI(double si, int fullUnitType);
   // From one unit to another, through SI.
   static double Convert(double value, int fromUnits, int toUnits);
+  // The unit in which the SI number `si` can be written: `units` itself, or
+  // the SI unit of its kind when the number overflows in `units` (1e306 m is
+  // no finite number of mm, but a finite number of metres). A text written in
+  // the unit answered reads back; a non-finite `si` gives `units`.
+  static int GetWritableUnits(double si, int units);
 
   // The unit a kind is shown in by default (frequency GHz, angle deg, length
   // mm, time s, temperature cel, no unit 90), and its SI unit (Hz, rad, meter,

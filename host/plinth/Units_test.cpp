@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "host/plinth/QuorraApplication.h"
+#include "host/plinth/Value.h"
 
 namespace {
 
@@ -179,6 +180,31 @@ TEST(Units, TextToFloat) {
     } else {
       EXPECT_EQ(si, -7.0);
       EXPECT_EQ(u, -7);
+    }
+  }
+}
+
+// One rule for the blanks that may stand between a number and its unit: the
+// unit reader and the value parser accept the same ones and refuse the rest.
+TEST(Units, TextToFloatAndValueAgreeOnBlanksBeforeTheUnit) {
+  struct {
+    const wchar_t* text;
+    bool ok;
+  } cases[] = {
+      {L"2 mm", true},       {L"2\tmm", true},     {L"2\rmm", true},   {L"2\nmm", true},
+      {L"2\vmm", true},      {L"2\fmm", true},     {L"2 \v\f mm", true},
+      {L"2\u00a0mm", false}, {L"2\u2003mm", false}, {L"2_mm", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(AString(c.text).ToUtf8());
+    double si = 0;
+    EXPECT_EQ(Units::TextToFloat(c.text, Units::kMillimeter, si), c.ok);
+    const Value v(c.text, Units::kNoUnits);
+    EXPECT_EQ(v.IsValid() && v.IsConstant(), c.ok) << v.GetParseError().ToUtf8();
+    if (c.ok) {
+      EXPECT_EQ(si, 0.002);
+      EXPECT_EQ(v.GetValue(), 0.002);
+      EXPECT_EQ(v.GetUnits(), Units::kMillimeter);
     }
   }
 }

@@ -97,9 +97,11 @@ AString NumberTextInUnits_G(double si, int units) {
   return AString::FromDouble(n);
 }
 
-Value::Value(double si, int units) : m_Units(units) {
-  // The text names its unit, as if typed: Value(0.002, mm) reads "2mm".
-  m_Text = NumberTextInUnits_G(si, units) + Units::GetUnitString(units);
+Value::Value(double si, int units) : m_Units(Units::GetWritableUnits(si, units)) {
+  // The text names its unit, as if typed: Value(0.002, mm) reads "2mm". A
+  // number too large for `units` is written in the SI unit of its kind, so
+  // that the text still reads back to `si`.
+  m_Text = NumberTextInUnits_G(si, m_Units) + Units::GetUnitString(m_Units);
   if (!std::isfinite(si)) {
     m_ParseError = L"The value is not a finite number";
     return;
@@ -180,6 +182,7 @@ bool Value::ConvertToUnits(int units) {
   if (!IsConstant() || Units::GetUnitKind(units) != GetUnitType()) return false;
   double si = 0.0;
   if (!Evaluate(si)) return false;
+  if (Units::GetWritableUnits(si, units) != units) return false;
   *this = Value(si, units);
   return true;
 }
@@ -273,6 +276,8 @@ namespace io {
 
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, Value& value, TExcRq rq) {
   if (!reading) {
+    // A text that does not parse would not read back: refused, nothing written.
+    if (!value.IsEmpty() && !value.IsValid()) return k_BadValue;
     AString text = value.GetValueText(true);
     return DoDataExchange(block, false, key, text, rq);
   }

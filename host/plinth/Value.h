@@ -59,7 +59,10 @@ public:
   // An empty value of the given unit.
   explicit Value(int units) : m_Units(units) {}
   // A constant: `si` (in SI) written in `units`, the text naming the unit
-  // ("2mm" for 0.002 and mm). GetValue() answers `si` to the last bit.
+  // ("2mm" for 0.002 and mm). GetValue() answers `si` to the last bit. A
+  // number that overflows in `units` is written in the SI unit of its kind
+  // (Units::GetWritableUnits), which then becomes the value's unit. A
+  // non-finite `si` gives an invalid value.
   Value(double si, int units);
   Value(int number, int units) : Value(static_cast<double>(number), units) {}
   // A text in `units` (see above). A text that does not parse is kept as it
@@ -100,7 +103,8 @@ public:
   void SetUnits(int units);
   // Writes a constant in another unit of the same kind, keeping its SI value
   // ("2mm" becomes "2000um"). False (nothing changed) for an expression, an
-  // empty value or a unit of another kind.
+  // empty value, a unit of another kind or a number that overflows in the new
+  // unit (1e306meter in mm).
   bool ConvertToUnits(int units);
 
   bool IsEmpty() const { return m_Text.empty(); }
@@ -163,8 +167,9 @@ AString NumberTextInUnits_G(double si, int units);
 
 namespace io {
 // Stores the value's text with its units (whatever Units::GetMustWriteUnits
-// says). Reading parses the text keeping the value's unit for a text that
-// names none: 0 read, 2 missing and -1 for a text that does not parse, both
-// leaving the value untouched.
+// says); a value whose text does not parse is refused (-1, nothing written),
+// since it would not read back. Reading parses the text keeping the value's
+// unit for a text that names none: 0 read, 2 missing and -1 for a text that
+// does not parse, both leaving the value untouched.
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, Value& value, TExcRq rq = k_NoThrow);
 }  // namespace io

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "host/plinth/QuorraApplication.h"
 #include "host/plinth/VariableValues.h"
@@ -312,6 +313,58 @@ TEST(Value, BlockExchangeRoundTrip) {
   // A number stored as a number reads as that number in the value's unit.
   EXPECT_EQ(io::DoDataExchange(bad, true, L"Number", v), io::k_Read);
   EXPECT_EQ(v.GetValueText(), AString(L"0.5mm"));
+}
+
+// Constants at the edges of the number range and of the sign: the text a
+// value writes reads back to the same SI number (sign of zero included), and a
+// value that cannot be written so is refused rather than written wrongly.
+TEST(Value, StoredConstantsReadBackAtTheEdges) {
+  struct Case {
+    const char* what;
+    Value value;
+    double si;
+  };
+  const Case cases[] = {
+      // 1e306 m is no finite number of mm: written in metres instead.
+      {"overflow in the unit", Value(1e306, Units::kMillimeter), 1e306},
+      {"overflow negative", Value(-1e306, Units::kNanometer), -1e306},
+      {"largest double", Value(1.7976931348623157e308, Units::kMicrometer), 1.7976931348623157e308},
+      {"minus zero with a unit", Value(-0.0, Units::kMillimeter), -0.0},
+      {"minus zero in GHz", Value(-0.0, Units::kGigaHertz), -0.0},
+      {"minus zero typed", Value(L"-0mm", Units::kNoUnits), -0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.value.IsValid()) << c.value.GetParseError().ToUtf8();
+    io::CBlock b;
+    Value v = c.value;
+    ASSERT_EQ(io::DoDataExchange(b, false, L"V", v), io::k_Read);
+    io::CBlock back;
+    ASSERT_EQ(io::CBlock::Unpack(b.Pack(), back), 0);
+    Value r(Units::kMillimeter);
+    ASSERT_EQ(io::DoDataExchange(back, true, L"V", r), io::k_Read);
+    ASSERT_TRUE(r.IsConstant()) << r.GetText().ToUtf8();
+    double si = 1.0;
+    ASSERT_TRUE(r.Evaluate(si));
+    EXPECT_EQ(si, c.si);
+    EXPECT_EQ(std::signbit(si), std::signbit(c.si));
+    EXPECT_EQ(r.GetUnitType(), c.value.GetUnitType());
+  }
+  // A conversion whose number overflows is refused; the value stays as it was.
+  Value big(L"1e306meter", Units::kNoUnits);
+  EXPECT_FALSE(big.ConvertToUnits(Units::kMillimeter));
+  EXPECT_EQ(big.GetValueText(), AString(L"1e306meter"));
+  EXPECT_TRUE(big.ConvertToUnits(Units::kKilometer));
+  EXPECT_EQ(big.GetValueText(), AString(L"1e+303km"));
+  // A value whose text does not parse would not read back: writing refuses it.
+  Value broken(L"2*(", Units::kMillimeter);
+  io::CBlock b;
+  EXPECT_EQ(io::DoDataExchange(b, false, L"V", broken), io::k_BadValue);
+  EXPECT_TRUE(b.empty());
+  Value notFinite(std::numeric_limits<double>::infinity(), Units::kMillimeter);
+  EXPECT_FALSE(notFinite.IsValid());
+  EXPECT_EQ(io::DoDataExchange(b, false, L"V", notFinite), io::k_BadValue);
+  EXPECT_TRUE(b.empty());
 }
 
 TEST(Value, InitializeAndIntrinsics) {

@@ -15,12 +15,12 @@ Variant ValueToVariant_G(const io::CBlock_value& v) {
 
 bool VariantToValue_G(const Variant& v, io::CBlock_value& out) {
   bool b = false;
-  std::int32_t i = 0;
+  long long i = 0;
   double d = 0;
   AString s;
   switch (v.GetType()) {
     case VariantType::Bool: v.GetBool(b); out = io::CBlock_value(b); return true;
-    case VariantType::Int: v.GetInt(i); out = io::CBlock_value(static_cast<int>(i)); return true;
+    case VariantType::Int: v.GetInt(i); out = io::CBlock_value(i); return true;
     case VariantType::Double: v.GetDouble(d); out = io::CBlock_value(d); return true;
     case VariantType::String: v.GetString(s); out = io::CBlock_value(s); return true;
     default: return false;
@@ -82,6 +82,7 @@ ScriptArgInfo::ScriptArgInfo(const io::CStreamio_block_object& object) : m_Type(
 }
 
 ScriptArgInfo::ScriptArgInfo(const io::CBlock& block) : m_Name(block.GetName()), m_Type(k_Block) {
+  // Every item of a block has a name, even an empty one: its element is named.
   for (const auto& item : block) {
     switch (item->GetType()) {
       case io::CBlock_item::k_NamedValue:
@@ -89,7 +90,10 @@ ScriptArgInfo::ScriptArgInfo(const io::CBlock& block) : m_Name(block.GetName()),
         break;
       case io::CBlock_item::k_Func: {
         ScriptArgInfo f(k_ArgList, item->GetName());
-        for (const auto& a : *item->AsFunc()) f.m_Elements.emplace_back(ValueToVariant_G(a.GetValue()), a.GetName());
+        for (const auto& a : *item->AsFunc()) {
+          f.m_Elements.emplace_back(ValueToVariant_G(a.GetValue()), a.GetName());
+          f.m_Elements.back().m_Named = a.IsNamed();
+        }
         m_Elements.push_back(std::move(f));
         break;
       }
@@ -103,6 +107,7 @@ ScriptArgInfo::ScriptArgInfo(const io::CBlock& block) : m_Name(block.GetName()),
         m_Elements.emplace_back(*item->AsBlock());
         break;
     }
+    m_Elements.back().m_Named = true;
   }
 }
 
@@ -143,8 +148,9 @@ bool ScriptArgInfo::FromVariant(const Variant& value, bool insideRecord) {
         ScriptArgInfo e;
         const Variant::RecordType* r = item.GetRecord();
         if (r && r->name.empty() && r->fields.size() == 1) {
-          // A named element.
+          // A named element (its name may be empty: a function argument named '').
           e.m_Name = r->fields[0].first;
+          e.m_Named = true;
           if (!e.FromVariant(r->fields[0].second, insideRecord)) {
             SetError(e.m_ErrorCode, e.m_ErrorText);
             return false;
@@ -167,13 +173,10 @@ bool ScriptArgInfo::FromVariant(const Variant& value, bool insideRecord) {
       m_Type = k_Block;
       if (m_Name.empty()) m_Name = r->name;
       for (const auto& [fieldName, fieldValue] : r->fields) {
-        if (fieldName.empty()) {
-          SetError(kCmdFailure, AString::Formatted(L"Script argument %s: a record field has no name.",
-                                                   ArgLabel_G(m_Name)));
-          return false;
-        }
+        // A field is an item of the block; an empty field name is an item named ''.
         ScriptArgInfo e;
         e.m_Name = fieldName;
+        e.m_Named = true;
         if (!e.FromVariant(fieldValue, true)) {
           SetError(e.m_ErrorCode, e.m_ErrorText);
           return false;
@@ -239,7 +242,7 @@ bool ScriptArgInfo::ExportVariant(Variant& out, bool asArray) const {
   auto exportElement = [](const ScriptArgInfo& e, Variant& v) -> bool {
     Variant inner;
     if (!e.ExportVariant(inner, false)) return false;
-    if (!e.m_Name.empty() && e.m_Type != k_Block)
+    if (e.IsNamed() && e.m_Type != k_Block)
       v = Variant::MakeRecord(AString(), {{e.m_Name, std::move(inner)}});
     else
       v = std::move(inner);
@@ -291,7 +294,7 @@ bool ScriptArgInfo::ExportVariant(Variant& out, bool asArray) const {
 
 bool ScriptArgInfo::FillBlockItems(io::CBlock& block) const {
   for (const auto& e : m_Elements) {
-    if (e.m_Name.empty()) {
+    if (!e.IsNamed()) {
       SetError(kCmdFailure, AString::Formatted(L"Script argument %s: an element without a name cannot be stored.",
                                                ArgLabel_G(m_Name)));
       return false;
@@ -324,13 +327,13 @@ bool ScriptArgInfo::FillBlockItems(io::CBlock& block) const {
             return false;
           }
           if (e.m_Type == k_ValueVec) {
-            if (!x.m_Name.empty()) {
+            if (x.IsNamed()) {
               SetError(kCmdFailure, AString::Formatted(L"Script argument %s: list \"%s\" may not name its values.",
                                                        ArgLabel_G(m_Name), e.m_Name));
               return false;
             }
             vec << v;
-          } else if (x.m_Name.empty()) {
+          } else if (!x.IsNamed()) {
             f << v;
           } else {
             f.AddNamed(x.m_Name, v);
@@ -441,7 +444,7 @@ AString ScriptArgInfo::GetScriptText() const {
     for (const auto& e : es) {
       if (!first) out += L", ";
       first = false;
-      if (!e.m_Name.empty() && e.m_Type != k_Block) out += QuoteScriptText(e.m_Name + L":=") + L", ";
+      if (e.IsNamed() && e.m_Type != k_Block) out += QuoteScriptText(e.m_Name + L":=") + L", ";
       out += e.GetScriptText();
     }
     return out;
@@ -462,5 +465,6 @@ AString ScriptArgInfo::GetScriptText() const {
 }
 
 bool operator==(const ScriptArgInfo& a, const ScriptArgInfo& b) {
-  return a.m_Name == b.m_Name && a.m_Type == b.m_Type && a.m_Value == b.m_Value && a.m_Elements == b.m_Elements;
+  return a.m_Name == b.m_Name && a.IsNamed() == b.IsNamed() && a.m_Type == b.m_Type && a.m_Value == b.m_Value &&
+         a.m_Elements == b.m_Elements;
 }

@@ -6,7 +6,9 @@
 //              or texts added one by one (argument type 4, AddElement(AString));
 //   block      the script form of a block object: its items as elements, in
 //              order (named values, function items, value lists, sub-blocks),
-//              so that the block rebuilt from it is the block it came from.
+//              so that the block rebuilt from it is the block it came from:
+//              items and function arguments named '' stay named, integers
+//              keep all 64 bits.
 //
 //   std::vector<ScriptArgInfo> face{ScriptArgInfo(12L, L"")};
 //   args.push_back(ScriptArgInfo(face, L"Face"));         // Face[12]
@@ -77,6 +79,9 @@ public:
 
   const AString& GetName() const { return m_Name; }
   void SetName(const AString& name) { m_Name = name; }
+  // Named: a non-empty name, or an empty one that came from a block item or
+  // a function argument named '' (which must not turn positional).
+  bool IsNamed() const { return m_Named || !m_Name.empty(); }
   ArgType GetArgType() const { return m_Type; }
   bool IsList() const { return m_Type == k_ArgList || m_Type == k_TextList || m_Type == k_ValueVec; }
   bool IsBlock() const { return m_Type == k_Block; }
@@ -142,6 +147,7 @@ private:
   bool FromVariant(const Variant& value, bool insideRecord);
 
   AString m_Name;
+  bool m_Named = false;  // named even with an empty name (see IsNamed)
   ArgType m_Type = k_Empty;
   Variant m_Value;
   std::vector<ScriptArgInfo> m_Elements;

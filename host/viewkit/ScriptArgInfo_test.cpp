@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "host/plinth/Block.h"
 
 namespace {
@@ -101,6 +103,84 @@ TEST(ScriptArgInfo, BlockFormKeepsItemKindsAndValueListsComeBackAsFunctions) {
   EXPECT_EQ(a + c, 7);
 }
 
+// The script form rebuilds any block exactly, directly and through the
+// variant: items named '', function arguments named '' (which stay named) and
+// integers beyond 32 bits and 2^53.
+TEST(ScriptArgInfo, BlockFormRebuildsEdgeBlocksExactly) {
+  auto named = [](const wchar_t* name, io::CBlock_value v) { return io::CBlock_named_value(name, std::move(v)); };
+  std::vector<std::pair<const char*, io::CBlock>> cases;
+  {
+    io::CBlock b(L"");
+    b << named(L"", io::CBlock_value(1));
+    cases.emplace_back("value named ''", b);
+  }
+  {
+    io::CBlock b(L"F");
+    io::CBlock_func f(L"");
+    f << io::CBlock_value(1);
+    f.AddNamed(L"", io::CBlock_value(2));
+    f.AddNamed(L"h", io::CBlock_value(3));
+    b << f;
+    cases.emplace_back("argument named ''", b);
+  }
+  {
+    io::CBlock b(L"Sub");
+    io::CBlock sub(L"");
+    sub << named(L"", io::CBlock_value(AString(L"x")));
+    b << sub;
+    io::CBlock_vec v(L"");
+    v << io::CBlock_value(4);
+    b << v;
+    cases.emplace_back("sub-block and list named ''", b);
+  }
+  {
+    io::CBlock b(L"Wide");
+    b << named(L"big", io::CBlock_value(9007199254740993LL));
+    b << named(L"min", io::CBlock_value(std::numeric_limits<long long>::min()));
+    io::CBlock_func f(L"ids");
+    f << io::CBlock_value(5000000000LL);
+    f.AddNamed(L"n", io::CBlock_value(-4294967297LL));
+    b << f;
+    io::CBlock_vec v(L"v");
+    v << io::CBlock_value(std::numeric_limits<long long>::max());
+    b << v;
+    cases.emplace_back("64-bit integers", b);
+  }
+  for (const auto& [what, block] : cases) {
+    SCOPED_TRACE(what);
+    const ScriptArgInfo arg(block);
+    io::CBlock direct;
+    ASSERT_TRUE(arg.ToBlock(direct)) << arg.GetErrorText().ToUtf8();
+    EXPECT_EQ(direct, block);
+    Variant v;
+    ASSERT_TRUE(arg.ExportVariant(v, false));
+    const ScriptArgInfo back(v, block.GetName());
+    ASSERT_EQ(back.GetErrorCode(), 0) << back.GetErrorText().ToUtf8();
+    EXPECT_EQ(back.GetScriptText(), arg.GetScriptText());
+    io::CBlock viaVariant;
+    ASSERT_TRUE(back.ToBlock(viaVariant)) << back.GetErrorText().ToUtf8();
+    // Value lists come back as function items (the form list keys are read
+    // in); everything else is the block itself.
+    io::CBlock expected(block.GetName());
+    for (const auto& item : block) {
+      if (item->GetType() != io::CBlock_item::k_Vec) {
+        expected.Append(item->Clone());
+        continue;
+      }
+      io::CBlock_func f(item->GetName());
+      for (const auto& x : item->AsVec()->GetValues()) f << x;
+      expected << f;
+    }
+    EXPECT_EQ(viaVariant, expected);
+  }
+  // The script line shows a name '' as such, and 64-bit numbers in full.
+  io::CBlock b(L"B");
+  io::CBlock_func f(L"f");
+  f.AddNamed(L"", io::CBlock_value(9007199254740993LL));
+  b << f;
+  EXPECT_EQ(ScriptArgInfo(b).GetScriptText(), AString(L"[\"NAME:B\", \"f:=\", [\":=\", 9007199254740993]]"));
+}
+
 TEST(ScriptArgInfo, BlockObjectTravelsInItsScriptForm) {
   Settings s;
   s.passes = 9;
@@ -186,7 +266,13 @@ TEST(Variant, CopiesAreDeepAndGettersCheckTheKind) {
   AString s = L"keep";
   EXPECT_FALSE(Variant(3).GetString(s));
   EXPECT_EQ(s, AString(L"keep"));
-  EXPECT_EQ(Variant(5000000000LL).GetType(), VariantType::Double);
+  // Integers keep all 64 bits; only a 32-bit read refuses a wide one.
+  EXPECT_EQ(Variant(5000000000LL).GetType(), VariantType::Int);
+  long long wide = 0;
+  EXPECT_TRUE(Variant(9007199254740993LL).GetInt(wide));
+  EXPECT_EQ(wide, 9007199254740993LL);
+  EXPECT_FALSE(Variant(5000000000LL).GetInt(i));
+  EXPECT_EQ(Variant(-5000000000LL).ToDisplayText(), AString(L"-5000000000"));
   EXPECT_EQ(a.ToDisplayText(), AString(L"[1, R{x: 2.5}]"));
 }
 

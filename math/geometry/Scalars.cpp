@@ -275,7 +275,15 @@ bool Azimuth::WriteToBlock(io::CBlock& block, const AString& name) const {
 io::ReadError Azimuth::ReadFromBlock(const io::CBlock& block, const AString& name) {
   double deg = 0;
   io::ReadError r = ReadNamedDouble(io::FindNamedValueInBlock_G(block, name), deg);
-  if (r == io::k_Read) *this = Azimuth(k_Degrees, deg);
+  if (r != io::k_Read) return r;
+  if (!std::isfinite(deg)) return io::k_BadValue;
+  // Beyond a turn, reduce in degrees (fmod is exact) before converting, so a
+  // huge number cannot overflow into an infinite angle.
+  if (std::fabs(deg) >= 360.0) deg = std::fmod(deg, 360.0);
+  *this = Azimuth(k_Degrees, deg);
+  // The constructor leaves a tiny negative number at 2pi, which would be
+  // written as 360 and read back as 0: a stored direction reads as 0 at once.
+  if (m_Value >= detail::k_TwoPi) m_Value = 0.0;
   return r;
 }
 

@@ -269,7 +269,10 @@ public:
   // |v| * 2^-52 radians, DBL_MIN for 0.
   Angle GetEpsilon() const;
 
-  // Stored in degrees; reading normalises any number into [0, 360).
+  // Stored in degrees; reading normalises any finite number into [0, 2pi)
+  // (huge ones reduced in degrees first, exactly; a tiny negative one that the
+  // constructor would leave at 2pi gives 0) and answers -1 for inf and NaN,
+  // leaving the azimuth as it was.
   bool WriteToBlock(io::CBlock& block, const AString& name) const;
   io::ReadError ReadFromBlock(const io::CBlock& block, const AString& name);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -270,6 +271,44 @@ TEST(Scalars, ReadersReportMissingAndDamagedEntries) {
   Angle a(k_Degrees, 1);
   EXPECT_EQ(a.ReadFromBlock(f, L"a"), 2);
   EXPECT_EQ(a, Angle(k_Degrees, 1));
+}
+
+TEST(Scalars, AzimuthReaderNormalisesAndRefusesNonFiniteNumbers) {
+  struct Case {
+    const char* what;
+    double stored;
+    int result;
+    double radians;  // expected value when read
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      // The constructor leaves this at 2pi (written 360, read back as 0): the reader gives 0 at once.
+      {"tiny negative", -1e-300, 0, 0.0},
+      {"minus one turn", -360.0, 0, 0.0},
+      {"just below a turn", 359.5, 0, Azimuth(k_Degrees, 359.5).GetValue()},
+      // Radians of 1e308 degrees overflow; reduced in degrees first: 1e308 mod 360 is exact.
+      {"huge", 1e308, 0, Azimuth(k_Degrees, std::fmod(1e308, 360.0)).GetValue()},
+      {"huge negative", -1e308, 0, Azimuth(k_Degrees, std::fmod(-1e308, 360.0)).GetValue()},
+      {"inf", inf, -1, Azimuth(k_Degrees, 10).GetValue()},
+      {"-inf", -inf, -1, Azimuth(k_Degrees, 10).GetValue()},
+      {"nan", std::nan(""), -1, Azimuth(k_Degrees, 10).GetValue()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    io::CBlock b;
+    b << io::CBlock_named_value(L"az", io::CBlock_value(c.stored));
+    Azimuth az(k_Degrees, 10);
+    ASSERT_EQ(az.ReadFromBlock(b, L"az"), c.result);
+    EXPECT_EQ(az.GetValue(), c.radians);
+    EXPECT_GE(az.GetValue(), 0.0);
+    EXPECT_LT(az.GetValue(), 6.283185307179586);
+    // What was read is written and reads back to the same bits.
+    io::CBlock again;
+    az.WriteToBlock(again, L"az");
+    Azimuth back;
+    ASSERT_EQ(back.ReadFromBlock(again, L"az"), 0);
+    EXPECT_EQ(back, az);
+  }
 }
 
 TEST(Scalars, NormalizedAngles) {
