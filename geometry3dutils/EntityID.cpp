@@ -81,22 +81,18 @@ std::unique_ptr<CEntityID> CEntityID::CloneEntityID() const {
 
 bool CEntityID::Accept(IEntityIDVisitor& visitor) const { return visitor.VisitEntity(*this); }
 
-void CEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap*, bool) {
+void CEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool) {
+  if (!map) return;
   QUO_ASSERT(!"RemapIDsAfterGeometryIDChange for specific enity id needs to be implemented!");
 }
 
 io::ReadError CEntityID::DoDataExchange(io::CBlock& block, bool reading) {
-  // Every exchange starts clean: an error left by an earlier read must not stop
-  // a later write (which would lose the number) or a later read.
-  RecordError(io::k_Read);
+  // Writing leaves the object as it is (Write is const): only a read records
+  // its result, and an error left by an earlier read stops nothing.
   AString typeName = GetTypeName();
   io::ReadError err = io::DoDataExchange(block, reading, L"EntityIDType", typeName);
-  if (err != io::k_Read) {
-    RecordError(err);
-    return err;
-  }
-  err = ExchangeIDs(block, reading);
-  RecordError(err);
+  if (err == io::k_Read) err = ExchangeIDs(block, reading);
+  if (reading) RecordError(err);
   return err;
 }
 
@@ -127,26 +123,34 @@ template class CSingleEntityID_T<kPointEntityID>;
 template class CSingleEntityID_T<kEntitylistEntityID>;
 
 bool CBodyEntityID::Accept(IEntityIDVisitor& visitor) const { return visitor.VisitBody(*this); }
-void CBodyEntityID::RemapIDs(const IGeometry3DIDMap* map) { m_ID = map->GetNewPartID(m_ID); }
+void CBodyEntityID::RemapIDs(const IGeometry3DIDMap* map) {
+  if (map) m_ID = map->GetNewPartID(m_ID);
+}
 void CBodyEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keep) {
-  m_ID = KeepOrTake(m_ID, map->GetNewPartID(m_ID), keep);
+  if (map) m_ID = KeepOrTake(m_ID, map->GetNewPartID(m_ID), keep);
 }
 
 bool CFaceEntityID::Accept(IEntityIDVisitor& visitor) const { return visitor.VisitFace(*this); }
-void CFaceEntityID::RemapIDs(const IGeometry3DIDMap* map) { m_ID = map->GetNewFaceID(m_ID); }
+void CFaceEntityID::RemapIDs(const IGeometry3DIDMap* map) {
+  if (map) m_ID = map->GetNewFaceID(m_ID);
+}
 void CFaceEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keep) {
-  m_ID = KeepOrTake(m_ID, map->GetNewFaceID(m_ID), keep);
+  if (map) m_ID = KeepOrTake(m_ID, map->GetNewFaceID(m_ID), keep);
 }
 
 bool CEdgeEntityID::Accept(IEntityIDVisitor& visitor) const { return visitor.VisitEdge(*this); }
-void CEdgeEntityID::RemapIDs(const IGeometry3DIDMap* map) { m_ID = map->GetNewEdgeID(m_ID); }
+void CEdgeEntityID::RemapIDs(const IGeometry3DIDMap* map) {
+  if (map) m_ID = map->GetNewEdgeID(m_ID);
+}
 void CEdgeEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keep) {
-  m_ID = KeepOrTake(m_ID, map->GetNewEdgeID(m_ID), keep);
+  if (map) m_ID = KeepOrTake(m_ID, map->GetNewEdgeID(m_ID), keep);
 }
 
-void CVertexEntityID::RemapIDs(const IGeometry3DIDMap* map) { m_ID = map->GetNewVertexID(m_ID); }
+void CVertexEntityID::RemapIDs(const IGeometry3DIDMap* map) {
+  if (map) m_ID = map->GetNewVertexID(m_ID);
+}
 void CVertexEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keep) {
-  m_ID = KeepOrTake(m_ID, map->GetNewVertexID(m_ID), keep);
+  if (map) m_ID = KeepOrTake(m_ID, map->GetNewVertexID(m_ID), keep);
 }
 
 // ---- object-object
@@ -172,11 +176,13 @@ void CObjObjEntityID::GetScriptArguments(std::vector<ScriptArgInfo>& args) const
 }
 
 void CObjObjEntityID::RemapIDs(const IGeometry3DIDMap* map) {
+  if (!map) return;
   m_ID = map->GetNewPartID(m_ID);
   m_ID2 = map->GetNewPartID(m_ID2);
 }
 
 void CObjObjEntityID::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keep) {
+  if (!map) return;
   m_ID = KeepOrTake(m_ID, map->GetNewPartID(m_ID), keep);
   m_ID2 = KeepOrTake(m_ID2, map->GetNewPartID(m_ID2), keep);
 }
@@ -213,7 +219,8 @@ void CBodySurfaceEntityID::GetScriptArguments(std::vector<ScriptArgInfo>&) const
   QUO_ASSERT(!"BodySurfaceEntity is temporary should not be scripting it");
 }
 
-void CBodySurfaceEntityID::RemapIDs(const IGeometry3DIDMap*) {
+void CBodySurfaceEntityID::RemapIDs(const IGeometry3DIDMap* map) {
+  if (!map) return;
   QUO_ASSERT(!"BodySurfaceEntity is temporary and should not be pasting it as well");
 }
 

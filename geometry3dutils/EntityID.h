@@ -77,11 +77,13 @@ public:
   // Appends the script form: an array named by the kind's script name whose
   // elements are the unnamed numbers.
   virtual void GetScriptArguments(std::vector<ScriptArgInfo>& args) const = 0;
-  // Replaces each number by the map's new number, whatever it is.
+  // Replaces each number by the map's new number, whatever it is. A null map
+  // changes nothing and reports nothing (as for CEntityIDList and
+  // CGeometryPosition).
   virtual void RemapIDs(const IGeometry3DIDMap* map) = 0;
   // The same after a renumbering of the geometry; with keepIfInvalid an old
   // number whose new one is id::invalidID is kept. Kinds that hold no model
-  // number report a failure and change nothing.
+  // number report a failure and change nothing. A null map changes nothing.
   virtual void RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keepIfInvalid);
 
   // The (first) number.

@@ -5,7 +5,8 @@
 
 #include "geometry3dutils/IGeometry3DIDMap.h"
 #include "host/viewkit/ScriptArgInfo.h"
-#include "kessel/model/GeomHelper.h"
+#include "host/kernel/GeometryManager.h"
+#include "host/plinth/Assert.h"
 
 namespace {
 
@@ -32,27 +33,42 @@ Groups SortIntoGroups(const CEntityIDList& list) {
   return g;
 }
 
-// Geometry queries made only when a body name is needed, so that lists
-// written or read by number need no geometry manager.
-class LazyGeomHelper {
+// Body names through the manager's part collection, asked for only when a
+// name is needed, so that lists written or read by number need no geometry
+// manager. A missing manager is reported once ("mgr"); names then read as
+// unknown and write as empty.
+class LazyPartNames {
 public:
-  explicit LazyGeomHelper(const IGeometryManager* manager) : m_Manager(manager) {}
-  const CGeomHelper& Get() {
-    if (!m_Helper) m_Helper.emplace(m_Manager, nullptr);
-    return *m_Helper;
+  explicit LazyPartNames(const IGeometryManager* manager) : m_Manager(manager) {}
+  AString GetBodyName(std::int32_t bodyID) {
+    const IPart* part = Parts() ? Parts()->GetPart(bodyID) : nullptr;
+    return part ? part->GetName() : AString();
+  }
+  std::int32_t GetBodyIDByName(const AString& name) {
+    const IPart* part = Parts() ? Parts()->FindPartByName(name) : nullptr;
+    return part ? part->GetID() : id::invalidID;
   }
 
 private:
+  const IPartCollection* Parts() {
+    if (!m_Asked) {
+      m_Asked = true;
+      QUO_ASSERT_TEXT(m_Manager, "mgr");
+      m_Parts = m_Manager ? m_Manager->GetPartCollection() : nullptr;
+    }
+    return m_Parts;
+  }
   const IGeometryManager* m_Manager;
-  std::optional<CGeomHelper> m_Helper;
+  const IPartCollection* m_Parts = nullptr;
+  bool m_Asked = false;
 };
 
 // One stored value as a number, or as a body name turned into its number.
-std::int32_t StoredValueToID(const io::CBlock_value& v, bool asName, LazyGeomHelper& helper) {
+std::int32_t StoredValueToID(const io::CBlock_value& v, bool asName, LazyPartNames& helper) {
   if (asName) {
     AString name;
     if (!v.GetString(name)) return id::invalidID;
-    return helper.Get().GetBodyIDByName(name);
+    return helper.GetBodyIDByName(name);
   }
   int id = id::invalidID;
   if (!v.GetInt(id)) return id::invalidID;
@@ -186,7 +202,7 @@ void CEntityIDList::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, b
 }
 
 bool CEntityIDList::ReadFromBlock(const io::CBlock& block, bool byName, const IGeometryManager* manager) {
-  LazyGeomHelper helper(manager);
+  LazyPartNames helper(manager);
   bool skipped = false;
   auto readSingles = [&](const wchar_t* item, bool asName, bool (CEntityIDList::*add)(std::int32_t)) {
     const io::CBlock_func* f = block.FindFunc(item);
@@ -222,9 +238,9 @@ bool CEntityIDList::ReadFromBlock(const io::CBlock& block, bool byName, const IG
 
 bool CEntityIDList::WriteToBlock(io::CBlock& block, bool byName, const IGeometryManager* manager) const {
   const Groups g = SortIntoGroups(*this);
-  LazyGeomHelper helper(manager);
+  LazyPartNames helper(manager);
   auto bodyValue = [&](std::int32_t bodyID) -> io::CBlock_value {
-    if (byName) return io::CBlock_value(helper.Get().GetBodyName(bodyID));
+    if (byName) return io::CBlock_value(helper.GetBodyName(bodyID));
     return io::CBlock_value(static_cast<int>(bodyID));
   };
   if (!g.bodies.empty()) {
@@ -274,13 +290,13 @@ bool CEntityIDList::SetFromScriptArgs(const std::vector<ScriptArgInfo>& args) {
 void CEntityIDList::GetDisplayNames(std::vector<AString>& names, const IGeometryManager* manager) const {
   names.clear();
   const Groups g = SortIntoGroups(*this);
-  LazyGeomHelper helper(manager);
-  for (std::int32_t b : g.bodies) names.push_back(helper.Get().GetBodyName(b));
+  LazyPartNames helper(manager);
+  for (std::int32_t b : g.bodies) names.push_back(helper.GetBodyName(b));
   for (std::int32_t f : g.faces) names.push_back(AString::Formatted(L"Face%d", f));
   for (std::int32_t e : g.edges) names.push_back(AString::Formatted(L"Edge%d", e));
   for (std::int32_t v : g.vertices) names.push_back(AString::Formatted(L"Vertex%d", v));
   for (const CObjObjEntityID* p : g.pairs) {
-    names.push_back(helper.Get().GetBodyName(p->GetFirstID()));
-    names.push_back(helper.Get().GetBodyName(p->GetSecondID()));
+    names.push_back(helper.GetBodyName(p->GetFirstID()));
+    names.push_back(helper.GetBodyName(p->GetSecondID()));
   }
 }

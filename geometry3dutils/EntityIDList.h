@@ -96,9 +96,11 @@ public:
   const_iterator FindEntitylistID(std::int32_t id) const { return FindEntityID(CEntitylistEntityID(id)); }
 
   // Each ID applies its own RemapIDs; two IDs may end up equal and both stay.
+  // A null map changes nothing (as for CEntityID and CGeometryPosition).
   void RemapIDs(const IGeometry3DIDMap* map);
   // Each ID applies its own RemapIDsAfterGeometryIDChange; then every edge the
-  // map split is replaced by its pieces, added at the end.
+  // map split is replaced by its pieces, added at the end. A null map changes
+  // nothing.
   void RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keepIfInvalid);
 
   // Adds the IDs stored in `block` (the list is not cleared first). True when

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "geometry3dutils/EntityIDList.h"
 #include "geometry3dutils/Geometry3DIDMap.h"
 #include "host/plinth/Assert.h"
 #include "host/viewkit/ScriptArgInfo.h"
@@ -78,6 +79,8 @@ TEST(CEntityID, Equality) {
       {"plane and point, same number", [] { return std::make_unique<CPlaneEntityID>(4); }, [] { return std::make_unique<CPointEntityID>(4); }, false},
       {"ordered pair", [] { return std::make_unique<CObjObjEntityID>(3, 5); }, [] { return std::make_unique<CObjObjEntityID>(3, 5); }, true},
       {"reversed pair", [] { return std::make_unique<CObjObjEntityID>(3, 5); }, [] { return std::make_unique<CObjObjEntityID>(5, 3); }, false},
+      {"pair, other second body", [] { return std::make_unique<CObjObjEntityID>(3, 5); }, [] { return std::make_unique<CObjObjEntityID>(3, 6); }, false},
+      {"pair, other first body", [] { return std::make_unique<CObjObjEntityID>(3, 5); }, [] { return std::make_unique<CObjObjEntityID>(4, 5); }, false},
       {"pair and body", [] { return std::make_unique<CObjObjEntityID>(3, 5); }, [] { return std::make_unique<CBodyEntityID>(3); }, false},
       {"outer selections", [] { return std::make_unique<COuterSelectionEntityID>(); }, [] { return std::make_unique<COuterSelectionEntityID>(); }, true},
       {"body surface and body", [] { return std::make_unique<CBodySurfaceEntityID>(2); }, [] { return std::make_unique<CBodyEntityID>(2); }, false},
@@ -315,8 +318,11 @@ TEST(CEntityID, AFailedReadDoesNotSpoilTheNextWrite) {
   CFaceEntityID face(42);
   EXPECT_LT(face.Read(bad), 0);
 
-  // The number is still written after the failed read...
+  // The number is still written after the failed read, and writing (a const
+  // operation) leaves the object, its read result included, as it was...
+  const io::ReadError failed = face.GetLastReadError();
   const io::CBlock written = WrittenBlock(face);
+  EXPECT_EQ(face.GetLastReadError(), failed);
   const io::CBlock_named_value* number = written.FindNamedValue(L"FaceID");
   ASSERT_NE(number, nullptr);
   int v = 0;
@@ -340,11 +346,12 @@ public:
   bool VisitBody(const CBodyEntityID&) override { return Note("Body"); }
   bool VisitEntity(const CEntityID&) override { return Note("Entity"); }
   std::string last;
+  bool answer = true;  // what every visit answers
 
 private:
   bool Note(const char* what) {
     last = what;
-    return true;
+    return answer;
   }
 };
 
@@ -355,9 +362,38 @@ TEST(CEntityID, AcceptDispatchesByClass) {
   const char* expected[] = {"Body", "Face", "Edge", "Entity", "ObjObj", "OuterSelection", "Entity", "Entity", "Entity", "BodySurface"};
   for (size_t i = 0; i < ids.size(); ++i) {
     SCOPED_TRACE(ids[i]->GetTypeName().ToUtf8());
+    v.answer = true;
     EXPECT_TRUE(ids[i]->Accept(v));
     EXPECT_EQ(v.last, expected[i]);
+    // Accept hands back the visitor's answer, whatever it is.
+    v.answer = false;
+    EXPECT_FALSE(ids[i]->Accept(v));
   }
+}
+
+// One contract for a null map: an entity ID, a list and a position change
+// nothing and report nothing.
+TEST(CEntityID, NullMapChangesNothing) {
+  AssertRecorder rec;
+  auto ids = StoredKinds();
+  ids.push_back(std::make_unique<CBodySurfaceEntityID>(1));
+  for (auto& id : ids) {
+    SCOPED_TRACE(id->GetTypeName().ToUtf8());
+    const std::unique_ptr<CEntityID> before = id->CloneEntityID();
+    id->RemapIDs(nullptr);
+    EXPECT_TRUE(id->IsEqual(before.get()));
+    id->RemapIDsAfterGeometryIDChange(nullptr, false);
+    EXPECT_TRUE(id->IsEqual(before.get()));
+  }
+  CEntityIDList list;
+  list.AddEntityID(CFaceEntityID(3));
+  list.AddEntityID(CObjObjEntityID(1, 2));
+  const CEntityIDList listBefore = list;
+  list.RemapIDs(nullptr);
+  list.RemapIDsAfterGeometryIDChange(nullptr, true);
+  EXPECT_TRUE(list.IsEqual(&listBefore));
+  EXPECT_EQ(list.GetCount(), 2u);
+  EXPECT_EQ(rec.Count(), 0u);
 }
 
 }  // namespace

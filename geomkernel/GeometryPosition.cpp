@@ -93,7 +93,7 @@ void CGeometryPosition::ChangeUnits(int oldUnit, int newUnit, bool scaleNumbers,
 std::unique_ptr<CGeometryPosition> CGeometryPosition::CreateFromBlock(const io::CBlock& block) {
   auto position = std::make_unique<CGeometryPosition>();
   // Any damage drops the position, not only one particular error number.
-  if (position->Read(block) < 0) return nullptr;
+  if (!IsUsableReadResult(position->Read(block))) return nullptr;
   return position;
 }
 
@@ -104,10 +104,11 @@ io::ReadError CGeometryPosition::DoDataExchange(io::CBlock& block, bool reading)
     CGeometryPosition read(*this);
     err = read.Exchange(block, true);
     if (err >= 0) *this = read;
+    RecordError(err);
   } else {
+    // Writing leaves the object as it is (Write is const): nothing recorded.
     err = Exchange(block, false);
   }
-  RecordError(err);
   // An unset position is a legal state to store; only a set one must be whole.
   if (!reading || err >= 0) AssertValidity(!IsUnset());
   return err;
@@ -162,7 +163,10 @@ void CGeometryPosition::RemapIDs(const IGeometry3DIDMap* map) {
 }
 
 bool RemapPositionEntity(CGeometryPosition& position, const IGeometry3DIDMap& map) {
-  if (!position.IsAttachedToEntity()) return true;
+  // Only an absolute position has nothing to renumber. An unset one is not
+  // absolute: it is reported below and answers false, like any position that
+  // has no entity to follow.
+  if (!position.IsAttachedToEntity() && position.IsValid()) return true;
   const int type = position.GetPositionType();
   double uv[2] = {0, 0};
   position.GetUVParams(uv);

@@ -78,8 +78,11 @@ public:
   void ChangeUnits(int oldUnit, int newUnit, bool scaleNumbers, double factor);
 
   // Reads a position from its block; null when the block is damaged (any
-  // negative read result).
+  // negative read result, see IsUsableReadResult).
   static std::unique_ptr<CGeometryPosition> CreateFromBlock(const io::CBlock& block);
+  // Whether a read result leaves a position worth keeping: 0 and 2 (keys
+  // missing) do; every negative (damaged) result does not, whatever its number.
+  static bool IsUsableReadResult(io::ReadError r) { return r >= 0; }
 
   AString GetItemName() const override { return L"GeometryPosition"; }
   // Keys "IsAttachedToEntity", "EntityID", "PositionType", "UParam",
@@ -89,11 +92,15 @@ public:
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
   // Renumbers the entity by its type: faces (center, on face), edges (center,
-  // on edge, arc center), vertices. The map's answer is taken as it is.
+  // on edge, arc center), vertices. The map's answer is taken as it is. A
+  // null map changes nothing (as for CEntityID and CEntityIDList).
   virtual void RemapIDs(const IGeometry3DIDMap* map);
 
+  // The entity ID as held, without the checks of GetEntityID (for queries
+  // that handle an unattached or invalid position themselves).
+  std::int32_t GetStoredEntityID() const { return m_entityID; }
+
 private:
-  friend class CGeomHelper;
   io::ReadError Exchange(io::CBlock& block, bool reading);
 
   bool m_isAttachedToEntity = false;

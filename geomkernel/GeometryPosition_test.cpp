@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "geometry3dutils/Geometry3DIDMap.h"
 #include "host/plinth/Assert.h"
 
@@ -209,6 +211,49 @@ TEST(CGeometryPosition, RemapAndRemapPositionEntityDifferOnArcCentres) {
   EXPECT_TRUE(RemapPositionEntity(absolute, map));
   absolute.RemapIDs(&map);
   EXPECT_TRUE(absolute == before);
+}
+
+// An unset position is not absolute: it has no entity to follow, so
+// RemapPositionEntity reports and answers false, changing nothing. A null map
+// changes nothing, as for entity IDs and their lists.
+TEST(CGeometryPosition, UnsetPositionsDoNotRemapAndNullMapsChangeNothing) {
+  CGeometry3DIDMap map(false);
+  map.AddFaceID(1, 11);
+  CGeometryPosition unset;
+  {
+    AssertRecorder rec;
+    EXPECT_FALSE(RemapPositionEntity(unset, map));
+    EXPECT_TRUE(rec.Has("m_posType < kDummyPosition"));
+  }
+  EXPECT_TRUE(unset.IsUnset());
+
+  for (CGeometryPosition p : {Attached(1, CGeometryPosition::kOnFace), Absolute(L"1", L"2", L"3"), CGeometryPosition()}) {
+    const CGeometryPosition before = p;
+    AssertRecorder rec;
+    p.RemapIDs(nullptr);
+    EXPECT_TRUE(p == before);
+    EXPECT_EQ(p.IsUnset(), before.IsUnset());
+    EXPECT_EQ(rec.Count(), 0u);
+  }
+}
+
+// A position is dropped on any damaged read, not only on -1.
+TEST(CGeometryPosition, AnyNegativeReadResultDropsThePosition) {
+  const struct {
+    io::ReadError r;
+    bool usable;
+  } cases[] = {{io::k_Read, true}, {io::k_Missing, true}, {io::k_BadValue, false}, {-2, false}, {-3, false},
+               {std::numeric_limits<int>::min(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.r);
+    EXPECT_EQ(CGeometryPosition::IsUsableReadResult(c.r), c.usable);
+  }
+  // And CreateFromBlock follows it.
+  AssertRecorder rec;
+  io::CBlock bad = PositionBlock({{L"IsAttachedToEntity", io::CBlock_value(true)},
+                                  {L"EntityID", io::CBlock_value(-1)},
+                                  {L"PositionType", io::CBlock_value(L"OnFace")}});
+  EXPECT_EQ(CGeometryPosition::CreateFromBlock(bad), nullptr);
 }
 
 TEST(CGeometryPosition, ChangeUnitsConvertsTheCoordinates) {

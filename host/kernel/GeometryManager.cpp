@@ -212,7 +212,7 @@ private:
 void CBodyImpl::SetID(std::int32_t id) {
   m_Data->id = id;
   if (m_Part) m_Part->SetIDFromBody(id);
-  NoteSetID(id);
+  m_Data->state->NoteSetID(id);
 }
 
 namespace {
@@ -234,7 +234,9 @@ struct CModelPoint {
 // ---------------------------------------------------------------- shared state
 
 struct CState {
-  CIdServer ids;
+  // Declared first: the ID server reads it.
+  KernelStatePtr kernel = std::make_shared<CKernelState>();
+  CIdServer ids{*kernel};
   std::vector<std::unique_ptr<CPartImpl>> parts;
   std::vector<std::unique_ptr<CCoordSys>> coordSystems;
   CCoordSys* global = nullptr;
@@ -257,10 +259,10 @@ struct CState {
     global = working = coordSystems.back().get();
   }
 
-  void Touch() { ++TopologyGeneration(); }
+  void Touch() { ++kernel->generation; }
 
   const std::unordered_map<std::int32_t, CLoc>& Index() const {
-    if (indexGeneration == TopologyGeneration()) return index;
+    if (indexGeneration == kernel->generation) return index;
     index.clear();
     for (const auto& p : parts) {
       const BodyDataPtr d = p->Data();
@@ -278,7 +280,7 @@ struct CState {
       for (size_t i = 0; i < d->coedges.size(); ++i)
         index.emplace(d->coedges[i].id, CLoc{k_CoEdgeEntity, p.get(), static_cast<int>(i)});
     }
-    indexGeneration = TopologyGeneration();
+    indexGeneration = kernel->generation;
     return index;
   }
 
@@ -311,7 +313,7 @@ struct CState {
   }
 
   CPartImpl* AddPart(const AString& name, const TopoDS_Shape& shape, int opID) {
-    auto d = std::make_shared<CBodyData>(shape);
+    auto d = std::make_shared<CBodyData>(shape, kernel);
     if (d->kind == k_UnknownBody) return nullptr;
     auto part = std::make_unique<CPartImpl>(ids.New(), name);
     d->id = part->GetID();
@@ -750,7 +752,8 @@ public:
     if (!QUO_ASSERT(impl && !impl->IsPartBody())) return id::invalidID;
     // A copy of the data: the caller's body goes back to the kernel.
     auto d = std::make_shared<CBodyData>(*impl->Data());
-    ReturnLease(impl);
+    d->state = m_S.kernel;
+    ReturnLease(*impl->Data()->state, impl);
     auto part = std::make_unique<CPartImpl>(m_S.ids.New(), name);
     m_S.MakeIDsUnique(*d, nullptr);
     d->AssignFreshIDs(m_S.ids, false);
@@ -767,7 +770,7 @@ public:
   bool MovePart(CPartImpl* p, const CTransf3D& t) {
     if (!p || !p->Data()) return false;
     const BodyDataPtr old = p->Data();
-    auto d = std::make_shared<CBodyData>(MoveShape(old->shape, t));
+    auto d = std::make_shared<CBodyData>(MoveShape(old->shape, t), m_S.kernel);
     d->id = old->id;
     if (!d->CopyIDsByIndex(*old)) return false;
     p->SetBodyData(d);
@@ -777,7 +780,7 @@ public:
   bool ReplaceThroughHistory(CPartImpl* p, const TopoDS_Shape& result, const BRepTools_History* h,
                              CKernelIDMap* map) {
     const BodyDataPtr old = p->Data();
-    auto d = std::make_shared<CBodyData>(result);
+    auto d = std::make_shared<CBodyData>(result, m_S.kernel);
     if (d->kind == k_UnknownBody) return false;
     d->id = old->id;
     d->CarryIDs(*old, h, m_S.ids, map);
@@ -896,7 +899,7 @@ public:
       sp.SetTools(tools);
       sp.Build();
       if (!sp.IsDone()) return;
-      auto d = std::make_shared<CBodyData>(sp.Shape());
+      auto d = std::make_shared<CBodyData>(sp.Shape(), m_S.kernel);
       if (d->kind != old->kind) return;
       d->id = old->id;
       d->CarryIDs(*old, sp.History().get(), m_S.ids, idMap);
@@ -906,7 +909,7 @@ public:
     }
     for (const TopoDS_Shape& piece : Pieces(*whole)) (side(piece) ? pos : neg).push_back(piece);
     auto makeData = [&](const std::vector<TopoDS_Shape>& pieces, std::int32_t bodyID) {
-      auto d = std::make_shared<CBodyData>(MakeCompound(pieces));
+      auto d = std::make_shared<CBodyData>(MakeCompound(pieces), m_S.kernel);
       d->CopyIDsByShape(*whole);
       d->id = bodyID;
       d->AssignFreshIDs(m_S.ids, false);
@@ -1014,7 +1017,7 @@ public:
     algo->SetNonDestructive(true);
     algo->Build();
     if (!algo->IsDone()) return false;
-    auto d = std::make_shared<CBodyData>(algo->Shape());
+    auto d = std::make_shared<CBodyData>(algo->Shape(), m_S.kernel);
     if (d->kind == k_UnknownBody) {
       DeletePart(blankID);
       return false;
@@ -1036,7 +1039,7 @@ public:
     const BodyDataPtr old = p->Data();
     BRepBuilderAPI_Copy copy(old->shape);
     auto np = std::make_unique<CPartImpl>(m_S.ids.New(), newName.empty() ? p->GetName() + L"_1" : newName);
-    auto d = std::make_shared<CBodyData>(copy.Shape());
+    auto d = std::make_shared<CBodyData>(copy.Shape(), m_S.kernel);
     d->id = np->GetID();
     d->AssignFreshIDs(m_S.ids, false);
     if (idMap) MapByIndex(*old, *d, *idMap);
@@ -1181,7 +1184,7 @@ public:
     if (!p || !RegionBox(b, box)) return false;
     const CVec3D s = box.Size();
     const BodyDataPtr old = p->Data();
-    auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(ToOcc(box.GetMin()), s.x, s.y, s.z).Shape());
+    auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(ToOcc(box.GetMin()), s.x, s.y, s.z).Shape(), m_S.kernel);
     d->id = old->id;
     if (!d->CopyIDsByIndex(*old)) d->AssignFreshIDs(m_S.ids, false);
     p->SetBodyData(d);
@@ -1195,7 +1198,7 @@ public:
   double GetModelTolerance() const override { return m_S.tolerance; }
   IBody* Free(BodyDataPtr d) {
     auto* b = new CBodyImpl(std::move(d), nullptr);
-    LeaseOut(b);
+    LeaseOut(*m_S.kernel, b);
     return b;
   }
   IBody* MakeBox(double dx, double dy, double dz, int) override {
@@ -1203,7 +1206,7 @@ public:
     dy = std::fabs(dy);
     dz = std::fabs(dz);
     if (dx <= m_S.tolerance || dy <= m_S.tolerance || dz <= m_S.tolerance) return nullptr;
-    auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(gp_Pnt(-dx / 2, -dy / 2, -dz / 2), dx, dy, dz).Shape());
+    auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(gp_Pnt(-dx / 2, -dy / 2, -dz / 2), dx, dy, dz).Shape(), m_S.kernel);
     d->AssignFreshIDs(m_S.ids, true);
     return Free(d);
   }
@@ -1211,7 +1214,7 @@ public:
     auto* impl = dynamic_cast<const CBodyImpl*>(body);
     if (!impl) return nullptr;
     BRepBuilderAPI_Copy copy(impl->Data()->shape);
-    auto d = std::make_shared<CBodyData>(copy.Shape());
+    auto d = std::make_shared<CBodyData>(copy.Shape(), m_S.kernel);
     d->AssignFreshIDs(m_S.ids, true);
     if (idMap) MapByIndex(*impl->Data(), *d, *idMap);
     return Free(d);
@@ -1220,7 +1223,7 @@ public:
     auto* impl = dynamic_cast<CBodyImpl*>(body);
     if (!impl) return false;
     if (impl->GetPart()) return MovePart(impl->GetPart(), t);
-    auto d = std::make_shared<CBodyData>(MoveShape(impl->Data()->shape, t));
+    auto d = std::make_shared<CBodyData>(MoveShape(impl->Data()->shape, t), m_S.kernel);
     d->id = impl->Data()->id;
     if (!d->CopyIDsByIndex(*impl->Data())) return false;
     impl->SetData(d);
@@ -1232,7 +1235,7 @@ public:
     TopoDS_Shape result;
     BRepTools_History h;
     if (!ScaleShape(impl->Data()->shape, factors, CTransf3D(), result, h)) return false;
-    auto d = std::make_shared<CBodyData>(result);
+    auto d = std::make_shared<CBodyData>(result, m_S.kernel);
     d->id = impl->Data()->id;
     d->CarryIDs(*impl->Data(), &h, m_S.ids, nullptr);
     if (impl->GetPart()) impl->GetPart()->SetBodyData(d);
@@ -1251,7 +1254,7 @@ public:
     else if (op == 1) algo = std::make_unique<BRepAlgoAPI_Cut>(bs, ts);
     else algo = std::make_unique<BRepAlgoAPI_Fuse>(bs, ts);
     if (!algo->IsDone()) return nullptr;
-    auto d = std::make_shared<CBodyData>(algo->Shape());
+    auto d = std::make_shared<CBodyData>(algo->Shape(), m_S.kernel);
     if (d->kind == k_UnknownBody || d->Counts().edges == 0) return nullptr;
     d->id = b->Data()->id;
     // Entities of the body keep their IDs; the tool's images are numbered freshly.
@@ -1265,7 +1268,7 @@ public:
     const BodyDataPtr whole = impl->Data();
     bool first = true;
     for (const TopoDS_Shape& s : Pieces(*whole)) {
-      auto d = std::make_shared<CBodyData>(s);
+      auto d = std::make_shared<CBodyData>(s, m_S.kernel);
       d->CopyIDsByShape(*whole);
       d->id = first ? whole->id : id::invalidID;
       d->AssignFreshIDs(m_S.ids, true);

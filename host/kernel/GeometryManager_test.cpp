@@ -175,6 +175,39 @@ TEST_F(KernelTest, BoxFacesHaveOutwardPlanesAndEntitiesKnowTheirBody) {
   EXPECT_EQ(model->GetEntityKind(box), k_BodyEntity);
 }
 
+// Each manager numbers its own model: an ID set from outside in one manager
+// does not push up the IDs another hands out, and handles handed out by a
+// manager can still be released after it is gone.
+TEST(KernelState, TwoManagersKeepApart) {
+  auto numbering = [](IGeometryManager& m) {
+    const std::int32_t box = testmodels::MakeBox(m, L"Box", {0, 0, 0}, {1, 1, 1});
+    std::vector<std::int32_t> ids{box};
+    std::vector<std::int32_t> faces;
+    m.GetGeometryModel(nullptr)->GetBody(box)->GetFaceIDs(faces);
+    ids.insert(ids.end(), faces.begin(), faces.end());
+    return ids;
+  };
+  std::unique_ptr<IGeometryManager> fresh = CreateGeometryManager();
+  const std::vector<std::int32_t> expected = numbering(*fresh);
+
+  std::unique_ptr<IGeometryManager> a = CreateGeometryManager();
+  const std::int32_t boxA = testmodels::MakeBox(*a, L"A", {0, 0, 0}, {1, 1, 1});
+  std::vector<IFace*> facesA;
+  a->GetGeometryModel(nullptr)->GetBody(boxA)->GetFaces(facesA);
+  ASSERT_FALSE(facesA.empty());
+  dynamic_cast<IEditableFace*>(facesA[0])->SetID(50000);
+  EXPECT_EQ(a->GetGeometryModel(nullptr)->GetBodyIDOfFace(50000), boxA);
+
+  std::unique_ptr<IGeometryManager> b = CreateGeometryManager();
+  EXPECT_EQ(numbering(*b), expected);  // not above 50000
+  // Manager A still keeps its own floor.
+  const std::int32_t nextA = testmodels::MakeBox(*a, L"A2", {3, 0, 0}, {1, 1, 1});
+  EXPECT_GT(nextA, 50000);
+
+  a.reset();
+  ReleaseAll(facesA);  // the handles outlive their manager
+}
+
 TEST_F(KernelTest, FaceParametersNearestPointAndNormals) {
   const std::int32_t cyl = testmodels::MakeCylinder(*mgr, L"Cyl", {0, 0, 0}, 2, 5);
   std::int32_t side = id::invalidID;

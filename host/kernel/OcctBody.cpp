@@ -48,42 +48,19 @@ gp_Trsf ToOcc(const CTransf3D& t) {
   return r;
 }
 
-std::int32_t& HighestSetID() {
-  static std::int32_t s_Highest = 0;
-  return s_Highest;
-}
-
-void NoteSetID(std::int32_t id) {
-  HighestSetID() = std::max(HighestSetID(), id);
-  ++TopologyGeneration();
-}
-
-std::uint64_t& TopologyGeneration() {
-  static std::uint64_t s_Generation = 0;
-  return s_Generation;
-}
-
 // ---------------------------------------------------------------- leases
 
-namespace {
-std::unordered_map<CLeasable*, std::unique_ptr<CLeasable>>& Registry() {
-  static std::unordered_map<CLeasable*, std::unique_ptr<CLeasable>> s_Leases;
-  return s_Leases;
-}
-}  // namespace
+void LeaseOut(CKernelState& state, CLeasable* obj) { state.leases.emplace(obj, std::unique_ptr<CLeasable>(obj)); }
 
-void LeaseOut(CLeasable* obj) { Registry().emplace(obj, std::unique_ptr<CLeasable>(obj)); }
-
-bool ReturnLease(CLeasable* obj) {
-  auto& reg = Registry();
-  auto it = reg.find(obj);
-  if (it == reg.end()) return false;
+bool ReturnLease(CKernelState& state, CLeasable* obj) {
+  auto it = state.leases.find(obj);
+  if (it == state.leases.end()) return false;
+  // The object may hold the last reference to `state`: nothing touches the
+  // state once it is destroyed, at the end of this function.
   std::unique_ptr<CLeasable> owned = std::move(it->second);
-  reg.erase(it);
-  return true;  // `owned` destroys the object here
+  state.leases.erase(it);
+  return true;
 }
-
-std::size_t OutstandingLeases() { return Registry().size(); }
 
 // ---------------------------------------------------------------- body data
 
@@ -149,7 +126,7 @@ std::vector<TopoDS_Edge> WireEdges(const TopoDS_Wire& w, const TopoDS_Face* f) {
 
 }  // namespace
 
-CBodyData::CBodyData(const TopoDS_Shape& in) {
+CBodyData::CBodyData(const TopoDS_Shape& in, KernelStatePtr kernelState) : state(std::move(kernelState)) {
   shape = Normalise(in, kind);
   if (shape.IsNull()) return;
   TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
@@ -240,7 +217,7 @@ void CBodyData::AssignFreshIDs(CIdServer& ids, bool body) {
     if (l.id == id::invalidID) l.id = ids.New();
   for (auto& c : coedges)
     if (c.id == id::invalidID) c.id = ids.New();
-  ++TopologyGeneration();
+  ++state->generation;
 }
 
 bool CBodyData::CopyIDsByIndex(const CBodyData& from) {
@@ -250,7 +227,7 @@ bool CBodyData::CopyIDsByIndex(const CBodyData& from) {
   vertexIDs = from.vertexIDs;
   for (size_t i = 0; i < loops.size(); ++i) loops[i].id = from.loops[i].id;
   for (size_t i = 0; i < coedges.size(); ++i) coedges[i].id = from.coedges[i].id;
-  ++TopologyGeneration();
+  ++state->generation;
   return true;
 }
 
@@ -278,7 +255,7 @@ void CBodyData::CopyIDsByShape(const CBodyData& from) {
       }
     }
   }
-  ++TopologyGeneration();
+  ++state->generation;
 }
 
 void CBodyData::CarryIDs(const CBodyData& from, const BRepTools_History* history, CIdServer& ids,
@@ -555,8 +532,8 @@ std::int32_t VertexIDOf(const CBodyData& b, const TopoDS_Vertex& v) {
   return k > 0 ? b.vertexIDs[k - 1] : id::invalidID;
 }
 
-void Give(CLeasable* obj, bool leased) {
-  if (leased) LeaseOut(obj);
+void Give(const BodyDataPtr& b, CLeasable* obj, bool leased) {
+  if (leased) LeaseOut(*b->state, obj);
 }
 
 class CVertexImpl final : public IEditableVertex, public CLeasable {
@@ -567,9 +544,9 @@ public:
   CPos3D GetPosition() const override { return FromOcc(BRep_Tool::Pnt(TopoDS::Vertex(m_B->Vertex(m_I)))); }
   void SetID(std::int32_t id) override {
     m_B->vertexIDs[m_I] = id;
-    NoteSetID(id);
+    m_B->state->NoteSetID(id);
   }
-  void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased vertex"); }
+  void Release() override { QUO_ASSERT_TEXT(ReturnLease(*m_B->state, this), "leased vertex"); }
 
 private:
   BodyDataPtr m_B;
@@ -636,9 +613,9 @@ public:
   }
   void SetID(std::int32_t id) override {
     m_B->edgeIDs[m_I] = id;
-    NoteSetID(id);
+    m_B->state->NoteSetID(id);
   }
-  void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased edge"); }
+  void Release() override { QUO_ASSERT_TEXT(ReturnLease(*m_B->state, this), "leased edge"); }
 
 private:
   BodyDataPtr m_B;
@@ -669,7 +646,7 @@ public:
   }
   bool EvaluatePoint(double t, CPos3D& p) const override { return CurvePoint(R().edge, t, IsReversed(), p); }
   bool GetArcCenter(CPos3D& centre) const override { return ArcCenter(R().edge, centre); }
-  void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased coedge"); }
+  void Release() override { QUO_ASSERT_TEXT(ReturnLease(*m_B->state, this), "leased coedge"); }
 
 private:
   BodyDataPtr m_B;
@@ -685,7 +662,7 @@ public:
   void GetCoedges(std::vector<ICoEdge*>& coedges) const override {
     for (int ci : m_B->loops[m_I].coedges) coedges.push_back(NewCoEdge(m_B, ci, true));
   }
-  void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased loop"); }
+  void Release() override { QUO_ASSERT_TEXT(ReturnLease(*m_B->state, this), "leased loop"); }
 
 private:
   BodyDataPtr m_B;
@@ -777,9 +754,9 @@ public:
   }
   void SetID(std::int32_t id) override {
     m_B->faceIDs[m_I] = id;
-    NoteSetID(id);
+    m_B->state->NoteSetID(id);
   }
-  void Release() override { QUO_ASSERT_TEXT(ReturnLease(this), "leased face"); }
+  void Release() override { QUO_ASSERT_TEXT(ReturnLease(*m_B->state, this), "leased face"); }
 
 private:
   BodyDataPtr m_B;
@@ -790,27 +767,27 @@ private:
 
 IEditableFace* NewFace(const BodyDataPtr& b, int index, bool leased) {
   auto* f = new CFaceImpl(b, index);
-  Give(f, leased);
+  Give(b, f, leased);
   return f;
 }
 IEditableEdge* NewEdge(const BodyDataPtr& b, int index, bool leased) {
   auto* e = new CEdgeImpl(b, index);
-  Give(e, leased);
+  Give(b, e, leased);
   return e;
 }
 IEditableVertex* NewVertex(const BodyDataPtr& b, int index, bool leased) {
   auto* v = new CVertexImpl(b, index);
-  Give(v, leased);
+  Give(b, v, leased);
   return v;
 }
 ILoop* NewLoop(const BodyDataPtr& b, int index, bool leased) {
   auto* l = new CLoopImpl(b, index);
-  Give(l, leased);
+  Give(b, l, leased);
   return l;
 }
 ICoEdge* NewCoEdge(const BodyDataPtr& b, int index, bool leased) {
   auto* c = new CCoEdgeImpl(b, index);
-  Give(c, leased);
+  Give(b, c, leased);
   return c;
 }
 
@@ -867,7 +844,7 @@ double CBodyImpl::GetArea() const {
 
 void CBodyImpl::Discard() {
   if (!QUO_ASSERT_TEXT(m_Part == nullptr, "body is not a part's body")) return;
-  QUO_ASSERT_TEXT(ReturnLease(this), "leased body");
+  QUO_ASSERT_TEXT(ReturnLease(*m_Data->state, this), "leased body");
 }
 
 }  // namespace hostkernel

@@ -36,16 +36,37 @@ inline CPos3D FromOcc(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 inline CVec3D FromOcc(const gp_Vec& v) { return {v.X(), v.Y(), v.Z()}; }
 gp_Trsf ToOcc(const CTransf3D& t);
 
-// The highest ID ever given to an entity from outside (`SetID`), so that the
-// ID servers never hand it out again.
-std::int32_t& HighestSetID();
-void NoteSetID(std::int32_t id);
+// Objects handed out in lists, owned by the kernel until the caller releases them.
+class CLeasable {
+public:
+  virtual ~CLeasable() = default;
+};
 
-// Hands out IDs, unique within one geometry manager.
+// What the kernel keeps for one geometry manager; two managers in one process
+// share nothing. The manager and every body's data hold it, so an entity
+// handle that outlives its manager can still be released.
+struct CKernelState {
+  // The highest ID ever given to an entity from outside (`SetID`), so that the
+  // manager's ID server never hands it out again.
+  std::int32_t highestSetID = 0;
+  // Counts changes of any body's numbering, so the ID index knows when to rebuild.
+  std::uint64_t generation = 0;
+  // The objects handed out in lists and not yet released.
+  std::unordered_map<CLeasable*, std::unique_ptr<CLeasable>> leases;
+
+  void NoteSetID(std::int32_t id) {
+    if (id > highestSetID) highestSetID = id;
+    ++generation;
+  }
+};
+using KernelStatePtr = std::shared_ptr<CKernelState>;
+
+// Hands out IDs, unique within one geometry manager (the one `state` is of).
 class CIdServer {
 public:
+  explicit CIdServer(const CKernelState& state) : m_State(&state) {}
   std::int32_t New() {
-    if (m_Next <= HighestSetID()) m_Next = HighestSetID() + 1;
+    if (m_Next <= m_State->highestSetID) m_Next = m_State->highestSetID + 1;
     return m_Next++;
   }
   // Makes sure later IDs stay above `id` (after IDs are set from outside).
@@ -54,11 +75,9 @@ public:
   }
 
 private:
+  const CKernelState* m_State;
   std::int32_t m_Next = 1;
 };
-
-// Counts changes of any body's numbering, so ID indexes know when to rebuild.
-std::uint64_t& TopologyGeneration();
 
 struct CLoopRec {
   int face = 0;  // 0-based face index
@@ -79,9 +98,10 @@ struct CCoEdgeRec {
 class CBodyData {
 public:
   // Takes the shape, normalises it (faces into shells, edges into wires) and
-  // numbers its topology; all IDs start invalid.
-  explicit CBodyData(const TopoDS_Shape& shape);
+  // numbers its topology; all IDs start invalid. `state` is the manager's.
+  CBodyData(const TopoDS_Shape& shape, KernelStatePtr state);
 
+  KernelStatePtr state;
   TopoDS_Shape shape;
   std::int32_t id = id::invalidID;
   BodyKind kind = k_UnknownBody;
@@ -126,14 +146,10 @@ public:
 
 using BodyDataPtr = std::shared_ptr<CBodyData>;
 
-// Objects handed out in lists, owned by the kernel until the caller releases them.
-class CLeasable {
-public:
-  virtual ~CLeasable() = default;
-};
-void LeaseOut(CLeasable* obj);           // the registry takes ownership
-bool ReturnLease(CLeasable* obj);        // destroys it; false when it was not leased
-std::size_t OutstandingLeases();
+// The manager's registry takes ownership of a handed-out object; returning
+// destroys it (false when it was not leased there).
+void LeaseOut(CKernelState& state, CLeasable* obj);
+bool ReturnLease(CKernelState& state, CLeasable* obj);
 
 // Entity handles over body data (see KernelEntities.h). `leased` says whether
 // the object lives in the lease registry (handed out in a list) or in a
@@ -152,7 +168,10 @@ public:
   CBodyImpl(BodyDataPtr data, CPartImpl* part) : m_Data(std::move(data)), m_Part(part) {}
 
   const BodyDataPtr& Data() const { return m_Data; }
-  void SetData(BodyDataPtr d) { m_Data = std::move(d); ++TopologyGeneration(); }
+  void SetData(BodyDataPtr d) {
+    m_Data = std::move(d);
+    ++m_Data->state->generation;
+  }
   CPartImpl* GetPart() const { return m_Part; }
   void SetPart(CPartImpl* p) { m_Part = p; }
 

@@ -291,12 +291,16 @@ ReadError CStreamio_object::Unpack(const AString& text, AString* error) {
 }
 
 ReadError CStreamio_block_object::Read(const CBlock& block) {
+  // DoDataExchange is one routine for both directions, so its block is not
+  // const; reading only looks items up and leaves the block as it was.
   ReadError e = DoDataExchange(const_cast<CBlock&>(block), true);
   RecordError(e);
   return e;
 }
 
 bool CStreamio_block_object::Write(CBlock& block) const {
+  // The same routine writing: it appends to `block` and leaves the object as
+  // it was (objects record read results only), which is what const promises.
   const_cast<CStreamio_block_object*>(this)->DoDataExchange(block, false);
   return true;
 }

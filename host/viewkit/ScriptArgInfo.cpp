@@ -64,11 +64,10 @@ ScriptArgInfo::ScriptArgInfo(const std::vector<double>& values, const AString& n
   for (double v : values) m_Elements.emplace_back(v, AString());
 }
 
-ScriptArgInfo::ScriptArgInfo(const io::CStreamio_block_object& object) : m_Type(k_Block) {
-  io::CBlock block(object.GetItemName());
-  // The scripting flag is switched for the write only; the object's data is
-  // not touched.
-  auto& obj = const_cast<io::CStreamio_block_object&>(object);
+ScriptArgInfo::ScriptArgInfo(io::CStreamio_block_object& obj) : m_Type(k_Block) {
+  io::CBlock block(obj.GetItemName());
+  // The scripting flag is switched for the write only (hence the non-const
+  // object); the object's data is not touched.
   bool wasScripting = obj.IsInScripting();
   obj.SetIsInScripting(true);
   try {

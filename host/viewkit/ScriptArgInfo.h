@@ -70,7 +70,9 @@ public:
   ScriptArgInfo(const std::vector<double>& values, const AString& name);
   // The script form of a block object: written with scripting on, named by
   // the object's item name. An object that writes nothing gives an empty block.
-  explicit ScriptArgInfo(const io::CStreamio_block_object& object);
+  // The object is not const: its scripting flag is switched on for the write
+  // and restored after it, even when the write throws.
+  explicit ScriptArgInfo(io::CStreamio_block_object& object);
   // The script form of a block, named by the block.
   explicit ScriptArgInfo(const io::CBlock& block);
   // From a script's variant. A variant that does not fit (an object inside a

@@ -50,12 +50,8 @@ AString CGeomHelper::GetBodyName(std::int32_t bodyID) const {
 
 std::int32_t CGeomHelper::GetBodyIDByName(const AString& name) const {
   IPartCollection* parts = GetParts();
-  if (!parts) return id::invalidID;
-  std::vector<IPart*> all;
-  parts->GetAllParts(all);
-  for (const IPart* part : all)
-    if (part && part->GetName().Compare(name) == 0) return part->GetID();
-  return id::invalidID;
+  const IPart* part = parts ? parts->FindPartByName(name) : nullptr;
+  return part ? part->GetID() : id::invalidID;
 }
 
 IBody* CGeomHelper::GetBody(std::int32_t bodyID) const {
@@ -431,7 +427,7 @@ bool CGeomHelper::IsPositionValid(const CGeometryPosition& position) const {
   if (!position.IsAttachedToEntity()) return true;
   const int type = position.GetPositionType();
   IGeometryModel* model = GetModel();
-  const std::int32_t entity = position.m_entityID;
+  const std::int32_t entity = position.GetStoredEntityID();
   switch (type) {
     case CGeometryPosition::kFaceCenter:
     case CGeometryPosition::kOnFace: return model && !model->GetFace(entity).IsNull();

@@ -173,8 +173,11 @@ bool Box::IntersectsWith(const Box& b, const Unit& accuracy) const {
 bool Box::IntersectsWith(const Line& line, const Unit& accuracy) const {
   QUO_ASSERT(accuracy >= 0);
   if (IsEmpty()) return false;
-  Segment diagonal;
-  if (IsSegment(accuracy, &diagonal)) return line.IntersectsWith(diagonal, accuracy);
+  // Every box, however small, is tested grown by the accuracy. Standing in a
+  // box no larger than the accuracy by its diagonal would lose the far end
+  // (the line test takes the two ends as one point within the accuracy) and
+  // the corners off the diagonal: a line within the accuracy of such a box
+  // would be reported as missing it, while a wider box answers true.
   const Box g = GetExpanded(accuracy);
   if (std::fabs(line.GetA()) > std::fabs(line.GetB())) {
     const Range_T<double> xs(line.GetXAtY(g.m_YRange.GetRawMin()), line.GetXAtY(g.m_YRange.GetRawMax()));
@@ -391,7 +394,17 @@ OptionalValue_T<Segment> Box::GetIntersection(const Line& line, const Unit& accu
   if (!QUO_ASSERT(!IsEmpty())) return {};
   if (!IntersectsWith(line, accuracy)) return {};
   Segment diagonal;
-  if (IsSegment(accuracy, &diagonal)) return line.GetIntersectionWith(diagonal, accuracy);
+  if (IsSegment(accuracy, &diagonal)) {
+    const OptionalValue_T<Segment> r = line.GetIntersectionWith(diagonal, accuracy);
+    if (r.m_Success) return r;
+    // The line misses the diagonal but passes within the accuracy of the box
+    // (near the far end or a corner off the diagonal): the line's point
+    // nearest to the box, at the foot of the nearest corner.
+    Point nearest = GetCorner(1);
+    for (int i = 2; i <= 4; ++i)
+      if (std::fabs(line.GetValueAt(GetCorner(i))) < std::fabs(line.GetValueAt(nearest))) nearest = GetCorner(i);
+    return Segment(line.GetProjection(nearest));
+  }
   return GetIntersection(line.GetSegmentInBox(*this), accuracy);
 }
 

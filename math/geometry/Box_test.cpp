@@ -281,6 +281,39 @@ TEST(Box, NearestPointWithinAnAccuracy) {
   EXPECT_FALSE(thin.IntersectsWith(Line(Point(5, -1), Point(5, 1)), 1e-6));
 }
 
+// A box no larger than the accuracy meets a line exactly when a wider box at
+// the same distance does: the far end of its diagonal and its corners off the
+// diagonal count. Clipping agrees with the test.
+TEST(Box, SmallBoxesMeetLinesWithinTheAccuracyLikeWideOnes) {
+  struct Case {
+    const char* what;
+    Line line;
+    double accuracy;
+    bool meets;
+  };
+  // Both boxes span y 0..1; the tiny one x 0..1, the wide one x 0..10.
+  const Case cases[] = {
+      {"y = 2, 1 from the top", Line(Point(0, 2), Point(1, 2)), 1.5, true},
+      {"y = 2, just within", Line(Point(0, 2), Point(1, 2)), 1.0, true},
+      {"y = 2, out of reach", Line(Point(0, 2), Point(1, 2)), 0.9, false},
+      {"y = -1.2 below", Line(Point(0, -1.2), Point(1, -1.2)), 1.5, true},
+      // x - y = 0.5 passes the corner (1, 0) at 0.35, the diagonal (0,0)-(1,1) at 0.35 too.
+      {"diagonal line", Line(Point(0.5, 0), Point(1.5, 1)), 0.4, true},
+      // x - y = 1.8 passes the corner (1, 0) at 0.57, both diagonal ends at 1.27.
+      {"near the corner off the diagonal", Line(Point(1.8, 0), Point(2.8, 1)), 1.0, true},
+  };
+  const Box tiny(0, 0, 1, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tiny.IsSegment(c.accuracy) || c.accuracy < 1);
+    EXPECT_EQ(tiny.IntersectsWith(c.line, c.accuracy), c.meets);
+    EXPECT_EQ(tiny.GetIntersection(c.line, c.accuracy).m_Success, c.meets);
+    if (c.line.GetA() == 0) {  // horizontal lines: a wider box answers the same
+      EXPECT_EQ(Box(0, 0, 10, 1).IntersectsWith(c.line, c.accuracy), c.meets);
+    }
+  }
+}
+
 TEST(Box, RandomPointsAreSeededAndInside) {
   const Box b(-1, 2, 3, 4);
   base::SetRandomSeed_G(7);

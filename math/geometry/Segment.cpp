@@ -7,6 +7,7 @@
 #include "math/geometry/Box.h"
 #include "math/geometry/DistanceSegment.h"
 #include "math/geometry/Line.h"
+#include "math/geometry/PointSearch.h"
 #include "math/geometry/Transformation.h"
 #include "math/geometry/Triangle.h"
 
@@ -303,6 +304,19 @@ Segment Segment::SnapToPoints(const std::vector<Point>& points, const Unit& accu
   }
   if (changed) *changed = moved;
   return out;
+}
+
+OptionalValue_T<Segment> Segment::SnapToPoints(const PointTree& tree, const Unit& accuracy) const {
+  const OptionalValue_T<Point> a = FindNearestInTree(m_Start, tree, accuracy);
+  const OptionalValue_T<Point> b = FindNearestInTree(m_End, tree, accuracy);
+  if (!a.m_Success && !b.m_Success) return OptionalValue_T<Segment>(false, *this);
+  return Segment(a.m_Success ? a.m_Value : m_Start, b.m_Success ? b.m_Value : m_End);
+}
+
+bool Segment::IntersectsWithAny(const PointTree& tree, const Unit& accuracy) const {
+  for (PointTree::Iterator it = tree.BeginInBox(GetExpandedBBox_T(*this, accuracy), 1); it != tree.End(); ++it)
+    if (IntersectsWith(*it, accuracy)) return true;
+  return false;
 }
 
 bool Segment::WriteToBlock(io::CBlock& block, const AString& name) const {

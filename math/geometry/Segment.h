@@ -120,6 +120,10 @@ public:
   OptionalValue_T<Point> GetEndPointMatch(const Point& p, const Unit& accuracy) const;
   // Signed quarter turns of the segment seen from p (0, +-1, +-2).
   OptionalValue_T<int> GetQuadrantCrossings(const Point& p, const Unit& accuracy) const;
+  // Whether some point of the tree lies on the segment within the accuracy;
+  // only the tree's subtrees that meet the segment's box grown by the
+  // accuracy are walked, and the walk stops at the first hit.
+  bool IntersectsWithAny(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
 
   // Distances to segments (bounded by the current best).
   Unit GetDistanceTo(const Segment& s, const Unit& cur_distance) const;
@@ -128,6 +132,10 @@ public:
   // Snapping the ends.
   Segment SnapToPoint(const Point& p, const Unit& accuracy, bool* changed = nullptr) const;
   Segment SnapToPoints(const std::vector<Point>& points, const Unit& accuracy, bool* changed = nullptr) const;
+  // Each end moved to the nearest tree point within the accuracy, when there
+  // is one. Success when at least one end found a point (even the point it
+  // already was), with the new segment; else failure with this segment.
+  OptionalValue_T<Segment> SnapToPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
 
   // Segment against segment.
   bool IntersectsWith(const Segment& s, const Unit& accuracy) const;

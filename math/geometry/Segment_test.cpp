@@ -10,6 +10,7 @@
 #include "math/geometry/Box.h"
 #include "math/geometry/DistanceSegment.h"
 #include "math/geometry/Line.h"
+#include "containers/RangeAvlTree.h"
 #include "math/geometry/Transformation.h"
 
 namespace geom {
@@ -185,6 +186,64 @@ TEST(Segment, TransformsAndSnapping) {
   EXPECT_EQ(l.GetA(), 0.0);
   EXPECT_EQ(l.GetB(), 1.0);
   EXPECT_EQ(Segment(Point(0, 0), Point(4, 0)).GetBisector().GetValueAt(Point(2, 7)), 0.0);
+}
+
+// Against a tree of points: IntersectsWithAny finds a point on the segment
+// within the accuracy (only in subtrees near the segment), SnapToPoints moves
+// each end to its nearest tree point within the accuracy.
+TEST(Segment, PointTreeQueries) {
+  const std::vector<Point> points = {{-5, -5}, {1.02, 0}, {0.9, 0}, {2.5, 0.05}, {4, 0.3}, {10, 10}, {4.1, -0.1}};
+  const PointTree tree(points, false);
+  const PointTree empty(std::vector<Point>{}, false);
+  const Segment s(Point(1, 0), Point(4, 0));
+  struct AnyCase {
+    const char* what;
+    Segment seg;
+    double accuracy;
+    bool hit;
+  };
+  const AnyCase any[] = {
+      {"point near the middle", s, 0.05, true},       // (2.5, 0.05), bound included
+      {"too far for a small accuracy", Segment(Point(1.5, 0), Point(3.5, 0)), 0.04, false},
+      {"end point within", Segment(Point(4, 0.2), Point(4, 5)), 0.1, true},  // (4, 0.3)
+      {"beyond the ends", Segment(Point(5, 0), Point(9, 0)), 0.5, false},
+      {"point segment on a point", Segment(Point(10, 10)), 0.0, true},
+      {"accuracy 0 misses nearby", Segment(Point(0, -5), Point(0, 5)), 0.0, false},
+  };
+  for (const AnyCase& c : any) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.seg.IntersectsWithAny(tree, c.accuracy), c.hit);
+    // The same answer as testing every point.
+    bool brute = false;
+    for (const Point& p : points) brute = brute || c.seg.IntersectsWith(p, c.accuracy);
+    EXPECT_EQ(brute, c.hit);
+    EXPECT_FALSE(c.seg.IntersectsWithAny(empty, c.accuracy));
+  }
+
+  struct SnapCase {
+    const char* what;
+    Segment seg;
+    double accuracy;
+    bool success;
+    Segment result;
+  };
+  const SnapCase snaps[] = {
+      // The start has two points within 0.15; the nearer (1.02, 0) wins.
+      {"start to the nearer", s, 0.15, true, Segment(Point(1.02, 0), Point(4.1, -0.1))},
+      {"only the end", Segment(Point(7, 7), Point(4, 0.35)), 0.1, true, Segment(Point(7, 7), Point(4, 0.3))},
+      {"nothing near", Segment(Point(6, 6), Point(7, 7)), 0.5, false, Segment(Point(6, 6), Point(7, 7))},
+      // An end already on a tree point counts as found.
+      {"already on a point", Segment(Point(10, 10), Point(20, 20)), 0.0, true, Segment(Point(10, 10), Point(20, 20))},
+  };
+  for (const SnapCase& c : snaps) {
+    SCOPED_TRACE(c.what);
+    const OptionalValue_T<Segment> r = c.seg.SnapToPoints(tree, c.accuracy);
+    EXPECT_EQ(r.m_Success, c.success);
+    EXPECT_EQ(r.m_Value, c.result);
+    // The list form moves the ends the same way.
+    EXPECT_EQ(c.seg.SnapToPoints(points, c.accuracy), c.result);
+  }
+  EXPECT_FALSE(s.SnapToPoints(empty, 1.0).m_Success);
 }
 
 TEST(Segment, StoredForm) {
