@@ -4,8 +4,10 @@
 //   kessel-demo [--out DIR] [--lib PATH] [--sample PATH]
 //
 // Everything it prints also goes to DIR/kessel-demo.log; the message window
-// ends up in DIR/messages.txt. A failing step stops the run with exit code 1.
-// To add a step, write a function taking the DemoContext and add it to kSteps.
+// ends up in DIR/messages.txt. A failing step says why on standard error and
+// stops the run with exit code 1; a bad command line exits with 2. To add a
+// step, write a function taking the DemoContext and add it to kSteps; a step
+// that fails returns ctx.Fail(reason).
 
 #include <dlfcn.h>
 
@@ -71,10 +73,18 @@ struct DemoContext {
   }
   void Say(const AString& line) { Say(line.ToUtf8()); }
   void Say(const char* line) { Say(std::string(line)); }
+  // A failure: the reason goes to standard error and the log; answers false.
+  bool Fail(const std::string& reason) {
+    std::cerr << "kessel-demo: " << reason << '\n';
+    log << "  error: " << reason << '\n';
+    return false;
+  }
+  bool Fail(const AString& reason) { return Fail(reason.ToUtf8()); }
+  bool Fail(const char* reason) { return Fail(std::string(reason)); }
   template <class F>
   F* Resolve(const char* name) {
     void* p = library ? dlsym(library, name) : nullptr;
-    if (!p) Say(std::string("  cannot resolve ") + name);
+    if (!p) Fail(std::string("cannot resolve ") + name + " in " + options.library);
     return reinterpret_cast<F*>(p);
   }
 };
@@ -95,8 +105,7 @@ bool LoadLibrary(DemoContext& ctx) {
   ctx.library = dlopen(ctx.options.library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!ctx.library) {
     const char* why = dlerror();
-    ctx.Say(std::string("  cannot load the library: ") + (why ? why : "unknown reason"));
-    return false;
+    return ctx.Fail(std::string("cannot load the library: ") + (why ? why : "unknown reason"));
   }
   auto* instance = ctx.Resolve<GetKesselInstanceFn>(kGetKesselInstance);
   if (!instance) return false;
@@ -114,7 +123,10 @@ bool CallInitKesselDLL(DemoContext& ctx) {
           std::to_string(AfxGetModuleState()->CountLibraries(instance())));
   for (const MessageLibraryRegistration& r : GetMessageLibraryRegistrations())
     ctx.Say(AString::Formatted(L"  registered message library %d \"%s\"", r.number, r.name));
-  return CountMessageLibraryRegistrations(30000) > 0 && CountMessageLibraryRegistrations(37000) > 0;
+  for (int number : {30000, 37000})
+    if (CountMessageLibraryRegistrations(number) == 0)
+      return ctx.Fail("InitKesselDLL did not register message library " + std::to_string(number));
+  return true;
 }
 
 bool CallInitializeKessel(DemoContext& ctx) {
@@ -127,14 +139,17 @@ bool CallInitializeKessel(DemoContext& ctx) {
   ctx.Say(std::string("  InitializeKessel(app) answered ") + (ok ? "true" : "false"));
   bool same = getManager() == ctx.app->GetMessageManager();
   ctx.Say(std::string("  the library reaches the application's message manager: ") + (same ? "yes" : "no"));
-  return ok && same && before == nullptr;
+  if (!ok) return ctx.Fail("InitializeKessel(app) answered false");
+  if (before != nullptr) return ctx.Fail("the library had a message manager before InitializeKessel");
+  if (!same) return ctx.Fail("the library does not reach the application's message manager");
+  return true;
 }
 
 bool ShowStrings(DemoContext& ctx) {
   for (unsigned id : {18056u, 18052u, 18048u}) {
     AString text = i18n::LoadAString(id);
     ctx.Say(AString::Formatted(L"  string %u: \"%s\"", id, text));
-    if (text.empty()) return false;
+    if (text.empty()) return ctx.Fail("string " + std::to_string(id) + " is missing from the library's string table");
   }
   AString formatted;
   i18n::Format(formatted, 18036, AString(L"Setup1"));
@@ -145,7 +160,7 @@ bool ShowStrings(DemoContext& ctx) {
 bool PostMessage(DemoContext& ctx) {
   auto* getManager = ctx.Resolve<GetAppMessageManagerFn>(kGetAppMessageManager);
   QuorraMessageManager* mm = getManager ? getManager() : nullptr;
-  if (!mm) return false;
+  if (!mm) return ctx.Fail("the library has no message manager");
   QuorraMessage msg(QuorraMessage::k_Error, 30000, 197, 0, 6, L"Design DemoDesign", L"", false);
   msg.AddArg(L"DemoDesign", 0);
   msg.AddArg(L"Failed to start simulation.", 1);
@@ -156,18 +171,22 @@ bool PostMessage(DemoContext& ctx) {
 
   std::ofstream window(ctx.outDir / "messages.txt");
   for (const AString& line : mm->GetMessageWindowLines()) window << line.ToUtf8() << '\n';
+  window.close();
+  if (!window) return ctx.Fail("cannot write " + (ctx.outDir / "messages.txt").string());
   ctx.Say("  message window written to messages.txt");
-  return static_cast<bool>(window);
+  return true;
 }
 
 bool UseSettings(DemoContext& ctx) {
   SettingsStore& store = SettingsStore::GetDesktopStore();
   store.SetErrorReporter([&ctx](const AString& e) { ctx.Say(AString(L"  settings: ") + e); });
   int runs = store.ReadInt(0, L"kessel-demo", L"Runs", 0) + 1;
-  if (!store.WriteInt(0, L"kessel-demo", L"Runs", runs)) return false;
+  if (!store.WriteInt(0, L"kessel-demo", L"Runs", runs))
+    return ctx.Fail(AString(L"cannot keep the run count in the settings: ") + store.GetLastError());
   ctx.Say(AString(L"  settings file: ") + store.GetFilePath());
   ctx.Say(AString::Formatted(L"  this is run %d of kessel-demo with these settings", store.ReadInt(0, L"kessel-demo", L"Runs", 0)));
-  return store.ReadInt(0, L"kessel-demo", L"Runs", 0) == runs;
+  if (store.ReadInt(0, L"kessel-demo", L"Runs", 0) != runs) return ctx.Fail("the settings store did not keep the run count");
+  return true;
 }
 
 bool UnloadLibrary(DemoContext& ctx) {
@@ -192,10 +211,14 @@ bool RunSampleModule(DemoContext& ctx) {
   int rc = RunCommandDemo(out, ctx.library);
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
-  std::ofstream script(ctx.outDir / "command-demo.txt", std::ios::trunc);
+  if (rc != 0) return ctx.Fail("the command scenario of the sample module failed (code " + std::to_string(rc) + ")");
+  const fs::path file = ctx.outDir / "command-demo.txt";
+  std::ofstream script(file, std::ios::trunc);
   script << out.str();
+  script.close();
+  if (!script) return ctx.Fail("cannot write " + file.string());
   ctx.Say("  written to command-demo.txt");
-  return rc == 0;
+  return true;
 }
 
 // The sample product module links libkessel; loading it after the host has
@@ -205,12 +228,15 @@ bool RunSampleProduct(DemoContext& ctx) {
   ctx.sample = dlopen(ctx.options.sample.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!ctx.sample) {
     const char* why = dlerror();
-    ctx.Say(std::string("  cannot load the sample product module: ") + (why ? why : "unknown reason"));
-    return false;
+    return ctx.Fail(std::string("cannot load the sample product module: ") + (why ? why : "unknown reason"));
   }
   using GetStepsFn = int(const SampleStep**);
   auto* getSteps = reinterpret_cast<GetStepsFn*>(dlsym(ctx.sample, "GetSampleProductSteps"));
-  if (!getSteps) return false;
+  if (!getSteps) {
+    dlclose(ctx.sample);
+    ctx.sample = nullptr;
+    return ctx.Fail("cannot resolve GetSampleProductSteps in " + ctx.options.sample);
+  }
   const SampleStep* steps = nullptr;
   int count = getSteps(&steps);
   bool ok = true;
@@ -220,6 +246,8 @@ bool RunSampleProduct(DemoContext& ctx) {
     ok = steps[i].run(out, ctx.outDir.string().c_str());
     std::istringstream lines(out.str());
     for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
+    // The step's last line says what went wrong.
+    if (!ok) ctx.Fail("sample product step '" + std::string(steps[i].title) + "' failed");
   }
   dlclose(ctx.sample);
   ctx.sample = nullptr;
@@ -262,6 +290,10 @@ int ParseArgs(int argc, char** argv, Options& options) {
     if (arg == "--out") {
       const char* v = value("--out");
       if (!v) return 2;
+      if (!*v) {
+        std::cerr << "kessel-demo: --out needs a folder name, not an empty text\n";
+        return 2;
+      }
       options.out = v;
     } else if (arg == "--lib") {
       const char* v = value("--lib");
@@ -291,6 +323,10 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   fs::create_directories(ctx.options.out, ec);
+  if (ec) {
+    std::cerr << "kessel-demo: cannot create the folder " << ctx.options.out << ": " << ec.message() << "\n";
+    return 1;
+  }
   ctx.outDir = fs::absolute(ctx.options.out, ec);
   ctx.log.open(ctx.outDir / "kessel-demo.log", std::ios::trunc);
   if (!ctx.log) {
@@ -305,8 +341,8 @@ int main(int argc, char** argv) {
     ctx.Say("");
     ctx.Say("[" + std::to_string(number) + "] " + step.title);
     if (!step.run(ctx)) {
-      ctx.Say("  step " + std::to_string(number) + " failed; stopping.");
-      ctx.Say("Output folder: " + ctx.outDir.string());
+      ctx.Fail("step " + std::to_string(number) + " (" + step.title + ") failed; stopping. Output folder: " +
+               ctx.outDir.string());
       return 1;
     }
   }

@@ -22,31 +22,44 @@
 #include "host/kernel/KernelEntities.h"
 #include "host/kernel/Triangle.h"
 
-// Editable: the kernel's interface whose Release gives the handle back.
-template <class Entity, class Editable>
-class CEntityPtrList_T : public std::vector<Entity*> {
+// A vector of handles that gives each back when the list dies or is
+// reassigned; `Releaser` says how one handle is given back (null elements
+// included: the releaser decides).
+template <class Handle, class Releaser>
+class CHandleList_T : public std::vector<Handle*> {
 public:
-  CEntityPtrList_T() = default;
-  CEntityPtrList_T(const CEntityPtrList_T&) = delete;
-  CEntityPtrList_T& operator=(const CEntityPtrList_T&) = delete;
-  CEntityPtrList_T(CEntityPtrList_T&& o) noexcept : std::vector<Entity*>(std::move(o)) { o.clear(); }
-  CEntityPtrList_T& operator=(CEntityPtrList_T&& o) noexcept {
+  CHandleList_T() = default;
+  CHandleList_T(const CHandleList_T&) = delete;
+  CHandleList_T& operator=(const CHandleList_T&) = delete;
+  CHandleList_T(CHandleList_T&& o) noexcept : std::vector<Handle*>(std::move(o)) { o.clear(); }
+  CHandleList_T& operator=(CHandleList_T&& o) noexcept {
     if (this != &o) {
       ReleaseAll();
-      std::vector<Entity*>::operator=(std::move(o));
+      std::vector<Handle*>::operator=(std::move(o));
       o.clear();
     }
     return *this;
   }
-  ~CEntityPtrList_T() { ReleaseAll(); }
+  ~CHandleList_T() { ReleaseAll(); }
 
   // Gives every handle back and empties the list.
   void ReleaseAll() {
-    for (Entity* e : *this)
-      if (auto* editable = dynamic_cast<Editable*>(e)) editable->Release();
+    for (Handle* h : *this) Releaser()(h);
     this->clear();
   }
+};
 
+// Editable: the kernel's interface whose Release gives the handle back.
+template <class Entity, class Editable>
+struct CReleaseEditable_T {
+  void operator()(Entity* e) const {
+    if (auto* editable = dynamic_cast<Editable*>(e)) editable->Release();
+  }
+};
+
+template <class Entity, class Editable>
+class CEntityPtrList_T : public CHandleList_T<Entity, CReleaseEditable_T<Entity, Editable>> {
+public:
   // The elements' IDs in list order.
   std::vector<std::int32_t> GetIDs() const {
     std::vector<std::int32_t> ids;
@@ -61,24 +74,10 @@ using CEdgePtrList = CEntityPtrList_T<IEdge, IEditableEdge>;
 using CVertexPtrList = CEntityPtrList_T<IVertex, IEditableVertex>;
 
 // Facet triangles: each is deleted when the list dies (null elements skipped).
-class CTrianglePtrList : public std::vector<CTriangle*> {
+struct CDeleteTriangle {
+  void operator()(CTriangle* t) const { delete t; }
+};
+class CTrianglePtrList : public CHandleList_T<CTriangle, CDeleteTriangle> {
 public:
-  CTrianglePtrList() = default;
-  CTrianglePtrList(const CTrianglePtrList&) = delete;
-  CTrianglePtrList& operator=(const CTrianglePtrList&) = delete;
-  CTrianglePtrList(CTrianglePtrList&& o) noexcept : std::vector<CTriangle*>(std::move(o)) { o.clear(); }
-  CTrianglePtrList& operator=(CTrianglePtrList&& o) noexcept {
-    if (this != &o) {
-      DeleteAll();
-      std::vector<CTriangle*>::operator=(std::move(o));
-      o.clear();
-    }
-    return *this;
-  }
-  ~CTrianglePtrList() { DeleteAll(); }
-
-  void DeleteAll() {
-    for (CTriangle* t : *this) delete t;
-    clear();
-  }
+  void DeleteAll() { ReleaseAll(); }
 };

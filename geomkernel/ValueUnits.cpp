@@ -12,8 +12,12 @@ AString ScaledExpression(const AString& text, double factor) {
 }  // namespace
 
 void ChangeValueUnits(int oldUnit, int newUnit, bool scaleNumbers, Value& value, double factor) {
+  if (value.IsEmpty()) return;
+  // An expression's plain result is a number in the value's own unit, as a
+  // constant's is: both are decided by that unit, so that an expression and
+  // a constant of the same number stay equal through the change.
+  const bool inOldUnit = value.GetUnits() == oldUnit;
   if (value.IsConstant()) {
-    const bool inOldUnit = value.GetUnits() == oldUnit;
     if (scaleNumbers) {
       const double n = value.GetNumberInUnits() * factor;
       value.SetValueText(AString::FromDouble(n), inOldUnit ? newUnit : value.GetUnits());
@@ -22,18 +26,8 @@ void ChangeValueUnits(int oldUnit, int newUnit, bool scaleNumbers, Value& value,
     }
     return;
   }
-  if (value.IsEmpty()) return;
-  const AString text = value.GetValueText(false);
-  const int explicitUnit = value.GetExplicitUnits();
-  const bool inOldUnit = explicitUnit != Units::kNoUnits && explicitUnit == oldUnit;
-  if (scaleNumbers) {
-    if (inOldUnit)
-      value.SetValueText(text, newUnit);
-    else if (explicitUnit == Units::kNoUnits)
-      value.SetValueText(ScaledExpression(text, factor));  // keeps the value's own unit
-    else
-      value.SetValueText(ScaledExpression(text, factor), explicitUnit);
-  } else if (inOldUnit) {
-    value.SetValueText(ScaledExpression(text, 1.0 / factor), newUnit);
-  }
+  if (scaleNumbers)
+    value.SetValueText(ScaledExpression(value.GetValueText(false), factor), inOldUnit ? newUnit : value.GetUnits());
+  else if (inOldUnit)
+    value.SetUnits(newUnit);  // the text stays
 }

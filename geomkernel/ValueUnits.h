@@ -12,16 +12,15 @@
 //   Value e(L"a+b", Units::kNoUnits);
 //   ChangeValueUnits(Units::kMeter, Units::kMillimeter, true, e, 1000.0);   // "(a+b)*1000"
 //
-// Rules:
-// - scaling, constant: its number times factor; in the new unit when it was
-//   in the old one, else in its own unit;
-// - scaling, expression with no explicit unit or another one: "(text)*factor";
-//   an expression in the old unit takes the new unit, text unchanged;
-// - not scaling, constant in the old unit: same number, new unit; otherwise
-//   untouched;
-// - not scaling, expression in the old unit: "(text)*(1/factor)" in the new
-//   unit; otherwise untouched.
-// Factors are written with 14 significant digits.
+// Rules (a value is "in the old unit" when its own unit, GetUnits, is; an
+// expression's plain result is a number in that unit, just as a constant's):
+// - scaling: the number times factor, for a constant its number, for an
+//   expression "(text)*factor"; in the new unit when the value was in the old
+//   one, else in its own unit;
+// - not scaling: a value in the old unit takes the new unit with the same
+//   number or text; any other value is untouched.
+// So a constant and an expression of the same number stay equal. Factors are
+// written with 14 significant digits. An empty value is left alone.
 #pragma once
 
 class Value;

@@ -49,4 +49,33 @@ TEST(ChangeValueUnits, WithoutScalingOnlyTheUnitChanges) {
   EXPECT_TRUE(empty.IsEmpty());
 }
 
+// An expression's plain result is a number in the value's own unit, like a
+// constant's: an expression in the old unit follows the same rule as a
+// constant in it (scaling multiplies, otherwise only the unit changes), so a
+// constant and an expression of the same number stay equal.
+TEST(ChangeValueUnits, ExpressionsInTheOldUnitFollowTheConstants) {
+  for (bool scale : {true, false}) {
+    SCOPED_TRACE(scale ? "scaling" : "not scaling");
+    Value constant(L"2", Units::kMeter);
+    Value expression(L"1+1", Units::kMeter);
+    ASSERT_EQ(constant.GetValue(), expression.GetValue());
+    ChangeValueUnits(Units::kMeter, Units::kMillimeter, scale, constant, 1000.0);
+    ChangeValueUnits(Units::kMeter, Units::kMillimeter, scale, expression, 1000.0);
+    EXPECT_EQ(expression.GetUnits(), Units::kMillimeter);
+    EXPECT_EQ(expression.GetValueText(false), AString(scale ? L"(1+1)*1000" : L"1+1"));
+    EXPECT_DOUBLE_EQ(expression.GetValue(), constant.GetValue());
+    // Scaling keeps the physical size (2 m), not scaling keeps the number (2 mm).
+    EXPECT_DOUBLE_EQ(expression.GetValue(), scale ? 2.0 : 0.002);
+  }
+  // An expression in another unit keeps its unit: scaled, or left alone.
+  Value inch(L"w*2", Units::kInch);
+  ChangeValueUnits(Units::kMeter, Units::kMillimeter, true, inch, 1000.0);
+  EXPECT_EQ(inch.GetValueText(false), AString(L"(w*2)*1000"));
+  EXPECT_EQ(inch.GetUnits(), Units::kInch);
+  Value untouched(L"w*2", Units::kInch);
+  ChangeValueUnits(Units::kMeter, Units::kMillimeter, false, untouched, 1000.0);
+  EXPECT_EQ(untouched.GetValueText(false), AString(L"w*2"));
+  EXPECT_EQ(untouched.GetUnits(), Units::kInch);
+}
+
 }  // namespace

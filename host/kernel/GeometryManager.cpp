@@ -2,11 +2,16 @@
 // and topology queries, and the operations.
 #include "host/kernel/GeometryManager.h"
 
+#include "host/kernel/GeometryCommandInfo.h"
 #include "host/kernel/OcctModel.hxx"
+#include "host/kernel/UndoManager.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/plinth/Value.h"
 #include "host/plinth/VariableValues.h"
+#include "host/viewkit/QuorraDeltaState.h"
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -24,6 +29,7 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
+#include <Standard_Failure.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -157,17 +163,27 @@ public:
   std::int32_t GetID() const override { return m_ID; }
   void SetIDFromBody(std::int32_t id) { m_ID = id; }
   AString GetName() const override { return m_Name; }
-  void SetName(const AString& name) override { m_Name = name; }
+  void SetName(const AString& name) override {
+    CChangeScope change(m_Owner.lock());
+    m_Name = name;
+  }
   unsigned char GetFlags() const override { return m_Flags; }
-  void SetFlags(unsigned char flags) override { m_Flags = flags; }
+  void SetFlags(unsigned char flags) override {
+    CChangeScope change(m_Owner.lock());
+    m_Flags = flags;
+  }
   AString GetMaterialName() const override { return m_Material; }
-  void SetMaterialName(const AString& name) override { m_Material = name; }
+  void SetMaterialName(const AString& name) override {
+    CChangeScope change(m_Owner.lock());
+    m_Material = name;
+  }
   void GetColor(unsigned char& r, unsigned char& g, unsigned char& b) const override {
     r = m_Color[0];
     g = m_Color[1];
     b = m_Color[2];
   }
   void SetColor(unsigned char r, unsigned char g, unsigned char b) override {
+    CChangeScope change(m_Owner.lock());
     m_Color[0] = r;
     m_Color[1] = g;
     m_Color[2] = b;
@@ -190,12 +206,74 @@ public:
     if (!m_Body) m_Body = std::make_unique<CBodyImpl>(d, this);
     else m_Body->SetData(d);
     d->id = m_ID;
+    d->owner = m_Owner;
   }
   void SetRegion(bool r) { m_Region = r; }
   void AddHistory(std::unique_ptr<IOperation> op) { m_History.push_back(std::move(op)); }
   void ReplaceHistory(std::unique_ptr<IOperation> op) {
     m_History.clear();
     m_History.push_back(std::move(op));
+  }
+  // The model the part belongs to, told of changes made through the part.
+  void SetOwner(const std::shared_ptr<IModelChangeObserver>& owner) {
+    m_Owner = owner;
+    if (m_Body) m_Body->Data()->owner = owner;
+  }
+
+  // Everything of the part that a change of the model can alter. Shapes are
+  // shared handles, so a state is cheap; the IDs are copied because IDs can
+  // be set in the body data in place.
+  struct State {
+    std::int32_t id = id::invalidID;
+    AString name, material;
+    unsigned char flags = 0;
+    unsigned char color[3] = {0, 0, 0};
+    bool region = false;
+    BodyDataPtr data;
+    std::vector<std::int32_t> faceIDs, edgeIDs, vertexIDs, loopIDs, coedgeIDs;
+    std::vector<std::shared_ptr<IOperation>> history;
+  };
+  State GetState() const {
+    State st;
+    st.id = m_ID;
+    st.name = m_Name;
+    st.material = m_Material;
+    st.flags = m_Flags;
+    std::copy(m_Color, m_Color + 3, st.color);
+    st.region = m_Region;
+    st.history = m_History;
+    if (m_Body) {
+      st.data = m_Body->Data();
+      st.faceIDs = st.data->faceIDs;
+      st.edgeIDs = st.data->edgeIDs;
+      st.vertexIDs = st.data->vertexIDs;
+      for (const CLoopRec& l : st.data->loops) st.loopIDs.push_back(l.id);
+      for (const CCoEdgeRec& c : st.data->coedges) st.coedgeIDs.push_back(c.id);
+    }
+    return st;
+  }
+  static bool SameState(const State& a, const State& b) {
+    return a.id == b.id && a.name == b.name && a.material == b.material && a.flags == b.flags &&
+           std::equal(a.color, a.color + 3, b.color) && a.region == b.region && a.data == b.data &&
+           a.faceIDs == b.faceIDs && a.edgeIDs == b.edgeIDs && a.vertexIDs == b.vertexIDs &&
+           a.loopIDs == b.loopIDs && a.coedgeIDs == b.coedgeIDs && a.history == b.history;
+  }
+  void SetState(const State& st) {
+    m_ID = st.id;
+    m_Name = st.name;
+    m_Material = st.material;
+    m_Flags = st.flags;
+    std::copy(st.color, st.color + 3, m_Color);
+    m_Region = st.region;
+    m_History = st.history;
+    if (!st.data) return;
+    CBodyData& d = *st.data;
+    d.faceIDs = st.faceIDs;
+    d.edgeIDs = st.edgeIDs;
+    d.vertexIDs = st.vertexIDs;
+    for (size_t i = 0; i < d.loops.size() && i < st.loopIDs.size(); ++i) d.loops[i].id = st.loopIDs[i];
+    for (size_t i = 0; i < d.coedges.size() && i < st.coedgeIDs.size(); ++i) d.coedges[i].id = st.coedgeIDs[i];
+    SetBodyData(st.data);
   }
 
 private:
@@ -206,10 +284,12 @@ private:
   unsigned char m_Color[3] = {143, 175, 143};
   bool m_Region = false;
   std::unique_ptr<CBodyImpl> m_Body;
-  std::vector<std::unique_ptr<IOperation>> m_History;
+  std::vector<std::shared_ptr<IOperation>> m_History;
+  std::weak_ptr<IModelChangeObserver> m_Owner;
 };
 
 void CBodyImpl::SetID(std::int32_t id) {
+  CChangeScope change(m_Data->owner.lock());
   m_Data->id = id;
   if (m_Part) m_Part->SetIDFromBody(id);
   m_Data->state->NoteSetID(id);
@@ -233,22 +313,47 @@ struct CModelPoint {
 
 // ---------------------------------------------------------------- shared state
 
-struct CState {
+// Everything a change of the model can alter, as it was at one moment.
+struct CModelState {
+  std::vector<std::pair<std::shared_ptr<CPartImpl>, CPartImpl::State>> parts;
+  std::vector<std::pair<std::shared_ptr<CCoordSys>, AString>> coordSystems;  // with their names
+  CCoordSys* working = nullptr;
+  std::map<std::int32_t, CModelPoint> points;
+  int units = k_UnitMm;
+};
+
+struct CState : public IModelChangeObserver, public std::enable_shared_from_this<CState> {
   // Declared first: the ID server reads it.
   KernelStatePtr kernel = std::make_shared<CKernelState>();
   CIdServer ids{*kernel};
-  std::vector<std::unique_ptr<CPartImpl>> parts;
-  std::vector<std::unique_ptr<CCoordSys>> coordSystems;
+  std::vector<std::shared_ptr<CPartImpl>> parts;
+  std::vector<std::shared_ptr<CCoordSys>> coordSystems;
   CCoordSys* global = nullptr;
   CCoordSys* working = nullptr;
   int units = k_UnitMm;
   double tolerance = 1e-6;
   int mode = 2;
   IUndoManager* undo = nullptr;
+  QuorraMessageManager* messages = nullptr;
   int batchDepth = 0;
   std::map<std::int32_t, CModelPoint> points;
   // The variable values the geometry was last updated with (null: none).
   std::unique_ptr<VariableValues> vars;
+
+  // Recording for undo: the outermost change (a batch, or one operation)
+  // takes the model's state before it; its end hands the undo manager one
+  // step that puts back the state before or after, and the change record.
+  int changeDepth = 0;
+  bool batchUndoable = true;
+  bool restoring = false;
+  std::unique_ptr<CModelState> before;
+
+  CModelState Capture() const;
+  void Restore(const CModelState& st);
+  void BeginChange() override;
+  void EndChange() override;
+  // A kernel failure as a host message (error, library 7, number 1).
+  void ReportKernelError(const AString& operation, const AString& what) const;
 
   // ID index, rebuilt when any numbering changed.
   mutable std::unordered_map<std::int32_t, CLoc> index;
@@ -259,7 +364,12 @@ struct CState {
     global = working = coordSystems.back().get();
   }
 
-  void Touch() { ++kernel->generation; }
+  // After every change: new parts learn their model, ID indexes rebuild.
+  void Touch() {
+    ++kernel->generation;
+    const std::shared_ptr<IModelChangeObserver> self = shared_from_this();
+    for (const auto& p : parts) p->SetOwner(self);
+  }
 
   const std::unordered_map<std::int32_t, CLoc>& Index() const {
     if (indexGeneration == kernel->generation) return index;
@@ -351,6 +461,114 @@ struct CState {
     return box;
   }
 };
+
+// ---------------------------------------------------------------- undo records
+
+// One recorded change of a model: undo puts back the state before it, redo
+// the state after it. It refers to the model weakly: once the geometry
+// manager is gone, undo and redo do nothing and answer false.
+class CModelChangeDelta final : public QuorraDeltaState {
+public:
+  CModelChangeDelta(std::weak_ptr<CState> state, CModelState before, CModelState after)
+      : m_State(std::move(state)), m_Before(std::move(before)), m_After(std::move(after)) {}
+  bool UndoIt() override {
+    QuorraDeltaState::UndoIt();
+    const std::shared_ptr<CState> s = m_State.lock();
+    if (!s) return false;
+    s->Restore(m_Before);
+    return true;
+  }
+  bool RedoIt() override {
+    QuorraDeltaState::RedoIt();
+    const std::shared_ptr<CState> s = m_State.lock();
+    if (!s) return false;
+    s->Restore(m_After);
+    return true;
+  }
+
+private:
+  std::weak_ptr<CState> m_State;
+  CModelState m_Before;
+  CModelState m_After;
+};
+
+CModelState CState::Capture() const {
+  CModelState st;
+  for (const auto& p : parts) st.parts.emplace_back(p, p->GetState());
+  for (const auto& c : coordSystems) st.coordSystems.emplace_back(c, c->GetName());
+  st.working = working;
+  st.points = points;
+  st.units = units;
+  return st;
+}
+
+void CState::Restore(const CModelState& st) {
+  restoring = true;
+  parts.clear();
+  for (const auto& [part, state] : st.parts) {
+    part->SetState(state);
+    parts.push_back(part);
+  }
+  coordSystems.clear();
+  for (const auto& [cs, name] : st.coordSystems) {
+    cs->SetName(name);
+    coordSystems.push_back(cs);
+  }
+  working = st.working;
+  points = st.points;
+  units = st.units;
+  Touch();
+  restoring = false;
+}
+
+// Body IDs of what a change added, removed and altered.
+void FillChangeRecord(const CModelState& before, const CModelState& after, IGeometryQuorraCommandInfo& info) {
+  std::map<const CPartImpl*, const CPartImpl::State*> old;
+  for (const auto& [p, st] : before.parts) old[p.get()] = &st;
+  for (const auto& [p, st] : after.parts) {
+    auto it = old.find(p.get());
+    if (it == old.end()) {
+      info.AddNewElement(st.id);
+    } else {
+      if (!CPartImpl::SameState(*it->second, st)) info.AddEditedElement(st.id);
+      old.erase(it);
+    }
+  }
+  for (const auto& [p, st] : old) info.AddDeletedElement(st->id);
+}
+
+void CState::BeginChange() {
+  if (changeDepth++ > 0 || restoring) return;
+  if (undo && batchUndoable) before = std::make_unique<CModelState>(Capture());
+}
+
+void CState::EndChange() {
+  if (!QUO_ASSERT(changeDepth > 0)) return;
+  if (--changeDepth > 0 || !before) return;
+  std::unique_ptr<CModelState> was = std::move(before);
+  CModelState now = Capture();
+  auto record = std::make_unique<IGeometryQuorraCommandInfo>();
+  FillChangeRecord(*was, now, *record);
+  auto samePoints = [](const std::map<std::int32_t, CModelPoint>& a, const std::map<std::int32_t, CModelPoint>& b) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+      if (i->first != j->first || !(i->second.pos == j->second.pos) || i->second.faces != j->second.faces)
+        return false;
+    return true;
+  };
+  const bool sameModel = !record->HasElements() && was->coordSystems == now.coordSystems &&
+                         was->working == now.working && was->units == now.units && samePoints(was->points, now.points);
+  if (sameModel || !undo) return;  // nothing changed (a refused operation)
+  undo->AddDeltaState(new CModelChangeDelta(weak_from_this(), std::move(*was), std::move(now)));
+  undo->AddInfo(IGeometryQuorraCommandInfo::k_InfoNumber, record.release());
+}
+
+void CState::ReportKernelError(const AString& operation, const AString& what) const {
+  QuorraMessage msg(QuorraMessage::k_Error, 7, 1, -1, 6, AString(), AString(), false);
+  msg.AddArg(operation, 0);
+  msg.AddArg(what, 1);
+  if (messages) messages->PostQuorraMessage(msg);
+}
 
 // Half-size of tool faces and boxes around a shape: generous enough to cross it.
 double ToolExtent(const TopoDS_Shape& s, const gp_Pnt& origin) {
@@ -677,6 +895,24 @@ class COps final : public IGeomOperationsManager, public IKernelOperations {
 public:
   explicit COps(CState& s) : m_S(s) {}
 
+  // Runs one operation as one change of the model; a kernel failure comes
+  // back as a host message and the operation's failure answer, never as an
+  // exception.
+  template <class R, class F>
+  R Guard(const wchar_t* operation, R failed, F&& f) {
+    CChangeScope change(m_S.shared_from_this());
+    try {
+      return f();
+    } catch (const Standard_Failure& e) {
+      m_S.ReportKernelError(operation, AString(e.GetMessageString() ? e.GetMessageString() : "kernel failure"));
+    } catch (const std::exception& e) {
+      m_S.ReportKernelError(operation, AString(e.what()));
+    } catch (...) {
+      m_S.ReportKernelError(operation, AString(L"unknown failure"));
+    }
+    return failed;
+  }
+
   // ---- parts
   void GetAllParts(std::vector<IPart*>& parts) const override {
     parts.clear();
@@ -688,11 +924,13 @@ public:
     return p && p->IsRegion();
   }
   bool DeletePart(std::int32_t partID) override {
+    return Guard(L"DeletePart", static_cast<bool>(false), [&]() -> bool {
     auto it = std::find_if(m_S.parts.begin(), m_S.parts.end(), [&](const auto& p) { return p->GetID() == partID; });
     if (it == m_S.parts.end()) return false;
     m_S.parts.erase(it);
     m_S.Touch();
     return true;
+  });
   }
   ICoordinateSystem* GetCoordinateSystem(std::int32_t csID) const override { return m_S.CS(csID); }
 
@@ -702,18 +940,22 @@ public:
     return p ? p->GetID() : id::invalidID;
   }
   std::int32_t CreateBox(const AString& name, const CPos3D& corner, const CVec3D& size) override {
+    return Guard(L"CreateBox", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     const CBox3D b(corner, corner + size);
     const CVec3D s = b.Size();
     if (s.x <= m_S.tolerance || s.y <= m_S.tolerance || s.z <= m_S.tolerance) return id::invalidID;
     return Create(name, BRepPrimAPI_MakeBox(ToOcc(b.GetMin()), s.x, s.y, s.z).Shape());
+  });
   }
   static gp_Dir AxisDir(int axis) { return axis == 0 ? gp::DX() : (axis == 1 ? gp::DY() : gp::DZ()); }
   std::int32_t CreateCylinder(const AString& name, const CPos3D& base, int axis, double radius,
                               double height) override {
+    return Guard(L"CreateCylinder", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     if (axis < 0 || axis > 2 || radius <= m_S.tolerance || std::fabs(height) <= m_S.tolerance) return id::invalidID;
     gp_Dir d = AxisDir(axis);
     if (height < 0) d.Reverse();
     return Create(name, BRepPrimAPI_MakeCylinder(gp_Ax2(ToOcc(base), d), radius, std::fabs(height)).Shape());
+  });
   }
   // Axes of the plane normal to `axis`: XY, YZ, ZX.
   static void PlaneAxes(int axis, gp_Dir& n, gp_Dir& u) {
@@ -723,6 +965,7 @@ public:
   }
   std::int32_t CreateRectangle(const AString& name, int axis, const CPos3D& corner, double width,
                                double height) override {
+    return Guard(L"CreateRectangle", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     if (axis < 0 || axis > 2 || std::fabs(width) <= m_S.tolerance || std::fabs(height) <= m_S.tolerance)
       return id::invalidID;
     gp_Dir n, u;
@@ -731,23 +974,29 @@ public:
     const double u0 = std::min(0.0, width), u1 = std::max(0.0, width);
     const double v0 = std::min(0.0, height), v1 = std::max(0.0, height);
     return Create(name, BRepBuilderAPI_MakeFace(pln, u0, u1, v0, v1).Face());
+  });
   }
   std::int32_t CreateCircle(const AString& name, int axis, const CPos3D& centre, double radius) override {
+    return Guard(L"CreateCircle", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     if (axis < 0 || axis > 2 || radius <= m_S.tolerance) return id::invalidID;
     gp_Dir n, u;
     PlaneAxes(axis, n, u);
     gp_Circ c(gp_Ax2(ToOcc(centre), n, u), radius);
     TopoDS_Wire w = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c).Edge()).Wire();
     return Create(name, BRepBuilderAPI_MakeFace(w, true).Face());
+  });
   }
   std::int32_t CreatePolyline(const AString& name, const std::vector<CPos3D>& points, bool closed) override {
+    return Guard(L"CreatePolyline", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     BRepBuilderAPI_MakePolygon poly;
     for (const CPos3D& p : points) poly.Add(ToOcc(p));
     if (closed) poly.Close();
     if (!poly.IsDone()) return id::invalidID;
     return Create(name, poly.Wire());
+  });
   }
   std::int32_t AddBodyAsPart(const AString& name, IBody* body) override {
+    return Guard(L"AddBodyAsPart", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     auto* impl = dynamic_cast<CBodyImpl*>(body);
     if (!QUO_ASSERT(impl && !impl->IsPartBody())) return id::invalidID;
     // A copy of the data: the caller's body goes back to the kernel.
@@ -762,6 +1011,7 @@ public:
     m_S.parts.push_back(std::move(part));
     m_S.Touch();
     return m_S.parts.back()->GetID();
+  });
   }
 
   // ---- shape changes of a part, IDs carried
@@ -790,26 +1040,34 @@ public:
   }
 
   bool TranslatePart(std::int32_t partID, const CVec3D& v) override {
+    return Guard(L"TranslatePart", static_cast<bool>(false), [&]() -> bool {
     return MovePart(m_S.Part(partID), CTransf3D::Translation(m_S.Working().TransformVector(v)));
+  });
   }
   CTransf3D InWorking(const CTransf3D& local) const {
     const CTransf3D w = m_S.Working();
     return w * local * w.Inverse();
   }
   bool RotatePart(std::int32_t partID, int axis, double angle) override {
+    return Guard(L"RotatePart", static_cast<bool>(false), [&]() -> bool {
     if (axis < 0 || axis > 2) return false;
     return MovePart(m_S.Part(partID), InWorking(CTransf3D::Rotation(axis, angle)));
+  });
   }
   bool TransformPart(std::int32_t partID, const CTransf3D& t) override {
+    return Guard(L"TransformPart", static_cast<bool>(false), [&]() -> bool {
     return MovePart(m_S.Part(partID), InWorking(t));
+  });
   }
   bool ScalePart(std::int32_t partID, const CVec3D& factors) override {
+    return Guard(L"ScalePart", static_cast<bool>(false), [&]() -> bool {
     CPartImpl* p = m_S.Part(partID);
     if (!p || !p->Data()) return false;
     TopoDS_Shape result;
     BRepTools_History h;
     if (!ScaleShape(p->Data()->shape, factors, InWorking(CTransf3D()), result, h)) return false;
     return ReplaceThroughHistory(p, result, &h, nullptr);
+  });
   }
   static bool ScaleShape(const TopoDS_Shape& s, const CVec3D& f, const CTransf3D& frame, TopoDS_Shape& out,
                          BRepTools_History& h) {
@@ -839,6 +1097,7 @@ public:
   }
 
   std::int32_t SectionPart(std::int32_t partID, int plane) override {
+    return Guard(L"SectionPart", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     CPartImpl* p = m_S.Part(partID);
     gp_Pnt o;
     gp_Dir n;
@@ -852,10 +1111,12 @@ public:
     if (faces.empty()) return id::invalidID;
     CPartImpl* np = m_S.AddPart(p->GetName() + L"_Section1", MakeCompound(faces), k_OpSection);
     return np ? np->GetID() : id::invalidID;
+  });
   }
 
   bool SplitParts(const std::vector<std::int32_t>& partIDs, int plane, int whichSide, bool crossingOnly,
                   std::vector<std::int32_t>* newParts, CKernelIDMap* idMap) override {
+    return Guard(L"SplitParts", static_cast<bool>(false), [&]() -> bool {
     gp_Pnt o;
     gp_Dir n;
     if (!FramePlane(m_S.Working(), plane, o, n) || whichSide < 0 || whichSide > 2) return false;
@@ -869,6 +1130,7 @@ public:
       SplitOne(p, o, n, whichSide, crossingOnly, newParts, idMap);
     }
     return ok;
+  });
   }
 
   void SplitOne(CPartImpl* p, const gp_Pnt& o, const gp_Dir& n, int whichSide, bool crossingOnly,
@@ -952,6 +1214,7 @@ public:
   }
 
   bool SweepPartAlongVector(std::int32_t partID, const CVec3D& v, double draftAngle, int draftType) override {
+    return Guard(L"SweepPartAlongVector", static_cast<bool>(false), [&]() -> bool {
     CPartImpl* p = m_S.Part(partID);
     if (!p || !p->Data() || v.Length() <= m_S.tolerance || draftAngle != 0) return false;
     const BodyKind k = p->GetBodyKind();
@@ -970,10 +1233,12 @@ public:
     if (!ReplaceThroughHistory(p, prism.Shape(), &h, nullptr)) return false;
     p->AddHistory(std::make_unique<CGenericOp>(k_OpSweep, io::CBlock(L"Parameters")));
     return true;
+  });
   }
 
   bool CutPartWithHalfSpace(std::int32_t partID, const CPos3D& point, const CVec3D& normal, bool keepPositive,
                             CKernelIDMap* idMap) override {
+    return Guard(L"CutPartWithHalfSpace", static_cast<bool>(false), [&]() -> bool {
     CPartImpl* p = m_S.Part(partID);
     if (!p || !p->Data() || normal.IsZero()) return false;
     const BodyDataPtr old = p->Data();
@@ -985,6 +1250,7 @@ public:
       return false;
     }
     return ReplaceThroughHistory(p, cut.Shape(), cut.History().get(), idMap);
+  });
   }
   // A box covering the shape on one side of the plane (the positive side when `positive`).
   static TopoDS_Shape HalfSpaceBox(const TopoDS_Shape& s, const gp_Pnt& o, const gp_Dir& n, bool positive) {
@@ -997,6 +1263,7 @@ public:
 
   bool BooleanParts(int op, std::int32_t blankID, const std::vector<std::int32_t>& toolIDs, bool keepTools,
                     CKernelIDMap* idMap) override {
+    return Guard(L"BooleanParts", static_cast<bool>(false), [&]() -> bool {
     CPartImpl* blank = m_S.Part(blankID);
     if (!blank || !blank->Data() || op < 0 || op > 2) return false;
     TopTools_ListOfShape args, tools;
@@ -1031,9 +1298,11 @@ public:
       for (CPartImpl* tp : toolParts) DeletePart(tp->GetID());
     m_S.Touch();
     return true;
+  });
   }
 
   std::int32_t DuplicatePart(std::int32_t partID, const AString& newName, CKernelIDMap* idMap) override {
+    return Guard(L"DuplicatePart", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     CPartImpl* p = m_S.Part(partID);
     if (!p || !p->Data()) return id::invalidID;
     const BodyDataPtr old = p->Data();
@@ -1053,11 +1322,14 @@ public:
     m_S.parts.push_back(std::move(np));
     m_S.Touch();
     return m_S.parts.back()->GetID();
+  });
   }
 
   std::int32_t CreateRelativeCSNumeric(const AString& name, const CPos3D& origin, const CVec3D& xAxis,
                                        const CVec3D& yAxis) override {
+    return Guard(L"CreateRelativeCSNumeric", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     return MakeCS(name, origin, xAxis, yAxis, io::CBlock(L"RelativeCSParameters"));
+  });
   }
   std::int32_t MakeCS(const AString& name, const CPos3D& origin, const CVec3D& xAxis, const CVec3D& yAxis,
                       io::CBlock params) {
@@ -1078,6 +1350,7 @@ public:
     return ReadQuantity(b, key, angle, m_S.units, m_S.vars.get(), out);
   }
   bool Translate(const io::CStreamio_block_object& params) override {
+    return Guard(L"Translate", static_cast<bool>(false), [&]() -> bool {
     io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     CVec3D v;
@@ -1088,8 +1361,10 @@ public:
     if (!TranslatePart(part, v)) return false;
     m_S.Part(part)->AddHistory(std::make_unique<CGenericOp>(k_OpTranslate, b));
     return true;
+  });
   }
   bool Rotate(const io::CStreamio_block_object& params) override {
+    return Guard(L"Rotate", static_cast<bool>(false), [&]() -> bool {
     io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     AString axis;
@@ -1100,15 +1375,19 @@ public:
     if (!RotatePart(part, AxisFromText(axis), angle)) return false;
     m_S.Part(part)->AddHistory(std::make_unique<CGenericOp>(k_OpRotate, b));
     return true;
+  });
   }
   std::int32_t Section(const io::CStreamio_block_object& params) override {
+    return Guard(L"Section", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     AString plane;
     if (!ReadID(b, L"ClonedPart", part) || !ReadText(b, L"SectionPlane", plane)) return id::invalidID;
     return SectionPart(part, PlaneFromText(plane));
+  });
   }
   bool Split(const std::vector<std::int32_t>& partIDs, const io::CStreamio_block_object& params) override {
+    return Guard(L"Split", static_cast<bool>(false), [&]() -> bool {
     io::CBlock b = BlockOf(params);
     AString plane, side;
     if (!ReadText(b, L"SplitPlane", plane)) return false;
@@ -1118,8 +1397,10 @@ public:
     bool crossing = false;
     if (const io::CBlock_named_value* nv = b.FindNamedValue(L"SplitCrossingObjectsOnly")) nv->GetValue().GetBool(crossing);
     return SplitParts(partIDs, PlaneFromText(plane), which, crossing, nullptr, nullptr);
+  });
   }
   bool SweepAlongVector(const io::CStreamio_block_object& params) override {
+    return Guard(L"SweepAlongVector", static_cast<bool>(false), [&]() -> bool {
     io::CBlock b = BlockOf(params);
     std::int32_t part = id::invalidID;
     CVec3D v;
@@ -1129,9 +1410,30 @@ public:
         !Quantity(b, L"SweepVectorZ", false, v.z))
       return false;
     Quantity(b, L"DraftAngle", true, draft);
-    return SweepPartAlongVector(part, v, draft, 1);
+    int draftType = 1;
+    AString typeText;
+    if (ReadText(b, L"DraftType", typeText)) {
+      static const wchar_t* const k_Types[4] = {L"Extended", L"Round", L"Natural", L"Mixed"};
+      draftType = -1;
+      for (int i = 0; i < 4; ++i)
+        if (typeText.CompareNoCase(k_Types[i]) == 0) draftType = i;
+      if (draftType < 0) return false;
+    }
+    return SweepPartAlongVector(part, v, draft, draftType);
+  });
+  }
+  std::int32_t Clone(const io::CStreamio_block_object& params) override {
+    return Guard(L"Clone", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
+      io::CBlock b = BlockOf(params);
+      std::int32_t part = id::invalidID;
+      if (!ReadID(b, L"ClonedPart", part)) return id::invalidID;
+      const std::int32_t copy = DuplicatePart(part, AString(), nullptr);
+      if (CPartImpl* p = m_S.Part(copy)) p->AddHistory(std::make_unique<CGenericOp>(k_OpCreate, b));
+      return copy;
+    });
   }
   std::int32_t CreateRelativeCS(const io::CStreamio_block_object& params) override {
+    return Guard(L"CreateRelativeCS", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     io::CBlock b = BlockOf(params);
     static const wchar_t* k_Keys[9] = {L"OriginX",   L"OriginY",   L"OriginZ",   L"XAxisXvec", L"XAxisYvec",
                                        L"XAxisZvec", L"YAxisXvec", L"YAxisYvec", L"YAxisZvec"};
@@ -1139,6 +1441,7 @@ public:
     for (int i = 0; i < 9; ++i)
       if (!Quantity(b, k_Keys[i], false, v[i])) return id::invalidID;
     return MakeCS(AString(), {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}, b);
+  });
   }
   // The region's box from its parameter block; false when unreadable.
   bool RegionBox(io::CBlock& b, CBox3D& out) const {
@@ -1167,6 +1470,7 @@ public:
     return !out.IsEmpty();
   }
   std::int32_t CreateRegion(const io::CStreamio_block_object& params) override {
+    return Guard(L"CreateRegion", static_cast<std::int32_t>(id::invalidID), [&]() -> std::int32_t {
     io::CBlock b = BlockOf(params);
     CBox3D box;
     if (!RegionBox(b, box)) return id::invalidID;
@@ -1177,8 +1481,12 @@ public:
     p->SetFlags(p->GetFlags() | k_PartNonModel);
     p->ReplaceHistory(std::make_unique<CRegionOp>(m_Mgr, p->GetID(), b));
     return p->GetID();
+  });
   }
   bool UpdateRegion(std::int32_t partID, io::CBlock& b) {
+    return Guard(L"UpdateRegion", false, [&] { return DoUpdateRegion(partID, b); });
+  }
+  bool DoUpdateRegion(std::int32_t partID, io::CBlock& b) {
     CPartImpl* p = m_S.Part(partID);
     CBox3D box;
     if (!p || !RegionBox(b, box)) return false;
@@ -1202,6 +1510,7 @@ public:
     return b;
   }
   IBody* MakeBox(double dx, double dy, double dz, int) override {
+    return Guard(L"MakeBox", static_cast<IBody*>(nullptr), [&]() -> IBody* {
     dx = std::fabs(dx);
     dy = std::fabs(dy);
     dz = std::fabs(dz);
@@ -1209,8 +1518,10 @@ public:
     auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(gp_Pnt(-dx / 2, -dy / 2, -dz / 2), dx, dy, dz).Shape(), m_S.kernel);
     d->AssignFreshIDs(m_S.ids, true);
     return Free(d);
+  });
   }
   IBody* CopyBody(const IBody* body, CKernelIDMap* idMap, int) override {
+    return Guard(L"CopyBody", static_cast<IBody*>(nullptr), [&]() -> IBody* {
     auto* impl = dynamic_cast<const CBodyImpl*>(body);
     if (!impl) return nullptr;
     BRepBuilderAPI_Copy copy(impl->Data()->shape);
@@ -1218,8 +1529,10 @@ public:
     d->AssignFreshIDs(m_S.ids, true);
     if (idMap) MapByIndex(*impl->Data(), *d, *idMap);
     return Free(d);
+  });
   }
   bool TransformBody(IBody* body, const CTransf3D& t, int) override {
+    return Guard(L"TransformBody", static_cast<bool>(false), [&]() -> bool {
     auto* impl = dynamic_cast<CBodyImpl*>(body);
     if (!impl) return false;
     if (impl->GetPart()) return MovePart(impl->GetPart(), t);
@@ -1228,8 +1541,10 @@ public:
     if (!d->CopyIDsByIndex(*impl->Data())) return false;
     impl->SetData(d);
     return true;
+  });
   }
   bool ScaleBody(IBody* body, const CVec3D& factors, int) override {
+    return Guard(L"ScaleBody", static_cast<bool>(false), [&]() -> bool {
     auto* impl = dynamic_cast<CBodyImpl*>(body);
     if (!impl) return false;
     TopoDS_Shape result;
@@ -1241,9 +1556,11 @@ public:
     if (impl->GetPart()) impl->GetPart()->SetBodyData(d);
     else impl->SetData(d);
     return true;
+  });
   }
   IBody* Boolean(int op, const IBody* tool, const IBody* body, CKernelIDMap* toolMap, CKernelIDMap* bodyMap,
                  int) override {
+    return Guard(L"Boolean", static_cast<IBody*>(nullptr), [&]() -> IBody* {
     auto* t = dynamic_cast<const CBodyImpl*>(tool);
     auto* b = dynamic_cast<const CBodyImpl*>(body);
     if (!t || !b || op < 0 || op > 2) return nullptr;
@@ -1261,8 +1578,10 @@ public:
     d->CarryIDs(*b->Data(), algo->History().get(), m_S.ids, bodyMap);
     if (toolMap) MapImages(*t->Data(), *algo->History(), *d, *toolMap);
     return Free(d);
+  });
   }
   bool SeparateBody(const IBody* body, std::vector<IBody*>& pieces, int) override {
+    return Guard(L"SeparateBody", static_cast<bool>(false), [&]() -> bool {
     auto* impl = dynamic_cast<const CBodyImpl*>(body);
     if (!impl) return false;
     const BodyDataPtr whole = impl->Data();
@@ -1276,6 +1595,7 @@ public:
       first = false;
     }
     return true;
+  });
   }
 
   void SetManager(CManager* m) { m_Mgr = m; }
@@ -1289,7 +1609,7 @@ private:
 
 class CManager final : public IGeometryManager {
 public:
-  CManager() : m_Model(m_S), m_Ops(m_S) { m_Ops.SetManager(this); }
+  CManager() : m_State(std::make_shared<CState>()), m_S(*m_State), m_Model(m_S), m_Ops(m_S) { m_Ops.SetManager(this); }
 
   // IBasicGeomManager
   int GetCurrentKernelVersion() const override { return k_CurrentKernelVersion; }
@@ -1299,6 +1619,7 @@ public:
   bool SetModelUnits(int unit, bool scale) override {
     const double newMm = MillimetresPerUnit_G(unit), oldMm = MillimetresPerUnit_G(m_S.units);
     if (newMm <= 0) return false;
+    CChangeScope change(m_State);
     if (scale && unit != m_S.units) {
       const double f = oldMm / newMm;
       for (const auto& p : m_S.parts)
@@ -1310,19 +1631,31 @@ public:
   double GetTolerance() const override { return m_S.tolerance; }
 
   // IGeometryManager
-  void BeginOperation(int, bool) override { ++m_S.batchDepth; }
+  // A batch is one change: one undo step for all its operations (none when
+  // the outermost batch is not undoable).
+  void BeginOperation(int, bool undoable) override {
+    if (m_S.batchDepth++ == 0) m_S.batchUndoable = undoable;
+    m_S.BeginChange();
+  }
   void EndOperation() override {
-    if (QUO_ASSERT(m_S.batchDepth > 0)) --m_S.batchDepth;
+    if (!QUO_ASSERT(m_S.batchDepth > 0)) return;
+    --m_S.batchDepth;
+    m_S.EndChange();
+    if (m_S.batchDepth == 0) m_S.batchUndoable = true;
   }
   bool IsInOperation() const override { return m_S.batchDepth > 0; }
   IUndoManager* SetUndoManager(IUndoManager* u) override { return std::exchange(m_S.undo, u); }
   IUndoManager* GetUndoManager() const override { return m_S.undo; }
+  QuorraMessageManager* SetMessageManager(QuorraMessageManager* messages) override {
+    return std::exchange(m_S.messages, messages);
+  }
   int GetMode() const override { return m_S.mode; }
   void SetMode(int mode) override { m_S.mode = mode; }
   ICoordinateSystem* GetGlobalCoordinateSystem() const override { return m_S.global; }
   ICoordinateSystem* GetWorkingCoordinateSystem() const override { return m_S.working; }
   void SetWorkingCoordinateSystem(ICoordinateSystem* cs) override {
     auto* c = dynamic_cast<CCoordSys*>(cs);
+    CChangeScope change(m_State);
     m_S.working = c && m_S.CS(c->GetID()) == c ? c : m_S.global;
   }
   std::int32_t GetCoordinateSystemID(const AString& name) const override {
@@ -1345,7 +1678,8 @@ public:
   bool UpdateRegion(std::int32_t partID, io::CBlock& b) { return m_Ops.UpdateRegion(partID, b); }
 
 private:
-  CState m_S;
+  std::shared_ptr<CState> m_State;
+  CState& m_S;
   CModel m_Model;
   COps m_Ops;
 };

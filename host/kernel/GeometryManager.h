@@ -37,6 +37,7 @@
 class Value;
 class VariableValues;
 class IUndoManager;
+class QuorraMessageManager;
 class IGeomOperationsManager;
 class IKernelOperations;
 namespace io {
@@ -242,8 +243,16 @@ public:
   virtual bool IsInOperation() const = 0;
   // Installs the undo manager that receives the kernel's undo records (may be
   // null); returns the one installed before. Not owned.
+  // While one is installed, every change of the model (one operation, or one
+  // batch) reaches it as a step that undo and redo run (the bodies, faces and
+  // every entity ID as they were before and after) and as a change record
+  // under info number 10 (GeometryCommandInfo.h).
   virtual IUndoManager* SetUndoManager(IUndoManager* undoManager) = 0;
   virtual IUndoManager* GetUndoManager() const = 0;
+  // Where kernel failures go as host messages (error, library 7, number 1,
+  // the operation and the kernel's text); null: nowhere. Answers the one
+  // installed before. Operations never throw: a failure is their failure answer.
+  virtual QuorraMessageManager* SetMessageManager(QuorraMessageManager* messages) = 0;
   // The manager's mode: 2 for a three-dimensional design (solids carry
   // materials), 1 for a two-dimensional one (sheets carry materials).
   virtual int GetMode() const = 0;
@@ -318,6 +327,9 @@ public:
   virtual bool SweepAlongVector(const io::CStreamio_block_object& sweepParams) = 0;
   // Returns the new coordinate system's ID.
   virtual std::int32_t CreateRelativeCS(const io::CStreamio_block_object& csParams) = 0;
+  // A copy of the part the clone parameters name ("ClonedPart"), with new
+  // IDs; returns the new part's ID.
+  virtual std::int32_t Clone(const io::CStreamio_block_object& cloneParams) = 0;
   // Returns the region part's ID.
   virtual std::int32_t CreateRegion(const io::CStreamio_block_object& regionParams) = 0;
 

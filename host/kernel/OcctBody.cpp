@@ -543,6 +543,7 @@ public:
   std::int32_t GetBodyID() const override { return m_B->id; }
   CPos3D GetPosition() const override { return FromOcc(BRep_Tool::Pnt(TopoDS::Vertex(m_B->Vertex(m_I)))); }
   void SetID(std::int32_t id) override {
+    CChangeScope change(m_B->owner.lock());
     m_B->vertexIDs[m_I] = id;
     m_B->state->NoteSetID(id);
   }
@@ -612,6 +613,7 @@ public:
     return d.NbPoints() > 0;
   }
   void SetID(std::int32_t id) override {
+    CChangeScope change(m_B->owner.lock());
     m_B->edgeIDs[m_I] = id;
     m_B->state->NoteSetID(id);
   }
@@ -753,6 +755,7 @@ public:
     return o && o->F().IsSame(F());
   }
   void SetID(std::int32_t id) override {
+    CChangeScope change(m_B->owner.lock());
     m_B->faceIDs[m_I] = id;
     m_B->state->NoteSetID(id);
   }

@@ -79,6 +79,32 @@ private:
   std::int32_t m_Next = 1;
 };
 
+// Told before and after every change of a model (the geometry manager's
+// state implements it), so that the change can be recorded for undo. Calls
+// nest; the outermost pair brackets one change.
+class IModelChangeObserver {
+public:
+  virtual ~IModelChangeObserver() = default;
+  virtual void BeginChange() = 0;
+  virtual void EndChange() = 0;
+};
+
+// Brackets a change for the observer (none: nothing to tell).
+class CChangeScope {
+public:
+  explicit CChangeScope(std::shared_ptr<IModelChangeObserver> observer) : m_Observer(std::move(observer)) {
+    if (m_Observer) m_Observer->BeginChange();
+  }
+  ~CChangeScope() {
+    if (m_Observer) m_Observer->EndChange();
+  }
+  CChangeScope(const CChangeScope&) = delete;
+  CChangeScope& operator=(const CChangeScope&) = delete;
+
+private:
+  std::shared_ptr<IModelChangeObserver> m_Observer;
+};
+
 struct CLoopRec {
   int face = 0;  // 0-based face index
   TopoDS_Wire wire;
@@ -114,6 +140,9 @@ public:
   std::vector<CCoEdgeRec> coedges;
   TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;  // edge -> faces using it
   int lumps = 0, shells = 0;
+  // The model whose part holds this data (unset for free bodies); IDs set
+  // from outside are changes of that model.
+  std::weak_ptr<IModelChangeObserver> owner;
 
   CKernelTopologyCounts Counts() const;
   TopoDS_Face Face(int i) const;   // 0-based

@@ -15,10 +15,12 @@ class QuorraCommandInfo;
 
 class IUndoManager {
 public:
-  // Records an object whose present state undo must bring back.
+  // Records an object whose present state undo must bring back (not owned).
   virtual bool AddObjectToUndo(Undoable* object) = 0;
+  // Takes a reversible step; the manager owns it from the call on.
   virtual void AddDeltaState(QuorraDeltaState* delta) = 0;
-  // Attaches a change record of type `infoType` to the current command.
+  // Attaches a change record of type `infoType` to the current command; the
+  // manager owns it from the call on (it may merge it into one it holds).
   virtual void AddInfo(int infoType, QuorraCommandInfo* info) = 0;
   virtual QuorraCommandInfo* GetInfo(int infoType) { return nullptr; }
 

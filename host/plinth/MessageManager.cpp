@@ -57,6 +57,7 @@ const CatalogueEntry kCatalogue[] = {
   {5, 10204, L"The project must be saved before solving. Save it now?"},
   {5, 10206, L"The {0} '{1}' takes no assignment; remove the assigned entities."},
 
+  {7, 1, L"The geometry kernel failed in {0}: {1}"},
   {7, 5, L"A parameter of this operation is not a plain number."},
   {7, 13, L"'{1}' is not a valid axis in {0}."},
   {7, 19, L"A percentage offset cannot be negative."},

@@ -1,6 +1,8 @@
 #include "host/plinth/SettingsStore.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,25 @@ AString EnvText(const char* name) {
   return (v && *v) ? AString::FromUtf8(v) : AString();
 }
 
+// An absolute folder from the environment; empty when unset, empty or
+// relative (a relative one would depend on the current folder).
+AString EnvFolder(const char* name) {
+  AString v = EnvText(name);
+  return (!v.empty() && ToPath(v).is_absolute()) ? v : AString();
+}
+
+// The user's home from the password database; empty when there is none.
+AString PasswdHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    return AString();
+  AString home = AString::FromUtf8(found->pw_dir);
+  return (!home.empty() && ToPath(home).is_absolute()) ? home : AString();
+}
+
 // What identifies one version of the file: its inode (every write replaces
 // the file), modification time and size; all -1 when it does not exist.
 SettingsStore_Stamp Stamp(const AString& path) {
@@ -40,17 +61,22 @@ SettingsStore_Stamp Stamp(const AString& path) {
 }  // namespace
 
 AString SettingsStore::DefaultDirectory() {
-  AString dir = EnvText("KESSEL_SETTINGS_DIR");
+  AString dir = EnvFolder("KESSEL_SETTINGS_DIR");
   if (!dir.empty()) return dir;
-  AString xdg = EnvText("XDG_CONFIG_HOME");
+  AString xdg = EnvFolder("XDG_CONFIG_HOME");
   if (!xdg.empty()) return FromPath(ToPath(xdg) / "kessel");
-  AString home = EnvText("HOME");
+  AString home = EnvFolder("HOME");
+  if (home.empty()) home = PasswdHome();
   if (!home.empty()) return FromPath(ToPath(home) / ".config" / "kessel");
   return AString();
 }
 
 SettingsStore& SettingsStore::GetDesktopStore() {
-  static SettingsStore s_Store(FromPath(ToPath(DefaultDirectory()) / ToPath(k_FileName)));
+  // Without a folder the store has no file: reads answer their defaults and
+  // writes fail with a message (never a file in the current folder).
+  static SettingsStore s_Store(DefaultDirectory().empty()
+                                   ? AString()
+                                   : FromPath(ToPath(DefaultDirectory()) / ToPath(k_FileName)));
   return s_Store;
 }
 
@@ -78,6 +104,11 @@ void SettingsStore::Load() const {
   m_Scopes.clear();
   m_Loaded = true;
   m_Stamp = Stamp(m_Path);
+  if (m_Path.empty()) {
+    m_State = FileState::Missing;
+    ReportError(NoFolderMessage());
+    return;
+  }
   std::error_code ec;
   if (!fs::exists(ToPath(m_Path), ec)) {
     m_State = FileState::Missing;
@@ -93,7 +124,8 @@ void SettingsStore::Load() const {
     return;
   }
   std::map<int, Scope> scopes;
-  if (r >= 0 && !FromBlock(root, scopes, error)) r = io::k_BadValue;
+  int version = kFormatVersion;
+  if (r >= 0 && !FromBlock(root, scopes, error, version)) r = io::k_BadValue;
   if (r < 0) {
     m_State = FileState::Damaged;
     ReportError(AString::Formatted(L"The settings file '%s' is damaged (%s); its settings are not used. "
@@ -103,13 +135,38 @@ void SettingsStore::Load() const {
   }
   m_Scopes = std::move(scopes);
   m_State = FileState::Good;
+  if (version > kFormatVersion) {
+    // Rewriting would drop what this version does not know: read only.
+    m_State = FileState::Newer;
+    ReportError(AString::Formatted(L"The settings file '%s' is of a newer version (%d; this program writes %d): "
+                                   L"the settings it knows are used, and the file is not changed.",
+                                   m_Path, version, kFormatVersion));
+  }
 }
 
-bool SettingsStore::FromBlock(const io::CBlock& root, std::map<int, Scope>& out, AString& error) {
+AString SettingsStore::NoFolderMessage() {
+  return L"There is no folder for the desktop settings: HOME is unset or empty and the password database names "
+         L"no home folder. Set KESSEL_SETTINGS_DIR (or XDG_CONFIG_HOME or HOME) to an absolute folder; until then "
+         L"settings are not kept.";
+}
+
+bool SettingsStore::FromBlock(const io::CBlock& root, std::map<int, Scope>& out, AString& error, int& version) {
   if (root.GetName() != kRootName) {
     error = AString::Formatted(L"the file holds a block '%s', not '%s'", root.GetName(), kRootName);
     return false;
   }
+  // A file without a version is of version 1.
+  version = kFormatVersion;
+  if (const io::CBlock_named_value* v = root.FindNamedValue(L"Version")) {
+    long long n = 0;
+    if (!v->GetValue().IsInt() || !v->GetValue().GetInt(n) || n < 1 || n > INT32_MAX) {
+      error = L"the version is not a positive whole number";
+      return false;
+    }
+    version = static_cast<int>(n);
+  }
+  // A newer file may hold items this version does not know: they are skipped.
+  const bool newer = version > kFormatVersion;
   for (const auto& item : root) {
     if (item->AsNamedValue() && item->GetName() == L"Version") continue;
     const io::CBlock* scopeBlock = item->AsBlock();
@@ -117,12 +174,14 @@ bool SettingsStore::FromBlock(const io::CBlock& root, std::map<int, Scope>& out,
     if (!scopeBlock || !scopeBlock->GetName().StartsWith(kScopePrefix) ||
         !scopeBlock->GetName().Mid(static_cast<int>(std::wcslen(kScopePrefix))).ToInt(number) ||
         number < INT32_MIN || number > INT32_MAX) {
+      if (newer) continue;
       error = AString::Formatted(L"unexpected item '%s' in '%s'", item->GetName(), kRootName);
       return false;
     }
     Scope& scope = out[static_cast<int>(number)];
     for (const auto& secItem : *scopeBlock) {
       const io::CBlock* secBlock = secItem->AsBlock();
+      if (!secBlock && newer) continue;
       if (!secBlock) {
         error = AString::Formatted(L"unexpected item '%s' in '%s'", secItem->GetName(), scopeBlock->GetName());
         return false;
@@ -135,6 +194,7 @@ bool SettingsStore::FromBlock(const io::CBlock& root, std::map<int, Scope>& out,
         Entry entry;
         if (const io::CBlock_named_value* nv = keyItem->AsNamedValue()) entry = nv->GetValue();
         else if (const io::CBlock* b = keyItem->AsBlock()) entry = *b;
+        else if (newer) continue;
         else {
           error = AString::Formatted(L"unexpected item '%s' in section '%s'", keyItem->GetName(), secBlock->GetName());
           return false;
@@ -262,6 +322,10 @@ bool SettingsStore::KeepDamagedFile() {
 }
 
 bool SettingsStore::Save() {
+  if (m_Path.empty()) {
+    ReportError(NoFolderMessage());
+    return false;
+  }
   fs::path path = ToPath(m_Path);
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
@@ -279,12 +343,21 @@ bool SettingsStore::Save() {
   return true;
 }
 
-bool SettingsStore::Store(int scope, const AString& section, const AString& key, Entry value) {
-  Refresh();
+bool SettingsStore::RefuseChange() {
   if (m_State == FileState::Unreadable) {
     ReportError(AString::Formatted(L"The settings file '%s' cannot be read, so it is not changed.", m_Path));
-    return false;
+    return true;
   }
+  if (m_State == FileState::Newer) {
+    ReportError(AString::Formatted(L"The settings file '%s' is of a newer version, so it is not changed.", m_Path));
+    return true;
+  }
+  return false;
+}
+
+bool SettingsStore::Store(int scope, const AString& section, const AString& key, Entry value) {
+  Refresh();
+  if (RefuseChange()) return false;
   if (m_State == FileState::Damaged && !KeepDamagedFile()) return false;
   Scope& sc = m_Scopes[scope];
   Section* sec = nullptr;
@@ -318,7 +391,7 @@ bool SettingsStore::WriteBlock(int scope, const AString& section, const AString&
 
 bool SettingsStore::DeleteValue(int scope, const AString& section, const AString& key) {
   Refresh();
-  if (m_State == FileState::Unreadable) return false;
+  if (RefuseChange()) return false;
   auto it = m_Scopes.find(scope);
   if (it == m_Scopes.end()) return true;
   for (Section& s : it->second) {
@@ -334,7 +407,7 @@ bool SettingsStore::DeleteValue(int scope, const AString& section, const AString
 
 bool SettingsStore::DeleteSection(int scope, const AString& section) {
   Refresh();
-  if (m_State == FileState::Unreadable) return false;
+  if (RefuseChange()) return false;
   auto it = m_Scopes.find(scope);
   if (it == m_Scopes.end()) return true;
   for (auto s = it->second.begin(); s != it->second.end(); ++s)

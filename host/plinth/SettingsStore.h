@@ -8,7 +8,11 @@
 //
 // The values live in one file in the block text form (docs/block-format.md),
 // "desktop-settings.txt" in $KESSEL_SETTINGS_DIR, else $XDG_CONFIG_HOME/kessel,
-// else ~/.config/kessel. Every write rewrites the file at once (through a
+// else $HOME/.config/kessel, where a variable counts only when it names an
+// absolute folder; with HOME unset, empty or relative the home folder comes
+// from the password database. With no folder at all the desktop store has no
+// file: reads answer their defaults and writes fail with a message (settings
+// never land in the current folder). Every write rewrites the file at once (through a
 // temporary file, so a crash leaves the old or the new file, never half of
 // one); every operation first reloads the file when another writer changed it.
 //
@@ -22,6 +26,9 @@
 // the error is reported (GetLastError, the error reporter); the first write
 // then keeps the damaged file as "<file>.damaged" (or .damaged.1, ...) and
 // starts a new one. A file that exists but cannot be read is not replaced.
+// A file of a newer version is read for the settings this version knows (the
+// rest is skipped) and is never rewritten: writes and deletes fail with a
+// message, and loading it says so.
 #pragma once
 
 #include <array>
@@ -43,8 +50,8 @@ class SettingsStore {
 public:
   using ErrorReporter = std::function<void(const AString& message)>;
 
-  // The folder of the desktop settings (see above); empty when no environment
-  // variable names one.
+  // The folder of the desktop settings (see above); empty when neither the
+  // environment nor the password database names one.
   static AString DefaultDirectory();
   static constexpr const wchar_t* k_FileName = L"desktop-settings.txt";
   // The process-wide store in the default folder.
@@ -92,17 +99,21 @@ private:
     std::vector<std::pair<AString, Entry>> keys;
   };
   using Scope = std::vector<Section>;
-  enum class FileState { Missing, Good, Damaged, Unreadable };
+  enum class FileState { Missing, Good, Damaged, Unreadable, Newer };
 
   void Refresh() const;
   void Load() const;
   const Entry* Find(int scope, const AString& section, const AString& key) const;
   bool Store(int scope, const AString& section, const AString& key, Entry value);
   bool Save();
+  // Reports and answers true when the file must not be changed (unreadable or newer).
+  bool RefuseChange();
   bool KeepDamagedFile();
+  static AString NoFolderMessage();
   void ReportError(const AString& message) const;
   io::CBlock ToBlock() const;
-  static bool FromBlock(const io::CBlock& root, std::map<int, Scope>& out, AString& error);
+  // `version` gets the file's version; a newer file's unknown items are skipped.
+  static bool FromBlock(const io::CBlock& root, std::map<int, Scope>& out, AString& error, int& version);
 
   AString m_Path;
   mutable std::map<int, Scope> m_Scopes;

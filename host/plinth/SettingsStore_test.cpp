@@ -1,5 +1,6 @@
 #include "host/plinth/SettingsStore.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -172,6 +173,100 @@ TEST_F(SettingsFiles, UnwritableFolderFailsTheWriteWithAMessage) {
   EXPECT_EQ(s->ReadInt(0, L"S", L"K", 7), 7);
 }
 
+// A file of a newer version: what is known is read, the file is never
+// rewritten, and both are said.
+TEST_F(SettingsFiles, NewerFileIsReadButNeverRewritten) {
+  fs::create_directories(m_File.parent_path());
+  const std::string newer =
+      "$begin 'KesselSettings'\n"
+      "\tVersion=9\n"
+      "\tFutureFlag=true\n"
+      "\tFuture(1, 2)\n"
+      "\t$begin 'Scope0'\n"
+      "\t\t$begin 'EmProduct\\\\Options'\n"
+      "\t\t\tNumberOfProcessors=6\n"
+      "\t\t\tCurve(1, 2, 3)\n"
+      "\t\t$end 'EmProduct\\\\Options'\n"
+      "\t\tLooseValue=3\n"
+      "\t$end 'Scope0'\n"
+      "$end 'KesselSettings'\n";
+  Spit(m_File, newer);
+  auto s = Open();
+  EXPECT_EQ(s->ReadInt(0, L"EmProduct\\Options", L"NumberOfProcessors", 1), 6);
+  ASSERT_EQ(m_Errors.size(), 1u);
+  EXPECT_NE(m_Errors[0].Find(L"newer version (9"), -1) << m_Errors[0];
+  EXPECT_FALSE(s->WriteInt(0, L"EmProduct\\Options", L"NumberOfProcessors", 2));
+  EXPECT_FALSE(s->DeleteValue(0, L"EmProduct\\Options", L"NumberOfProcessors"));
+  EXPECT_FALSE(s->DeleteSection(0, L"EmProduct\\Options"));
+  EXPECT_NE(s->GetLastError().Find(L"not changed"), -1) << s->GetLastError();
+  EXPECT_EQ(Slurp(m_File), newer);
+  EXPECT_FALSE(fs::exists(m_File.string() + ".damaged"));
+  EXPECT_EQ(s->ReadInt(0, L"EmProduct\\Options", L"NumberOfProcessors", 1), 6);
+
+  // Version 1 with the same unknown items is damaged; a bad version too; a
+  // file without a version is of version 1 and stays writable.
+  const struct {
+    const char* what;
+    std::string text;
+    bool damaged;
+  } cases[] = {
+      {"unknown item in version 1", "$begin 'KesselSettings'\n\tVersion=1\n\tFuture(1)\n$end 'KesselSettings'\n", true},
+      {"version is a text", "$begin 'KesselSettings'\n\tVersion='two'\n$end 'KesselSettings'\n", true},
+      {"version 0", "$begin 'KesselSettings'\n\tVersion=0\n$end 'KesselSettings'\n", true},
+      {"no version", "$begin 'KesselSettings'\n$end 'KesselSettings'\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(m_File.string() + ".damaged");
+    Spit(m_File, c.text);
+    m_Errors.clear();
+    auto t = Open();
+    EXPECT_EQ(t->ReadInt(0, L"S", L"K", 7), 7);
+    EXPECT_EQ(!m_Errors.empty() && m_Errors[0].Find(L"damaged") != -1, c.damaged);
+    EXPECT_TRUE(t->WriteInt(0, L"S", L"K", 1));
+    EXPECT_EQ(fs::exists(m_File.string() + ".damaged"), c.damaged);
+  }
+}
+
+// Every block-text example in docs/ reads; the settings example reads as settings.
+TEST(Docs, EveryBlockTextExampleReads) {
+  const fs::path docs = fs::path(KESSEL_SOURCE_DIR) / "docs";
+  int examples = 0;
+  for (const auto& entry : fs::directory_iterator(docs)) {
+    if (entry.path().extension() != ".md") continue;
+    std::istringstream in(Slurp(entry.path()));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      // An example is a fenced or indented code block that starts with $begin.
+      std::string text;
+      if (lines[i] == "```" && i + 1 < lines.size() && lines[i + 1].rfind("$begin", 0) == 0) {
+        for (++i; i < lines.size() && lines[i] != "```"; ++i) text += lines[i] + "\n";
+      } else if (lines[i].rfind("    $begin", 0) == 0) {
+        for (; i < lines.size() && lines[i].rfind("    ", 0) == 0; ++i) text += lines[i].substr(4) + "\n";
+      } else {
+        continue;
+      }
+      SCOPED_TRACE(entry.path().filename().string() + ":\n" + text);
+      ++examples;
+      io::CBlock block;
+      AString error;
+      ASSERT_EQ(io::CBlock::Unpack(AString::FromUtf8(text), block, &error), 0) << error.ToUtf8();
+      if (block.GetName() == L"KesselSettings") {
+        const fs::path file = fs::path(::testing::TempDir()) / ("docs-settings-" + std::to_string(getpid()) + ".txt");
+        Spit(file, text);
+        SettingsStore store(AString::FromUtf8(file.string()));
+        std::vector<AString> errors;
+        store.SetErrorReporter([&](const AString& e) { errors.push_back(e); });
+        EXPECT_EQ(store.ReadString(0, L"EmProduct\\Options", L"ReportUpdate", L"?"), AString(L"On Completion"));
+        EXPECT_TRUE(errors.empty()) << errors.front().ToUtf8();
+        fs::remove(file);
+      }
+    }
+  }
+  EXPECT_GE(examples, 2);
+}
+
 TEST(SettingsStoreLocation, EnvironmentChoosesTheFolder) {
   auto saved = [](const char* n) { const char* v = std::getenv(n); return v ? std::optional<std::string>(v) : std::nullopt; };
   auto restore = [](const char* n, const std::optional<std::string>& v) {
@@ -179,6 +274,9 @@ TEST(SettingsStoreLocation, EnvironmentChoosesTheFolder) {
     else unsetenv(n);
   };
   auto k = saved("KESSEL_SETTINGS_DIR"), x = saved("XDG_CONFIG_HOME"), h = saved("HOME");
+  const struct passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::wstring passwdDefault = AString::FromUtf8((fs::path(pw->pw_dir) / ".config" / "kessel").string()).str();
   struct Case {
     const char* kessel;
     const char* xdg;
@@ -189,7 +287,12 @@ TEST(SettingsStoreLocation, EnvironmentChoosesTheFolder) {
       {nullptr, "/x", "/h", L"/x/kessel"},
       {"", "/x", "/h", L"/x/kessel"},
       {nullptr, nullptr, "/h", L"/h/.config/kessel"},
-      {nullptr, nullptr, nullptr, L""},
+      // Relative folders would depend on the current folder: passed over.
+      {"rel/k", "rel/x", "/h", L"/h/.config/kessel"},
+      // Without a usable HOME the password database names the home.
+      {nullptr, nullptr, nullptr, passwdDefault.c_str()},
+      {"", "", "", passwdDefault.c_str()},
+      {nullptr, nullptr, "relative/home", passwdDefault.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(AString(c.expected).ToUtf8());
@@ -201,6 +304,17 @@ TEST(SettingsStoreLocation, EnvironmentChoosesTheFolder) {
   restore("KESSEL_SETTINGS_DIR", k);
   restore("XDG_CONFIG_HOME", x);
   restore("HOME", h);
+
+  // With no folder at all the store has no file: defaults, and writes fail
+  // with a message instead of landing in the current folder.
+  SettingsStore none{AString()};
+  std::vector<AString> errors;
+  none.SetErrorReporter([&](const AString& e) { errors.push_back(e); });
+  EXPECT_EQ(none.ReadInt(0, L"S", L"K", 7), 7);
+  EXPECT_FALSE(none.WriteInt(0, L"S", L"K", 1));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().Find(L"KESSEL_SETTINGS_DIR"), -1) << errors.back().ToUtf8();
+  EXPECT_FALSE(fs::exists(SettingsStore::k_FileName));
 }
 
 }  // namespace

@@ -39,9 +39,13 @@ AString ValueTextGenerator::Write(const val::ExprNode& n) {
     case val::NodeKind::kNumber: m_Strategy.NumberValueToString(out, n); break;
     case val::NodeKind::kVariable: m_Strategy.LabelValueToString(out, n.GetName()); break;
     case val::NodeKind::kUnary: out = AString(1, n.GetOperator()) + Write(n.GetChild(0)); break;
-    case val::NodeKind::kBinary:
-      out = Write(n.GetChild(0)) + AString(1, n.GetOperator()) + Write(n.GetChild(1));
+    case val::NodeKind::kBinary: {
+      // Left before right: the strategy sees the expression in reading order.
+      const AString left = Write(n.GetChild(0));
+      const AString right = Write(n.GetChild(1));
+      out = left + AString(1, n.GetOperator()) + right;
       break;
+    }
     case val::NodeKind::kParentheses: out = L"(" + Write(n.GetChild(0)) + L")"; break;
     case val::NodeKind::kFunction: {
       std::vector<AString> args;

@@ -51,4 +51,23 @@ TEST(ValueTextGenerator, StrategyRenamesLabelsAndCalls) {
   EXPECT_EQ(c, AString(L"f(a,b)"));
 }
 
+// Strategies that record what they see (the kernel's mapper lists errors in
+// order) must meet names and calls in reading order, left to right.
+TEST(ValueTextGenerator, StrategySeesTheExpressionInReadingOrder) {
+  struct Recorder : SimpleValueTextGeneratorStrategy {
+    std::vector<AString> seen;
+    void LabelValueToString(AString& out, const AString& label) override {
+      seen.push_back(label);
+      out = label;
+    }
+    void FunctionCallToString(AString& out, const AString& f, const std::vector<AString>& args,
+                              bool reversed) override {
+      seen.push_back(f);
+      SimpleValueTextGeneratorStrategy::FunctionCallToString(out, f, args, reversed);
+    }
+  } r;
+  EXPECT_EQ(ValueTextGenerator(Value(L"a+b*c-f(d)^g(e)", 90), r).GetNewValueText(), AString(L"a+b*c-f(d)^g(e)"));
+  EXPECT_EQ(r.seen, (std::vector<AString>{L"a", L"b", L"c", L"d", L"f", L"e", L"g"}));
+}
+
 }  // namespace
