@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "geomkernel/UndoManager.h"
 #include "host/appframe/Project.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
 #include "host/plinth/BlockText.h"
 #include "host/plinth/Units.h"
+#include "host/viewkit/ProjectModule.h"
 #include "kessel/boundary/BoundaryCmdInfo.h"
 #include "kessel/boundary/testing/TestMessages.h"
 #include "kessel/design/VariationDataToDelete.h"
@@ -173,6 +175,51 @@ TEST_F(TemperatureTest, FlagOffKeepsTheMapAndDamageChangesNothing) {
   odd << pairs;
   EXPECT_LT(t->Read(odd), 0);
   EXPECT_EQ(t->m_Temperatures.size(), 1u);
+}
+
+// The settings follow a geometry command: temperatures of removed bodies go,
+// new bodies get the default, and undo brings the old map back.
+TEST_F(TemperatureTest, SynchronizeAfterARealDeleteAndCreate) {
+  CTemperatureSettings* t = settings.GetTemperatureSettings();
+  t->m_IncludeTemperatureDependence = true;
+  t->SetTemperature(board.via, Value(L"80cel", 90));
+  t->SetTemperature(board.substrate, Value(L"30cel", 90));
+  struct Follow : IProjectModule {
+    explicit Follow(CDesignSettingsData& s) : m_S(s) {}
+    bool DoUpdate(QuorraCommand* cmd) override { return m_S.SynchronizeWithCommand(cmd); }
+    void DoSynchronize(QuorraCommand*) override {}
+    CDesignSettingsData& m_S;
+  } follow(settings);
+  struct KernelCmd : QuorraCommand {
+    KernelCmd(IProject* p, IGeometryManager& m, std::int32_t via, std::int32_t& made)
+        : QuorraCommand(p, nullptr), m_M(m), m_Via(via), m_Made(made) {}
+    bool DoIt() override {
+      CUndoManager adapter;
+      adapter.SetCommand(this);
+      IUndoManager* previous = m_M.SetUndoManager(&adapter);
+      m_M.GetOperationsManager()->DeletePart(m_Via);
+      m_Made = testmodels::MakeBox(m_M, L"Heater", {30, 0, 0}, {1, 1, 1});
+      m_M.SetUndoManager(previous);
+      return true;
+    }
+    IGeometryManager& m_M;
+    std::int32_t m_Via;
+    std::int32_t& m_Made;
+  };
+  QuorraProject project(L"P");
+  project.AddModule(&follow);
+  std::int32_t made = id::invalidID;
+  ASSERT_TRUE(project.ExecuteCommand(std::make_unique<KernelCmd>(&project, *mgr, board.via, made)));
+  Value v;
+  EXPECT_EQ(t->m_Temperatures.count(board.via), 0u);
+  EXPECT_TRUE(t->GetTemperature(made, v));
+  EXPECT_EQ(v.GetText(), AString(L"22cel"));
+  EXPECT_TRUE(t->GetTemperature(board.substrate, v));
+  ASSERT_TRUE(project.Undo());
+  EXPECT_TRUE(t->GetTemperature(board.via, v));
+  EXPECT_EQ(v.GetText(), AString(L"80cel"));
+  EXPECT_EQ(t->m_Temperatures.count(made), 0u);
+  project.RemoveModule(&follow);
 }
 
 TEST(VariationDataToDelete, SweepValueTexts) {

@@ -77,6 +77,7 @@ public:
   IKernelOperations* GetKernelOperations() override { return m_Real.GetKernelOperations(); }
   void UpdateGeometry(const VariableValues* v) override { m_Real.UpdateGeometry(v); }
   void RefreshView() override { m_Real.RefreshView(); }
+  QuorraMessageManager* SetMessageManager(QuorraMessageManager* m) override { return m_Real.SetMessageManager(m); }
 
 private:
   IGeometryManager& m_Real;
