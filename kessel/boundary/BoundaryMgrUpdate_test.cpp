@@ -69,16 +69,9 @@ protected:
     auto* list = new CEntityIDList;
     for (std::int32_t b : bodies) list->AddBodyID(b);
     for (std::int32_t f : faces) list->AddFaceID(f);
-    CBoundary* b = store.CreateBoundary(type, list, AString());
-    b->SetName(name);
-    store.AddBoundary(b, nullptr);
-    return b;
+    return AddNamed(store, type, name, list);
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const CBoundary* b : store.GetBoundaries()) out.push_back(b->GetName().ToUtf8());
-    return out;
-  }
+  std::vector<std::string> Names() const { return BoundaryNames(store); }
   bool Run(std::function<void(IGeomOperationsManager&)> op) {
     return project.ExecuteCommand(std::make_unique<CKernelCmd>(&project, *mgr, std::move(op)));
   }

@@ -59,10 +59,7 @@ protected:
     return f;
   }
   CBoundary* Add(CBoundaryMgr& s, int type, const AString& name, CEntityIDList* list) {
-    CBoundary* b = s.CreateBoundary(type, list, AString());
-    b->SetName(name);
-    s.AddBoundary(b, nullptr);
-    return b;
+    return AddNamed(s, type, name, list);
   }
   static CEntityIDList* Bodies(std::initializer_list<std::int32_t> ids) {
     auto* l = new CEntityIDList;

@@ -21,17 +21,8 @@ namespace {
 
 class StoreTest : public ::testing::Test {
 protected:
-  CBoundary* Add(int type, const AString& name) {
-    CBoundary* b = store.CreateBoundary(type, nullptr, AString());
-    b->SetName(name);
-    store.AddBoundary(b, nullptr);
-    return b;
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const CBoundary* b : store.GetBoundaries()) out.push_back(b->GetName().ToUtf8());
-    return out;
-  }
+  CBoundary* Add(int type, const AString& name) { return AddNamed(store, type, name); }
+  std::vector<std::string> Names() const { return BoundaryNames(store); }
 
   MessageCapture messages;
   std::unique_ptr<IGeometryManager> mgr = CreateGeometryManager();
@@ -55,14 +46,8 @@ TEST_F(StoreTest, AddsKeepPortsLastAndNewestHighestInItsGroup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order.size());
     CTestBoundaryMgr s(mgr.get());
-    for (auto [type, name] : c.adds) {
-      CBoundary* b = s.CreateBoundary(type, nullptr, AString());
-      b->SetName(AString(name));
-      s.AddBoundary(b, nullptr);
-    }
-    std::vector<std::string> names;
-    for (const CBoundary* b : s.GetBoundaries()) names.push_back(b->GetName().ToUtf8());
-    EXPECT_EQ(names, c.order);
+    for (auto [type, name] : c.adds) AddNamed(s, type, AString(name));
+    EXPECT_EQ(BoundaryNames(s), c.order);
   }
 }
 

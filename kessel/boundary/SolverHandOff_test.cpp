@@ -27,12 +27,7 @@ TEST(SolverHandOff, EachBoundaryReachesTheSolverAsPlainIds) {
   mgr->GetGeometryModel(nullptr)->GetBody(board.topCopper)->GetEdgeIDs(edges);
 
   CTestBoundaryMgr store(mgr.get());
-  auto add = [&](int type, const wchar_t* name, CEntityIDList* list) {
-    CBoundary* b = store.CreateBoundary(type, list, AString());
-    b->SetName(name);
-    store.AddBoundary(b, nullptr);
-    return b;
-  };
+  auto add = [&](int type, const wchar_t* name, CEntityIDList* list) { return AddNamed(store, type, name, list); };
   auto* body = new CEntityIDList;
   body->AddBodyID(board.via);
   auto* twoFaces = new CEntityIDList;

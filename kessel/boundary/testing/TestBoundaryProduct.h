@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/appframe/Project.h"
@@ -150,6 +151,22 @@ public:
     return CSolverBoundaryMgr::CreateSolverBoundary(type);
   }
 };
+
+// Adds a boundary of the type under exactly `name`, assigned to `list`
+// (adopted; null: nothing assigned).
+inline CBoundary* AddNamed(CBoundaryMgr& store, int type, const AString& name, CEntityIDList* list = nullptr) {
+  CBoundary* b = store.CreateBoundary(type, list, AString());
+  b->SetName(name);
+  store.AddBoundary(b, nullptr);
+  return b;
+}
+
+// The names in list order.
+inline std::vector<std::string> BoundaryNames(const CBoundaryMgr& store) {
+  std::vector<std::string> out;
+  for (const CBoundary* b : store.GetBoundaries()) out.push_back(b->GetName().ToUtf8());
+  return out;
+}
 
 // Commands of the tests: each edits the store through a list delta.
 class CAddBoundaryCmd : public QuorraCommand {
