@@ -1,9 +1,20 @@
+# kessel_public_includes(<target>)
+# Headers are included from the repository root (#include "math/geometry/Box.h");
+# once installed, from <prefix>/include/kessel with the same paths.
+function(kessel_public_includes target)
+  target_include_directories(${target} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kessel>)
+endfunction()
+
 # kessel_add_tests(<name> LIBS <libs...> SOURCES <files...>)
 # One test executable per folder; every GoogleTest case becomes a CTest test.
+# With KESSEL_TESTS off there is no test executable: guard any further setting
+# of one with if(TARGET <name>) (the test library_configures_alone checks it).
 include(GoogleTest)
 function(kessel_add_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
-  if(NOT ARG_SOURCES)
+  if(NOT ARG_SOURCES OR NOT KESSEL_TESTS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

@@ -39,6 +39,12 @@ namespace fs = std::filesystem;
 #ifndef KESSEL_SAMPLE_PATH
 #define KESSEL_SAMPLE_PATH "libkesselsample.so"
 #endif
+#ifndef KESSEL_INSTALLED_LIBRARY
+#define KESSEL_INSTALLED_LIBRARY "../lib/libkessel.so"
+#endif
+#ifndef KESSEL_INSTALLED_SAMPLE
+#define KESSEL_INSTALLED_SAMPLE "../lib/libkesselsample.so"
+#endif
 
 namespace {
 
@@ -51,10 +57,23 @@ using GetKesselInstanceFn = HINSTANCE();
 constexpr const char* kGetAppMessageManager = "_Z20GetAppMessageManagerv";
 constexpr const char* kGetKesselInstance = "_Z17GetKesselInstancev";
 
+// An installed demo opens the libraries installed with it (`installed` is
+// relative to the program's folder), even while its build tree still exists;
+// a demo in the build tree opens the ones built beside it.
+std::string DefaultModulePath(const char* installed, const char* built) {
+  std::error_code ec;
+  fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path candidate = program.parent_path() / installed;
+    if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal().string();
+  }
+  return built;
+}
+
 struct Options {
   fs::path out = "kessel-demo-out";
-  std::string library = KESSEL_LIBRARY_PATH;
-  std::string sample = KESSEL_SAMPLE_PATH;
+  std::string library = DefaultModulePath(KESSEL_INSTALLED_LIBRARY, KESSEL_LIBRARY_PATH);
+  std::string sample = DefaultModulePath(KESSEL_INSTALLED_SAMPLE, KESSEL_SAMPLE_PATH);
 };
 
 // What the steps share.
@@ -270,10 +289,11 @@ const Step kSteps[] = {
 // ---- Command line ---------------------------------------------------------------
 
 void Usage(std::ostream& os) {
+  Options defaults;
   os << "usage: kessel-demo [--out DIR] [--lib PATH] [--sample PATH]\n"
         "  --out DIR      folder for the demo's files (default: kessel-demo-out)\n"
-        "  --lib PATH     the libkessel to load (default: " KESSEL_LIBRARY_PATH ")\n"
-        "  --sample PATH  the sample product module (default: " KESSEL_SAMPLE_PATH ")\n";
+        "  --lib PATH     the libkessel to load (default: " << defaults.library << ")\n"
+        "  --sample PATH  the sample product module (default: " << defaults.sample << ")\n";
 }
 
 // Answers -1 to go on, else the exit code.

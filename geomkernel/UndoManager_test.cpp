@@ -165,6 +165,64 @@ TEST_F(KernelUndo, TranslateSplitAndSweepUndoAndRedoOnRealBodies) {
   EXPECT_TRUE(m_App.GetMessageManager()->GetQueuedMessages().empty());
 }
 
+TEST_F(KernelUndo, EveryOperationRunsFromItsParameterObject) {
+  IGeomOperationsManager* ops = m_Mgr->GetOperationsManager();
+  const std::int32_t box = testmodels::MakeBox(*m_Mgr, L"Box", {0, 0, 0}, {4, 2, 1});
+  const ModelPrint before = Print(*m_Mgr);
+  std::int32_t region = id::invalidID, clone = id::invalidID, cs = id::invalidID;
+  ASSERT_TRUE(Run([&] {
+    CRotateParameters rot(m_Mgr.get(), Units::kMillimeter, box);
+    rot.SetRotateAxis(2);
+    rot.SetAngle(Value(L"90deg", Units::kDegree));
+    CCloneToParameters cl(m_Mgr.get(), box);
+    CRegionParameters reg(m_Mgr.get(), Units::kMillimeter);
+    const Value pct(L"50", Units::kNoUnits), mm(L"1", Units::kMillimeter);
+    reg.SetPaddings(0, pct, 0, pct, 1, mm, 1, mm, 2, Value(L"3", Units::kMillimeter), 2, Value(L"-3", Units::kMillimeter));
+    CRelativeCSParameters rel(m_Mgr.get(), Units::kMillimeter);
+    rel.SetOrigin(Value(L"1", Units::kMillimeter), Value(L"0", Units::kMillimeter), Value(L"0", Units::kMillimeter));
+    rel.SetXAxis(Value(L"0", Units::kMillimeter), Value(L"1", Units::kMillimeter), Value(L"0", Units::kMillimeter));
+    rel.SetYAxis(Value(L"-1", Units::kMillimeter), Value(L"0", Units::kMillimeter), Value(L"0", Units::kMillimeter));
+    if (!(rot.Validate() && cl.Validate() && reg.Validate() && rel.Validate())) return false;
+    if (!ops->Rotate(rot)) return false;
+    clone = ops->Clone(cl);
+    cs = ops->CreateRelativeCS(rel);
+    region = ops->CreateRegion(reg);
+    return clone != id::invalidID && cs != id::invalidID && region != id::invalidID;
+  }));
+  IGeometryModel* model = m_Mgr->GetGeometryModel(nullptr);
+  CPos3D lo, hi;
+  // Rotated a quarter turn about z: 4 x 2 becomes 2 x 4, x in [-2, 0].
+  ASSERT_TRUE(model->GetBody(box)->GetBox(lo, hi));
+  EXPECT_NEAR(lo.x, -2, 1e-9);
+  EXPECT_NEAR(hi.y, 4, 1e-9);
+  EXPECT_NEAR(model->GetBody(clone)->GetVolume(), 8, 1e-9);
+  CTransf3D t;
+  ASSERT_TRUE(model->GetCoordinateSystemTransform(cs, t));
+  EXPECT_EQ(t.Transform({0, 0, 0}), CPos3D(1, 0, 0));
+  // Region: x by 50 % of 2 each side, y by 1 mm each side, z from -3 to 3.
+  ASSERT_TRUE(model->GetBody(region)->GetBox(lo, hi));
+  EXPECT_NEAR(lo.x, -3, 1e-9);
+  EXPECT_NEAR(hi.x, 1, 1e-9);
+  EXPECT_NEAR(lo.y, -1, 1e-9);
+  EXPECT_NEAR(hi.y, 5, 1e-9);
+  EXPECT_NEAR(lo.z, -3, 1e-9);
+  EXPECT_NEAR(hi.z, 3, 1e-9);
+  const ModelPrint after = Print(*m_Mgr);
+
+  ASSERT_TRUE(m_Ex.Undo());
+  EXPECT_EQ(Print(*m_Mgr), before);
+  EXPECT_EQ(m_Mgr->GetCoordinateSystem(cs), nullptr);
+  ASSERT_TRUE(m_Ex.Redo());
+  EXPECT_EQ(Print(*m_Mgr), after);
+  EXPECT_NE(m_Mgr->GetCoordinateSystem(cs), nullptr);
+
+  // The section, from its parameter object, through the middle of the clone.
+  CSectionToParameters mid(m_Mgr.get(), clone, ICoordinateSystem::ZX);
+  const std::int32_t sheet = ops->Section(mid);
+  ASSERT_NE(sheet, id::invalidID);
+  EXPECT_EQ(model->GetBody(sheet)->GetBodyKind(), k_SheetBody);
+}
+
 TEST_F(KernelUndo, IDsSetInPlaceAndBatchesAreSteps) {
   const std::int32_t box = testmodels::MakeBox(*m_Mgr, L"Box", {0, 0, 0}, {1, 1, 1});
   const ModelPrint before = Print(*m_Mgr);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the library and runs the demonstration; extra arguments go to kessel-demo.
+# Builds the library and runs the demonstration; extra arguments go to kessel-demo
+# and relative paths in them (--out DIR) are taken from the caller's folder.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build=${KESSEL_BUILD_DIR:-build}
@@ -8,4 +10,6 @@ gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
 cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$(nproc)" --target kessel-demo kessel
-"$build/demo/kessel-demo" "$@"
+demo=$(cd "$build/demo" && pwd -P)/kessel-demo
+cd "$caller"
+exec "$demo" "$@"

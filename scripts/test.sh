@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UBSan and runs every test.
+# Builds everything with AddressSanitizer and UBSan and runs every test, then
+# installs a plain build into a temporary prefix and builds and runs the
+# consumers under examples/ against it (scripts/install-check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,5 +12,5 @@ cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DKESSEL_SANITIZE=ON
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+bash scripts/install-check.sh

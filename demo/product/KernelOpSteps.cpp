@@ -32,7 +32,10 @@ void ShowParts(std::ostream& out, IGeometryManager& mgr, const char* when) {
     IBody* b = p->GetBody();
     std::vector<std::int32_t> faces;
     if (b) b->GetFaceIDs(faces);
-    out << " " << p->GetName() << " (" << faces.size() << " faces, " << (b ? b->GetVolume() : 0) << " mm3)";
+    CPos3D lo, hi;
+    if (b) b->GetBox(lo, hi);
+    out << " " << p->GetName() << " (" << faces.size() << " faces, " << (b ? b->GetVolume() : 0) << " mm3, z "
+        << lo.z << ".." << hi.z << ")";
   }
   out << '\n';
 }

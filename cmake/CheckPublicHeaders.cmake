@@ -1,0 +1,43 @@
+# cmake -DSOURCE_DIR=<repo> -DFOLDERS=<a;b;...> -P CheckPublicHeaders.cmake
+# The headers that cmake --install publishes must compile in a user's program
+# with only <prefix>/include/kessel: every "..." include names another
+# published header, and no <...> include needs a package a user may lack
+# (OCCT's .hxx headers, GoogleTest, Google Benchmark).
+cmake_minimum_required(VERSION 3.25)
+set(public "")
+foreach(folder IN LISTS FOLDERS)
+  if(folder STREQUAL "")
+    continue()
+  endif()
+  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.hpp ${SOURCE_DIR}/${folder}/*.inl)
+  foreach(h IN LISTS found)
+    if(NOT h MATCHES "_test\\.h$" AND NOT h MATCHES "(^|/)testing/")
+      list(APPEND public ${h})
+    endif()
+  endforeach()
+endforeach()
+
+set(problems "")
+foreach(h IN LISTS public)
+  get_filename_component(dir ${h} DIRECTORY)
+  file(STRINGS ${SOURCE_DIR}/${h} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(inc ${CMAKE_MATCH_1})
+      if(NOT inc IN_LIST public AND NOT "${dir}/${inc}" IN_LIST public)
+        string(APPEND problems "  ${h}: \"${inc}\" is not a published header\n")
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
+      set(inc ${CMAKE_MATCH_1})
+      if(inc MATCHES "\\.hxx$" OR inc MATCHES "^(gtest|gmock|benchmark)/")
+        string(APPEND problems "  ${h}: <${inc}> is not available to users of the installed library\n")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH public count)
+if(problems)
+  message(FATAL_ERROR "Published headers that would not compile after cmake --install:\n${problems}")
+endif()
+message(STATUS "${count} published headers include only published headers")

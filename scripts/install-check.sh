@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Builds the library as a user would (plain Release, no tests, no benchmarks,
+# GoogleTest and Google Benchmark hidden from CMake), installs it into a
+# temporary prefix, and proves the installation works:
+#   - both libraries carry a versioned SONAME, every installed header finds
+#     the headers it includes inside the prefix;
+#   - examples/first-program builds through find_package(kessel 0.1) and runs
+#     (a block file written and read back, an R-tree search);
+#   - examples/pkg-config builds through pkg-config and runs;
+#   - the installed kessel-demo runs.
+# Run by scripts/test.sh; alone: bash scripts/install-check.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${KESSEL_INSTALL_BUILD_DIR:-build-install}
+gen=()
+command -v ninja >/dev/null && gen=(-G Ninja)
+
+fail() {
+  echo "install-check: $*" >&2
+  exit 1
+}
+
+cmake -S . -B "$build" "${gen[@]}" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
+  -DKESSEL_TESTS=OFF -DKESSEL_BENCH=OFF -DKESSEL_DEMO=ON -DKESSEL_SANITIZE=OFF \
+  -DCMAKE_INSTALL_LIBDIR=lib \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+cmake --build "$build" -j "${KESSEL_JOBS:-$(nproc)}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kessel-install-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+work=$(cd "$work" && pwd -P)
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+echo "install-check: installed into $prefix"
+
+# Libraries: lib<name>.so -> lib<name>.so.<major>.<minor> (the SONAME) -> the file.
+for lib in kessel kesselhost; do
+  [ -e "$prefix/lib/lib$lib.so" ] || fail "lib$lib.so is not installed"
+  soname=$(readelf -d "$prefix/lib/lib$lib.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+  [[ $soname =~ ^lib$lib\.so\.[0-9]+\.[0-9]+$ ]] || fail "lib$lib.so has the SONAME '$soname'"
+  [ -e "$prefix/lib/$soname" ] || fail "$soname is not installed"
+done
+
+# Headers: the repository's include paths, no tests, and nothing that includes
+# a header left behind.
+inc=$prefix/include/kessel
+for h in math/geometry/Box.h math/geometry/rtree/RTree.h containers/AvlTree.h host/plinth/Block.h kessel/KesselInit.h; do
+  [ -f "$inc/$h" ] || fail "$h is not installed under include/kessel"
+done
+if find "$inc" -name '*_test*' -o -name '*.hxx' | grep -q .; then
+  fail "test or private headers installed: $(find "$inc" -name '*_test*' -o -name '*.hxx' | head -3)"
+fi
+missing=$(cd "$inc" && grep -roE '^#include "[^"]+"' . | sed 's/:#include "\(.*\)"$/ \1/' |
+  while read -r file h; do [ -f "$h" ] || [ -f "$(dirname "$file")/$h" ] || echo "$file: $h"; done)
+[ -z "$missing" ] || fail "installed headers include headers that are not installed: $missing"
+
+[ -f "$prefix/lib/cmake/kessel/kesselConfigVersion.cmake" ] || fail "no CMake package version file"
+[ -f "$prefix/lib/pkgconfig/kessel.pc" ] || fail "no kessel.pc"
+
+# The find_package consumer, configured against the prefix only.
+cmake -S examples/first-program -B "$work/first-program" "${gen[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/first-program" >/dev/null
+(cd "$work" && ./first-program/first-program "$work/port.txt") || fail "first-program failed"
+grep -q "^\$begin 'Port'" "$work/port.txt" || fail "first-program wrote no block file"
+
+# The pkg-config consumer.
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+[ "$(pkg-config --modversion kessel)" ] || fail "pkg-config does not know kessel"
+# shellcheck disable=SC2046
+c++ "$root/examples/pkg-config/geometry.cpp" $(pkg-config --cflags --libs kessel) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir kessel)" -o "$work/geometry" || fail "the pkg-config consumer does not build"
+"$work/geometry" || fail "the pkg-config consumer failed"
+
+# The installed demo, with its own settings folder.
+KESSEL_SETTINGS_DIR=$work/settings "$prefix/bin/kessel-demo" --out "$work/demo-out" >"$work/demo.log" 2>&1 ||
+  { tail -20 "$work/demo.log" >&2; fail "the installed kessel-demo failed"; }
+grep -q "dlopen $prefix/lib/" "$work/demo.log" || fail "the installed demo did not load the installed library"
+
+echo "install-check: installation, find_package and pkg-config consumers and the installed demo all work"
