@@ -94,7 +94,7 @@ void BM_AddValidateCheck(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AddValidateCheck<bndtest::CTestBoundaryMgr>)
-    ->Name("AddValidateCheck:Ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Name("AddValidateCheck:Ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddValidateCheck<CAllPairsStore>)
     ->Name("AddValidateCheck:AllPairsWalk")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
