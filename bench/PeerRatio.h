@@ -8,18 +8,38 @@
 //   KESSEL_BENCH_MAIN();
 //
 // A ratio above 1 means ours is faster than that peer. With
-// --benchmark_repetitions the medians are compared.
+// --benchmark_repetitions the medians are compared. Ratios are of CPU time:
+// every case runs on one thread, and on a machine shared with other work the
+// wall-clock time also counts the time the benchmark was not running.
+//
+// A case of ours run at several sizes (one numeric argument) also gets a
+// growth line: how much longer each larger size took, against how much larger
+// it is (linear work grows by the same factor).
+//
+// Colour codes are written only when standard output is a terminal, so that
+// a redirected run reads as plain text.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 class PeerRatioReporter : public benchmark::ConsoleReporter {
 public:
+  PeerRatioReporter() : ConsoleReporter(StdoutIsColourTerminal() ? OO_ColorTabular : OO_Tabular) {}
+
+  static bool StdoutIsColourTerminal() {
+    if (!isatty(STDOUT_FILENO)) return false;
+    const char* term = std::getenv("TERM");
+    return term && std::strcmp(term, "dumb") != 0;
+  }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
@@ -33,16 +53,27 @@ public:
       const std::size_t colon = name.find(':');
       if (colon == std::string::npos) continue;
       const std::size_t slash = name.find('/', colon);
-      const std::string key = name.substr(0, colon) + (slash == std::string::npos ? "" : name.substr(slash));
+      const std::string args = slash == std::string::npos ? "" : name.substr(slash);
+      const std::string key = name.substr(0, colon) + args;
       const std::string impl = name.substr(colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1);
+      const double t = r.GetAdjustedCPUTime();
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
-      c.impls.push_back({impl, r.GetAdjustedRealTime()});
+      c.impls.push_back({impl, t});
+      if (impl == "Ours" && args.size() > 1 && args.find('/', 1) == std::string::npos) {
+        char* end = nullptr;
+        const double size = std::strtod(args.c_str() + 1, &end);
+        if (end && *end == '\0' && size > 0) {
+          Growth& g = m_Growth[name.substr(0, colon)];
+          if (g.points.empty()) m_GrowthOrder.push_back(name.substr(0, colon));
+          g.points.push_back({size, t});
+        }
+      }
     }
   }
 
   void Finalize() override {
-    std::printf("\nRatios (peer time / our time; above 1 means ours is faster):\n");
+    std::printf("\nRatios (peer time / our time, CPU time; above 1 means ours is faster):\n");
     for (const std::string& key : m_Order) {
       const Case& c = m_Cases[key];
       double ours = 0;
@@ -54,6 +85,21 @@ public:
         std::printf("  %-40s %-28s %8.3g\n", key.c_str(), impl.c_str(), t / ours);
       }
     }
+    bool header = false;
+    for (const std::string& name : m_GrowthOrder) {
+      const Growth& g = m_Growth[name];
+      if (g.points.size() < 2) continue;
+      if (!header) {
+        std::printf("\nGrowth of ours (size x k -> time x t; linear work has t close to k):\n");
+        header = true;
+      }
+      for (std::size_t i = 1; i < g.points.size(); ++i) {
+        const auto& [n0, t0] = g.points[i - 1];
+        const auto& [n1, t1] = g.points[i];
+        if (t0 <= 0) continue;
+        std::printf("  %-30s %10.0f -> %-10.0f size x%-6.3g time x%.3g\n", name.c_str(), n0, n1, n1 / n0, t1 / t0);
+      }
+    }
     std::fflush(stdout);
     ConsoleReporter::Finalize();
   }
@@ -62,8 +108,13 @@ private:
   struct Case {
     std::vector<std::pair<std::string, double>> impls;
   };
+  struct Growth {
+    std::vector<std::pair<double, double>> points;  // size, time, in run order
+  };
   std::map<std::string, Case> m_Cases;
   std::vector<std::string> m_Order;
+  std::map<std::string, Growth> m_Growth;
+  std::vector<std::string> m_GrowthOrder;
 };
 
 #define KESSEL_BENCH_MAIN()                              \

@@ -13,8 +13,16 @@
 #include <random>
 #include <string>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
 #include <nlohmann/json.hpp>
 
+#include "bench/PeerRatio.h"
 #include "host/plinth/BlockText.h"
 
 namespace {
@@ -35,13 +43,17 @@ size_t CountItems(const CBlock& b) {
   return n;
 }
 
-CBlock MakeProject(int designs) {
-  std::mt19937_64 rng(12345);
+// Designs first .. first + designs - 1; the project's own values only with
+// the first design, so that pieces can be joined into one large project.
+CBlock MakeProject(int designs, int first = 0) {
+  std::mt19937_64 rng(12345 + static_cast<unsigned>(first));
   std::uniform_real_distribution<double> full(-1e3, 1e3);
   CBlock root(L"Project");
-  root << CBlock_named_value(L"Created", CBlock_value(L"2024-06-11 10:31:07"));
-  root << CBlock_named_value(L"Product", CBlock_value(L"kessel demo"));
-  for (int d = 0; d < designs; ++d) {
+  if (first == 0) {
+    root << CBlock_named_value(L"Created", CBlock_value(L"2024-06-11 10:31:07"));
+    root << CBlock_named_value(L"Product", CBlock_value(L"kessel demo"));
+  }
+  for (int d = first; d < first + designs; ++d) {
     CBlock design(AString::Formatted(L"Design%d", d));
     design << CBlock_named_value(L"Name", CBlock_value(AString::Formatted(L"Patch antenna %d", d)));
     design << CBlock_named_value(L"DesignID", CBlock_value(d));
@@ -175,52 +187,133 @@ void BM_Json_Read(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * d.items));
 }
 
-BENCHMARK(BM_BlockText_Write)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Json_Write)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockText_Read)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Json_Read)->Unit(benchmark::kMillisecond);
+// --- a large file: read time and peak memory ----------------------------------
 
-// Keeps the time per iteration of every benchmark (the median when it was
-// repeated) so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") m_Median[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_Times[name].push_back(r.GetAdjustedRealTime());
+// Heap bytes in use and their peak (this program's allocations only).
+std::size_t g_HeapNow = 0;
+std::size_t g_HeapPeak = 0;
+
+struct LargeFiles {
+  std::filesystem::path dir;
+  std::filesystem::path block, json;
+  std::size_t blockBytes = 0, jsonBytes = 0;
+  std::size_t items = 0;
+  ~LargeFiles() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+// About 100 MB of block text, written piece by piece (1000 designs at a time)
+// so that the whole project is never in memory while the files are made; the
+// JSON file holds the same data.
+const LargeFiles& GetLargeFiles() {
+  static LargeFiles f = [] {
+    LargeFiles out;
+    out.dir = std::filesystem::temp_directory_path() / ("kessel-block-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(out.dir);
+    out.block = out.dir / "large.txt";
+    out.json = out.dir / "large.json";
+    std::ofstream bt(out.block, std::ios::binary);
+    std::ofstream jt(out.json, std::ios::binary);
+    bt << "$begin 'Project'\n";
+    jt << "{\"Project\":{";
+    const int pieces = 38;
+    for (int p = 0; p < pieces; ++p) {
+      const CBlock piece = MakeProject(1000, 1000 * p);
+      out.items += CountItems(piece);
+      const std::string text = io::WriteBlockText(piece);
+      // The piece's items without its own $begin / $end lines.
+      const std::size_t from = text.find('\n') + 1;
+      const std::size_t to = text.rfind("$end");
+      bt.write(text.data() + from, static_cast<std::streamsize>(to - from));
+      const std::string js = BlockToJson(piece).dump();
+      jt << (p ? "," : "") << std::string_view(js).substr(1, js.size() - 2);
+    }
+    bt << "$end 'Project'\n";
+    jt << "}}";
+    bt.close();
+    jt.close();
+    out.blockBytes = std::filesystem::file_size(out.block);
+    out.jsonBytes = std::filesystem::file_size(out.json);
+    return out;
+  }();
+  return f;
+}
+
+// Peak heap while reading, as a multiple of the file's size (the file's text,
+// which each reader holds while it parses, included).
+template <class Read>
+void MeasureRead(benchmark::State& state, std::size_t fileBytes, Read read) {
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = g_HeapNow;
+    g_HeapPeak = before;
+    const std::size_t n = read();
+    peak = std::max(peak, g_HeapPeak - before);
+    if (n == 0) {
+      state.SkipWithError("nothing read");
+      break;
     }
   }
-  double Get(const std::string& name) const {
-    if (auto it = m_Median.find(name); it != m_Median.end()) return it->second;
-    auto it = m_Times.find(name);
-    if (it == m_Times.end() || it->second.empty()) return 0.0;
-    std::vector<double> t = it->second;
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-  }
+  state.counters["file MB"] = static_cast<double>(fileBytes) / 1e6;
+  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["peak/file"] = static_cast<double>(peak) / static_cast<double>(fileBytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
+}
 
-private:
-  std::map<std::string, double> m_Median;
-  std::map<std::string, std::vector<double>> m_Times;
-};
+void BM_LargeBlockFile_Read(benchmark::State& state) {
+  const LargeFiles& f = GetLargeFiles();
+  MeasureRead(state, f.blockBytes, [&] {
+    CBlock b;
+    if (io::ReadBlockFile(AString(f.block.string().c_str()), b) != 0) return std::size_t{0};
+    return CountItems(b);
+  });
+}
+
+void BM_LargeJsonFile_Read(benchmark::State& state) {
+  const LargeFiles& f = GetLargeFiles();
+  MeasureRead(state, f.jsonBytes, [&] {
+    std::ifstream in(f.json, std::ios::binary);
+    std::string text(f.jsonBytes, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    nlohmann::json j = nlohmann::json::parse(text);
+    return j.size();
+  });
+}
 
 }  // namespace
 
+// Every allocation of this program passes here, so the readers' peaks are
+// measured exactly (without the allocator's own slack).
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_HeapNow += malloc_usable_size(p);
+  if (g_HeapNow > g_HeapPeak) g_HeapPeak = g_HeapNow;
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_HeapNow -= malloc_usable_size(p);
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
+BENCHMARK(BM_LargeBlockFile_Read)->Name("LargeFileRead:Ours")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LargeJsonFile_Read)->Name("LargeFileRead:nlohmann-json")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BlockText_Write)->Name("BlockWrite:Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Write)->Name("BlockWrite:nlohmann-json")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockText_Read)->Name("BlockRead:Ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json_Read)->Name("BlockRead:nlohmann-json")->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Data& d = GetData();
   std::printf("data: %zu items; block text %zu bytes, JSON %zu bytes\n", d.items, d.blockText.size(), d.jsonText.size());
-  RatioReporter reporter;
+  PeerRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [&](const char* ours, const char* peer) {
-    const double a = reporter.Get(ours), b = reporter.Get(peer);
-    if (a > 0 && b > 0) std::printf("%-6s block text takes %.2fx the time of nlohmann::json (%.2fx as fast)\n",
-                                    ours + 13, a / b, b / a);
-  };
-  ratio("BM_BlockText_Write", "BM_Json_Write");
-  ratio("BM_BlockText_Read", "BM_Json_Read");
   benchmark::Shutdown();
   return 0;
 }

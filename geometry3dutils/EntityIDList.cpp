@@ -116,18 +116,65 @@ void CEntityIDList::Copy(const CEntityIDList* other) {
 
 void CEntityIDList::Clear() {
   m_IDs.clear();
+  m_Index.clear();
+  m_KindCounts.fill(0);
   m_Type = kErrorEntityID;
+}
+
+void CEntityIDList::CountKind(int kind, int delta) {
+  if (kind >= 0 && kind < static_cast<int>(m_KindCounts.size()))
+    m_KindCounts[static_cast<std::size_t>(kind)] += static_cast<std::uint32_t>(delta);
+}
+
+CEntityIDList::Key CEntityIDList::KeyOf(const CEntityID& id) {
+  const int kind = id.GetType();
+  switch (kind) {
+    case kOuterSelectionEntityID:
+      return Key{kind, 0, 0};  // every outer selection equals every other
+    case kObjObjEntityID:
+      if (auto p = dynamic_cast<const CObjObjEntityID*>(&id)) return Key{kind, p->GetFirstID(), p->GetSecondID()};
+      break;
+    default:
+      break;
+  }
+  return Key{kind, id.GetID(), 0};
+}
+
+std::size_t CEntityIDList::KeyHash::operator()(const Key& k) const {
+  std::uint64_t h = static_cast<std::uint32_t>(k.first) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.second)) << 32);
+  h ^= static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.kind)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(MixHashBits(h));
+}
+
+void CEntityIDList::RebuildIndex() {
+  m_Index.clear();
+  m_Index.reserve(m_IDs.size());
+  for (auto it = m_IDs.begin(); it != m_IDs.end(); ++it) {
+    Entry* entry = nullptr;
+    m_Index.Insert(KeyOf(**it), Entry{it, 0}, &entry);
+    ++entry->copies;
+  }
 }
 
 bool CEntityIDList::IsEqual(const CEntityIDList* other) const {
   if (!other || other->GetCount() != GetCount()) return false;
-  return Contains(other) && other->Contains(this);
+  // Without equal IDs inside either list, as many IDs all found in this list
+  // are this list's IDs: one direction decides.
+  const bool distinct = m_Index.size() == m_IDs.size() && other->m_Index.size() == other->m_IDs.size();
+  return Contains(other) && (distinct || other->Contains(this));
 }
 
 bool CEntityIDList::Contains(const CEntityIDList* other) const {
   if (!other) return false;
-  for (const auto& id : *other)
-    if (!ContainsEntityID(*id)) return false;
+  // The lookups land all over the index: start loading the slots a few IDs
+  // ahead so that their cache misses overlap.
+  constexpr int k_Ahead = 8;
+  auto ahead = other->m_IDs.begin();
+  for (int i = 0; i < k_Ahead && ahead != other->m_IDs.end(); ++i, ++ahead) m_Index.Prefetch(KeyOf(**ahead));
+  for (const auto& id : other->m_IDs) {
+    if (ahead != other->m_IDs.end()) m_Index.Prefetch(KeyOf(**ahead++));
+    if (!m_Index.Contains(KeyOf(*id))) return false;
+  }
   return true;
 }
 
@@ -136,29 +183,50 @@ void CEntityIDList::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
 }
 
 bool CEntityIDList::AddEntityID(const CEntityID& id) {
-  if (ContainsEntityID(id)) return false;
+  const Key key = KeyOf(id);
+  if (m_Index.Contains(key)) return false;
   std::unique_ptr<CEntityID> clone = id.CloneEntityID();
   if (!clone) return false;
-  if (m_IDs.empty())
-    m_Type = clone->GetType();
-  else if (clone->GetType() != m_Type)
-    m_Type = kHybridEntityID;
   m_IDs.push_back(std::move(clone));
+  try {
+    m_Index.Insert(key, Entry{std::prev(m_IDs.end()), 1});
+  } catch (...) {
+    m_IDs.pop_back();
+    throw;
+  }
+  const int kind = m_IDs.back()->GetType();
+  CountKind(kind, +1);
+  if (m_IDs.size() == 1)
+    m_Type = kind;
+  else if (kind != m_Type)
+    m_Type = kHybridEntityID;
   return true;
 }
 
 void CEntityIDList::AddEntityIDs(const CEntityIDList& other) {
   if (&other == this) return;  // every ID is already here
+  m_Index.reserve(m_IDs.size() + other.m_IDs.size());
   for (const auto& id : other) AddEntityID(*id);
 }
 
 CEntityIDList::const_iterator CEntityIDList::FindEntityID(const CEntityID& id) const {
-  return std::find_if(m_IDs.begin(), m_IDs.end(), [&](const auto& e) { return e->IsEqual(&id); });
+  const Entry* entry = m_Index.Find(KeyOf(id));
+  return entry ? const_iterator(entry->first) : m_IDs.end();
 }
 
 bool CEntityIDList::RemoveEntityID(const CEntityID& id) {
-  auto it = std::find_if(m_IDs.begin(), m_IDs.end(), [&](const auto& e) { return id.IsEqual(e.get()); });
-  if (it == m_IDs.end()) return false;
+  const Key key = KeyOf(id);
+  Entry* entry = m_Index.Find(key);
+  if (!entry) return false;
+  const List::iterator it = entry->first;
+  if (entry->copies > 1) {
+    // A renumbering left equal IDs: the next one in list order becomes the first.
+    --entry->copies;
+    entry->first = std::find_if(std::next(it), m_IDs.end(), [&](const auto& e) { return id.IsEqual(e.get()); });
+  } else {
+    m_Index.Erase(key);
+  }
+  CountKind((*it)->GetType(), -1);
   m_IDs.erase(it);
   if (m_IDs.empty())
     m_Type = kErrorEntityID;
@@ -173,6 +241,10 @@ void CEntityIDList::RecomputeType() {
     return;
   }
   const int first = m_IDs.front()->GetType();
+  if (first >= 0 && first < static_cast<int>(m_KindCounts.size())) {
+    m_Type = m_KindCounts[static_cast<std::size_t>(first)] == m_IDs.size() ? first : kHybridEntityID;
+    return;
+  }
   m_Type = std::all_of(m_IDs.begin(), m_IDs.end(), [&](const auto& e) { return e->GetType() == first; })
                ? first
                : kHybridEntityID;
@@ -181,11 +253,13 @@ void CEntityIDList::RecomputeType() {
 void CEntityIDList::RemapIDs(const IGeometry3DIDMap* map) {
   if (!map) return;
   for (auto& id : m_IDs) id->RemapIDs(map);
+  RebuildIndex();
 }
 
 void CEntityIDList::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, bool keepIfInvalid) {
   if (!map) return;
   for (auto& id : m_IDs) id->RemapIDsAfterGeometryIDChange(map, keepIfInvalid);
+  RebuildIndex();
   if (!map->HasSplitEntities(IGeometry3DIDMap::kEdgeClass)) return;
 
   std::vector<std::int32_t> splitEdges, pieces;

@@ -13,8 +13,15 @@
 //   list.WriteToBlock(ownerBlock, /*byName=*/false, geometryManager);
 //
 // The list owns its IDs: each is cloned on the way in and deleted on the way out.
+// A hash index beside the list finds an equal ID in constant time, so adding,
+// finding, removing and comparing stay linear in the list's size; the list
+// itself keeps the insertion order that the stored and script forms show. The
+// IDs are renumbered only through the list's own Remap calls (which rebuild
+// the index), never through its iterators.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -22,6 +29,7 @@
 
 #include "geometry3dutils/EntityID.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/FlatHashMap.h"
 
 class IGeometryManager;
 class IGeometry3DIDMap;
@@ -120,8 +128,31 @@ public:
   void GetDisplayNames(std::vector<AString>& names, const IGeometryManager* manager) const;
 
 private:
+  // What IsEqual compares: the kind and the number(s) that kind compares.
+  struct Key {
+    int kind;
+    std::int32_t first;
+    std::int32_t second;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  // The first equal ID in list order and how many equal IDs the list holds
+  // (more than one only after a renumbering merged numbers).
+  struct Entry {
+    List::iterator first;
+    std::uint32_t copies;
+  };
+  static Key KeyOf(const CEntityID& id);
   void RecomputeType();
+  void RebuildIndex();
+  void CountKind(int kind, int delta);
 
   List m_IDs;
   int m_Type = kErrorEntityID;  // 12: empty
+  FlatHashMap<Key, Entry, KeyHash> m_Index;
+  // IDs per kind (0..12), so that removing from a mixed list finds the new
+  // kind without a walk.
+  std::array<std::uint32_t, kErrorEntityID + 1> m_KindCounts{};
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include "geometry3dutils/Geometry3DIDMap.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
@@ -345,3 +348,146 @@ TEST(CEntityIDList, DisplayNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list as the plain algorithms describe it: a vector walked from the front
+// for every lookup. The indexed list must agree with it step by step.
+struct RefID {
+  int kind;
+  std::int32_t a, b;
+  bool operator==(const RefID& o) const {
+    if (kind != o.kind) return false;
+    if (kind == kOuterSelectionEntityID) return true;
+    return a == o.a && b == o.b;
+  }
+};
+
+struct RefList {
+  std::vector<RefID> ids;
+  int type = 12;
+
+  long Find(const RefID& x) const {
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (ids[i] == x) return static_cast<long>(i);
+    return -1;
+  }
+  bool Add(const RefID& x) {
+    if (Find(x) >= 0) return false;
+    type = ids.empty() ? x.kind : (x.kind != type ? 8 : type);
+    ids.push_back(x);
+    return true;
+  }
+  bool Remove(const RefID& x) {
+    const long i = Find(x);
+    if (i < 0) return false;
+    ids.erase(ids.begin() + i);
+    if (ids.empty()) {
+      type = 12;
+    } else if (type == 8) {
+      type = ids.front().kind;
+      for (const RefID& r : ids)
+        if (r.kind != type) type = 8;
+    }
+    return true;
+  }
+  bool Contains(const RefList& o) const {
+    for (const RefID& r : o.ids)
+      if (Find(r) < 0) return false;
+    return true;
+  }
+};
+
+std::unique_ptr<CEntityID> MakeID(const RefID& r) {
+  switch (r.kind) {
+    case kBodyEntityID: return std::make_unique<CBodyEntityID>(r.a);
+    case kFaceEntityID: return std::make_unique<CFaceEntityID>(r.a);
+    case kEdgeEntityID: return std::make_unique<CEdgeEntityID>(r.a);
+    case kVertexEntityID: return std::make_unique<CVertexEntityID>(r.a);
+    case kObjObjEntityID: return std::make_unique<CObjObjEntityID>(r.a, r.b);
+    case kOuterSelectionEntityID: return std::make_unique<COuterSelectionEntityID>();
+    default: return std::make_unique<CPlaneEntityID>(r.a);
+  }
+}
+
+RefID RefOf(const CEntityID& id) {
+  RefID r{id.GetType(), id.GetID(), 0};
+  if (auto p = dynamic_cast<const CObjObjEntityID*>(&id)) r.b = p->GetSecondID();
+  if (r.kind == kOuterSelectionEntityID) r.a = id::invalidID;
+  return r;
+}
+
+void ExpectSame(const CEntityIDList& list, const RefList& ref) {
+  ASSERT_EQ(list.GetCount(), ref.ids.size());
+  EXPECT_EQ(list.GetType(), ref.type);
+  size_t i = 0;
+  for (const auto& id : list) {
+    const RefID r = RefOf(*id);
+    EXPECT_TRUE(r == ref.ids[i]) << "position " << i;
+    ++i;
+  }
+}
+
+}  // namespace
+
+// Seeded random runs of adds, removals, finds, comparisons and renumberings
+// that merge numbers (so equal IDs coexist and removal must find the next).
+TEST(CEntityIDList, IndexedListAgreesWithPlainWalks) {
+  const int kinds[] = {kBodyEntityID, kFaceEntityID, kEdgeEntityID, kVertexEntityID,
+                       kObjObjEntityID, kOuterSelectionEntityID, kPlaneEntityID};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto randomID = [&] {
+      // Mostly faces, so that runs of one kind and mixed runs both occur.
+      const int kind = pick(3) == 0 ? kinds[pick(7)] : kFaceEntityID;
+      return RefID{kind, pick(40), kind == kObjObjEntityID ? pick(4) : 0};
+    };
+    CEntityIDList list, other;
+    RefList ref, refOther;
+    for (int step = 0; step < 400; ++step) {
+      const int op = pick(10);
+      const RefID x = randomID();
+      if (op < 4) {
+        EXPECT_EQ(list.AddEntityID(*MakeID(x)), ref.Add(x));
+      } else if (op < 6) {
+        EXPECT_EQ(list.RemoveEntityID(*MakeID(x)), ref.Remove(x));
+      } else if (op == 6) {
+        const long at = ref.Find(x);
+        auto it = list.FindEntityID(*MakeID(x));
+        EXPECT_EQ(it == list.end() ? -1L : static_cast<long>(std::distance(list.begin(), it)), at);
+      } else if (op == 7) {
+        EXPECT_EQ(other.AddEntityID(*MakeID(x)), refOther.Add(x));
+        EXPECT_EQ(list.Contains(&other), ref.Contains(refOther));
+        EXPECT_EQ(other.Contains(&list), refOther.Contains(ref));
+        const bool equal = ref.ids.size() == refOther.ids.size() && ref.Contains(refOther) && refOther.Contains(ref);
+        EXPECT_EQ(list.IsEqual(&other), equal);
+      } else if (op == 8 && step % 5 == 0) {
+        // Halve numbers: neighbours merge and both stay.
+        CGeometry3DIDMap map(true);
+        for (int n = 0; n < 40; ++n) {
+          map.AddPartID(n, n / 2);
+          map.AddFaceID(n, n / 2);
+          map.AddEdgeID(n, n / 2);
+          map.AddVertexID(n, n / 2);
+        }
+        list.RemapIDs(&map);
+        for (RefID& r : ref.ids) {
+          if (r.kind == kPlaneEntityID || r.kind == kOuterSelectionEntityID) continue;
+          r.a /= 2;
+          if (r.kind == kObjObjEntityID) r.b /= 2;
+        }
+      } else if (op == 9 && step % 7 == 0) {
+        // Copying adds one by one, so merged numbers collapse in the copy.
+        RefList collapsed;
+        for (const RefID& r : ref.ids) collapsed.Add(r);
+        ExpectSame(CEntityIDList(list), collapsed);
+        other.Copy(&list);
+        refOther = collapsed;
+      }
+      ExpectSame(list, ref);
+      if (HasFailure()) return;
+    }
+  }
+}

@@ -44,7 +44,13 @@ bool QuorraCommand::AddObjectToUndo(Undoable* obj) {
   UndoStep step;
   step.object = obj;
   step.before = std::move(snap);
-  m_Steps.push_back(std::move(step));
+  m_SavedObjects.Insert(obj);
+  try {
+    m_Steps.push_back(std::move(step));
+  } catch (...) {
+    m_SavedObjects.Erase(obj);
+    throw;
+  }
   return true;
 }
 
@@ -166,9 +172,7 @@ size_t QuorraCommand::GetNumDeltaStates() const {
 }
 
 bool QuorraCommand::HasSnapshotOf(const Undoable* obj) const {
-  for (const auto& s : m_Steps)
-    if (s.object == obj) return true;
-  return false;
+  return m_SavedObjects.Contains(obj);
 }
 
 void QuorraCommand::BeginDo() {

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "host/plinth/AString.h"
+#include "host/plinth/FlatHashMap.h"
 #include "host/plinth/UndoableObject.h"
 #include "host/viewkit/QuorraCommandError.h"
 #include "host/viewkit/QuorraCommandInfo.h"
@@ -188,6 +189,9 @@ private:
   Phase m_Phase = Phase::k_New;
   bool m_Recording = false;
   std::vector<UndoStep> m_Steps;
+  // The objects of the snapshot steps, so that saving thousands of objects
+  // in one command stays linear.
+  FlatHashSet<const Undoable*> m_SavedObjects;
   std::map<int, std::unique_ptr<QuorraCommandInfo>> m_Infos;
   std::map<std::pair<const IDesignInstance*, int>, std::unique_ptr<QuorraCommandInfo>> m_InstanceInfos;
   AString m_RecordedCommand;

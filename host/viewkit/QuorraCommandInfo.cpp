@@ -1,22 +1,24 @@
 #include "host/viewkit/QuorraCommandInfo.h"
 
-#include <algorithm>
-
-void QuorraCommandInfo::AddOnce(std::vector<int>& list, int id) {
-  if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+void QuorraCommandInfo::IDList::AddOnce(int id) {
+  if (!seen.Insert(id)) return;
+  try {
+    ids.push_back(id);
+  } catch (...) {
+    seen.Erase(id);
+    throw;
+  }
 }
 
-bool QuorraCommandInfo::Lists(const std::vector<int>& list, int id) {
-  for (int x : list)
-    if (x == id || x == k_AllElements) return true;
-  return false;
+bool QuorraCommandInfo::IDList::Lists(int id) const {
+  return seen.Contains(id) || seen.Contains(k_AllElements);
 }
 
 void QuorraCommandInfo::MergeInfo(const QuorraCommandInfo& other) {
   if (&other == this) return;
   m_InfoType |= other.m_InfoType;
   m_InfoSubType |= other.m_InfoSubType;
-  for (int id : other.m_New) AddOnce(m_New, id);
-  for (int id : other.m_Deleted) AddOnce(m_Deleted, id);
-  for (int id : other.m_Edited) AddOnce(m_Edited, id);
+  for (int id : other.m_New.ids) m_New.AddOnce(id);
+  for (int id : other.m_Deleted.ids) m_Deleted.AddOnce(id);
+  for (int id : other.m_Edited.ids) m_Edited.AddOnce(id);
 }

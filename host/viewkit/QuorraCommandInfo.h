@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/plinth/FlatHashMap.h"
+
 class QuorraCommandInfo {
 public:
   static constexpr int k_AllElements = -2;
@@ -37,17 +39,17 @@ public:
   bool HasInfoSubType(int bits) const { return (m_InfoSubType & bits) != 0; }
 
   // Each ID is kept once per list, in the order first added.
-  void AddNewElement(int id) { AddOnce(m_New, id); }
-  void AddDeletedElement(int id) { AddOnce(m_Deleted, id); }
-  void AddEditedElement(int id) { AddOnce(m_Edited, id); }
+  void AddNewElement(int id) { m_New.AddOnce(id); }
+  void AddDeletedElement(int id) { m_Deleted.AddOnce(id); }
+  void AddEditedElement(int id) { m_Edited.AddOnce(id); }
   // True when the ID, or k_AllElements, is listed.
-  bool IsNewElement(int id) const { return Lists(m_New, id); }
-  bool IsDeletedElement(int id) const { return Lists(m_Deleted, id); }
-  bool IsEditedElement(int id) const { return Lists(m_Edited, id); }
-  const std::vector<int>& GetNewElements() const { return m_New; }
-  const std::vector<int>& GetDeletedElements() const { return m_Deleted; }
-  const std::vector<int>& GetEditedElements() const { return m_Edited; }
-  bool HasElements() const { return !m_New.empty() || !m_Deleted.empty() || !m_Edited.empty(); }
+  bool IsNewElement(int id) const { return m_New.Lists(id); }
+  bool IsDeletedElement(int id) const { return m_Deleted.Lists(id); }
+  bool IsEditedElement(int id) const { return m_Edited.Lists(id); }
+  const std::vector<int>& GetNewElements() const { return m_New.ids; }
+  const std::vector<int>& GetDeletedElements() const { return m_Deleted.ids; }
+  const std::vector<int>& GetEditedElements() const { return m_Edited.ids; }
+  bool HasElements() const { return !m_New.ids.empty() || !m_Deleted.ids.empty() || !m_Edited.ids.empty(); }
 
   // Folds another record of the same number into this one: the bit sets are
   // OR-ed and the ID lists united (this record's order first). Derived records
@@ -62,12 +64,18 @@ protected:
   QuorraCommandInfo& operator=(const QuorraCommandInfo&) = default;
 
 private:
-  static void AddOnce(std::vector<int>& list, int id);
-  static bool Lists(const std::vector<int>& list, int id);
+  // IDs in the order first added, with a set beside them so that a command
+  // recording thousands of elements stays linear.
+  struct IDList {
+    std::vector<int> ids;
+    FlatHashSet<int> seen;
+    void AddOnce(int id);
+    bool Lists(int id) const;
+  };
 
   int m_InfoType = 0;
   int m_InfoSubType = 0;
-  std::vector<int> m_New;
-  std::vector<int> m_Deleted;
-  std::vector<int> m_Edited;
+  IDList m_New;
+  IDList m_Deleted;
+  IDList m_Edited;
 };

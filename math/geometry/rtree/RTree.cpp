@@ -1,5 +1,6 @@
 #include "math/geometry/rtree/RTree.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "host/plinth/Assert.h"
@@ -50,6 +51,82 @@ RTree::Iterator RTree::Begin() const { return m_Root ? Iterator(m_Root->GetFirst
 RTree::~RTree() = default;
 
 bool RTree::Insert(const IRTGeometry& entry) { return InsertOwned(entry.Clone()); }
+
+namespace {
+
+// Sizes of the groups a level of n items is cut into: full groups of four,
+// except that the last two groups share what remains, so no group is left
+// with a single item (a non-root node needs two).
+std::vector<std::size_t> GroupSizes(std::size_t n) {
+  std::vector<std::size_t> sizes;
+  while (n > 0) {
+    if (n <= kRTMaxChildren) {
+      sizes.push_back(n);
+      break;
+    }
+    if (n < 2 * kRTMaxChildren) {  // 5..7: split in two, larger first
+      sizes.push_back(n - n / 2);
+      sizes.push_back(n / 2);
+      break;
+    }
+    sizes.push_back(kRTMaxChildren);
+    n -= kRTMaxChildren;
+  }
+  return sizes;
+}
+
+double CentreX(const Box& b) { return 0.5 * (b.GetXRange().GetRawMin() + b.GetXRange().GetRawMax()); }
+double CentreY(const Box& b) { return 0.5 * (b.GetYRange().GetRawMin() + b.GetYRange().GetRawMax()); }
+
+// Orders items (each with its box) for packing: vertical slices of about
+// sqrt(groups) groups each by centre x, each slice by centre y.
+template <class Item>
+void SortTileOrder(std::vector<std::pair<Box, Item>>& items) {
+  auto byX = [](const auto& a, const auto& b) { return CentreX(a.first) < CentreX(b.first); };
+  auto byY = [](const auto& a, const auto& b) { return CentreY(a.first) < CentreY(b.first); };
+  const std::size_t groups = (items.size() + kRTMaxChildren - 1) / kRTMaxChildren;
+  std::size_t slices = 1;
+  while (slices * slices < groups) ++slices;
+  const std::size_t per_slice = ((groups + slices - 1) / slices) * kRTMaxChildren;
+  std::stable_sort(items.begin(), items.end(), byX);
+  for (std::size_t at = 0; at < items.size(); at += per_slice) {
+    const std::size_t end = std::min(items.size(), at + per_slice);
+    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(at), items.begin() + static_cast<std::ptrdiff_t>(end), byY);
+  }
+}
+
+}  // namespace
+
+bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
+  if (!QUO_ASSERT(IsEmpty())) return false;
+  std::vector<std::pair<Box, std::unique_ptr<IRTGeometry>>> items;
+  items.reserve(entries.size());
+  for (auto& e : entries)
+    if (e) items.emplace_back(e->GetBBox(), std::move(e));
+  if (items.empty()) return true;
+
+  SortTileOrder(items);
+  std::vector<std::pair<Box, std::unique_ptr<IRTNode>>> level;
+  std::size_t at = 0;
+  for (std::size_t size : GroupSizes(items.size())) {
+    auto leaf = std::make_unique<RTLeaf>();
+    for (std::size_t i = 0; i < size; ++i) leaf->AddEntry(items[at++].second);
+    level.emplace_back(leaf->GetBBox(), std::move(leaf));
+  }
+  while (level.size() > 1) {
+    SortTileOrder(level);
+    std::vector<std::pair<Box, std::unique_ptr<IRTNode>>> up;
+    at = 0;
+    for (std::size_t size : GroupSizes(level.size())) {
+      auto node = std::make_unique<RTNode>();
+      for (std::size_t i = 0; i < size; ++i) node->AddChild(level[at++].second);
+      up.emplace_back(node->GetBBox(), std::move(node));
+    }
+    level = std::move(up);
+  }
+  m_Root = std::move(level.front().second);
+  return true;
+}
 
 bool RTree::InsertOwned(std::unique_ptr<IRTGeometry> geometry) {
   if (!QUO_ASSERT(geometry != 0)) return false;

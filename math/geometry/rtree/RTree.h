@@ -89,6 +89,15 @@ public:
   bool Remove(const IRTGeometry& entry);
   void Clear() { m_Root.reset(); }
 
+  // Packs all entries at once into an empty tree (sort-tile-recursive: the
+  // entries are cut into vertical slices by box centre, each slice sorted
+  // upwards and cut into full nodes, and the same again for every level).
+  // The tree answers exactly as one filled by InsertOwned, with tighter and
+  // fewer-overlapping nodes; every non-root node holds 2..4 children.
+  // Asserts "IsEmpty()" and changes nothing when the tree holds entries; a
+  // null entry is skipped. Later inserts and removals work as usual.
+  bool Build(std::vector<std::unique_ptr<IRTGeometry>> entries);
+
   // Entries whose boxes meet the query within the tolerance (and, unless
   // box_only, whose IntersectsWithBox holds), appended to `result`; with a
   // null vector only whether there is one.

@@ -177,6 +177,60 @@ TEST(RTree, SearchAndRemoveMatchBruteForce) {
   }
 }
 
+// A packed tree answers like one filled entry by entry: same hit sets for
+// every window, valid structure (2..4 children below the root), and it keeps
+// working under later inserts and removals.
+TEST(RTree, BuildAnswersLikeInsertion) {
+  for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 63, 1000}) {
+    SCOPED_TRACE(n);
+    const double tol = 0.5;
+    const std::vector<Box> boxes = RandomBoxes(static_cast<unsigned>(100 + n), n, 1000, 20);
+    std::vector<bool> alive(boxes.size(), true);
+    RTree built(RTreeParams(Unit(tol), Angle(), 0));
+    std::vector<std::unique_ptr<IRTGeometry>> entries;
+    for (int i = 0; i < n; ++i) entries.push_back(std::make_unique<BoxEntry>(boxes[i], i));
+    entries.push_back(nullptr);  // skipped
+    ASSERT_TRUE(built.Build(std::move(entries)));
+    EXPECT_EQ(built.IsEmpty(), n == 0);
+    if (n > 0) {
+      EXPECT_TRUE(built.CheckValidity(n));
+    }
+
+    std::mt19937 rng(static_cast<unsigned>(n));
+    auto check_queries = [&] {
+      for (int q = 0; q < 30; ++q) {
+        const Box query = RandomBoxes(static_cast<unsigned>(rng()), 1, 1000, 150)[0];
+        std::vector<IRTGeometry*> hits;
+        built.Search(query, true, &hits);
+        ASSERT_EQ(Attribs(hits), BruteForce(boxes, alive, query, tol));
+      }
+    };
+    check_queries();
+
+    // A second build is refused while the tree holds entries.
+    if (n > 0) {
+      std::vector<std::unique_ptr<IRTGeometry>> more;
+      more.push_back(std::make_unique<BoxEntry>(boxes[0], 0));
+      AssertRecorder rec;
+      EXPECT_FALSE(built.Build(std::move(more)));
+      EXPECT_TRUE(rec.Has("IsEmpty()"));
+      EXPECT_TRUE(built.CheckValidity(n));
+    }
+
+    // Half removed, a few inserted: still valid and still exact.
+    int count = n;
+    for (int i = 0; i < n; i += 2) {
+      ASSERT_TRUE(built.Remove(BoxEntry(boxes[i], i))) << i;
+      alive[i] = false;
+      --count;
+    }
+    if (count > 0) {
+      EXPECT_TRUE(built.CheckValidity(count));
+    }
+    check_queries();
+  }
+}
+
 TEST(RTree, RemoveFindsEntryTouchingNodeBoxAtZeroTolerance) {
   RTree tree(RTreeParams(Unit(0), Angle(), 0));
   std::vector<Box> boxes;
