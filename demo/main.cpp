@@ -204,7 +204,8 @@ bool UseSettings(DemoContext& ctx) {
     return ctx.Fail(AString(L"cannot keep the run count in the settings: ") + store.GetLastError());
   ctx.Say(AString(L"  settings file: ") + store.GetFilePath());
   ctx.Say(AString::Formatted(L"  this is run %d of kessel-demo with these settings", store.ReadInt(0, L"kessel-demo", L"Runs", 0)));
-  if (store.ReadInt(0, L"kessel-demo", L"Runs", 0) != runs) return ctx.Fail("the settings store did not keep the run count");
+  if (store.ReadInt(0, L"kessel-demo", L"Runs", 0) != runs)
+    return ctx.Fail("the settings store did not keep the run count");
   return true;
 }
 
@@ -361,8 +362,8 @@ int main(int argc, char** argv) {
     ctx.Say("");
     ctx.Say("[" + std::to_string(number) + "] " + step.title);
     if (!step.run(ctx)) {
-      ctx.Fail("step " + std::to_string(number) + " (" + step.title + ") failed; stopping. Output folder: " +
-               ctx.outDir.string());
+      ctx.Fail("step " + std::to_string(number) + " (" + step.title +
+               ") failed; stopping. Output folder: " + ctx.outDir.string());
       return 1;
     }
   }

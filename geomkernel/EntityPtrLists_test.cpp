@@ -50,6 +50,29 @@ TEST(EntityPtrLists, ReleaseOnlyEditableHandles) {
   }
   EXPECT_EQ(releases, 1);
   EXPECT_EQ(plain.GetID(), 1);
+
+  // Moving onto a list gives back what it held first; the source ends empty.
+  {
+    CVertexPtrList target, source;
+    target.push_back(&counted);
+    source.push_back(&counted);
+    target = std::move(source);
+    EXPECT_EQ(releases, 2);
+    EXPECT_TRUE(source.empty());
+    EXPECT_EQ(target.size(), 1u);
+    target = std::move(target);  // onto itself: nothing happens
+    EXPECT_EQ(target.size(), 1u);
+  }
+  EXPECT_EQ(releases, 3);
+  // Triangles the same way (the leak checker sees a lost or doubly freed one).
+  CTrianglePtrList triangles, more;
+  triangles.push_back(new CFlatTriangle());
+  more.push_back(new CSmoothTriangle());
+  triangles = std::move(more);
+  EXPECT_TRUE(more.empty());
+  CTrianglePtrList moved(std::move(triangles));
+  EXPECT_TRUE(triangles.empty());
+  EXPECT_EQ(moved.size(), 1u);
 }
 
 TEST(EntityPtrLists, KernelHandlesAreGivenBack) {

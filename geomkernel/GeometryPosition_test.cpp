@@ -227,7 +227,8 @@ TEST(CGeometryPosition, UnsetPositionsDoNotRemapAndNullMapsChangeNothing) {
   }
   EXPECT_TRUE(unset.IsUnset());
 
-  for (CGeometryPosition p : {Attached(1, CGeometryPosition::kOnFace), Absolute(L"1", L"2", L"3"), CGeometryPosition()}) {
+  for (CGeometryPosition p :
+       {Attached(1, CGeometryPosition::kOnFace), Absolute(L"1", L"2", L"3"), CGeometryPosition()}) {
     const CGeometryPosition before = p;
     AssertRecorder rec;
     p.RemapIDs(nullptr);
@@ -242,8 +243,8 @@ TEST(CGeometryPosition, AnyNegativeReadResultDropsThePosition) {
   const struct {
     io::ReadError r;
     bool usable;
-  } cases[] = {{io::k_Read, true}, {io::k_Missing, true}, {io::k_BadValue, false}, {-2, false}, {-3, false},
-               {std::numeric_limits<int>::min(), false}};
+  } cases[] = {{io::k_Read, true}, {io::k_Missing, true}, {io::k_BadValue, false},
+               {-2, false},        {-3, false},           {std::numeric_limits<int>::min(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r);
     EXPECT_EQ(CGeometryPosition::IsUsableReadResult(c.r), c.usable);

@@ -39,6 +39,9 @@ public:
   CTransformationParameters(IBasicGeomManager* manager, std::int32_t partID);
   // Not to be used (reports "0").
   CTransformationParameters(const CTransformationParameters& other);
+  // Assignment copies every member (CreateCopy relies on it); only the copy
+  // constructor reports.
+  CTransformationParameters& operator=(const CTransformationParameters&) = default;
 
   bool AssignFrom(const MUndoableObject* other) override;
   // The part check: message 7/29 when no part is set.
@@ -60,6 +63,7 @@ public:
   CRotateParameters(IBasicGeomManager* manager, int units, std::int32_t partID);
   // Not to be used (reports "0").
   CRotateParameters(const CRotateParameters& other);
+  CRotateParameters& operator=(const CRotateParameters&) = default;
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -90,6 +94,7 @@ public:
   CTranslateParameters(IBasicGeomManager* manager, int units, std::int32_t partID);
   // Not to be used (reports "0").
   CTranslateParameters(const CTranslateParameters& other);
+  CTranslateParameters& operator=(const CTranslateParameters&) = default;
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -207,6 +212,7 @@ public:
   explicit CCoordinateSystemParameters(IBasicGeomManager* manager);
   // Not to be used (reports "0").
   CCoordinateSystemParameters(const CCoordinateSystemParameters& other);
+  CCoordinateSystemParameters& operator=(const CCoordinateSystemParameters&) = default;
 
   // Only checks the source's class; the kernel version is copied by assignment.
   bool AssignFrom(const MUndoableObject* other) override;
@@ -218,6 +224,7 @@ public:
   CRelativeCSParameters(IBasicGeomManager* manager, int units);
   // Not to be used (reports "0").
   CRelativeCSParameters(const CRelativeCSParameters& other);
+  CRelativeCSParameters& operator=(const CRelativeCSParameters&) = default;
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -316,6 +323,7 @@ public:
   CSweepParameters(IBasicGeomManager* manager, std::int32_t profileID);
   // Not to be used (reports "0").
   CSweepParameters(const CSweepParameters& other);
+  CSweepParameters& operator=(const CSweepParameters&) = default;
 
   bool AssignFrom(const MUndoableObject* other) override;
   // The profile check: message 7/29 when no profile is set.
@@ -349,6 +357,7 @@ public:
   CVectorSweepParameters(IBasicGeomManager* manager, int units, std::int32_t profileID);
   // Not to be used (reports "0").
   CVectorSweepParameters(const CVectorSweepParameters& other);
+  CVectorSweepParameters& operator=(const CVectorSweepParameters&) = default;
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;

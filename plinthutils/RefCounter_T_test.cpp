@@ -1,3 +1,14 @@
+// GCC 12 at -O2 follows Release() into its delete branch, which runs only
+// when the count reaches 0, and then warns that another handle's later read of
+// the same counter uses freed memory; on every such path here the count is
+// above 1 (ASan runs these tests and would see a real one). Its -Wrestrict
+// note on a std::string assignment is GCC bug 105651. Both are silenced for
+// this file only, before the header whose inlined code they point at.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "plinthutils/RefCounter_T.h"
 
 #include <gtest/gtest.h>

@@ -1515,7 +1515,8 @@ public:
     dy = std::fabs(dy);
     dz = std::fabs(dz);
     if (dx <= m_S.tolerance || dy <= m_S.tolerance || dz <= m_S.tolerance) return nullptr;
-    auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(gp_Pnt(-dx / 2, -dy / 2, -dz / 2), dx, dy, dz).Shape(), m_S.kernel);
+    auto d = std::make_shared<CBodyData>(BRepPrimAPI_MakeBox(gp_Pnt(-dx / 2, -dy / 2, -dz / 2), dx, dy, dz).Shape(),
+                                         m_S.kernel);
     d->AssignFreshIDs(m_S.ids, true);
     return Free(d);
   });

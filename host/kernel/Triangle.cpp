@@ -14,12 +14,10 @@ double CTriangle::GetArea() const {
 }
 
 CFlatTriangle::CFlatTriangle(const CPos3D& a, const CPos3D& b, const CPos3D& c, const CVec3D& normal)
-    : m_V{a, b, c}, m_Normal(normal) {}
+    : CTriangleVertices(a, b, c), m_Normal(normal) {}
 
 void CFlatTriangle::CopyGeometry(const CTriangle& o) {
-  SetVertex1(*o.GetVertex1());
-  SetVertex2(*o.GetVertex2());
-  SetVertex3(*o.GetVertex3());
+  CopyVertices(o);
   if (const CVec3D* n = o.GetFacetNormal(); n && dynamic_cast<const CFlatTriangle*>(&o)) m_Normal = *n;
 }
 
@@ -61,9 +59,7 @@ void CSmoothTriangle::SetVertexNormal(int index, const CVec3D& n) {
 CTriangle& CSecondOrderTriangle3D::Assign(const CTriangle& o) {
   if (&o == this) return *this;
   CTriangle::Assign(o);
-  SetVertex1(*o.GetVertex1());
-  SetVertex2(*o.GetVertex2());
-  SetVertex3(*o.GetVertex3());
+  CopyVertices(o);
   if (auto* s = dynamic_cast<const CSecondOrderTriangle3D*>(&o))
     for (int i = 0; i < 3; ++i) m_Delta[i] = s->m_Delta[i];
   return *this;

@@ -51,32 +51,53 @@ private:
   int m_Attrib2 = 0;
 };
 
-class CFlatTriangle : public CTriangle {
+// The three vertices that every concrete triangle stores, and the answers of
+// a triangle without normals; the kinds below add what they carry.
+class CTriangleVertices : public CTriangle {
 public:
-  CFlatTriangle() = default;
-  CFlatTriangle(const CPos3D& a, const CPos3D& b, const CPos3D& c, const CVec3D& normal);
-  CFlatTriangle(const CFlatTriangle& o) : CTriangle(o) { CopyGeometry(o); }
-  CFlatTriangle& operator=(const CFlatTriangle& o) { Assign(o); return *this; }
-  // Takes the attributes, the vertices and, from a flat source, the normal.
-  CTriangle& Assign(const CTriangle& o) override;
-
   const CPos3D* GetVertex1() const override { return &m_V[0]; }
   const CPos3D* GetVertex2() const override { return &m_V[1]; }
   const CPos3D* GetVertex3() const override { return &m_V[2]; }
   const CVec3D* GetVertexNormal1() const override { return nullptr; }
   const CVec3D* GetVertexNormal2() const override { return nullptr; }
   const CVec3D* GetVertexNormal3() const override { return nullptr; }
-  const CVec3D* GetFacetNormal() const override { return &m_Normal; }
+  const CVec3D* GetFacetNormal() const override { return nullptr; }
   void SetVertex1(const CPos3D& p) override { m_V[0] = p; }
   void SetVertex2(const CPos3D& p) override { m_V[1] = p; }
   void SetVertex3(const CPos3D& p) override { m_V[2] = p; }
-  void SetFacetNormal(const CVec3D& n) override { m_Normal = n; }
+  void SetFacetNormal(const CVec3D&) override {}
   void SetVertexNormals(const CVec3D&, const CVec3D&, const CVec3D&) override {}
   void SetVertexNormal(int, const CVec3D&) override {}
 
+protected:
+  CTriangleVertices() = default;
+  CTriangleVertices(const CPos3D& a, const CPos3D& b, const CPos3D& c) : m_V{a, b, c} {}
+  CTriangleVertices(const CTriangleVertices&) = default;
+  // Takes the three vertices of any triangle.
+  void CopyVertices(const CTriangle& o) {
+    m_V[0] = *o.GetVertex1();
+    m_V[1] = *o.GetVertex2();
+    m_V[2] = *o.GetVertex3();
+  }
+
+private:
+  CPos3D m_V[3];
+};
+
+class CFlatTriangle : public CTriangleVertices {
+public:
+  CFlatTriangle() = default;
+  CFlatTriangle(const CPos3D& a, const CPos3D& b, const CPos3D& c, const CVec3D& normal);
+  CFlatTriangle(const CFlatTriangle& o) : CTriangleVertices(o) { CopyGeometry(o); }
+  CFlatTriangle& operator=(const CFlatTriangle& o) { Assign(o); return *this; }
+  // Takes the attributes, the vertices and, from a flat source, the normal.
+  CTriangle& Assign(const CTriangle& o) override;
+
+  const CVec3D* GetFacetNormal() const override { return &m_Normal; }
+  void SetFacetNormal(const CVec3D& n) override { m_Normal = n; }
+
 private:
   void CopyGeometry(const CTriangle& o);
-  CPos3D m_V[3];
   CVec3D m_Normal{0, 0, 1};
 };
 
@@ -101,27 +122,13 @@ private:
   CVec3D m_N[3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
 };
 
-class CSecondOrderTriangle3D : public CTriangle {
+class CSecondOrderTriangle3D : public CTriangleVertices {
 public:
   CSecondOrderTriangle3D() = default;
-  CSecondOrderTriangle3D(const CSecondOrderTriangle3D& o) : CTriangle(o) { Assign(o); }
+  CSecondOrderTriangle3D(const CSecondOrderTriangle3D& o) : CTriangleVertices(o) { Assign(o); }
   CSecondOrderTriangle3D& operator=(const CSecondOrderTriangle3D& o) { Assign(o); return *this; }
   // Takes the attributes, the vertices and, from a second-order source, the deltas.
   CTriangle& Assign(const CTriangle& o) override;
-
-  const CPos3D* GetVertex1() const override { return &m_V[0]; }
-  const CPos3D* GetVertex2() const override { return &m_V[1]; }
-  const CPos3D* GetVertex3() const override { return &m_V[2]; }
-  const CVec3D* GetVertexNormal1() const override { return nullptr; }
-  const CVec3D* GetVertexNormal2() const override { return nullptr; }
-  const CVec3D* GetVertexNormal3() const override { return nullptr; }
-  const CVec3D* GetFacetNormal() const override { return nullptr; }
-  void SetVertex1(const CPos3D& p) override { m_V[0] = p; }
-  void SetVertex2(const CPos3D& p) override { m_V[1] = p; }
-  void SetVertex3(const CPos3D& p) override { m_V[2] = p; }
-  void SetFacetNormal(const CVec3D&) override {}
-  void SetVertexNormals(const CVec3D&, const CVec3D&, const CVec3D&) override {}
-  void SetVertexNormal(int, const CVec3D&) override {}
 
   // Offset of the mid-point of edge i (0: v1-v2, 1: v2-v3, 2: v3-v1) from the
   // straight edge's mid-point; (0, 0, 0) for i outside 0..2.
@@ -129,6 +136,5 @@ public:
   void SetMidPtDelta(int i, const CVec3D& d);
 
 private:
-  CPos3D m_V[3];
   CVec3D m_Delta[3];
 };

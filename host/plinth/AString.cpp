@@ -9,6 +9,8 @@
 #include <locale.h>
 #include <ostream>
 
+#include "host/plinth/Utf8.h"
+
 namespace {
 
 bool IsSpace(wchar_t c) { return IsBlank_G(c); }
@@ -16,52 +18,28 @@ bool IsSpace(wchar_t c) { return IsBlank_G(c); }
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp >= 0xDC80 && cp <= 0xDCFF) {  // an escaped byte that was not valid UTF-8
     out += static_cast<char>(cp - 0xDC00);
-  } else if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    return;
   }
+  char buf[4];
+  out.append(buf, EncodeUtf8_G(buf, cp));
 }
 
+// Bytes that are not valid UTF-8 come through as the escapes U+DC80..U+DCFF,
+// one per byte, so that ToUtf8 gives them back unchanged.
 std::wstring DecodeUtf8(std::string_view s) {
   std::wstring out;
   out.reserve(s.size());
-  size_t i = 0;
-  const size_t n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) { out += static_cast<wchar_t>(c); ++i; continue; }
-    int len = 0;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end) {
     char32_t cp = 0;
-    char32_t minCp = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; minCp = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; minCp = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; minCp = 0x10000; }
-    bool ok = len > 0 && i + len <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid UTF-8.
-    if (ok && (cp < minCp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out += static_cast<wchar_t>(0xDC00 + c);
-      ++i;
+    const int len = DecodeUtf8Sequence_G(p, end, cp);
+    if (len == 0) {
+      out += static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(*p++));
       continue;
     }
     out += static_cast<wchar_t>(cp);
-    i += len;
+    p += len;
   }
   return out;
 }
@@ -72,14 +50,14 @@ locale_t CLocale() {
 }
 
 // snprintf under the C locale, whatever the process locale is.
-std::string CFormat(const char* spec, double v) {
+std::string CFormat(const char* format, double v) {
   locale_t old = uselocale(CLocale());
   char buf[512];
-  int n = std::snprintf(buf, sizeof buf, spec, v);
+  int n = std::snprintf(buf, sizeof buf, format, v);
   std::string r;
   if (n >= static_cast<int>(sizeof buf)) {
     r.resize(static_cast<size_t>(n) + 1);
-    std::snprintf(r.data(), r.size(), spec, v);
+    std::snprintf(r.data(), r.size(), format, v);
     r.resize(static_cast<size_t>(n));
   } else if (n > 0) {
     r.assign(buf, static_cast<size_t>(n));
@@ -89,9 +67,9 @@ std::string CFormat(const char* spec, double v) {
 }
 
 template <class T>
-std::string CFormatInt(const char* spec, T v) {
+std::string CFormatInt(const char* format, T v) {
   char buf[128];
-  int n = std::snprintf(buf, sizeof buf, spec, v);
+  int n = std::snprintf(buf, sizeof buf, format, v);
   return n > 0 ? std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1)) : std::string();
 }
 
@@ -323,10 +301,11 @@ AString AString::FormatV(const AString& fmtS, const std::vector<FormatArg>& args
     wchar_t c = fmt[i];
     if (c != L'%') { out += c; continue; }
     if (i + 1 < fmt.size() && fmt[i + 1] == L'%') { out += L'%'; ++i; continue; }
-    // %[flags][width][.precision][length]conversion
-    std::string spec = "%";
+    // %[flags][width][.precision][length]conversion: `directive` collects the
+    // printf directive up to the conversion letter ("%-08.3").
+    std::string directive = "%";
     size_t j = i + 1;
-    while (j < fmt.size() && std::wstring_view(L"-+ #0").find(fmt[j]) != std::wstring_view::npos) spec += static_cast<char>(fmt[j++]);
+    while (j < fmt.size() && std::wstring_view(L"-+ #0").find(fmt[j]) != std::wstring_view::npos) directive += static_cast<char>(fmt[j++]);
     auto readNum = [&](bool allowStar) {
       if (allowStar && j < fmt.size() && fmt[j] == L'*') {
         long long w = 0;
@@ -335,14 +314,14 @@ AString AString::FormatV(const AString& fmtS, const std::vector<FormatArg>& args
           if (auto p = std::get_if<long long>(&v)) w = *p;
           else if (auto q = std::get_if<unsigned long long>(&v)) w = static_cast<long long>(*q);
         }
-        spec += std::to_string(w);
+        directive += std::to_string(w);
         ++j;
         return;
       }
-      while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') spec += static_cast<char>(fmt[j++]);
+      while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') directive += static_cast<char>(fmt[j++]);
     };
     readNum(true);
-    if (j < fmt.size() && fmt[j] == L'.') { spec += '.'; ++j; readNum(true); }
+    if (j < fmt.size() && fmt[j] == L'.') { directive += '.'; ++j; readNum(true); }
     while (j < fmt.size() && std::wstring_view(L"hlLqjzt").find(fmt[j]) != std::wstring_view::npos) ++j;
     if (j >= fmt.size()) { out.append(fmt, i, std::wstring::npos); break; }
     wchar_t conv = fmt[j];
@@ -370,10 +349,10 @@ AString AString::FormatV(const AString& fmtS, const std::vector<FormatArg>& args
     };
     switch (conv) {
       case L'd': case L'i':
-        piece = CFormatInt((spec + "lld").c_str(), asLL());
+        piece = CFormatInt((directive + "lld").c_str(), asLL());
         break;
       case L'u': case L'x': case L'X': case L'o':
-        piece = CFormatInt((spec + "ll" + static_cast<char>(conv)).c_str(), asULL());
+        piece = CFormatInt((directive + "ll" + static_cast<char>(conv)).c_str(), asULL());
         break;
       case L'c': {
         std::wstring w(1, static_cast<wchar_t>(asLL()));
@@ -381,7 +360,7 @@ AString AString::FormatV(const AString& fmtS, const std::vector<FormatArg>& args
         break;
       }
       case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': case L'a': case L'A':
-        piece = CFormat((spec + static_cast<char>(conv)).c_str(), asD());
+        piece = CFormat((directive + static_cast<char>(conv)).c_str(), asD());
         break;
       case L'p': {
         const void* p = nullptr;
@@ -398,7 +377,7 @@ AString AString::FormatV(const AString& fmtS, const std::vector<FormatArg>& args
         else if (std::holds_alternative<long long>(v)) text = std::to_wstring(asLL());
         else if (std::holds_alternative<unsigned long long>(v)) text = std::to_wstring(asULL());
         // Width and precision apply to characters, not bytes.
-        std::string flags = spec.substr(1);
+        std::string flags = directive.substr(1);
         bool left = flags.find('-') != std::string::npos;
         size_t width = 0, prec = std::wstring::npos;
         size_t k = 0;

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/plinth/Utf8.h"
+
 namespace io {
 
 namespace {
@@ -85,25 +87,6 @@ char* PutHex(char* p, std::uint64_t v, int minDigits) {
   return p;
 }
 
-char* PutUtf8(char* p, std::uint32_t cp) {
-  if (cp < 0x80) {
-    *p++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *p++ = static_cast<char>(0xC0 | (cp >> 6));
-    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *p++ = static_cast<char>(0xE0 | (cp >> 12));
-    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *p++ = static_cast<char>(0xF0 | (cp >> 18));
-    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return p;
-}
-
 // A quoted text. Control characters, and code units that are not Unicode
 // scalar values (lone surrogates, values past U+10FFFF), are escaped so that
 // the file stays valid UTF-8 and every wchar_t comes back unchanged.
@@ -126,7 +109,7 @@ char* PutQuoted(char* p, const std::wstring& s) {
       p = PutHex(p, c, 1);
       *p++ = '}';
     } else {
-      p = PutUtf8(p, c);
+      p = EncodeUtf8_G(p, c);
     }
   }
   *p++ = '\'';
@@ -527,20 +510,9 @@ private:
   // One UTF-8 sequence (strict: no overlong forms, surrogates or values past
   // U+10FFFF).
   void DecodeUtf8(std::wstring& out) {
-    const unsigned char c = static_cast<unsigned char>(*m_P);
-    int len = 0;
-    std::uint32_t cp = 0, minCp = 0;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; minCp = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; minCp = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; minCp = 0x10000; }
-    bool ok = len > 0 && m_End - m_P >= len;
-    for (int k = 1; ok && k < len; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(m_P[k]);
-      if ((cc & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && (cp < minCp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) Fail(m_P, "invalid UTF-8 in a text");
+    char32_t cp = 0;
+    const int len = DecodeUtf8Sequence_G(m_P, m_End, cp);
+    if (len == 0) Fail(m_P, "invalid UTF-8 in a text");
     out += static_cast<wchar_t>(cp);
     m_P += len;
   }

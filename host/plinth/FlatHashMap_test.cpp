@@ -34,7 +34,9 @@ void AgreesWithUnorderedMap(unsigned seed, int keyRange) {
         const int* v = m.Find(k);
         auto it = ref.find(k);
         ASSERT_EQ(v != nullptr, it != ref.end()) << k;
-        if (v) EXPECT_EQ(*v, it->second);
+        if (v) {
+          EXPECT_EQ(*v, it->second);
+        }
       }
     }
     ASSERT_EQ(m.size(), ref.size());

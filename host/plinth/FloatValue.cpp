@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/plinth/Value.h"
+#include "host/plinth/ValueTextExchange.h"
 
 bool FloatValue::SetValueText(const AString& text, AString* error) { return SetValueText(text, m_Units, error); }
 
@@ -50,19 +51,20 @@ bool operator==(const FloatValue& a, const FloatValue& b) {
 namespace io {
 
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, FloatValue& value, TExcRq rq) {
-  if (!reading) {
-    // No text of a non-finite number reads back: refused, nothing written.
-    if (!std::isfinite(value.GetValue())) return k_BadValue;
-    AString text = value.GetValueText(true);
-    return DoDataExchange(block, false, key, text, rq);
-  }
-  AString text;
-  const ReadError r = DoDataExchange(block, true, key, text, rq);
-  if (r != k_Read) return r;
-  FloatValue parsed = value;
-  if (!parsed.SetValueText(text)) return k_BadValue;
-  value = parsed;
-  return k_Read;
+  return ExchangeAsText_T(
+      block, reading, key, rq,
+      [&](AString& text) {
+        // No text of a non-finite number reads back: refused.
+        if (!std::isfinite(value.GetValue())) return false;
+        text = value.GetValueText(true);
+        return true;
+      },
+      [&](const AString& text) {
+        FloatValue parsed = value;
+        if (!parsed.SetValueText(text)) return false;
+        value = parsed;
+        return true;
+      });
 }
 
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, std::vector<FloatValue>& value, TExcRq rq) {

@@ -74,9 +74,8 @@ AString SettingsStore::DefaultDirectory() {
 SettingsStore& SettingsStore::GetDesktopStore() {
   // Without a folder the store has no file: reads answer their defaults and
   // writes fail with a message (never a file in the current folder).
-  static SettingsStore s_Store(DefaultDirectory().empty()
-                                   ? AString()
-                                   : FromPath(ToPath(DefaultDirectory()) / ToPath(k_FileName)));
+  static SettingsStore s_Store(DefaultDirectory().empty() ? AString()
+                                                          : FromPath(ToPath(DefaultDirectory()) / ToPath(k_FileName)));
   return s_Store;
 }
 
@@ -138,9 +137,10 @@ void SettingsStore::Load() const {
   if (version > kFormatVersion) {
     // Rewriting would drop what this version does not know: read only.
     m_State = FileState::Newer;
-    ReportError(AString::Formatted(L"The settings file '%s' is of a newer version (%d; this program writes %d): "
-                                   L"the settings it knows are used, and the file is not changed.",
-                                   m_Path, version, kFormatVersion));
+    ReportError(
+        AString::Formatted(L"The settings file '%s' is of a newer version (%d; this program writes %d): "
+                           L"the settings it knows are used, and the file is not changed.",
+                           m_Path, version, kFormatVersion));
   }
 }
 
@@ -194,7 +194,8 @@ bool SettingsStore::FromBlock(const io::CBlock& root, std::map<int, Scope>& out,
         Entry entry;
         if (const io::CBlock_named_value* nv = keyItem->AsNamedValue()) entry = nv->GetValue();
         else if (const io::CBlock* b = keyItem->AsBlock()) entry = *b;
-        else if (newer) continue;
+        else if (newer)
+          continue;
         else {
           error = AString::Formatted(L"unexpected item '%s' in section '%s'", keyItem->GetName(), secBlock->GetName());
           return false;

@@ -191,9 +191,8 @@ TEST(Units, TextToFloatAndValueAgreeOnBlanksBeforeTheUnit) {
     const wchar_t* text;
     bool ok;
   } cases[] = {
-      {L"2 mm", true},       {L"2\tmm", true},     {L"2\rmm", true},   {L"2\nmm", true},
-      {L"2\vmm", true},      {L"2\fmm", true},     {L"2 \v\f mm", true},
-      {L"2\u00a0mm", false}, {L"2\u2003mm", false}, {L"2_mm", false},
+      {L"2 mm", true},  {L"2\tmm", true},     {L"2\rmm", true},      {L"2\nmm", true},      {L"2\vmm", true},
+      {L"2\fmm", true}, {L"2 \v\f mm", true}, {L"2\u00a0mm", false}, {L"2\u2003mm", false}, {L"2_mm", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(AString(c.text).ToUtf8());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "host/plinth/ValueTextExchange.h"
 #include "host/plinth/VariableValues.h"
 
 namespace {
@@ -275,19 +276,20 @@ void Value::RegisterIntrinsicVariable(const AString& name, int units) { Intrinsi
 namespace io {
 
 ReadError DoDataExchange(CBlock& block, bool reading, const AString& key, Value& value, TExcRq rq) {
-  if (!reading) {
-    // A text that does not parse would not read back: refused, nothing written.
-    if (!value.IsEmpty() && !value.IsValid()) return k_BadValue;
-    AString text = value.GetValueText(true);
-    return DoDataExchange(block, false, key, text, rq);
-  }
-  AString text;
-  const ReadError r = DoDataExchange(block, true, key, text, rq);
-  if (r != k_Read) return r;
-  Value parsed;
-  if (!ParseInto(text, value.GetUnits(), parsed, nullptr)) return k_BadValue;
-  value = std::move(parsed);
-  return k_Read;
+  return ExchangeAsText_T(
+      block, reading, key, rq,
+      [&](AString& text) {
+        // A text that does not parse would not read back: refused.
+        if (!value.IsEmpty() && !value.IsValid()) return false;
+        text = value.GetValueText(true);
+        return true;
+      },
+      [&](const AString& text) {
+        Value parsed;
+        if (!ParseInto(text, value.GetUnits(), parsed, nullptr)) return false;
+        value = std::move(parsed);
+        return true;
+      });
 }
 
 }  // namespace io

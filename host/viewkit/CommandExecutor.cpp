@@ -158,52 +158,36 @@ bool QuorraCommandExecutor::Execute(std::unique_ptr<QuorraCommand> cmd) {
   return true;
 }
 
-bool QuorraCommandExecutor::Undo() {
-  if (m_Running) return Fail(kCmdFailure, L"Undo is not possible while a command is running.");
-  if (m_Undo.empty()) return Fail(kCmdFailure, L"There is nothing to undo.");
-  RunningGuard running(m_Running);
-  std::unique_ptr<QuorraCommand> cmd = std::move(m_Undo.back());
-  m_Undo.pop_back();
-  bool ok = false;
-  AString why;
-  try {
-    ok = cmd->UndoIt();
-    SynchronizeModules(cmd.get());
-  } catch (...) {
-    ok = false;
-    why = CurrentExceptionText_G();
-  }
-  AString label = CommandLabel_G(*cmd);
-  m_Redo.push_back(std::move(cmd));
-  if (m_OnModified) m_OnModified();
-  if (!ok)
-    return Fail(kCmdFailure, AString(L"Undo of the ") + label + L" did not complete" +
-                                 (why.empty() ? AString(L".") : AString(L": ") + why + L"."));
-  m_LastErrorCode = kCmdSuccess;
-  m_LastErrorText.clear();
-  return true;
-}
+bool QuorraCommandExecutor::Undo() { return Step(true); }
 
-bool QuorraCommandExecutor::Redo() {
-  if (m_Running) return Fail(kCmdFailure, L"Redo is not possible while a command is running.");
-  if (m_Redo.empty()) return Fail(kCmdFailure, L"There is nothing to redo.");
+bool QuorraCommandExecutor::Redo() { return Step(false); }
+
+// Undo and redo are one walk between the two stacks: the newest command of one
+// runs backwards (undo) or forwards (redo) and then goes onto the other stack
+// whatever happened, so the stacks stay in order.
+bool QuorraCommandExecutor::Step(bool undo) {
+  const AString what = undo ? AString(L"Undo") : AString(L"Redo");
+  std::vector<std::unique_ptr<QuorraCommand>>& from = undo ? m_Undo : m_Redo;
+  std::vector<std::unique_ptr<QuorraCommand>>& to = undo ? m_Redo : m_Undo;
+  if (m_Running) return Fail(kCmdFailure, what + L" is not possible while a command is running.");
+  if (from.empty()) return Fail(kCmdFailure, undo ? L"There is nothing to undo." : L"There is nothing to redo.");
   RunningGuard running(m_Running);
-  std::unique_ptr<QuorraCommand> cmd = std::move(m_Redo.back());
-  m_Redo.pop_back();
+  std::unique_ptr<QuorraCommand> cmd = std::move(from.back());
+  from.pop_back();
   bool ok = false;
   AString why;
   try {
-    ok = cmd->RedoIt();
+    ok = undo ? cmd->UndoIt() : cmd->RedoIt();
     SynchronizeModules(cmd.get());
   } catch (...) {
     ok = false;
     why = CurrentExceptionText_G();
   }
   AString label = CommandLabel_G(*cmd);
-  m_Undo.push_back(std::move(cmd));
+  to.push_back(std::move(cmd));
   if (m_OnModified) m_OnModified();
   if (!ok)
-    return Fail(kCmdFailure, AString(L"Redo of the ") + label + L" did not complete" +
+    return Fail(kCmdFailure, what + L" of the " + label + L" did not complete" +
                                  (why.empty() ? AString(L".") : AString(L": ") + why + L"."));
   m_LastErrorCode = kCmdSuccess;
   m_LastErrorText.clear();

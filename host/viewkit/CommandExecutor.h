@@ -94,6 +94,8 @@ public:
 
 private:
   bool Fail(QuorraCommandError code, const AString& text);
+  // One undo (true) or redo (false) step.
+  bool Step(bool undo);
   void SynchronizeModules(QuorraCommand* cmd);
 
   std::vector<std::unique_ptr<QuorraCommand>> m_Undo;

@@ -203,7 +203,7 @@ TEST(Segment, PointTreeQueries) {
     bool hit;
   };
   const AnyCase any[] = {
-      {"point near the middle", s, 0.05, true},       // (2.5, 0.05), bound included
+      {"point near the middle", s, 0.05, true},  // (2.5, 0.05), bound included
       {"too far for a small accuracy", Segment(Point(1.5, 0), Point(3.5, 0)), 0.04, false},
       {"end point within", Segment(Point(4, 0.2), Point(4, 5)), 0.1, true},  // (4, 0.3)
       {"beyond the ends", Segment(Point(5, 0), Point(9, 0)), 0.5, false},
