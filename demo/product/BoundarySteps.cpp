@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "demo/product/StepFiles.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
 #include "host/plinth/BlockText.h"
@@ -127,17 +128,8 @@ bool RunBoundaryStep(std::ostream& out, const char* outDir) {
 
   io::CBlock block(L"BoundarySetup");
   store.DoDataExchange(block, false);
-  const std::filesystem::path file = std::filesystem::path(outDir) / "boundaries.txt";
-  AString error;
-  if (!io::WriteBlockFile(AString(file.string()), block, &error)) {
-    out << "cannot write " << file.string() << ": " << error << '\n';
-    return false;
-  }
   io::CBlock back;
-  if (io::ReadBlockFile(AString(file.string()), back, &error) != io::k_Read) {
-    out << "cannot read it back: " << error << '\n';
-    return false;
-  }
+  if (!WriteAndReadBack(out, block, outDir, "boundaries.txt", back)) return false;
   CSampleBoundaryMgr reloaded(mgr.get());
   const io::ReadError r = reloaded.DoDataExchange(back, true);
   out << "saved to boundaries.txt and reloaded (answer " << r << "):\n";

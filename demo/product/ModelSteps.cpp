@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 
+#include "demo/product/StepFiles.h"
 #include "geometry3dutils/EntityIDList.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
@@ -69,17 +70,8 @@ bool RunBoardModelStep(std::ostream& out, const char* outDir) {
 
   io::CBlock block(L"Assignment");
   assignment.WriteToBlock(block, true, mgr.get());
-  const std::filesystem::path file = std::filesystem::path(outDir) / "assignment.txt";
-  AString error;
-  if (!io::WriteBlockFile(AString(file.string()), block, &error)) {
-    out << "cannot write " << file.string() << ": " << error << '\n';
-    return false;
-  }
   io::CBlock back;
-  if (io::ReadBlockFile(AString(file.string()), back, &error) != io::k_Read) {
-    out << "cannot read it back: " << error << '\n';
-    return false;
-  }
+  if (!WriteAndReadBack(out, block, outDir, "assignment.txt", back)) return false;
   CEntityIDList reread;
   bool skipped = reread.ReadFromBlock(back, true, mgr.get());
   out << "written to assignment.txt by body name and read back: "
