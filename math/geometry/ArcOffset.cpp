@@ -161,7 +161,7 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
       ret.emplace_back(ComputeChamferJointSegment_G(arcs, distance.GetAbs(), joint_parameter, accuracy));
       break;
     default:
-      QUO_ASSERT(!"There is something to do here!");
+      QUO_ASSERT_TEXT(false, "There is something to do here!");
       return ret;
   }
   QUO_ASSERT_TEXT(!ret.empty(), "!ret.empty()");
@@ -314,7 +314,7 @@ void ComputeCapArcs_G(const Unit& width, const Arc& arc, std::vector<Arc>& out, 
       out.emplace_back(Segment(lp, rp), -(width * 0.5));
       break;
     default:
-      QUO_ASSERT(!"There is something to do here!");
+      QUO_ASSERT_TEXT(false, "There is something to do here!");
   }
 }
 
@@ -471,11 +471,11 @@ bool ComputeThickLinePolygonFast_G(const std::vector<Arc>& center_line, const Un
       internal_joint = 1;
       break;
     default:
-      QUO_ASSERT(!"ComputeThickLinePolygonFast_G invalid joint type");
+      QUO_ASSERT_TEXT(false, "ComputeThickLinePolygonFast_G invalid joint type");
       internal_joint = 2;
   }
   if (cap_style < 0 || cap_style > 2) {
-    QUO_ASSERT(!"ComputeThickLinePolygonFast_G invalid cap style");
+    QUO_ASSERT_TEXT(false, "ComputeThickLinePolygonFast_G invalid cap style");
     cap_style = 0;
   }
   std::vector<Arc> arcs;

@@ -41,6 +41,23 @@ ArcPair KeepInSpan(const Arc& arc, const ArcPair& crossings, const Unit& accurac
   return ret;
 }
 
+// Two edges that share one end and touch only there may still cross once
+// more away from it (two circles, or a circle and a line, meet twice): the
+// common end comes first, then a crossing that lies elsewhere.
+template <class Part>
+std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>> KeepCommonFirst(
+    const Point& common, const std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>>& others,
+    const Unit& accuracy) {
+  std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>> ret{Part(common), {}};
+  for (const OptionalValue_T<Part>* x : {&others.first, &others.second}) {
+    if (!x->m_Success) continue;
+    if (x->m_Value.IsPoint(accuracy) && x->m_Value.GetStart().IsEqualTo(common, accuracy)) continue;
+    ret.second = *x;
+    break;
+  }
+  return ret;
+}
+
 DistanceSegment Better(const DistanceSegment& candidate, const DistanceSegment& cur) {
   return candidate < cur ? candidate : cur;
 }
@@ -78,7 +95,6 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
   const auto common = m_Chord.GetCommonEndPoints(s, k_NullUnit);
   if (common.first.m_Success && common.second.m_Success)
     return {Segment(common.first.m_Value), Segment(common.second.m_Value)};
-  if (common.first.m_Success && TouchOnlyAtJoint_G(*this, s)) return {Segment(common.first.m_Value), {}};
   auto x = circle.GetIntersectionsWith(s, k_NullUnit);
   if (!x.first.m_Success) x = circle.GetIntersectionsWith(s, accuracy);
   SegmentPair ret;
@@ -87,6 +103,8 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     if (!ret.first.m_Success) ret.first = Segment(p->m_Value);
     else ret.second = Segment(p->m_Value);
   }
+  if (common.first.m_Success && TouchOnlyAtJoint_G(*this, s))
+    return KeepCommonFirst<Segment>(common.first.m_Value, ret, accuracy);
   return ret;
 }
 
@@ -118,6 +136,39 @@ ArcPair Arc::GetIntersectionsWith(const Circumference& c, const Unit& accuracy) 
   return KeepInSpan(*this, circle.GetIntersectionsWith(c, accuracy), accuracy, true);
 }
 
+namespace {
+
+// The crossings of two curved arcs that meet: a full circle's circumference
+// crossings, the overlaps of arcs of one circle, or the crossings of the two
+// circles that lie in both spans.
+ArcPair GetCrossingsOfCurved(const Arc& a, const Arc& other, const Unit& accuracy) {
+  if (a.IsFullCircle()) return other.GetIntersectionsWith(a.GetCircumference(), accuracy);
+  if (other.IsFullCircle()) return a.GetIntersectionsWith(other.GetCircumference(), accuracy);
+  const Circumference c1 = a.GetCircumference();
+  const Circumference c2 = other.GetCircumference();
+  if (c1.IsEqualTo(c2, accuracy)) return GetArcOverlap_G(a, other, c1.Interpolate(c2, 0.5), accuracy);
+  const auto near_common = a.GetStartEndSegment().GetCommonEndPoints(other.GetStartEndSegment(), accuracy);
+  if (near_common.first.m_Success && near_common.second.m_Success)
+    return {Arc(near_common.first.m_Value), Arc(near_common.second.m_Value)};
+  const auto crossings = c1.GetIntersectionsWith(c2, accuracy);
+  ArcPair ret;
+  Point p;
+  for (const OptionalValue_T<Arc>* x : {&crossings.first, &crossings.second}) {
+    if (!x->m_Success) continue;
+    if (x == &crossings.first)
+      QUO_ASSERT_TEXT(x->m_Value.IsPoint(accuracy, &p), "intersections.first.m_Value.IsPoint (accuracy, &p)");
+    else
+      QUO_ASSERT_TEXT(x->m_Value.IsPoint(accuracy, &p), "intersections.second.m_Value.IsPoint (accuracy, &p)");
+    const Point q = x->m_Value.GetStart();
+    if (!a.IsInSpan(q, accuracy) || !other.IsInSpan(q, accuracy)) continue;
+    if (!ret.first.m_Success) ret.first = *x;
+    else ret.second = *x;
+  }
+  return ret;
+}
+
+}  // namespace
+
 ArcPair Arc::GetIntersectionsWith(const Arc& other, const Unit& accuracy) const {
   if (!IntersectsWith(other, accuracy)) return {};
   if (IsEqualTo(other, accuracy)) return {Interpolate(other, 0.5), {}};
@@ -129,30 +180,9 @@ ArcPair Arc::GetIntersectionsWith(const Arc& other, const Unit& accuracy) const 
     const auto common = m_Chord.GetCommonEndPoints(other.m_Chord, k_NullUnit);
     if (common.first.m_Success && common.second.m_Success)
       return {Arc(common.first.m_Value), Arc(common.second.m_Value)};
-    if (common.first.m_Success && TouchOnlyAtJoint_G(*this, other)) return {Arc(common.first.m_Value), {}};
-    if (IsFullCircle()) return other.GetIntersectionsWith(GetCircumference(), accuracy);
-    if (other.IsFullCircle()) return GetIntersectionsWith(other.GetCircumference(), accuracy);
-    const Circumference c1 = GetCircumference();
-    const Circumference c2 = other.GetCircumference();
-    if (c1.IsEqualTo(c2, accuracy)) return GetArcOverlap_G(*this, other, c1.Interpolate(c2, 0.5), accuracy);
-    const auto near_common = m_Chord.GetCommonEndPoints(other.m_Chord, accuracy);
-    if (near_common.first.m_Success && near_common.second.m_Success)
-      return {Arc(near_common.first.m_Value), Arc(near_common.second.m_Value)};
-    const auto crossings = c1.GetIntersectionsWith(c2, accuracy);
-    ArcPair ret;
-    Point p;
-    for (const OptionalValue_T<Arc>* x : {&crossings.first, &crossings.second}) {
-      if (!x->m_Success) continue;
-      if (x == &crossings.first)
-        QUO_ASSERT_TEXT(x->m_Value.IsPoint(accuracy, &p), "intersections.first.m_Value.IsPoint (accuracy, &p)");
-      else
-        QUO_ASSERT_TEXT(x->m_Value.IsPoint(accuracy, &p), "intersections.second.m_Value.IsPoint (accuracy, &p)");
-      const Point q = x->m_Value.GetStart();
-      if (!IsInSpan(q, accuracy) || !other.IsInSpan(q, accuracy)) continue;
-      if (!ret.first.m_Success) ret.first = *x;
-      else ret.second = *x;
-    }
-    return ret;
+    if (common.first.m_Success && TouchOnlyAtJoint_G(*this, other))
+      return KeepCommonFirst<Arc>(common.first.m_Value, GetCrossingsOfCurved(*this, other, accuracy), accuracy);
+    return GetCrossingsOfCurved(*this, other, accuracy);
   }
   const DistanceSegment ds = GetDistanceSegmentTo(other, DistanceSegment(k_InfiniteUnit));
   return {Arc(ds.GetSegment().GetMidPoint()), {}};
@@ -244,7 +274,7 @@ ArcPair Arc::GetIntersectionsWith(const Circle& disk, const Unit& accuracy) cons
 }
 
 ArcPair Arc::GetIntersectionsWith(const Triangle&, const Unit&) const {
-  QUO_ASSERT(!"There is something to do here!");
+  QUO_ASSERT_TEXT(false, "There is something to do here!");
   return {};
 }
 

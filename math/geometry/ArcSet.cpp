@@ -227,7 +227,7 @@ bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, con
   // the winding number decides instead of a fixed answer.
   const OptionalValue_T<int> winding = GetWindingNumber(arcs, p, accuracy);
   if (winding.m_Success) return winding.m_Value != 0;
-  QUO_ASSERT(!"There is something to do here!");
+  QUO_ASSERT_TEXT(false, "There is something to do here!");
   return false;
 }
 
