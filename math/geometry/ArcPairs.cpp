@@ -41,9 +41,10 @@ ArcPair KeepInSpan(const Arc& arc, const ArcPair& crossings, const Unit& accurac
   return ret;
 }
 
-// Two edges that share one end and touch only there may still cross once
-// more away from it (two circles, or a circle and a line, meet twice): the
-// common end comes first, then a crossing that lies elsewhere.
+// Two edges that share exactly one end meet there: that end comes first, as
+// it is (a crossing computed near it would differ by rounding), then a
+// crossing that lies elsewhere (two circles, or a circle and a line, meet
+// twice, so edges that touch only at the shared end may still cross once more).
 template <class Part>
 std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>> KeepCommonFirst(
     const Point& common, const std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>>& others,
@@ -56,6 +57,11 @@ std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>> KeepCommonFirst(
     break;
   }
   return ret;
+}
+
+bool HasPiece(const ArcPair& parts, const Unit& accuracy) {
+  return (parts.first.m_Success && !parts.first.m_Value.IsPoint(accuracy)) ||
+         (parts.second.m_Success && !parts.second.m_Value.IsPoint(accuracy));
 }
 
 DistanceSegment Better(const DistanceSegment& candidate, const DistanceSegment& cur) {
@@ -103,8 +109,7 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     if (!ret.first.m_Success) ret.first = Segment(p->m_Value);
     else ret.second = Segment(p->m_Value);
   }
-  if (common.first.m_Success && TouchOnlyAtJoint_G(*this, s))
-    return KeepCommonFirst<Segment>(common.first.m_Value, ret, accuracy);
+  if (common.first.m_Success) return KeepCommonFirst<Segment>(common.first.m_Value, ret, accuracy);
   return ret;
 }
 
@@ -180,9 +185,11 @@ ArcPair Arc::GetIntersectionsWith(const Arc& other, const Unit& accuracy) const 
     const auto common = m_Chord.GetCommonEndPoints(other.m_Chord, k_NullUnit);
     if (common.first.m_Success && common.second.m_Success)
       return {Arc(common.first.m_Value), Arc(common.second.m_Value)};
-    if (common.first.m_Success && TouchOnlyAtJoint_G(*this, other))
-      return KeepCommonFirst<Arc>(common.first.m_Value, GetCrossingsOfCurved(*this, other, accuracy), accuracy);
-    return GetCrossingsOfCurved(*this, other, accuracy);
+    const ArcPair crossings = GetCrossingsOfCurved(*this, other, accuracy);
+    if (common.first.m_Success &&
+        (TouchOnlyAtJoint_G(*this, other) || !HasPiece(crossings, accuracy)))
+      return KeepCommonFirst<Arc>(common.first.m_Value, crossings, accuracy);
+    return crossings;
   }
   const DistanceSegment ds = GetDistanceSegmentTo(other, DistanceSegment(k_InfiniteUnit));
   return {Arc(ds.GetSegment().GetMidPoint()), {}};
@@ -451,7 +458,7 @@ IntersectionType Arc::GetRelationTo(const Circumference& c, const Unit& a) const
 
 IntersectionType Arc::GetRelationTo(const Box& b, const Unit& accuracy) const {
   if (!IntersectsWith(b, accuracy)) return k_NoIntersection;
-  if (b.GetRelationTo(GetBBox(), accuracy) == k_ThisInsideOther) return k_ThisInsideOther;
+  if (GetBBox().GetRelationTo(b, accuracy) == k_ThisInsideOther) return k_ThisInsideOther;
   return k_Intersecting;
 }
 

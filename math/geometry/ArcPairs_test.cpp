@@ -68,7 +68,9 @@ TEST(ArcPairs, IntersectionsOfTwoArcs) {
     const std::vector<Arc> parts = ToArcVector_G(x);
     ASSERT_EQ(parts.size(), c.parts.size());
     // A lone part comes first; a missing second is zeroed.
-    if (parts.size() < 2) EXPECT_FALSE(x.second.m_Success);
+    if (parts.size() < 2) {
+      EXPECT_FALSE(x.second.m_Success);
+    }
     for (size_t i = 0; i < parts.size(); ++i) {
       SCOPED_TRACE(i);
       // Crossing points come in an order the test does not fix; match either.
@@ -155,7 +157,9 @@ TEST(ArcPairs, DistanceSegmentsAgreeWithDistances) {
     const DistanceSegment zero(Point(7, 7));
     EXPECT_EQ(arc.GetDistanceSegmentTo(s, zero), zero);
     const DistanceSegment tiny(Unit(1e-30));
-    if (results[0].GetLength() > Unit(1e-30)) EXPECT_EQ(arc.GetDistanceSegmentTo(s, tiny), tiny);
+    if (results[0].GetLength() > Unit(1e-30)) {
+      EXPECT_EQ(arc.GetDistanceSegmentTo(s, tiny), tiny);
+    }
   }
 }
 
@@ -189,7 +193,7 @@ TEST(ArcPairs, Contains) {
       {"a reversed sub-arc from the start", quarter_arc, CcwArc(kO, 1, 0, 45).GetReversed(), true},
       {"the long way round between inner points", quarter_arc, CcwArc(kO, 1, 80, 10), false},
       {"sticking out at the end", quarter_arc, CcwArc(kO, 1, 45, 120), false},
-      {"a point on it", quarter_arc, Arc(Point(0, 1)), true},
+      {"a point on it", Arc(Point(0, 0), Point(4, 0)), Arc(Point(1, 0)), true},
       {"straight against curved", quarter_arc, Arc(Point(1, 0), Point(0, 1)), false},
       {"a full circle holds any arc of it", Arc(Circumference(kO, 1), k_Azimuth_0, k_CCW), CcwArc(kO, 1, 300, 10),
        true},

@@ -179,14 +179,16 @@ int CountProbeCrossings(const Arc& a, const Segment& s, const Unit& accuracy) {
 
 // Four times the winding number of the closed arcs around p, from their quadrant counts,
 // tried in a few turned frames when an end lies on an axis through p.
-OptionalValue_T<int> GetWindingNumber(const std::vector<Arc>& arcs, const Point& p, const Unit& accuracy) {
+OptionalValue_T<int> GetWindingNumber(const std::vector<Arc>& arcs, const Point& p) {
   static const double k_Turns[] = {0.0, 0.3819660112501051, 1.1755705045849463, 2.0943951023931953, 2.718281828459045};
   for (double turn : k_Turns) {
     int sum = 0;
     bool decided = true;
     for (const Arc& a : arcs) {
       const Arc moved = turn == 0.0 ? a : a.GetRotated(p, Angle(k_Radians, turn));
-      const OptionalValue_T<int> q = moved.GetQuadrantCrossingsAround(p, accuracy);
+      // Exact counts: p lies off the contour, so only an end exactly on an
+      // axis through p leaves a count open (and a turned frame avoids it).
+      const OptionalValue_T<int> q = moved.GetQuadrantCrossingsAround(p, k_NullUnit);
       if (!q.m_Success) {
         decided = false;
         break;
@@ -225,7 +227,7 @@ bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, con
   }
   // No probe decided (p lies level with many vertices, or on the contour):
   // the winding number decides instead of a fixed answer.
-  const OptionalValue_T<int> winding = GetWindingNumber(arcs, p, accuracy);
+  const OptionalValue_T<int> winding = GetWindingNumber(arcs, p);
   if (winding.m_Success) return winding.m_Value != 0;
   QUO_ASSERT_TEXT(false, "There is something to do here!");
   return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <random>
 
 #include "containers/RangeAvlTree.h"
@@ -124,10 +125,13 @@ TEST(ArcSet, SplitTwoSetsMutually) {
   bool changed = false;
   SplitArcSetsMutually_G(a, b, 1e-9, &changed);
   EXPECT_TRUE(changed);
-  ASSERT_EQ(a.size(), 2u);
-  ASSERT_EQ(b.size(), 2u);
-  EXPECT_EQ(a[0].GetEnd(), b[0].GetEnd());
-  EXPECT_EQ(a[1].GetStart(), b[1].GetStart());
+  // The line crosses the arc twice: both become vertices of both sets.
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(a[0].GetEnd(), b[1].GetEnd());
+  EXPECT_EQ(a[1].GetEnd(), b[0].GetEnd());
+  EXPECT_TRUE(IsPolyArcSequence_G(a, k_Open));
+  EXPECT_TRUE(IsPolyArcSequence_G(b, k_Open));
 
   std::vector<Arc> c = {Arc(Point(10, 0), Point(11, 0)), Arc(Point(11, 0), Point(11, 0))};
   std::vector<Arc> d = {CcwArc(kO, 1, 0, 90)};
@@ -144,7 +148,7 @@ TEST(ArcSet, MutualSplitLeavesOnlyCommonEndPoints) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> shift(-0.6, 0.6);
   const double accuracy = 1e-9;
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     std::vector<Arc> a = RandomContour(rng, kO, 1.0, 9);
     std::vector<Arc> b = RandomContour(rng, Point(shift(rng), shift(rng)), 1.0, 7);
@@ -164,7 +168,10 @@ TEST(ArcSet, MutualSplitLeavesOnlyCommonEndPoints) {
           ASSERT_TRUE(part.IsPoint(accuracy, &p));
           EXPECT_TRUE(x.IsEndPoint(p, 0) || y.IsEndPoint(p, 0));
           const bool common = (p == x.GetStart() || p == x.GetEnd()) && (p == y.GetStart() || p == y.GetEnd());
-          EXPECT_TRUE(common) << "x " << x.GetStart().m_X << "," << x.GetStart().m_Y << " p " << p.m_X << ","
+          EXPECT_TRUE(common) << std::setprecision(17) << "x " << x.GetStart().m_X << "," << x.GetStart().m_Y << " "
+                              << x.GetEnd().m_X << "," << x.GetEnd().m_Y << " h " << x.GetHeight().GetValue() << "\ny "
+                              << y.GetStart().m_X << "," << y.GetStart().m_Y << " " << y.GetEnd().m_X << ","
+                              << y.GetEnd().m_Y << " h " << y.GetHeight().GetValue() << "\np " << p.m_X << ","
                               << p.m_Y;
         }
       }
