@@ -13,7 +13,6 @@
 #include "math/geometry/Arc.h"
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/PolyArc.h"
-#include "math/geometry/Polygon.h"
 
 namespace geom {
 namespace {
@@ -161,13 +160,13 @@ TEST(ArcOffsetDifferential, ThickLinesWithMitreJointsAndEachCap) {
     std::vector<Arc> line;
     for (size_t i = 0; i + 1 < pts.size(); ++i) line.emplace_back(pts[i], pts[i + 1]);
     const int cap = round % 3;
-    Polygon ours;
-    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, w, 1e-9, 0, cap, ours));
+    std::vector<Arc> ours;
+    ASSERT_TRUE(ComputeThickLineArcs_G(line, w, 1e-9, 2, cap, ours));  // internal 2: mitre
     ClipperLib::ClipperOffset offset(1.5, k_Error * k_Scale);
     offset.AddPath(ToClipper(pts), ClipperLib::jtMiter, ends[cap]);
     ClipperLib::Paths solution;
     offset.Execute(solution, w / 2 * k_Scale);
-    ExpectSameRegion(Discretize(ours.GetEdges(), true), solution);
+    ExpectSameRegion(Discretize(ours, true), solution);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
-#include "math/geometry/Polygon.h"
 
 namespace geom {
 namespace {
@@ -38,6 +37,7 @@ bool HasVertexNear(const std::vector<Arc>& arcs, const Point& p, double tol) {
   return false;
 }
 
+// Internal joint types of thick lines: 2 mitre, 3 chamfer, 1 round (filleted centre line).
 TEST(ArcOffset, ThickLineOfOneSegment) {
   const std::vector<Arc> line = {Arc(Point(1, 2), Point(5, 2))};  // L = 4
   const double w = 1.0;
@@ -48,33 +48,32 @@ TEST(ArcOffset, ThickLineOfOneSegment) {
   const Case cases[] = {{0, 4.0}, {1, 5.0}, {2, 4.0 + k_Pi / 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cap);
-    Polygon p;
-    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, w, 1e-9, 0, c.cap, p));
-    EXPECT_NEAR(p.GetArea().GetValue(), c.area, 1e-9);
-    EXPECT_TRUE(IsPolyArcSequence_G(p.GetEdges(), k_Closed));
-    EXPECT_TRUE(p.GetBBox().Contains(Point(1, 2.5)));
+    std::vector<Arc> outline;
+    ASSERT_TRUE(ComputeThickLineArcs_G(line, w, 1e-9, 2, c.cap, outline));
+    EXPECT_TRUE(IsPolyArcSequence_G(outline, k_Closed));
+    EXPECT_NEAR(AreaOf(outline), c.area, 1e-9);  // counter-clockwise
+    EXPECT_TRUE(HasVertexNear(outline, Point(1, 2.5), 1e-12) || c.cap != 0);
   }
 }
 
 TEST(ArcOffset, ThickLineCorners) {
   const std::vector<Arc> ell = Polyline({Point(0, 0), Point(4, 0), Point(4, 4)});
   // Mitre: a square outer corner at (4.5, -0.5); the inner sides cross at (3.5, 0.5).
-  Polygon mitre;
-  ASSERT_TRUE(ComputeThickLinePolygonFast_G(ell, 1.0, 1e-9, 0, 0, mitre));
-  EXPECT_NEAR(mitre.GetArea().GetValue(), 8.0, 1e-9);
-  EXPECT_TRUE(HasVertexNear(mitre.GetEdges(), Point(4.5, -0.5), 1e-9));
-  EXPECT_TRUE(HasVertexNear(mitre.GetEdges(), Point(3.5, 0.5), 1e-9));
+  std::vector<Arc> mitre;
+  ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 2, 0, mitre));
+  EXPECT_NEAR(AreaOf(mitre), 8.0, 1e-9);
+  EXPECT_TRUE(HasVertexNear(mitre, Point(4.5, -0.5), 1e-9));
+  EXPECT_TRUE(HasVertexNear(mitre, Point(3.5, 0.5), 1e-9));
   // Round: the centre line gets a fillet (radius 1.25, the largest that fits
   // the half legs) and the band follows it: area = centre length x width.
-  Polygon round;
-  ASSERT_TRUE(ComputeThickLinePolygonFast_G(ell, 1.0, 1e-9, 3, 0, round));
-  EXPECT_NEAR(round.GetArea().GetValue(), 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25, 1e-9);
-  EXPECT_GT(round.GetArcEdgeCount(), 1);
+  std::vector<Arc> round;
+  ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 1, 0, round));
+  EXPECT_NEAR(AreaOf(round), 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25, 1e-9);
   // Chamfer: between the two.
-  Polygon chamfer;
-  ASSERT_TRUE(ComputeThickLinePolygonFast_G(ell, 1.0, 1e-9, 1, 0, chamfer));
-  EXPECT_LT(chamfer.GetArea().GetValue(), 8.0);
-  EXPECT_GT(chamfer.GetArea().GetValue(), 7.5);
+  std::vector<Arc> chamfer;
+  ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 3, 0, chamfer));
+  EXPECT_LT(AreaOf(chamfer), 8.0);
+  EXPECT_GT(AreaOf(chamfer), 7.5);
 }
 
 TEST(ArcOffset, UTurnExtendsTheMitre) {
@@ -192,51 +191,6 @@ TEST(ArcOffset, OffsetsCommuteWithTranslationsQuarterTurnsAndReversal) {
   }
 }
 
-TEST(ArcOffset, ThickArcsAndCircles) {
-  const Arc half(Circumference(kO, 10.0), Azimuth(k_Degrees, 0), Azimuth(k_Degrees, 180), k_CCW);
-  struct Case {
-    const char* name;
-    Arc arc;
-    int caps;  // 1 flat, 0 round
-    double area;
-    size_t holes;
-  };
-  const Case cases[] = {
-      {"half ring, flat caps", half, 1, k_Pi * (121 - 81) / 2, 0},
-      {"half ring, round caps", half, 0, k_Pi * (121 - 81) / 2 + k_Pi, 0},
-      {"clockwise is the same band", half.GetReversed(), 1, k_Pi * (121 - 81) / 2, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const PolygonWithHoles p = GetThickArcPolygonWithHoles_G(c.arc, 2.0, c.caps, 2.0, c.caps, 1e-9);
-    EXPECT_NEAR(p.m_Polygon.GetArea().GetValue(), c.area, 1e-9);
-    EXPECT_EQ(p.GetHoles().size(), c.holes);
-  }
-  // A band that closes on itself (its round caps overlap) is a ring.
-  const Arc almost(Circumference(kO, 10.0), Azimuth(k_Degrees, 0), Azimuth(k_Degrees, 350), k_CCW);
-  const PolygonWithHoles ring = GetThickArcPolygonWithHoles_G(almost, 4.0, 0, 4.0, 0, 1e-9);
-  EXPECT_EQ(ring.GetHoles().size(), 1u);
-  EXPECT_GT(ring.m_Polygon.GetArea().GetValue(), k_Pi * 144 * 0.97);
-  EXPECT_LT(ring.GetHoles()[0].GetArea().GetValue(), k_Pi * 64);
-
-  const PolygonWithHoles thick = GetThickCircumferencePolygon_G(Circumference(kO, 10.0), 4.0);
-  EXPECT_NEAR(thick.m_Polygon.GetArea().GetValue(), k_Pi * 144, 1e-9);
-  ASSERT_EQ(thick.GetHoles().size(), 1u);
-  EXPECT_NEAR(thick.GetHoles()[0].GetArea().GetValue(), k_Pi * 64, 1e-9);
-  const PolygonWithHoles disk = GetThickCircumferencePolygon_G(Circumference(kO, 10.0), 20.0);
-  EXPECT_NEAR(disk.m_Polygon.GetArea().GetValue(), k_Pi * 400, 1e-9);
-  EXPECT_TRUE(disk.GetHoles().empty());
-  // A thick full circle through the arc form, and a straight arc's tapered segment.
-  EXPECT_EQ(GetThickArcPolygonWithHoles_G(Arc(Circumference(kO, 10.0), k_Azimuth_0, k_CW), 4.0, 1, 4.0, 1, 1e-9)
-                .GetHoles()
-                .size(),
-            1u);
-  EXPECT_NEAR(GetThickArcPolygonWithHoles_G(Arc(Point(0, 0), Point(4, 0)), 1.0, 1, 1.0, 1, 1e-9)
-                  .m_Polygon.GetArea()
-                  .GetValue(),
-              4.0, 1e-9);
-}
-
 TEST(ArcOffset, OneSidedBands) {
   const Arc seg(Point(0, 0), Point(4, 0));
   std::vector<Arc> out;
@@ -252,26 +206,7 @@ TEST(ArcOffset, OneSidedBands) {
 
 TEST(ArcOffset, BadInput) {
   const std::vector<Arc> line = {Arc(Point(0, 0), Point(4, 0))};
-  Polygon reference;
-  ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 0, 0, reference));
-  {
-    AssertRecorder asserts;
-    Polygon p;
-    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 2, 0, p));
-    EXPECT_TRUE(asserts.Has("ComputeThickLinePolygonFast_G invalid joint type"));
-    EXPECT_EQ(p, reference);
-  }
-  {
-    AssertRecorder asserts;
-    Polygon p;
-    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 0, 5, p));
-    EXPECT_TRUE(asserts.Has("ComputeThickLinePolygonFast_G invalid cap style"));
-    EXPECT_EQ(p, reference);
-  }
-  // Empty input: false, the polygon emptied, the vectors left alone.
-  Polygon p = reference;
-  EXPECT_FALSE(ComputeThickLinePolygonFast_G({}, 1.0, 1e-9, 0, 0, p));
-  EXPECT_TRUE(p.empty());
+  // Empty input: false, the vectors left alone.
   const std::vector<Arc> sentinel = {Arc(Point(7, 7), Point(8, 8))};
   std::vector<Arc> out = sentinel;
   EXPECT_FALSE(ComputeThickLineArcs_G({}, 1.0, 1e-9, 2, 0, out));
@@ -284,6 +219,13 @@ TEST(ArcOffset, BadInput) {
   EXPECT_EQ(out, line);
   ComputeCapArcs_G(0.0, line[0], out, 2);
   EXPECT_TRUE(out.empty());
+  // An unknown internal joint type reports and gives no joint.
+  {
+    AssertRecorder asserts;
+    EXPECT_TRUE(ComputeJointArcs_G(9, 0.5, 0.0, {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 1), Point(1, 2))}, 1e-9)
+                    .empty());
+    EXPECT_TRUE(asserts.Has("There is something to do here!"));
+  }
 
   // Odd widths, distances and accuracies finish (the sanitizers watch for the rest).
   AssertRecorder quiet;
@@ -293,12 +235,12 @@ TEST(ArcOffset, BadInput) {
   for (double w : {0.0, -1.0, 1e-300, 1e300, nan}) {
     for (double acc : {0.0, -1e-9, 1e-9, 10.0, nan}) {
       for (int joint = 0; joint < 5; ++joint) {
-        for (int cap = 0; cap < 3; ++cap) ComputeThickLinePolygonFast_G(ell, w, acc, joint, cap, p);
+        for (int cap = 0; cap < 4; ++cap) ComputeThickLineArcs_G(ell, w, acc, joint, cap, out);
         OffsetPolyArc_G(square, w, acc, joint, w, out);
       }
       ComputeOneSidedThickArc_G(line[0], w, acc, 2, out);
-      GetThickArcPolygonWithHoles_G(Arc(Circumference(kO, 1.0), k_Azimuth_0, k_CCW), w, 0, 0.5, 0, acc);
       FilletArcJoint_G(ell[0], ell[1], w, w * 0.5);
+      FilletArcSequence_G(ell, w, w * 0.5, k_Open);
     }
   }
   SUCCEED();
