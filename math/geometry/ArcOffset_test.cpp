@@ -69,11 +69,12 @@ TEST(ArcOffset, ThickLineCorners) {
   std::vector<Arc> round;
   ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 1, 0, round));
   EXPECT_NEAR(AreaOf(round), 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25, 1e-9);
-  // Chamfer: between the two.
+  // Chamfer (factor 0.6): the mitre corner cut 1.2 down both legs from M.
   std::vector<Arc> chamfer;
   ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 3, 0, chamfer));
-  EXPECT_LT(AreaOf(chamfer), 8.0);
-  EXPECT_GT(AreaOf(chamfer), 7.5);
+  EXPECT_NEAR(AreaOf(chamfer), 8.0 - 1.2 * 1.2 / 2, 1e-9);
+  EXPECT_TRUE(HasVertexNear(chamfer, Point(3.3, -0.5), 1e-9));
+  EXPECT_TRUE(HasVertexNear(chamfer, Point(4.5, 0.7), 1e-9));
 }
 
 TEST(ArcOffset, UTurnExtendsTheMitre) {
