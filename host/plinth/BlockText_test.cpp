@@ -261,6 +261,31 @@ TEST(BlockText, ProjectLikeBlockAndPackUnpackAreIdentities) {
                                          L"NoArgs", L"NoValues"}));
 }
 
+// The reader makes each repeated name or text once; whatever it shares, every
+// item must read back as written, also when thousands of distinct texts
+// compete for the reader's cache and the same bytes appear as names, texts,
+// argument names and block names.
+TEST(BlockText, RepeatedAndCollidingTextsReadBackInPlace) {
+  const std::vector<AString> tricky = TrickyTexts();
+  CBlock root(L"Root");
+  for (int i = 0; i < 12000; ++i) {
+    const AString name = i % 3 ? AString::Formatted(L"n%d", i % 5000) : tricky[static_cast<size_t>(i) % tricky.size()];
+    const AString text = i % 2 ? AString::Formatted(L"t%d", i % 7000) : tricky[static_cast<size_t>(i / 2) % tricky.size()];
+    CBlock sub(text);
+    sub << CBlock_named_value(name, CBlock_value(text));
+    CBlock_func f(text);
+    f.AddNamed(name, CBlock_value(name));
+    f << CBlock_value(text);
+    f.AddNamed(text, CBlock_value(i));
+    sub << f;
+    CBlock_vec v(name);
+    v << CBlock_value(name) << CBlock_value(text);
+    sub << v;
+    root << sub;
+  }
+  EXPECT_EQ(RoundTrip(root), root);
+}
+
 TEST(BlockText, HandWrittenVariantsAreAccepted) {
   const std::string text =
       "\xEF\xBB\xBF# a settings file\r\n"
