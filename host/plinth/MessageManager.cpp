@@ -84,7 +84,16 @@ const CatalogueEntry kCatalogue[] = {
   {30000, 115, L"Sweep '{1}' of setup '{0}': DC extrapolation needs an interpolating or fast sweep."},
   {30000, 116, L"Sweep '{1}' of setup '{0}': the stop value is too close to the minimum solved frequency for DC extrapolation."},
   {30000, 118, L"Sweep '{1}' of setup '{0}': single points need a discrete sweep."},
+  {30000, 119, L"Sweep '{1}' of setup '{0}' has no points."},
+  {30000, 120, L"Sweep '{1}' of setup '{0}': the step size must be greater than 0."},
+  {30000, 121, L"Sweep '{1}' of setup '{0}' has more than {2} points."},
+  {30000, 123, L"Sweep '{1}' of setup '{0}': the number of points must be at least 2 and at most {2}."},
+  {30000, 124, L"Sweep '{1}' of setup '{0}' has no values."},
   {30000, 125, L"Sweep '{1}' of setup '{0}' already contains this frequency."},
+  {30000, 126, L"Sweep '{1}' of setup '{0}': the start value is above the stop value."},
+  {30000, 127, L"Sweep '{1}' of setup '{0}': a value without units is below the lowest start value; did you mean to give a unit?"},
+  {30000, 128, L"Sweep '{1}' of setup '{0}': a value has units of another quantity."},
+  {30000, 129, L"Sweep '{1}' of setup '{0}': the samples per decade must not be negative."},
   {30000, 130, L"Machine {1}: {0}"},
   {30000, 137, L"Only one machine is left for the distributed solve; the remaining tasks run on it."},
   {30000, 150, L"The directory '{0}' could not be created."},
@@ -217,6 +226,11 @@ std::vector<QuorraMessage> QuorraMessageManager::TakeQueuedMessages() {
   std::vector<QuorraMessage> out;
   out.swap(m_Queue);
   return out;
+}
+
+void QuorraMessageManager::ShowQueuedMessages(unsigned icon, const AString& extraText) {
+  if (m_Queue.empty()) return;
+  m_Shown.push_back(ShownMessages{TakeQueuedMessages(), icon, extraText});
 }
 
 bool QuorraMessageManager::GetLastMsgAndClearQueue(AString& text) {
