@@ -977,17 +977,22 @@ bool WriteBlockFile(const AString& path, const CBlock& block, AString* error) {
 
 namespace {
 
-// A regular file's text mapped read-only into memory. The pages are the
+// Files from this size on are parsed from a mapping instead of a copy.
+constexpr off_t k_MapFromBytes = off_t{8} << 20;
+
+// A large regular file's text mapped read-only into memory. The pages are the
 // file's own, so a large project is parsed without a second copy of its text
-// on the heap. Empty when the file is not a regular file or cannot be mapped;
-// the caller then reads it whole.
+// on the heap. Smaller files are simply read: a mapping would save little, and
+// a file cut short by another program while it is mapped is a fault for the
+// reader. Empty when the file is small, not a regular file or cannot be
+// mapped; the caller then reads it whole.
 class MappedFile {
 public:
   explicit MappedFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= k_MapFromBytes) {
       void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
         m_Data = static_cast<const char*>(p);
