@@ -978,7 +978,7 @@ bool WriteBlockFile(const AString& path, const CBlock& block, AString* error) {
 namespace {
 
 // Files from this size on are parsed from a mapping instead of a copy.
-constexpr off_t k_MapFromBytes = off_t{8} << 20;
+constexpr off_t k_MapFromBytes = off_t{2} << 20;
 
 // A large regular file's text mapped read-only into memory. The pages are the
 // file's own, so a large project is parsed without a second copy of its text

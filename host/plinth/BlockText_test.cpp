@@ -480,6 +480,27 @@ TEST_F(BlockFile, WriteAndReadBack) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir), std::filesystem::directory_iterator()), 1);
 }
 
+// Large files are parsed from a mapping of the file: the same results, also
+// for a damaged one.
+TEST_F(BlockFile, LargeFileReadsBackExactly) {
+  CBlock big(L"Big");
+  const CBlock part = ProjectLikeBlock();
+  const std::size_t partBytes = io::WriteBlockText(part).size();
+  while (partBytes * big.size() < (std::size_t{5} << 19)) big << part;
+  const AString path = Path("big.kdata");
+  ASSERT_TRUE(io::WriteBlockFile(path, big));
+  ASSERT_GE(std::filesystem::file_size(path.ToUtf8()), std::uintmax_t{5} << 19);
+  CBlock back;
+  AString why;
+  ASSERT_EQ(io::ReadBlockFile(path, back, &why), 0) << why.ToUtf8();
+  EXPECT_EQ(back, big);
+  // Cut short inside the last part: the message names the file and a line.
+  std::filesystem::resize_file(path.ToUtf8(), std::filesystem::file_size(path.ToUtf8()) - 40);
+  EXPECT_LT(io::ReadBlockFile(path, back, &why), 0);
+  EXPECT_NE(why.Find(L"big.kdata, line "), -1) << why.ToUtf8();
+  EXPECT_EQ(back, big);
+}
+
 TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
   CBlock out(L"keep");
   AString why;
