@@ -14,4 +14,11 @@ std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points) {
   return ret;
 }
 
+std::vector<Segment> ReversePolySegmentSequence_G(const std::vector<Segment>& segments) {
+  std::vector<Segment> ret;
+  ret.reserve(segments.size());
+  for (auto i = segments.rbegin(); i != segments.rend(); ++i) ret.push_back(i->GetReversed());
+  return ret;
+}
+
 }  // namespace geom

@@ -13,5 +13,7 @@ namespace geom {
 // The segments between consecutive points: none for no points, one point
 // segment for a single point.
 std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points);
+// The segments in reverse order, each one reversed.
+std::vector<Segment> ReversePolySegmentSequence_G(const std::vector<Segment>& segments);
 
 }  // namespace geom
