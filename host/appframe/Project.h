@@ -10,6 +10,9 @@
 //   if (!project.ExecuteCommand(std::make_unique<CAddPortCmd>(&project, ...)))
 //     print(project.GetCommandExecutor().GetLastErrorText());
 //   project.Undo();
+//   project.Save(L"/tmp/demo/Demo.kproj");           // the project file
+//   QuorraProject back(L"Demo");
+//   back.Open(L"/tmp/demo/Demo.kproj");              // designs made by their factories
 #pragma once
 
 #include <memory>
@@ -18,7 +21,9 @@
 #include "host/viewkit/CommandExecutor.h"
 #include "host/viewkit/ProjectModule.h"
 
+class IDesignMgr;
 class IDesktop;
+class CDesignManager;
 
 class IProject {
 public:
@@ -41,6 +46,10 @@ public:
   // Set by every command done, undone or redone; cleared when saved.
   virtual bool IsModified() const = 0;
   virtual void SetModified(bool modified) = 0;
+
+  // The project's designs and project variables; null for a project that
+  // keeps none.
+  virtual IDesignMgr* GetDesignMgr() const { return nullptr; }
 };
 
 class QuorraProject : public IProject {
@@ -68,11 +77,25 @@ public:
   bool IsModified() const override { return m_Modified; }
   void SetModified(bool modified) override { m_Modified = modified; }
 
+  IDesignMgr* GetDesignMgr() const override;
+  CDesignManager& GetDesignManager() { return *m_Designs; }
+
+  // The project file: a block "Project" with "Name", the project variables
+  // and every design (docs/block-format.md). Save writes it (through a
+  // temporary file), takes the file's folder as the project's directory and
+  // clears the modified flag; false with `error` when it cannot. Open reads
+  // a file into this project, which must have no designs yet: 0 (or 1 when a
+  // design read with something left out), or a negative ReadError with
+  // `error` and nothing changed.
+  bool Save(const AString& path, AString* error = nullptr);
+  int Open(const AString& path, AString* error = nullptr);
+
 private:
   AString m_Name;
   AString m_Directory;
   IDesktop* m_Desktop;
   bool m_Modified = false;
+  std::unique_ptr<CDesignManager> m_Designs;
   // Last member: its commands may refer to the members above while they go.
   QuorraCommandExecutor m_Executor;
 };

@@ -9,4 +9,7 @@
 
 namespace id {
 inline constexpr std::int32_t invalidID = -1;
+// Command-info numbers of dataset edits: project datasets, design datasets.
+inline constexpr int kProjectDataset = 57301;
+inline constexpr int kDesignDataset = 57302;
 }  // namespace id

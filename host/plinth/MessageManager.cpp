@@ -219,6 +219,11 @@ std::vector<QuorraMessage> QuorraMessageManager::TakeQueuedMessages() {
   return out;
 }
 
+void QuorraMessageManager::ShowQueuedMessages(unsigned icon, const AString& extraText) {
+  if (m_Queue.empty()) return;
+  m_Shown.push_back(ShownMessages{TakeQueuedMessages(), icon, extraText});
+}
+
 bool QuorraMessageManager::GetLastMsgAndClearQueue(AString& text) {
   if (m_Queue.empty()) {
     text.clear();

@@ -88,6 +88,17 @@ public:
   // Answers whether there was one.
   bool GetLastMsgAndClearQueue(AString& text);
   void ClearQueue() { m_Queue.clear(); }
+  // Shows the queued messages to the user in one box (message-box icon
+  // value, and an extra text above them, may be empty) and empties the
+  // queue. Nothing is shown when the queue is empty. Every box shown is kept.
+  struct ShownMessages {
+    std::vector<QuorraMessage> messages;
+    unsigned icon = 0;
+    AString extraText;
+  };
+  void ShowQueuedMessages(unsigned icon, const AString& extraText);
+  const std::vector<ShownMessages>& GetShownMessages() const { return m_Shown; }
+  void ClearShownMessages() { m_Shown.clear(); }
 
   // Puts a question to the user with a message-box style (the low four bits
   // choose the buttons: 0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel,
@@ -114,6 +125,7 @@ private:
   std::vector<WindowEntry> m_Window;
   std::vector<QuorraMessage> m_Queue;
   std::vector<Question> m_Questions;
+  std::vector<ShownMessages> m_Shown;
   AskUserHandler m_AskUser;
   PostListener m_Listener;
 };

@@ -188,6 +188,24 @@ bool Value::ConvertToUnits(int units) {
   return true;
 }
 
+namespace {
+void CollectDatasets(const val::ExprNode& node, std::set<AString>& out) {
+  if (node.GetKind() == val::NodeKind::kFunction && node.GetNumChildren() > 0) {
+    static const wchar_t* const kDatasetFunctions[] = {L"pwl", L"pwlx", L"pwl_periodic", L"cpwl", L"cpwlx"};
+    for (const wchar_t* f : kDatasetFunctions)
+      if (node.GetName().EqualsNoCase(f) && node.GetChild(0).GetKind() == val::NodeKind::kVariable) {
+        out.insert(node.GetChild(0).GetName());
+        break;
+      }
+  }
+  for (size_t i = 0; i < node.GetNumChildren(); ++i) CollectDatasets(node.GetChild(i), out);
+}
+}  // namespace
+
+void Value::GetReferencedDatasets(std::set<AString>& datasets) const {
+  if (m_Expr) CollectDatasets(m_Expr->GetRoot(), datasets);
+}
+
 std::vector<AString> Value::GetVariableNames() const {
   return m_Expr ? m_Expr->GetVariableNames() : std::vector<AString>();
 }

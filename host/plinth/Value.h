@@ -23,6 +23,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "host/plinth/AString.h"
@@ -118,6 +119,9 @@ public:
   const val::Expression* GetExpression() const { return m_Expr.get(); }
   // The variable names the text uses, each once, in order of first use.
   std::vector<AString> GetVariableNames() const;
+  // The datasets the text refers to: the first argument of every dataset
+  // function (pwl, pwlx, pwl_periodic, cpwl, cpwlx), at any depth.
+  void GetReferencedDatasets(std::set<AString>& datasets) const;
 
   // Evaluates the value in SI against `vars` (may be null: then only pi is a
   // name). `unitKind` (may be null) gets the unit kind of the result. False

@@ -19,6 +19,7 @@
 #include "host/viewkit/Factory.h"
 #include "host/viewkit/QuorraCommandError.h"
 
+class IDesignInstance;
 class QuorraMessageManager;
 class SettingsStore;
 
@@ -53,6 +54,12 @@ public:
   virtual QuorraMessageManager* GetMessageManager() = 0;
   // The desktop settings store (scope, section, key).
   virtual SettingsStore& GetSettingsStore() = 0;
+
+  // The design instance the user works in (not owned); null when none.
+  virtual IDesignInstance* GetActiveDesignInstance() const { return nullptr; }
+  virtual void SetActiveDesignInstance(IDesignInstance* instance) {}
+  // Brings menus, toolbars and the title up to date for an instance.
+  virtual void RefreshUserInterface(IDesignInstance* instance) {}
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -95,6 +102,14 @@ public:
   SettingsStore& GetSettingsStore() override;
   void SetSettingsStore(SettingsStore* store) { m_Settings = store; }
 
+  IDesignInstance* GetActiveDesignInstance() const override { return m_ActiveInstance; }
+  // An instance that goes must be taken off first (set null).
+  void SetActiveDesignInstance(IDesignInstance* instance) override { m_ActiveInstance = instance; }
+  void RefreshUserInterface(IDesignInstance* instance) override { m_Refreshed.push_back(instance); }
+  // The instances refreshed so far, in order (tests and diagnostics).
+  const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
+  void ClearRefreshedInstances() { m_Refreshed.clear(); }
+
 private:
   std::vector<IFactory*> m_Factories;
   QuorraCommandError m_LastCode = kCmdSuccess;
@@ -104,4 +119,6 @@ private:
   std::unique_ptr<QuorraMessageManager> m_Messages;
   QuorraMessageManager* m_ExternalMessages = nullptr;
   SettingsStore* m_Settings = nullptr;
+  IDesignInstance* m_ActiveInstance = nullptr;
+  std::vector<IDesignInstance*> m_Refreshed;
 };

@@ -1,0 +1,149 @@
+#include "host/appframe/DesignInstance.h"
+
+#include <algorithm>
+
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/DesignManager.h"
+#include "host/appframe/Project.h"
+#include "host/viewkit/Desktop.h"
+
+bool CTreeItem::AddChildItem(IItem* child) {
+  if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return false;
+  m_Children.push_back(child);
+  return true;
+}
+
+bool CTreeItem::RemoveChildItem(IItem* child) {
+  auto it = std::find(m_Children.begin(), m_Children.end(), child);
+  if (it == m_Children.end()) return false;
+  m_Children.erase(it);
+  return true;
+}
+
+DesignInstanceBase::DesignInstanceBase(const AString& name, const AString& secondName, IItem* parent, unsigned id)
+    : m_Name(name), m_SecondName(secondName), m_Parent(parent), m_ID(id) {}
+
+DesignInstanceBase::~DesignInstanceBase() = default;
+
+IDesign* DesignInstanceBase::GetIDesign() const { return GetDesignBase(); }
+
+IProject* DesignInstanceBase::GetIProject() const {
+  DesignBase* d = GetDesignBase();
+  return d ? d->GetIProject() : nullptr;
+}
+
+IDesktop* DesignInstanceBase::GetIDesktop() const {
+  DesignBase* d = GetDesignBase();
+  return d ? d->GetIDesktop() : GetGlobalIDesktop();
+}
+
+IDesignEditorInstance* DesignInstanceBase::GetIDesignEditorInstance() const {
+  DesignBase* d = GetDesignBase();
+  IDesignEditor* editor = d ? d->GetIDesignEditor() : nullptr;
+  if (!m_EditorInstance)
+    m_EditorInstance = std::make_unique<CDesignEditorInstance>(const_cast<DesignInstanceBase*>(this), editor);
+  else
+    m_EditorInstance->SetIDesignEditor(editor);
+  return m_EditorInstance.get();
+}
+
+bool DesignInstanceBase::GetInstanceVariableValues(VariableValues& out, bool withProject) const {
+  DesignBase* d = GetDesignBase();
+  if (!d) return false;
+  d->GetVariables(out, false);
+  for (const auto& [name, value] : m_Variation.GetVariables()) out.SetVariable(name, value);
+  if (withProject)
+    if (IDesignMgr* dm = d->GetIDesignMgr()) dm->GetProjectVariables().CopyTo(out);
+  return true;
+}
+
+AString DesignInstanceBase::GetCurrentVariationKey() const {
+  VariableValues values;
+  GetInstanceVariableValues(values, false);
+  return values.GetVariationKey();
+}
+
+void DesignInstanceBase::GetChildItems(std::vector<IItem*>& out) const {
+  out.insert(out.end(), m_Children.begin(), m_Children.end());
+}
+
+bool DesignInstanceBase::AddChildItem(IItem* child) {
+  if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return false;
+  m_Children.push_back(child);
+  return true;
+}
+
+bool DesignInstanceBase::RemoveChildItem(IItem* child) {
+  auto it = std::find(m_Children.begin(), m_Children.end(), child);
+  if (it == m_Children.end()) return false;
+  m_Children.erase(it);
+  return true;
+}
+
+std::unique_ptr<IReport> DesignInstanceBase::RemoveReportFromList(IReport* report) {
+  auto it = std::find_if(m_Reports.begin(), m_Reports.end(), [&](const auto& r) { return r.get() == report; });
+  if (it == m_Reports.end()) return nullptr;
+  std::unique_ptr<IReport> out = std::move(*it);
+  m_Reports.erase(it);
+  return out;
+}
+
+IReport* DesignInstanceBase::AddReportToList(std::unique_ptr<IReport> report) {
+  if (!report) return nullptr;
+  m_Reports.push_back(std::move(report));
+  return m_Reports.back().get();
+}
+
+IReport* DesignInstanceBase::DoCreateNewReport(IItem* parent) {
+  AString name = AString::Formatted(L"Report%d", static_cast<int>(m_Reports.size()) + 1);
+  IReport* r = AddReportToList(std::make_unique<CReport>(name, 0));
+  (parent ? parent : this)->AddChildItem(r->GetItem());
+  return r;
+}
+
+bool DesignInstanceBase::WriteBaseInstanceData(io::CBlock& block, ReadMethod method) const {
+  block << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
+  block << io::CBlock_named_value(L"Variation", io::CBlock_value(m_Variation.GetVariationKey(false)));
+  io::CBlock reports(L"Reports");
+  for (const auto& r : m_Reports) {
+    io::CBlock_func f(L"Report");
+    f << io::CBlock_value(r->GetReportName()) << io::CBlock_value(static_cast<long long>(r->GetReportType()));
+    reports << f;
+  }
+  block << std::move(reports);
+  return true;
+}
+
+io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, std::vector<IReport*>& readReports) {
+  AString name;
+  const io::CBlock_named_value* nv = block.FindNamedValue(L"Name");
+  if (!nv) return io::k_Missing;
+  if (!nv->GetValue().IsString() || !nv->GetValue().GetString(name) || name.empty()) return io::k_BadValue;
+  VariableValues variation;
+  if (const io::CBlock_named_value* v = block.FindNamedValue(L"Variation")) {
+    AString key;
+    if (!v->GetValue().IsString() || !v->GetValue().GetString(key)) return io::k_BadValue;
+    DesignBase* d = GetDesignBase();
+    if (VariableValues::ResolveVariationKey(key, d ? d->GetIDesignEditor()->GetVariableServer() : nullptr, variation) < 0)
+      return io::k_BadValue;
+  }
+  std::vector<std::pair<AString, unsigned>> reports;
+  if (const io::CBlock* rb = block.FindBlock(L"Reports")) {
+    for (const auto& item : *rb) {
+      const io::CBlock_func* f = item->AsFunc();
+      AString rname;
+      long long type = 0;
+      if (!f || f->GetName() != L"Report" || !io::ReadFuncArgs_T(*f, rname, type) || rname.empty() || type < 0 ||
+          type > 0xffffffffLL)
+        return io::k_BadValue;
+      reports.emplace_back(rname, static_cast<unsigned>(type));
+    }
+  }
+  m_Name = name;
+  m_Variation = std::move(variation);
+  for (const auto& [rname, type] : reports) {
+    IReport* r = AddReportToList(std::make_unique<CReport>(rname, type));
+    readReports.push_back(r);
+  }
+  return io::k_Read;
+}

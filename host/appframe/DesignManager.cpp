@@ -1,0 +1,166 @@
+#include "host/appframe/DesignManager.h"
+
+#include <algorithm>
+
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/FactoryBase.h"
+#include "host/viewkit/Desktop.h"
+
+CDesignManager::CDesignManager(IProject* project, IDesktop* desktop) : m_Project(project), m_Desktop(desktop) {}
+
+CDesignManager::~CDesignManager() { Clear(); }
+
+void CDesignManager::Clear() {
+  // Last added first: a later design may have been made from an earlier one.
+  while (!m_Designs.empty()) m_Designs.pop_back();
+}
+
+IDesktop* CDesignManager::GetIDesktop() const { return m_Desktop ? m_Desktop : GetGlobalIDesktop(); }
+
+void CDesignManager::GetDesigns(std::vector<DesignBase*>& out) const {
+  for (const auto& d : m_Designs) out.push_back(d.get());
+}
+
+DesignBase* CDesignManager::FindDesign(const AString& name) const {
+  for (const auto& d : m_Designs)
+    if (d->GetName() == name) return d.get();
+  return nullptr;
+}
+
+DesignBase* CDesignManager::AddDesign(std::unique_ptr<DesignBase> design) {
+  if (!design || design->GetName().empty() || FindDesign(design->GetName())) return nullptr;
+  m_Designs.push_back(std::move(design));
+  return m_Designs.back().get();
+}
+
+std::unique_ptr<DesignBase> CDesignManager::RemoveDesign(DesignBase* design) {
+  auto it = std::find_if(m_Designs.begin(), m_Designs.end(), [&](const auto& d) { return d.get() == design; });
+  if (it == m_Designs.end()) return nullptr;
+  std::unique_ptr<DesignBase> out = std::move(*it);
+  m_Designs.erase(it);
+  return out;
+}
+
+AString CDesignManager::GetUniqueDesignName(const AString& base) const {
+  AString stem = base.empty() ? AString(L"Design") : base;
+  if (!FindDesign(stem)) return stem;
+  // Drop trailing digits so that "Design1" continues as "Design2".
+  int end = stem.GetLength();
+  while (end > 0 && stem[static_cast<size_t>(end - 1)] >= L'0' && stem[static_cast<size_t>(end - 1)] <= L'9') --end;
+  AString prefix = end > 0 ? stem.Left(end) : stem;
+  for (int i = 1;; ++i) {
+    AString candidate = prefix + AString(i);
+    if (!FindDesign(candidate)) return candidate;
+  }
+}
+
+bool CDesignManager::WriteDesignBlock(const DesignBase& design, io::CBlock& out, ReadMethod method,
+                                      AString* error) const {
+  io::CBlock block(L"Design");
+  block << io::CBlock_named_value(L"Product", io::CBlock_value(design.GetProductName()));
+  if (!design.WriteItem(block, true, CDataExchangeContext(method))) {
+    if (error) *error = L"design '" + design.GetName() + L"' could not be written";
+    return false;
+  }
+  out = std::move(block);
+  return true;
+}
+
+std::unique_ptr<DesignBase> CDesignManager::ReadDesignBlock(const io::CBlock& block, ReadMethod method,
+                                                            IDesignManagerPasteContext* pasteContext, AString* error,
+                                                            io::ReadError* result) {
+  auto fail = [&](const AString& why, io::ReadError r) -> std::unique_ptr<DesignBase> {
+    if (error) *error = why;
+    if (result) *result = r;
+    return nullptr;
+  };
+  AString product;
+  const io::CBlock_named_value* pv = block.FindNamedValue(L"Product");
+  if (!pv || !pv->GetValue().IsString() || !pv->GetValue().GetString(product))
+    return fail(L"a design block names no product", io::k_BadValue);
+  FactoryBase* factory = dynamic_cast<FactoryBase*>(GetIDesktop()->FindFactory(product));
+  if (!factory) return fail(L"no product '" + product + L"' is registered to read its design", io::k_BadValue);
+  std::unique_ptr<DesignBase> design = factory->CreateDesign(m_Project, AString(L"Design"));
+  if (!design) return fail(L"product '" + product + L"' made no design", io::k_BadValue);
+  io::ReadError r = design->ReadItem(block, CDataExchangeContext(method), pasteContext);
+  if (result) *result = r;
+  if (r < 0) {
+    AString name;
+    if (const io::CBlock_named_value* nv = block.FindNamedValue(L"Name")) nv->GetValue().GetString(name);
+    return fail(L"design '" + name + L"' could not be read (error " + AString(r) + L")", r);
+  }
+  return design;
+}
+
+bool CDesignManager::Write(io::CBlock& projectBlock, AString* error) const {
+  m_ProjectVars.Write(projectBlock, L"ProjectVariables");
+  io::CBlock designs(L"Designs");
+  for (const auto& d : m_Designs) {
+    io::CBlock b;
+    if (!WriteDesignBlock(*d, b, kReadMethodProject, error)) return false;
+    designs << std::move(b);
+  }
+  projectBlock << std::move(designs);
+  return true;
+}
+
+io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* error) {
+  CVariableList vars;
+  if (vars.Read(projectBlock, L"ProjectVariables") < 0) {
+    if (error) *error = L"the project variables are damaged";
+    return io::k_BadValue;
+  }
+  // The variables are needed while the designs read their values.
+  CVariableList previous = m_ProjectVars;
+  m_ProjectVars = vars;
+  std::vector<std::unique_ptr<DesignBase>> read;
+  io::ReadError whole = io::k_Read;
+  if (const io::CBlock* designs = projectBlock.FindBlock(L"Designs")) {
+    for (const auto& item : *designs) {
+      const io::CBlock* b = item->AsBlock();
+      io::ReadError r = io::k_BadValue;
+      std::unique_ptr<DesignBase> d =
+          b ? ReadDesignBlock(*b, kReadMethodProject, nullptr, error, &r) : nullptr;
+      if (!b && error) *error = L"the designs block holds an item that is not a design";
+      bool clash = d && (FindDesign(d->GetName()) ||
+                         std::any_of(read.begin(), read.end(), [&](const auto& x) { return x->GetName() == d->GetName(); }));
+      if (!d || clash) {
+        if (clash && error) *error = L"two designs are named '" + d->GetName() + L"'";
+        // Designs read so far go again before the variables are put back.
+        while (!read.empty()) read.pop_back();
+        d.reset();
+        m_ProjectVars = previous;
+        return io::k_BadValue;
+      }
+      if (r == 1) whole = 1;
+      read.push_back(std::move(d));
+    }
+  }
+  for (auto& d : read) m_Designs.push_back(std::move(d));
+  return whole;
+}
+
+AString CDesignManager::CopyDesign(const DesignBase& design, AString* error) const {
+  io::CBlock b;
+  if (!WriteDesignBlock(design, b, kReadMethodCopy, error)) return AString();
+  return b.Pack();
+}
+
+DesignBase* CDesignManager::PasteDesign(const AString& packed, AString* error) {
+  io::CBlock block;
+  AString why;
+  if (io::CBlock::Unpack(packed, block, &why) != io::k_Read) {
+    if (error) *error = L"the pasted text is not a design block: " + why;
+    return nullptr;
+  }
+  CDesignPasteContext context(this);
+  std::unique_ptr<DesignBase> d = ReadDesignBlock(block, kReadMethodPaste, &context, error);
+  if (!d) return nullptr;
+  DesignBase* added = AddDesign(std::move(d));
+  if (!added && error) *error = L"the pasted design could not be added";
+  return added;
+}
+
+AString CDesignPasteContext::GetPastedDesignName(const AString& storedName) {
+  return m_Manager ? m_Manager->GetUniqueDesignName(storedName) : storedName;
+}

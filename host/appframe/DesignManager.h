@@ -1,0 +1,106 @@
+// The design manager of a project: it owns the project's designs and its
+// project variables, writes and reads them with the project file, and copies
+// and pastes whole designs.
+//
+//   IDesignMgr* dm = project.GetDesignMgr();
+//   DesignBase* d = dm->AddDesign(factory.CreateDesign(&project, L"Design1"));
+//   AString clip = dm->CopyDesign(*d);              // packed block text
+//   DesignBase* pasted = dm->PasteDesign(clip);     // "Design2": the name was taken
+//
+// Designs are created by their product's factory (FactoryBase.h), found on
+// the desktop by the product name stored with each design.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/appframe/DataExchangeContext.h"
+#include "host/appframe/VariableList.h"
+#include "host/plinth/AString.h"
+#include "host/plinth/Block.h"
+
+class DesignBase;
+class IDesktop;
+class IProject;
+
+class IDesignMgr {
+public:
+  virtual ~IDesignMgr() = default;
+  virtual IProject* GetIProject() const = 0;
+  virtual IDesktop* GetIDesktop() const = 0;
+  // The project variables ("$w").
+  virtual CVariableList& GetProjectVariables() = 0;
+  virtual const CVariableList& GetProjectVariables() const = 0;
+  virtual void GetDesigns(std::vector<DesignBase*>& out) const = 0;
+  // The design of that name (exact), or null.
+  virtual DesignBase* FindDesign(const AString& name) const = 0;
+  // Takes the design; null (and the design destroyed) for null, an empty
+  // name or a name already taken.
+  virtual DesignBase* AddDesign(std::unique_ptr<DesignBase> design) = 0;
+  // Hands the design back to the caller; null when it is not here.
+  virtual std::unique_ptr<DesignBase> RemoveDesign(DesignBase* design) = 0;
+  // `base` when no design has it, else base + the smallest free index.
+  virtual AString GetUniqueDesignName(const AString& base) const = 0;
+};
+
+class CDesignManager : public IDesignMgr {
+public:
+  // `desktop` null: the global one.
+  explicit CDesignManager(IProject* project, IDesktop* desktop = nullptr);
+  ~CDesignManager() override;
+  CDesignManager(const CDesignManager&) = delete;
+  CDesignManager& operator=(const CDesignManager&) = delete;
+
+  IProject* GetIProject() const override { return m_Project; }
+  IDesktop* GetIDesktop() const override;
+  CVariableList& GetProjectVariables() override { return m_ProjectVars; }
+  const CVariableList& GetProjectVariables() const override { return m_ProjectVars; }
+  void GetDesigns(std::vector<DesignBase*>& out) const override;
+  size_t GetNumDesigns() const { return m_Designs.size(); }
+  DesignBase* FindDesign(const AString& name) const override;
+  DesignBase* AddDesign(std::unique_ptr<DesignBase> design) override;
+  std::unique_ptr<DesignBase> RemoveDesign(DesignBase* design) override;
+  AString GetUniqueDesignName(const AString& base) const override;
+  // Destroys every design.
+  void Clear();
+
+  // One design as a block named "Design": "Product" (its factory's product
+  // name) and what the design writes. False (with `error`) when the design
+  // could not write itself.
+  bool WriteDesignBlock(const DesignBase& design, io::CBlock& out, ReadMethod method, AString* error = nullptr) const;
+  // A new design of the block's product, read from it (not added). Null with
+  // `error` for an unknown product or a design that does not read; `result`
+  // (may be null) gets the design's read result.
+  std::unique_ptr<DesignBase> ReadDesignBlock(const io::CBlock& block, ReadMethod method,
+                                              IDesignManagerPasteContext* pasteContext, AString* error = nullptr,
+                                              io::ReadError* result = nullptr);
+
+  // The project's part of the project file: "ProjectVariables" and "Designs".
+  bool Write(io::CBlock& projectBlock, AString* error = nullptr) const;
+  // Reads the project's designs into this (empty) manager: all of them or,
+  // when one does not read, none (answer -1 with `error`). 1 when a design
+  // read with something left out.
+  io::ReadError Read(const io::CBlock& projectBlock, AString* error = nullptr);
+
+  // Copy and paste of whole designs through packed block text.
+  AString CopyDesign(const DesignBase& design, AString* error = nullptr) const;
+  // The pasted design (under a free name), added; null with `error`.
+  DesignBase* PasteDesign(const AString& packed, AString* error = nullptr);
+
+private:
+  IProject* m_Project;
+  IDesktop* m_Desktop;
+  CVariableList m_ProjectVars;
+  std::vector<std::unique_ptr<DesignBase>> m_Designs;
+};
+
+// Names a pasted design so that it does not clash with the designs of a
+// manager (the stored name when it is free).
+class CDesignPasteContext : public IDesignManagerPasteContext {
+public:
+  explicit CDesignPasteContext(const IDesignMgr* manager) : m_Manager(manager) {}
+  AString GetPastedDesignName(const AString& storedName) override;
+
+private:
+  const IDesignMgr* m_Manager;
+};

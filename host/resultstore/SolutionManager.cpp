@@ -1,0 +1,133 @@
+#include "host/resultstore/SolutionManager.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+bool g_CanRecoverSolutions = false;
+}
+
+long BaseSolutionManager::AddSolution(const AString& name, int category) {
+  if (name.empty() || GetSolution(name)) return -1;
+  Solution s;
+  s.name = name;
+  s.id = m_NextID++;
+  s.category = category;
+  m_Solutions.push_back(std::move(s));
+  return m_Solutions.back().id;
+}
+
+bool BaseSolutionManager::RemoveSolution(long id) {
+  auto it = std::find_if(m_Solutions.begin(), m_Solutions.end(), [&](const Solution& s) { return s.id == id; });
+  if (it == m_Solutions.end()) return false;
+  m_Solutions.erase(it);
+  return true;
+}
+
+bool BaseSolutionManager::AddVariation(long id, const AString& variationKey) {
+  for (Solution& s : m_Solutions)
+    if (s.id == id) {
+      if (std::find(s.variations.begin(), s.variations.end(), variationKey) == s.variations.end())
+        s.variations.push_back(variationKey);
+      return true;
+    }
+  return false;
+}
+
+const BaseSolutionManager::Solution* BaseSolutionManager::FindSolution(long id) const {
+  for (const Solution& s : m_Solutions)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+void BaseSolutionManager::GetSolutions(std::vector<const ISolution*>& out) const {
+  for (const Solution& s : m_Solutions) out.push_back(&s);
+}
+
+const ISolution* BaseSolutionManager::GetSolution(const AString& name) const {
+  for (const Solution& s : m_Solutions)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+void BaseSolutionManager::GetSolutionList(int category, std::vector<const ISolution*>& out) const {
+  for (const Solution& s : m_Solutions)
+    if (s.category == category) out.push_back(&s);
+}
+
+bool BaseSolutionManager::IsSolutionPointSetValid(const ISolutionPointSet* set) const {
+  if (!set) return false;
+  std::vector<long> ids;
+  set->GetSolutionIDs(ids);
+  return std::all_of(ids.begin(), ids.end(), [&](long id) { return FindSolution(id) != nullptr; });
+}
+
+bool BaseSolutionManager::WriteModule(io::CBlock& block, ReadMethod method) const {
+  // A manager that never had a solution stores nothing; one that had keeps
+  // its next ID, so that IDs are not reused after a reload.
+  if (m_Solutions.empty() && m_NextID == 1) return false;
+  block << io::CBlock_named_value(L"NextID", io::CBlock_value(static_cast<long long>(m_NextID)));
+  for (const Solution& s : m_Solutions) {
+    io::CBlock b(L"Solution");
+    b << io::CBlock_named_value(L"Name", io::CBlock_value(s.name));
+    b << io::CBlock_named_value(L"ID", io::CBlock_value(static_cast<long long>(s.id)));
+    b << io::CBlock_named_value(L"Category", io::CBlock_value(s.category));
+    io::CBlock_vec v(L"Variations");
+    for (const AString& key : s.variations) v << io::CBlock_value(key);
+    b << v;
+    block << std::move(b);
+  }
+  return true;
+}
+
+io::ReadError BaseSolutionManager::ReadModule(const io::CBlock& block, bool recover, ReadMethod method) {
+  long long nextID = 0;
+  const io::CBlock_named_value* next = block.FindNamedValue(L"NextID");
+  if (!next || !next->GetValue().GetInt(nextID) || nextID < 1 || nextID > 0x7fffffffLL) return io::k_BadValue;
+  std::vector<Solution> read;
+  std::set<long> ids;
+  std::set<AString> names;
+  bool skipped = false;
+  for (const auto& item : block) {
+    if (item->GetName() != L"Solution") continue;
+    const io::CBlock* b = item->AsBlock();
+    Solution s;
+    long long id = 0;
+    bool ok = b != nullptr;
+    if (ok) {
+      const io::CBlock_named_value* n = b->FindNamedValue(L"Name");
+      const io::CBlock_named_value* i = b->FindNamedValue(L"ID");
+      const io::CBlock_named_value* c = b->FindNamedValue(L"Category");
+      const io::CBlock_vec* v = b->FindVec(L"Variations");
+      ok = n && i && c && v && n->GetValue().IsString() && n->GetValue().GetString(s.name) && !s.name.empty() &&
+           i->GetValue().GetInt(id) && id >= 1 && id < nextID && c->GetValue().GetInt(s.category) &&
+           v->QueryValues(s.variations) && !ids.count(static_cast<long>(id)) && !names.count(s.name);
+      for (const auto& val : v ? v->GetValues() : std::vector<io::CBlock_value>{}) ok = ok && val.IsString();
+    }
+    if (!ok) {
+      if (!recover) return io::k_BadValue;
+      skipped = true;
+      continue;
+    }
+    s.id = static_cast<long>(id);
+    ids.insert(s.id);
+    names.insert(s.name);
+    read.push_back(std::move(s));
+  }
+  m_Solutions = std::move(read);
+  m_NextID = static_cast<long>(nextID);
+  return skipped ? 1 : io::k_Read;
+}
+
+bool BaseSolutionManager::CanRecoverSolutions() { return g_CanRecoverSolutions; }
+void BaseSolutionManager::SetCanRecoverSolutions(bool recover) { g_CanRecoverSolutions = recover; }
+
+bool operator==(const BaseSolutionManager& a, const BaseSolutionManager& b) {
+  if (a.m_NextID != b.m_NextID || a.m_Solutions.size() != b.m_Solutions.size()) return false;
+  for (size_t i = 0; i < a.m_Solutions.size(); ++i) {
+    const auto& x = a.m_Solutions[i];
+    const auto& y = b.m_Solutions[i];
+    if (x.name != y.name || x.id != y.id || x.category != y.category || x.variations != y.variations) return false;
+  }
+  return true;
+}

@@ -1,0 +1,118 @@
+// The design's solution manager: the named solutions of a design (one per
+// solve setup and sweep), their variations, and the "SolutionManager"
+// sub-block of the design block that stores them.
+//
+//   BaseSolutionManager mgr;
+//   long id = mgr.AddSolution(L"Setup1 : LastAdaptive", 26);
+//   mgr.AddVariation(id, L"w='2mm'");
+//   io::CBlock b(L"SolutionManager");
+//   if (mgr.WriteModule(b, kReadMethodProject)) design << b;   // false: nothing to store
+//   BaseSolutionManager back;
+//   io::ReadError r = back.ReadModule(b, BaseSolutionManager::CanRecoverSolutions(), kReadMethodProject);
+//
+// Solution IDs are unique within one manager and never reused.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/appframe/DataExchangeContext.h"
+#include "host/plinth/AString.h"
+#include "host/plinth/Block.h"
+
+class ISolution {
+public:
+  virtual ~ISolution() = default;
+  virtual AString GetName() const = 0;
+  virtual long GetID() const = 0;
+  // A named part of the solution ("Freq" sweep points, field quantities...),
+  // or null.
+  virtual const ISolution* GetSubItem(const AString& name) const { return nullptr; }
+};
+
+// A set of solution points chosen for a report.
+class ISolutionPointSet {
+public:
+  virtual ~ISolutionPointSet() = default;
+  // The IDs of the solutions the set draws on.
+  virtual void GetSolutionIDs(std::vector<long>& ids) const = 0;
+};
+
+class ISolutionMgr {
+public:
+  virtual ~ISolutionMgr() = default;
+  // Every solution, in the order they were added.
+  virtual void GetSolutions(std::vector<const ISolution*>& out) const = 0;
+  virtual const ISolution* GetSolution(const AString& name) const = 0;
+  virtual const ISolution* GetSolutionByID(long id) const = 0;
+  // True when a solution of that ID exists.
+  virtual bool IsSolutionIDValid(long id) const = 0;
+  // The solutions of a category (the host's solution kinds: 26 for solutions
+  // that reports can be made from), in order.
+  virtual void GetSolutionList(int category, std::vector<const ISolution*>& out) const = 0;
+  // A point set is valid when every solution it draws on exists.
+  virtual bool IsSolutionPointSetValid(const ISolutionPointSet* set) const = 0;
+  virtual void InitSolutionFileManager() = 0;
+  // Whether reports of the older kind (kept in the results folder) are read.
+  virtual bool AreOldReportStructuresSupported() const = 0;
+};
+
+class BaseSolutionManager : public ISolutionMgr {
+public:
+  struct Solution : ISolution {
+    AString name;
+    long id = -1;
+    int category = 0;
+    std::vector<AString> variations;
+    AString GetName() const override { return name; }
+    long GetID() const override { return id; }
+  };
+
+  BaseSolutionManager() = default;
+  BaseSolutionManager(const BaseSolutionManager&) = default;
+  BaseSolutionManager& operator=(const BaseSolutionManager&) = default;
+  ~BaseSolutionManager() override = default;
+  // A deep copy of the same class.
+  virtual std::unique_ptr<BaseSolutionManager> Clone() const { return std::make_unique<BaseSolutionManager>(*this); }
+
+  // Adds a solution; answers its new ID (-1 for an empty or taken name).
+  long AddSolution(const AString& name, int category);
+  bool RemoveSolution(long id);
+  // False when there is no such solution; a variation already listed is kept once.
+  bool AddVariation(long id, const AString& variationKey);
+  const Solution* FindSolution(long id) const;
+  size_t GetNumSolutions() const { return m_Solutions.size(); }
+
+  void GetSolutions(std::vector<const ISolution*>& out) const override;
+  const ISolution* GetSolution(const AString& name) const override;
+  const ISolution* GetSolutionByID(long id) const override { return FindSolution(id); }
+  bool IsSolutionIDValid(long id) const override { return FindSolution(id) != nullptr; }
+  void GetSolutionList(int category, std::vector<const ISolution*>& out) const override;
+  bool IsSolutionPointSetValid(const ISolutionPointSet* set) const override;
+  void InitSolutionFileManager() override { ++m_FileManagerInits; }
+  int GetFileManagerInitCount() const { return m_FileManagerInits; }
+  bool AreOldReportStructuresSupported() const override { return m_OldReports; }
+  void SetOldReportStructuresSupported(bool s) { m_OldReports = s; }
+
+  // Writes the solutions into `block` (the "SolutionManager" sub-block);
+  // false when there is nothing to store: the manager never had a solution
+  // (the caller then leaves the sub-block out). May throw std::bad_alloc.
+  virtual bool WriteModule(io::CBlock& block, ReadMethod method) const;
+  // Reads the solutions of the sub-block, replacing the current ones:
+  // 0 read; 1 read with damaged solutions left out (only with `recover`);
+  // -1 damaged, nothing changed.
+  virtual io::ReadError ReadModule(const io::CBlock& block, bool recover, ReadMethod method);
+
+  // Whether a read may leave out damaged solutions and keep the others
+  // (false unless set): a process-wide setting of the host.
+  static bool CanRecoverSolutions();
+  static void SetCanRecoverSolutions(bool recover);
+
+  friend bool operator==(const BaseSolutionManager& a, const BaseSolutionManager& b);
+
+private:
+  std::vector<Solution> m_Solutions;
+  long m_NextID = 1;
+  int m_FileManagerInits = 0;
+  bool m_OldReports = false;
+};

@@ -1,0 +1,200 @@
+// EMDesignBase: the base class of every EM design of a product library.
+//
+// The host's DesignBase gives the design its name, modules, instances,
+// variables, editor and managers; EMDesignBase adds what EM products share
+// (the three EM interfaces, sibling components, persistence with the
+// "SolutionManager" sub-block, copy and paste of the model, the editor's
+// post-processing mode) and leaves the product's parts to pure operations.
+//
+//   class CMyDesign : public EMDesignBase {
+//   public:
+//     CMyDesign(FactoryBase* f, IProject* p, const AString& n) : EMDesignBase(f, p, n) {}
+//     EMDefaults* GetEMDefaults(IDesktop*) override { return &m_Options; }
+//     CDesignDataMgr* GetDesignDataMgrForEdit() override { return &m_Data; }
+//     I3DModeler* GetModeler() const override { return m_Modeler.get(); }
+//     ...
+//   };
+//   void* p = design->GetInterface(6);   // the IEMDesign part, as IEMDesign*
+//
+// Copies: a copy has its own modules (those that copy themselves), its own
+// solution manager, and re-points its solution module to its own module of
+// that name (null when the copy has none); it takes over no deferred
+// command. So a copy never reaches objects of the original, which may go
+// first.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "EMCoreInterfaces/IEMDesign.h"
+#include "emkern/EMOutputVariableHelper.h"
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/DesignDataMgr.h"
+#include "host/appframe/Modeler.h"
+#include "host/linkbridge/LinkedDesign.h"
+#include "host/viewkit/Factory.h"
+
+class CBoundaryModule;
+class CEMParvSetupData;
+class CSolutionModule;
+class CSolveSetupModule;
+class DataLinkCmdHelper;
+class EMDefaults;
+class IDesktop;
+class IMeshSetupModule;
+class IParavexSetup;
+class IProdParvSetupData;
+class ISolutionPointSet;
+class CPropertyPage;
+
+// Sibling components found by name (DoGetDllFactoryInterface).
+class IFieldsPostFactory : public IFactory {};
+class IMeshSetupFactory : public IFactory {};
+class IRadFieldFactory : public IFactory {};
+extern const GUID IID_IFieldsPostFactory;
+extern const GUID IID_IMeshSetupFactory;
+extern const GUID IID_IRadFieldFactory;
+
+// The EM interface of a design's modules.
+class IKessel {
+public:
+  virtual ~IKessel() = default;
+  virtual void OnGeometryIDsChanged(CGeometryIDChangeContext* context, QuorraCommand* cmd) {}
+};
+
+class EMDesignBase : public DesignBase,
+                     public virtual IEMDesign,
+                     public virtual ILinkedDesign,
+                     public virtual IGeometry3DEMDesign,
+                     public virtual IFieldsPostEMDesign,
+                     public EMOutputVariableHelper {
+public:
+  EMDesignBase(FactoryBase* factory, IProject* project, const AString& name);
+  EMDesignBase(const EMDesignBase& other);
+  EMDesignBase& operator=(const EMDesignBase& other);
+  ~EMDesignBase() override;
+
+  // 6, 52002, 52003: the EM interface parts; anything else DesignBase's.
+  void* GetInterface(int id) override;
+
+  // ---- sibling components (class-wide, looked up once; a null answer is
+  // looked up again on the next call)
+  static IFieldsPostFactory* GetIFieldsReporterFactory(IDesktop* desktop);
+  static IMeshSetupFactory* GetIMeshSetupFactory(IDesktop* desktop);
+  static IRadFieldFactory* GetIRadFieldFactory(IDesktop* desktop);
+  IFieldsPostFactory* GetIFieldsReporterFactory() const { return GetIFieldsReporterFactory(GetIDesktop()); }
+  IMeshSetupFactory* GetIMeshSetupFactory() const { return GetIMeshSetupFactory(GetIDesktop()); }
+  IRadFieldFactory* GetIRadFieldFactory() const { return GetIRadFieldFactory(GetIDesktop()); }
+  // Forgets the cached components (the host calls it when the siblings unload).
+  static void ResetSiblingFactories();
+
+  // ---- product hooks and design operations
+  virtual EMDefaults* GetEMDefaults(IDesktop* desktop) = 0;
+  virtual bool ReloadSolutionDataOnUndo() const { return true; }
+  virtual CBoundaryModule* GetBoundaryModule() const { return nullptr; }
+  virtual CSolveSetupModule* GetSolveSetupModule() = 0;
+  virtual IMeshSetupModule* GetMeshSetupModule() const { return nullptr; }
+  virtual void GetLinkableSolutions(const AString& name, std::vector<AString>& names) const;
+  virtual void GetDataLinkKeys(std::map<long, long>& keys) const {}
+  virtual bool CustomSetupPartner(const DataLinkCmdHelper* helper) const { return true; }
+  virtual void SetEditMode();
+  virtual void SetupEMDisplayItemsDlg() {}
+  virtual bool IsEditorAtPostProcessingMode() const;
+  virtual void SetGeometryModeIn2DDesign(IDesignInstance* instance, int plane) {}
+  virtual CDesignDataMgr* GetDesignDataMgrForEdit() = 0;
+  virtual bool IsPostProcessingMode() const { return false; }
+  virtual void SetPostProcessingMode();
+  virtual bool IsSolutionPointSetDefinitionValid(ISolutionMgr* mgr, ISolutionPointSet* set) const;
+  virtual int GetVariableEditImpact(const VariableValues& values) = 0;
+  virtual bool IsRadiationReport(unsigned reportType) const { return false; }
+
+  // ---- IEMDesign defaults
+  const IGeometryManagerInstance* GetGeometryManagerInstance(IDesignInstance* instance) override;
+  IFieldEngineManager* GetFieldEngineManager() override;
+  void GetDefaultFrequencyForRefinement(Value& freq) override;
+  void OnGeometryIDsChanged(CGeometryIDChangeContext* context, QuorraCommand* cmd) override;
+  void GetExtraArgumentForDuplicate(ScriptArgInfo& out) const override;
+  bool IsVolumeIntersectionConsideredValid(long& result, long body1, long body2) const override;
+  const IMeshSetupManager* GetMeshSetupManager() const override;
+  int GetAcisVersionOfPreAcis14LegacyProjects() const override { return -1; }
+  void OnVisualizationSettingsChange() override;
+
+  // ---- output variables (the design's list, DesignBase::GetOutputVariables)
+  // Appends the design's output variables; answers their count.
+  virtual unsigned GetOutputVariablesUtil(std::vector<const OutputVariable*>& out) const;
+  void GetOutputVariablesMap(OutputVariableNameMap& map, OutputVariableFilter filter) const override;
+  bool DoesOutputVarExpressionRequireContext(const AString& name) const override;
+  // The contexts of an output variable that the filter keeps (the filter is
+  // asked about the output variable's name).
+  void GetContextsForOutputVariable(OutputVariableNameMap& map, const AString& outputVariable,
+                                    OutputVariableFilter filter) const override;
+  bool IsOutputVariableOfReportType(unsigned reportType, const AString& name) const override;
+
+  // ---- ILinkedDesign
+  AString GetPartnerProductName(const AString& partner) const override;
+  ILinkedDataManager* GetLinkedDataMgr() override;
+
+  // ---- persistence, copy and paste, editor mode
+  bool WriteItem(io::CBlock& block, bool notifyEditor, const CDataExchangeContext& ctx) const override;
+  io::ReadError ReadItem(const io::CBlock& block, const CDataExchangeContext& ctx,
+                         IDesignManagerPasteContext* pasteContext) override;
+  // The legacy forms are not supported: check "0", then -1 / false.
+  io::ReadError ReadItem(const io::CBlock& block, ReadMethod method, IDesignManagerPasteContext* pasteContext);
+  bool WriteItem(io::CBlock& block, bool notifyEditor, ReadMethod method) const;
+  bool CopyDesign(io::CBlock& block);
+  bool PasteDesign(const io::CBlock& block);
+  // 0 when the modeler pasted the packed block, 531 otherwise.
+  QuorraCommandError Paste(const AString& packed);
+  bool NeedToWarnLossOfSolution() const;
+  bool GetPostProcessingFlag() const { return m_PostProcessing; }
+
+  // ---- small operations
+  CSolutionModule* GetSolutionModule() const { return mSolutionModule; }
+  void SetSolutionModule(CSolutionModule* module) { mSolutionModule = module; }
+  const CDesignDataMgr* GetDesignDataMgr() const;
+  void SetupDisplayItemsDlg() { SetupEMDisplayItemsDlg(); }
+  void LoadBitmaps() {}
+  void CreateDesignElement(const AString& name) {}
+  int GetDataControlBlockNetlistString(std::vector<AString>& names, bool flag) { return 0; }
+  void* GetIDispatch() { return nullptr; }
+  bool GetIsSolvedForProjectPreview() const { return IsPostProcessingMode(); }
+  bool DisablingAllAsolFileCaching() const { return m_CachingLocks > 0; }
+  // true: one more lock; false: one lock less. Unlocking with no lock held is
+  // reported (check "DisablingAllAsolFileCaching()") and leaves the count at
+  // 0, so that the next lock really disables caching.
+  void DisableAllAsolFileCaching(bool disable) const;
+  int GetAsolFileCachingLockCount() const { return m_CachingLocks; }
+  bool SetEvaluatingExpressionCache(bool evaluating);
+  bool IsEvaluatingExpressionCache() const { return m_EvaluatingExpressionCache; }
+  bool GetEnableUpdateReports() const { return m_EnableUpdateReports; }
+  QuorraCommand* GetDeferredCommand() const { return m_DeferredCommand; }
+  void InitSolutionFileManager();
+  void OnDeselectAll() const;
+  IPropServer* GetIPropServer(const AString& name) override;
+  void ListInstanceKeys(std::vector<AString>& keys) const;
+  int GetParavexOptions(const AString& experiment) const override;
+  // The "Options" page of a parametric study (owned by the caller), made
+  // under the factory's module state and given the project's desktop.
+  std::unique_ptr<CPropertyPage> CustomizeParavexSetup(IParavexSetup* setup);
+  // The product data of a parametric study (owned by the caller) on the
+  // modeler's geometry; null (check "0") without a modeler.
+  std::unique_ptr<IProdParvSetupData> CreateProdParvSetupData();
+  static AString GetNameForAllContexts() { return AString(L"All"); }
+  static long GetIDForAllContexts() { return -2; }
+
+protected:
+  // The deferred command of report updates (Part of the update logic).
+  void SetDeferredCommand(QuorraCommand* cmd) { m_DeferredCommand = cmd; }
+  void SetEnableUpdateReportsFlag(bool enable) { m_EnableUpdateReports = enable; }
+
+private:
+  void CopyEMMembers(const EMDesignBase& other);
+
+  CSolutionModule* mSolutionModule = nullptr;
+  mutable bool m_PostProcessing = false;
+  mutable int m_CachingLocks = 0;
+  bool m_EnableUpdateReports = true;
+  QuorraCommand* m_DeferredCommand = nullptr;
+  bool m_EvaluatingExpressionCache = false;
+};

@@ -1,0 +1,395 @@
+#include "kessel/design/EMDesignBase.h"
+
+#include <gtest/gtest.h>
+
+#include "host/appframe/QuorraApp.h"
+#include "host/plinth/BlockText.h"
+#include "host/plinth/Assert.h"
+#include "host/plinth/MessageManager.h"
+#include "host/viewkit/QuorraCommand.h"
+#include "kessel/KesselInit.h"
+#include "kessel/design/testing/DesignTestSupport.h"
+
+using namespace designtest;
+
+namespace {
+
+class DesignLevelDummyCmd : public QuorraCommand {
+public:
+  explicit DesignLevelDummyCmd(IProject* p) : QuorraCommand(p, nullptr) {}
+  bool DoIt() override { return true; }
+};
+
+class EMDesignTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitializeKessel(&app);
+    design = static_cast<TestDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"Design1")));
+    ASSERT_NE(design, nullptr);
+  }
+  void TearDown() override { InitializeKessel(nullptr); }
+
+  // A design with something in every stored field.
+  void Fill(TestDesign& d) {
+    d.GetDesignEditor().GetLocalVariables().SetVariable(L"w", Value(L"2mm", Units::kNoUnits));
+    d.GetDesignEditor().GetIndexedVariables().SetVariable(L"k", Value(L"3", Units::kNoUnits), CVariableList::k_HiddenFlag);
+    d.values->value = 42;
+    d.data.material = 9;
+    long id = d.GetSolutionManager()->AddSolution(L"Setup1 : LastAdaptive", 26);
+    d.GetSolutionManager()->AddVariation(id, L"w='2mm'");
+    auto* inst = static_cast<TestInstance*>(d.AddInstance(d.CreateDesignInstance(L"Design1")));
+    inst->SetInstanceVariable(L"w", Value(L"3mm", Units::kNoUnits));
+    inst->AddReportToList(std::make_unique<CReport>(L"S Parameter Plot 1", 4));
+  }
+
+  QuorraApp app;
+  TestFactory factory;
+  QuorraProject project{L"Proj"};
+  TestDesign* design = nullptr;
+};
+
+void ExpectSameDesign(const TestDesign& a, const TestDesign& b) {
+  EXPECT_EQ(a.GetName(), b.GetName());
+  EXPECT_TRUE(a.GetIDesignEditor()->GetLocalVariables() == b.GetIDesignEditor()->GetLocalVariables());
+  EXPECT_TRUE(a.GetIDesignEditor()->GetIndexedVariables() == b.GetIDesignEditor()->GetIndexedVariables());
+  EXPECT_EQ(a.values->value, b.values->value);
+  EXPECT_EQ(a.data.material, b.data.material);
+  EXPECT_TRUE(*a.GetSolutionManager() == *b.GetSolutionManager());
+  std::vector<DesignInstanceBase*> ia, ib;
+  a.GetDesignInstances(ia);
+  b.GetDesignInstances(ib);
+  ASSERT_EQ(ia.size(), ib.size());
+  for (size_t i = 0; i < ia.size(); ++i) {
+    EXPECT_EQ(ia[i]->GetName(), ib[i]->GetName());
+    EXPECT_EQ(ia[i]->GetCurrentVariationKey(), ib[i]->GetCurrentVariationKey());
+    ASSERT_EQ(ia[i]->GetReports().size(), ib[i]->GetReports().size());
+    for (size_t r = 0; r < ia[i]->GetReports().size(); ++r) {
+      EXPECT_EQ(ia[i]->GetReports()[r]->GetReportName(), ib[i]->GetReports()[r]->GetReportName());
+      EXPECT_EQ(ia[i]->GetReports()[r]->GetReportType(), ib[i]->GetReports()[r]->GetReportType());
+    }
+  }
+}
+
+TEST_F(EMDesignTest, InterfaceIdsGiveTheExactInterfaceParts) {
+  EXPECT_EQ(design->GetInterface(6), static_cast<void*>(static_cast<IEMDesign*>(design)));
+  EXPECT_EQ(design->GetInterface(52002), static_cast<void*>(static_cast<IGeometry3DEMDesign*>(design)));
+  EXPECT_EQ(design->GetInterface(52003), static_cast<void*>(static_cast<IFieldsPostEMDesign*>(design)));
+  // The parts sit at different addresses: a plain `this` would be wrong for some.
+  EXPECT_NE(design->GetInterface(52002), design->GetInterface(52003));
+  EXPECT_EQ(static_cast<IEMDesign*>(design->GetInterface(6))->GetModeler(), &design->modeler);
+  for (int id : {1, 0, 7, 32, 52001, 52004}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(design->GetInterface(id), design->DesignBase::GetInterface(id));
+  }
+  EXPECT_EQ(design->GetInterface(1), static_cast<void*>(static_cast<IDesign*>(design)));
+}
+
+class FakeFieldsPost : public IFieldsPostFactory {
+public:
+  int inits = 0;
+  bool InitializeFactory(IDesktop*) override {
+    ++inits;
+    return true;
+  }
+};
+
+TEST_F(EMDesignTest, SiblingLookUpIsCachedOnSuccessAndRetriedAfterNull) {
+  EMDesignBase::ResetSiblingFactories();
+  AssertRecorder asserts;
+  FakeFieldsPost fields;
+  EXPECT_EQ(design->GetIFieldsReporterFactory(), nullptr);
+  EXPECT_TRUE(asserts.Has("m_IFieldsReporterFactory"));
+  EXPECT_EQ(EMDesignBase::GetIMeshSetupFactory(nullptr), nullptr);
+  EXPECT_EQ(asserts.Count(), 1u);  // only the fields post-processor is reported
+
+  RegisterDllFactoryInterface(L"fieldspostprocessor", IID_IFieldsPostFactory, &fields);
+  EXPECT_EQ(design->GetIFieldsReporterFactory(), &fields);  // retried
+  EXPECT_EQ(fields.inits, 1);
+  UnregisterDllFactoryInterface(L"fieldspostprocessor", IID_IFieldsPostFactory);
+  EXPECT_EQ(EMDesignBase::GetIFieldsReporterFactory(nullptr), &fields);  // cached, not looked up
+  EXPECT_EQ(fields.inits, 1);
+  EMDesignBase::ResetSiblingFactories();
+}
+
+TEST_F(EMDesignTest, CachingLockCountStaysBalancedAndNeverGoesNegative) {
+  AssertRecorder asserts;
+  EXPECT_FALSE(design->DisablingAllAsolFileCaching());
+  design->DisableAllAsolFileCaching(false);  // unbalanced unlock
+  EXPECT_TRUE(asserts.Has("DisablingAllAsolFileCaching()"));
+  EXPECT_EQ(design->GetAsolFileCachingLockCount(), 0);
+  // A writer's lock now really disables caching, and its unlock enables it again.
+  design->DisableAllAsolFileCaching(true);
+  EXPECT_TRUE(design->DisablingAllAsolFileCaching());
+  design->DisableAllAsolFileCaching(false);
+  EXPECT_FALSE(design->DisablingAllAsolFileCaching());
+  design->DisableAllAsolFileCaching(true);
+  design->DisableAllAsolFileCaching(true);
+  design->DisableAllAsolFileCaching(false);
+  EXPECT_TRUE(design->DisablingAllAsolFileCaching());
+  design->DisableAllAsolFileCaching(false);
+  EXPECT_EQ(asserts.Count(), 1u);
+}
+
+TEST_F(EMDesignTest, WrittenPackedUnpackedAndReadBackIsEqualWithAndWithoutSolutions) {
+  for (bool withSolutions : {true, false}) {
+    SCOPED_TRACE(withSolutions);
+    QuorraProject p(L"P");
+    auto* d = static_cast<TestDesign*>(p.GetDesignMgr()->AddDesign(factory.CreateDesign(&p, L"Design1")));
+    Fill(*d);
+    if (!withSolutions) d->SetSolutionManager(std::make_unique<BaseSolutionManager>());
+    io::CBlock block(L"Design");
+    ASSERT_TRUE(d->WriteItem(block, true, CDataExchangeContext(kReadMethodProject)));
+    EXPECT_EQ(block.FindBlock(L"SolutionManager") != nullptr, withSolutions);
+    EXPECT_EQ(d->GetAsolFileCachingLockCount(), 0);
+    io::CBlock unpacked;
+    ASSERT_EQ(io::CBlock::Unpack(block.Pack(), unpacked), io::k_Read);
+    ASSERT_TRUE(unpacked == block);
+
+    QuorraProject fresh(L"Q");
+    auto back = factory.CreateDesign(&fresh, L"Other");
+    auto* b = static_cast<TestDesign*>(back.get());
+    b->data.afterResult = io::k_Read;
+    EXPECT_EQ(b->ReadItem(unpacked, CDataExchangeContext(kReadMethodProject), nullptr), io::k_Read);
+    ExpectSameDesign(*d, *b);
+    // Written again, the block is the same text.
+    io::CBlock again(L"Design");
+    ASSERT_TRUE(b->WriteItem(again, true, CDataExchangeContext(kReadMethodProject)));
+    EXPECT_EQ(again.Pack(), block.Pack());
+  }
+}
+
+TEST_F(EMDesignTest, WithoutSolutionManagerBlockTheDataManagersResultIsTheAnswer) {
+  io::CBlock block(L"Design");
+  ASSERT_TRUE(design->WriteItem(block, false, CDataExchangeContext(kReadMethodProject)));
+  ASSERT_EQ(block.FindBlock(L"SolutionManager"), nullptr);
+  auto back = factory.CreateDesign(&project, L"X");
+  static_cast<TestDesign*>(back.get())->data.afterResult = 1;
+  EXPECT_EQ(back->ReadItem(block, CDataExchangeContext(kReadMethodProject), nullptr), 1);
+}
+
+TEST_F(EMDesignTest, NotifyEditorOnlyWhenAsked) {
+  io::CBlock a(L"Design"), b(L"Design");
+  design->WriteItem(a, false, CDataExchangeContext(kReadMethodProject));
+  EXPECT_EQ(design->GetDesignEditor().GetWriteNotifications(), 0);
+  design->WriteItem(b, true, CDataExchangeContext(kReadMethodProject));
+  EXPECT_EQ(design->GetDesignEditor().GetWriteNotifications(), 1);
+}
+
+TEST_F(EMDesignTest, ThrowingSolutionManagerFailsTheWriteWithBalancedLocks) {
+  design->SetSolutionManager(std::make_unique<ThrowingSolutionManager>());
+  design->GetSolutionManager()->AddSolution(L"Setup1 : LastAdaptive", 26);
+  io::CBlock block(L"Design");
+  EXPECT_FALSE(design->WriteItem(block, true, CDataExchangeContext(kReadMethodProject)));
+  EXPECT_EQ(block.FindBlock(L"SolutionManager"), nullptr);
+  EXPECT_EQ(design->GetAsolFileCachingLockCount(), 0);
+  EXPECT_FALSE(design->DisablingAllAsolFileCaching());
+  // So the project is not saved and says why.
+  AString error;
+  EXPECT_FALSE(project.Save(AString(::testing::TempDir() + "throwing.kproj"), &error));
+  EXPECT_NE(error.Find(L"Design1"), -1) << error.ToUtf8();
+}
+
+TEST_F(EMDesignTest, DataManagerWriteFailureFailsTheWrite) {
+  design->data.failWrite = true;
+  io::CBlock block(L"Design");
+  EXPECT_FALSE(design->WriteItem(block, true, CDataExchangeContext(kReadMethodProject)));
+}
+
+TEST_F(EMDesignTest, DamagedModuleBlockKeepsLoadingAndIsReported) {
+  Fill(*design);
+  io::CBlock block(L"Design");
+  ASSERT_TRUE(design->WriteItem(block, true, CDataExchangeContext(kReadMethodProject)));
+  io::CBlock* values = block.FindBlockForEdit(L"Values");
+  ASSERT_NE(values, nullptr);
+  values->clear();
+  *values << io::CBlock_named_value(L"Value", io::CBlock_value(L"not a number"));
+  app.GetMessageManager()->ClearMessageWindow();
+
+  auto back = factory.CreateDesign(&project, L"X");
+  auto* b = static_cast<TestDesign*>(back.get());
+  io::ReadError r = b->ReadItem(block, CDataExchangeContext(kReadMethodProject), nullptr);
+  EXPECT_EQ(r, 1);  // read, with a part left out
+  EXPECT_EQ(b->values->value, 0);
+  EXPECT_EQ(b->data.material, 9);
+  EXPECT_EQ(b->GetSolutionManager()->GetNumSolutions(), 1u);
+  ASSERT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 1u);
+  EXPECT_EQ(app.GetMessageManager()->GetMessageWindow()[0].message.GetSeverity(), QuorraMessage::k_Warning);
+  EXPECT_EQ(app.GetMessageManager()->GetMessageWindow()[0].message.GetContextText(), L"Design1");
+}
+
+TEST_F(EMDesignTest, DamagedDesignBlocksAnswerNegative) {
+  Fill(*design);
+  io::CBlock good(L"Design");
+  ASSERT_TRUE(design->WriteItem(good, true, CDataExchangeContext(kReadMethodProject)));
+  struct Case {
+    const char* what;
+    std::function<void(io::CBlock&)> damage;
+  };
+  const Case cases[] = {
+      {"no name", [](io::CBlock& b) { b.RemoveItems(L"Name"); }},
+      {"empty name", [](io::CBlock& b) { b.RemoveItems(L"Name"); b << io::CBlock_named_value(L"Name", L""); }},
+      {"name not text", [](io::CBlock& b) { b.RemoveItems(L"Name"); b << io::CBlock_named_value(L"Name", 3); }},
+      {"no product data", [](io::CBlock& b) { b.RemoveItems(L"Material"); }},
+      {"damaged solutions",
+       [](io::CBlock& b) { b.FindBlockForEdit(L"SolutionManager")->RemoveItems(L"NextID"); }},
+      {"solution with a taken id",
+       [](io::CBlock& b) {
+         io::CBlock* sm = b.FindBlockForEdit(L"SolutionManager");
+         io::CBlock copy = *sm->FindBlock(L"Solution");
+         *sm << copy;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    io::CBlock block = good;
+    c.damage(block);
+    auto back = factory.CreateDesign(&project, L"X");
+    EXPECT_LT(back->ReadItem(block, CDataExchangeContext(kReadMethodProject), nullptr), 0);
+  }
+}
+
+TEST_F(EMDesignTest, PasteWithoutContextReportsAndKeepsStoredName) {
+  io::CBlock block(L"Design");
+  ASSERT_TRUE(design->WriteItem(block, true, CDataExchangeContext(kReadMethodCopy)));
+  AssertRecorder asserts;
+  auto back = factory.CreateDesign(&project, L"X");
+  EXPECT_GE(back->ReadItem(block, CDataExchangeContext(kReadMethodPaste), nullptr), 0);
+  EXPECT_TRUE(asserts.Has("pasteContext"));
+  EXPECT_EQ(back->GetName(), L"Design1");
+}
+
+TEST_F(EMDesignTest, DesignManagerPastesUnderAFreeName) {
+  Fill(*design);
+  CDesignManager& dm = project.GetDesignManager();
+  AString clip = dm.CopyDesign(*design);
+  ASSERT_FALSE(clip.empty());
+  DesignBase* second = dm.PasteDesign(clip);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetName(), L"Design2");
+  DesignBase* third = dm.PasteDesign(clip);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetName(), L"Design3");
+  auto* s = static_cast<TestDesign*>(second);
+  EXPECT_EQ(s->values->value, 42);
+  EXPECT_EQ(s->GetSolutionManager()->GetNumSolutions(), 1u);
+  // Something that is not a design block is refused.
+  AString error;
+  EXPECT_EQ(dm.PasteDesign(L"$begin 'Design'\n", &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(dm.GetNumDesigns(), 3u);
+}
+
+TEST_F(EMDesignTest, ProjectFileRoundTripAndDamagedFileLoadsNothing) {
+  Fill(*design);
+  project.GetDesignMgr()->GetProjectVariables().SetVariable(L"$h", Value(L"1mm", Units::kNoUnits));
+  const AString path(::testing::TempDir() + "design_roundtrip.kproj");
+  AString error;
+  ASSERT_TRUE(project.Save(path, &error)) << error.ToUtf8();
+  QuorraProject back(L"New");
+  ASSERT_EQ(back.Open(path, &error), io::k_Read) << error.ToUtf8();
+  EXPECT_EQ(back.GetName(), L"Proj");
+  auto* d = static_cast<TestDesign*>(back.GetDesignMgr()->FindDesign(L"Design1"));
+  ASSERT_NE(d, nullptr);
+  ExpectSameDesign(*design, *d);
+  EXPECT_TRUE(back.GetDesignMgr()->GetProjectVariables() == project.GetDesignMgr()->GetProjectVariables());
+
+  // A second design whose solutions are damaged: the whole file is refused.
+  io::CBlock root;
+  ASSERT_EQ(io::ReadBlockFile(path, root), io::k_Read);
+  io::CBlock* designs = root.FindBlockForEdit(L"Designs");
+  io::CBlock copy = *designs->FindBlock(L"Design");
+  copy.RemoveItems(L"Name");
+  copy << io::CBlock_named_value(L"Name", L"Design9");
+  copy.FindBlockForEdit(L"SolutionManager")->RemoveItems(L"NextID");
+  *designs << copy;
+  ASSERT_TRUE(io::WriteBlockFile(path, root));
+  QuorraProject damaged(L"D");
+  EXPECT_LT(damaged.Open(path, &error), 0);
+  EXPECT_NE(error.Find(L"Design9"), -1) << error.ToUtf8();
+  EXPECT_EQ(damaged.GetDesignManager().GetNumDesigns(), 0u);
+}
+
+TEST_F(EMDesignTest, CopyOutlivesItsOriginal) {
+  Fill(*design);
+  auto cmd = std::make_unique<DesignLevelDummyCmd>(&project);
+  design->SetDeferredCommand(cmd.get());
+  auto original = project.GetDesignMgr()->RemoveDesign(design);
+  auto copy = std::make_unique<TestDesign>(*static_cast<TestDesign*>(original.get()));
+  ASSERT_NE(copy->GetSolutionModule(), nullptr);
+  EXPECT_NE(copy->GetSolutionModule(), static_cast<TestDesign*>(original.get())->GetSolutionModule());
+  EXPECT_EQ(copy->GetSolutionModule()->GetDesign(), copy.get());
+  EXPECT_EQ(copy->GetDeferredCommand(), nullptr);
+  original.reset();
+  cmd.reset();
+  // Everything the copy reaches is its own.
+  EXPECT_EQ(copy->GetSolutionModule()->GetManager(), copy->GetSolutionManager());
+  EXPECT_EQ(copy->values->value, 42);
+  io::CBlock block(L"Design");
+  EXPECT_TRUE(copy->WriteItem(block, true, CDataExchangeContext(kReadMethodProject)));
+  // A copy whose solution module does not copy itself has none.
+  auto* sm = static_cast<FakeSolutionModule*>(copy->GetSolutionModule());
+  sm->copyWithDesign = false;
+  TestDesign second(*copy);
+  EXPECT_EQ(second.GetSolutionModule(), nullptr);
+}
+
+TEST_F(EMDesignTest, CopyAndPasteOfTheModel) {
+  design->modeler.items = {1, 2, 3};
+  io::CBlock block(L"Model");
+  EXPECT_TRUE(design->CopyDesign(block));
+  EXPECT_TRUE(design->PasteDesign(block));
+  EXPECT_EQ(design->modeler.items, (std::vector<long>{1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(design->Paste(block.Pack()), 0);
+  EXPECT_EQ(design->Paste(L"not a block"), 531);
+  design->modeler.refusePaste = true;
+  EXPECT_EQ(design->Paste(block.Pack()), 531);
+}
+
+TEST_F(EMDesignTest, EditorModeAndLossOfSolutionWarning) {
+  EXPECT_FALSE(design->NeedToWarnLossOfSolution());
+  design->modeler.mode = I3DModeler::k_PostProcessingMode;
+  io::CBlock a(L"Design");
+  design->WriteItem(a, true, CDataExchangeContext(kReadMethodCopy));  // only project writes record it
+  EXPECT_FALSE(design->NeedToWarnLossOfSolution());
+  io::CBlock b(L"Design");
+  design->WriteItem(b, true, CDataExchangeContext(kReadMethodProject));
+  EXPECT_TRUE(design->GetPostProcessingFlag());
+  EXPECT_TRUE(design->NeedToWarnLossOfSolution());
+  design->postProcessing = true;
+  EXPECT_FALSE(design->NeedToWarnLossOfSolution());
+
+  // SetEditMode refreshes the active instance when the mode changes.
+  auto* inst = design->AddInstance(design->CreateDesignInstance(L"Design1"));
+  auto* desktop = static_cast<QuorraDesktop*>(GetGlobalIDesktop());
+  desktop->SetActiveDesignInstance(inst);
+  desktop->ClearRefreshedInstances();
+  design->postProcessing = false;
+  design->SetEditMode();
+  EXPECT_EQ(design->modeler.mode, I3DModeler::k_ModellingMode);
+  EXPECT_EQ(desktop->GetRefreshedInstances(), std::vector<IDesignInstance*>{inst});
+  design->SetEditMode();  // no change: no refresh
+  EXPECT_EQ(desktop->GetRefreshedInstances().size(), 1u);
+  desktop->SetActiveDesignInstance(nullptr);
+}
+
+TEST_F(EMDesignTest, ReadWithProductInPostProcessingModeRestoresIt) {
+  design->GetSolutionManager()->AddSolution(L"S", 26);
+  io::CBlock block(L"Design");
+  ASSERT_TRUE(design->WriteItem(block, true, CDataExchangeContext(kReadMethodProject)));
+  auto back = factory.CreateDesign(&project, L"X");
+  auto* b = static_cast<TestDesign*>(back.get());
+  b->postProcessing = true;
+  EXPECT_EQ(b->ReadItem(block, CDataExchangeContext(kReadMethodProject), nullptr), 0);
+  EXPECT_EQ(b->modeler.mode, I3DModeler::k_PostProcessingMode);
+}
+
+TEST_F(EMDesignTest, LegacyFormsAreRefused) {
+  AssertRecorder asserts;
+  io::CBlock block(L"Design");
+  EXPECT_FALSE(design->WriteItem(block, true, kReadMethodProject));
+  EXPECT_EQ(design->ReadItem(block, kReadMethodProject, nullptr), -1);
+  EXPECT_EQ(asserts.Count(), 2u);
+  EXPECT_TRUE(asserts.Has("0"));
+}
+
+}  // namespace
