@@ -90,8 +90,17 @@ constexpr T Abs_T(const T& x) {
   return x >= T{} ? x : -x;
 }
 
-// Tolerant comparison of two doubles. Non-finite values are equal only when
-// exactly equal. Otherwise equal when both magnitudes are within `absTol`, or
-// the difference is, or (for a non-zero `relTol`) the difference is within
-// relTol times the larger magnitude.
+// Tolerant comparison of two doubles against a scale, in this order:
+//   1. a or b not finite: a == b (same-signed infinities are equal, NaN equals
+//      nothing, itself included);
+//   2. |a| <= absTol and |b| <= absTol: equal;
+//   3. |a - b| <= absTol: equal;
+//   4. relTol == 0: not equal;
+//   5. otherwise equal when |a - b| <= relTol * scale.
+// With both tolerances 0 this is exact equality (-0.0 equals +0.0). With
+// absTol 0 only an exact zero equals zero, whatever the relative tolerance.
+bool AreDoublesEqualScaled_G(double a, double b, double scale, double relTol, double absTol);
+
+// AreDoublesEqualScaled_G with the larger magnitude max(|a|, |b|) as the scale:
+// the one rule for every caller (sweep points use relTol 1e-14, absTol 0).
 bool AreDoublesEqual_G(double a, double b, double relTol, double absTol);

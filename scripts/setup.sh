@@ -7,6 +7,7 @@ packages=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-visualization-dev
   nlohmann-json3-dev libcgal-dev libboost-dev
+  python3-numpy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "demo/product/DesignSteps.h"
+#include "demo/product/BoundarySteps.h"
 #include "demo/product/GeometrySteps.h"
 #include "demo/product/KernelOpSteps.h"
 #include "demo/product/ModelSteps.h"
@@ -12,6 +13,7 @@ const SampleStep kSampleSteps[] = {
     {"3-D model: a layered board on the geometry kernel", RunBoardModelStep},
     {"3-D model: kernel operations in one command, undone and redone; layers by axis-plane cuts", RunKernelUndoStep},
     {"EM design: derived design and instance, project file written and reloaded, copy and paste", RunDesignStep},
+    {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
 };
 }  // namespace

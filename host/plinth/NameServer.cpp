@@ -110,6 +110,7 @@ bool QuorraNameServer::IsNameValid(const AString& name, AString& reason) const {
 }
 
 bool QuorraNameServer::IsNameUnique(const AString& name) const {
+  if (bool used = false; LookUpName(name, used)) return !used;
   std::list<AString> names;
   GetBoundaryNames(names);
   for (const auto& n : names)
@@ -118,22 +119,45 @@ bool QuorraNameServer::IsNameUnique(const AString& name) const {
 }
 
 AString QuorraNameServer::GetUniqueName(const AString& base, EUniqueIndexMode mode) const {
-  std::list<AString> names;
-  GetBoundaryNames(names);
-  std::set<AString, AString::NoCaseLess> used(names.begin(), names.end());
   AString stem = base.empty() ? AString(L"Name") : base;
-  if (mode == kUniqueIndexWhenTaken && !used.count(stem) && IsNameValid(stem)) return stem;
+  // Either the store looks names up itself, or the names in use are listed once.
+  bool indexed = false;
+  if (bool used = false; LookUpName(stem, used)) indexed = true;
+  std::set<AString, AString::NoCaseLess> listed;
+  if (!indexed) {
+    std::list<AString> names;
+    GetBoundaryNames(names);
+    listed.insert(names.begin(), names.end());
+  }
+  auto isUsed = [&](const AString& n) {
+    if (!indexed) return listed.count(n) != 0;
+    bool used = false;
+    LookUpName(n, used);
+    return used;
+  };
+  if (mode == kUniqueIndexWhenTaken && !isUsed(stem) && IsNameValid(stem)) return stem;
   // Drop the trailing index of the base ("Port1" counts on from "Port").
   int end = stem.GetLength();
   while (end > 0 && IsAsciiDigit(stem[static_cast<size_t>(end - 1)])) --end;
   if (end > 0) stem = stem.Left(end);
-  for (long long index = 1;; ++index) {
+  long long first = 1;
+  if (indexed) {
+    first = std::max(1LL, GetFirstIndexToTry(stem));
+    // The store's hint speaks of stem + index; an index whose suffix makes the
+    // stem shorter names another candidate, so the hint stops short of it.
+    if (m_MaxLength > 0) {
+      long long fits = 1;  // the first index too long to follow the whole stem
+      for (int room = m_MaxLength - stem.GetLength(); room > 0 && fits < 1000000000000000000LL; --room) fits *= 10;
+      first = std::min(first, fits);
+    }
+  }
+  for (long long index = first;; ++index) {
     AString suffix(index);
     AString s = stem;
     if (m_MaxLength > 0 && s.GetLength() + suffix.GetLength() > m_MaxLength)
       s = s.Left(std::max(0, m_MaxLength - suffix.GetLength()));
     AString candidate = s + suffix;
-    if (!used.count(candidate)) return candidate;
+    if (!isUsed(candidate)) return candidate;
   }
 }
 

@@ -78,6 +78,17 @@ public:
   // A valid name not in use, made from `base` (see the rules above).
   AString GetUniqueName(const AString& base, EUniqueIndexMode mode = kUniqueIndexWhenTaken) const;
 
+protected:
+  // A store that indexes its names answers these two instead of listing all
+  // of them through GetBoundaryNames (the answers must be the same).
+  // LookUpName: true, with `used` set, when the store can tell whether a name
+  // equal to `name` (ASCII case folded) is in use; false to fall back on the list.
+  virtual bool LookUpName(const AString& name, bool& used) const { return false; }
+  // Asked by GetUniqueName only when LookUpName answers: an index n such that
+  // stem + "1" .. stem + (n - 1) are all in use (1 when unknown). The search
+  // for the smallest free index starts there.
+  virtual long long GetFirstIndexToTry(const AString& stem) const { return 1; }
+
 private:
   bool IsCharAllowed(wchar_t c) const;
 

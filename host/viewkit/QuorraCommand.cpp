@@ -81,6 +81,15 @@ QuorraCommandInfo* QuorraCommand::AddInfo(int number, std::unique_ptr<QuorraComm
   return raw;
 }
 
+QuorraCommandInfo* QuorraCommand::ReplaceInfo(int number, std::unique_ptr<QuorraCommandInfo> info) {
+  if (!info) return GetInfo(number);
+  auto it = m_Infos.find(number);
+  if (it != m_Infos.end() && it->second.get() != info.get()) info->MergeInfo(*it->second);
+  QuorraCommandInfo* raw = info.get();
+  m_Infos[number] = std::move(info);
+  return raw;
+}
+
 QuorraCommandInfo* QuorraCommand::GetInfo(int number) {
   auto it = m_Infos.find(number);
   return it == m_Infos.end() ? nullptr : it->second.get();

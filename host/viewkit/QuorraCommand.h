@@ -97,6 +97,11 @@ public:
   // record, the new one is merged into it (MergeInfo) and freed. Answers the
   // record now held under the number (null for a null info).
   virtual QuorraCommandInfo* AddInfo(int number, std::unique_ptr<QuorraCommandInfo> info);
+  // Puts `info` under a number in place of the record held there, which is
+  // first merged into it (so no bit or ID is lost) and then freed. For a
+  // record of a derived class that must be found under a number where a
+  // plain one may already stand. Answers the record now held (null for null).
+  virtual QuorraCommandInfo* ReplaceInfo(int number, std::unique_ptr<QuorraCommandInfo> info);
   // The record under a number, or null.
   virtual QuorraCommandInfo* GetInfo(int number);
   const QuorraCommandInfo* GetInfo(int number) const;

@@ -1,0 +1,107 @@
+// The solver-side boundaries of one run: what the solver sees of the design's
+// boundaries (a type name, a name, an ID and plain lists of edge, face and body
+// IDs, plus what the product's solver class adds). The design's boundary store
+// fills it before a solve (CBoundaryMgr::FillSolverBoundaryMgr).
+//
+//   CMySolverMgr solver;                                   // a product's manager
+//   CSolverAssignable* a = solver.CreateBoundary(L"PerfE", L"PerfE1");
+//   a->SetEntityIDs(edges, faces, bodies);
+//   solver.AddBoundary(a);                                 // owned from here
+//
+// Product libraries derive their solver boundaries from CSolverAssignable and
+// their manager from CSolverBoundaryMgr, whose CreateSolverBoundary makes them
+// by type number.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "host/plinth/AString.h"
+#include "host/plinth/IDServer.h"
+#include "host/plinth/Id.h"
+#include "host/plinth/NameServer.h"
+
+class CSolverBoundaryMgr;
+
+class CSolverAssignable {
+public:
+  CSolverAssignable() = default;
+  CSolverAssignable(const CSolverAssignable&) = delete;
+  CSolverAssignable& operator=(const CSolverAssignable&) = delete;
+  virtual ~CSolverAssignable() = default;
+
+  // Copies ID, name and the three ID lists (not the manager).
+  virtual void Assign(const CSolverAssignable& other);
+  // The boundary's type number; the base has none.
+  virtual long GetTypeID() const { return id::invalidID; }
+  // True places the boundary behind every boundary that answers false.
+  virtual bool IsPlacedLast() const { return false; }
+
+  const AString& GetName() const { return m_Name; }
+  void SetName(const AString& name) { m_Name = name; }
+  std::int32_t GetID() const { return m_ID; }
+  void SetID(std::int32_t id) { m_ID = id; }
+  CSolverBoundaryMgr* GetManager() const { return m_Manager; }
+  void SetManager(CSolverBoundaryMgr* manager) { m_Manager = manager; }
+  // Replaces the three lists by copies, in this argument order.
+  void SetEntityIDs(const std::vector<std::int32_t>& edges, const std::vector<std::int32_t>& faces,
+                    const std::vector<std::int32_t>& bodies);
+  const std::vector<std::int32_t>& GetEdgeIDs() const { return m_Edges; }
+  // Copy into `ids` and answer the count.
+  size_t GetFaceIDs(std::vector<std::int32_t>& ids) const { ids = m_Faces; return ids.size(); }
+  size_t GetBodyIDs(std::vector<std::int32_t>& ids) const { ids = m_Bodies; return ids.size(); }
+
+private:
+  std::int32_t m_ID = id::invalidID;
+  AString m_Name;
+  std::vector<std::int32_t> m_Edges, m_Faces, m_Bodies;
+  CSolverBoundaryMgr* m_Manager = nullptr;
+};
+
+class CSolverBoundaryMgr : public QuorraNameServer, public QuorraIDServer {
+public:
+  using List = std::list<CSolverAssignable*>;
+
+  // Registers -1 "Radiation"; names as the design's store allows them.
+  explicit CSolverBoundaryMgr(int ownerValue = 0);
+  ~CSolverBoundaryMgr() override;
+  CSolverBoundaryMgr(const CSolverBoundaryMgr&) = delete;
+  CSolverBoundaryMgr& operator=(const CSolverBoundaryMgr&) = delete;
+
+  void GetBoundaryNames(std::list<AString>& names) const override;
+
+  // Product: a new solver boundary of the type; the base makes none
+  // (reporting type -2).
+  virtual CSolverAssignable* CreateSolverBoundary(long typeID);
+  // CreateSolverBoundary, then the manager link and, for a non-empty name, a
+  // unique name from it. Not added; the caller owns a non-null answer until
+  // AddBoundary.
+  CSolverAssignable* CreateBoundary(long typeID, const AString& name);
+  // The same by type name (-3, and so usually nothing, when unknown).
+  CSolverAssignable* CreateBoundary(const AString& typeName, const AString& name);
+  virtual void SetUniqueName(CSolverAssignable* boundary, const AString& baseName);
+  // Gives an ID when it has none and inserts where FindInsertPosition says;
+  // owned from then on. Answers the boundary.
+  CSolverAssignable* AddBoundary(CSolverAssignable* boundary);
+  // Before the first boundary placed last (for one not placed last), or the
+  // end; `index` gets the count of boundaries before the position.
+  virtual List::iterator FindInsertPosition(const CSolverAssignable* boundary, int& index);
+
+  long GetTypeID(const AString& typeName) const;
+  AString GetTypeName(long typeID) const;
+  void SetTypeName(long typeID, const AString& name) { m_TypeNames[typeID] = name; }
+
+  CSolverAssignable* FindBoundaryByName(const AString& name) const;
+  CSolverAssignable* FindBoundaryByID(std::int32_t id) const;
+  const List& GetBoundaries() const { return m_Boundaries; }
+  int GetOwnerValue() const { return m_OwnerValue; }
+
+private:
+  int m_OwnerValue;
+  List m_Boundaries;
+  std::map<long, AString> m_TypeNames;
+  // Boundaries placed last, all at the end of the list.
+  size_t m_NumPlacedLast = 0;
+};

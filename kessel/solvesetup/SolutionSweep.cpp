@@ -1,0 +1,418 @@
+#include "kessel/solvesetup/SolutionSweep.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/LogScaleValues.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
+#include "host/servicekit/SolveSetup.h"
+#include "kessel/KesselInit.h"
+#include "kessel/solution/SolverSweep.h"
+#include "plinthutils/BaseMath.h"
+
+namespace {
+
+const std::vector<std::pair<SweepSetupType, AString>>& SetupTypeNames() {
+  static const std::vector<std::pair<SweepSetupType, AString>> names = {
+      {LinearStep, L"LinearStep"}, {SinglePoints, L"SinglePoints"}, {LinearCount, L"LinearCount"}, {LogScale, L"LogScale"}};
+  return names;
+}
+
+// Sweep points closer than this (relative to the larger) are one point.
+constexpr double kPointRelTol = 1e-14;
+
+}  // namespace
+
+CSolutionSweep::CSolutionSweep(int unitType, bool isFrequencyType)
+    : m_IsFrequencyType(isFrequencyType),
+      m_UnitType(unitType),
+      m_Start(1e9, Units::GetDefaultUnits(unitType)),
+      m_Stop(1e10, Units::GetDefaultUnits(unitType)),
+      m_Step(1e9, Units::GetDefaultUnits(unitType)) {
+  ReadUndoableFromStorage();
+}
+
+int CSolutionSweep::GetLinearStepCount(double start, double stop, double step) {
+  return CSolverSweep::GetLinearStepCount(stop, start, step);
+}
+
+int CSolutionSweep::GetMaxGeneratedPointCount() const {
+  return std::min(GetMaxPointCount(), CSolverSweep::k_MaxPointCount);
+}
+
+void CSolutionSweep::SetDefaults() {
+  m_SetupType = LinearStep;
+  m_Count = 10;
+  m_Enabled = true;
+  m_SamplesPerDecade = 0;
+}
+
+void CSolutionSweep::SetLinearStep(const FloatValue& start, const FloatValue& stop, const FloatValue& step) {
+  m_SetupType = LinearStep;
+  m_Start = start;
+  m_Stop = stop;
+  m_Step = step;
+  m_Count = GetLinearStepCount(start.GetValue(), stop.GetValue(), step.GetValue());
+}
+
+void CSolutionSweep::SetSinglePoints(const std::vector<FloatValue>& values) {
+  m_SetupType = SinglePoints;
+  m_Values = values;
+  if (!values.empty()) m_Start = values.front();
+  m_Stop = values.size() >= 2 ? values.back() : m_Start;
+  m_Count = static_cast<int>(std::min<size_t>(values.size(), INT_MAX));
+}
+
+void CSolutionSweep::SetLinearCount(const FloatValue& start, const FloatValue& stop, int count) {
+  m_SetupType = LinearCount;
+  m_Start = start;
+  m_Stop = stop;
+  m_Count = count;
+  m_Step.SetValue(count < 2 ? 0.0 : (m_Stop.GetValue() - m_Start.GetValue()) / (count - 1));
+}
+
+void CSolutionSweep::SetLogScale(const FloatValue& start, const FloatValue& stop, int samplesPerDecade) {
+  m_SetupType = LogScale;
+  m_Start = start;
+  m_Stop = stop;
+  m_SamplesPerDecade = samplesPerDecade;
+  // Count before making anything: a damaged or absurd range must not take the
+  // memory of its points. Too many points keep their count for the checks.
+  const std::int64_t n = core::GetLogScaleCount(10.0, start.GetValue(), stop.GetValue(), samplesPerDecade);
+  if (n > GetMaxGeneratedPointCount()) {
+    m_Values.clear();
+    m_Count = static_cast<int>(std::min<std::int64_t>(n, INT_MAX));
+    return;
+  }
+  m_Values = MakeLogScaleValues(start, stop, samplesPerDecade);
+  m_Count = static_cast<int>(m_Values.size());
+}
+
+void CSolutionSweep::RemoveNearDuplicates(std::vector<double>& values) {
+  // The kept numbers in ascending order. Near-equality is no ordering, so each
+  // number is compared with its two neighbours among the kept ones. Points
+  // usually come in ascending order: those go straight to the end.
+  std::vector<double> sorted;
+  sorted.reserve(values.size());
+  size_t out = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const double x = values[i];
+    if (!sorted.empty() && x > sorted.back()) {
+      if (AreDoublesEqual_G(sorted.back(), x, kPointRelTol, 0)) continue;
+      sorted.push_back(x);
+      values[out++] = x;
+      continue;
+    }
+    auto pos = std::lower_bound(sorted.begin(), sorted.end(), x);
+    const bool dup = (pos != sorted.end() && AreDoublesEqual_G(*pos, x, kPointRelTol, 0)) ||
+                     (pos != sorted.begin() && AreDoublesEqual_G(*(pos - 1), x, kPointRelTol, 0));
+    if (dup) continue;
+    sorted.insert(pos, x);
+    values[out++] = x;
+  }
+  values.resize(out);
+}
+
+std::vector<FloatValue> CSolutionSweep::MakeLogScaleValues(const FloatValue& start, const FloatValue& stop,
+                                                           int samplesPerDecade) const {
+  std::vector<FloatValue> result;
+  AppendLogScaleValues(start, stop, samplesPerDecade, result);
+  return result;
+}
+
+void CSolutionSweep::AppendLogScaleValues(const FloatValue& start, const FloatValue& stop, int samplesPerDecade,
+                                          std::vector<FloatValue>& out) const {
+  const std::int64_t n = core::GetLogScaleCount(10.0, start.GetValue(), stop.GetValue(), samplesPerDecade);
+  if (n > GetMaxGeneratedPointCount()) return;
+  std::vector<double> numbers;
+  core::GetLogScaleValues(numbers, 10.0, start.GetValue(), stop.GetValue(), samplesPerDecade, 0);
+  RemoveNearDuplicates(numbers);
+  const size_t nSize = numbers.size();
+  QUO_ASSERT_TEXT(nSize > 0, "nSize > 0");
+  out.reserve(out.size() + nSize);
+  for (double x : numbers) {
+    FloatValue v = start;
+    v = x;
+    out.push_back(v);
+  }
+}
+
+void CSolutionSweep::GetSweepValues(std::vector<FloatValue>& out) const {
+  switch (m_SetupType) {
+    case LinearStep:
+    case LinearCount: {
+      const double start = m_Start.GetValue();
+      const double step = m_Step.GetValue();
+      if (m_Count > 0) out.reserve(out.size() + static_cast<size_t>(m_Count));
+      for (int i = 0; i < m_Count; ++i) out.emplace_back(start + i * step, Units::kNoUnits);
+      break;
+    }
+    case LogScale:
+      AppendLogScaleValues(m_Start, m_Stop, m_SamplesPerDecade, out);
+      break;
+    case SinglePoints:
+      out = m_Values;
+      break;
+  }
+}
+
+void CSolutionSweep::ReportError(int severity, int library, int number, int helpId,
+                                 const std::vector<AString>* extra) const {
+  QuorraMessage msg(severity, library, number, helpId, 6, AString(), AString(), false);
+  msg.AddArg(m_SolveSetup ? m_SolveSetup->GetName() : AString(), 0);
+  msg.AddArg(m_Name, 1);
+  if (extra)
+    for (size_t i = 0; i < extra->size(); ++i) msg.AddArg((*extra)[i], static_cast<int>(i + 2));
+  if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
+}
+
+bool CSolutionSweep::IsValid() {
+  if (!m_Enabled) return true;
+  const bool typeOk = CheckSetupType();
+  const bool pointsOk = CheckPoints();
+  WarnAboutValueUnits();
+  return typeOk && pointsOk;
+}
+
+bool CSolutionSweep::CheckRange(double stop, double start) {
+  if (!(start > stop)) return true;
+  ReportError(QuorraMessage::k_Error, 30000, 126, 30012);
+  return false;
+}
+
+bool CSolutionSweep::CheckPoints() {
+  if (m_Count == 0) {
+    ReportError(QuorraMessage::k_Error, 30000, 119, 30015);
+    return false;
+  }
+  bool ok = true;
+  const std::vector<AString> maxText = {AString::Formatted(L"%ld", static_cast<long>(GetMaxPointCount()))};
+  if (m_SetupType == LinearStep || m_SetupType == LinearCount || m_SetupType == LogScale) {
+    if (!CheckStartValue(m_Start.GetValue())) ok = false;
+    if (!CheckRange(m_Stop.GetValue(), m_Start.GetValue())) ok = false;
+  }
+  switch (m_SetupType) {
+    case LinearStep: {
+      if (m_Step.GetValue() < 0 || m_Step == FloatValue(0.0, Units::kNoUnits)) {
+        ReportError(QuorraMessage::k_Error, 30000, 120, 30016);
+        ok = false;
+      } else {
+        // The stored count saturates at the int range; compare the true one.
+        const double n =
+            CSolverSweep::GetLinearStepCountUnbounded(m_Stop.GetValue(), m_Start.GetValue(), m_Step.GetValue());
+        if (n > GetMaxPointCount() || m_Count > GetMaxPointCount()) {
+          ReportError(QuorraMessage::k_Error, 30000, 121, 30017, &maxText);
+          ok = false;
+        }
+      }
+      break;
+    }
+    case LinearCount:
+      if (m_Count < 2 || m_Count > GetMaxPointCount()) {
+        ReportError(QuorraMessage::k_Error, 30000, 123, 30019, &maxText);
+        ok = false;
+      }
+      break;
+    case SinglePoints: {
+      if (m_Values.empty()) {
+        ReportError(QuorraMessage::k_Error, 30000, 124, 30010);
+        ok = false;
+        break;
+      }
+      if (!CheckStartValue(m_Values.front().GetValue())) ok = false;
+      size_t last = 0;
+      for (size_t i = 1; i < m_Values.size(); ++i) {
+        last = i;
+        if (m_Values[i] == m_Values[i - 1]) {
+          ReportError(QuorraMessage::k_Error, 30000, 125, 30011);
+          ok = false;
+          break;
+        }
+      }
+      if (!CheckRange(m_Values[last].GetValue(), m_Values.front().GetValue())) ok = false;
+      break;
+    }
+    case LogScale:
+      if (m_SamplesPerDecade < 0) {
+        ReportError(QuorraMessage::k_Error, 30000, 129, 30015);
+        ok = false;
+      } else if (m_Count > GetMaxGeneratedPointCount()) {
+        const std::vector<AString> limit = {AString::Formatted(L"%ld", static_cast<long>(GetMaxGeneratedPointCount()))};
+        ReportError(QuorraMessage::k_Error, 30000, 121, 30017, &limit);
+        ok = false;
+      }
+      break;
+  }
+  return ok;
+}
+
+bool CSolutionSweep::WarnAboutValueUnits() const {
+  if (m_Count == 0) return false;
+  std::vector<const FloatValue*> values = {&m_Start, &m_Stop};
+  if (m_SetupType == LinearStep) values.push_back(&m_Step);
+  bool plainBelowMin = false, otherKind = false;
+  for (const FloatValue* v : values) {
+    const int kind = v->GetUnitType();
+    if (kind == Units::kNoUnit && v->GetValue() < GetMinStartValue()) plainBelowMin = true;
+    if (kind != Units::kNoUnit && kind != m_UnitType) otherKind = true;
+  }
+  if (plainBelowMin) ReportError(QuorraMessage::k_Warning, 30000, 127, 30013);
+  if (otherKind) ReportError(QuorraMessage::k_Warning, 30000, 128, 30014);
+  return plainBelowMin || otherKind;
+}
+
+io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool read) {
+  io::CReadError status;
+  if (!IsInScripting()) status += io::DoDataExchange(block, read, L"ID", m_ID);
+  const io::ReadError enabled = io::DoDataExchange(block, read, L"IsEnabled", m_Enabled);
+  if (enabled != io::k_Missing) status += enabled;
+  const SweepSetupType before = m_SetupType;
+  status += io::DoDataExchangeEnum(block, read, L"SetupType", m_SetupType, SetupTypeNames());
+  if (status == io::k_BadValue) {
+    RecordError(status);
+    return status;
+  }
+
+  // Start and stop, under the older frequency keys when the new ones are not there.
+  auto exchangeRange = [&](FloatValue& start, FloatValue& stop) {
+    io::CReadError r;
+    r += io::DoDataExchange(block, read, L"StartValue", start);
+    r += io::DoDataExchange(block, read, L"StopValue", stop);
+    // Damage is kept; only keys that are not there fall back.
+    if (read && r == io::k_Missing) {
+      r = io::CReadError();
+      r += io::DoDataExchange(block, true, L"StartFreq", start);
+      r += io::DoDataExchange(block, true, L"StopFreq", stop);
+    }
+    status += r;
+  };
+
+  FloatValue start = m_Start, stop = m_Stop, step = m_Step;
+  switch (static_cast<int>(m_SetupType)) {
+    case LinearStep:
+      exchangeRange(start, stop);
+      status += io::DoDataExchange(block, read, L"StepSize", step);
+      if (read) SetLinearStep(start, stop, step);
+      break;
+    case SinglePoints: {
+      std::vector<FloatValue> list = m_Values;
+      io::ReadError r = io::DoDataExchange(block, read, L"ValueList", list);
+      if (read && r == io::k_Missing) r = io::DoDataExchange(block, true, L"FrequencyList", list);
+      status += r;
+      if (read) SetSinglePoints(list);
+      break;
+    }
+    case LinearCount: {
+      int count = m_Count;
+      exchangeRange(start, stop);
+      status += io::DoDataExchange(block, read, L"Count", count);
+      if (read) SetLinearCount(start, stop, count);
+      break;
+    }
+    case LogScale: {
+      int samples = m_SamplesPerDecade;
+      exchangeRange(start, stop);
+      status += io::DoDataExchange(block, read, L"SamplesPerDecade", samples);
+      if (read) SetLogScale(start, stop, samples);
+      break;
+    }
+    default:
+      QUO_ASSERT_TEXT(false, "!\"Unexpected setup type in I/O\"");
+      // A number outside the table is damaged data: keep the type the sweep had.
+      if (read) m_SetupType = before;
+      status += io::k_BadValue;
+      break;
+  }
+  RecordError(status);
+  return status;
+}
+
+bool CSolutionSweep::CopyFrom(const MUndoableObject* source) {
+  const auto* sweep = dynamic_cast<const CSolutionSweep*>(source);
+  if (!QUO_ASSERT_TEXT(sweep, "theSweep")) return false;
+  if (sweep == this) return true;
+  m_SetupType = sweep->m_SetupType;
+  m_Name = sweep->m_Name;
+  SetSolveSetup(sweep->GetSolveSetup());
+  m_Enabled = sweep->m_Enabled;
+  switch (sweep->m_SetupType) {
+    case LinearStep:
+      SetLinearStep(sweep->m_Start, sweep->m_Stop, sweep->m_Step);
+      break;
+    case SinglePoints: {
+      std::vector<FloatValue> values;
+      sweep->GetSweepValues(values);
+      SetSinglePoints(values);
+      break;
+    }
+    case LinearCount:
+      SetLinearCount(sweep->m_Start, sweep->m_Stop, sweep->m_Count);
+      break;
+    case LogScale:
+      SetLogScale(sweep->m_Start, sweep->m_Stop, sweep->m_SamplesPerDecade);
+      break;
+  }
+  if (HasExpressionCache()) m_ExpressionCache = sweep->m_ExpressionCache;
+  return true;
+}
+
+void CSolutionSweep::FillSolverSweep(CSolverSweep* target) const {
+  if (!QUO_ASSERT(target)) return;
+  target->SetName(m_Name);
+  target->SetID(m_ID);
+  target->SetSetupType(m_SetupType);
+  switch (m_SetupType) {
+    case LinearStep:
+      target->SetLinearStep(m_Start.GetValue(), m_Stop.GetValue(), m_Step.GetValue());
+      break;
+    case SinglePoints: {
+      std::vector<double> numbers;
+      numbers.reserve(m_Values.size());
+      for (const FloatValue& v : m_Values) numbers.push_back(v.GetValue());
+      target->SetValueList(numbers);
+      break;
+    }
+    case LinearCount:
+      target->SetLinearCount(m_Start.GetValue(), m_Stop.GetValue(), m_Count);
+      break;
+    case LogScale:
+      target->SetLogScale(m_Start.GetValue(), m_Stop.GetValue(), m_SamplesPerDecade);
+      break;
+  }
+}
+
+// ---- CSolutionSweepList ---------------------------------------------------------
+
+void CSolutionSweepList::GetBoundaryNames(std::list<AString>& names) const {
+  for (const auto& s : m_Sweeps) names.push_back(s->GetName());
+}
+
+CSolutionSweep* CSolutionSweepList::AddSweep(std::unique_ptr<CSolutionSweep> sweep) {
+  if (!sweep) return nullptr;
+  m_Sweeps.push_back(std::move(sweep));
+  return m_Sweeps.back().get();
+}
+
+std::unique_ptr<CSolutionSweep> CSolutionSweepList::RemoveSweep(const AString& name) {
+  for (auto it = m_Sweeps.begin(); it != m_Sweeps.end(); ++it) {
+    if (CompareNames((*it)->GetName(), name) != 0) continue;
+    std::unique_ptr<CSolutionSweep> s = std::move(*it);
+    m_Sweeps.erase(it);
+    return s;
+  }
+  return nullptr;
+}
+
+CSolutionSweep* CSolutionSweepList::FindSweep(const AString& name) const {
+  for (const auto& s : m_Sweeps)
+    if (CompareNames(s->GetName(), name) == 0) return s.get();
+  return nullptr;
+}
+
+CSolutionSweep* CSolutionSweepList::FindSweepByID(std::int32_t id) const {
+  for (const auto& s : m_Sweeps)
+    if (s->GetID() == id) return s.get();
+  return nullptr;
+}

@@ -1,0 +1,199 @@
+// CSolutionSweep: one sweep of a solve setup: the named set of points of one
+// quantity (fixed at construction by a unit kind) at which the solver produces
+// solutions. Four setup types describe the points:
+//
+//   LinearStep    start, stop, step: start + i * step, both ends included
+//   SinglePoints  a list of values
+//   LinearCount   start, stop, count: count points evenly spaced
+//   LogScale      start, stop, samples per decade (base 10)
+//
+//   CMySweep s;                                        // a product's sweep
+//   s.SetLinearStep(FloatValue(1e9, Units::kGigaHertz), FloatValue(1e10, Units::kGigaHertz),
+//                   FloatValue(1e9, Units::kGigaHertz));    // 10 points
+//   std::vector<FloatValue> points;
+//   s.GetSweepValues(points);
+//   if (!s.IsValid()) ...                              // messages posted (library 30000)
+//
+// Checks post catalogue messages of library 30000 through ReportError, with the
+// setup's name and the sweep's name as arguments 0 and 1, to the application's
+// message manager (nothing is posted before the library is initialised, but the
+// results are the same).
+//
+// Stored form: "ID" (not in scripts), "IsEnabled", "SetupType" by name
+// ("LinearStep", "SinglePoints", "LinearCount", "LogScale"), then the keys of
+// that type only: "StartValue", "StopValue" (older files: "StartFreq",
+// "StopFreq") and "StepSize", "Count" or "SamplesPerDecade"; or "ValueList"
+// (older files: "FrequencyList"). Values keep their units ("1GHz").
+//
+// Bounds on what is stored: a linear step count is counted in double and
+// saturates at the int range (CheckPoints compares the true count with
+// GetMaxPointCount); a log scale with more points than
+// GetMaxGeneratedPointCount makes none and keeps the count, which the checks
+// report as too many points (121); a log scale whose start or stop is not
+// above 0 makes none (count 0, reported as 119); a setup type outside the four
+// reads as -1.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/plinth/Block.h"
+#include "host/plinth/FloatValue.h"
+#include "host/plinth/Id.h"
+#include "host/plinth/NameServer.h"
+#include "host/plinth/UndoableObject.h"
+#include "host/plinth/Units.h"
+#include "kessel/solvesetup/OutputVariableCache.h"
+
+class CSolveSetup;
+class CSolverSweep;
+
+enum SweepSetupType : int { LinearStep = 0, SinglePoints = 1, LinearCount = 2, LogScale = 3 };
+
+class CSolutionSweep : public MUndoableObject, public virtual io::CStreamio_block_object {
+public:
+  // `unitType`: the unit kind swept (Units::UnitType); start, stop and step
+  // start as 1e9, 1e10 and 1e9 in that kind's default units.
+  CSolutionSweep(int unitType, bool isFrequencyType);
+  ~CSolutionSweep() override = default;
+
+  // Undo restores through Assign, which is CopyFrom.
+  bool AssignFrom(const MUndoableObject* other) override { return Assign(other); }
+  virtual bool Assign(const MUndoableObject* other) { return CopyFrom(other); }
+  // Takes the setup type, name, owning setup, enabled flag, the values of the
+  // type (through its setter) and, when HasExpressionCache, the cache; not the
+  // ID. A source of another class is reported ("theSweep") and changes nothing.
+  virtual bool CopyFrom(const MUndoableObject* source);
+  // A disabled sweep is valid; otherwise CheckSetupType and CheckPoints, then
+  // the unit warnings (which do not make it invalid).
+  virtual bool IsValid();
+  virtual void FirstExtensionHook(void* data) {}
+  virtual CSolveSetup* GetSolveSetup() const { return m_SolveSetup; }
+  virtual void SetSolveSetup(CSolveSetup* setup) { m_SolveSetup = setup; }
+  virtual void SecondExtensionHook(void* data) {}
+  // Whether replacing this sweep by `edited` makes its solutions unusable.
+  virtual bool RequiresResolve(CSolutionSweep* edited) = 0;
+  // LinearStep, count 10, enabled, no samples per decade; values kept.
+  virtual void SetDefaults();
+  virtual bool CheckSetupType() { return true; }
+  // The point checks (messages 119 to 126 and 129, 121 for too many points).
+  virtual bool CheckPoints();
+  virtual bool CheckStartValue(double start) = 0;
+  // Message 126 when start is above stop.
+  virtual bool CheckRange(double stop, double start);
+  virtual int GetMaxPointCount() const { return 2147483647; }
+  virtual double GetMinStartValue() const { return 0.0; }
+  // Hands the definition to the solver's sweep in plain SI numbers.
+  virtual void FillSolverSweep(CSolverSweep* target) const;
+  virtual bool HasExpressionCache() const { return false; }
+
+  // The block is named by the sweep.
+  AString GetItemName() const override { return m_Name; }
+  // The stored form (see the header). Answers 0, 2 for a missing key (the
+  // member kept, the type's setter still run), or -1 for a damaged value or a
+  // setup type outside the table (the setup type then stays as it was).
+  io::ReadError DoDataExchange(io::CBlock& block, bool read) override;
+
+  const AString& GetName() const { return m_Name; }
+  void SetName(const AString& name) { m_Name = name; }
+  std::int32_t GetID() const { return m_ID; }
+  void SetID(std::int32_t id) { m_ID = id; }
+  bool IsEnabled() const { return m_Enabled; }
+  void SetEnabled(bool enabled) { m_Enabled = enabled; }
+  bool IsFrequencyType() const { return m_IsFrequencyType; }
+  int GetUnitType() const { return m_UnitType; }
+  SweepSetupType GetSetupType() const { return m_SetupType; }
+  // The type alone.
+  void SetSetupType(SweepSetupType type) { m_SetupType = type; }
+  FloatValue GetStartValue() const { return m_Start; }
+  FloatValue GetStopValue() const { return m_Stop; }
+  FloatValue GetStepSize() const { return m_Step; }
+  int GetCount() const { return m_Count; }
+  int GetSamplesPerDecade() const { return m_SamplesPerDecade; }
+  const std::vector<FloatValue>& GetValueList() const { return m_Values; }
+  ExpressionCache& GetExpressionCache() { return m_ExpressionCache; }
+  const ExpressionCache& GetExpressionCache() const { return m_ExpressionCache; }
+
+  void SetLinearStep(const FloatValue& start, const FloatValue& stop, const FloatValue& step);
+  // Start the first value (when any), stop the last (when two or more, else
+  // the start), count the number of values.
+  void SetSinglePoints(const std::vector<FloatValue>& values);
+  void SetLinearCount(const FloatValue& start, const FloatValue& stop, int count);
+  void SetLogScale(const FloatValue& start, const FloatValue& stop, int samplesPerDecade);
+
+  // Points of a linear range by step (see CSolverSweep::GetLinearStepCount):
+  // (0, 10, 3) is 4, (0, 10, 4) is 3 (half a step rounds down), step 0 gives 0.
+  static int GetLinearStepCount(double start, double stop, double step);
+  // The sweep's points: linear types append start + i * step as plain values
+  // (full unit type 90); LogScale appends its points; SinglePoints replaces
+  // `out` by the list.
+  void GetSweepValues(std::vector<FloatValue>& out) const;
+  // The log-scale points of a range as copies of `start` holding each number,
+  // near duplicates removed. None (and the assertion "nSize > 0") for a range
+  // that gives none; none, silently, for more than GetMaxGeneratedPointCount.
+  std::vector<FloatValue> MakeLogScaleValues(const FloatValue& start, const FloatValue& stop,
+                                             int samplesPerDecade) const;
+  // Removes every number equal (relative 1e-14, absolute 0) to one kept
+  // earlier; the kept numbers keep their order.
+  static void RemoveNearDuplicates(std::vector<double>& values);
+  // The most points a log scale is made of: GetMaxPointCount, at most
+  // CSolverSweep::k_MaxPointCount.
+  int GetMaxGeneratedPointCount() const;
+
+  // Posts a catalogue message: arguments 0 the owning setup's name, 1 the
+  // sweep's name, then the `extra` texts.
+  void ReportError(int severity, int library, int number, int helpId,
+                   const std::vector<AString>* extra = nullptr) const;
+
+protected:
+  CSolutionSweep(const CSolutionSweep&) = default;
+  CSolutionSweep& operator=(const CSolutionSweep&) = default;
+  // Warnings 127 (a plain number below GetMinStartValue) and 128 (a unit of
+  // another kind); answers whether it warned.
+  bool WarnAboutValueUnits() const;
+  // MakeLogScaleValues appending to `out`.
+  void AppendLogScaleValues(const FloatValue& start, const FloatValue& stop, int samplesPerDecade,
+                            std::vector<FloatValue>& out) const;
+
+private:
+  AString m_Name;
+  std::int32_t m_ID = id::invalidID;
+  CSolveSetup* m_SolveSetup = nullptr;
+  bool m_Enabled = true;
+  bool m_IsFrequencyType = false;
+  ExpressionCache m_ExpressionCache;
+  int m_UnitType = Units::kFrequency;
+  std::vector<FloatValue> m_Values;
+  SweepSetupType m_SetupType = LinearStep;
+  FloatValue m_Start;
+  FloatValue m_Stop;
+  FloatValue m_Step;
+  int m_Count = 10;
+  int m_SamplesPerDecade = 0;
+};
+
+// The sweeps of a setup, owned, in order, and a name server over their names
+// (a pasted sweep asks it for a unique name).
+class CSolutionSweepList : public QuorraNameServer {
+public:
+  CSolutionSweepList() = default;
+  CSolutionSweepList(const CSolutionSweepList&) = delete;
+  CSolutionSweepList& operator=(const CSolutionSweepList&) = delete;
+
+  // The sweeps' names, in order.
+  void GetBoundaryNames(std::list<AString>& names) const override;
+
+  // Appends a sweep (null is refused); answers the sweep kept.
+  CSolutionSweep* AddSweep(std::unique_ptr<CSolutionSweep> sweep);
+  // Takes a sweep out by name (ASCII case folded); null when there is none.
+  std::unique_ptr<CSolutionSweep> RemoveSweep(const AString& name);
+  CSolutionSweep* FindSweep(const AString& name) const;
+  CSolutionSweep* FindSweepByID(std::int32_t id) const;
+  size_t GetCount() const { return m_Sweeps.size(); }
+  // Null when out of range.
+  CSolutionSweep* GetSweep(size_t index) const { return index < m_Sweeps.size() ? m_Sweeps[index].get() : nullptr; }
+
+private:
+  std::vector<std::unique_ptr<CSolutionSweep>> m_Sweeps;
+};
