@@ -38,3 +38,14 @@ void CMaterial::SetMaterialModifierData(int dataID, std::unique_ptr<CMatModifier
   else
     m_Modifiers.erase(dataID);
 }
+
+CMaterial& CMaterialManager::AddMaterial(const AString& name) {
+  auto& slot = m_Materials[name];
+  if (!slot) slot = std::make_unique<CMaterial>(name);
+  return *slot;
+}
+
+const CMaterial* CMaterialManager::GetMaterial(const AString& name) const {
+  auto it = m_Materials.find(name);
+  return it == m_Materials.end() ? nullptr : it->second.get();
+}

@@ -114,3 +114,21 @@ private:
   std::map<CMatProperty::EnumPropertyID, std::unique_ptr<CMatProperty>> m_Properties;
   std::map<int, std::unique_ptr<CMatModifierData>> m_Modifiers;
 };
+
+// The project's material library as far as designs use it: materials looked
+// up by name, ignoring ASCII case as the desktop's material lists do. The
+// manager owns its materials.
+//
+//   CMaterialManager materials;
+//   CMaterial& copper = materials.AddMaterial(L"copper");
+//   const CMaterial* found = materials.GetMaterial(L"Copper");   // &copper
+class CMaterialManager {
+public:
+  // The material of that name, made when missing.
+  CMaterial& AddMaterial(const AString& name);
+  // The material of that name, or null.
+  const CMaterial* GetMaterial(const AString& name) const;
+
+private:
+  std::map<AString, std::unique_ptr<CMaterial>, AString::NoCaseLess> m_Materials;
+};

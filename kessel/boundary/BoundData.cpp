@@ -11,11 +11,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/boundary/Boundary.h"
 #include "kessel/boundary/BoundaryMgr.h"
-
-namespace {
-// Whether the command edited a design dataset that one of the values uses.
-bool IsAffectedByDesignDatasetEdit(const std::vector<Value*>& values, QuorraCommand* cmd) { return false; }
-}  // namespace
+#include "kessel/design/EMUtilities.h"
 
 AString CBoundData::GetSolverTypeName() const {
   AString name;
@@ -116,7 +112,8 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& list, const VariableVal
 bool CBoundData::UpdateAfterDatasetEdit(QuorraCommand* cmd) {
   std::vector<Value*> values;
   GetValues(values);
-  if (!m_Store || !m_Store->ChecksDatasetEdits() || !IsAffectedByDesignDatasetEdit(values, cmd)) return false;
+  const std::vector<const Value*> read(values.begin(), values.end());
+  if (!m_Store || !m_Store->ChecksDatasetEdits() || !IsAffectedByDatasetEdit(read, cmd)) return false;
   CBoundaryCmdInfo* info = CBoundaryMgr::GetBoundaryCmdInfo(cmd);
   if (!info) return false;
   info->SetInfoTypeFlags(DatasetEditAffectsSolutions(cmd) ? 1 : 2);

@@ -11,6 +11,7 @@
 #include "host/kernel/GeometryCommandInfo.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
+#include "host/viewkit/DatasetCommandInfo.h"
 #include "host/viewkit/ProjectModule.h"
 #include "kessel/boundary/BoundaryMgr.h"
 #include "kessel/boundary/testing/TestBoundaryProduct.h"
@@ -51,6 +52,21 @@ public:
 private:
   IGeometryManager& m_Mgr;
   std::function<void(IGeomOperationsManager&)> m_Op;
+};
+
+// Edits the named design datasets.
+class CDatasetEditCmd : public QuorraCommand {
+public:
+  CDatasetEditCmd(IProject* p, std::vector<AString> edited) : QuorraCommand(p, nullptr), m_Edited(std::move(edited)) {}
+  bool DoIt() override {
+    auto info = std::make_unique<DatasetCommandInfo>();
+    for (const AString& ds : m_Edited) info->AddEditedDataset(ds);
+    AddInfo(id::kDesignDataset, std::move(info));
+    return true;
+  }
+
+private:
+  std::vector<AString> m_Edited;
 };
 
 class UpdateTest : public ::testing::Test {
@@ -181,3 +197,21 @@ TEST_F(UpdateTest, SameTypeSpreadingMarksTheOthers) {
 }
 
 }  // namespace
+
+// A dataset edit marks exactly the boundaries whose values use the dataset.
+TEST_F(UpdateTest, DatasetEditMarksTheBoundariesThatUseIt) {
+  CBoundary* user = Add(kImpedance, L"User", {board.topCopper}, {});
+  CBoundary* other = Add(kImpedance, L"Other", {board.bottomCopper}, {});
+  auto* data = dynamic_cast<CTestBoundData*>(user->GetBoundDataForEdit());
+  ASSERT_NE(data, nullptr);
+  data->m_Resistance = Value(L"pwl(ds_loss, Freq)", 90);
+  ASSERT_TRUE(project.ExecuteCommand(std::make_unique<CDatasetEditCmd>(&project, std::vector<AString>{L"ds_other"})));
+  EXPECT_EQ(Record(), nullptr);
+  ASSERT_TRUE(project.ExecuteCommand(std::make_unique<CDatasetEditCmd>(&project, std::vector<AString>{L"ds_loss"})));
+  const CBoundaryCmdInfo* info = Record();
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->HasInfoType(1));
+  EXPECT_TRUE(info->HasInfoSubType(4));
+  EXPECT_TRUE(info->IsEditedElement(user->GetID()));
+  EXPECT_FALSE(info->IsEditedElement(other->GetID()));
+}

@@ -2,11 +2,19 @@
 
 #include <memory>
 
+#include "host/appframe/DesignInstance.h"
 #include "host/linkbridge/DataLinkCmdInfo.h"
+#include "host/plinth/Assert.h"
 #include "kessel/KesselInit.h"
 
 ClearLinkedDataCommand::ClearLinkedDataCommand(IProject* project, IDesignEditorInstance* editorInstance)
     : QuorraCommand(project, editorInstance), m_UndoText(LoadEMString(18056)) {}
+
+ClearLinkedDataCommand::ClearLinkedDataCommand(const IDesignInstance* instance)
+    : ClearLinkedDataCommand(instance ? instance->GetIProject() : nullptr,
+                             instance ? instance->GetIDesignEditorInstance() : nullptr) {
+  QUO_ASSERT(instance);
+}
 
 ClearLinkedDataCommand::ClearLinkedDataCommand(const ClearLinkedDataCommand& other)
     : QuorraCommand(other), m_UndoText(other.m_UndoText) {}

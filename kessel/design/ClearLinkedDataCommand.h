@@ -18,22 +18,15 @@
 
 #include <vector>
 
-#include "host/plinth/Assert.h"
 #include "host/viewkit/QuorraCommand.h"
 
+class IDesignInstance;
 class UndoManager;
 
 class ClearLinkedDataCommand : public QuorraCommand {
 public:
-  // The command works in the instance's project (GetIProject) and design
-  // editor instance (GetIDesignEditorInstance); `Instance` is the host's
-  // IDesignInstance or any class that answers both.
-  template <class Instance>
-  explicit ClearLinkedDataCommand(const Instance* instance)
-      : ClearLinkedDataCommand(instance ? instance->GetIProject() : nullptr,
-                               instance ? instance->GetIDesignEditorInstance() : nullptr) {
-    QUO_ASSERT(instance);
-  }
+  // The command works in the instance's project and design editor instance.
+  explicit ClearLinkedDataCommand(const IDesignInstance* instance);
   ClearLinkedDataCommand(IProject* project, IDesignEditorInstance* editorInstance);
   ClearLinkedDataCommand(const ClearLinkedDataCommand& other);
   ClearLinkedDataCommand& operator=(const ClearLinkedDataCommand& other);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/appframe/DesignInstance.h"
 #include "host/linkbridge/DataLinkCmdInfo.h"
 #include "host/plinth/Assert.h"
 #include "host/viewkit/CommandExecutor.h"
@@ -9,11 +10,17 @@
 namespace {
 
 // Only the project and the design editor instance matter to the command.
-struct BareInstance {
+struct BareInstance : IDesignInstance {
   IProject* project = reinterpret_cast<IProject*>(0x10);
   IDesignEditorInstance* editor = reinterpret_cast<IDesignEditorInstance*>(0x20);
-  IProject* GetIProject() const { return project; }
-  IDesignEditorInstance* GetIDesignEditorInstance() const { return editor; }
+  IProject* GetIProject() const override { return project; }
+  IDesignEditorInstance* GetIDesignEditorInstance() const override { return editor; }
+  AString GetName() const override { return L"EMDesign1"; }
+  IDesign* GetIDesign() const override { return nullptr; }
+  IDesktop* GetIDesktop() const override { return nullptr; }
+  bool GetInstanceVariableValues(VariableValues&, bool) const override { return false; }
+  AString GetCurrentVariationKey() const override { return AString(); }
+  AString GetInstanceBlockName() const override { return L"EMDesign1"; }
 };
 
 TEST(ClearLinkedDataCommand, RecordsItsScriptLineAndMarksAllLinkedDataEdited) {
@@ -46,7 +53,7 @@ TEST(ClearLinkedDataCommand, RecordsItsScriptLineAndMarksAllLinkedDataEdited) {
   EXPECT_TRUE(ex.Redo());
 
   AssertRecorder asserts;
-  ClearLinkedDataCommand orphan(static_cast<const BareInstance*>(nullptr));
+  ClearLinkedDataCommand orphan(static_cast<const IDesignInstance*>(nullptr));
   EXPECT_TRUE(asserts.Has("instance"));
   EXPECT_EQ(orphan.GetProject(), nullptr);
 }

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "host/kernel/GeometryManager.h"
+#include "host/plinth/Material.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "kessel/KesselInit.h"
 #include "kessel/boundary/BoundaryMgr.h"
+#include "kessel/design/EMUtilities.h"
 #include "kessel/model/GeomHelper.h"
 
 namespace {
@@ -166,6 +168,12 @@ io::ReadError CDesignSettingsData::DoDataExchange(io::CBlock& block, bool readin
 // ---- CG3dDesignSettingsData --------------------------------------------------------
 
 CG3dDesignSettingsData::CG3dDesignSettingsData() { ReadUndoableFromStorage(); }
+
+bool CG3dDesignSettingsData::GetTemperatureOfObject(const IPart* object, Value& out) const {
+  if (!object || !m_Temperatures || !m_Materials || !m_Temperatures->m_IncludeTemperatureDependence) return false;
+  if (!m_Temperatures->GetTemperature(object->GetID(), out)) return false;
+  return DoesMaterialDependOnTemperature(m_Materials->GetMaterial(object->GetMaterialName()));
+}
 
 void CG3dDesignSettingsData::SetContext(const IGeometryManager* mgr, int contextNumber,
                                         const CMaterialManager* materials) {

@@ -24,6 +24,7 @@
 #include "host/plinth/Value.h"
 
 class IGeometryManager;
+class IPart;
 class QuorraCommand;
 class CMaterialManager;
 
@@ -114,6 +115,12 @@ public:
   const IGeometryManager* GetGeometryManager() const { return m_GeometryManager; }
   int GetContextNumber() const { return m_ContextNumber; }
   const CMaterialManager* GetMaterialManager() const { return m_Materials; }
+  // The object's body temperature into `out`, answering whether the object's
+  // material (by name in the material manager) depends on temperature. False,
+  // with `out` untouched or at the default, when the object is null, there
+  // are no temperature settings or material manager, the dependence flag is
+  // off, or the body has no temperature of its own.
+  bool GetTemperatureOfObject(const IPart* object, Value& out) const;
   CTemperatureSettings* GetTemperatureSettings() const { return m_Temperatures.get(); }
 
 protected:

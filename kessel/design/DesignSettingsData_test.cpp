@@ -11,6 +11,7 @@
 #include "host/appframe/Project.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
+#include "host/plinth/Material.h"
 #include "host/plinth/BlockText.h"
 #include "host/plinth/Units.h"
 #include "host/viewkit/ProjectModule.h"
@@ -158,6 +159,38 @@ TEST_F(TemperatureTest, ByIdAndByBodyName) {
   t->Write(named);
   t->SetIsInScripting(false);
   EXPECT_NE(io::WriteBlockText(named).find("Substrate"), std::string::npos);
+}
+
+TEST_F(TemperatureTest, ObjectTemperatureCountsOnlyForThermalMaterials) {
+  CMaterialManager materials;
+  CMaterial& copper = materials.AddMaterial(L"copper");
+  auto thermal = std::make_unique<CMatThermalModifierData>();
+  thermal->SetModifier(CMatProperty::k_Conductivity, 0, Value(L"1-0.0039*(Temp-22)", 90));
+  copper.SetMaterialModifierData(0, std::move(thermal));
+  materials.AddMaterial(L"FR4");
+  IPart* via = mgr->GetPartCollection()->GetPart(board.via);
+  IPart* substrate = mgr->GetPartCollection()->GetPart(board.substrate);
+  ASSERT_NE(via, nullptr);
+  ASSERT_NE(substrate, nullptr);
+  via->SetMaterialName(L"Copper");  // names match ignoring case
+  substrate->SetMaterialName(L"FR4");
+  CTemperatureSettings* t = settings.GetTemperatureSettings();
+  t->SetTemperature(board.via, Value(L"80cel", 90));
+  t->SetTemperature(board.substrate, Value(L"60cel", 90));
+  Value v;
+
+  EXPECT_FALSE(settings.GetTemperatureOfObject(via, v)) << "no material manager yet";
+  settings.SetContext(mgr.get(), 7, &materials);
+  EXPECT_FALSE(settings.GetTemperatureOfObject(via, v)) << "dependence flag off";
+  t = settings.GetTemperatureSettings();
+  t->m_IncludeTemperatureDependence = true;
+  EXPECT_FALSE(settings.GetTemperatureOfObject(nullptr, v));
+  EXPECT_TRUE(settings.GetTemperatureOfObject(via, v));
+  EXPECT_EQ(v.GetText(), AString(L"80cel"));
+  EXPECT_FALSE(settings.GetTemperatureOfObject(substrate, v)) << "FR4 has no thermal modifier";
+  EXPECT_EQ(v.GetText(), AString(L"60cel"));
+  via->SetMaterialName(L"unobtainium");
+  EXPECT_FALSE(settings.GetTemperatureOfObject(via, v));
 }
 
 TEST_F(TemperatureTest, FlagOffKeepsTheMapAndDamageChangesNothing) {
