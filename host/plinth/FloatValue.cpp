@@ -42,10 +42,9 @@ AString FloatValue::GetValueText(const AString& numberFormat, bool withUnits) co
   return t;
 }
 
-bool operator==(const FloatValue& a, const FloatValue& b) {
+bool FloatValue::HaveAgreeingUnitKinds(const FloatValue& a, const FloatValue& b) {
   const int ka = a.GetUnitType(), kb = b.GetUnitType();
-  if (ka != kb && ka != Units::kNoUnit && kb != Units::kNoUnit) return false;
-  return a.m_Value == b.m_Value;
+  return ka == kb || ka == Units::kNoUnit || kb == Units::kNoUnit;
 }
 
 namespace io {

@@ -59,9 +59,15 @@ public:
 
   // SI numbers equal and unit kinds that agree (or one plain): 1GHz equals
   // 1000MHz, 0GHz equals a plain 0, 1meter is not 1GHz.
-  friend bool operator==(const FloatValue& a, const FloatValue& b);
+  // Inline and numbers first: sweeps compare long runs of neighbours, and
+  // looking up the unit kinds costs far more than comparing two numbers.
+  friend bool operator==(const FloatValue& a, const FloatValue& b) {
+    return a.m_Value == b.m_Value && HaveAgreeingUnitKinds(a, b);
+  }
 
 private:
+  static bool HaveAgreeingUnitKinds(const FloatValue& a, const FloatValue& b);
+
   double m_Value = 0.0;
   int m_Units = Units::kNoUnits;
 };

@@ -1,10 +1,15 @@
 #include "host/plinth/LogScaleValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
 
 namespace {
+
+// Point counts from which the points are made a block at a time.
+constexpr std::int64_t kBlockedFrom = 4096;
+constexpr int kBlock = 512;
 
 // log_base(x), exact for the bases that have their own logarithm.
 double LogOfBase(double x, double base) {
@@ -46,7 +51,22 @@ std::int64_t GetLogScaleValues(std::vector<double>& values, double base, double 
   if (count > maxCount) return 0;
   values.reserve(values.size() + static_cast<size_t>(count));
   const double span = b - a;
-  for (std::int64_t i = 0; i < n; ++i) values.push_back(std::pow(base, a + static_cast<double>(i) * span / static_cast<double>(n)));
+  const double dn = static_cast<double>(n);
+  if (n < kBlockedFrom) {
+    for (std::int64_t i = 0; i < n; ++i) values.push_back(std::pow(base, a + static_cast<double>(i) * span / dn));
+  } else {
+    // One power per point dominates long sweeps. base^(a + (k + j) d) is
+    // base^(a + k d) * base^(j d): a table of kBlock steps and one power per
+    // block give every point within a few ulps of the direct power, and the
+    // first point of every block (the start among them) exactly.
+    double steps[kBlock];
+    for (int j = 0; j < kBlock; ++j) steps[j] = std::pow(base, static_cast<double>(j) * span / dn);
+    for (std::int64_t k = 0; k < n; k += kBlock) {
+      const double head = std::pow(base, a + static_cast<double>(k) * span / dn);
+      const std::int64_t m = std::min<std::int64_t>(kBlock, n - k);
+      for (std::int64_t j = 0; j < m; ++j) values.push_back(head * steps[j]);
+    }
+  }
   values.push_back(std::pow(base, b));
   return count;
 }

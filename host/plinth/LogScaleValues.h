@@ -9,6 +9,8 @@
 //   n = (b - a) * samplesPerBase + 0.5, cut to an integer toward zero;
 //   n == 0: no points;
 //   n > 0:  base^(a + i * (b - a) / n) for i = 0 .. n - 1, then base^b;
+//           from 4096 intervals on a point is made as the product of two
+//           such powers, within a few ulps of the single power;
 //   n < 0:  (stop below start) base^b alone.
 // So a range of d whole powers of the base at s samples each gives d * s + 1
 // points, both ends included.

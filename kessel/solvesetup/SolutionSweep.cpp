@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/LogScaleValues.h"
@@ -93,11 +94,30 @@ void CSolutionSweep::SetLogScale(const FloatValue& start, const FloatValue& stop
 void CSolutionSweep::RemoveNearDuplicates(std::vector<double>& values) {
   // The kept numbers in ascending order. Near-equality is no ordering, so each
   // number is compared with its two neighbours among the kept ones. Points
-  // usually come in ascending order: those go straight to the end.
-  std::vector<double> sorted;
-  sorted.reserve(values.size());
+  // usually come in ascending order: while they do, the kept prefix of
+  // `values` is itself that ordered list, and no second list is needed.
   size_t out = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
+  size_t i = 0;
+  for (; i < values.size(); ++i) {
+    const double x = values[i];
+    if (out > 0) {
+      const double prev = values[out - 1];
+      if (!(x > prev)) break;
+      // For finite x > prev the tolerance rule reduces to this test; calling
+      // it per point costs as much as making the point.
+      const bool near = std::isfinite(x) && std::isfinite(prev)
+                            ? x - prev <= kPointRelTol * std::max(std::fabs(x), std::fabs(prev))
+                            : AreDoublesEqual_G(prev, x, kPointRelTol, 0);
+      if (near) continue;
+    }
+    values[out++] = x;
+  }
+  if (i == values.size()) {
+    values.resize(out);
+    return;
+  }
+  std::vector<double> sorted(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(out));
+  for (; i < values.size(); ++i) {
     const double x = values[i];
     if (!sorted.empty() && x > sorted.back()) {
       if (AreDoublesEqual_G(sorted.back(), x, kPointRelTol, 0)) continue;
@@ -132,11 +152,8 @@ void CSolutionSweep::AppendLogScaleValues(const FloatValue& start, const FloatVa
   const size_t nSize = numbers.size();
   QUO_ASSERT_TEXT(nSize > 0, "nSize > 0");
   out.reserve(out.size() + nSize);
-  for (double x : numbers) {
-    FloatValue v = start;
-    v = x;
-    out.push_back(v);
-  }
+  const int units = start.GetUnits();
+  for (double x : numbers) out.emplace_back(x, units);
 }
 
 void CSolutionSweep::GetSweepValues(std::vector<FloatValue>& out) const {
@@ -182,6 +199,28 @@ bool CSolutionSweep::CheckRange(double stop, double start) {
   return false;
 }
 
+namespace {
+
+// The first i >= from whose number equals its left neighbour's, or the size.
+// Scans in branch-free chunks (which vectorise) since single-point lists can
+// be long and duplicates are rare.
+size_t FindEqualNeighbourNumbers(const std::vector<FloatValue>& v, size_t from) {
+  constexpr size_t kChunk = 256;
+  const size_t n = v.size();
+  for (size_t i = std::max<size_t>(from, 1); i < n;) {
+    const size_t end = std::min(n, i + kChunk);
+    bool any = false;
+    for (size_t j = i; j < end; ++j) any |= v[j].GetValue() == v[j - 1].GetValue();
+    if (any)
+      for (size_t j = i; j < end; ++j)
+        if (v[j].GetValue() == v[j - 1].GetValue()) return j;
+    i = end;
+  }
+  return n;
+}
+
+}  // namespace
+
 bool CSolutionSweep::CheckPoints() {
   if (m_Count == 0) {
     ReportError(QuorraMessage::k_Error, 30000, 119, 30015);
@@ -222,10 +261,11 @@ bool CSolutionSweep::CheckPoints() {
         break;
       }
       if (!CheckStartValue(m_Values.front().GetValue())) ok = false;
-      size_t last = 0;
-      for (size_t i = 1; i < m_Values.size(); ++i) {
-        last = i;
+      size_t last = m_Values.size() - 1;
+      for (size_t i = FindEqualNeighbourNumbers(m_Values, 1); i < m_Values.size();
+           i = FindEqualNeighbourNumbers(m_Values, i + 1)) {
         if (m_Values[i] == m_Values[i - 1]) {
+          last = i;
           ReportError(QuorraMessage::k_Error, 30000, 125, 30011);
           ok = false;
           break;

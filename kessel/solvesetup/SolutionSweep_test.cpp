@@ -156,6 +156,10 @@ TEST(CSolutionSweep, RemoveNearDuplicatesKeepsTheFirstOfEachGroup) {
   std::vector<double> v = {3.0, 1.0, 3.0 * (1 + 4e-15), 2.0, 1.0 + 2e-14, 1.0 - 5e-15, 0.0, -0.0, 2.0};
   CSolutionSweep::RemoveNearDuplicates(v);
   EXPECT_EQ(v, (std::vector<double>{3.0, 1.0, 2.0, 1.0 + 2e-14, 0.0}));
+  // An ascending run with a near duplicate inside, then a step back.
+  std::vector<double> w = {1.0, 1.0 * (1 + 4e-15), 2.0, 3.0, 2.0 * (1 + 1e-15), 0.5, 3.0, 4.0};
+  CSolutionSweep::RemoveNearDuplicates(w);
+  EXPECT_EQ(w, (std::vector<double>{1.0, 2.0, 3.0, 0.5, 4.0}));
 }
 
 TEST_F(SweepTest, BaseSweepMessageSets) {
