@@ -216,7 +216,39 @@ public:
   // The shortest connection from the arc to the point, when shorter than the bound.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
 
+  // Derived arcs and snapping (ArcDerived.cpp).
+  // (1 - rate) * this + rate * other: chord, height and centre azimuth, so rate
+  // 0 gives this arc and 1 the other. Checks "0.0 <= rate && rate <= 1.0".
+  Arc Interpolate(const Arc& other, double rate) const;
+  // The ends moved onto the circle, same direction, around its centre. Meant
+  // for curved arcs (checks "!IsSegment(0, NULL)" and "!to.IsPoint (0, NULL)").
+  Arc ProjectOnto(const Circumference& to) const;
+  // The concentric arc between the same radius azimuths, the radius grown by
+  // `expand` (checks "expand >= k_NullUnit") or shrunk by `shrink` (checks
+  // "shrink >= k_NullUnit && shrink <= GetRadius()").
+  Arc GetExpanded(const Unit& expand) const;
+  Arc GetShrunk(const Unit& shrink) const;
+  // End points moved onto a point within the accuracy. A straight arc stays
+  // straight; a full circle keeps its diameter and centre azimuth; an arc
+  // whose ends land on one point closes into the full circle of its old
+  // radius only when it was more than half its circle, else it becomes that
+  // point; any other arc keeps its height over the new chord. `changed` (and
+  // the success of the optional forms) tells whether the chord moved.
+  Arc SnapToPoint(const Point& p, const Unit& accuracy, bool* changed = nullptr) const;
+  Arc SnapToPoints(const std::vector<Point>& points, const Unit& accuracy, bool* changed = nullptr) const;
+  OptionalValue_T<Arc> SnapToPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+  // The same onto the nearest end points of the arcs of a range tree.
+  OptionalValue_T<Arc> SnapToArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Replaced by the list arc over the same chord (or the reversed chord, then
+  // reversed) whose height is nearest, when the difference is below accuracy
+  // + its epsilon. `replaced` is true only for a replacement that changed the
+  // height. The arc itself, when it is an element of the list, is skipped.
+  Arc SnapToArcs(const std::vector<Arc>& arcs, const Unit& accuracy, bool* replaced = nullptr) const;
+
 private:
+  // The arc over a snapped chord (the shared tail of the snapping members).
+  Arc RebuildOnChord(const Segment& chord) const;
+
   Segment m_Chord;
   Unit m_Height;
   Azimuth m_CenterAzimuth;
@@ -240,6 +272,12 @@ Unit GetRadiusFromChordAndAngle_G(const Angle& angle, const Unit& chord);
 Arc ComputeFilletArc_G(const Line& line1, bool right1, const Line& line2, bool right2, const Unit& radius, bool flag);
 // All arcs as segments within the error and a total budget; throws 2 beyond it.
 std::vector<Segment> ArcsToSegments_G(const std::vector<Arc>& arcs, const Unit& error, int max_segments);
+
+// The arc moved sideways by `distance`, to its right for a positive one: a
+// straight arc along its chord's clockwise normal, a curved one onto the
+// concentric circle of radius r + d (counter-clockwise) or r - d (clockwise).
+// No result for a point arc within the accuracy or a radius not above it.
+OptionalValue_T<Arc> GetOffsetArc_G(const Arc& arc, const Unit& distance, const Unit& accuracy);
 
 // Debug print of one arc, and of a list of arcs, while the dump switch is on.
 void DebugDump_G(const std::wstring& title, const Arc& arc);
