@@ -248,26 +248,26 @@ void WriteItem(Sink& sink, const CBlock_item& item, int level) {
   sink.Commit(p);
 }
 
-// A close guess at the size of a block's text, so that the output is
-// allocated once in the usual case.
+// A guess at the size of a block's text, so that the output is allocated
+// once in the usual case. It reads the items but not their texts: names and
+// texts are separate allocations, and a pass over them all only to measure
+// them costs about as much as writing them.
 size_t EstimateTextSize(const CBlock& block, int indent) {
-  auto value = [](const CBlock_value& v) -> size_t {
-    if (const AString* t = v.GetText()) return t->size() + t->size() / 8 + 4;
-    return v.IsDouble() ? 22 : 8;
-  };
+  constexpr size_t k_Name = 12;
+  auto value = [](const CBlock_value& v) -> size_t { return v.IsDouble() ? 22 : v.IsString() ? 18 : 8; };
   size_t n = 0;
   std::vector<std::pair<const CBlock*, int>> stack{{&block, indent}};
   while (!stack.empty()) {
     const auto [b, level] = stack.back();
     stack.pop_back();
-    n += 2 * (static_cast<size_t>(level) + 2 * b->GetName().size() + 12);
+    n += 2 * (static_cast<size_t>(level) + 2 * k_Name + 12);
     for (const auto& item : *b) {
-      n += static_cast<size_t>(level) + item->GetName().size() + 6;
+      n += static_cast<size_t>(level) + k_Name + 6;
       switch (item->GetType()) {
         case CBlock_item::k_Block: stack.push_back({static_cast<const CBlock*>(item.get()), level + 1}); break;
         case CBlock_item::k_NamedValue: n += value(static_cast<const CBlock_named_value&>(*item).GetValue()); break;
         case CBlock_item::k_Func:
-          for (const auto& a : static_cast<const CBlock_func&>(*item)) n += a.GetName().size() + value(a.GetValue()) + 3;
+          for (const auto& a : static_cast<const CBlock_func&>(*item)) n += (a.IsNamed() ? k_Name : 0) + value(a.GetValue()) + 3;
           break;
         case CBlock_item::k_Vec:
           for (const auto& v : static_cast<const CBlock_vec&>(*item).GetValues()) n += value(v) + 2;
@@ -858,7 +858,14 @@ void AppendBlockText(std::string& out, const CBlock& block, int indent) {
       stack.pop_back();
       continue;
     }
-    const CBlock_item& item = **(f.block->begin() + static_cast<std::ptrdiff_t>(f.next++));
+    const auto at = f.block->begin() + static_cast<std::ptrdiff_t>(f.next++);
+    // An item, its name and the name's characters are separate allocations:
+    // start loading those of the next items while this one is written.
+    const size_t left = f.block->size() - f.next;
+    if (left > 2) __builtin_prefetch(at[3].get());
+    if (left > 1) __builtin_prefetch(&at[2]->GetName());
+    if (left > 0) __builtin_prefetch(at[1]->GetName().c_str());
+    const CBlock_item& item = **at;
     if (item.GetType() == CBlock_item::k_Block) {
       const CBlock& sub = static_cast<const CBlock&>(item);
       WriteBlockLine(sink, "$begin ", sub.GetName(), level);
