@@ -139,6 +139,35 @@ public:
   bool WriteToBlock(io::CBlock& parent, const AString& name) const;
   io::ReadError ReadFromBlock(const io::CBlock& parent, const AString& name);
 
+  // Maps of the whole plane. The chord follows the matching Segment map, the
+  // height the map's scale and handedness; the centre azimuth changes only for
+  // full circles, which have no other way to say where their centre lies.
+  friend Arc operator+(const Arc& a, const Vector& v) { return Arc(a.m_Chord + v, a.m_Height, a.m_CenterAzimuth); }
+  friend Arc operator-(const Arc& a, const Vector& v) { return Arc(a.m_Chord - v, a.m_Height, a.m_CenterAzimuth); }
+  // Height times |factor|: a point reflection (factor < 0) keeps the turning
+  // direction, and a full circle's centre azimuth turns by 180 degrees with it.
+  Arc GetScaled(const Point& centre, double factor) const;
+  Arc GetScaled(const Scaling& s) const { return GetScaled(s.m_Center, s.m_Factor); }
+  Arc GetRotated(const Point& centre, const Angle& angle) const;
+  Arc GetRotated(const Rotation& r) const { return GetRotated(r.m_Center, r.m_Angle); }
+  Arc GetRotatedInverse(const Point& centre, const Angle& angle) const { return GetRotated(centre, -angle); }
+  Arc GetRotatedInverse(const Rotation& r) const { return GetRotated(r.m_Center, -r.m_Angle); }
+  // The direction of travel is kept, so the height changes sign.
+  Arc GetMirrored(const Line& line) const;
+  Arc GetTransformed(const Transformation& t) const;
+  Arc GetSwappedXY() const;
+  // Ends and height on the grid of step c (c = 0: unchanged); a full circle's
+  // centre azimuth on the angle under which one step is seen from its centre.
+  // Checks "c >= k_NullUnit".
+  Arc RoundTo(const Unit& c) const;
+
+  // Signed quarter turns of the arc seen from the origin (counter-clockwise
+  // positive); fails when the arc meets the origin or an end lies within the
+  // accuracy of an axis through it. The counts of a closed contour add up to
+  // 4 x its winding number.
+  OptionalValue_T<int> GetQuadrantCrossings(const Unit& accuracy) const;
+  OptionalValue_T<int> GetQuadrantCrossingsAround(const Point& p, const Unit& accuracy) const;
+
   // Discretisation: points appended to `points`.
   // Exactly `count` points: start, interior points by rotation, end when asked.
   // A count below 1 appends nothing.

@@ -33,6 +33,13 @@ std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points) {
   return ret;
 }
 
+std::vector<Segment> ReversePolySegmentSequence_G(const std::vector<Segment>& segments) {
+  std::vector<Segment> ret;
+  ret.reserve(segments.size());
+  for (auto i = segments.rbegin(); i != segments.rend(); ++i) ret.push_back(i->GetReversed());
+  return ret;
+}
+
 bool IsPolySegmentSequence_G(const std::vector<Segment>& segments, int open_closed) {
   if (segments.empty()) return true;
   for (size_t i = 1; i < segments.size(); ++i)

@@ -29,6 +29,8 @@ namespace geom {
 // The segments between consecutive points: none for no points, one point
 // segment for a single point.
 std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points);
+// The segments in reverse order, each one reversed.
+std::vector<Segment> ReversePolySegmentSequence_G(const std::vector<Segment>& segments);
 
 // Whether the segments form a chain of that kind (exact end equality); an
 // empty vector is a chain of both kinds.
