@@ -37,13 +37,13 @@
 #include "math/geometry/Arc.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/OptionalValue.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHoles.h"
 #include "math/geometry/Segment.h"
 
 namespace geom {
 
 class PolyArc;
-class Polygon;
-class PolygonWithHoles;
 
 // The closed contour offset by `distance`; out receives the closed offset
 // sequence. False for an empty contour, a distance of exactly 0, or when every
