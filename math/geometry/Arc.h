@@ -149,6 +149,13 @@ public:
   // direction, and a full circle's centre azimuth turns by 180 degrees with it.
   Arc GetScaled(const Point& centre, double factor) const;
   Arc GetScaled(const Scaling& s) const { return GetScaled(s.m_Center, s.m_Factor); }
+  // Scaled by x_scale along x and y_scale along y about the centre: an
+  // elliptic arc in general, so a contour (PolyArc.h). A point or straight arc
+  // gives the open contour of its image; equal factors (within 1e-12) the one
+  // edge of the uniformly scaled arc (closed for a full circle). A factor of 0
+  // (checks "x_scale != 0.0 && y_scale != 0.0") gives the image of the chord,
+  // a closed one-point contour when it collapses.
+  PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
   Arc GetRotated(const Point& centre, const Angle& angle) const;
   Arc GetRotated(const Rotation& r) const { return GetRotated(r.m_Center, r.m_Angle); }
   Arc GetRotatedInverse(const Point& centre, const Angle& angle) const { return GetRotated(centre, -angle); }

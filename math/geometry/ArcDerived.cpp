@@ -5,6 +5,7 @@
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/PolyArc.h"
 
 namespace geom {
 
@@ -14,6 +15,27 @@ Arc Arc::Interpolate(const Arc& other, double rate) const {
   // of this arc (1 - rate) goes there: rate 0 is this arc in all three fields.
   return Arc(m_Chord.Interpolate(other.m_Chord, rate), m_Height * (1.0 - rate) + other.m_Height * rate,
              m_CenterAzimuth.Interpolate(other.m_CenterAzimuth, 1.0 - rate));
+}
+
+PolyArc Arc::GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const {
+  Point p;
+  if (IsPoint(k_NullUnit, &p)) return PolyArc(k_Open, p.GetScaled(centre, x_scale, y_scale));
+  Segment chord;
+  if (IsSegment(k_NullUnit, &chord)) return PolyArc(k_Open, chord.GetScaled(centre, x_scale, y_scale));
+  if (x_scale != 0.0 && y_scale != 0.0) {
+    if (std::fabs(x_scale - y_scale) < 1e-12) {
+      const Arc a = GetScaled(centre, x_scale);
+      return PolyArc(a.GetStart() == a.GetEnd() ? k_Closed : k_Open, std::vector<Arc>{a});
+    }
+    // The elliptic image comes with the elliptic contours.
+    (void)tolerance;
+    QUO_ASSERT_TEXT(false, "There is something to do here!");
+    return PolyArc(k_Open);
+  }
+  QUO_ASSERT(x_scale != 0.0 && y_scale != 0.0);
+  const Segment flat = m_Chord.GetScaled(centre, x_scale, y_scale);
+  if (flat.GetStart() == flat.GetEnd()) return PolyArc(k_Closed, flat.GetStart());
+  return PolyArc(k_Open, flat);
 }
 
 Arc Arc::ProjectOnto(const Circumference& to) const {

@@ -6,6 +6,7 @@
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/PolyArc.h"
 
 namespace geom {
 namespace {
@@ -202,6 +203,38 @@ TEST(ArcSnap, ToArcsTakesNearestHeightOverTheSameChord) {
   const std::vector<Arc> with_self = {Arc(chord, Unit(0.5)), Arc(chord, Unit(0.503))};
   EXPECT_EQ(with_self[0].SnapToArcs(with_self, 0.01, &replaced), with_self[1]);
   EXPECT_TRUE(replaced);
+}
+
+TEST(ArcDerived, ScaledNonUniformWithoutEllipses) {
+  const Point o(1, 1);
+  const Arc quarter = Quarter(k_CCW);
+  const Arc circle(Circumference(Point(3, 4), 1), k_Azimuth_0, k_CCW);
+  struct Case {
+    const char* name;
+    Arc arc;
+    double sx, sy;
+    int mode;
+    std::vector<Arc> edges;
+  };
+  const Case cases[] = {
+      {"point", Arc(Point(2, 3)), 2, 3, 0, {Arc(Point(3, 7))}},
+      {"straight", Arc(Point(1, 1), Point(3, 2)), 2, 3, 0, {Arc(Point(1, 1), Point(5, 4))}},
+      {"equal factors", quarter, 2, 2 + 1e-13, 0, {quarter.GetScaled(o, 2)}},
+      {"equal factors, full circle", circle, -2, -2, 1, {circle.GetScaled(o, -2)}},
+      {"zero factor, collapses", quarter, 0, 0, 1, {Arc(o)}},
+      {"zero factor, flattened", quarter, 2, 0, 0, {Arc(Point(1, 1), Point(-1, 1))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IgnoreAllAsserts_G(true);
+    const PolyArc got = c.arc.GetScaledNonUniform(o, c.sx, c.sy, 1e-6);
+    IgnoreAllAsserts_G(false);
+    EXPECT_EQ(got.GetOpenClosed(), c.mode);
+    EXPECT_EQ(got.GetEdges(), c.edges);
+  }
+  AssertRecorder rec;
+  quarter.GetScaledNonUniform(o, 0, 1, 1e-6);
+  EXPECT_TRUE(rec.Has("x_scale != 0.0 && y_scale != 0.0"));
 }
 
 }  // namespace

@@ -228,5 +228,25 @@ TEST(Joint, TangentJointArc) {
   EXPECT_EQ(rec.Count(), 0u);
 }
 
+TEST(Joint, DegenerateInputGivesNoFilletAndNoCrash) {
+  IgnoreAllAsserts_G(true);
+  const Arc in_east = OnCircle(Point(0, -3), 3, 180, 90, k_CW);
+  const Arc out_north = OnCircle(Point(-3, 0), 3, 0, 90, k_CCW);
+  for (double r : {0.0, -1.0, 1e-300, 1e300}) {
+    SCOPED_TRACE(r);
+    GetCornerFillet_G(Point(5, 0), Point(0, 0), Point(0, 5), r, 0);
+    GetFillet_G(in_east, out_north, r, 0, true);
+    GetFillet_G(in_east, Segment(Point(0, 0), Point(0, 5)), r, 1);
+    GetCornerChord_G(in_east, out_north, r);
+    GetTangentJointArc_G({in_east, out_north}, r);
+    double s = 0, t = 0;
+    GetRayCrossing_G(r, Point(0, 0), Vector(1, 0), Point(1, 1), Vector(0, -1), s, t);
+  }
+  // Point arcs at the joint.
+  EXPECT_FALSE(GetFillet_G(Arc(Point(0, 0)), out_north, 1, 0, true).m_Success);
+  EXPECT_FALSE(TouchOnlyAtJoint_G(Arc(Point(0, 0)), out_north));
+  IgnoreAllAsserts_G(false);
+}
+
 }  // namespace
 }  // namespace geom

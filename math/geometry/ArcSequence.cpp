@@ -88,6 +88,15 @@ OptionalValue_T<Arc> MergeInSequence(const Arc& a1, const Arc& a2, const Unit& a
   if (m.m_Success && (m.m_Value.GetStart() != a1.GetStart() || m.m_Value.GetEnd() != a2.GetEnd())) m.m_Success = false;
   return m;
 }
+
+// A closed result's last arc merged into its first, when the merge fits.
+bool MergeClosingPair(std::vector<Arc>& arcs, const Unit& accuracy) {
+  const OptionalValue_T<Arc> m = MergeInSequence(arcs.back(), arcs.front(), accuracy);
+  if (!m.m_Success) return false;
+  arcs.front() = m.m_Value;
+  arcs.pop_back();
+  return true;
+}
 }  // namespace
 
 OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accuracy) {
@@ -162,14 +171,9 @@ OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& 
   QUO_ASSERT(ret.m_Value.empty() || ret.m_Value.back().GetEnd() == cur_arc.GetStart());
   ret.m_Value.push_back(cur_arc);
   QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
-  if (open_closed == k_Closed && ret.m_Value.size() >= 2 && budget >= k_NullUnit) {
-    const OptionalValue_T<Arc> m = MergeInSequence(ret.m_Value.back(), ret.m_Value.front(), budget);
-    if (m.m_Success) {
-      ret.m_Value.front() = m.m_Value;
-      ret.m_Value.pop_back();
-      changed = true;
-    }
-  }
+  if (open_closed == k_Closed && ret.m_Value.size() >= 2 && budget >= k_NullUnit &&
+      MergeClosingPair(ret.m_Value, budget))
+    changed = true;
   QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
   ret.m_Success = changed;
   return ret;
@@ -205,14 +209,9 @@ OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, 
   QUO_ASSERT(ret.m_Value.empty() || ret.m_Value.back().GetEnd() == cur_arc.GetStart());
   ret.m_Value.push_back(cur_arc);
   if (open_closed == k_Closed && ret.m_Value.size() >= 2 &&
-      (IsTiny(ret.m_Value.back(), accuracy) || IsTiny(ret.m_Value.front(), accuracy))) {
-    const OptionalValue_T<Arc> m = MergeInSequence(ret.m_Value.back(), ret.m_Value.front(), accuracy);
-    if (m.m_Success) {
-      ret.m_Value.front() = m.m_Value;
-      ret.m_Value.pop_back();
-      changed = true;
-    }
-  }
+      (IsTiny(ret.m_Value.back(), accuracy) || IsTiny(ret.m_Value.front(), accuracy)) &&
+      MergeClosingPair(ret.m_Value, accuracy))
+    changed = true;
   QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
   ret.m_Success = changed;
   return ret;

@@ -19,6 +19,8 @@
 
 namespace geom {
 
+class PolyArc;
+
 enum OpenClosed { k_Open = 0, k_Closed = 1 };
 
 bool IsPolyArcSequence_G(const std::vector<Arc>& arcs, int open_closed);
@@ -55,6 +57,9 @@ void AppendToArcSequence_G(std::vector<Arc>& to, const std::vector<Arc>& arcs);
 // parts of one circle, a tiny arc taken into its neighbour, or two arcs that
 // close a loop on one circle (the full circle from a1's start).
 OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accuracy);
+// Whether some pair of consecutive edges of the contour (for a closed one
+// also the last and the first) merges into one arc; stops at the first.
+bool CanMergeConsecutiveArcs_G(const PolyArc& contour, const Unit& accuracy);
 // Consecutive arcs merged in runs whose total deviation stays within the
 // accuracy; a closed sequence may also merge its last arc into its first.
 OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& arcs, int open_closed,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/PolyArc.h"
 
 namespace geom {
 namespace {
@@ -168,6 +169,53 @@ TEST(ArcMerge, TinyArcs) {
   EXPECT_FALSE(HasTinyArc_G(m.m_Value, 0.001));
   const OptionalValue_T<std::vector<Arc>> none = MergeTinyArcs_G({q1, Arc(Point(0, 1), Point(-3, 1))}, k_Open, 0.001);
   EXPECT_FALSE(none.m_Success);
+}
+
+TEST(ArcMerge, ContourMerging) {
+  const PolyArc square(k_Closed, std::vector<Point>{{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const PolyArc split_side(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const PolyArc one_edge(k_Open, Segment(Point(0, 0), Point(1, 0)));
+  EXPECT_FALSE(CanMergeConsecutiveArcs_G(one_edge, 1e-9));
+  EXPECT_FALSE(CanMergeConsecutiveArcs_G(square, 1e-9));
+  EXPECT_TRUE(CanMergeConsecutiveArcs_G(split_side, 1e-9));
+  // The split found only across the closing joint.
+  const PolyArc split_at_start(k_Closed, std::vector<Point>{{1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+  EXPECT_TRUE(CanMergeConsecutiveArcs_G(split_at_start, 1e-9));
+  // Open: the last and the first edge are not neighbours.
+  EXPECT_FALSE(CanMergeConsecutiveArcs_G(
+      PolyArc(k_Open, std::vector<Point>{{1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {1, 0}}), 1e-9));
+
+  for (const PolyArc& c : {split_side, split_at_start}) {
+    const OptionalValue_T<PolyArc> merged = c.GetMergedArcs(1e-9);
+    EXPECT_TRUE(merged.m_Success);
+    EXPECT_EQ(merged.m_Value.size(), 4);
+    EXPECT_EQ(merged.m_Value.GetOpenClosed(), k_Closed);
+    EXPECT_DOUBLE_EQ(merged.m_Value.GetSignedArea().GetValue(), 4);
+    const OptionalValue_T<PolyArc> united = c.GetUnited(1e-9);
+    EXPECT_TRUE(united.m_Success);
+    EXPECT_EQ(united.m_Value, merged.m_Value);
+  }
+  const OptionalValue_T<PolyArc> none = square.GetMergedArcs(1e-9);
+  EXPECT_FALSE(none.m_Success);
+  EXPECT_EQ(none.m_Value, square);
+}
+
+TEST(ArcMerge, UnitedReportsAFailedMerge) {
+  // The first two edges merge alone (a loop closed within the accuracy), but
+  // not inside the contour: the edge after them would come loose. Nothing is
+  // united, and the answer must say so and keep the contour.
+  const Arc h1 = OnCircle(Point(0, 0), 1, 0, 180, k_CCW);
+  const Arc h2(Segment(Point(-1, 0), Point(1, 1e-7)), h1.GetHeight());
+  const PolyArc contour(k_Open, std::vector<Arc>{h1, h2, Arc(Point(1, 1e-7), Point(2, 1e-7))});
+  ASSERT_TRUE(CanMergeConsecutiveArcs_G(contour, 1e-6));
+  AssertRecorder rec;
+  const OptionalValue_T<PolyArc> united = contour.GetUnited(1e-6);
+  EXPECT_FALSE(united.m_Success);
+  EXPECT_EQ(united.m_Value, contour);
+  EXPECT_TRUE(rec.Has("united.m_Success"));
+  const OptionalValue_T<PolyArc> merged = contour.GetMergedArcs(1e-6);
+  EXPECT_FALSE(merged.m_Success);
+  EXPECT_EQ(merged.m_Value, contour);
 }
 
 }  // namespace

@@ -186,6 +186,12 @@ public:
   PolyArc GetMirrored(const Line& line) const;
   // Every edge on the grid; checks "c >= k_NullUnit".
   PolyArc GetRounded(const Unit& c) const;
+  // Consecutive edges that form one arc within the accuracy merged
+  // (SimplifyArcSequence_G). Success only when something merged and the
+  // result joins up; otherwise {false, a copy of this contour}. GetUnited also
+  // reports a merge that was expected but did not happen ("united.m_Success").
+  OptionalValue_T<PolyArc> GetMergedArcs(const Unit& accuracy) const;
+  OptionalValue_T<PolyArc> GetUnited(const Unit& accuracy) const;
   // Open result: the last edge stretched to the other's first vertex, then the
   // other's edges. Checks "!\"Cannot append to closed polyarc!\"".
   PolyArc Append(const PolyArc& other) const;

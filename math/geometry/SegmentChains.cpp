@@ -12,13 +12,6 @@ namespace {
 // The chain kinds (the enum lives with the arc sequences).
 constexpr int k_Open = 0;
 constexpr int k_Closed = 1;
-
-std::vector<Segment> ReversedChain(const std::vector<Segment>& segments) {
-  std::vector<Segment> ret;
-  ret.reserve(segments.size());
-  for (auto i = segments.rbegin(); i != segments.rend(); ++i) ret.push_back(i->GetReversed());
-  return ret;
-}
 }  // namespace
 
 std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points) {
@@ -267,7 +260,7 @@ std::vector<Segment> GetThickPolySegmentOutline_G(const std::vector<Segment>& se
   QUO_ASSERT(IsPolySegmentSequence_G (segs, k_Open));
   const Unit half = width * 0.5;
   const std::vector<Segment> right = OffsetPolySegmentSequence_G(segs, half, bridge);
-  const std::vector<Segment> left = OffsetPolySegmentSequence_G(ReversedChain(segs), half, bridge);
+  const std::vector<Segment> left = OffsetPolySegmentSequence_G(ReversePolySegmentSequence_G(segs), half, bridge);
   const std::vector<Segment> cap1 = GetSegmentEndCap_G(segs.front(), width, extension);
   const std::vector<Segment> cap2 = GetSegmentEndCap_G(segs.back().GetReversed(), width, extension);
   std::vector<Segment> ret;

@@ -249,5 +249,20 @@ TEST(SegmentChain, EraseAdjacentPoints) {
   EXPECT_EQ(pts, (std::vector<Point>{Point(0, 0), Point(1, 1), Point(0, 0)}));
 }
 
+TEST(SegmentOffset, ZeroAndNegativeWidthsStayBounded) {
+  IgnoreAllAsserts_G(true);
+  const std::vector<Segment> l = Chain({Point(0, 0), Point(10, 0), Point(10, 10), Point(10, 10), Point(0, 10)});
+  for (double w : {0.0, -2.0, 1e-300}) {
+    SCOPED_TRACE(w);
+    const std::vector<Segment> outline = GetThickPolySegmentOutline_G(l, w, w, false);
+    EXPECT_TRUE(IsPolySegmentSequence_G(outline, kClosed));
+    EXPECT_LE(outline.size(), 4 * l.size() + 6);
+    EXPECT_TRUE(IsPolySegmentSequence_G(OffsetPolySegmentSequence_G(l, w, true), kOpen));
+    SimplifySegmentSequence_G(l, kOpen, w);
+    GetCornerChord_G(Point(1, 0), Point(0, 0), Point(0, 1), w);
+  }
+  IgnoreAllAsserts_G(false);
+}
+
 }  // namespace
 }  // namespace geom
