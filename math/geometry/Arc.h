@@ -152,7 +152,9 @@ public:
   // Scaled by x_scale along x and y_scale along y about the centre: an
   // elliptic arc in general, so a contour (PolyArc.h). A point or straight arc
   // gives the open contour of its image; equal factors (within 1e-12) the one
-  // edge of the uniformly scaled arc (closed for a full circle). A factor of 0
+  // edge of the uniformly scaled arc (closed for a full circle); other factors
+  // the elliptic image within the tolerance (EllipticPolyArc.h) in the arc's
+  // own direction from its start (a full circle: the closed ellipse). A factor of 0
   // (checks "x_scale != 0.0 && y_scale != 0.0") gives the image of the chord,
   // a closed one-point contour when it collapses.
   PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
@@ -164,15 +166,6 @@ public:
   Arc GetMirrored(const Line& line) const;
   Arc GetTransformed(const Transformation& t) const;
   Arc GetSwappedXY() const;
-  // The image under scaling by x_scale along x and y_scale along y about the
-  // centre, as a contour (include PolyArc.h): points and straight arcs map
-  // directly (k_Open); equal factors (within 1e-12) give the scaled arc
-  // (k_Closed for a full circle); otherwise the elliptic image within the
-  // tolerance (EllipticPolyArc.h), run in the arc's own direction from its
-  // start (a full circle gives the closed ellipse). A zero factor checks
-  // "x_scale != 0.0 && y_scale != 0.0" and gives the scaled chord, or its
-  // point (k_Closed) when the ends meet.
-  PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
   // Ends and height on the grid of step c (c = 0: unchanged); a full circle's
   // centre azimuth on the angle under which one step is seen from its centre.
   // Checks "c >= k_NullUnit".

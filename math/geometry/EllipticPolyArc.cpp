@@ -153,21 +153,11 @@ PolyArc MakeEllipticPolyArc_G(const Point& centre, const Vector& axis, double ra
   return PolyArc(k_Open, vertices);
 }
 
-PolyArc Arc::GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const {
-  Point p;
-  if (IsPoint(k_NullUnit, &p)) return PolyArc(k_Open, p.GetScaled(centre, x_scale, y_scale));
-  const Segment chord = m_Chord.GetScaled(centre, x_scale, y_scale);
-  if (IsSegment(k_NullUnit)) return PolyArc(k_Open, chord);
-  if (!QUO_ASSERT(x_scale != 0.0 && y_scale != 0.0)) {
-    if (chord.GetStart() == chord.GetEnd()) return PolyArc(k_Closed, chord.GetStart());
-    return PolyArc(k_Open, chord);
-  }
-  if (std::fabs(x_scale - y_scale) < 1e-12) {
-    const Arc scaled = GetScaled(centre, x_scale);
-    return PolyArc(scaled.GetStart() == scaled.GetEnd() ? k_Closed : k_Open, scaled);
-  }
-  const double r = GetRadius().GetValue();
-  const Point c = GetCenter().GetScaled(centre, x_scale, y_scale);
+PolyArc detail::GetEllipticImage(const Arc& arc, const Point& centre, double x_scale, double y_scale,
+                                  double tolerance) {
+  const Segment chord = arc.GetStartEndSegment().GetScaled(centre, x_scale, y_scale);
+  const double r = arc.GetRadius().GetValue();
+  const Point c = arc.GetCenter().GetScaled(centre, x_scale, y_scale);
   const Vector axis(x_scale * r, 0.0);
   const double ratio = y_scale / x_scale;
   const double a = std::fabs(x_scale) * r;
@@ -182,13 +172,13 @@ PolyArc Arc::GetScaledNonUniform(const Point& centre, double x_scale, double y_s
   // parameter t, so the arc's own azimuths are the parameters. A clockwise arc
   // runs backwards through them: fit the counter-clockwise piece from its end
   // and reverse it, or it would come out as the complementary piece.
-  const bool ccw = m_Height < k_NullUnit;
+  const bool ccw = arc.GetHeight() < k_NullUnit;
   EllipseParamSet set;
   std::vector<Point> vertices;
-  if (IsFullCircle()) {
+  if (arc.IsFullCircle()) {
     // The whole ellipse, from and back to the arc's start.
     FitFullEllipse(a, b, tol, set);
-    const double s = GetStartRadiusAzimuth().GetValue();
+    const double s = arc.GetStartRadiusAzimuth().GetValue();
     const EllipseParam& first = *set.insert({s, std::cos(s), std::sin(s)}).first;
     auto it = set.find(first);
     for (auto i = it; i != set.end(); ++i) vertices.push_back(EllipsePoint(c, axis, minor, *i));
@@ -199,8 +189,8 @@ PolyArc Arc::GetScaledNonUniform(const Point& centre, double x_scale, double y_s
     vertices.back() = chord.GetStart();
     return PolyArc(k_Closed, vertices);
   }
-  const double t0 = (ccw ? GetStartRadiusAzimuth() : GetEndRadiusAzimuth()).GetValue();
-  const double span = std::fabs(GetAngle().GetValue());
+  const double t0 = (ccw ? arc.GetStartRadiusAzimuth() : arc.GetEndRadiusAzimuth()).GetValue();
+  const double span = std::fabs(arc.GetAngle().GetValue());
   FitEllipsePiece(a, b, tol, t0, t0 + span, set);
   for (const EllipseParam& e : set) vertices.push_back(EllipsePoint(c, axis, minor, e));
   if (!ccw) std::reverse(vertices.begin(), vertices.end());

@@ -65,4 +65,12 @@ const EllipseParam& AddEllipsePoint_G(double t, bool symmetric, const Point& cos
 // half-axis that is not positive or for a zero chord.
 double GetEllipseArcError_G(double a, double b, const Point& u1, const Point& u2);
 
+namespace detail {
+// The elliptic image of a curved arc under unequal non-zero factors, for
+// Arc::GetScaledNonUniform: in the arc's own direction, from exactly its
+// scaled start to exactly its scaled end (a full circle: the closed ellipse
+// from and back to its start).
+PolyArc GetEllipticImage(const Arc& arc, const Point& centre, double x_scale, double y_scale, double tolerance);
+}  // namespace detail
+
 }  // namespace geom
