@@ -4,15 +4,14 @@
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/ArcSequence.h"
 #include "math/geometry/Box.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/GeomException.h"
+#include "math/geometry/Polygon.h"
 
 namespace geom {
-
-namespace {
-// The chain kinds (the enum lives with the arc sequences).
-constexpr int k_Open = 0;
-constexpr int k_Closed = 1;
-}  // namespace
 
 std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points) {
   std::vector<Segment> ret;
@@ -277,6 +276,30 @@ std::vector<Segment> GetThickPolySegmentOutline_G(const std::vector<Segment>& se
   ret.front() = Segment(ret.back().GetEnd(), ret.front().GetEnd());
   QUO_ASSERT(IsPolySegmentSequence_G (ret, k_Closed));
   return ret;
+}
+
+Polygon GetThickSegmentPolygon_G(const Segment& center_segment, const Unit& start_width, bool start_flat,
+                                 const Unit& end_width, bool end_flat) {
+  const Point& s = center_segment.GetStart();
+  const Point& e = center_segment.GetEnd();
+  if (!QUO_ASSERT(!center_segment.IsPoint(0, NULL)) && s == e) return Polygon(Circle(s, start_width * 0.5));
+  const Vector v = center_segment.GetVector();
+  const Vector q1 = v.GetNormalWithLength(start_width * 0.5);
+  const Vector q2 = v.GetNormalWithLength(end_width * 0.5);
+  const Vector e1 = v.GetWithLength(start_width * 0.5);
+  const Vector e2 = v.GetWithLength(end_width * 0.5);
+  std::vector<Arc> edges;
+  edges.reserve(4);
+  edges.emplace_back(s - q1, e - q2);
+  if (!q2.IsNull()) edges.push_back(end_flat ? Arc(e - q2, e + q2) : Arc(e - q2, e + e2, e + q2));
+  edges.emplace_back(e + q2, s + q1);
+  if (!q1.IsNull()) edges.push_back(start_flat ? Arc(s + q1, s - q1) : Arc(s + q1, s - e1, s - q1));
+  try {
+    return Polygon(edges, false);
+  } catch (const Exception&) {
+    // Nothing sensible to outline: the empty polygon.
+    return Polygon();
+  }
 }
 
 }  // namespace geom

@@ -26,6 +26,8 @@
 
 namespace geom {
 
+class Polygon;
+
 // The segments between consecutive points: none for no points, one point
 // segment for a single point.
 std::vector<Segment> ToSegmentVector_G(const std::vector<Point>& points);
@@ -71,6 +73,14 @@ std::vector<Segment> GetSegmentEndCap_G(const Segment& segment, const Unit& widt
 // right side, across the end, back along the left side.
 std::vector<Segment> GetThickPolySegmentOutline_G(const std::vector<Segment>& segments, const Unit& width,
                                                   const Unit& extension, bool bridge);
+
+// The polygon of a tapered thick segment: width w1 at the start, w2 at the
+// end, each end flat or rounded (a half circle through the end pushed out by
+// half its width); counter-clockwise for positive widths. A segment whose ends
+// coincide (checks "!center_segment.IsPoint(0, NULL)") gives the disk of
+// radius w1 / 2.
+Polygon GetThickSegmentPolygon_G(const Segment& center_segment, const Unit& start_width, bool start_flat,
+                                 const Unit& end_width, bool end_flat);
 
 // Adjacent points removed when exactly equal, or equal within the accuracy
 // (square test); the first of each run stays and the vector shrinks.

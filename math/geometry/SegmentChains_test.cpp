@@ -8,6 +8,7 @@
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
 #include "math/geometry/Box.h"
+#include "math/geometry/Polygon.h"
 
 namespace geom {
 namespace {
@@ -262,6 +263,39 @@ TEST(SegmentOffset, ZeroAndNegativeWidthsStayBounded) {
     GetCornerChord_G(Point(1, 0), Point(0, 0), Point(0, 1), w);
   }
   IgnoreAllAsserts_G(false);
+}
+
+TEST(SegmentOffset, ThickSegmentPolygons) {
+  const Segment s(Point(0, 0), Point(10, 0));
+  struct Case {
+    const char* name;
+    Segment centre;
+    double w1;
+    bool flat1;
+    double w2;
+    bool flat2;
+    double area;
+    size_t edges;
+  };
+  const Case cases[] = {
+      {"flat ends: L x w", s, 2, true, 2, true, 20, 4},
+      {"round ends: a stadium", s, 2, false, 2, false, 20 + k_Pi, 4},
+      {"flat start, round end", s, 2, true, 2, false, 20 + k_Pi / 2, 4},
+      {"tapered", s, 2, true, 4, true, 30, 4},
+      {"tapered to a point", s, 0, true, 2, true, 10, 3},
+      {"a point: the disk of the start width", Segment(Point(3, 3)), 2, true, 6, true, k_Pi, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IgnoreAllAsserts_G(true);
+    const Polygon p = GetThickSegmentPolygon_G(c.centre, c.w1, c.flat1, c.w2, c.flat2);
+    IgnoreAllAsserts_G(false);
+    EXPECT_NEAR(p.GetArea().GetValue(), c.area, 1e-9);
+    EXPECT_EQ(p.GetPolyArc().size(), static_cast<int>(c.edges));
+  }
+  AssertRecorder rec;
+  GetThickSegmentPolygon_G(Segment(Point(3, 3)), 2, true, 2, true);
+  EXPECT_TRUE(rec.Has("!center_segment.IsPoint(0, NULL)"));
 }
 
 }  // namespace
