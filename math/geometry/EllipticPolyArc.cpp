@@ -1,5 +1,5 @@
-// Elliptic contours, and the non-uniform scaling of arcs and contours that
-// needs them.
+// Elliptic contours, and the non-uniform scaling of arcs, contours, circles
+// and polygons that needs them.
 #include "math/geometry/EllipticPolyArc.h"
 
 #include <algorithm>
@@ -8,6 +8,8 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Polygon.h"
 
 namespace geom {
 
@@ -221,6 +223,24 @@ PolyArc PolyArc::GetScaledNonUniform(const Point& centre, double x_scale, double
   }
   if (points.empty()) return PolyArc(GetOpenClosed());
   return PolyArc(GetOpenClosed(), points);
+}
+
+Polygon Polygon::GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const {
+  const PolyArc pa = m_PolyArc.GetScaledNonUniform(centre, x_scale, y_scale, tolerance);
+  return Polygon(x_scale * y_scale < 0 && !pa.empty() ? pa.GetReversed() : pa, Adopt{});
+}
+
+Polygon Circle::GetScaledNonUniform(const Point& o, double x_scale, double y_scale, double tolerance) const {
+  const Point c = m_Center.GetScaled(o, x_scale, y_scale);
+  QUO_ASSERT(x_scale != 0.0 && y_scale != 0.0);
+  const double r = m_Radius.GetValue();
+  if (r == 0 || (x_scale == 0 && y_scale == 0)) return Polygon(PolyArc(k_Closed, c), false);
+  if (y_scale == 0) return Polygon(Arc(c - Vector(x_scale * r, 0), c + Vector(x_scale * r, 0)));
+  if (x_scale == 0) return Polygon(Arc(c - Vector(0, y_scale * r), c + Vector(0, y_scale * r)));
+  if (x_scale == y_scale) return Polygon(GetScaled(Scaling{o, x_scale}));
+  return Polygon(MakeEllipticPolyArc_G(c, Vector(x_scale * r, 0), y_scale / x_scale, k_Degree_0, k_Degree_360,
+                                       tolerance),
+                 true);
 }
 
 }  // namespace geom

@@ -8,6 +8,8 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Polygon.h"
 #include "math/geometry/PolyArc.h"
 
 namespace geom {
@@ -300,6 +302,64 @@ TEST(PolyArcNonUniformScaling, ContoursKeepTheirModeAndScaleTheirArea) {
   EXPECT_TRUE(near_equal.HasArcEdges());
   // The empty contour stays empty.
   EXPECT_TRUE(PolyArc(k_Open).GetScaledNonUniform(o, 2, 3, tol).empty());
+}
+
+TEST(CircleNonUniformScaling, DegenerateFactorsAndEllipses) {
+  const Circle disk(Point(1, 1), 2);
+  const Point o(1, -1);
+  const Point c(1, 2);  // the centre scaled by 2 and 1.5 about o
+  {
+    SCOPED_TRACE("equal factors: the scaled circle");
+    EXPECT_EQ(disk.GetScaledNonUniform(o, 2, 2, 0.001), Polygon(disk.GetScaled(Scaling{o, 2})));
+  }
+  {
+    SCOPED_TRACE("unequal factors: the counter-clockwise ellipse, also when one mirrors");
+    for (double sy : {1.5, -1.5}) {
+      AssertRecorder rec;
+      const Polygon e = disk.GetScaledNonUniform(o, 2, sy, 0.001);
+      EXPECT_EQ(rec.Count(), 0u);
+      const PolyArc& pa = e.GetPolyArc();
+      EXPECT_EQ(pa.GetOpenClosed(), k_Closed);
+      EXPECT_FALSE(pa.HasArcEdges());
+      EXPECT_EQ(pa.GetVertices().size() % 4, 0u);
+      EXPECT_GT(pa.GetSignedArea().GetValue(), 0);
+      EXPECT_NEAR(pa.GetSignedArea().GetValue(), k_Pi * 4 * 2 * 1.5, pa.GetLength().GetValue() * 0.001);
+      const Point centre = disk.GetCenter().GetScaled(o, 2, sy);
+      ExpectApproximates(pa, {centre, Vector(4, 0), std::fabs(sy) / 2}, 0, kTwoPi, 0.001);
+    }
+  }
+  AssertRecorder rec;
+  {
+    SCOPED_TRACE("y factor 0: the horizontal diameter there and back");
+    const Polygon flat = disk.GetScaledNonUniform(o, 2, 0, 0.001);
+    EXPECT_TRUE(rec.Has("x_scale != 0.0 && y_scale != 0.0"));
+    EXPECT_EQ(flat, Polygon(Arc(Point(-3, -1), Point(5, -1))));
+  }
+  {
+    SCOPED_TRACE("x factor 0: the vertical diameter");
+    EXPECT_EQ(disk.GetScaledNonUniform(o, 0, 1.5, 0.001), Polygon(Arc(Point(1, -1), Point(1, 5))));
+  }
+  {
+    SCOPED_TRACE("both 0, or radius 0: the centre's point");
+    EXPECT_EQ(disk.GetScaledNonUniform(o, 0, 0, 0.001), Polygon(PolyArc(k_Closed, o), false));
+    EXPECT_EQ(Circle(Point(1, 1), 0).GetScaledNonUniform(o, 2, 1.5, 0.001), Polygon(PolyArc(k_Closed, c), false));
+  }
+}
+
+TEST(PolygonNonUniformScaling, MirroringFactorsKeepTheTurningDirection) {
+  // A unit square with a half disk on its top side.
+  const Polygon p(std::vector<Arc>{Arc(Point(0, 0), Point(2, 0)), Arc(Point(2, 0), Point(2, 1)),
+                                   Arc(Segment(Point(2, 1), Point(0, 1)), k_CCW, Point(1, 1)),
+                                   Arc(Point(0, 1), Point(0, 0))},
+                  true);
+  const double area = p.GetPolyArc().GetSignedArea().GetValue();
+  for (double sy : {1.0, -1.0, 0.5}) {
+    SCOPED_TRACE(sy);
+    const Polygon q = p.GetScaledNonUniform(Point(0, 0), 2, sy, 0.001);
+    EXPECT_FALSE(q.GetPolyArc().HasArcEdges());
+    EXPECT_NEAR(q.GetPolyArc().GetSignedArea().GetValue(), area * 2 * std::fabs(sy),
+                q.GetPolyArc().GetLength().GetValue() * 0.001);
+  }
 }
 
 }  // namespace
