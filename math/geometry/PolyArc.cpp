@@ -229,14 +229,14 @@ std::vector<Arc> PolyArc::GetEdges() const {
   std::vector<Arc> ret;
   if (empty()) return ret;
   ret.reserve(size());
-  for (const Arc& a : m_ImplRefCounter->GetTree()) ret.push_back(a);
+  m_ImplRefCounter->ForEachEdge([&](const Arc& a) { ret.push_back(a); });
   return ret;
 }
 
 Unit PolyArc::GetLength() const {
   Unit len;
   if (empty()) return len;
-  for (const Arc& a : m_ImplRefCounter->GetTree()) len += a.GetLength();
+  m_ImplRefCounter->ForEachEdge([&](const Arc& a) { len += a.GetLength(); });
   return len;
 }
 
@@ -419,10 +419,11 @@ Area PolyArc::GetSignedArea() const {
   if (!QUO_ASSERT(!empty())) return k_Area_0;
   const Point p0 = GetFirstVertex();
   Area sum = k_Area_0;
-  for (const Arc& e : m_ImplRefCounter->GetTree()) {
-    if (!e.IsSegment(k_NullUnit)) sum += CircleSlice(e).GetArea();
-    sum += Triangle(p0, e.GetStart(), e.GetEnd()).GetSignedArea();
-  }
+  m_ImplRefCounter->ForEachEdge([&](const Arc& e) {
+    if (e.GetHeight() != k_NullUnit) sum += CircleSlice(e).GetArea();
+    // The triangle (p0, start, end), as Triangle::GetSignedArea computes it.
+    sum += (e.GetStart() - p0).GetCrossProduct(e.GetEnd() - p0) * 0.5;
+  });
   return sum;
 }
 
@@ -458,7 +459,7 @@ bool PolyArc::IsCircumference(const Unit& accuracy, Circumference* out) const {
 int PolyArc::GetArcEdgeCount() const {
   int n = 0;
   if (empty()) return n;
-  for (const Arc& e : m_ImplRefCounter->GetTree()) n += e.IsSegment(k_NullUnit) ? 0 : 1;
+  m_ImplRefCounter->ForEachEdge([&](const Arc& e) { n += e.IsSegment(k_NullUnit) ? 0 : 1; });
   return n;
 }
 

@@ -80,6 +80,11 @@ public:
   const EdgeTree& GetTree() const { return m_Edges; }
   std::int32_t GetCount() const { return m_Edges.GetCount(); }
   bool operator==(const AvlPolyArcImplementation& o) const { return m_Edges == o.m_Edges; }
+  // Every edge in sequence order, by plain in-order steps (no filter).
+  template <class F>
+  void ForEachEdge(F f) const {
+    for (AvlNode* n = m_Edges.GetFirstNode(); n; n = n->GetNext()) f(static_cast<const EdgeTree::Node*>(n)->m_Data);
+  }
 
   std::int32_t m_Mode = 0;
   EdgeTree m_Edges;

@@ -116,7 +116,7 @@ std::vector<Point> PolyArc::GetVertices() const {
   std::vector<Point> ret;
   if (empty()) return ret;
   ret.reserve(GetVertexCount());
-  for (const Arc& e : m_ImplRefCounter->GetTree()) ret.push_back(e.GetStart());
+  m_ImplRefCounter->ForEachEdge([&](const Arc& e) { ret.push_back(e.GetStart()); });
   if (GetOpenClosed() == k_Open) ret.push_back(GetLastVertex());
   return ret;
 }
