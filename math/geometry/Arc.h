@@ -152,7 +152,9 @@ public:
   // Scaled by x_scale along x and y_scale along y about the centre: an
   // elliptic arc in general, so a contour (PolyArc.h). A point or straight arc
   // gives the open contour of its image; equal factors (within 1e-12) the one
-  // edge of the uniformly scaled arc (closed for a full circle). A factor of 0
+  // edge of the uniformly scaled arc (closed for a full circle); other factors
+  // the elliptic image within the tolerance (EllipticPolyArc.h) in the arc's
+  // own direction from its start (a full circle: the closed ellipse). A factor of 0
   // (checks "x_scale != 0.0 && y_scale != 0.0") gives the image of the chord,
   // a closed one-point contour when it collapses.
   PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;

@@ -5,6 +5,7 @@
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/EllipticPolyArc.h"
 #include "math/geometry/PolyArc.h"
 
 namespace geom {
@@ -27,10 +28,7 @@ PolyArc Arc::GetScaledNonUniform(const Point& centre, double x_scale, double y_s
       const Arc a = GetScaled(centre, x_scale);
       return PolyArc(a.GetStart() == a.GetEnd() ? k_Closed : k_Open, std::vector<Arc>{a});
     }
-    // The elliptic image comes with the elliptic contours.
-    (void)tolerance;
-    QUO_ASSERT_TEXT(false, "There is something to do here!");
-    return PolyArc(k_Open);
+    return detail::GetEllipticImage(*this, centre, x_scale, y_scale, tolerance);
   }
   QUO_ASSERT(x_scale != 0.0 && y_scale != 0.0);
   const Segment flat = m_Chord.GetScaled(centre, x_scale, y_scale);

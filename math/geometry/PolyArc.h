@@ -182,6 +182,11 @@ public:
   PolyArc GetRotatedInverse(const Rotation& r) const { return GetRotated(Rotation{r.m_Center, -r.m_Angle}); }
   // Edge order kept, also for factor < 0 (a point reflection keeps the turn).
   PolyArc GetScaled(const Scaling& s) const;
+  // Factors equal (within 1e-12 when neither is 0): GetScaled. Otherwise each
+  // edge's image (Arc::GetScaledNonUniform: curved edges become elliptic
+  // pieces within the tolerance) joined into one contour of straight edges
+  // with this contour's mode. Empty: a copy.
+  PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
   PolyArc GetTransformed(const Transformation& t) const;
   PolyArc GetMirrored(const Line& line) const;
   // Every edge on the grid; checks "c >= k_NullUnit".

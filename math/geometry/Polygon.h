@@ -91,6 +91,9 @@ public:
   // Never reversed: a negative factor is a point reflection, which keeps the
   // turning direction.
   Polygon GetScaled(const Scaling& s) const { return Polygon(m_PolyArc.GetScaled(s), Adopt{}); }
+  // PolyArc::GetScaledNonUniform, reversed when x_scale * y_scale < 0 so that
+  // the polygon keeps its turning direction.
+  Polygon GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
   // Reversed when the map mirrors.
   Polygon GetTransformed(const Transformation& t) const;
   // Always reversed.
