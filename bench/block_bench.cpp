@@ -97,7 +97,7 @@ nlohmann::json ValueToJson(const CBlock_value& v) {
     case 0: return std::get<bool>(s);
     case 1: return std::get<long long>(s);
     case 2: return std::get<double>(s);
-    default: return std::get<AString>(s).ToUtf8();
+    default: return v.GetText()->ToUtf8();
   }
 }
 

@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "host/plinth/Assert.h"
 
 template <class T>
@@ -35,11 +39,17 @@ class BlockAllocator_T {
     std::int32_t m_Used = 0;      // blocks handed out from this chunk so far
     std::int32_t m_Capacity = 0;  // blocks in m_Blocks
     Block* m_Blocks = nullptr;
+    std::size_t m_Alignment = 0;  // of m_Blocks
   };
 
 public:
   // Chunk arrays start on a cache line so that neighbouring nodes share lines.
   static constexpr std::size_t k_ChunkAlignment = alignof(Block) > 64 ? alignof(Block) : 64;
+  // Chunks of this size or more start on a boundary of it and ask for huge
+  // pages: a large tree is walked in no particular memory order, and with
+  // small pages nearly every step down also misses the address-translation
+  // cache.
+  static constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
 
   explicit BlockAllocator_T(std::int32_t first_chunk_blocks = 4)
       : m_FirstChunkBlocks(first_chunk_blocks < 1 ? 1 : first_chunk_blocks) {}
@@ -118,13 +128,18 @@ private:
       capacity = m_Chunks->m_Capacity > (INT32_MAX / 2) ? INT32_MAX : m_Chunks->m_Capacity * 2;
     }
     Chunk* chunk = new Chunk;
+    const std::size_t bytes = sizeof(Block) * static_cast<std::size_t>(capacity);
+    chunk->m_Alignment = bytes >= k_HugePageBytes ? k_HugePageBytes : k_ChunkAlignment;
     try {
-      chunk->m_Blocks = static_cast<Block*>(::operator new(
-          sizeof(Block) * static_cast<std::size_t>(capacity), std::align_val_t(k_ChunkAlignment)));
+      chunk->m_Blocks = static_cast<Block*>(::operator new(bytes, std::align_val_t(chunk->m_Alignment)));
     } catch (...) {
       delete chunk;
       throw;
     }
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only advice: without huge pages the chunk works the same.
+    if (chunk->m_Alignment == k_HugePageBytes) madvise(chunk->m_Blocks, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
+#endif
     chunk->m_Capacity = capacity;
     chunk->m_Next = m_Chunks;
     m_Chunks = chunk;
@@ -134,7 +149,7 @@ private:
   void ReleaseChunks() {
     while (m_Chunks) {
       Chunk* next = m_Chunks->m_Next;
-      ::operator delete(m_Chunks->m_Blocks, std::align_val_t(k_ChunkAlignment));
+      ::operator delete(m_Chunks->m_Blocks, std::align_val_t(m_Chunks->m_Alignment));
       delete m_Chunks;
       m_Chunks = next;
     }

@@ -10,6 +10,25 @@ namespace {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
 }  // namespace
 
+CBlock_text::CBlock_text(AString text) {
+  if (!text.empty()) m_Rep = new Rep(std::move(text));
+}
+
+const AString& CBlock_text::EmptyString() {
+  static const AString empty;
+  return empty;
+}
+
+CBlock_text CBlock_text::EmptyPresent() {
+  // One shared empty text that is never freed: its own reference is never
+  // given up.
+  static Rep* const rep = new Rep(AString());
+  CBlock_text t;
+  t.m_Rep = rep;
+  t.AddRef();
+  return t;
+}
+
 bool operator==(const CBlock_value& a, const CBlock_value& b) {
   if (a.m_V.index() != b.m_V.index()) return false;
   if (a.IsDouble()) return SameBits(std::get<double>(a.m_V), std::get<double>(b.m_V));
@@ -54,7 +73,7 @@ bool CBlock_value::GetBool(bool& out) const {
   if (auto i = std::get_if<long long>(&m_V)) {
     if (*i == 0 || *i == 1) { out = *i == 1; return true; }
   }
-  if (auto s = std::get_if<AString>(&m_V)) {
+  if (auto s = GetText()) {
     if (s->CompareNoCase(L"true") == 0) { out = true; return true; }
     if (s->CompareNoCase(L"false") == 0) { out = false; return true; }
   }
@@ -62,7 +81,7 @@ bool CBlock_value::GetBool(bool& out) const {
 }
 
 bool CBlock_value::GetString(AString& out) const {
-  if (auto s = std::get_if<AString>(&m_V)) { out = *s; return true; }
+  if (auto s = GetText()) { out = *s; return true; }
   if (auto b = std::get_if<bool>(&m_V)) { out = *b ? L"true" : L"false"; return true; }
   if (auto i = std::get_if<long long>(&m_V)) { out = AString(static_cast<long long>(*i)); return true; }
   if (auto d = std::get_if<double>(&m_V)) { out = AString::FromDouble(*d); return true; }

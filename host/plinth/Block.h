@@ -15,6 +15,7 @@
 // BlockText.h and docs/block-format.md; it reads back exactly what was written.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -38,11 +39,58 @@ using TExcRq = int;
 inline constexpr TExcRq k_NoThrow = 0;
 inline constexpr TExcRq k_Demand = 1;
 
+// An immutable text shared by its copies. Item names and texts repeat a great
+// deal in project data (every port has a "BoundType", most of them 'Wave Port'),
+// so items hold a counted pointer and the reader keeps one copy of each text it
+// meets often; a copy of a block copies pointers, not texts. The empty text
+// needs no allocation.
+class CBlock_text {
+public:
+  CBlock_text() = default;
+  explicit CBlock_text(AString text);
+  CBlock_text(const CBlock_text& o) noexcept : m_Rep(o.m_Rep) { AddRef(); }
+  CBlock_text(CBlock_text&& o) noexcept : m_Rep(o.m_Rep) { o.m_Rep = nullptr; }
+  CBlock_text& operator=(const CBlock_text& o) noexcept {
+    CBlock_text(o).swap(*this);
+    return *this;
+  }
+  CBlock_text& operator=(CBlock_text&& o) noexcept {
+    CBlock_text(std::move(o)).swap(*this);
+    return *this;
+  }
+  ~CBlock_text() { Release(); }
+  void swap(CBlock_text& o) noexcept { std::swap(m_Rep, o.m_Rep); }
+
+  const AString& str() const { return m_Rep ? m_Rep->text : EmptyString(); }
+  bool empty() const { return !m_Rep || m_Rep->text.empty(); }
+  // A present but empty text, told apart from no text at all (an argument
+  // named '' against a positional one).
+  static CBlock_text EmptyPresent();
+  bool IsPresent() const { return m_Rep != nullptr; }
+  friend bool operator==(const CBlock_text& a, const CBlock_text& b) { return a.m_Rep == b.m_Rep || a.str() == b.str(); }
+
+private:
+  struct Rep {
+    explicit Rep(AString t) : text(std::move(t)) {}
+    std::atomic<std::size_t> refs{1};
+    AString text;
+  };
+  void AddRef() const noexcept {
+    if (m_Rep) m_Rep->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  void Release() noexcept {
+    if (m_Rep && m_Rep->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_Rep;
+  }
+  static const AString& EmptyString();
+  Rep* m_Rep = nullptr;
+};
+
 // One scalar value: bool, integer, double or text. The kind is kept so that the
-// text form reads back to the same kind and the same bits.
+// text form reads back to the same kind and the same bits. Sixteen bytes: a
+// text is held as a shared CBlock_text.
 class CBlock_value {
 public:
-  using Storage = std::variant<bool, long long, double, AString>;
+  using Storage = std::variant<bool, long long, double, CBlock_text>;
   CBlock_value() : m_V(static_cast<long long>(0)) {}
   CBlock_value(bool v) : m_V(v) {}
   CBlock_value(int v) : m_V(static_cast<long long>(v)) {}
@@ -50,15 +98,22 @@ public:
   CBlock_value(long long v) : m_V(static_cast<long long>(v)) {}
   CBlock_value(unsigned v) : m_V(static_cast<long long>(v)) {}
   CBlock_value(double v) : m_V(v) {}
-  CBlock_value(const AString& v) : m_V(v) {}
-  CBlock_value(const wchar_t* v) : m_V(AString(v)) {}
+  CBlock_value(const AString& v) : m_V(CBlock_text(v)) {}
+  CBlock_value(AString&& v) : m_V(CBlock_text(std::move(v))) {}
+  CBlock_value(const wchar_t* v) : m_V(CBlock_text(AString(v))) {}
   // UTF-8 text (without this a narrow literal would silently become a bool).
-  CBlock_value(const char* utf8) : m_V(AString(utf8)) {}
+  CBlock_value(const char* utf8) : m_V(CBlock_text(AString(utf8))) {}
+  CBlock_value(CBlock_text v) : m_V(std::move(v)) {}
 
   bool IsBool() const { return std::holds_alternative<bool>(m_V); }
   bool IsInt() const { return std::holds_alternative<long long>(m_V); }
   bool IsDouble() const { return std::holds_alternative<double>(m_V); }
-  bool IsString() const { return std::holds_alternative<AString>(m_V); }
+  bool IsString() const { return std::holds_alternative<CBlock_text>(m_V); }
+  // The text of a text value, null for other kinds (no copy).
+  const AString* GetText() const {
+    const CBlock_text* t = std::get_if<CBlock_text>(&m_V);
+    return t ? &t->str() : nullptr;
+  }
   bool IsNumber() const { return IsInt() || IsDouble(); }
 
   // Conversions answer false (and leave `out` alone) when the value is of
@@ -94,12 +149,15 @@ class CBlock_item {
 public:
   enum ItemType { k_NamedValue, k_Func, k_Vec, k_Block };
   explicit CBlock_item(AString name) : m_Name(std::move(name)) {}
+  explicit CBlock_item(CBlock_text name) : m_Name(std::move(name)) {}
   virtual ~CBlock_item() = default;
   virtual ItemType GetType() const = 0;
   virtual std::unique_ptr<CBlock_item> Clone() const = 0;
   virtual bool Equals(const CBlock_item& o) const = 0;
-  const AString& GetName() const { return m_Name; }
-  void SetName(const AString& n) { m_Name = n; }
+  const AString& GetName() const { return m_Name.str(); }
+  void SetName(const AString& n) { m_Name = CBlock_text(n); }
+  void SetName(CBlock_text n) { m_Name = std::move(n); }
+  const CBlock_text& GetNameText() const { return m_Name; }
 
   const CBlock* AsBlock() const;
   const CBlock_func* AsFunc() const;
@@ -114,13 +172,14 @@ protected:
   CBlock_item& operator=(CBlock_item&&) noexcept = default;
 
 private:
-  AString m_Name;
+  CBlock_text m_Name;
 };
 
 // One named value.
 class CBlock_named_value : public CBlock_item {
 public:
   CBlock_named_value(AString name, CBlock_value v) : CBlock_item(std::move(name)), m_Value(std::move(v)) {}
+  CBlock_named_value(CBlock_text name, CBlock_value v) : CBlock_item(std::move(name)), m_Value(std::move(v)) {}
   ItemType GetType() const override { return k_NamedValue; }
   std::unique_ptr<CBlock_item> Clone() const override { return std::make_unique<CBlock_named_value>(*this); }
   bool Equals(const CBlock_item& o) const override;
@@ -159,21 +218,26 @@ private:
   ReadError m_Status = k_Missing;
 };
 
-// One positional or named argument of a function item.
+// One positional or named argument of a function item. A positional argument
+// has no name text at all; a named one always has one, if only an empty one.
 class CBlock_func_arg {
 public:
-  CBlock_func_arg(CBlock_value v) : m_NV(AString(), std::move(v)) {}
-  CBlock_func_arg(AString name, CBlock_value v) : m_Named(true), m_NV(std::move(name), std::move(v)) {}
-  bool IsNamed() const { return m_Named; }
+  CBlock_func_arg(CBlock_value v) : m_NV(CBlock_text(), std::move(v)) {}
+  CBlock_func_arg(AString name, CBlock_value v) : m_NV(NameText(std::move(name)), std::move(v)) {}
+  CBlock_func_arg(CBlock_text name, CBlock_value v)
+      : m_NV(name.IsPresent() ? std::move(name) : CBlock_text::EmptyPresent(), std::move(v)) {}
+  bool IsNamed() const { return m_NV.GetNameText().IsPresent(); }
   const AString& GetName() const { return m_NV.GetName(); }
   const CBlock_value& GetValue() const { return m_NV.GetValue(); }
   const CBlock_named_value& AsNamedValue() const { return m_NV; }
   friend bool operator==(const CBlock_func_arg& a, const CBlock_func_arg& b) {
-    return a.m_Named == b.m_Named && a.GetName() == b.GetName() && a.GetValue() == b.GetValue();
+    return a.IsNamed() == b.IsNamed() && a.GetName() == b.GetName() && a.GetValue() == b.GetValue();
   }
 
 private:
-  bool m_Named = false;
+  static CBlock_text NameText(AString name) {
+    return name.empty() ? CBlock_text::EmptyPresent() : CBlock_text(std::move(name));
+  }
   CBlock_named_value m_NV;
 };
 
@@ -181,6 +245,7 @@ private:
 class CBlock_func : public CBlock_item {
 public:
   explicit CBlock_func(AString name) : CBlock_item(std::move(name)) {}
+  explicit CBlock_func(CBlock_text name) : CBlock_item(std::move(name)) {}
   ItemType GetType() const override { return k_Func; }
   std::unique_ptr<CBlock_item> Clone() const override { return std::make_unique<CBlock_func>(*this); }
   bool Equals(const CBlock_item& o) const override;
@@ -227,6 +292,7 @@ private:
 class CBlock_vec : public CBlock_item {
 public:
   explicit CBlock_vec(AString name) : CBlock_item(std::move(name)) {}
+  explicit CBlock_vec(CBlock_text name) : CBlock_item(std::move(name)) {}
   ItemType GetType() const override { return k_Vec; }
   std::unique_ptr<CBlock_item> Clone() const override { return std::make_unique<CBlock_vec>(*this); }
   bool Equals(const CBlock_item& o) const override;
@@ -275,6 +341,7 @@ class CBlock : public CBlock_item {
 public:
   CBlock() : CBlock_item(AString()) {}
   explicit CBlock(AString name) : CBlock_item(std::move(name)) {}
+  explicit CBlock(CBlock_text name) : CBlock_item(std::move(name)) {}
   CBlock(const wchar_t* name) : CBlock_item(AString(name)) {}
   CBlock(const CBlock& o);
   CBlock& operator=(const CBlock& o);

@@ -1,5 +1,7 @@
 #include "host/plinth/BlockText.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,7 +170,7 @@ char* PutDouble(char* p, double d) {
 }
 
 size_t ValueRoom(const CBlock_value& v) {
-  if (const AString* s = std::get_if<AString>(&v.get())) return k_MaxCharText * s->size() + 2;
+  if (const AString* s = v.GetText()) return k_MaxCharText * s->size() + 2;
   return 40;
 }
 
@@ -187,7 +189,7 @@ char* PutValue(char* p, const CBlock_value& v) {
     case 2:
       return PutDouble(p, std::get<double>(s));
     default:
-      return PutQuoted(p, std::get<AString>(s).str());
+      return PutQuoted(p, std::get<CBlock_text>(s).str().str());
   }
 }
 
@@ -246,26 +248,26 @@ void WriteItem(Sink& sink, const CBlock_item& item, int level) {
   sink.Commit(p);
 }
 
-// A close guess at the size of a block's text, so that the output is
-// allocated once in the usual case.
+// A guess at the size of a block's text, so that the output is allocated
+// once in the usual case. It reads the items but not their texts: names and
+// texts are separate allocations, and a pass over them all only to measure
+// them costs about as much as writing them.
 size_t EstimateTextSize(const CBlock& block, int indent) {
-  auto value = [](const CBlock_value& v) -> size_t {
-    if (const AString* t = std::get_if<AString>(&v.get())) return t->size() + t->size() / 8 + 4;
-    return v.IsDouble() ? 22 : 8;
-  };
+  constexpr size_t k_Name = 12;
+  auto value = [](const CBlock_value& v) -> size_t { return v.IsDouble() ? 22 : v.IsString() ? 18 : 8; };
   size_t n = 0;
   std::vector<std::pair<const CBlock*, int>> stack{{&block, indent}};
   while (!stack.empty()) {
     const auto [b, level] = stack.back();
     stack.pop_back();
-    n += 2 * (static_cast<size_t>(level) + 2 * b->GetName().size() + 12);
+    n += 2 * (static_cast<size_t>(level) + 2 * k_Name + 12);
     for (const auto& item : *b) {
-      n += static_cast<size_t>(level) + item->GetName().size() + 6;
+      n += static_cast<size_t>(level) + k_Name + 6;
       switch (item->GetType()) {
         case CBlock_item::k_Block: stack.push_back({static_cast<const CBlock*>(item.get()), level + 1}); break;
         case CBlock_item::k_NamedValue: n += value(static_cast<const CBlock_named_value&>(*item).GetValue()); break;
         case CBlock_item::k_Func:
-          for (const auto& a : static_cast<const CBlock_func&>(*item)) n += a.GetName().size() + value(a.GetValue()) + 3;
+          for (const auto& a : static_cast<const CBlock_func&>(*item)) n += (a.IsNamed() ? k_Name : 0) + value(a.GetValue()) + 3;
           break;
         case CBlock_item::k_Vec:
           for (const auto& v : static_cast<const CBlock_vec&>(*item).GetValues()) n += value(v) + 2;
@@ -336,9 +338,7 @@ public:
   void ParseBlock(CBlock& root) {
     SkipSpace();
     if (!ReadKeyword("begin")) FailExpected("'$begin'");
-    std::wstring name;
-    ParseBlockName(name);
-    root.SetName(AString(std::move(name)));
+    root.SetName(ParseBlockName());
     // The items of each open block gather in a list per level and go into the
     // block at its "$end", so that every block's list is allocated once.
     std::vector<CBlock*> stack;
@@ -354,19 +354,16 @@ public:
         if (ReadKeyword("begin")) {
           if (stack.size() >= static_cast<size_t>(k_MaxBlockDepth))
             Fail(kw, "blocks nested deeper than " + std::to_string(k_MaxBlockDepth) + " levels");
-          std::wstring subName;
-          ParseBlockName(subName);
-          auto sub = std::make_unique<CBlock>(AString(std::move(subName)));
+          auto sub = std::make_unique<CBlock>(ParseBlockName());
           CBlock* raw = sub.get();
           m_Pending[level].push_back(std::move(sub));
           stack.push_back(raw);
           Pending(level + 1).clear();
         } else if (ReadKeyword("end")) {
           const char* at = m_P;
-          std::wstring endName;
-          ParseBlockName(endName);
-          if (endName != cur.GetName().str())
-            Fail(at, "'$end " + Utf8Of(endName) + "' does not close '$begin " + Utf8Of(cur.GetName().str()) + "'");
+          const CBlock_text endName = ParseBlockName();
+          if (!(endName == cur.GetNameText()))
+            Fail(at, "'$end " + Utf8Of(endName.str().str()) + "' does not close '$begin " + Utf8Of(cur.GetName().str()) + "'");
           auto& items = m_Pending[level];
           cur.Reserve(items.size());
           for (auto& item : items) cur.Append(std::move(item));
@@ -408,11 +405,12 @@ private:
   }
 
   // The name after $begin or $end: on the same line, quoted or bare.
-  void ParseBlockName(std::wstring& name) {
+  CBlock_text ParseBlockName() {
     while (m_P < m_End && (*m_P == ' ' || *m_P == '\t')) ++m_P;
     if (AtEnd() || (*m_P != '\'' && !IsNameStart(static_cast<unsigned char>(*m_P)))) FailExpected("a block name");
-    ParseName(name);
+    CBlock_text name = ParseNameText();
     CheckDelimiter();
+    return name;
   }
 
   // After a token: white space, a separator, a comment or the end.
@@ -428,17 +426,91 @@ private:
     return p;
   }
 
-  void ParseName(std::wstring& out) {
+  CBlock_text ParseNameText() {
     if (AtEnd()) FailExpected("a name");
-    if (*m_P == '\'') {
-      ParseQuoted(out);
-      return;
-    }
+    if (*m_P == '\'') return ParseQuotedText();
     if (!IsNameStart(static_cast<unsigned char>(*m_P))) FailExpected("a name");
-    const char* e = ScanWord(m_P + 1);
-    AppendAscii(out, m_P, e);
-    m_P = e;
+    const char* b = m_P;
+    m_P = ScanWord(m_P + 1);
+    return WordText(b, m_P);
   }
+
+  // Texts met again and again (item names, short texts) are made once: a
+  // direct-mapped cache from a text's bytes in the input to its shared text.
+  // Its size is fixed, so input full of distinct texts costs no more memory
+  // than without it, and equal bytes always decode to the same text.
+  struct CacheSlot {
+    const char* raw = nullptr;
+    size_t len = 0;
+    CBlock_text text;
+  };
+  static constexpr size_t k_MaxCacheSlots = 4096;
+  static constexpr size_t k_MaxCachedBytes = 96;
+
+  CacheSlot& SlotFor(const char* b, size_t n) {
+    if (!m_Cache) {
+      // Small texts (a pasted object) get a small cache.
+      m_CacheMask = 63;
+      while (m_CacheMask + 1 < k_MaxCacheSlots && (m_CacheMask + 1) * 64 < static_cast<size_t>(m_End - m_Begin))
+        m_CacheMask = 2 * m_CacheMask + 1;
+      m_Cache = std::make_unique<CacheSlot[]>(m_CacheMask + 1);
+    }
+    std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001b3ULL;
+    return m_Cache[(h ^ (h >> 29)) & m_CacheMask];
+  }
+  static bool SameBytes(const CacheSlot& s, const char* b, size_t n) {
+    return s.raw && s.len == n && std::memcmp(s.raw, b, n) == 0;
+  }
+
+  // A bare word [b, e) as a text.
+  CBlock_text WordText(const char* b, const char* e) {
+    const size_t n = static_cast<size_t>(e - b);
+    if (n > k_MaxCachedBytes) {
+      std::wstring w;
+      AppendAscii(w, b, e);
+      return CBlock_text(AString(std::move(w)));
+    }
+    CacheSlot& slot = SlotFor(b, n);
+    if (!SameBytes(slot, b, n)) {
+      std::wstring w;
+      AppendAscii(w, b, e);
+      slot.text = CBlock_text(AString(std::move(w)));
+      slot.raw = b;
+      slot.len = n;
+    }
+    return slot.text;
+  }
+
+public:
+  // A quoted text at m_P, as a shared text.
+  CBlock_text ParseQuotedText() {
+    const char* open = m_P;
+    // Find the closing quote first; a text that does not close on its line is
+    // left to ParseQuoted, which says what is wrong.
+    const char* q = open + 1;
+    const char* limit = std::min(m_End, open + k_MaxCachedBytes);
+    while (q < limit && *q != '\'' && *q != '\n') q += *q == '\\' ? 2 : 1;
+    if (q < limit && *q == '\'') {
+      const size_t n = static_cast<size_t>(q + 1 - open);
+      CacheSlot& slot = SlotFor(open, n);
+      if (SameBytes(slot, open, n)) {
+        m_P = q + 1;
+        return slot.text;
+      }
+      std::wstring w;
+      ParseQuoted(w);
+      slot.text = CBlock_text(AString(std::move(w)));
+      slot.raw = open;
+      slot.len = n;
+      return slot.text;
+    }
+    std::wstring w;
+    ParseQuoted(w);
+    return CBlock_text(AString(std::move(w)));
+  }
+
+private:
 
   static void AppendAscii(std::wstring& out, const char* b, const char* e) {
     const size_t old = out.size();
@@ -521,10 +593,9 @@ private:
     if (AtEnd()) FailExpected("a value");
     const char c = *m_P;
     if (c == '\'') {
-      std::wstring s;
-      ParseQuoted(s);
+      CBlock_text t = ParseQuotedText();
       CheckDelimiter();
-      v = CBlock_value(AString(std::move(s)));
+      v = CBlock_value(std::move(t));
     } else if (c == '-' || IsDigit(static_cast<unsigned char>(c))) {
       ParseNumber(v);
     } else if (IsNameStart(static_cast<unsigned char>(c))) {
@@ -623,8 +694,7 @@ private:
   }
 
   void ParseItem(std::vector<std::unique_ptr<CBlock_item>>& cur) {
-    std::wstring name;
-    ParseName(name);
+    CBlock_text name = ParseNameText();
     SkipSpace();
     if (AtEnd()) FailExpected("'=', '(' or '[' after an item name");
     const char c = *m_P;
@@ -633,15 +703,15 @@ private:
       SkipSpace();
       CBlock_value v;
       ParseValue(v);
-      cur.push_back(std::make_unique<CBlock_named_value>(AString(std::move(name)), std::move(v)));
+      cur.push_back(std::make_unique<CBlock_named_value>(std::move(name), std::move(v)));
     } else if (c == '(') {
       ++m_P;
-      auto f = std::make_unique<CBlock_func>(AString(std::move(name)));
+      auto f = std::make_unique<CBlock_func>(std::move(name));
       ParseArgs(*f);
       cur.push_back(std::move(f));
     } else if (c == '[') {
       ++m_P;
-      auto vec = std::make_unique<CBlock_vec>(AString(std::move(name)));
+      auto vec = std::make_unique<CBlock_vec>(std::move(name));
       ParseList(vec->GetValues());
       cur.push_back(std::move(vec));
     } else {
@@ -663,10 +733,10 @@ private:
       if (AtEnd()) FailExpected("a value or ')'");
       const char c = *m_P;
       bool named = false;
-      std::wstring argName;
+      CBlock_text argName;
       if (c == '\'') {
         // A quoted name when '=' follows, else a text value.
-        ParseQuoted(argName);
+        argName = ParseQuotedText();
         const char* after = m_P;
         SkipSpace();
         if (!AtEnd() && *m_P == '=') {
@@ -676,7 +746,7 @@ private:
         } else {
           m_P = after;
           CheckDelimiter();
-          m_Args.emplace_back(CBlock_func_arg(CBlock_value(AString(std::move(argName)))));
+          m_Args.emplace_back(CBlock_func_arg(CBlock_value(std::move(argName))));
           goto separator;
         }
       } else if (IsNameStart(static_cast<unsigned char>(c))) {
@@ -685,7 +755,7 @@ private:
         while (q < m_End && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r')) ++q;
         if (q < m_End && *q == '=') {
           named = true;
-          AppendAscii(argName, m_P, e);
+          argName = WordText(m_P, e);
           m_P = q + 1;
           SkipSpace();
         }
@@ -693,7 +763,7 @@ private:
       {
         CBlock_value v;
         ParseValue(v);
-        if (named) m_Args.emplace_back(CBlock_func_arg(AString(std::move(argName)), std::move(v)));
+        if (named) m_Args.emplace_back(CBlock_func_arg(std::move(argName), std::move(v)));
         else m_Args.emplace_back(CBlock_func_arg(std::move(v)));
       }
     separator:
@@ -747,6 +817,8 @@ private:
 
   std::vector<CBlock_func_arg> m_Args;
   std::vector<CBlock_value> m_Values;
+  std::unique_ptr<CacheSlot[]> m_Cache;
+  size_t m_CacheMask = 0;
   std::vector<std::vector<std::unique_ptr<CBlock_item>>> m_Pending;
 
 public:
@@ -786,7 +858,14 @@ void AppendBlockText(std::string& out, const CBlock& block, int indent) {
       stack.pop_back();
       continue;
     }
-    const CBlock_item& item = **(f.block->begin() + static_cast<std::ptrdiff_t>(f.next++));
+    const auto at = f.block->begin() + static_cast<std::ptrdiff_t>(f.next++);
+    // An item, its name and the name's characters are separate allocations:
+    // start loading those of the next items while this one is written.
+    const size_t left = f.block->size() - f.next;
+    if (left > 2) __builtin_prefetch(at[3].get());
+    if (left > 1) __builtin_prefetch(&at[2]->GetName());
+    if (left > 0) __builtin_prefetch(at[1]->GetName().c_str());
+    const CBlock_item& item = **at;
     if (item.GetType() == CBlock_item::k_Block) {
       const CBlock& sub = static_cast<const CBlock&>(item);
       WriteBlockLine(sink, "$begin ", sub.GetName(), level);
@@ -903,11 +982,59 @@ bool WriteBlockFile(const AString& path, const CBlock& block, AString* error) {
   return true;
 }
 
+namespace {
+
+// Files from this size on are parsed from a mapping instead of a copy.
+constexpr off_t k_MapFromBytes = off_t{2} << 20;
+
+// A large regular file's text mapped read-only into memory. The pages are the
+// file's own, so a large project is parsed without a second copy of its text
+// on the heap. Smaller files are simply read: a mapping would save little, and
+// a file cut short by another program while it is mapped is a fault for the
+// reader. Empty when the file is small, not a regular file or cannot be
+// mapped; the caller then reads it whole.
+class MappedFile {
+public:
+  explicit MappedFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= k_MapFromBytes) {
+      void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p != MAP_FAILED) {
+        m_Data = static_cast<const char*>(p);
+        m_Size = static_cast<size_t>(st.st_size);
+        madvise(p, m_Size, MADV_SEQUENTIAL);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (m_Data) munmap(const_cast<char*>(m_Data), m_Size);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  bool IsMapped() const { return m_Data != nullptr; }
+  std::string_view Text() const { return {m_Data, m_Size}; }
+
+private:
+  const char* m_Data = nullptr;
+  size_t m_Size = 0;
+};
+
+}  // namespace
+
 ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error) {
-  std::string text;
-  if (!ReadWholeFile_G(path, text, error)) return k_CannotOpen;
   AString why;
-  const ReadError r = ReadBlockText(text, out, &why);
+  ReadError r;
+  const MappedFile mapped(path.ToUtf8());
+  if (mapped.IsMapped()) {
+    r = ReadBlockText(mapped.Text(), out, &why);
+  } else {
+    std::string text;
+    if (!ReadWholeFile_G(path, text, error)) return k_CannotOpen;
+    r = ReadBlockText(text, out, &why);
+  }
   if (r != k_Read && error) *error = path + L", " + why;
   return r;
 }

@@ -62,7 +62,8 @@ ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AStri
 // Block files (UTF-8). Writing goes to a temporary file beside the target that
 // then replaces it, so a failed write leaves an existing file as it was; a
 // block nested deeper than k_MaxBlockDepth is refused, since it could not be
-// read back. Reading takes the whole file at once; a file that cannot be
+// read back. Reading takes the whole file at once (a large one is mapped, not
+// copied); a file that cannot be
 // opened gives k_CannotOpen, damaged text k_BadValue; the message names the
 // file and the line.
 bool WriteBlockFile(const AString& path, const CBlock& block, AString* error = nullptr);

@@ -261,6 +261,31 @@ TEST(BlockText, ProjectLikeBlockAndPackUnpackAreIdentities) {
                                          L"NoArgs", L"NoValues"}));
 }
 
+// The reader makes each repeated name or text once; whatever it shares, every
+// item must read back as written, also when thousands of distinct texts
+// compete for the reader's cache and the same bytes appear as names, texts,
+// argument names and block names.
+TEST(BlockText, RepeatedAndCollidingTextsReadBackInPlace) {
+  const std::vector<AString> tricky = TrickyTexts();
+  CBlock root(L"Root");
+  for (int i = 0; i < 12000; ++i) {
+    const AString name = i % 3 ? AString::Formatted(L"n%d", i % 5000) : tricky[static_cast<size_t>(i) % tricky.size()];
+    const AString text = i % 2 ? AString::Formatted(L"t%d", i % 7000) : tricky[static_cast<size_t>(i / 2) % tricky.size()];
+    CBlock sub(text);
+    sub << CBlock_named_value(name, CBlock_value(text));
+    CBlock_func f(text);
+    f.AddNamed(name, CBlock_value(name));
+    f << CBlock_value(text);
+    f.AddNamed(text, CBlock_value(i));
+    sub << f;
+    CBlock_vec v(name);
+    v << CBlock_value(name) << CBlock_value(text);
+    sub << v;
+    root << sub;
+  }
+  EXPECT_EQ(RoundTrip(root), root);
+}
+
 TEST(BlockText, HandWrittenVariantsAreAccepted) {
   const std::string text =
       "\xEF\xBB\xBF# a settings file\r\n"
@@ -453,6 +478,27 @@ TEST_F(BlockFile, WriteAndReadBack) {
   ASSERT_EQ(io::ReadBlockFile(path, back), 0);
   EXPECT_EQ(back, small);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir), std::filesystem::directory_iterator()), 1);
+}
+
+// Large files are parsed from a mapping of the file: the same results, also
+// for a damaged one.
+TEST_F(BlockFile, LargeFileReadsBackExactly) {
+  CBlock big(L"Big");
+  const CBlock part = ProjectLikeBlock();
+  const std::size_t partBytes = io::WriteBlockText(part).size();
+  while (partBytes * big.size() < (std::size_t{5} << 19)) big << part;
+  const AString path = Path("big.kdata");
+  ASSERT_TRUE(io::WriteBlockFile(path, big));
+  ASSERT_GE(std::filesystem::file_size(path.ToUtf8()), std::uintmax_t{5} << 19);
+  CBlock back;
+  AString why;
+  ASSERT_EQ(io::ReadBlockFile(path, back, &why), 0) << why.ToUtf8();
+  EXPECT_EQ(back, big);
+  // Cut short inside the last part: the message names the file and a line.
+  std::filesystem::resize_file(path.ToUtf8(), std::filesystem::file_size(path.ToUtf8()) - 40);
+  EXPECT_LT(io::ReadBlockFile(path, back, &why), 0);
+  EXPECT_NE(why.Find(L"big.kdata, line "), -1) << why.ToUtf8();
+  EXPECT_EQ(back, big);
 }
 
 TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,40 @@ TEST(CBlock, CopiesAreDeep) {
   d3 << CBlock_named_value(L"x", CBlock_value(0));
   EXPECT_FALSE(d1 == d2);
   EXPECT_FALSE(d1 == d3);
+}
+
+// Names and texts are shared between copies; changing one copy must not reach
+// the other, and a copy outliving its source keeps its texts.
+TEST(CBlock, CopiesSharingTextsStayIndependent) {
+  auto copy = std::make_unique<CBlock>(L"");
+  CBlock_vec kept(L"");
+  {
+    CBlock src(L"Port");
+    src << CBlock_named_value(L"BoundType", CBlock_value(L"Wave Port"));
+    CBlock_vec v(L"Names");
+    v << CBlock_value(L"a") << CBlock_value(L"b");
+    src << v;
+    *copy = src;
+    kept = *src.FindVec(L"Names");
+    copy->SetName(L"Renamed");
+    kept.SetName(L"Kept");
+    kept.GetValues()[0] = CBlock_value(L"changed");
+    EXPECT_EQ(src.GetName(), AString(L"Port"));
+    EXPECT_EQ(src.FindVec(L"Names")->GetValues()[0], CBlock_value(L"a"));
+  }
+  AString text;
+  ASSERT_NE(copy->FindNamedValue(L"BoundType"), nullptr);
+  ASSERT_TRUE(copy->FindNamedValue(L"BoundType")->GetValue().GetString(text));
+  EXPECT_EQ(text, AString(L"Wave Port"));
+  EXPECT_EQ(copy->FindVec(L"Names")->GetValues()[1], CBlock_value(L"b"));
+  EXPECT_EQ(kept.GetValues()[0], CBlock_value(L"changed"));
+  // A named argument with an empty name is not a positional one.
+  CBlock_func f(L"f"), g(L"f");
+  f.AddNamed(L"", CBlock_value(1));
+  g << CBlock_value(1);
+  EXPECT_TRUE(f.GetArg(0).IsNamed());
+  EXPECT_FALSE(g.GetArg(0).IsNamed());
+  EXPECT_FALSE(f.Equals(g));
 }
 
 }  // namespace

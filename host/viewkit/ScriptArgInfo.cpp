@@ -10,7 +10,7 @@ Variant ValueToVariant_G(const io::CBlock_value& v) {
   if (auto b = std::get_if<bool>(&st)) return Variant(*b);
   if (auto i = std::get_if<long long>(&st)) return Variant(*i);
   if (auto d = std::get_if<double>(&st)) return Variant(*d);
-  return Variant(std::get<AString>(st));
+  return Variant(*v.GetText());
 }
 
 bool VariantToValue_G(const Variant& v, io::CBlock_value& out) {

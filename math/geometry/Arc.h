@@ -45,6 +45,7 @@ namespace geom {
 
 class Circle;
 class Line;
+class PolyArc;
 class Triangle;
 
 class Arc {
@@ -139,6 +140,44 @@ public:
   bool WriteToBlock(io::CBlock& parent, const AString& name) const;
   io::ReadError ReadFromBlock(const io::CBlock& parent, const AString& name);
 
+  // Maps of the whole plane. The chord follows the matching Segment map, the
+  // height the map's scale and handedness; the centre azimuth changes only for
+  // full circles, which have no other way to say where their centre lies.
+  friend Arc operator+(const Arc& a, const Vector& v) { return Arc(a.m_Chord + v, a.m_Height, a.m_CenterAzimuth); }
+  friend Arc operator-(const Arc& a, const Vector& v) { return Arc(a.m_Chord - v, a.m_Height, a.m_CenterAzimuth); }
+  // Height times |factor|: a point reflection (factor < 0) keeps the turning
+  // direction, and a full circle's centre azimuth turns by 180 degrees with it.
+  Arc GetScaled(const Point& centre, double factor) const;
+  Arc GetScaled(const Scaling& s) const { return GetScaled(s.m_Center, s.m_Factor); }
+  // Scaled by x_scale along x and y_scale along y about the centre: an
+  // elliptic arc in general, so a contour (PolyArc.h). A point or straight arc
+  // gives the open contour of its image; equal factors (within 1e-12) the one
+  // edge of the uniformly scaled arc (closed for a full circle); other factors
+  // the elliptic image within the tolerance (EllipticPolyArc.h) in the arc's
+  // own direction from its start (a full circle: the closed ellipse). A factor of 0
+  // (checks "x_scale != 0.0 && y_scale != 0.0") gives the image of the chord,
+  // a closed one-point contour when it collapses.
+  PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
+  Arc GetRotated(const Point& centre, const Angle& angle) const;
+  Arc GetRotated(const Rotation& r) const { return GetRotated(r.m_Center, r.m_Angle); }
+  Arc GetRotatedInverse(const Point& centre, const Angle& angle) const { return GetRotated(centre, -angle); }
+  Arc GetRotatedInverse(const Rotation& r) const { return GetRotated(r.m_Center, -r.m_Angle); }
+  // The direction of travel is kept, so the height changes sign.
+  Arc GetMirrored(const Line& line) const;
+  Arc GetTransformed(const Transformation& t) const;
+  Arc GetSwappedXY() const;
+  // Ends and height on the grid of step c (c = 0: unchanged); a full circle's
+  // centre azimuth on the angle under which one step is seen from its centre.
+  // Checks "c >= k_NullUnit".
+  Arc RoundTo(const Unit& c) const;
+
+  // Signed quarter turns of the arc seen from the origin (counter-clockwise
+  // positive); fails when the arc meets the origin or an end lies within the
+  // accuracy of an axis through it. The counts of a closed contour add up to
+  // 4 x its winding number.
+  OptionalValue_T<int> GetQuadrantCrossings(const Unit& accuracy) const;
+  OptionalValue_T<int> GetQuadrantCrossingsAround(const Point& p, const Unit& accuracy) const;
+
   // Discretisation: points appended to `points`.
   // Exactly `count` points: start, interior points by rotation, end when asked.
   // A count below 1 appends nothing.
@@ -175,6 +214,67 @@ public:
   bool IntersectsWith(const Box& b, const Unit& accuracy) const;
   bool IntersectsWith(const Triangle& t, const Unit& accuracy) const;
 
+  // Pairs (ArcPairs.cpp): the common parts with another shape, as a pair of
+  // optional parts. A crossing point is a point part; a lone part comes first.
+  // Shapes that do not meet within the accuracy give an empty pair.
+  using SegmentPair = std::pair<OptionalValue_T<Segment>, OptionalValue_T<Segment>>;
+  using ArcPair = std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>>;
+  SegmentPair GetIntersectionsWith(const Segment& s, const Unit& accuracy) const;
+  SegmentPair GetIntersectionsWith(const Line& l, const Unit& accuracy) const;
+  ArcPair GetIntersectionsWith(const Circumference& c, const Unit& accuracy) const;
+  // Equal arcs (or reversed equal ones) give the arc halfway between them; arcs
+  // of one circle their overlaps; otherwise the crossing points.
+  ArcPair GetIntersectionsWith(const Arc& a, const Unit& accuracy) const;
+  // The parts of the arc inside the disk (touching points as point arcs).
+  ArcPair GetIntersectionsWith(const Circle& disk, const Unit& accuracy) const;
+  // Not supported: reports "There is something to do here!", empty pair.
+  ArcPair GetIntersectionsWith(const Triangle& t, const Unit& accuracy) const;
+  // The point halfway between p and the arc when p lies on it within the accuracy.
+  OptionalValue_T<Point> GetProjectionOf(const Point& p, const Unit& accuracy) const;
+  // Shortest connections from this arc to the other shape, when shorter than
+  // the current best (returned unchanged otherwise; a best of 0 at once).
+  DistanceSegment GetDistanceSegmentTo(const Line& l, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Segment& s, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circumference& c, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Arc& a, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circle& disk, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Box& b, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Triangle& t, const DistanceSegment& cur_distance) const;
+  // Relations: k_Intersecting or k_NoIntersection for the curves; for the
+  // regions (box, disk, triangle) also k_ThisInsideOther.
+  IntersectionType GetRelationTo(const Point& p, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Segment& s, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Line& l, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Arc& a, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Circumference& c, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Box& b, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Circle& disk, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Triangle& t, const Unit& accuracy) const;
+  // Whether `other` lies on this arc within the accuracy (both straight or
+  // both curved). A sub-arc may start or end at this arc's ends; one that
+  // passes over this arc's start (holds it strictly inside) is not contained.
+  bool Contains(const Arc& other, const Unit& accuracy) const;
+  // A stored arc equal to this one within the accuracy (reversed when its
+  // reverse matches): FindInTree only among arcs over exactly this chord.
+  OptionalValue_T<Arc> FindInTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<Arc> FindEqualInTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Whether a point of the tree lies on the arc within the accuracy.
+  bool IntersectsAnyPointOf(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+
+  // Splitting (ArcSet.cpp).
+  // Cut at the points whose direction from the centre lies in the span (the
+  // points are used as given); no cut gives the arc itself.
+  std::vector<Arc> Split(const std::vector<Point>& points) const;
+  // Cut at the points within the accuracy of the arc; pieces that are straight
+  // within it become straight. A full circle is first halved at the point
+  // opposite its start (or a given point near there).
+  std::vector<Arc> Split(const std::vector<Point>& points, const Unit& accuracy) const;
+  // Cut at the tree points that lie on the arc; failure with the arc itself
+  // when nothing cut it.
+  OptionalValue_T<std::vector<Arc>> SplitAtPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+  // The part between the arc points nearest to p and to q (ArcOffset.cpp).
+  Arc GetSubArcBetween(const Point& p, const Point& q) const;
+
   // Distances, bounded by the current best.
   Unit GetDistanceTo(const Point& p, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Segment& s, const Unit& cur_distance) const;
@@ -187,7 +287,39 @@ public:
   // The shortest connection from the arc to the point, when shorter than the bound.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
 
+  // Derived arcs and snapping (ArcDerived.cpp).
+  // (1 - rate) * this + rate * other: chord, height and centre azimuth, so rate
+  // 0 gives this arc and 1 the other. Checks "0.0 <= rate && rate <= 1.0".
+  Arc Interpolate(const Arc& other, double rate) const;
+  // The ends moved onto the circle, same direction, around its centre. Meant
+  // for curved arcs (checks "!IsSegment(0, NULL)" and "!to.IsPoint (0, NULL)").
+  Arc ProjectOnto(const Circumference& to) const;
+  // The concentric arc between the same radius azimuths, the radius grown by
+  // `expand` (checks "expand >= k_NullUnit") or shrunk by `shrink` (checks
+  // "shrink >= k_NullUnit && shrink <= GetRadius()").
+  Arc GetExpanded(const Unit& expand) const;
+  Arc GetShrunk(const Unit& shrink) const;
+  // End points moved onto a point within the accuracy. A straight arc stays
+  // straight; a full circle keeps its diameter and centre azimuth; an arc
+  // whose ends land on one point closes into the full circle of its old
+  // radius only when it was more than half its circle, else it becomes that
+  // point; any other arc keeps its height over the new chord. `changed` (and
+  // the success of the optional forms) tells whether the chord moved.
+  Arc SnapToPoint(const Point& p, const Unit& accuracy, bool* changed = nullptr) const;
+  Arc SnapToPoints(const std::vector<Point>& points, const Unit& accuracy, bool* changed = nullptr) const;
+  OptionalValue_T<Arc> SnapToPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+  // The same onto the nearest end points of the arcs of a range tree.
+  OptionalValue_T<Arc> SnapToArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Replaced by the list arc over the same chord (or the reversed chord, then
+  // reversed) whose height is nearest, when the difference is below accuracy
+  // + its epsilon. `replaced` is true only for a replacement that changed the
+  // height. The arc itself, when it is an element of the list, is skipped.
+  Arc SnapToArcs(const std::vector<Arc>& arcs, const Unit& accuracy, bool* replaced = nullptr) const;
+
 private:
+  // The arc over a snapped chord (the shared tail of the snapping members).
+  Arc RebuildOnChord(const Segment& chord) const;
+
   Segment m_Chord;
   Unit m_Height;
   Azimuth m_CenterAzimuth;
@@ -211,6 +343,12 @@ Unit GetRadiusFromChordAndAngle_G(const Angle& angle, const Unit& chord);
 Arc ComputeFilletArc_G(const Line& line1, bool right1, const Line& line2, bool right2, const Unit& radius, bool flag);
 // All arcs as segments within the error and a total budget; throws 2 beyond it.
 std::vector<Segment> ArcsToSegments_G(const std::vector<Arc>& arcs, const Unit& error, int max_segments);
+
+// The arc moved sideways by `distance`, to its right for a positive one: a
+// straight arc along its chord's clockwise normal, a curved one onto the
+// concentric circle of radius r + d (counter-clockwise) or r - d (clockwise).
+// No result for a point arc within the accuracy or a radius not above it.
+OptionalValue_T<Arc> GetOffsetArc_G(const Arc& arc, const Unit& distance, const Unit& accuracy);
 
 // Debug print of one arc, and of a list of arcs, while the dump switch is on.
 void DebugDump_G(const std::wstring& title, const Arc& arc);

@@ -26,6 +26,7 @@
 namespace geom {
 
 class Circumference;
+class Polygon;
 class Transformation;
 
 class Circle {
@@ -73,6 +74,12 @@ public:
   Circle GetTransformed(const Transformation& t) const;
   Circle GetMirrored(const Line& line) const { return Circle(m_Center.GetMirrored(line), m_Radius); }
   Circle GetScaled(const Scaling& s) const;
+  // The disk scaled by x_scale along x and y_scale along y about o: equal
+  // factors the scaled circle; unequal non-zero ones the counter-clockwise
+  // ellipse within the tolerance (EllipticPolyArc.h); one zero factor the
+  // there-and-back diameter along the other axis, both (or radius 0) the
+  // centre's point. A zero factor checks "x_scale != 0.0 && y_scale != 0.0".
+  Polygon GetScaledNonUniform(const Point& o, double x_scale, double y_scale, double tolerance) const;
   Circle RoundTo(const Unit& c) const;
   Circle GetInterpolated(const Circle& o, double t) const;
   Circle GetSwappedXY() const { return Circle(m_Center.GetSwappedXY(), m_Radius); }

@@ -155,6 +155,16 @@ public:
   Segment GetTouchingPiece(const Segment& s, const Unit& accuracy) const;
   Segment GetCollinearOverlap(const Segment& s, const Unit& accuracy) const;
 
+  // Splitting at points (SegmentChains.cpp). The points that project onto the
+  // segment (and, with an accuracy, lie on it within it) become vertices as
+  // they are, in order along the segment; no cut gives the segment itself.
+  std::vector<Segment> Split(const std::vector<Point>& points) const;
+  std::vector<Segment> Split(const std::vector<Point>& points, const Unit& accuracy) const;
+  // Cut at the tree points that lie on the segment within the accuracy, other
+  // than its ends; failure with an empty vector when nothing cuts it.
+  OptionalValue_T<std::vector<Segment>> SplitAtPoints(const ::RangeAvlTree<Point>& tree,
+                                                      const Unit& accuracy) const;
+
   bool WriteToBlock(io::CBlock& block, const AString& name) const;
   io::ReadError ReadFromBlock(const io::CBlock& block, const AString& name);
 

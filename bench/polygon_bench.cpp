@@ -1,0 +1,181 @@
+// Arc polygons against Boost.Geometry polygons of their straight-edge forms.
+//
+// Point in polygon: a closed contour of 10^4 arcs (a wavy ring, bulges both
+// ways) against boost::geometry::within on the same contour discretised with a
+// chord error of 1e-6 of its size (the form a Boost user would have to build).
+// Two query sets: random points in the box, and points level with vertices
+// (the same y as a vertex), the hard case for a winding count.
+//
+// Building and area: a contour of 10^5 straight edges built from its vertices
+// and its signed area, against building the Boost polygon and boost's area.
+//
+// Answers are compared once before timing; each side sums its answers.
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "bench/PeerRatio.h"
+#include "math/geometry/Polygon.h"
+#include "plinthutils/Random.h"
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint, false>;
+
+using geom::Arc;
+using geom::Point;
+using geom::Polygon;
+using geom::Segment;
+using geom::Unit;
+
+namespace {
+
+// A ring of n arcs around the origin, radius about 1, the vertices on a
+// slightly wavy circle and every other arc bulging outward.
+Polygon WavyRing(int n) {
+  std::vector<Point> v;
+  v.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * M_PI * i / n;
+    const double r = 1 + 0.05 * std::sin(37 * a);
+    v.emplace_back(r * std::cos(a), r * std::sin(a));
+  }
+  std::vector<Arc> edges;
+  edges.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(v[i], v[(i + 1) % n]);
+    const double h = (i % 2 ? 0.2 : -0.2) * chord.GetLength().GetValue();
+    edges.emplace_back(chord, Unit(h));
+  }
+  return Polygon(edges, true);
+}
+
+BPolygon ToBoost(const std::vector<Point>& pts) {
+  BPolygon p;
+  p.outer().reserve(pts.size());
+  for (const Point& q : pts) p.outer().emplace_back(q.m_X, q.m_Y);
+  return p;
+}
+
+struct PipData {
+  Polygon ours;
+  BPolygon boost;
+  std::vector<Point> random_points;
+  std::vector<Point> level_points;
+};
+
+const PipData& GetPipData() {
+  static const PipData data = [] {
+    PipData d;
+    d.ours = WavyRing(10000);
+    const double size = d.ours.GetBBox().GetMaxDimension();
+    d.boost = ToBoost(d.ours.GetPolyArc().DiscretizeByError(1e-6 * size, true, 100000000));
+    std::mt19937 rng(11);
+    const geom::Box b = d.ours.GetBBox();
+    std::uniform_real_distribution<double> x(b.GetMinX(), b.GetMaxX()), y(b.GetMinY(), b.GetMaxY());
+    for (int i = 0; i < 1000; ++i) d.random_points.emplace_back(x(rng), y(rng));
+    const std::vector<Point> verts = d.ours.GetVertices();
+    std::uniform_int_distribution<size_t> pick(0, verts.size() - 1);
+    for (int i = 0; i < 1000; ++i) d.level_points.emplace_back(x(rng), verts[pick(rng)].m_Y);
+    // Both sides must give the same answers where the discretisation cannot
+    // decide it (farther than the chord error from the contour).
+    int differ = 0;
+    for (const auto* set : {&d.random_points, &d.level_points}) {
+      for (const Point& p : *set) {
+        if (d.ours.GetPolyArc().GetDistanceTo(p, 1e-5).GetValue() < 1e-5) continue;
+        if (d.ours.IsPointInside(p, 0) != bg::within(BPoint(p.m_X, p.m_Y), d.boost)) ++differ;
+      }
+    }
+    if (differ) {
+      std::fprintf(stderr, "point in polygon: %d answers differ from Boost\n", differ);
+      std::exit(1);
+    }
+    std::printf("contour: %d arcs; Boost ring: %zu points\n", d.ours.size(), d.boost.outer().size());
+    return d;
+  }();
+  return data;
+}
+
+void BM_PipOurs(benchmark::State& state, bool level) {
+  const PipData& d = GetPipData();
+  const std::vector<Point>& pts = level ? d.level_points : d.random_points;
+  base::SetRandomSeed_G(1);
+  for (auto _ : state) {
+    int n = 0;
+    for (const Point& p : pts) n += d.ours.IsPointInside(p, 0);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * pts.size());
+}
+
+void BM_PipBoost(benchmark::State& state, bool level) {
+  const PipData& d = GetPipData();
+  const std::vector<Point>& pts = level ? d.level_points : d.random_points;
+  for (auto _ : state) {
+    int n = 0;
+    for (const Point& p : pts) n += bg::within(BPoint(p.m_X, p.m_Y), d.boost);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * pts.size());
+}
+
+const std::vector<Point>& BigVertices() {
+  static const std::vector<Point> v = [] {
+    std::vector<Point> out;
+    const int n = 100000;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n;
+      const double r = 1 + 0.1 * std::sin(101 * a);
+      out.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    return out;
+  }();
+  return v;
+}
+
+void BM_BuildAreaOurs(benchmark::State& state) {
+  const std::vector<Point>& v = BigVertices();
+  for (auto _ : state) {
+    const geom::PolyArc pa(geom::k_Closed, v);
+    benchmark::DoNotOptimize(pa.GetSignedArea());
+  }
+}
+
+void BM_BuildAreaBoost(benchmark::State& state) {
+  const std::vector<Point>& v = BigVertices();
+  for (auto _ : state) {
+    BPolygon p = ToBoost(v);
+    p.outer().emplace_back(v.front().m_X, v.front().m_Y);
+    benchmark::DoNotOptimize(bg::area(p));
+  }
+}
+
+void BM_AreaOurs(benchmark::State& state) {
+  const geom::PolyArc pa(geom::k_Closed, BigVertices());
+  for (auto _ : state) benchmark::DoNotOptimize(pa.GetSignedArea());
+}
+
+void BM_AreaBoost(benchmark::State& state) {
+  BPolygon p = ToBoost(BigVertices());
+  p.outer().emplace_back(BigVertices().front().m_X, BigVertices().front().m_Y);
+  for (auto _ : state) benchmark::DoNotOptimize(bg::area(p));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_PipOurs, random, false)->Name("PointInPolygonRandom:Ours");
+BENCHMARK_CAPTURE(BM_PipBoost, random, false)->Name("PointInPolygonRandom:boost::within");
+BENCHMARK_CAPTURE(BM_PipOurs, level, true)->Name("PointInPolygonLevelWithVertex:Ours");
+BENCHMARK_CAPTURE(BM_PipBoost, level, true)->Name("PointInPolygonLevelWithVertex:boost::within");
+BENCHMARK(BM_BuildAreaOurs)->Name("BuildAndArea100k:Ours");
+BENCHMARK(BM_BuildAreaBoost)->Name("BuildAndArea100k:boost::area");
+BENCHMARK(BM_AreaOurs)->Name("Area100k:Ours");
+BENCHMARK(BM_AreaBoost)->Name("Area100k:boost::area");
+
+KESSEL_BENCH_MAIN();

@@ -1,0 +1,220 @@
+#include "math/geometry/ArcSequence.h"
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/SegmentChains.h"
+
+namespace geom {
+
+bool IsPolyArcSequence_G(const std::vector<Arc>& arcs, int open_closed) {
+  if (arcs.empty()) return true;
+  for (size_t i = 1; i < arcs.size(); ++i) {
+    if (arcs[i - 1].GetEnd() != arcs[i].GetStart()) return false;
+  }
+  if (open_closed == k_Closed) return arcs.back().GetEnd() == arcs.front().GetStart();
+  return true;
+}
+
+std::vector<Arc> ReversePolyArcSequence_G(const std::vector<Arc>& arcs) {
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  for (auto i = arcs.rbegin(); i != arcs.rend(); ++i) ret.push_back(i->GetReversed());
+  return ret;
+}
+
+std::vector<Arc> ToArcSequence_G(const std::vector<Segment>& segments) {
+  std::vector<Arc> ret;
+  ret.reserve(segments.size());
+  for (const Segment& s : segments) ret.emplace_back(s);
+  return ret;
+}
+
+std::vector<Arc> ToArcVector_G(const std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>>& pair) {
+  std::vector<Arc> ret;
+  if (!pair.first.m_Success) return ret;
+  ret.push_back(pair.first.m_Value);
+  if (pair.second.m_Success) ret.push_back(pair.second.m_Value);
+  return ret;
+}
+
+std::vector<Arc> ToPointArcs_G(const std::vector<Point>& points) { return ConvertStl_T<Arc>(points); }
+
+std::vector<Point> GetEndPointsOfArcs_G(const std::vector<Arc>& arcs) {
+  std::vector<Point> ret;
+  ret.reserve(2 * arcs.size());
+  for (const Arc& a : arcs) {
+    ret.push_back(a.GetStart());
+    if (a.GetEnd() != a.GetStart()) ret.push_back(a.GetEnd());
+  }
+  return ret;
+}
+
+std::vector<Arc> RemovePointArcs_G(const std::vector<Arc>& arcs, bool* removed) {
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  for (const Arc& a : arcs)
+    if (!a.IsPoint(k_NullUnit)) ret.push_back(a);
+  if (removed) *removed = ret.size() != arcs.size();
+  return ret;
+}
+
+void AppendToArcSequence_G(std::vector<Arc>& to, const Arc& arc) {
+  QUO_ASSERT(IsPolyArcSequence_G (to, k_Open));
+  if (arc.IsPoint(k_NullUnit)) return;
+  if (to.empty() || to.back().GetEnd() == arc.GetStart()) {
+    to.push_back(arc);
+    return;
+  }
+  const Point& last = to.back().GetEnd();
+  // A full circle is moved whole; any other arc is bent to close the gap.
+  if (arc.IsCircumference()) to.emplace_back(Segment(last, last), arc.GetHeight(), arc.GetCenterAzimuth());
+  else to.emplace_back(Segment(last, arc.GetEnd()), arc.GetHeight());
+}
+
+void AppendToArcSequence_G(std::vector<Arc>& to, const std::vector<Arc>& arcs) {
+  to.reserve(to.size() + arcs.size());
+  for (const Arc& a : arcs) AppendToArcSequence_G(to, a);
+}
+
+// Merging
+
+namespace {
+bool IsTiny(const Arc& a, const Unit& accuracy) { return a.GetBBox().GetMaxDimension() <= accuracy; }
+
+// A merge inside a sequence must end exactly where the follower ended, or the
+// arcs after it would no longer be joined (a loop closed within the accuracy
+// ends at the leader's start instead).
+OptionalValue_T<Arc> MergeInSequence(const Arc& a1, const Arc& a2, const Unit& accuracy) {
+  OptionalValue_T<Arc> m = MergeArcs_G(a1, a2, accuracy);
+  if (m.m_Success && (m.m_Value.GetStart() != a1.GetStart() || m.m_Value.GetEnd() != a2.GetEnd())) m.m_Success = false;
+  return m;
+}
+
+// A closed result's last arc merged into its first, when the merge fits.
+bool MergeClosingPair(std::vector<Arc>& arcs, const Unit& accuracy) {
+  const OptionalValue_T<Arc> m = MergeInSequence(arcs.back(), arcs.front(), accuracy);
+  if (!m.m_Success) return false;
+  arcs.front() = m.m_Value;
+  arcs.pop_back();
+  return true;
+}
+}  // namespace
+
+OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accuracy) {
+  QUO_ASSERT(a1.GetEnd() == a2.GetStart());
+  const Unit bound = accuracy + accuracy.GetEpsilon();
+  Segment c1, c2;
+  const bool straight1 = a1.IsSegment(accuracy, &c1);
+  const bool straight2 = a2.IsSegment(accuracy, &c2);
+  if (straight1 && straight2) {
+    const OptionalValue_T<Segment> m = MergeSegments_G(c1, c2, accuracy);
+    return OptionalValue_T<Arc>(m.m_Success, Arc(m.m_Value));
+  }
+  QUO_ASSERT(a1.GetHeight().GetAbs() < k_InfiniteUnit);
+  QUO_ASSERT(a2.GetHeight().GetAbs() < k_InfiniteUnit);
+  const Point& start = a1.GetStart();
+  const Point& joint = a2.GetStart();
+  const Point& end = a2.GetEnd();
+  if (start.IsEqualTo(end, accuracy)) {
+    // A closed loop: the full circle of the curved one, when the other lies on it.
+    const Arc& c = straight1 ? a2 : a1;
+    const Arc& o = straight1 ? a1 : a2;
+    const Circumference circle = c.GetCircumference();
+    // It starts exactly at a1's start so that what came before stays joined.
+    const Unit d = circle.GetRadius() * 2.0;
+    const Azimuth to_center = start == circle.GetCenter() ? k_Azimuth_0 : (circle.GetCenter() - start).GetAzimuth();
+    const Arc candidate(Segment(start, start), c.GetOrientation() == k_CCW ? -d : d, to_center);
+    if (candidate.GetDistanceTo(o.GetMidPoint(), bound) < accuracy) return candidate;
+    return {};
+  }
+  if (IsTiny(a1, accuracy)) return Arc(Segment(start, end), a2.GetHeight());
+  if (IsTiny(a2, accuracy)) return Arc(Segment(start, end), a1.GetHeight());
+  Arc candidate;
+  if (Segment(start, end).IntersectsWith(joint, accuracy) || Segment(start, joint).IntersectsWith(end, accuracy) ||
+      Segment(end, joint).IntersectsWith(start, accuracy))
+    candidate = Arc(start, end);
+  else
+    candidate = Arc(start, joint, end);
+  QUO_ASSERT(candidate.GetHeight().GetAbs() < k_InfiniteUnit);
+  if (candidate.GetDistanceTo(a1.GetMidPoint(), bound) < accuracy &&
+      candidate.GetDistanceTo(a2.GetMidPoint(), bound) < accuracy)
+    return candidate;
+  return {};
+}
+
+OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& arcs, int open_closed,
+                                                        const Unit& accuracy) {
+  QUO_ASSERT(IsPolyArcSequence_G (arcs, open_closed));
+  OptionalValue_T<std::vector<Arc>> ret(false, arcs);
+  if (arcs.size() < 2) return ret;
+  ret.m_Value.clear();
+  ret.m_Value.reserve(arcs.size());
+  Arc cur_arc = arcs.front();
+  Unit budget = accuracy;
+  bool changed = false;
+  for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
+    QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, k_Open));
+    QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
+    const Point joint = cur_arc.GetEnd();
+    OptionalValue_T<Arc> m;
+    if (budget >= k_NullUnit) m = MergeInSequence(cur_arc, *i, budget);
+    if (m.m_Success) {
+      cur_arc = m.m_Value;
+      changed = true;
+      // One run of merges may drift from its joints by the accuracy in all.
+      budget -= cur_arc.GetDistanceTo(joint, accuracy * 2.0);
+    } else {
+      ret.m_Value.push_back(cur_arc);
+      cur_arc = *i;
+      budget = accuracy;
+    }
+  }
+  QUO_ASSERT(ret.m_Value.empty() || ret.m_Value.back().GetEnd() == cur_arc.GetStart());
+  ret.m_Value.push_back(cur_arc);
+  QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
+  if (open_closed == k_Closed && ret.m_Value.size() >= 2 && budget >= k_NullUnit &&
+      MergeClosingPair(ret.m_Value, budget))
+    changed = true;
+  QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
+  ret.m_Success = changed;
+  return ret;
+}
+
+OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, int open_closed,
+                                                  const Unit& accuracy) {
+  QUO_ASSERT(IsPolyArcSequence_G (arcs, open_closed));
+  OptionalValue_T<std::vector<Arc>> ret(false, arcs);
+  if (arcs.size() < 2) return ret;
+  ret.m_Value.clear();
+  ret.m_Value.reserve(arcs.size());
+  Arc cur_arc = arcs.front();
+  bool cur_tiny = IsTiny(cur_arc, accuracy);
+  bool changed = false;
+  for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
+    QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, k_Open));
+    QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
+    const bool next_tiny = IsTiny(*i, accuracy);
+    if (cur_tiny || next_tiny) {
+      const OptionalValue_T<Arc> m = MergeInSequence(cur_arc, *i, accuracy);
+      if (m.m_Success) {
+        cur_arc = m.m_Value;
+        cur_tiny = IsTiny(cur_arc, accuracy);
+        changed = true;
+        continue;
+      }
+    }
+    ret.m_Value.push_back(cur_arc);
+    cur_arc = *i;
+    cur_tiny = next_tiny;
+  }
+  QUO_ASSERT(ret.m_Value.empty() || ret.m_Value.back().GetEnd() == cur_arc.GetStart());
+  ret.m_Value.push_back(cur_arc);
+  if (open_closed == k_Closed && ret.m_Value.size() >= 2 &&
+      (IsTiny(ret.m_Value.back(), accuracy) || IsTiny(ret.m_Value.front(), accuracy)) &&
+      MergeClosingPair(ret.m_Value, accuracy))
+    changed = true;
+  QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
+  ret.m_Success = changed;
+  return ret;
+}
+
+}  // namespace geom

@@ -1,0 +1,222 @@
+#include "math/geometry/ArcSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/PolyArc.h"
+
+namespace geom {
+namespace {
+
+Arc OnCircle(const Point& c, double r, double from_deg, double to_deg, int dir) {
+  return Arc(Circumference(c, r), Azimuth(k_Degrees, from_deg), Azimuth(k_Degrees, to_deg), dir);
+}
+
+void ExpectNear(const Point& a, const Point& b, double tol) {
+  EXPECT_NEAR(a.m_X, b.m_X, tol);
+  EXPECT_NEAR(a.m_Y, b.m_Y, tol);
+}
+
+TEST(ArcSequence, SequenceRule) {
+  const Arc circle(Circumference(Point(0, 0), 1), k_Azimuth_0, k_CCW);
+  const Arc straight(Point(0, 0), Point(1, 0));
+  EXPECT_TRUE(IsPolyArcSequence_G({}, k_Open));
+  EXPECT_TRUE(IsPolyArcSequence_G({}, k_Closed));
+  EXPECT_TRUE(IsPolyArcSequence_G({circle}, k_Closed));
+  EXPECT_TRUE(IsPolyArcSequence_G({straight}, k_Open));
+  EXPECT_FALSE(IsPolyArcSequence_G({straight}, k_Closed));
+  // Ends one ulp apart are not joined.
+  const Arc next(Point(std::nextafter(1.0, 2.0), 0), Point(1, 1));
+  EXPECT_FALSE(IsPolyArcSequence_G({straight, next}, k_Open));
+  EXPECT_TRUE(IsPolyArcSequence_G({straight, Arc(Point(1, 0), Point(1, 1))}, k_Open));
+}
+
+TEST(ArcSequence, AppendClosesGaps) {
+  std::vector<Arc> seq;
+  const Arc first(Segment(Point(0, 0), Point(2, 0)), Unit(-0.5));
+  AppendToArcSequence_G(seq, first);
+  EXPECT_EQ(seq, std::vector<Arc>{first});
+  AppendToArcSequence_G(seq, Arc(Point(5, 5)));  // a point arc is never appended
+  EXPECT_EQ(seq.size(), 1u);
+  // A small gap: the start moves onto the last end, end and height stay.
+  AppendToArcSequence_G(seq, Arc(Segment(Point(2.001, 0), Point(3, 1)), Unit(0.25)));
+  EXPECT_EQ(seq.back(), Arc(Segment(Point(2, 0), Point(3, 1)), Unit(0.25)));
+  // A full circle after a gap is moved whole.
+  const Arc circle(Segment(Point(3.5, 1), Point(3.5, 1)), Unit(-2), k_Azimuth_90);
+  AppendToArcSequence_G(seq, std::vector<Arc>{circle});
+  EXPECT_EQ(seq.back(), Arc(Segment(Point(3, 1), Point(3, 1)), Unit(-2), k_Azimuth_90));
+  EXPECT_TRUE(IsPolyArcSequence_G(seq, k_Open));
+}
+
+TEST(ArcSequence, PointArcsAndEndPoints) {
+  const std::vector<Arc> arcs = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
+                                 Arc(Circumference(Point(1, 2), 1), k_Azimuth_270, k_CCW)};
+  bool removed = false;
+  const std::vector<Arc> clean = RemovePointArcs_G(arcs, &removed);
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(clean, (std::vector<Arc>{arcs[0], arcs[2], arcs[3]}));
+  RemovePointArcs_G(clean, &removed);
+  EXPECT_FALSE(removed);
+  // The full circle gives its start once.
+  EXPECT_EQ(GetEndPointsOfArcs_G(clean), (std::vector<Point>{Point(0, 0), Point(1, 0), Point(1, 0), Point(1, 1),
+                                                             clean[2].GetStart()}));
+  EXPECT_EQ(ToPointArcs_G({Point(1, 2), Point(3, 4)}), (std::vector<Arc>{Arc(Point(1, 2)), Arc(Point(3, 4))}));
+}
+
+TEST(ArcMerge, MergeArcsTable) {
+  const Arc q1 = OnCircle(Point(0, 0), 1, 0, 90, k_CCW);
+  const Arc q2 = OnCircle(Point(0, 0), 1, 90, 180, k_CCW);
+  const Arc h1 = OnCircle(Point(0, 0), 1, 0, 180, k_CCW);
+  const Arc h2 = OnCircle(Point(0, 0), 1, 180, 360, k_CCW);
+  struct Case {
+    const char* name;
+    Arc a1, a2;
+    double accuracy;
+    bool merged;
+    Arc expected;  // compared within 1e-9
+  };
+  const Case cases[] = {
+      {"collinear straight", Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(3, 0)), 1e-9, true,
+       Arc(Point(0, 0), Point(3, 0))},
+      {"right angle", Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)), 0.01, false, Arc()},
+      {"halves of a semicircle", q1, q2, 1e-9, true, Arc(Segment(Point(1, 0), Point(-1, 0)), Unit(-1))},
+      {"other radius", q1, OnCircle(Point(0, -1), 2, 90, 135, k_CCW), 0.01, false, Arc()},
+      {"tiny follower", q1, Arc(Point(0, 1), Point(-0.0005, 1)), 0.001, true,
+       Arc(Segment(Point(1, 0), Point(-0.0005, 1)), q1.GetHeight())},
+      {"tiny leader", Arc(Point(1.0005, 0), Point(1, 0)), q1, 0.001, true,
+       Arc(Segment(Point(1.0005, 0), Point(0, 1)), q1.GetHeight())},
+      {"loop on one circle", h1, h2, 1e-9, true, Arc(Segment(Point(1, 0), Point(1, 0)), Unit(-2), k_Azimuth_180)},
+      {"straight follower off the circle", q1, Arc(Point(0, 1), Point(-1, 1)), 0.01, false, Arc()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.a1.GetEnd(), c.a2.GetStart());
+    const OptionalValue_T<Arc> m = MergeArcs_G(c.a1, c.a2, c.accuracy);
+    ASSERT_EQ(m.m_Success, c.merged);
+    if (!c.merged) continue;
+    EXPECT_EQ(m.m_Value.GetStart(), c.a1.GetStart());
+    EXPECT_EQ(m.m_Value.GetEnd(), c.a2.GetEnd());
+    EXPECT_NEAR(m.m_Value.GetHeight().GetValue(), c.expected.GetHeight().GetValue(), 1e-9);
+    if (c.expected.IsFullCircle()) {
+      EXPECT_NEAR(m.m_Value.GetCenterAzimuth().GetDegrees(), c.expected.GetCenterAzimuth().GetDegrees(), 1e-9);
+    }
+  }
+  AssertRecorder rec;
+  MergeArcs_G(q1, q1, 0.01);
+  EXPECT_TRUE(rec.Has("a1.GetEnd() == a2.GetStart()"));
+}
+
+TEST(ArcMerge, CircleCutInEightSimplifiesToOneCircle) {
+  std::vector<Arc> eight;
+  for (int k = 0; k < 8; ++k) eight.push_back(OnCircle(Point(0, 0), 1, 45 * k, 45 * (k + 1), k_CCW));
+  ASSERT_TRUE(IsPolyArcSequence_G(eight, k_Closed));
+  AssertRecorder rec;
+  const OptionalValue_T<std::vector<Arc>> s = SimplifyArcSequence_G(eight, k_Closed, 1e-9);
+  EXPECT_EQ(rec.Count(), 0u);
+  EXPECT_TRUE(s.m_Success);
+  ASSERT_EQ(s.m_Value.size(), 1u);
+  const Arc& circle = s.m_Value.front();
+  EXPECT_TRUE(circle.IsFullCircle());
+  EXPECT_EQ(circle.GetStart(), eight.front().GetStart());
+  EXPECT_EQ(circle.GetOrientation(), k_CCW);
+  EXPECT_NEAR(circle.GetRadius().GetValue(), 1, 1e-12);
+  ExpectNear(circle.GetCenter(), Point(0, 0), 1e-12);
+  // The reversed circle simplifies the same way, clockwise.
+  const OptionalValue_T<std::vector<Arc>> reversed =
+      SimplifyArcSequence_G(ReversePolyArcSequence_G(eight), k_Closed, 1e-9);
+  ASSERT_EQ(reversed.m_Value.size(), 1u);
+  EXPECT_EQ(reversed.m_Value.front().GetOrientation(), k_CW);
+}
+
+TEST(ArcMerge, SimplifyOpenSequences) {
+  const std::vector<Arc> three = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(2, 0)),
+                                  Arc(Point(2, 0), Point(5, 0))};
+  const OptionalValue_T<std::vector<Arc>> s = SimplifyArcSequence_G(three, k_Open, 1e-9);
+  EXPECT_TRUE(s.m_Success);
+  EXPECT_EQ(s.m_Value, std::vector<Arc>{Arc(Point(0, 0), Point(5, 0))});
+  const OptionalValue_T<std::vector<Arc>> one = SimplifyArcSequence_G({three[0]}, k_Open, 1e-9);
+  EXPECT_FALSE(one.m_Success);
+  EXPECT_EQ(one.m_Value, std::vector<Arc>{three[0]});
+  const OptionalValue_T<std::vector<Arc>> negative = SimplifyArcSequence_G(three, k_Open, -1);
+  EXPECT_FALSE(negative.m_Success);
+  EXPECT_EQ(negative.m_Value, three);
+  // A loop closed only within the accuracy inside an open sequence is not
+  // merged: the arc after it must stay joined.
+  const Arc h1 = OnCircle(Point(0, 0), 1, 0, 180, k_CCW);
+  const Arc h2(Segment(Point(-1, 0), Point(1, 1e-7)), h1.GetHeight());
+  const std::vector<Arc> loop = {h1, h2, Arc(Point(1, 1e-7), Point(2, 1e-7))};
+  AssertRecorder rec;
+  const OptionalValue_T<std::vector<Arc>> kept = SimplifyArcSequence_G(loop, k_Open, 1e-6);
+  EXPECT_EQ(rec.Count(), 0u);
+  EXPECT_TRUE(IsPolyArcSequence_G(kept.m_Value, k_Open));
+  EXPECT_EQ(kept.m_Value.back().GetEnd(), Point(2, 1e-7));
+}
+
+TEST(ArcMerge, TinyArcs) {
+  const Arc q1 = OnCircle(Point(0, 0), 1, 0, 90, k_CCW);
+  const Arc tiny(Point(0, 1), Point(-0.0005, 1));
+  const Arc after(Point(-0.0005, 1), Point(-3, 1));
+  const std::vector<Arc> arcs = {q1, tiny, after};
+  EXPECT_TRUE(HasTinyArc_G(arcs, 0.001));
+  EXPECT_FALSE(HasTinyArc_G(arcs, 0.0001));
+  const OptionalValue_T<std::vector<Arc>> m = MergeTinyArcs_G(arcs, k_Open, 0.001);
+  EXPECT_TRUE(m.m_Success);
+  ASSERT_EQ(m.m_Value.size(), 2u);
+  EXPECT_TRUE(IsPolyArcSequence_G(m.m_Value, k_Open));
+  EXPECT_FALSE(HasTinyArc_G(m.m_Value, 0.001));
+  const OptionalValue_T<std::vector<Arc>> none = MergeTinyArcs_G({q1, Arc(Point(0, 1), Point(-3, 1))}, k_Open, 0.001);
+  EXPECT_FALSE(none.m_Success);
+}
+
+TEST(ArcMerge, ContourMerging) {
+  const PolyArc square(k_Closed, std::vector<Point>{{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const PolyArc split_side(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}});
+  const PolyArc one_edge(k_Open, Segment(Point(0, 0), Point(1, 0)));
+  EXPECT_FALSE(CanMergeConsecutiveArcs_G(one_edge, 1e-9));
+  EXPECT_FALSE(CanMergeConsecutiveArcs_G(square, 1e-9));
+  EXPECT_TRUE(CanMergeConsecutiveArcs_G(split_side, 1e-9));
+  // The split found only across the closing joint.
+  const PolyArc split_at_start(k_Closed, std::vector<Point>{{1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}});
+  EXPECT_TRUE(CanMergeConsecutiveArcs_G(split_at_start, 1e-9));
+  // Open: the last and the first edge are not neighbours.
+  EXPECT_FALSE(CanMergeConsecutiveArcs_G(
+      PolyArc(k_Open, std::vector<Point>{{1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}, {1, 0}}), 1e-9));
+
+  for (const PolyArc& c : {split_side, split_at_start}) {
+    const OptionalValue_T<PolyArc> merged = c.GetMergedArcs(1e-9);
+    EXPECT_TRUE(merged.m_Success);
+    EXPECT_EQ(merged.m_Value.size(), 4);
+    EXPECT_EQ(merged.m_Value.GetOpenClosed(), k_Closed);
+    EXPECT_DOUBLE_EQ(merged.m_Value.GetSignedArea().GetValue(), 4);
+    const OptionalValue_T<PolyArc> united = c.GetUnited(1e-9);
+    EXPECT_TRUE(united.m_Success);
+    EXPECT_EQ(united.m_Value, merged.m_Value);
+  }
+  const OptionalValue_T<PolyArc> none = square.GetMergedArcs(1e-9);
+  EXPECT_FALSE(none.m_Success);
+  EXPECT_EQ(none.m_Value, square);
+}
+
+TEST(ArcMerge, UnitedReportsAFailedMerge) {
+  // The first two edges merge alone (a loop closed within the accuracy), but
+  // not inside the contour: the edge after them would come loose. Nothing is
+  // united, and the answer must say so and keep the contour.
+  const Arc h1 = OnCircle(Point(0, 0), 1, 0, 180, k_CCW);
+  const Arc h2(Segment(Point(-1, 0), Point(1, 1e-7)), h1.GetHeight());
+  const PolyArc contour(k_Open, std::vector<Arc>{h1, h2, Arc(Point(1, 1e-7), Point(2, 1e-7))});
+  ASSERT_TRUE(CanMergeConsecutiveArcs_G(contour, 1e-6));
+  AssertRecorder rec;
+  const OptionalValue_T<PolyArc> united = contour.GetUnited(1e-6);
+  EXPECT_FALSE(united.m_Success);
+  EXPECT_EQ(united.m_Value, contour);
+  EXPECT_TRUE(rec.Has("united.m_Success"));
+  const OptionalValue_T<PolyArc> merged = contour.GetMergedArcs(1e-6);
+  EXPECT_FALSE(merged.m_Success);
+  EXPECT_EQ(merged.m_Value, contour);
+}
+
+}  // namespace
+}  // namespace geom

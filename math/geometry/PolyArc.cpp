@@ -1,0 +1,519 @@
+// PolyArc: handle, edge store, edge iteration, construction, changed copies,
+// area, orientation and stored form.
+#include "math/geometry/PolyArc.h"
+
+#include <cmath>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/CircleSlice.h"
+#include "math/geometry/GeomDump.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/Transformation.h"
+#include "math/geometry/Triangle.h"
+
+namespace geom {
+
+using Impl = AvlPolyArcImplementation;
+using State = AvlPolyArcImplementation::Iterator;
+
+// Edge store
+
+AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
+    : m_Mode(mode), m_Edges(edges, true) {
+  if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
+}
+
+bool State::IsDereferenceable() const {
+  return m_ContainerPtr && !m_ContainerPtr->m_ImplRefCounter.IsNull() && m_Iterator.m_CurrentNode != nullptr;
+}
+
+bool State::PassesEdgeTest() const {
+  if (!QUO_ASSERT(IsDereferenceable())) return false;
+  const RangeFilter& f = m_Iterator.m_Filter;
+  const Arc& edge = GetArc();
+  switch (f.m_Mode) {
+    case 0:
+      return true;
+    case 1:
+      if (!edge.GetBoundingBox().OverlapsWith(f.m_QueryBox)) return false;
+      return edge.IntersectsWith(f.m_QueryBox, k_NullUnit);
+    default:
+      QUO_ASSERT(f.m_Mode == base::k_SkipInside);
+      return edge.GetBBox().GetRelationTo(f.m_QueryBox, k_NullUnit) != k_ThisInsideOther;
+  }
+}
+
+void State::SkipFailingEdges() {
+  while (m_Iterator.m_CurrentNode && !PassesEdgeTest()) ++m_Iterator;
+}
+
+std::int32_t State::GetIndex() const {
+  if (m_Iterator.m_CurrentNode) return m_Iterator.m_CurrentNode->GetIndex();
+  return m_Iterator.m_TreePtr ? m_Iterator.m_TreePtr->GetCount() : 0;
+}
+
+// Edge iterator
+
+const Arc& PolyArc::EdgeIterator::operator*() const {
+  static const Arc s_none;
+  if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return s_none;
+  if (!QUO_ASSERT(m_ImplRefCounter->IsDereferenceable())) return s_none;
+  return m_ImplRefCounter->GetArc();
+}
+
+PolyArc::EdgeIterator& PolyArc::EdgeIterator::operator++() {
+  if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return *this;
+  if (!m_ImplRefCounter->m_Iterator.m_CurrentNode) return *this;
+  m_ImplRefCounter.MakeUnique();
+  ++m_ImplRefCounter->m_Iterator;
+  m_ImplRefCounter->SkipFailingEdges();
+  return *this;
+}
+
+void PolyArc::EdgeIterator::SetFilterBox(const Box& box) {
+  if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return;
+  m_ImplRefCounter.MakeUnique();
+  m_ImplRefCounter->m_Iterator.SetQueryBox(box);
+}
+
+PolyArc::EdgeIterator PolyArc::EdgeIterator::GetNext() const {
+  if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return EdgeIterator();
+  const State& s = *m_ImplRefCounter;
+  if (!QUO_ASSERT(s.IsDereferenceable())) return *this;
+  auto* next = new State(s);
+  AvlNode* n = Impl::EdgeTree::FindNext(s.m_Iterator.m_Filter, s.m_Iterator.m_CurrentNode);
+  if (!n && s.m_ContainerPtr->GetOpenClosed() == k_Closed) {
+    next->m_Iterator = s.m_Iterator.m_TreePtr ? static_cast<const Impl::EdgeTree*>(s.m_Iterator.m_TreePtr)->Begin()
+                                              : Impl::EdgeTree::Iterator();
+  } else {
+    next->m_Iterator.m_CurrentNode = n;
+  }
+  return EdgeIterator(next);
+}
+
+PolyArc::EdgeIterator PolyArc::EdgeIterator::GetPrevious() const {
+  if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return EdgeIterator();
+  const State& s = *m_ImplRefCounter;
+  if (!QUO_ASSERT_TEXT(s.m_ContainerPtr && !s.m_ContainerPtr->m_ImplRefCounter.IsNull(),
+                       "m_ContainerPtr && !m_ContainerPtr->m_ImplRefCounter.IsNull()"))
+    return *this;
+  const Impl& data = *s.m_ContainerPtr->m_ImplRefCounter;
+  const Impl::EdgeTree& tree = data.GetTree();
+  const bool closed = data.GetMode() == k_Closed;
+  auto* prev = new State(s);
+  EdgeIterator ret(prev);
+  AvlNode* cur = s.m_Iterator.m_CurrentNode;
+  if (!cur) {
+    // From the end: the last edge that passes the filter.
+    prev->m_Iterator.m_CurrentNode = Impl::EdgeTree::FindLastInSubTree(s.m_Iterator.m_Filter, tree.GetRootNode());
+    return ret;
+  }
+  if (!QUO_ASSERT_TEXT(closed || cur != tree.GetFirstNode(), "mode == k_Closed || m_Iterator != data.begin()")) {
+    prev->m_Iterator.m_CurrentNode = nullptr;
+    return ret;
+  }
+  AvlNode* p = Impl::EdgeTree::FindPrev(s.m_Iterator.m_Filter, cur);
+  if (!p && closed) {
+    prev->m_Iterator = Impl::EdgeTree::Iterator(&tree, tree.GetLastNode(), RangeFilter{});
+  } else {
+    prev->m_Iterator.m_CurrentNode = p;
+  }
+  return ret;
+}
+
+std::int32_t PolyArc::EdgeIterator::GetIndex() const {
+  if (m_ImplRefCounter.IsNull()) return -1;
+  return m_ImplRefCounter->GetIndex();
+}
+
+bool operator==(const PolyArc::EdgeIterator& a, const PolyArc::EdgeIterator& b) {
+  if (a.m_ImplRefCounter.m_DataPtr == b.m_ImplRefCounter.m_DataPtr) return true;
+  if (a.m_ImplRefCounter.IsNull() || b.m_ImplRefCounter.IsNull()) return false;
+  return a.m_ImplRefCounter->GetNode() == b.m_ImplRefCounter->GetNode();
+}
+
+bool operator<(const PolyArc::EdgeIterator& a, const PolyArc::EdgeIterator& b) {
+  if (a == b) return false;
+  if (a.m_ImplRefCounter.IsNull()) return true;
+  if (b.m_ImplRefCounter.IsNull()) return false;
+  QUO_ASSERT_TEXT(a.m_ImplRefCounter->m_Iterator.m_TreePtr == b.m_ImplRefCounter->m_Iterator.m_TreePtr,
+                  "m_TreePtr == to.m_TreePtr");
+  return a.GetIndex() < b.GetIndex();
+}
+
+// Handle
+
+PolyArc::PolyArc(int mode) : m_ImplRefCounter(new Impl(mode)) {}
+
+PolyArc::PolyArc(int mode, const std::vector<Arc>& edges) : m_ImplRefCounter(new Impl(mode, edges)) {}
+
+static std::vector<Arc> OneArcEdges(int mode, const Arc& edge) {
+  if (mode != k_Closed || edge.GetStart() == edge.GetEnd()) return {edge};
+  return {edge, edge.GetReversed()};
+}
+
+PolyArc::PolyArc(int mode, const Arc& edge) : PolyArc(mode, OneArcEdges(mode, edge)) {}
+
+static std::vector<Arc> VertexEdges(int mode, const std::vector<Point>& vertices) {
+  std::vector<Arc> edges;
+  if (!QUO_ASSERT(vertices.size() > 0)) return edges;
+  edges.reserve(vertices.size() + 1);
+  for (size_t i = 1; i < vertices.size(); ++i) edges.emplace_back(vertices[i - 1], vertices[i]);
+  if ((mode == k_Closed && vertices.back() != vertices.front()) || vertices.size() == 1)
+    edges.emplace_back(vertices.back(), vertices.front());
+  return edges;
+}
+
+PolyArc::PolyArc(int mode, const std::vector<Point>& vertices) : PolyArc(mode, VertexEdges(mode, vertices)) {}
+
+PolyArc::PolyArc(int mode, const std::vector<Segment>& segments) : PolyArc(mode, ToArcSequence_G(segments)) {}
+
+PolyArc::PolyArc(int mode, const Segment& segment) : PolyArc(mode, Arc(segment, k_NullUnit)) {}
+
+PolyArc::PolyArc(int mode, const Point& point) : PolyArc(mode, Arc(Segment(point), k_NullUnit)) {}
+
+static PolyArc CircleContour(const Circumference& circle, int cw_ccw, const Azimuth& start) {
+  Point centre;
+  if (circle.IsPoint(k_NullUnit, &centre)) return PolyArc(k_Closed, centre);
+  return PolyArc(k_Closed, Arc(circle, start, cw_ccw));
+}
+
+PolyArc::PolyArc(const Circumference& circle, int cw_ccw, const Azimuth& start)
+    : PolyArc(CircleContour(circle, cw_ccw, start)) {}
+
+PolyArc::PolyArc(const PolyArc& other) : m_ImplRefCounter(other.m_ImplRefCounter) {}
+
+PolyArc& PolyArc::operator=(const PolyArc& other) {
+  if (this == &other || m_ImplRefCounter.m_DataPtr == other.m_ImplRefCounter.m_DataPtr) return *this;
+  // The cached end state walks the old store, which may go away with it.
+  m_EndRefCounter = RefCounter_T<State>();
+  m_ImplRefCounter = other.m_ImplRefCounter;
+  return *this;
+}
+
+PolyArc::~PolyArc() {
+  m_EndRefCounter = RefCounter_T<State>();
+  m_ImplRefCounter = RefCounter_T<Impl>();
+}
+
+int PolyArc::GetOpenClosed() const {
+  if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return k_Open;
+  return m_ImplRefCounter->GetMode();
+}
+
+int PolyArc::size() const { return m_ImplRefCounter.IsNull() ? 0 : m_ImplRefCounter->GetCount(); }
+
+bool PolyArc::empty() const { return m_ImplRefCounter.IsNull() || m_ImplRefCounter->GetTree().IsEmpty(); }
+
+int PolyArc::GetVertexCount() const {
+  if (empty()) return 0;
+  return size() + (GetOpenClosed() == k_Open ? 1 : 0);
+}
+
+Point PolyArc::GetFirstVertex() const {
+  if (!QUO_ASSERT(!empty())) return Point();
+  return m_ImplRefCounter->GetTree().Begin()->GetStart();
+}
+
+Point PolyArc::GetLastVertex() const {
+  if (!QUO_ASSERT(!empty())) return Point();
+  const auto& tree = m_ImplRefCounter->GetTree();
+  return static_cast<Impl::EdgeTree::Node*>(tree.GetLastNode())->m_Data.GetEnd();
+}
+
+Box PolyArc::GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->GetTree().GetBBox(); }
+
+std::vector<Arc> PolyArc::GetEdges() const {
+  std::vector<Arc> ret;
+  if (empty()) return ret;
+  ret.reserve(size());
+  m_ImplRefCounter->ForEachEdge([&](const Arc& a) { ret.push_back(a); });
+  return ret;
+}
+
+Unit PolyArc::GetLength() const {
+  Unit len;
+  if (empty()) return len;
+  m_ImplRefCounter->ForEachEdge([&](const Arc& a) { len += a.GetLength(); });
+  return len;
+}
+
+bool PolyArc::operator==(const PolyArc& o) const {
+  if (m_ImplRefCounter.m_DataPtr == o.m_ImplRefCounter.m_DataPtr) return true;
+  if (m_ImplRefCounter.IsNull() || o.m_ImplRefCounter.IsNull()) return false;
+  return *m_ImplRefCounter == *o.m_ImplRefCounter;
+}
+
+bool PolyArc::IsEqualTo(const PolyArc& o, const Unit& accuracy) const {
+  if (*this == o) return true;
+  if (!GetBBox().IsEqualTo(o.GetBBox(), accuracy)) return false;
+  if (size() != o.size()) return false;
+  const std::vector<Arc> a = GetEdges(), b = o.GetEdges();
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].IsEqualTo(b[i], accuracy)) return false;
+  }
+  return true;
+}
+
+// Edge walks
+
+PolyArc::EdgeIterator PolyArc::GetEdgesBegin(int filter_mode, const Box& filter_box) const {
+  auto* state = new State();
+  EdgeIterator ret(state);
+  state->m_ContainerPtr = this;
+  state->m_Iterator.m_Filter = RangeFilter{filter_box, filter_mode};
+  if (m_ImplRefCounter.IsNull()) return ret;
+  const Impl::EdgeTree& tree = m_ImplRefCounter->GetTree();
+  state->m_Iterator = tree.BeginInBox(filter_box, filter_mode);
+  state->SkipFailingEdges();
+  return ret;
+}
+
+PolyArc::EdgeIterator PolyArc::GetEdgesEnd() const {
+  State fresh;
+  if (!m_ImplRefCounter.IsNull()) fresh = State(this, m_ImplRefCounter->GetTree().End());
+  // A cached state stays valid while it walks this handle's current store.
+  if (!m_EndRefCounter.IsNull() && m_EndRefCounter->GetNode() == fresh.GetNode() &&
+      m_EndRefCounter->m_Iterator.m_TreePtr == fresh.m_Iterator.m_TreePtr &&
+      m_EndRefCounter->m_ContainerPtr == fresh.m_ContainerPtr) {
+    EdgeIterator ret;
+    ret.m_ImplRefCounter = m_EndRefCounter;
+    return ret;
+  }
+  m_EndRefCounter = RefCounter_T<State>(new State(fresh));
+  EdgeIterator ret;
+  ret.m_ImplRefCounter = m_EndRefCounter;
+  return ret;
+}
+
+PolyArc::EdgeIterator PolyArc::GetLastEdge() const {
+  if (m_ImplRefCounter.IsNull()) return EdgeIterator(new State());
+  const Impl::EdgeTree& tree = m_ImplRefCounter->GetTree();
+  QUO_ASSERT(!empty());
+  return EdgeIterator(new State(this, Impl::EdgeTree::Iterator(&tree, tree.GetLastNode(), RangeFilter{})));
+}
+
+PolyArc::EdgeIterator PolyArc::GetNearestEdge(const Point& p) const {
+  Unit best = k_InfiniteUnit;
+  EdgeIterator result = GetEdgesBegin(0, k_BigBox);
+  EdgeIterator end = GetEdgesEnd();
+  for (EdgeIterator it = GetEdgesBegin(1, Box(p, best * 2.0, best * 2.0)); it != end; ++it) {
+    const Unit d = it->GetDistanceTo(p, best);
+    if (d < best) {
+      result = it;
+      if (d == k_NullUnit) break;
+      best = d;
+      it.SetFilterBox(Box(p, best * 2.0, best * 2.0));
+    }
+  }
+  return result;
+}
+
+PolyArc PolyArc::GetSubPolyArc(const EdgeIterator& first, const EdgeIterator& last) const {
+  if (!QUO_ASSERT(!empty())) return PolyArc(k_Open);
+  if (GetOpenClosed() == k_Open && first == GetEdgesBegin(0, k_BigBox) && last == GetEdgesEnd()) return *this;
+  std::vector<Arc> edges;
+  if (first.m_ImplRefCounter.IsNull()) return PolyArc(k_Open);
+  const Impl::EdgeTree& tree = m_ImplRefCounter->GetTree();
+  AvlNode* stop = last.m_ImplRefCounter.IsNull() ? nullptr : last.m_ImplRefCounter->GetNode();
+  for (Impl::EdgeTree::Iterator it(&tree, first.m_ImplRefCounter->GetNode(), RangeFilter{});
+       it.m_CurrentNode && it.m_CurrentNode != stop; ++it)
+    edges.push_back(*it);
+  return PolyArc(k_Open, edges);
+}
+
+void PolyArc::DebugDump(const std::wstring& title) const {
+  if (!IsGeomDumpOn_G()) return;
+  if (!title.empty()) QuoDebug(0, L"%s", AString(title));
+  int i = 1;
+  for (const Arc& a : GetEdges()) {
+    DebugDump_G(AString::Formatted(L"      Arc Edge%d:\n", i++).str(), a);
+  }
+}
+
+// Changed copies
+
+template <class Map>
+static PolyArc MapEdges_T(const PolyArc& pa, Map map) {
+  std::vector<Arc> edges = pa.GetEdges();
+  for (Arc& a : edges) a = map(a);
+  return PolyArc(pa.GetOpenClosed(), edges);
+}
+
+PolyArc PolyArc::GetReversed() const {
+  if (empty()) return *this;
+  return PolyArc(GetOpenClosed(), ReversePolyArcSequence_G(GetEdges()));
+}
+
+PolyArc PolyArc::GetTranslated(const Vector& v) const {
+  if (empty() || v.IsNull()) return *this;
+  return MapEdges_T(*this, [&](const Arc& a) { return a + v; });
+}
+
+PolyArc PolyArc::GetRotated(const Rotation& r) const {
+  if (empty() || r.m_Angle == k_Angle_0) return *this;
+  return MapEdges_T(*this, [&](const Arc& a) { return a.GetRotated(r); });
+}
+
+PolyArc PolyArc::GetScaled(const Scaling& s) const {
+  if (empty() || s.m_Factor == 1.0) return *this;
+  return MapEdges_T(*this, [&](const Arc& a) { return a.GetScaled(s); });
+}
+
+PolyArc PolyArc::GetTransformed(const Transformation& t) const {
+  if (empty() || t.IsIdentity()) return *this;
+  return MapEdges_T(*this, [&](const Arc& a) { return a.GetTransformed(t); });
+}
+
+PolyArc PolyArc::GetMirrored(const Line& line) const {
+  if (m_ImplRefCounter.IsNull()) return *this;
+  return MapEdges_T(*this, [&](const Arc& a) { return a.GetMirrored(line); });
+}
+
+PolyArc PolyArc::GetRounded(const Unit& c) const {
+  if (!QUO_ASSERT(c >= k_NullUnit) || c == k_NullUnit || empty()) return *this;
+  return MapEdges_T(*this, [&](const Arc& a) { return a.RoundTo(c); });
+}
+
+// The edge moved to end at `to`, keeping its start and its height; an edge
+// that already ends there stays as it is, and one whose new chord closes on
+// itself becomes the full circle of its old circle (a straight one a point).
+static Arc StretchEdgeTo(const Arc& edge, const Point& to) {
+  if (edge.GetEnd() == to) return edge;
+  const Point& start = edge.GetStart();
+  if (start == to && edge.GetHeight() != k_NullUnit) {
+    const Circumference c = edge.GetCircumference();
+    const Unit d = c.GetRadius() * 2.0;
+    return Arc(Segment(start), edge.IsCCW() ? -d : d, (c.GetCenter() - start).GetAzimuth());
+  }
+  return Arc(Segment(start, to), edge.GetHeight());
+}
+
+PolyArc PolyArc::Append(const PolyArc& other) const {
+  if (!QUO_ASSERT_TEXT(GetOpenClosed() != k_Closed && other.GetOpenClosed() != k_Closed,
+                       "!\"Cannot append to closed polyarc!\""))
+    return *this;
+  if (empty()) return other;
+  if (other.empty()) return *this;
+  std::vector<Arc> edges = GetEdges();
+  edges.back() = StretchEdgeTo(edges.back(), other.GetFirstVertex());
+  const std::vector<Arc> more = other.GetEdges();
+  edges.insert(edges.end(), more.begin(), more.end());
+  return PolyArc(k_Open, edges);
+}
+
+PolyArc PolyArc::Close() const {
+  if (GetOpenClosed() == k_Closed) return *this;
+  if (empty()) return PolyArc(k_Closed);
+  std::vector<Arc> edges = GetEdges();
+  edges.back() = StretchEdgeTo(edges.back(), edges.front().GetStart());
+  return PolyArc(k_Closed, edges);
+}
+
+// Measures
+
+Area PolyArc::GetSignedArea() const {
+  QUO_ASSERT(GetOpenClosed() == k_Closed);
+  if (!QUO_ASSERT(!empty())) return k_Area_0;
+  const Point p0 = GetFirstVertex();
+  Area sum = k_Area_0;
+  m_ImplRefCounter->ForEachEdge([&](const Arc& e) {
+    if (e.GetHeight() != k_NullUnit) sum += CircleSlice(e).GetArea();
+    // The triangle (p0, start, end), as Triangle::GetSignedArea computes it.
+    sum += (e.GetStart() - p0).GetCrossProduct(e.GetEnd() - p0) * 0.5;
+  });
+  return sum;
+}
+
+int PolyArc::GetOrientation() const {
+  QUO_ASSERT(GetOpenClosed() == k_Closed);
+  if (!QUO_ASSERT(!empty())) return 2;
+  const Area a = GetSignedArea();
+  if (a > k_Area_0) return k_CCW;
+  if (a < k_Area_0) return k_CW;
+  return 2;
+}
+
+bool PolyArc::IsCircumference(const Unit& accuracy, Circumference* out) const {
+  if (empty()) return false;
+  const std::vector<Arc> edges = GetEdges();
+  if (edges.size() == 1) return edges.front().IsCircumference(out);
+  if (GetOpenClosed() == k_Open && !GetFirstVertex().IsEqualTo(GetLastVertex(), accuracy)) return false;
+  const Arc& first = edges.front();
+  if (first.GetHeight() == k_NullUnit) return false;
+  const bool ccw = first.IsCCW();
+  const Circumference c = first.GetCircumference();
+  for (size_t i = 1; i < edges.size(); ++i) {
+    const Arc& e = edges[i];
+    if (e.GetHeight() == k_NullUnit || e.IsCCW() != ccw) return false;
+    const Circumference ci = e.GetCircumference();
+    if (!ci.GetCenter().IsEqualTo(c.GetCenter(), accuracy)) return false;
+    if (!ci.GetRadius().IsEqualTo(c.GetRadius(), accuracy)) return false;
+  }
+  if (out) *out = c;
+  return true;
+}
+
+int PolyArc::GetArcEdgeCount() const {
+  int n = 0;
+  if (empty()) return n;
+  m_ImplRefCounter->ForEachEdge([&](const Arc& e) { n += e.IsSegment(k_NullUnit) ? 0 : 1; });
+  return n;
+}
+
+bool PolyArc::HasArcEdges() const {
+  if (empty()) return false;
+  for (const Arc& e : m_ImplRefCounter->GetTree()) {
+    if (!e.IsSegment(k_NullUnit)) return true;
+  }
+  return false;
+}
+
+// Stored form
+
+bool PolyArc::WriteToBlock(io::CBlock& block) const {
+  block << io::CNamed_value_manip<bool>(L"closed", GetOpenClosed() != k_Open);
+  io::CBlock edges(L"edges");
+  for (const Arc& e : GetEdges()) e.WriteToBlock(edges, L"edge");
+  block << std::move(edges);
+  return true;
+}
+
+io::ReadError PolyArc::ReadFromBlock(const io::CBlock& block) {
+  bool closed = false;
+  io::CNamed_value_manip<bool> closed_value(L"closed", &closed);
+  block >> closed_value;
+  if (closed_value.GetStatus() != io::k_Read) return io::k_BadValue;
+  const io::CBlock* edges = io::FindBlockInBlock_G(block, L"edges");
+  if (!edges) return io::k_BadValue;
+  std::vector<Arc> arcs;
+  arcs.reserve(edges->size());
+  for (const auto& item : *edges) {
+    const io::CBlock* sub = item->AsBlock();
+    if (!sub || item->GetName().CompareNoCase(L"edge") != 0) return io::k_BadValue;
+    Arc a;
+    if (a.Read(*sub) != io::k_Read) return io::k_BadValue;  // also refuses non-finite numbers
+    arcs.push_back(a);
+  }
+  const int mode = closed ? k_Closed : k_Open;
+  // Edges that do not join would break the store's invariant and every walk
+  // that relies on it.
+  if (!IsPolyArcSequence_G(arcs, mode)) return io::k_BadValue;
+  try {
+    *this = PolyArc(mode, arcs);
+  } catch (Exception e) {
+    if (e == k_InvalidData) return io::k_BadValue;
+    throw;
+  }
+  return io::k_Read;
+}
+
+io::ReadError PolyArc::ReadFromBlock(const io::CBlock& parent, const AString& name) {
+  const io::CBlock* sub = io::FindBlockInBlock_G(parent, name);
+  if (!sub) return io::k_Missing;
+  return ReadFromBlock(*sub);
+}
+
+}  // namespace geom

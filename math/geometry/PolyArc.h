@@ -1,0 +1,281 @@
+// PolyArc: a contour of Arc edges, each starting exactly where the previous
+// one ends; open (k_Open) or closed (k_Closed, the last edge ends at the first
+// start). Every polygon, hole and outline of the geometry library is one.
+//
+//   PolyArc square(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+//   square.GetSignedArea();                 // 1 (counter-clockwise)
+//   for (auto e = square.GetEdgesInBox(box); e != square.GetEdgesEnd(); ++e) Use(*e);
+//
+// A PolyArc is a value: copies share one immutable edge store (a range AVL
+// tree of the edges, which is both the sequence and a box index), and every
+// operation that yields a different contour builds a new store. Edge
+// iterators share their state between copies and copy it before they move;
+// they point at the PolyArc they came from, which must outlive them.
+//
+// Box filters of the edge walk: mode 0 every edge; mode 1 the edges that meet
+// the box (touching counts); mode 2 (base::k_SkipInside) the edges whose exact
+// box does not lie strictly inside the box.
+//
+// Stored form: a bool "closed" and a block "edges" holding one "edge" block
+// (the Arc form) per edge. The readers answer 0, -1 (damaged: missing items,
+// edges that do not join, non-finite numbers) or 2 (named block missing), and
+// change nothing unless they answer 0.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "containers/RangeAvlTree.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/Box.h"
+#include "math/geometry/DistanceSegment.h"
+#include "math/geometry/OptionalValue.h"
+#include "plinthutils/RefCounter_T.h"
+
+namespace geom {
+
+class PolyArc;
+class Circle;
+class CircleSlice;
+class Line;
+class Transformation;
+class Triangle;
+
+// The edge store behind a PolyArc: the mode and the edges in sequence order;
+// every tree node also holds the union of its subtree's exact edge boxes.
+class AvlPolyArcImplementation {
+public:
+  using EdgeTree = ::RangeAvlTree<Arc>;
+
+  // An edge walk: a tree position with its box filter, and the contour it
+  // belongs to (not owned).
+  class Iterator {
+  public:
+    Iterator() = default;
+    Iterator(const PolyArc* container, const EdgeTree::Iterator& it) : m_Iterator(it), m_ContainerPtr(container) {}
+
+    // The state has a contour with a store and is not at the end.
+    bool IsDereferenceable() const;
+    // The exact per-edge test of the filter mode.
+    bool PassesEdgeTest() const;
+    // Moves on until the end or an edge that passes the exact test.
+    void SkipFailingEdges();
+    const Arc& GetArc() const { return *m_Iterator; }
+    AvlNode* GetNode() const { return m_Iterator.m_CurrentNode; }
+    // The edge's position in the sequence; the edge count at the end.
+    std::int32_t GetIndex() const;
+
+    EdgeTree::Iterator m_Iterator;
+    const PolyArc* m_ContainerPtr = nullptr;
+  };
+
+  explicit AvlPolyArcImplementation(int mode) : m_Mode(mode) {}
+  // Checks "IsPolyArcSequence_G (edges, mode)" for a non-empty vector.
+  AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges);
+
+  int GetMode() const { return m_Mode; }
+  const EdgeTree& GetTree() const { return m_Edges; }
+  std::int32_t GetCount() const { return m_Edges.GetCount(); }
+  bool operator==(const AvlPolyArcImplementation& o) const { return m_Edges == o.m_Edges; }
+  // Every edge in sequence order, by plain in-order steps (no filter).
+  template <class F>
+  void ForEachEdge(F f) const {
+    for (AvlNode* n = m_Edges.GetFirstNode(); n; n = n->GetNext()) f(static_cast<const EdgeTree::Node*>(n)->m_Data);
+  }
+
+  std::int32_t m_Mode = 0;
+  EdgeTree m_Edges;
+};
+
+class PolyArc {
+public:
+  // Shared, box-filtered iterator over the edges.
+  class EdgeIterator {
+  public:
+    EdgeIterator() = default;
+    explicit EdgeIterator(AvlPolyArcImplementation::Iterator* state) : m_ImplRefCounter(state) {}
+
+    const Arc& operator*() const;
+    const Arc* operator->() const { return &**this; }
+    EdgeIterator& operator++();
+    // Replaces the filter box from the next step on (the mode stays).
+    void SetFilterBox(const Box& box);
+    // The following edge; after the last edge of a closed contour the first
+    // (unfiltered), of an open one the end.
+    EdgeIterator GetNext() const;
+    // The preceding edge; before the first edge of a closed contour the last
+    // (unfiltered). From the end: the last edge.
+    EdgeIterator GetPrevious() const;
+    void swap(EdgeIterator& o) { std::swap(m_ImplRefCounter, o.m_ImplRefCounter); }
+    bool IsDereferenceable() const { return !m_ImplRefCounter.IsNull() && m_ImplRefCounter->IsDereferenceable(); }
+    // Sequence position (the edge count at the end).
+    std::int32_t GetIndex() const;
+
+    friend bool operator==(const EdgeIterator& a, const EdgeIterator& b);
+    friend bool operator!=(const EdgeIterator& a, const EdgeIterator& b) { return !(a == b); }
+    // Sequence order; an iterator without a state comes first.
+    friend bool operator<(const EdgeIterator& a, const EdgeIterator& b);
+
+    RefCounter_T<AvlPolyArcImplementation::Iterator> m_ImplRefCounter;
+  };
+
+  // The empty closed contour.
+  PolyArc() : PolyArc(k_Closed) {}
+  explicit PolyArc(int mode);
+  // The arcs in order; they must form a sequence of the mode.
+  PolyArc(int mode, const std::vector<Arc>& edges);
+  // Closed and not closing by itself: the arc there and back (two edges).
+  PolyArc(int mode, const Arc& edge);
+  // Straight edges between consecutive vertices, closed back to the first when
+  // closed; one vertex gives one zero-length edge. Checks "vertices.size() > 0".
+  PolyArc(int mode, const std::vector<Point>& vertices);
+  PolyArc(int mode, const std::vector<Segment>& segments);
+  PolyArc(int mode, const Segment& segment);
+  PolyArc(int mode, const Point& point);
+  // Closed: the full circle from the start azimuth in the direction (the
+  // one-point contour for radius 0).
+  PolyArc(const Circumference& circle, int cw_ccw, const Azimuth& start);
+  PolyArc(const PolyArc& other);
+  PolyArc& operator=(const PolyArc& other);
+  ~PolyArc();
+
+  // Accessors.
+  int GetOpenClosed() const;
+  int size() const;
+  bool empty() const;
+  int GetVertexCount() const;
+  Point GetFirstVertex() const;
+  Point GetLastVertex() const;
+  Point GetReferenceVertex() const { return GetFirstVertex(); }
+  Box GetBBox() const;
+  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  bool IsPoint(const Unit& accuracy, Point* out = nullptr) const { return GetBBox().IsPoint(accuracy, out); }
+  std::vector<Arc> GetEdges() const;
+  Unit GetLength() const;
+  // The same edges (the mode is not compared).
+  bool operator==(const PolyArc& o) const;
+  bool operator!=(const PolyArc& o) const { return !(*this == o); }
+  // The same edges within the accuracy, in the same order and direction.
+  bool IsEqualTo(const PolyArc& o, const Unit& accuracy) const;
+
+  // Edge walks.
+  EdgeIterator GetEdgesBegin(int filter_mode, const Box& filter_box) const;
+  // Mode 1: the edges that meet the box.
+  EdgeIterator GetEdgesBegin(const Box& filter_box) const { return GetEdgesBegin(1, filter_box); }
+  EdgeIterator GetEdgesInBox(const Box& box) const { return GetEdgesBegin(1, box); }
+  // Built once per handle; the common loop test does not allocate.
+  EdgeIterator GetEdgesEnd() const;
+  EdgeIterator GetLastEdge() const;
+  EdgeIterator GetNearestEdge(const Point& p) const;
+  // The open contour of the edges from first up to, not including, last.
+  PolyArc GetSubPolyArc(const EdgeIterator& first, const EdgeIterator& last) const;
+  void DebugDump(const std::wstring& title) const;
+
+  // Changed copies (the operand is never changed).
+  PolyArc GetReversed() const;
+  PolyArc GetTranslated(const Vector& v) const;
+  PolyArc operator-(const Vector& v) const { return GetTranslated(-v); }
+  PolyArc GetRotated(const Rotation& r) const;
+  PolyArc GetRotatedInverse(const Rotation& r) const { return GetRotated(Rotation{r.m_Center, -r.m_Angle}); }
+  // Edge order kept, also for factor < 0 (a point reflection keeps the turn).
+  PolyArc GetScaled(const Scaling& s) const;
+  // Factors equal (within 1e-12 when neither is 0): GetScaled. Otherwise each
+  // edge's image (Arc::GetScaledNonUniform: curved edges become elliptic
+  // pieces within the tolerance) joined into one contour of straight edges
+  // with this contour's mode. Empty: a copy.
+  PolyArc GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
+  PolyArc GetTransformed(const Transformation& t) const;
+  PolyArc GetMirrored(const Line& line) const;
+  // Every edge on the grid; checks "c >= k_NullUnit".
+  PolyArc GetRounded(const Unit& c) const;
+  // Consecutive edges that form one arc within the accuracy merged
+  // (SimplifyArcSequence_G). Success only when something merged and the
+  // result joins up; otherwise {false, a copy of this contour}. GetUnited also
+  // reports a merge that was expected but did not happen ("united.m_Success").
+  OptionalValue_T<PolyArc> GetMergedArcs(const Unit& accuracy) const;
+  OptionalValue_T<PolyArc> GetUnited(const Unit& accuracy) const;
+  // Open result: the last edge stretched to the other's first vertex, then the
+  // other's edges. Checks "!\"Cannot append to closed polyarc!\"".
+  PolyArc Append(const PolyArc& other) const;
+  // Closed result: the last edge stretched to the first vertex (kept when it
+  // already ends there).
+  PolyArc Close() const;
+
+  // Measures (closed contours): positive area for counter-clockwise.
+  Area GetSignedArea() const;
+  // k_CCW 0 for a positive area, k_CW 1 for a negative one, 2 for zero.
+  int GetOrientation() const;
+  bool IsCircumference(const Unit& accuracy, Circumference* out = nullptr) const;
+  int GetArcEdgeCount() const;
+  bool HasArcEdges() const;
+
+  // Edge queries (the contour as a set of edges, not a region).
+  bool IsPointOnContour(const Point& p, const Unit& accuracy) const;
+  bool IntersectsWith(const Segment& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Line& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Box& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Triangle& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Circle& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Circumference& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Arc& o, const Unit& accuracy) const;
+  bool IntersectsWith(const CircleSlice& o, const Unit& accuracy) const;
+  bool IntersectsWith(const PolyArc& o, const Unit& accuracy) const;
+  Unit GetDistanceTo(const Point& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Segment& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Line& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Box& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Triangle& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circle& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circumference& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Arc& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const CircleSlice& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const PolyArc& o, const Unit& cur_distance) const;
+  // From the contour to the point.
+  DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
+  // Shortest connections from the contour to other shapes (PolyArcSplit.cpp),
+  // walking only the edges near the other shape's box.
+  DistanceSegment GetDistanceSegmentTo(const Segment& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Line& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Box& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Triangle& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circle& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circumference& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Arc& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const CircleSlice& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const PolyArc& o, const DistanceSegment& cur_distance) const;
+  // The contour with the mapped edges cut at their points (Arc::Split); the
+  // other edges as they are.
+  PolyArc SplitEdges(const std::map<EdgeIterator, std::vector<Point>>& splits) const;
+  Point GetNearestPointTo(const Point& p) const;
+  std::vector<Point> GetVertices() const;
+  // Points along the edges (start and inner points of each edge; for a closed
+  // contour with `close` the first point again at the end). Throw
+  // geom::Exception 2 for a negative max_count or when the next point would
+  // exceed it.
+  std::vector<Point> DiscretizeByError(const Unit& error, bool close, int max_count) const;
+  std::vector<Point> DiscretizeByAngle(const Angle& angle_step, bool close, int max_count) const;
+
+  // Winding count around p in quarter turns (4 x the winding number); fails
+  // when it cannot be decided at the accuracy (p on or level with the contour).
+  OptionalValue_T<int> GetQuadrantCount(const Point& p, const Unit& accuracy) const;
+
+  // Stored form.
+  bool WriteToBlock(io::CBlock& block) const;
+  io::ReadError ReadFromBlock(const io::CBlock& block);
+  io::ReadError ReadFromBlock(const io::CBlock& parent, const AString& name);
+
+  const RefCounter_T<AvlPolyArcImplementation>& GetImplementation() const { return m_ImplRefCounter; }
+
+private:
+  friend class AvlPolyArcImplementation::Iterator;
+
+  RefCounter_T<AvlPolyArcImplementation> m_ImplRefCounter;
+  mutable RefCounter_T<AvlPolyArcImplementation::Iterator> m_EndRefCounter;
+};
+
+inline Box GetBox_G(const PolyArc& p) { return p.GetBBox(); }
+
+}  // namespace geom

@@ -1,0 +1,387 @@
+#include "math/geometry/PolyArc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/CircleSlice.h"
+#include "math/geometry/GeomDump.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/Transformation.h"
+#include "math/geometry/Triangle.h"
+
+namespace geom {
+namespace {
+
+PolyArc Square(double x0, double y0, double side, int mode = k_Closed) {
+  return PolyArc(mode, std::vector<Point>{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}});
+}
+
+std::vector<Arc> Walk(const PolyArc& pa, int mode, const Box& box) {
+  std::vector<Arc> ret;
+  for (PolyArc::EdgeIterator it = pa.GetEdgesBegin(mode, box); it != pa.GetEdgesEnd(); ++it) ret.push_back(*it);
+  return ret;
+}
+
+TEST(PolyArc, CountsAndAccessors) {
+  struct Case {
+    const char* name;
+    PolyArc pa;
+    int size, vertices;
+  };
+  const std::vector<Point> tri{{0, 0}, {2, 0}, {1, 1}};
+  const Case cases[] = {
+      {"closed empty", PolyArc(k_Closed), 0, 0},
+      {"open empty", PolyArc(k_Open), 0, 0},
+      {"open triangle", PolyArc(k_Open, tri), 2, 3},
+      {"closed triangle", PolyArc(k_Closed, tri), 3, 3},
+      {"open 3 edges", Square(0, 0, 1, k_Open), 3, 4},
+      {"repeated last vertex", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {2, 0}, {1, 1}, {0, 0}}), 3, 3},
+      {"one vertex", PolyArc(k_Open, std::vector<Point>{{3, 4}}), 1, 2},
+      {"closed arc there and back", PolyArc(k_Closed, Arc(Segment(Point(1, 0), Point(-1, 0)), -1.0)), 2, 2},
+      {"open arc", PolyArc(k_Open, Arc(Segment(Point(1, 0), Point(-1, 0)), -1.0)), 1, 2},
+      {"segment closed", PolyArc(k_Closed, Segment(Point(0, 0), Point(1, 0))), 2, 2},
+      {"point", PolyArc(k_Closed, Point(1, 1)), 1, 1},
+      {"circumference", PolyArc(Circumference(Point(1, 1), 2), k_CCW, k_Azimuth_0), 1, 1},
+      {"zero circumference", PolyArc(Circumference(Point(1, 1), 0), k_CCW, k_Azimuth_0), 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.pa.size(), c.size);
+    EXPECT_EQ(c.pa.empty(), c.size == 0);
+    EXPECT_EQ(c.pa.GetVertexCount(), c.vertices);
+    EXPECT_EQ(static_cast<int>(c.pa.GetVertices().size()), c.vertices);
+    EXPECT_EQ(c.pa.GetEdgesBegin(0, k_BigBox) == c.pa.GetEdgesEnd(), c.size == 0);
+    if (c.size == 0) {
+      EXPECT_TRUE(c.pa.GetBBox().IsEmpty());
+    } else {
+      EXPECT_TRUE(IsPolyArcSequence_G(c.pa.GetEdges(), c.pa.GetOpenClosed()));
+    }
+  }
+  const PolyArc circle(Circumference(Point(1, 1), 2), k_CCW, k_Azimuth_0);
+  EXPECT_EQ(circle.GetFirstVertex(), Point(3, 1));
+  EXPECT_EQ(circle.GetBBox(), Box(-1, -1, 3, 3));
+  EXPECT_NEAR(circle.GetLength().GetValue(), 4 * M_PI, 1e-12);
+  EXPECT_EQ(PolyArc(Circumference(Point(1, 1), 0), k_CCW, k_Azimuth_0).GetEdges().front(), Arc(Point(1, 1)));
+}
+
+TEST(PolyArc, BoxFilteredWalks) {
+  // Square (0,0)-(4,4): a box touching only the right side (x = 4).
+  const PolyArc sq = Square(0, 0, 4);
+  const std::vector<Arc> right = Walk(sq, 1, Box(4, 1.5, 6, 2.5));
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0], Arc(Point(4, 0), Point(4, 4)));
+  // Mode 1 uses the exact edge test, not only boxes: a curved edge whose quick
+  // box reaches the filter box but whose arc does not is left out.
+  const PolyArc lens(k_Closed, std::vector<Arc>{Arc(Segment(Point(0, 0), Point(4, 0)), -1.0),
+                                                 Arc(Segment(Point(4, 0), Point(0, 0)), -1.0)});
+  EXPECT_EQ(Walk(lens, 1, Box(0, 0.9, 0.1, 1)).size(), 0u);
+  EXPECT_EQ(Walk(lens, 1, Box(1.9, 0.9, 2.1, 1.1)).size(), 1u);
+  // Mode 2 skips edges lying strictly inside the box.
+  EXPECT_EQ(Walk(sq, base::k_SkipInside, Box(-1, -1, 5, 3)).size(), 3u);
+  EXPECT_EQ(Walk(sq, 0, Box()).size(), 4u);
+  EXPECT_EQ(Walk(sq, 1, Box()).size(), 0u);
+}
+
+TEST(PolyArc, IteratorCopiesAndNeighbours) {
+  const PolyArc sq = Square(0, 0, 1);
+  PolyArc::EdgeIterator a = sq.GetEdgesBegin(0, k_BigBox);
+  PolyArc::EdgeIterator b = a;
+  ++b;
+  EXPECT_EQ(a.GetIndex(), 0);
+  EXPECT_EQ(b.GetIndex(), 1);
+  EXPECT_TRUE(a < b);
+  EXPECT_FALSE(b < a);
+  EXPECT_FALSE(a < a);
+  EXPECT_TRUE(PolyArc::EdgeIterator() < a);
+  EXPECT_TRUE(b < sq.GetEdgesEnd());
+
+  const PolyArc::EdgeIterator last = sq.GetLastEdge();
+  EXPECT_EQ(last.GetNext(), a);  // closed: wraps to the first edge
+  EXPECT_EQ(a.GetPrevious(), last);
+  EXPECT_EQ(b.GetPrevious(), a);
+  EXPECT_EQ(sq.GetEdgesEnd().GetPrevious(), last);
+
+  const PolyArc open = Square(0, 0, 1, k_Open);
+  EXPECT_EQ(open.GetLastEdge().GetNext(), open.GetEdgesEnd());
+  AssertRecorder rec;
+  EXPECT_EQ(open.GetEdgesBegin(0, k_BigBox).GetPrevious(), open.GetEdgesEnd());
+  EXPECT_TRUE(rec.Has("mode == k_Closed || m_Iterator != data.begin()"));
+
+  // Distinct handles share nothing but the store: the end state of each is its own.
+  EXPECT_EQ(sq.GetEdgesEnd().m_ImplRefCounter.m_DataPtr, sq.GetEdgesEnd().m_ImplRefCounter.m_DataPtr);
+  EXPECT_EQ(sq.GetNearestEdge(Point(2, 0.5)).GetIndex(), 1);
+  EXPECT_EQ(sq.GetNearestEdge(Point(0.5, 0.4)).GetIndex(), 0);
+  EXPECT_EQ(PolyArc(k_Closed).GetNearestEdge(Point(0, 0)), PolyArc(k_Closed).GetEdgesEnd());
+}
+
+// Assigning another contour must not leave the end state walking the old
+// store: here the old store dies with the assignment.
+TEST(PolyArc, AssignmentDropsTheCachedEnd) {
+  PolyArc pa = Square(0, 0, 1);
+  { PolyArc::EdgeIterator e = pa.GetEdgesEnd(); }
+  pa = Square(5, 5, 2);  // the only share of the first store goes away
+  const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
+  EXPECT_EQ(end.m_ImplRefCounter->m_Iterator.m_TreePtr, &pa.GetImplementation()->GetTree());
+  EXPECT_EQ(*end.GetPrevious(), Arc(Point(5, 7), Point(5, 5)));
+  // The end is not before the last edge of the new store.
+  EXPECT_FALSE(end < pa.GetLastEdge());
+  EXPECT_TRUE(pa.GetLastEdge() < end);
+}
+
+TEST(PolyArc, SharingEqualityAndSubContours) {
+  const PolyArc sq = Square(0, 0, 1);
+  const PolyArc copy = sq;
+  EXPECT_EQ(copy.GetImplementation().m_DataPtr, sq.GetImplementation().m_DataPtr);
+  EXPECT_EQ(sq.GetScaled(Scaling{Point(0, 0), 1.0}).GetImplementation().m_DataPtr, sq.GetImplementation().m_DataPtr);
+  EXPECT_TRUE(PolyArc(k_Open, sq.GetEdges()) == sq);
+  EXPECT_FALSE(sq.IsEqualTo(sq.GetReversed(), 0.1));
+  EXPECT_TRUE(sq.IsEqualTo(Square(1e-9, 0, 1), 1e-8));
+  EXPECT_FALSE(sq.IsEqualTo(Square(1e-9, 0, 1), 1e-10));
+
+  PolyArc::EdgeIterator first = sq.GetEdgesBegin(0, k_BigBox);
+  ++first;
+  const PolyArc sub = sq.GetSubPolyArc(first, sq.GetLastEdge());
+  EXPECT_EQ(sub.GetOpenClosed(), k_Open);
+  EXPECT_EQ(sub.GetVertices(), (std::vector<Point>{{1, 0}, {1, 1}, {0, 1}}));
+  const PolyArc open = Square(0, 0, 1, k_Open);
+  EXPECT_EQ(open.GetSubPolyArc(open.GetEdgesBegin(0, k_BigBox), open.GetEdgesEnd()).GetImplementation().m_DataPtr,
+            open.GetImplementation().m_DataPtr);
+}
+
+TEST(PolyArc, AreaAndOrientation) {
+  const double pi = M_PI;
+  const Arc upper(Segment(Point(1, 0), Point(-1, 0)), -1.0);
+  const Arc lower(Segment(Point(-1, 0), Point(1, 0)), -1.0);
+  struct Case {
+    const char* name;
+    PolyArc pa;
+    double area;
+    int orientation;
+  };
+  const Case cases[] = {
+      {"ccw square", Square(0, 0, 1), 1, k_CCW},
+      {"cw square", Square(0, 0, 1).GetReversed(), -1, k_CW},
+      {"half circle there and back", PolyArc(k_Closed, upper), 0, 2},
+      {"two half circles", PolyArc(k_Closed, std::vector<Arc>{upper, lower}), pi, k_CCW},
+      {"full circle", PolyArc(Circumference(Point(5, -3), 2), k_CW, k_Azimuth_90), -4 * pi, k_CW},
+      {"point", PolyArc(k_Closed, Point(2, 2)), 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(c.pa.GetSignedArea().GetValue(), c.area, 4e-15 * (1 + std::fabs(c.area)));
+    EXPECT_EQ(c.pa.GetOrientation(), c.orientation);
+  }
+  Circumference circ;
+  EXPECT_TRUE(PolyArc(k_Closed, std::vector<Arc>{upper, lower}).IsCircumference(0, &circ));
+  EXPECT_EQ(circ.GetCenter(), Point(0, 0));
+  EXPECT_FALSE(PolyArc(k_Closed, upper).IsCircumference(0));
+  EXPECT_FALSE(Square(0, 0, 1).IsCircumference(1));
+  EXPECT_EQ(PolyArc(k_Closed, std::vector<Arc>{upper, lower}).GetArcEdgeCount(), 2);
+  EXPECT_FALSE(Square(0, 0, 1).HasArcEdges());
+}
+
+// Area against closed forms, with arcs bulging both ways; the bound is a few
+// ulps of the magnitudes per edge.
+TEST(PolyArc, AreaMatchesClosedForms) {
+  const double pi = M_PI;
+  const double r = 0.75, w = 3.0;
+  // Stadium: two half circles of radius r joined by sides of length w.
+  const PolyArc stadium(k_Closed, std::vector<Arc>{
+                                      Arc(Segment(Point(0, 0), Point(w, 0))),
+                                      Arc(Segment(Point(w, 0), Point(w, 2 * r)), -r),
+                                      Arc(Segment(Point(w, 2 * r), Point(0, 2 * r))),
+                                      Arc(Segment(Point(0, 2 * r), Point(0, 0)), -r),
+                                  });
+  // Lens of two circles of radius 1 whose centres are 1 apart.
+  const double half = std::sqrt(3.0) / 2;
+  const Point top(0.5, half), bottom(0.5, -half);
+  const PolyArc lens(k_Closed, std::vector<Arc>{Arc(Segment(bottom, top), k_CCW, Point(0, 0)),
+                                                 Arc(Segment(top, bottom), k_CCW, Point(1, 0))});
+  // A 2 x 2 square with a half disk added on the right and one bitten out on
+  // the left (bulges both ways): the area stays 4.
+  const PolyArc bitten(k_Closed, std::vector<Arc>{
+                                     Arc(Segment(Point(0, 0), Point(2, 0))),
+                                     Arc(Segment(Point(2, 0), Point(2, 2)), -1.0),
+                                     Arc(Segment(Point(2, 2), Point(0, 2))),
+                                     Arc(Segment(Point(0, 2), Point(0, 0)), 1.0),
+                                 });
+  struct Case {
+    const char* name;
+    PolyArc pa;
+    double area;
+  };
+  const Case cases[] = {
+      {"disk", PolyArc(Circumference(Point(10, -7), 1.5), k_CCW, k_Azimuth_30), pi * 1.5 * 1.5},
+      {"stadium", stadium, w * 2 * r + pi * r * r},
+      {"lens", lens, 2 * pi / 3 - std::sqrt(3.0) / 2},
+      {"bulges both ways", bitten, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double tol = 8 * c.pa.size() * 2.3e-16 * (1 + c.area);
+    EXPECT_NEAR(c.pa.GetSignedArea().GetValue(), c.area, tol);
+    // Invariance: reversal negates, a start vertex rotated or an exact shift keeps it.
+    EXPECT_NEAR(c.pa.GetReversed().GetSignedArea().GetValue(), -c.area, tol);
+    EXPECT_NEAR(c.pa.GetTranslated(Vector(1024, -512)).GetSignedArea().GetValue(), c.area, 64 * tol);
+    std::vector<Arc> e = c.pa.GetEdges();
+    std::rotate(e.begin(), e.begin() + e.size() / 2, e.end());
+    EXPECT_NEAR(PolyArc(k_Closed, e).GetSignedArea().GetValue(), c.area, tol);
+  }
+}
+
+TEST(PolyArc, ChangedCopies) {
+  const PolyArc sq = Square(0, 0, 1);
+  const PolyArc neg = sq.GetScaled(Scaling{Point(0, 0), -1.0});
+  EXPECT_EQ(neg.GetEdges().front(), Arc(Point(0, 0), Point(-1, 0)));  // same edge order
+  EXPECT_EQ(neg.GetOrientation(), k_CCW);
+  EXPECT_EQ(sq.GetMirrored(Line(Point(0, 0), Point(1, 0))).GetOrientation(), k_CW);
+  EXPECT_EQ(sq.GetTransformed(Transformation(Line(Point(0, 0), Point(0, 1)))).GetOrientation(), k_CW);
+  EXPECT_EQ(sq.GetRotated(Rotation{Point(0, 0), k_Degree_90}).GetFirstVertex(), Point(0, 0));
+  EXPECT_EQ((sq - Vector(1, 1)).GetFirstVertex(), Point(-1, -1));
+  EXPECT_EQ(sq.GetRounded(0).GetImplementation().m_DataPtr, sq.GetImplementation().m_DataPtr);
+  EXPECT_EQ(Square(0.1, 0.2, 0.9).GetRounded(0.5), Square(0, 0, 1));
+}
+
+TEST(PolyArc, AppendAndClose) {
+  const PolyArc a(k_Open, std::vector<Point>{{0, 0}, {1, 0}});
+  const PolyArc b(k_Open, std::vector<Point>{{1, 1}, {0, 1}});
+  EXPECT_EQ(a.Append(b).GetVertices(), (std::vector<Point>{{0, 0}, {1, 1}, {0, 1}}));
+  EXPECT_EQ(a.Append(PolyArc(k_Open)), a);
+  EXPECT_EQ(PolyArc(k_Open).Append(b), b);
+  {
+    AssertRecorder rec;
+    const PolyArc closed = Square(0, 0, 1);
+    EXPECT_EQ(closed.Append(b).GetImplementation().m_DataPtr, closed.GetImplementation().m_DataPtr);
+    EXPECT_TRUE(rec.Has("!\"Cannot append to closed polyarc!\""));
+  }
+  EXPECT_EQ(Square(0, 0, 1, k_Open).Close().GetVertices(), (std::vector<Point>{{0, 0}, {1, 0}, {1, 1}}));
+  EXPECT_EQ(PolyArc(k_Open).Close().GetOpenClosed(), k_Closed);
+
+  // A last edge that already ends at the first vertex stays as it is: a full
+  // circle does not move, a closing arc keeps its bulge.
+  const Arc full(Circumference(Point(0, 0), 1), k_Azimuth_90, k_CCW);
+  const PolyArc circle = PolyArc(k_Open, std::vector<Arc>{full}).Close();
+  EXPECT_EQ(circle.GetEdges(), std::vector<Arc>{full});
+  EXPECT_NEAR(circle.GetSignedArea().GetValue(), M_PI, 1e-15);
+  // Closing a one-edge curved contour gives the full circle of that arc, not a
+  // circle of diameter |height| somewhere east of the start.
+  const Arc quarter(Segment(Point(1, 0), Point(0, 1)), k_CCW, Point(0, 0));
+  const PolyArc closed_quarter = PolyArc(k_Open, quarter).Close();
+  ASSERT_EQ(closed_quarter.size(), 1);
+  const Arc e = closed_quarter.GetEdges().front();
+  EXPECT_TRUE(e.IsFullCircle());
+  EXPECT_NEAR(e.GetCenter().m_X, 0, 1e-15);
+  EXPECT_NEAR(e.GetCenter().m_Y, 0, 1e-15);
+  EXPECT_NEAR(e.GetRadius().GetValue(), 1, 1e-15);
+  EXPECT_TRUE(e.IsCCW());
+  // Appending a contour that starts where the last edge ends keeps that edge.
+  const PolyArc arc_then(k_Open, quarter);
+  const PolyArc more(k_Open, std::vector<Point>{{0, 1}, {-1, 1}});
+  EXPECT_EQ(arc_then.Append(more).GetEdges().front(), quarter);
+}
+
+TEST(PolyArc, StoredForm) {
+  const PolyArc pa(k_Closed, std::vector<Arc>{Arc(Segment(Point(1, 0), Point(-1, 0)), -1.0),
+                                               Arc(Segment(Point(-1, 0), Point(1, 0)), 0.25)});
+  io::CBlock block(L"contour");
+  ASSERT_TRUE(pa.WriteToBlock(block));
+  io::CBlock parent(L"p");
+  parent << block;
+  io::CBlock text_back;
+  ASSERT_EQ(io::CBlock::Unpack(parent.Pack(), text_back), io::k_Read);
+  PolyArc back(k_Open);
+  ASSERT_EQ(back.ReadFromBlock(text_back, L"contour"), 0);
+  EXPECT_EQ(back, pa);
+  EXPECT_EQ(back.GetOpenClosed(), k_Closed);
+  PolyArc empty_back(k_Closed);
+  io::CBlock eb(L"e");
+  PolyArc(k_Open).WriteToBlock(eb);
+  ASSERT_EQ(empty_back.ReadFromBlock(eb), 0);
+  EXPECT_TRUE(empty_back.empty());
+  EXPECT_EQ(empty_back.GetOpenClosed(), k_Open);
+
+  // The item name is read without regard to case.
+  io::CBlock upper(L"c");
+  upper << io::CNamed_value_manip<bool>(L"closed", false);
+  io::CBlock edges(L"edges");
+  Arc(Point(0, 0), Point(1, 0)).WriteToBlock(edges, L"Edge");
+  upper << edges;
+  PolyArc up(k_Closed);
+  EXPECT_EQ(up.ReadFromBlock(upper), 0);
+  EXPECT_EQ(up.size(), 1);
+
+  EXPECT_EQ(back.ReadFromBlock(parent, L"nothere"), 2);
+}
+
+// Damaged blocks: -1, and the target keeps what it held.
+TEST(PolyArc, DamagedBlocksChangeNothing) {
+  auto make = [](bool write_closed, const wchar_t* item, std::vector<Arc> arcs, bool closed_is_number) {
+    io::CBlock b(L"c");
+    if (write_closed) {
+      if (closed_is_number) b << io::CNamed_value_manip<double>(L"closed", 1.0);
+      else b << io::CNamed_value_manip<bool>(L"closed", true);
+    }
+    if (item) {
+      io::CBlock edges(L"edges");
+      for (const Arc& a : arcs) a.WriteToBlock(edges, item);
+      b << edges;
+    }
+    return b;
+  };
+  const Arc e1(Point(0, 0), Point(1, 0)), e2(Point(1, 0), Point(0, 1)), e3(Point(0, 1), Point(0, 0));
+  const Arc gap(Point(1, 1e-12), Point(0, 1));
+  io::CBlock nan_block = make(true, L"edge", {}, false);
+  {
+    io::CBlock edges(L"edges");
+    io::CBlock edge(L"edge");
+    Point(0, 0).WriteToBlock(edge, L"start");
+    Point(std::nan(""), 0).WriteToBlock(edge, L"end");
+    edges << edge;
+    nan_block.RemoveItems(L"edges");
+    nan_block << edges;
+  }
+  struct Case {
+    const char* name;
+    io::CBlock block;
+  };
+  const Case cases[] = {
+      {"no closed flag", make(false, L"edge", {e1, e2, e3}, false)},
+      {"closed not a bool", make(true, L"edge", {e1, e2, e3}, true)},
+      {"no edges", make(true, nullptr, {}, false)},
+      {"wrong item name", make(true, L"arc", {e1, e2, e3}, false)},
+      {"edges do not join", make(true, L"edge", {e1, gap, e3}, false)},
+      {"not closing", make(true, L"edge", {e1, e2}, false)},
+      {"non-finite end", nan_block},
+  };
+  const PolyArc before = Square(0, 0, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolyArc pa = before;
+    EXPECT_EQ(pa.ReadFromBlock(c.block), -1);
+    EXPECT_EQ(pa.GetImplementation().m_DataPtr, before.GetImplementation().m_DataPtr);
+  }
+}
+
+TEST(PolyArc, DebugDumpNumbersTheEdges) {
+  std::vector<std::wstring> lines;
+  const auto old = SetQuoDebugSink_G([&](int, const AString& t) { lines.push_back(t.str()); });
+  SetGeomDumpOn_G(true);
+  PolyArc(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {0, 1}}).DebugDump(L"tri\n");
+  SetGeomDumpOn_G(false);
+  SetQuoDebugSink_G(old);
+  std::wstring all;
+  for (const auto& l : lines) all += l;
+  EXPECT_EQ(all.find(L"tri\n"), 0u);
+  EXPECT_NE(all.find(L"Arc Edge1:"), std::wstring::npos);
+  EXPECT_NE(all.find(L"Arc Edge3:"), std::wstring::npos);
+  EXPECT_EQ(all.find(L"Arc Edge4:"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace geom

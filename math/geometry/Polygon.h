@@ -1,0 +1,165 @@
+// Polygon: the simple region of the geometry library, one closed contour of
+// Arc edges (a k_Closed PolyArc), made counter-clockwise by the constructors
+// that take the orient flag. Holes, polygon sets, Boolean operations and the
+// GDSII export build on it.
+//
+//   Polygon sq(std::vector<Point>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, true);   // reversed to CCW
+//   sq.GetArea();                                // 1
+//   sq.IsPointInside(Point(0.5, 0.5), 0);        // true; on the contour counts as inside
+//   sq.GetRelationTo(Polygon(Circle(Point(0.5, 0.5), 0.1)), 0);   // k_OtherInsideThis
+//
+// Copies share the contour's edge store. Transforms keep a counter-clockwise
+// polygon counter-clockwise: a mirroring map is followed by a reversal; a
+// uniform scaling, even by a negative factor (a point reflection), is not.
+//
+// Region queries: a point on the contour within the accuracy is inside; the
+// relation codes are those of Box (k_NoIntersection, k_ThisInsideOther,
+// k_OtherInsideThis, k_Intersecting). Distances are bounded by the current
+// best and 0 for shapes that meet the polygon (inside counts as meeting).
+//
+// Stored form: the contour block ("closed" true, "edges"); a reader answers
+// 0, -1 (damaged, or an open contour) or 2 (named block missing), and changes
+// nothing unless it answers 0.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/geometry/PolyArc.h"
+
+namespace geom {
+
+class Circle;
+class CircleSlice;
+class Line;
+class Transformation;
+class Triangle;
+
+class Polygon {
+public:
+  // The empty polygon.
+  Polygon() : m_PolyArc(k_Closed) {}
+  // One edge: a closing arc alone, any other there and back. Not oriented.
+  explicit Polygon(const Arc& edge) : m_PolyArc(k_Closed, edge) {}
+  // One counter-clockwise full circle from the east point; a one-point
+  // contour for radius 0.
+  explicit Polygon(const Circle& circle);
+  Polygon(const std::vector<Point>& vertices, bool orient);
+  Polygon(const std::vector<Segment>& segments, bool orient);
+  // The edges must form a closed sequence.
+  Polygon(const std::vector<Arc>& edges, bool orient);
+  // Shares the given contour, which must be closed.
+  Polygon(const PolyArc& contour, bool orient);
+  explicit Polygon(const Triangle& triangle);
+  explicit Polygon(const CircleSlice& slice);
+  // The outline of a thick segment with round ends; width 0 gives the
+  // segment there and back. Checks "width > k_NullUnit" for a negative width.
+  Polygon(const Segment& segment, const Unit& width);
+  // The box grown by d with rounded corners; d = 0 gives the box.
+  Polygon(const Box& box, const Unit& d);
+
+  const PolyArc& GetPolyArc() const { return m_PolyArc; }
+  PolyArc ToPolyArc() const { return m_PolyArc; }
+  bool empty() const { return m_PolyArc.empty(); }
+  Point GetFirstVertex() const { return m_PolyArc.GetReferenceVertex(); }
+  Box GetBBox() const { return m_PolyArc.GetBBox(); }
+  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  int GetVertexCount() const { return m_PolyArc.GetVertexCount(); }
+  int GetArcEdgeCount() const { return m_PolyArc.GetArcEdgeCount(); }
+  int size() const { return m_PolyArc.size(); }
+  // The signed area; 0 when empty; checks "ret >= k_Area_0".
+  Area GetArea() const;
+  std::vector<Point> GetVertices() const { return m_PolyArc.GetVertices(); }
+  std::vector<Arc> GetEdges() const { return m_PolyArc.GetEdges(); }
+  bool IsPoint(const Unit& accuracy, Point* out = nullptr) const { return GetBBox().IsPoint(accuracy, out); }
+  // Two straight edges (a segment there and back).
+  bool IsSegment(const Unit& accuracy, Segment* out = nullptr) const;
+  bool IsCircle(const Unit& accuracy, Circle* out = nullptr) const;
+  // An arc traced there and back.
+  bool IsArc(Arc* out = nullptr) const;
+
+  friend bool operator==(const Polygon& a, const Polygon& b) { return a.m_PolyArc == b.m_PolyArc; }
+  friend bool operator!=(const Polygon& a, const Polygon& b) { return !(a == b); }
+  bool IsEqualTo(const Polygon& o, const Unit& accuracy) const;
+  // Fewer edges first, then boxes, mode, and the edges in order.
+  friend bool operator<(const Polygon& a, const Polygon& b);
+
+  Polygon GetTranslated(const Vector& v) const { return Polygon(m_PolyArc.GetTranslated(v), Adopt{}); }
+  Polygon operator-(const Vector& v) const { return Polygon(m_PolyArc - v, Adopt{}); }
+  Polygon GetRotated(const Rotation& r) const { return Polygon(m_PolyArc.GetRotated(r), Adopt{}); }
+  Polygon GetRotatedInverse(const Rotation& r) const { return Polygon(m_PolyArc.GetRotatedInverse(r), Adopt{}); }
+  // Never reversed: a negative factor is a point reflection, which keeps the
+  // turning direction.
+  Polygon GetScaled(const Scaling& s) const { return Polygon(m_PolyArc.GetScaled(s), Adopt{}); }
+  // PolyArc::GetScaledNonUniform, reversed when x_scale * y_scale < 0 so that
+  // the polygon keeps its turning direction.
+  Polygon GetScaledNonUniform(const Point& centre, double x_scale, double y_scale, double tolerance) const;
+  // Reversed when the map mirrors.
+  Polygon GetTransformed(const Transformation& t) const;
+  // Always reversed.
+  Polygon GetMirrored(const Line& line) const;
+  // Checks "c >= k_NullUnit"; not oriented.
+  Polygon GetRounded(const Unit& c) const;
+
+  // Region queries.
+  bool IsPointInside(const Point& p, const Unit& accuracy) const;
+  bool IntersectsWith(const Segment& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Line& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Box& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Circle& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Circumference& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Triangle& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Arc& o, const Unit& accuracy) const;
+  bool IntersectsWith(const CircleSlice& o, const Unit& accuracy) const;
+  bool IntersectsWith(const PolyArc& o, const Unit& accuracy) const;
+  bool IntersectsWith(const Polygon& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Point& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Segment& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Box& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Circle& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Circumference& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Triangle& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Arc& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const CircleSlice& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const PolyArc& o, const Unit& accuracy) const;
+  // Also k_ThisInsideOther.
+  IntersectionType GetRelationTo(const Polygon& o, const Unit& accuracy) const;
+  Unit GetDistanceTo(const Point& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Segment& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Line& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Box& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circle& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Circumference& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Triangle& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Arc& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const CircleSlice& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const PolyArc& o, const Unit& cur_distance) const;
+  Unit GetDistanceTo(const Polygon& o, const Unit& cur_distance) const;
+  // From the polygon to the point; zero length at a point inside.
+  DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
+
+  // Stored form.
+  bool WriteToBlock(io::CBlock& parent, const AString& name) const;
+  // The two entries straight into the block.
+  bool WriteToBlock(io::CBlock& block) const;
+  io::ReadError ReadFromBlock(const io::CBlock& block);
+  io::ReadError ReadFromNamedBlock(const io::CBlock& parent, const AString& name);
+
+  // Dumps with an empty title whatever the dump switch says.
+  void Dump() const;
+
+private:
+  struct Adopt {};
+  Polygon(const PolyArc& contour, Adopt) : m_PolyArc(contour) {}
+  void Orient(bool orient);
+
+  PolyArc m_PolyArc;
+};
+
+inline Box GetBox_G(const Polygon& p) { return p.GetBBox(); }
+// While the dump switch is on: the contour under the title, then the area.
+void DebugDump_G(const std::wstring& title, const Polygon& polygon);
+// The distance from a contour to a polygon (the polygon's distance to it).
+Unit GetDistanceTo_G(const PolyArc& contour, const Polygon& polygon, const Unit& cur_distance);
+
+}  // namespace geom
