@@ -66,7 +66,7 @@ public:
   virtual IDesignEditor* GetIDesignEditor() const = 0;
   // The editor of that name, or null.
   virtual IEditor* GetEditorByName(const AString& name) const = 0;
-  // The product's name for the kind of design ("HFSS 3D", ...).
+  // The product's name for the kind of design ("EM 3D", ...).
   virtual AString GetDesignTypeName() const = 0;
 };
 

@@ -112,7 +112,7 @@ CBlock RoundTrip(const CBlock& b) {
 // A block with values of every kind, functions, lists and nesting.
 CBlock ProjectLikeBlock() {
   CBlock root(L"Design");
-  root << CBlock_named_value(L"Name", CBlock_value(L"HFSSDesign1"));
+  root << CBlock_named_value(L"Name", CBlock_value(L"EMDesign1"));
   root << CBlock_named_value(L"Version", CBlock_value(3));
   root << CBlock_named_value(L"Solved", CBlock_value(false));
   root << CBlock_named_value(L"Tolerance", CBlock_value(1e-6));

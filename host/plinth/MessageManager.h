@@ -4,7 +4,7 @@
 //
 //   QuorraMessageManager mm;
 //   QuorraMessage msg(QuorraMessage::k_Error, 30000, 197, 0, 6, L"", L"", false);
-//   msg.AddArg(L"HFSSDesign1", 0);
+//   msg.AddArg(L"EMDesign1", 0);
 //   msg.AddArg(L"Failed to start simulation.", 1);
 //   AString text = mm.FormatQuorraMessage(msg);   // catalogue text with the arguments
 //   mm.PostQuorraMessage(msg);                    // message window + queue

@@ -3,7 +3,7 @@
 // and two options of the link.
 //
 //   DataLink link;
-//   link.SetPartnerDesign(L"HFSSDesign1");
+//   link.SetPartnerDesign(L"EMDesign1");
 //   link.SetSolution(L"Setup1 : LastAdaptive");
 //   io::CBlock b(L"MeshLink");
 //   link.DoDataExchange(b, false, nullptr, false);   // write
