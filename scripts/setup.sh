@@ -8,6 +8,7 @@ packages=(
   libocct-visualization-dev
   nlohmann-json3-dev libcgal-dev libboost-dev
   python3-numpy
+  libpolyclipping-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -214,6 +214,67 @@ public:
   bool IntersectsWith(const Box& b, const Unit& accuracy) const;
   bool IntersectsWith(const Triangle& t, const Unit& accuracy) const;
 
+  // Pairs (ArcPairs.cpp): the common parts with another shape, as a pair of
+  // optional parts. A crossing point is a point part; a lone part comes first.
+  // Shapes that do not meet within the accuracy give an empty pair.
+  using SegmentPair = std::pair<OptionalValue_T<Segment>, OptionalValue_T<Segment>>;
+  using ArcPair = std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>>;
+  SegmentPair GetIntersectionsWith(const Segment& s, const Unit& accuracy) const;
+  SegmentPair GetIntersectionsWith(const Line& l, const Unit& accuracy) const;
+  ArcPair GetIntersectionsWith(const Circumference& c, const Unit& accuracy) const;
+  // Equal arcs (or reversed equal ones) give the arc halfway between them; arcs
+  // of one circle their overlaps; otherwise the crossing points.
+  ArcPair GetIntersectionsWith(const Arc& a, const Unit& accuracy) const;
+  // The parts of the arc inside the disk (touching points as point arcs).
+  ArcPair GetIntersectionsWith(const Circle& disk, const Unit& accuracy) const;
+  // Not supported: reports "There is something to do here!", empty pair.
+  ArcPair GetIntersectionsWith(const Triangle& t, const Unit& accuracy) const;
+  // The point halfway between p and the arc when p lies on it within the accuracy.
+  OptionalValue_T<Point> GetProjectionOf(const Point& p, const Unit& accuracy) const;
+  // Shortest connections from this arc to the other shape, when shorter than
+  // the current best (returned unchanged otherwise; a best of 0 at once).
+  DistanceSegment GetDistanceSegmentTo(const Line& l, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Segment& s, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circumference& c, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Arc& a, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circle& disk, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Box& b, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Triangle& t, const DistanceSegment& cur_distance) const;
+  // Relations: k_Intersecting or k_NoIntersection for the curves; for the
+  // regions (box, disk, triangle) also k_ThisInsideOther.
+  IntersectionType GetRelationTo(const Point& p, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Segment& s, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Line& l, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Arc& a, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Circumference& c, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Box& b, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Circle& disk, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Triangle& t, const Unit& accuracy) const;
+  // Whether `other` lies on this arc within the accuracy (both straight or
+  // both curved). A sub-arc may start or end at this arc's ends; one that
+  // passes over this arc's start (holds it strictly inside) is not contained.
+  bool Contains(const Arc& other, const Unit& accuracy) const;
+  // A stored arc equal to this one within the accuracy (reversed when its
+  // reverse matches): FindInTree only among arcs over exactly this chord.
+  OptionalValue_T<Arc> FindInTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<Arc> FindEqualInTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Whether a point of the tree lies on the arc within the accuracy.
+  bool IntersectsAnyPointOf(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+
+  // Splitting (ArcSet.cpp).
+  // Cut at the points whose direction from the centre lies in the span (the
+  // points are used as given); no cut gives the arc itself.
+  std::vector<Arc> Split(const std::vector<Point>& points) const;
+  // Cut at the points within the accuracy of the arc; pieces that are straight
+  // within it become straight. A full circle is first halved at the point
+  // opposite its start (or a given point near there).
+  std::vector<Arc> Split(const std::vector<Point>& points, const Unit& accuracy) const;
+  // Cut at the tree points that lie on the arc; failure with the arc itself
+  // when nothing cut it.
+  OptionalValue_T<std::vector<Arc>> SplitAtPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+  // The part between the arc points nearest to p and to q (ArcOffset.cpp).
+  Arc GetSubArcBetween(const Point& p, const Point& q) const;
+
   // Distances, bounded by the current best.
   Unit GetDistanceTo(const Point& p, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Segment& s, const Unit& cur_distance) const;

@@ -64,6 +64,12 @@ public:
   IntersectionType GetRelationTo(const Arc& b, const Unit& accuracy) const;
   Unit GetDistanceTo(const Point& p, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Arc& b, const Unit& cur_distance) const;
+  // From the slice to the arc (zero at the arc's start when it lies inside);
+  // the bound when nothing is shorter.
+  DistanceSegment GetDistanceSegmentTo(const Arc& b, const DistanceSegment& cur_distance) const;
+  // The part of the segment in the slice (a point where it only touches);
+  // failure with the zero segment when it misses.
+  OptionalValue_T<Segment> GetIntersectionWith(const Segment& s, const Unit& accuracy) const;
   // Not computed: reports "There is something to do here!" and answers nothing.
   std::vector<Arc> GetIntersectionsWith(const Arc& b, const Unit& accuracy) const;
 

@@ -1,6 +1,8 @@
 #include "math/geometry/Point.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -290,9 +292,79 @@ Point GetMiddlePoint_G(const Point& a, const Point& b, const Point& c, const Poi
 }
 
 namespace {
-// Folds the middle m of a pair into the meeting points: every result point
-// within the accuracy of m moves to the middle of itself and m; m is added
-// when none was close.
+// Points keyed by x, for the neighbours of a point within a distance. Entries
+// may move (merged points move to the middle of a pair). Sets of close points
+// are found this way instead of by comparing every pair, with the same pairs
+// visited in the same order as the plain double loop would.
+class XIndex {
+public:
+  void Insert(size_t id, const Point& p) { m_ByX.emplace(p.m_X, id); }
+  void Move(size_t id, const Point& from, const Point& to) {
+    const auto range = m_ByX.equal_range(from.m_X);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (it->second == id) {
+        m_ByX.erase(it);
+        break;
+      }
+    }
+    m_ByX.emplace(to.m_X, id);
+  }
+  // The ids of the points whose x lies within w of x, ascending.
+  std::vector<size_t> Near(double x, double w) const {
+    std::vector<size_t> ids;
+    for (auto it = m_ByX.lower_bound(x - w); it != m_ByX.end() && it->first <= x + w; ++it) ids.push_back(it->second);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+
+private:
+  std::multimap<double, size_t> m_ByX;
+};
+
+bool AllFinite(const std::vector<Point>& pts) {
+  for (const Point& p : pts)
+    if (!std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return false;
+  return true;
+}
+
+// The x window that holds every point within the accuracy; none when the
+// accuracy or the points leave the finite range (then every pair is compared).
+bool GetWindow(const Unit& accuracy, double& w) {
+  const double a = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(a) || (a != 0 && accuracy.GetSquare() == k_Area_0)) return false;
+  w = a * (1.0 + 1e-12);
+  return true;
+}
+
+// The meeting points so far: the middle m of each close pair is folded in;
+// every point within the accuracy of m moves to the middle of itself and m,
+// and m is added when none was close.
+class MeetingPoints {
+public:
+  MeetingPoints(const Area& acc2, double w) : m_Acc2(acc2), m_W(w) {}
+  void Add(const Point& m) {
+    bool merged = false;
+    for (size_t i : m_Index.Near(m.m_X, m_W)) {
+      Point& r = m_Points[i];
+      if (m_Acc2 >= r.GetDistanceSquareTo(m)) {
+        const Point moved = GetMiddlePoint_G(r, m);
+        m_Index.Move(i, r, moved);
+        r = moved;
+        merged = true;
+      }
+    }
+    if (merged) return;
+    m_Index.Insert(m_Points.size(), m);
+    m_Points.push_back(m);
+  }
+  std::vector<Point> m_Points;
+
+private:
+  Area m_Acc2;
+  double m_W;
+  XIndex m_Index;
+};
+
 void AddMeetingPoint(std::vector<Point>& ret, const Point& m, const Area& acc2) {
   bool merged = false;
   for (Point& r : ret) {
@@ -308,9 +380,20 @@ void AddMeetingPoint(std::vector<Point>& ret, const Point& m, const Area& acc2) 
 std::vector<Point> GetCoincidentPoints_G(const std::vector<Point>& pts, const Unit& accuracy) {
   std::vector<Point> ret;
   const Area acc2 = accuracy.GetSquare();
-  for (size_t i = 0; i < pts.size(); ++i)
-    for (size_t j = i + 1; j < pts.size(); ++j)
-      if (acc2 >= pts[i].GetDistanceSquareTo(pts[j])) AddMeetingPoint(ret, GetMiddlePoint_G(pts[i], pts[j]), acc2);
+  double w = 0;
+  if (!GetWindow(accuracy, w) || !AllFinite(pts)) {
+    for (size_t i = 0; i < pts.size(); ++i)
+      for (size_t j = i + 1; j < pts.size(); ++j)
+        if (acc2 >= pts[i].GetDistanceSquareTo(pts[j])) AddMeetingPoint(ret, GetMiddlePoint_G(pts[i], pts[j]), acc2);
+  } else {
+    XIndex index;
+    for (size_t i = 0; i < pts.size(); ++i) index.Insert(i, pts[i]);
+    MeetingPoints meeting(acc2, w);
+    for (size_t i = 0; i < pts.size(); ++i)
+      for (size_t j : index.Near(pts[i].m_X, w))
+        if (j > i && acc2 >= pts[i].GetDistanceSquareTo(pts[j])) meeting.Add(GetMiddlePoint_G(pts[i], pts[j]));
+    ret = std::move(meeting.m_Points);
+  }
   QUO_ASSERT(ret.size() < pts.size() || pts.empty());
   return ret;
 }
@@ -319,28 +402,57 @@ std::vector<Point> GetCoincidentPoints_G(const std::vector<Point>& pts1, const s
                                          const Unit& accuracy) {
   std::vector<Point> ret;
   const Area acc2 = accuracy.GetSquare();
+  double w = 0;
+  if (!GetWindow(accuracy, w) || !AllFinite(pts1) || !AllFinite(pts2)) {
+    for (const Point& a : pts1)
+      for (const Point& b : pts2)
+        if (acc2 >= a.GetDistanceSquareTo(b)) AddMeetingPoint(ret, GetMiddlePoint_G(a, b), acc2);
+    return ret;
+  }
+  XIndex index;
+  for (size_t j = 0; j < pts2.size(); ++j) index.Insert(j, pts2[j]);
+  MeetingPoints meeting(acc2, w);
   for (const Point& a : pts1)
-    for (const Point& b : pts2)
-      if (acc2 >= a.GetDistanceSquareTo(b)) AddMeetingPoint(ret, GetMiddlePoint_G(a, b), acc2);
-  return ret;
+    for (size_t j : index.Near(a.m_X, w))
+      if (acc2 >= a.GetDistanceSquareTo(pts2[j])) meeting.Add(GetMiddlePoint_G(a, pts2[j]));
+  return std::move(meeting.m_Points);
 }
 
 std::vector<Point> MergeCoincidentPoints_G(const std::vector<Point>& pts, const Unit& accuracy) {
   std::vector<Point> ret;
   if (pts.empty()) return ret;
   const Area acc2 = accuracy.GetSquare();
+  double w = 0;
+  const bool indexed = GetWindow(accuracy, w) && AllFinite(pts);
+  XIndex index;
   bool mergedAny = false;
   for (const Point& p : pts) {
-    bool merged = false;
-    for (Point& r : ret) {
-      if (acc2 >= r.GetDistanceSquareTo(p)) {
-        r = GetMiddlePoint_G(r, p);
-        merged = true;
-        break;
+    // The first result point within the accuracy takes p in.
+    size_t found = ret.size();
+    if (indexed) {
+      for (size_t i : index.Near(p.m_X, w)) {
+        if (acc2 >= ret[i].GetDistanceSquareTo(p)) {
+          found = i;
+          break;
+        }
+      }
+    } else {
+      for (size_t i = 0; i < ret.size(); ++i) {
+        if (acc2 >= ret[i].GetDistanceSquareTo(p)) {
+          found = i;
+          break;
+        }
       }
     }
-    if (!merged) ret.push_back(p);
-    mergedAny = mergedAny || merged;
+    if (found < ret.size()) {
+      const Point moved = GetMiddlePoint_G(ret[found], p);
+      if (indexed) index.Move(found, ret[found], moved);
+      ret[found] = moved;
+      mergedAny = true;
+    } else {
+      if (indexed) index.Insert(ret.size(), p);
+      ret.push_back(p);
+    }
   }
   if (!mergedAny) return ret;
   QUO_ASSERT_TEXT(ret.size() < pts.size(), "ret.size() < pts.size()");

@@ -235,6 +235,20 @@ public:
   Unit GetDistanceTo(const PolyArc& o, const Unit& cur_distance) const;
   // From the contour to the point.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
+  // Shortest connections from the contour to other shapes (PolyArcSplit.cpp),
+  // walking only the edges near the other shape's box.
+  DistanceSegment GetDistanceSegmentTo(const Segment& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Line& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Box& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Triangle& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circle& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circumference& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Arc& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const CircleSlice& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const PolyArc& o, const DistanceSegment& cur_distance) const;
+  // The contour with the mapped edges cut at their points (Arc::Split); the
+  // other edges as they are.
+  PolyArc SplitEdges(const std::map<EdgeIterator, std::vector<Point>>& splits) const;
   Point GetNearestPointTo(const Point& p) const;
   std::vector<Point> GetVertices() const;
   // Points along the edges (start and inner points of each edge; for a closed

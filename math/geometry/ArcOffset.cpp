@@ -1,0 +1,570 @@
+// Offsets, joints, thick lines, thick arcs and thick circles.
+#include "math/geometry/ArcOffset.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcFillet.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/ArcSet.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/GeomDump.h"
+#include "math/geometry/GeomException.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/PolyArc.h"
+#include "math/geometry/SegmentChains.h"
+
+namespace geom {
+
+namespace {
+
+// sqrt(2) as the 15-digit literal the mitre limit of thick lines uses.
+constexpr double k_MitreFactor = 1.41421356237309;
+
+void Append(std::vector<Arc>& seq, const Arc& a) { AppendToArcSequence_G(seq, a); }
+void Append(std::vector<Arc>& seq, const std::vector<Arc>& arcs) { AppendToArcSequence_G(seq, arcs); }
+
+// a2 with its start moved exactly onto p (a full circle is moved whole).
+Arc StartingAt(const Arc& a2, const Point& p) {
+  if (a2.GetStart() == p) return a2;
+  if (a2.IsFullCircle()) return a2 + (p - a2.GetStart());
+  return Arc(Segment(p, a2.GetEnd()), a2.GetHeight());
+}
+
+}  // namespace
+
+// Offsetting
+
+bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& accuracy, int joint_type,
+                     double joint_parameter, std::vector<Arc>& out) {
+  if (contour.empty() || distance == k_NullUnit) return false;
+  std::vector<Arc> pieces;
+  const std::vector<Arc> edges = contour.GetEdges();
+  pieces.reserve(edges.size());
+  for (const Arc& e : edges) {
+    const OptionalValue_T<Arc> o = GetOffsetArc_G(e, distance, accuracy);
+    if (o.m_Success) pieces.push_back(o.m_Value);
+  }
+  if (pieces.empty()) return false;
+  return JoinOffsetArcs_G(pieces, distance, accuracy, k_Closed, joint_type, joint_parameter, out);
+}
+
+bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, const Unit& accuracy, int open_closed,
+                      int joint_type, double joint_parameter, std::vector<Arc>& out) {
+  if (pieces.empty()) return false;
+  const size_t n = pieces.size();
+  if (n == 1 && pieces[0].GetStart().IsEqualTo(pieces[0].GetEnd(), accuracy)) {
+    out = pieces;
+    return true;
+  }
+  const bool closed = open_closed == k_Closed;
+  std::vector<Arc> ret;
+  ret.reserve(joint_type == 3 ? 3 * n : (joint_type == 2 ? 4 * n : 2 * n));
+  std::vector<size_t> gaps;
+  const size_t joints = closed ? n : n - 1;
+  Arc cur = pieces[0];
+  for (size_t k = 0; k < joints; ++k) {
+    const bool closing = closed && k + 1 == n;
+    Arc next = closing ? (ret.empty() ? pieces[0] : ret.front()) : pieces[k + 1];
+    if (next.IsPoint(accuracy)) continue;
+    if (cur.IsPoint(accuracy)) {
+      cur = next;
+      continue;
+    }
+    bool needs_joint = false;
+    const OptionalValue_T<std::pair<Arc, Arc>> trimmed = TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
+    if (trimmed.m_Success) {
+      Append(ret, trimmed.m_Value.first);
+      cur = trimmed.m_Value.second;
+      if (cur.IsPoint(accuracy) && !ret.empty()) {
+        cur = ret.back();
+        ret.pop_back();
+      }
+    } else if (needs_joint) {
+      const std::vector<Arc> joint = ComputeJointArcs_G(joint_type, distance, joint_parameter, {cur, next}, accuracy);
+      if (joint_type == 3 && !joint.empty()) {
+        cur = cur.GetSubArcBetween(cur.GetStart(), joint.front().GetStart());
+        next = next.GetSubArcBetween(joint.back().GetEnd(), next.GetEnd());
+      }
+      Append(ret, cur);
+      Append(ret, joint);
+      cur = next;
+    } else {
+      Append(ret, cur);
+      if (joint_type == 0) {
+        Append(ret, GetTangentJointArc_G({cur, next}, accuracy));
+      } else {
+        const size_t before = ret.size();
+        Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));
+        if (ret.size() > before) gaps.push_back(ret.size() - 1);
+      }
+      cur = next;
+    }
+  }
+  if (closed) {
+    if (ret.empty()) ret.push_back(cur);
+    else ret.front() = cur;
+  } else {
+    Append(ret, cur);
+  }
+  RepairGapSegments_G(ret, gaps, accuracy, open_closed);
+  const OptionalValue_T<std::vector<Arc>> simple = SimplifyArcSequence_G(ret, open_closed, accuracy);
+  if (simple.m_Success) ret = simple.m_Value;
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, open_closed), "IsPolyArcSequence_G (ret, open_or_closed)");
+  out = std::move(ret);
+  return true;
+}
+
+OptionalValue_T<std::pair<Arc, Arc>> TrimOffsetArcPair_G(const std::pair<Arc, Arc>& arcs, const Unit& distance,
+                                                         const Unit& accuracy, bool& needs_joint) {
+  const Arc& a1 = arcs.first;
+  const Arc& a2 = arcs.second;
+  needs_joint = false;
+  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy))
+    return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
+  if (IsOuterJoint_G(a1, a2, distance)) {
+    needs_joint = true;
+    return {};
+  }
+  const Arc::ArcPair x = a1.GetIntersectionsWith(a2, accuracy);
+  if (!x.first.m_Success) return {};
+  Point p = x.first.m_Value.GetStart();
+  if (x.second.m_Success) {
+    const Point q = x.second.m_Value.GetStart();
+    if (q.GetDistanceSquareTo(a1.GetEnd()) < p.GetDistanceSquareTo(a1.GetEnd())) p = q;
+  }
+  const std::vector<Arc> s1 = a1.Split(std::vector<Point>{p});
+  const std::vector<Arc> s2 = a2.Split(std::vector<Point>{p});
+  if (s1.front().GetEnd().IsEqualTo(s2.back().GetStart(), accuracy)) return std::make_pair(s1.front(), s2.back());
+  needs_joint = true;
+  return {};
+}
+
+std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double joint_parameter,
+                                    const std::pair<Arc, Arc>& arcs, const Unit& accuracy) {
+  const Point& p = arcs.first.GetEnd();
+  const Point& q = arcs.second.GetStart();
+  if (p == q) return {};
+  std::vector<Arc> ret;
+  switch (joint_type) {
+    case 0:
+      ret.push_back(GetTangentJointArc_G(arcs, accuracy));
+      break;
+    case 1:
+      ret.emplace_back(Segment(p, q));
+      break;
+    case 2:
+      ret = ComputeMitreJointArcs_G(accuracy, arcs, distance.GetAbs(), Unit(joint_parameter));
+      break;
+    case 3:
+      ret.emplace_back(ComputeChamferJointSegment_G(arcs, distance.GetAbs(), joint_parameter, accuracy));
+      break;
+    default:
+      QUO_ASSERT_TEXT(false, "There is something to do here!");
+      return ret;
+  }
+  QUO_ASSERT_TEXT(!ret.empty(), "!ret.empty()");
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
+  return ret;
+}
+
+namespace {
+
+std::vector<Arc> FullMitre(const Unit& accuracy, const Point& p, const Vector& t1, const Point& q, const Vector& u) {
+  double s = 0, t = 0;
+  if (!t1.IsNull() && !u.IsNull() && GetRayCrossing_G(accuracy, p, t1, q, u, s, t)) {
+    const Point m = p + t1 * s;
+    return {Arc(Segment(p, m)), Arc(Segment(m, q))};
+  }
+  return {Arc(Segment(p, q))};
+}
+
+}  // namespace
+
+std::vector<Arc> ComputeMitreJointArcs_G(const Unit& accuracy, const std::pair<Arc, Arc>& arcs, const Unit& distance,
+                                         const Unit& limit) {
+  const Point& p = arcs.first.GetEnd();
+  const Point& q = arcs.second.GetStart();
+  const Vector t1 = arcs.first.GetEndTangent();
+  const Vector u = -arcs.second.GetStartTangent();
+  if (limit == k_NullUnit) return {Arc(Segment(p, q))};
+  if (!(limit > k_NullUnit)) return FullMitre(accuracy, p, t1, q, u);
+  if (t1.IsNull() || u.IsNull()) return {Arc(Segment(p, q))};
+  const double h = distance.GetValue();
+  const double d = limit.GetValue();
+  const Angle phi = t1.GetAzimuth().GetMinAbsAngleTo(u.GetAzimuth());
+  const double k = (phi * 0.5).GetSin();
+  double e = 0;
+  if (k < 0.0001) {
+    e = d;
+  } else if (d < h / k) {
+    if (d < k * h) return {Arc(Segment(p, q))};
+    const double c = (phi * 0.5).GetCos();
+    if (!(c > 0.0001)) return FullMitre(accuracy, p, t1, q, u);
+    e = (d - k * h) / c;
+  } else {
+    return FullMitre(accuracy, p, t1, q, u);
+  }
+  if (!(e > 0)) return FullMitre(accuracy, p, t1, q, u);
+  const Point l = p + t1.GetWithLength(e);
+  const Point r = q + u.GetWithLength(e);
+  if (l.GetDistanceSquareTo(r) > accuracy.GetSquare())
+    return {Arc(Segment(p, l)), Arc(Segment(l, r)), Arc(Segment(r, q))};
+  return FullMitre(accuracy, p, t1, q, u);
+}
+
+Segment ComputeChamferJointSegment_G(const std::pair<Arc, Arc>& arcs, const Unit& distance, double factor,
+                                     const Unit& accuracy) {
+  const Arc& a1 = arcs.first;
+  const Arc& a2 = arcs.second;
+  const Point& p = a1.GetEnd();
+  const Point& q = a2.GetStart();
+  const Segment fallback(p, q);
+  if (a1.GetHeight() != k_NullUnit || a2.GetHeight() != k_NullUnit) return fallback;
+  const std::vector<Arc> mitre = ComputeMitreJointArcs_G(accuracy, arcs, distance, Unit(-1.0));
+  if (mitre.size() != 2 || mitre[0].GetStart() == mitre[0].GetEnd() || mitre[1].GetStart() == mitre[1].GetEnd())
+    return fallback;
+  const Point m = mitre[0].GetEnd();
+  const Angle phi = (p - m).GetAzimuth().GetMinAbsAngleTo((q - m).GetAzimuth());
+  const double s = (phi * 0.5).GetSin();
+  const double c = (phi * 0.5).GetCos();
+  if (!(s >= 0.001) || !(c >= 0.001)) return fallback;
+  const double h = distance.GetValue();
+  const double cut = (2.0 * h / s) * factor / c;
+  const double leg1 = (m - a1.GetStart()).GetLengthSquare().GetValue();
+  const double leg2 = (m - a2.GetEnd()).GetLengthSquare().GetValue();
+  if (0.99 * leg1 < cut * cut || 0.99 * leg2 < cut * cut) return fallback;
+  const double t = h * c / s;
+  if ((leg1 >= t * t && leg2 >= t * t) || factor <= 0.5)
+    return Segment(m + (p - m).GetWithLength(cut), m + (q - m).GetWithLength(cut));
+  return fallback;
+}
+
+void RepairGapSegments_G(std::vector<Arc>& arcs, const std::vector<size_t>& gap_indices, const Unit& accuracy,
+                         int open_closed) {
+  const bool closed = open_closed == k_Closed;
+  const long n = static_cast<long>(arcs.size());
+  if (n < 3) return;
+  auto wrap = [&](long i) { return ((i % n) + n) % n; };
+  for (const size_t index : gap_indices) {
+    const long l = static_cast<long>(index);
+    if (l >= n) continue;
+    long k = l - 2;
+    bool usable = true;
+    if (k < 0) {
+      if (closed) k = wrap(k);
+      else usable = false;
+    }
+    if (usable && arcs[l].IntersectsWith(arcs[k], accuracy)) {
+      const long between = wrap(k + 1);
+      const Point from = arcs[k].GetStart();
+      const Point to = arcs[l].GetEnd();
+      arcs[k] = Arc(from);
+      arcs[l] = Arc(to);
+      arcs[between] = Arc(Segment(from, to));
+      continue;
+    }
+    k = l + 2;
+    if (k >= n) {
+      if (!closed) continue;
+      k = wrap(k);
+    }
+    if (arcs[l].IntersectsWith(arcs[k], accuracy)) {
+      const long between = wrap(k - 1);
+      const Point from = arcs[l].GetStart();
+      const Point to = arcs[k].GetEnd();
+      arcs[l] = Arc(from);
+      arcs[k] = Arc(to);
+      arcs[between] = Arc(Segment(from, to));
+    }
+  }
+}
+
+Arc Arc::GetSubArcBetween(const Point& p, const Point& q) const {
+  const Point np = GetNearestPointTo(p);
+  const Point nq = GetNearestPointTo(q);
+  const double a = std::clamp(GetRateOf(np, k_NullUnit), 0.0, 1.0);
+  const double b = std::clamp(GetRateOf(nq, k_NullUnit), 0.0, 1.0);
+  return GetPart(a, b);
+}
+
+// Caps and fillets
+
+void ComputeCapArcs_G(const Unit& width, const Arc& arc, std::vector<Arc>& out, int cap_style) {
+  out.clear();
+  if (!QUO_ASSERT_TEXT(width >= k_NullUnit && !arc.IsPoint(k_NullUnit), "width >= 0 && !arc.IsPoint (0, NULL)"))
+    return;
+  if (width == k_NullUnit) return;
+  const Point s = arc.GetStart();
+  const Vector d(arc.GetStartAzimuth(), width * 0.5);
+  const Vector n = d.GetNormalWithLength(width * 0.5);
+  const Point lp = s + n;
+  const Point rp = s - n;
+  switch (cap_style) {
+    case 0:
+      out.emplace_back(Segment(lp, rp));
+      break;
+    case 1:
+      out.emplace_back(Segment(lp, lp - d));
+      out.emplace_back(Segment(lp - d, rp - d));
+      out.emplace_back(Segment(rp - d, rp));
+      break;
+    case 2:
+      out.emplace_back(Segment(lp, rp), -(width * 0.5));
+      break;
+    default:
+      QUO_ASSERT_TEXT(false, "There is something to do here!");
+  }
+}
+
+std::pair<int, std::vector<Arc>> FilletArcJoint_G(const Arc& a1, const Arc& a2, const Unit& preferred_radius,
+                                                  const Unit& min_radius) {
+  const std::pair<int, std::vector<Arc>> unchanged(0, {a1, a2});
+  if (!QUO_ASSERT_TEXT(preferred_radius >= min_radius && min_radius > k_NullUnit,
+                       "prefered_radius >= min_radius && min_radius > 0"))
+    return unchanged;
+  if (!QUO_ASSERT_TEXT(a1.GetEnd() == a2.GetStart(), "a1.GetEnd() == a2.GetStart()")) return unchanged;
+  if (!std::isfinite(preferred_radius.GetValue())) return unchanged;
+  Unit radius = preferred_radius;
+  while (!(radius < min_radius)) {
+    const OptionalValue_T<Arc> fillet = GetFillet_G(a1, a2, radius.GetValue(), 0, false);
+    if (fillet.m_Success) {
+      const double t1 = a1.GetRateOf(fillet.m_Value.GetStart(), k_NullUnit);
+      const double t2 = a2.GetRateOf(fillet.m_Value.GetEnd(), k_NullUnit);
+      std::vector<Arc> ret;
+      if (t1 > 0) Append(ret, a1.GetPart(0, t1));
+      if (!fillet.m_Value.IsPoint(k_NullUnit)) Append(ret, fillet.m_Value);
+      if (t2 < 1) Append(ret, a2.GetPart(t2, 1));
+      const bool same = ret.size() == 2 && ret[0] == a1 && ret[1] == a2;
+      return {same ? 0 : 1, ret};
+    }
+    if (radius == min_radius) break;
+    radius = radius > min_radius * 2.0 ? radius * 0.5 : min_radius;
+  }
+  return unchanged;
+}
+
+std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& preferred_radius,
+                                     const Unit& min_radius, int open_closed) {
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(arcs, open_closed), "IsPolyArcSequence_G (arcs, open_closed)");
+  if (!QUO_ASSERT_TEXT(preferred_radius >= min_radius && min_radius > k_NullUnit,
+                       "prefered_radius >= min_radius && min_radius > 0"))
+    return arcs;
+  if (arcs.size() < 2) return arcs;
+  const bool closed = open_closed == k_Closed;
+  const size_t n = arcs.size();
+  std::vector<Arc> ret;
+  ret.reserve(n * 4);
+  // A closed result starts in the middle of the first arc, so its first joint
+  // counts as following a filleted one (the half is not to be replaced).
+  bool previous_filleted = closed;
+  if (!closed) ret.push_back(arcs[0].GetPart(0, 0.5));
+  const size_t joints = closed ? n : n - 1;
+  for (size_t i = 0; i < joints; ++i) {
+    const Arc& current = arcs[i];
+    const Arc& following = arcs[(i + 1) % n];
+    const auto [status, pieces] =
+        FilletArcJoint_G(current.GetPart(0.5, 1), following.GetPart(0, 0.5), preferred_radius, min_radius);
+    if (status == 0 && !previous_filleted && !ret.empty()) {
+      ret.back() = current;
+      Append(ret, following.GetPart(0, 0.5));
+    } else {
+      Append(ret, pieces);
+    }
+    previous_filleted = status == 1;
+    QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
+  }
+  if (!closed) {
+    if (previous_filleted) Append(ret, arcs[n - 1].GetPart(0.5, 1));
+    else ret.back() = arcs[n - 1];
+  }
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, open_closed), "IsPolyArcSequence_G (ret, open_closed)");
+  return ret;
+}
+
+// Thick lines
+
+bool ComputeThickLineSide_G(const std::vector<Arc>& center_line, const Unit& width, int joint_type,
+                            double joint_parameter, const Unit& accuracy, int side, std::vector<Arc>& out) {
+  QUO_ASSERT_TEXT(width >= k_NullUnit, "width >= 0");
+  if (center_line.empty()) return false;
+  if (width == k_NullUnit) {
+    out = center_line;
+    return true;
+  }
+  const Unit half = width * 0.5;
+  std::vector<Arc> pieces;
+  pieces.reserve(center_line.size());
+  const size_t n = center_line.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Arc a = side == 0 ? center_line[i] : center_line[n - 1 - i].GetReversed();
+    const OptionalValue_T<Arc> o = GetOffsetArc_G(a, half, accuracy);
+    if (o.m_Success) pieces.push_back(o.m_Value);
+  }
+  return JoinOffsetArcs_G(pieces, half, accuracy, k_Open, joint_type, joint_parameter, out);
+}
+
+void ComputeThickLineOutline_G(const std::vector<Arc>& center_line, const Unit& width, int cap_style, int joint_type,
+                               double joint_parameter, const Unit& accuracy, std::vector<Arc>& out) {
+  out.clear();
+  if (center_line.empty()) return;
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(center_line, k_Open), "IsPolyArcSequence_G(p_arcs, k_Open)");
+  std::vector<Arc> arcs = SimplifyArcSequence_G(center_line, k_Open, accuracy).m_Value;
+  arcs = RemovePointArcs_G(arcs);
+  if (arcs.empty()) return;
+  std::vector<Arc> start_cap, end_cap;
+  ComputeCapArcs_G(width, arcs.front(), start_cap, cap_style);
+  ComputeCapArcs_G(width, arcs.back().GetReversed(), end_cap, cap_style);
+  const Unit short_edge = width * 0.5 - accuracy;
+  if (cap_style == 0 && arcs.size() >= 2 && !start_cap.empty() && arcs.front().GetLength() < short_edge) {
+    std::vector<Arc> cap;
+    ComputeCapArcs_G(width, arcs[1], cap, cap_style);
+    if (!cap.empty() && cap.front().IntersectsWith(start_cap.front(), accuracy)) {
+      start_cap = cap;
+      arcs.erase(arcs.begin());
+    }
+  }
+  if (cap_style == 0 && arcs.size() >= 2 && !end_cap.empty() && arcs.back().GetLength() < short_edge) {
+    std::vector<Arc> cap;
+    ComputeCapArcs_G(width, arcs[arcs.size() - 2].GetReversed(), cap, cap_style);
+    if (!cap.empty() && cap.front().IntersectsWith(end_cap.front(), accuracy)) {
+      end_cap = cap;
+      arcs.pop_back();
+    }
+  }
+  std::vector<Arc> side0, side1;
+  ComputeThickLineSide_G(arcs, width, joint_type, joint_parameter, accuracy, 0, side0);
+  ComputeThickLineSide_G(arcs, width, joint_type, joint_parameter, accuracy, 1, side1);
+  out.reserve(start_cap.size() + side0.size() + end_cap.size() + side1.size());
+  Append(out, start_cap);
+  Append(out, side0);
+  Append(out, end_cap);
+  Append(out, side1);
+  if (out.empty()) return;
+  out.front() = Arc(Segment(out.back().GetEnd(), out.front().GetEnd()), out.front().GetHeight());
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(out, k_Closed), "IsPolyArcSequence_G(arcvector, k_Closed)");
+}
+
+bool ComputeThickLineArcs_G(const std::vector<Arc>& center_line, const Unit& width, const Unit& accuracy,
+                            int joint_type, int cap_style, std::vector<Arc>& out) {
+  if (center_line.empty()) return false;
+  std::vector<Arc> line = center_line;
+  if (joint_type == 1) line = FilletArcSequence_G(line, width * 2.5, width * 0.5, k_Open);
+  const double parameter = joint_type == 2 ? width.GetValue() * k_MitreFactor * 0.5 : 0.6;
+  ComputeThickLineOutline_G(line, width, cap_style, joint_type, parameter, accuracy, out);
+  return true;
+}
+
+bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& accuracy, int end_type,
+                               std::vector<Arc>& out) {
+  switch (end_type) {
+    case 0: {
+      const OptionalValue_T<Arc> centre = GetOffsetArc_G(arc, width * 0.5, accuracy);
+      if (!centre.m_Success) return false;
+      ComputeThickLineOutline_G({centre.m_Value}, width, 0, 0, 0.6, accuracy, out);
+      return true;
+    }
+    case 1:
+    case 2: {
+      const OptionalValue_T<Arc> o = GetOffsetArc_G(arc, width, accuracy);
+      if (!o.m_Success || arc.IsPoint(k_NullUnit)) return false;
+      const Point a = arc.GetStart();
+      const Point b = arc.GetEnd();
+      const Vector ts = arc.GetStartTangent().GetWithLength(width);
+      const Vector te = arc.GetEndTangent().GetWithLength(width);
+      std::vector<Arc> ret;
+      ret.emplace_back(Segment(b + te, b));
+      ret.push_back(arc.GetReversed());
+      ret.emplace_back(Segment(a, a - ts));
+      if (end_type == 1) {
+        ret.emplace_back(Segment(a - ts, o.m_Value.GetStart() - ts));
+        ret.emplace_back(Segment(o.m_Value.GetStart() - ts, o.m_Value.GetStart()));
+        ret.push_back(o.m_Value);
+        ret.emplace_back(Segment(o.m_Value.GetEnd(), o.m_Value.GetEnd() + te));
+        ret.emplace_back(Segment(o.m_Value.GetEnd() + te, b + te));
+      } else {
+        const Unit h = -(width * 0.29289321881345);
+        ret.emplace_back(Segment(a - ts, o.m_Value.GetStart()), h);
+        ret.push_back(o.m_Value);
+        ret.emplace_back(Segment(o.m_Value.GetEnd(), b + te), h);
+      }
+      out = ret;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Thick arcs
+
+namespace {
+
+// The centre of the arc over `chord` whose centre lies on the radial line
+// from `center` through `radial_point`.
+OptionalValue_T<Point> CentreOnRadial(const Segment& chord, const Point& center, const Point& radial_point) {
+  if (chord.GetStart() == chord.GetEnd() || center == radial_point) return {};
+  const Line bisector = chord.GetBisector();
+  const Line radial(center, radial_point);
+  if (!bisector.IntersectsWith(radial, k_NullUnit)) return {};
+  return bisector.GetIntersectionPoint(radial);
+}
+
+Arc EdgeAround(const Segment& chord, int cw_ccw, const Point& center, const Point& radial_point,
+               const Unit& radius, bool equal_widths, bool big) {
+  if (equal_widths) return Arc(chord, radius, cw_ccw, big);
+  const OptionalValue_T<Point> c = CentreOnRadial(chord, center, radial_point);
+  if (!c.m_Success) return Arc(chord, radius, cw_ccw, big);
+  return Arc(chord, cw_ccw, c.m_Value);
+}
+
+}  // namespace
+
+ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap, const Unit& end_width, int end_cap,
+                   const Unit& accuracy) {
+  QUO_ASSERT_TEXT(!center_arc.IsSegment(accuracy, nullptr), "!center_arc.IsSegment(accuracy, NULL)");
+  QUO_ASSERT_TEXT(center_arc.IsCCW(), "center_arc.IsCCW()");
+  QUO_ASSERT_TEXT(!center_arc.IsCircumference(), "!center_arc.IsCircumference()");
+  QUO_ASSERT_TEXT(start_width >= k_NullUnit && end_width >= k_NullUnit, "start_width >= 0 && end_width >= 0");
+  QUO_ASSERT_TEXT(start_width > k_NullUnit || end_width > k_NullUnit, "start_width > 0 || end_width > 0");
+  if (center_arc.GetHeight() == k_NullUnit) {
+    // Not a thick arc at all: keep the edges degenerate but defined.
+    m_StartCap = m_EndCap = m_InsideEdge = Arc(center_arc.GetStart());
+    m_OutsideEdge = center_arc;
+    return;
+  }
+  const Point c = center_arc.GetCenter();
+  const Unit r = center_arc.GetRadius();
+  const Unit hs = start_width.GetAbs() * 0.5;
+  const Unit he = end_width.GetAbs() * 0.5;
+  const Point s = center_arc.GetStart();
+  const Point e = center_arc.GetEnd();
+  const Vector rs = s == c ? Vector(hs, k_NullUnit) : (s - c).GetWithLength(hs);
+  const Vector re = e == c ? Vector(he, k_NullUnit) : (e - c).GetWithLength(he);
+  const Point outer_start = s + rs, inner_start = s - rs;
+  const Point outer_end = e + re, inner_end = e - re;
+  const bool equal = hs == he;
+  const Point narrow = hs < he ? s : e;
+  const bool big = center_arc.IsBig();
+
+  if (start_cap == 1 || hs <= accuracy) m_StartCap = Arc(Segment(inner_start, outer_start));
+  else m_StartCap = Arc(Segment(inner_start, outer_start), -hs);
+  m_OutsideEdge = EdgeAround(Segment(outer_start, outer_end), k_CCW, c, narrow, r + hs, equal, big);
+  if (end_cap == 1 || he <= accuracy) m_EndCap = Arc(Segment(outer_end, inner_end));
+  else m_EndCap = Arc(Segment(outer_end, inner_end), -he);
+  if (r <= accuracy + std::max(hs, he)) m_InsideEdge = Arc(Segment(inner_end, inner_start));
+  else m_InsideEdge = EdgeAround(Segment(inner_end, inner_start), k_CW, c, narrow, r - hs, equal, big);
+}
+
+std::vector<Arc> ThickArc::GetEdges() const {
+  QUO_ASSERT_TEXT(!m_OutsideEdge.IsSegment(k_NullUnit, nullptr), "!m_OutsideEdge.IsSegment(0, NULL)");
+  std::vector<Arc> ret;
+  if (!m_StartCap.IsPoint(k_NullUnit)) ret.push_back(m_StartCap);
+  ret.push_back(m_OutsideEdge);
+  if (!m_EndCap.IsPoint(k_NullUnit)) ret.push_back(m_EndCap);
+  if (!m_InsideEdge.IsPoint(k_NullUnit)) ret.push_back(m_InsideEdge);
+  return ret;
+}
+
+}  // namespace geom

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/ArcOffset.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/PolyArc.h"
+
+namespace geom {
+namespace {
+
+const Point kO(0, 0);
+
+// The signed area of a closed arc sequence.
+double AreaOf(const std::vector<Arc>& arcs) { return PolyArc(k_Closed, arcs).GetSignedArea().GetValue(); }
+
+std::vector<Arc> Polyline(const std::vector<Point>& pts) {
+  std::vector<Arc> arcs;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) arcs.emplace_back(pts[i], pts[i + 1]);
+  return arcs;
+}
+
+std::vector<Arc> ClosedPolygon(const std::vector<Point>& pts) {
+  std::vector<Arc> arcs = Polyline(pts);
+  arcs.emplace_back(pts.back(), pts.front());
+  return arcs;
+}
+
+bool HasVertexNear(const std::vector<Arc>& arcs, const Point& p, double tol) {
+  for (const Arc& a : arcs)
+    if (a.GetStart().IsEqualTo(p, tol)) return true;
+  return false;
+}
+
+// Internal joint types of thick lines: 2 mitre, 3 chamfer, 1 round (filleted centre line).
+TEST(ArcOffset, ThickLineOfOneSegment) {
+  const std::vector<Arc> line = {Arc(Point(1, 2), Point(5, 2))};  // L = 4
+  const double w = 1.0;
+  struct Case {
+    int cap;
+    double area;
+  };
+  const Case cases[] = {{0, 4.0}, {1, 5.0}, {2, 4.0 + k_Pi / 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cap);
+    std::vector<Arc> outline;
+    ASSERT_TRUE(ComputeThickLineArcs_G(line, w, 1e-9, 2, c.cap, outline));
+    EXPECT_TRUE(IsPolyArcSequence_G(outline, k_Closed));
+    EXPECT_NEAR(AreaOf(outline), c.area, 1e-9);  // counter-clockwise
+    EXPECT_TRUE(HasVertexNear(outline, Point(1, 2.5), 1e-12) || c.cap != 0);
+  }
+}
+
+TEST(ArcOffset, ThickLineCorners) {
+  const std::vector<Arc> ell = Polyline({Point(0, 0), Point(4, 0), Point(4, 4)});
+  // Mitre: a square outer corner at (4.5, -0.5); the inner sides cross at (3.5, 0.5).
+  std::vector<Arc> mitre;
+  ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 2, 0, mitre));
+  EXPECT_NEAR(AreaOf(mitre), 8.0, 1e-9);
+  EXPECT_TRUE(HasVertexNear(mitre, Point(4.5, -0.5), 1e-9));
+  EXPECT_TRUE(HasVertexNear(mitre, Point(3.5, 0.5), 1e-9));
+  // Round: the centre line gets a fillet (radius 1.25, the largest that fits
+  // the half legs) and the band follows it: area = centre length x width.
+  std::vector<Arc> round;
+  ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 1, 0, round));
+  EXPECT_NEAR(AreaOf(round), 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25, 1e-9);
+  // Chamfer (factor 0.6): the mitre corner cut 1.2 down both legs from M.
+  std::vector<Arc> chamfer;
+  ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 3, 0, chamfer));
+  EXPECT_NEAR(AreaOf(chamfer), 8.0 - 1.2 * 1.2 / 2, 1e-9);
+  EXPECT_TRUE(HasVertexNear(chamfer, Point(3.3, -0.5), 1e-9));
+  EXPECT_TRUE(HasVertexNear(chamfer, Point(4.5, 0.7), 1e-9));
+}
+
+TEST(ArcOffset, UTurnExtendsTheMitre) {
+  // There and back: the outer side of the turn is extended by the mitre limit
+  // D = w * 1.41421356237309 / 2 in three straight arcs.
+  const std::vector<Arc> u = Polyline({Point(0, 0), Point(4, 0), Point(0, 0)});
+  const double d = 1.41421356237309 * 0.5;
+  const std::vector<Arc> joint =
+      ComputeMitreJointArcs_G(1e-9, {Arc(Point(0, -0.5), Point(4, -0.5)), Arc(Point(4, 0.5), Point(0, 0.5))}, 0.5, d);
+  ASSERT_EQ(joint.size(), 3u);
+  EXPECT_EQ(joint[0].GetEnd(), Point(4 + d, -0.5));
+  EXPECT_EQ(joint[1].GetEnd(), Point(4 + d, 0.5));
+  std::vector<Arc> outline;
+  ASSERT_TRUE(ComputeThickLineArcs_G(u, 1.0, 1e-9, 2, 0, outline));
+  EXPECT_TRUE(IsPolyArcSequence_G(outline, k_Closed));
+  EXPECT_TRUE(HasVertexNear(outline, Point(4 + d, -0.5), 1e-12));
+  EXPECT_TRUE(HasVertexNear(outline, Point(4 + d, 0.5), 1e-12));
+}
+
+TEST(ArcOffset, SquareWithBevelJointsIsAnOctagon) {
+  const PolyArc square(k_Closed, ClosedPolygon({Point(0, 0), Point(2, 0), Point(2, 2), Point(0, 2)}));
+  std::vector<Arc> out;
+  ASSERT_TRUE(OffsetPolyArc_G(square, 0.5, 1e-9, 1, 0.0, out));
+  EXPECT_EQ(out.size(), 8u);
+  EXPECT_TRUE(IsPolyArcSequence_G(out, k_Closed));
+  EXPECT_NEAR(AreaOf(out), 9.0 - 4 * 0.125, 1e-12);
+  for (const Arc& a : out) EXPECT_EQ(a.GetHeight(), k_NullUnit);
+  // Inwards the corners cut each other: the square of side 1.
+  ASSERT_TRUE(OffsetPolyArc_G(square, -0.5, 1e-9, 1, 0.0, out));
+  EXPECT_EQ(out.size(), 4u);
+  EXPECT_NEAR(AreaOf(out), 1.0, 1e-12);
+}
+
+TEST(ArcOffset, CircleOffsets) {
+  const PolyArc circle(Circumference(kO, 1.0), k_CCW, k_Azimuth_0);
+  std::vector<Arc> out = {Arc(Point(9, 9))};
+  EXPECT_FALSE(OffsetPolyArc_G(circle, -1.5, 1e-9, 0, 0.0, out));  // the only piece vanishes
+  EXPECT_EQ(out.size(), 1u);                                       // untouched
+  EXPECT_FALSE(OffsetPolyArc_G(circle, 0.0, 1e-9, 0, 0.0, out));
+  ASSERT_TRUE(OffsetPolyArc_G(circle, 0.5, 1e-9, 0, 0.0, out));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(out[0].GetRadius().GetValue(), 1.5, 1e-12);
+  EXPECT_NEAR(AreaOf(out), k_Pi * 2.25, 1e-9);
+}
+
+// Seeded star-shaped contours with bulging edges, their offsets small against
+// the edges and the concave radii.
+std::vector<Arc> RandomStar(std::mt19937& rng, int n) {
+  std::uniform_real_distribution<double> radius(8, 10), bulge(-0.08, 0.08);
+  std::vector<Point> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * k_Pi * i / n;
+    const double r = radius(rng);
+    // Dyadic coordinates keep translations by integers exact.
+    pts.emplace_back(std::ldexp(std::round(std::ldexp(r * std::cos(a), 20)), -20),
+                     std::ldexp(std::round(std::ldexp(r * std::sin(a), 20)), -20));
+  }
+  std::vector<Arc> arcs;
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
+  }
+  return arcs;
+}
+
+// Each arc of a matches an arc of b within the tolerance (closed sequences may
+// start at different vertices).
+bool SameCurve(const std::vector<Arc>& a, const std::vector<Arc>& b, double tol) {
+  if (a.size() != b.size()) return false;
+  std::vector<bool> used(b.size(), false);
+  for (const Arc& x : a) {
+    bool found = false;
+    for (size_t j = 0; j < b.size() && !found; ++j) {
+      if (!used[j] && x.IsEqualTo(b[j], tol)) found = used[j] = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::vector<Arc> Map(const std::vector<Arc>& arcs, const std::function<Arc(const Arc&)>& f) {
+  std::vector<Arc> ret;
+  for (const Arc& a : arcs) ret.push_back(f(a));
+  return ret;
+}
+
+TEST(ArcOffset, OffsetsCommuteWithTranslationsQuarterTurnsAndReversal) {
+  std::mt19937 rng(115);
+  std::uniform_int_distribution<int> joint(0, 2);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<Arc> star = RandomStar(rng, 9 + round % 7);
+    const PolyArc contour(k_Closed, star);
+    const double d = (round % 2 ? 0.3 : -0.3);
+    const int type = joint(rng);
+    const double parameter = type == 2 ? 0.45 : 0.0;
+    std::vector<Arc> base;
+    ASSERT_TRUE(OffsetPolyArc_G(contour, d, 1e-9, type, parameter, base));
+
+    const Vector shift(64, -32);
+    std::vector<Arc> moved;
+    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, Map(star, [&](const Arc& a) { return a + shift; })), d, 1e-9,
+                                type, parameter, moved));
+    EXPECT_TRUE(SameCurve(moved, Map(base, [&](const Arc& a) { return a + shift; }), 1e-9));
+
+    const Angle quarter(k_Degrees, 90);
+    std::vector<Arc> turned;
+    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, Map(star, [&](const Arc& a) { return a.GetRotated(kO, quarter); })),
+                                d, 1e-9, type, parameter, turned));
+    EXPECT_TRUE(SameCurve(turned, Map(base, [&](const Arc& a) { return a.GetRotated(kO, quarter); }), 1e-9));
+
+    std::vector<Arc> back;
+    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, ReversePolyArcSequence_G(star)), -d, 1e-9, type, parameter, back));
+    EXPECT_TRUE(SameCurve(back, ReversePolyArcSequence_G(base), 1e-9));
+  }
+}
+
+TEST(ArcOffset, OneSidedBands) {
+  const Arc seg(Point(0, 0), Point(4, 0));
+  std::vector<Arc> out;
+  ASSERT_TRUE(ComputeOneSidedThickArc_G(seg, 1.0, 1e-9, 0, out));
+  EXPECT_NEAR(std::abs(AreaOf(out)), 4.0, 1e-9);
+  for (const Arc& a : out) EXPECT_LE(a.GetBBox().GetMaxY(), 1e-12);  // on the right side
+  ASSERT_TRUE(ComputeOneSidedThickArc_G(seg, 1.0, 1e-9, 1, out));
+  EXPECT_NEAR(std::abs(AreaOf(out)), 6.0, 1e-9);
+  ASSERT_TRUE(ComputeOneSidedThickArc_G(seg, 1.0, 1e-9, 2, out));
+  EXPECT_NEAR(std::abs(AreaOf(out)), 4.0 + k_Pi / 2, 1e-9);
+  EXPECT_FALSE(ComputeOneSidedThickArc_G(seg, 1.0, 1e-9, 7, out));
+}
+
+TEST(ArcOffset, BadInput) {
+  const std::vector<Arc> line = {Arc(Point(0, 0), Point(4, 0))};
+  // Empty input: false, the vectors left alone.
+  const std::vector<Arc> sentinel = {Arc(Point(7, 7), Point(8, 8))};
+  std::vector<Arc> out = sentinel;
+  EXPECT_FALSE(ComputeThickLineArcs_G({}, 1.0, 1e-9, 2, 0, out));
+  EXPECT_FALSE(ComputeThickLineSide_G({}, 1.0, 2, 0.7, 1e-9, 0, out));
+  EXPECT_FALSE(JoinOffsetArcs_G({}, 1.0, 1e-9, k_Closed, 0, 0.0, out));
+  EXPECT_FALSE(OffsetPolyArc_G(PolyArc(k_Closed), 1.0, 1e-9, 0, 0.0, out));
+  EXPECT_EQ(out, sentinel);
+  // Width 0: the side is the centre line, the caps nothing.
+  ASSERT_TRUE(ComputeThickLineSide_G(line, 0.0, 2, 0.0, 1e-9, 0, out));
+  EXPECT_EQ(out, line);
+  ComputeCapArcs_G(0.0, line[0], out, 2);
+  EXPECT_TRUE(out.empty());
+  // An unknown internal joint type reports and gives no joint.
+  {
+    AssertRecorder asserts;
+    EXPECT_TRUE(ComputeJointArcs_G(9, 0.5, 0.0, {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 1), Point(1, 2))}, 1e-9)
+                    .empty());
+    EXPECT_TRUE(asserts.Has("There is something to do here!"));
+  }
+
+  // Odd widths, distances and accuracies finish (the sanitizers watch for the rest).
+  AssertRecorder quiet;
+  const std::vector<Arc> ell = Polyline({Point(0, 0), Point(4, 0), Point(4, 4), Point(-1, 3)});
+  const PolyArc square(k_Closed, ClosedPolygon({Point(0, 0), Point(2, 0), Point(2, 2), Point(0, 2)}));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double w : {0.0, -1.0, 1e-300, 1e300, nan}) {
+    for (double acc : {0.0, -1e-9, 1e-9, 10.0, nan}) {
+      for (int joint = 0; joint < 5; ++joint) {
+        for (int cap = 0; cap < 4; ++cap) ComputeThickLineArcs_G(ell, w, acc, joint, cap, out);
+        OffsetPolyArc_G(square, w, acc, joint, w, out);
+      }
+      ComputeOneSidedThickArc_G(line[0], w, acc, 2, out);
+      FilletArcJoint_G(ell[0], ell[1], w, w * 0.5);
+      FilletArcSequence_G(ell, w, w * 0.5, k_Open);
+    }
+  }
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace geom

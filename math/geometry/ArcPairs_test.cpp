@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/ArcSet.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/Triangle.h"
+
+namespace geom {
+namespace {
+
+const Point kO(0, 0);
+
+// The arc of the circle (c, r) from azimuth a to azimuth b (degrees), counter-clockwise.
+Arc CcwArc(const Point& c, double r, double a, double b) {
+  return Arc(Circumference(c, r), Azimuth(k_Degrees, a), Azimuth(k_Degrees, b), k_CCW);
+}
+
+void ExpectNear(const Point& a, const Point& b, double tol) {
+  EXPECT_NEAR(a.m_X, b.m_X, tol);
+  EXPECT_NEAR(a.m_Y, b.m_Y, tol);
+}
+
+TEST(ArcPairs, IntersectionsOfTwoArcs) {
+  struct Case {
+    const char* name;
+    Arc a1, a2;
+    double accuracy;
+    // Expected parts: a point (is_point) at p, or an arc from p to q.
+    struct Part {
+      bool is_point;
+      Point p, q;
+    };
+    std::vector<Part> parts;
+  };
+  const Arc upper = CcwArc(kO, 1, 0, 180);
+  const Case cases[] = {
+      {"equal arcs: the arc itself", upper, upper, 1e-9, {{false, Point(1, 0), Point(-1, 0)}}},
+      {"reversed equal arcs: the first's direction", upper, upper.GetReversed(), 1e-9,
+       {{false, Point(1, 0), Point(-1, 0)}}},
+      {"one circle, overlapping in the middle", upper, CcwArc(kO, 1, 90, 270), 1e-9,
+       {{false, Point(0, 1), Point(-1, 0)}}},
+      {"one circle, together more than the circle", CcwArc(kO, 1, 0, 270), CcwArc(kO, 1, 180, 90), 1e-9,
+       {{false, Point(-1, 0), Point(0, -1)}, {false, Point(1, 0), Point(0, 1)}}},
+      {"one circle, apart", CcwArc(kO, 1, 0, 80), CcwArc(kO, 1, 100, 170), 1e-9, {}},
+      {"lens: both ends shared", Arc(Segment(Point(-1, 0), Point(1, 0)), 0.5),
+       Arc(Segment(Point(-1, 0), Point(1, 0)), -0.3), 1e-9, {{true, Point(-1, 0), {}}, {true, Point(1, 0), {}}}},
+      {"touching only at a common end", CcwArc(kO, 1, 0, 90), CcwArc(Point(-1, 1), 1, 0, 90), 1e-9,
+       {{true, Point(0, 1), {}}}},
+      {"crossing circles", upper, CcwArc(Point(0, 1), 1, 180, 360), 1e-9,
+       {{true, Point(std::sqrt(0.75), 0.5), {}}, {true, Point(-std::sqrt(0.75), 0.5), {}}}},
+      // Apart at the shared end, but the circles cross once more: both points.
+      {"sharing an end and crossing elsewhere", upper, CcwArc(Point(1, 1), 1, 90, 270), 1e-9,
+       {{true, Point(1, 0), {}}, {true, Point(0, 1), {}}}},
+      {"near miss within the accuracy: middle of the gap", upper, CcwArc(Point(0, 2 + 1e-7), 1, 180, 360), 1e-6,
+       {{true, Point(0, 1 + 0.5e-7), {}}}},
+      {"near miss beyond the accuracy", upper, CcwArc(Point(0, 2 + 1e-7), 1, 180, 360), 1e-8, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Arc::ArcPair x = c.a1.GetIntersectionsWith(c.a2, c.accuracy);
+    const std::vector<Arc> parts = ToArcVector_G(x);
+    ASSERT_EQ(parts.size(), c.parts.size());
+    // A lone part comes first; a missing second is zeroed.
+    if (parts.size() < 2) {
+      EXPECT_FALSE(x.second.m_Success);
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+      SCOPED_TRACE(i);
+      // Crossing points come in an order the test does not fix; match either.
+      const Case::Part* match = &c.parts[i];
+      if (c.parts.size() == 2 && !parts[i].GetStart().IsEqualTo(match->p, 1e-6)) match = &c.parts[1 - i];
+      EXPECT_EQ(parts[i].IsPoint(1e-12), match->is_point);
+      ExpectNear(parts[i].GetStart(), match->p, 1e-6);
+      if (!match->is_point) {
+        ExpectNear(parts[i].GetEnd(), match->q, 1e-9);
+        EXPECT_TRUE(parts[i].HasSameOrientationAs(c.a1));
+      }
+    }
+  }
+}
+
+TEST(ArcPairs, IntersectionsWithOtherShapes) {
+  const Arc upper = CcwArc(kO, 1, 0, 180);
+  // A segment across the arc's span meets it twice.
+  const auto two = upper.GetIntersectionsWith(Segment(Point(-2, 0.5), Point(2, 0.5)), 1e-9);
+  ASSERT_TRUE(two.first.m_Success && two.second.m_Success);
+  EXPECT_NEAR(std::abs(two.first.m_Value.GetStart().m_X), std::sqrt(0.75), 1e-12);
+  EXPECT_TRUE(two.first.m_Value.IsPoint(0));
+  // A segment passing below the accuracy gives one point in the middle of the gap.
+  const auto near = upper.GetIntersectionsWith(Segment(Point(-1, 1 + 2e-7), Point(1, 1 + 2e-7)), 1e-6);
+  ASSERT_TRUE(near.first.m_Success);
+  EXPECT_FALSE(near.second.m_Success);
+  ExpectNear(near.first.m_Value.GetStart(), Point(0, 1 + 1e-7), 1e-12);
+  EXPECT_FALSE(upper.GetIntersectionsWith(Segment(Point(-1, 1.1), Point(1, 1.1)), 1e-6).first.m_Success);
+  // A line through the centre meets the half circle once (at the top), not twice.
+  const auto line = upper.GetIntersectionsWith(Line(Point(0, -5), Point(0, 5)), 1e-9);
+  ASSERT_TRUE(line.first.m_Success);
+  EXPECT_FALSE(line.second.m_Success);
+  ExpectNear(line.first.m_Value.GetStart(), Point(0, 1), 1e-12);
+  // The parts of the arc inside a disk: the piece between the rim crossings.
+  const auto in_disk = upper.GetIntersectionsWith(Circle(Point(0, 1), 1.0), 1e-9);
+  ASSERT_TRUE(in_disk.first.m_Success);
+  EXPECT_FALSE(in_disk.second.m_Success);
+  ExpectNear(in_disk.first.m_Value.GetStart(), Point(std::sqrt(0.75), 0.5), 1e-9);
+  ExpectNear(in_disk.first.m_Value.GetEnd(), Point(-std::sqrt(0.75), 0.5), 1e-9);
+  EXPECT_EQ(upper.GetIntersectionsWith(Circle(kO, 5.0), 0).first.m_Value, upper);
+  EXPECT_FALSE(upper.GetIntersectionsWith(Circle(Point(0, 5), 1.0), 0).first.m_Success);
+  // Triangles are not supported: an empty pair and the report.
+  AssertRecorder asserts;
+  EXPECT_FALSE(upper.GetIntersectionsWith(Triangle(kO, Point(1, 0), Point(0, 1)), 0).first.m_Success);
+  EXPECT_TRUE(asserts.Has("There is something to do here!"));
+}
+
+// The distance segments run from the arc to the other shape, agree with the
+// plain distances, and keep a better current bound.
+TEST(ArcPairs, DistanceSegmentsAgreeWithDistances) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(-3, 3);
+  auto point = [&] { return Point(u(rng), u(rng)); };
+  const DistanceSegment none(k_InfiniteUnit);
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    const Arc arc(Segment(point(), point()), u(rng) * 0.7);
+    const Segment s(point(), point());
+    const Arc other(Segment(point(), point()), u(rng) * 0.5);
+    const Circumference circle(point(), std::abs(u(rng)) + 0.1);
+    const Circle disk(point(), std::abs(u(rng)) + 0.1);
+    const Box box(Range_T<double>(-0.5, 0.4), Range_T<double>(-0.2, 0.3));
+    const Triangle tri(point(), point(), point());
+    const Line line(point(), point());
+    const DistanceSegment results[] = {arc.GetDistanceSegmentTo(s, none),      arc.GetDistanceSegmentTo(other, none),
+                                       arc.GetDistanceSegmentTo(circle, none), arc.GetDistanceSegmentTo(disk, none),
+                                       arc.GetDistanceSegmentTo(box, none),    arc.GetDistanceSegmentTo(tri, none),
+                                       arc.GetDistanceSegmentTo(line, none)};
+    const Unit expected[] = {arc.GetDistanceTo(s, k_InfiniteUnit),      arc.GetDistanceTo(other, k_InfiniteUnit),
+                             arc.GetDistanceTo(circle, k_InfiniteUnit), arc.GetDistanceTo(disk, k_InfiniteUnit),
+                             arc.GetDistanceTo(box, k_InfiniteUnit),    arc.GetDistanceTo(tri, k_InfiniteUnit),
+                             arc.GetDistanceTo(line, k_InfiniteUnit)};
+    for (int k = 0; k < 7; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_NEAR(results[k].GetLength().GetValue(), expected[k].GetValue(), 1e-9);
+      // The segment starts on the arc and is as long as it says.
+      EXPECT_TRUE(arc.IntersectsWith(results[k].GetSegment().GetStart(), 1e-9));
+      EXPECT_NEAR(results[k].GetSegment().GetLength().GetValue(), results[k].GetLength().GetValue(), 1e-9);
+    }
+    EXPECT_TRUE(s.IntersectsWith(results[0].GetSegment().GetEnd(), 1e-9));
+    EXPECT_TRUE(other.IntersectsWith(results[1].GetSegment().GetEnd(), 1e-9));
+    EXPECT_TRUE(circle.IntersectsWith(results[2].GetSegment().GetEnd(), 1e-9));
+    // A best of 0 comes back at once; a shorter best is kept.
+    const DistanceSegment zero(Point(7, 7));
+    EXPECT_EQ(arc.GetDistanceSegmentTo(s, zero), zero);
+    const DistanceSegment tiny(Unit(1e-30));
+    if (results[0].GetLength() > Unit(1e-30)) {
+      EXPECT_EQ(arc.GetDistanceSegmentTo(s, tiny), tiny);
+    }
+  }
+}
+
+TEST(ArcPairs, Relations) {
+  const Arc upper = CcwArc(kO, 1, 0, 180);
+  EXPECT_EQ(upper.GetRelationTo(Circle(kO, 2.0), 0), k_ThisInsideOther);
+  EXPECT_EQ(upper.GetRelationTo(Circle(Point(0, 1), 0.5), 0), k_Intersecting);
+  EXPECT_EQ(upper.GetRelationTo(Circle(Point(0, -1), 0.5), 0), k_NoIntersection);
+  // The disk fits in the arc's box but misses the arc.
+  EXPECT_EQ(upper.GetRelationTo(Circle(Point(0, 0.3), 0.2), 0), k_NoIntersection);
+  EXPECT_EQ(upper.GetRelationTo(Box(Range_T<double>(-2, 2), Range_T<double>(-1, 2)), 0), k_ThisInsideOther);
+  EXPECT_EQ(upper.GetRelationTo(Box(Range_T<double>(-2, 0), Range_T<double>(-1, 2)), 0), k_Intersecting);
+  EXPECT_EQ(upper.GetRelationTo(Triangle(Point(-3, -1), Point(3, -1), Point(0, 5)), 0), k_ThisInsideOther);
+  EXPECT_EQ(upper.GetRelationTo(Point(0, 1), 0), k_Intersecting);
+  EXPECT_EQ(upper.GetRelationTo(Point(0, -1), 0), k_NoIntersection);
+}
+
+TEST(ArcPairs, Contains) {
+  struct Case {
+    const char* name;
+    Arc arc, other;
+    bool expected;
+  };
+  const Arc quarter_arc = CcwArc(kO, 1, 0, 90);
+  const Case cases[] = {
+      {"itself", quarter_arc, quarter_arc, true},
+      {"a sub-arc in the middle", quarter_arc, CcwArc(kO, 1, 20, 70), true},
+      // Meeting this arc's start at its own start is not passing over it.
+      {"a sub-arc from this arc's start", quarter_arc, CcwArc(kO, 1, 0, 45), true},
+      {"a sub-arc to this arc's end", quarter_arc, CcwArc(kO, 1, 45, 90), true},
+      {"a reversed sub-arc from the start", quarter_arc, CcwArc(kO, 1, 0, 45).GetReversed(), true},
+      {"the long way round between inner points", quarter_arc, CcwArc(kO, 1, 80, 10), false},
+      {"sticking out at the end", quarter_arc, CcwArc(kO, 1, 45, 120), false},
+      {"a point on it", Arc(Point(0, 0), Point(4, 0)), Arc(Point(1, 0)), true},
+      {"straight against curved", quarter_arc, Arc(Point(1, 0), Point(0, 1)), false},
+      {"a full circle holds any arc of it", Arc(Circumference(kO, 1), k_Azimuth_0, k_CCW), CcwArc(kO, 1, 300, 10),
+       true},
+      {"straight in straight", Arc(Point(0, 0), Point(4, 0)), Arc(Point(0, 0), Point(2, 0)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.arc.Contains(c.other, 1e-9), c.expected);
+  }
+}
+
+// Closed contours for the parity test.
+std::vector<Arc> CircleContour(double r) {
+  return {CcwArc(kO, r, 0, 180), CcwArc(kO, r, 180, 360)};
+}
+
+// A C-shaped ring: outer polygon of radius 2, inner of radius 1, joined by a
+// slit at azimuth 0. The hole around the origin is outside the region.
+std::vector<Arc> SlitRing(int n) {
+  std::vector<Point> outer, inner;
+  for (int i = 0; i < n; ++i) {
+    const double a = (i + 0.5) * 2 * k_Pi / n;
+    outer.emplace_back(2 * std::cos(a), 2 * std::sin(a));
+    inner.emplace_back(std::cos(a), std::sin(a));
+  }
+  std::vector<Arc> arcs;
+  for (int i = 0; i + 1 < n; ++i) arcs.emplace_back(outer[i], outer[i + 1]);
+  arcs.emplace_back(outer.back(), inner.back());
+  for (int i = n - 1; i > 0; --i) arcs.emplace_back(inner[i], inner[i - 1]);
+  arcs.emplace_back(inner.front(), outer.front());
+  return arcs;
+}
+
+TEST(ArcPairs, PointInsideArcContour) {
+  const std::vector<Arc> circle = CircleContour(1);
+  EXPECT_TRUE(IsPointInsideArcContour_G(circle, Point(0.1, 0.2), 0));
+  EXPECT_FALSE(IsPointInsideArcContour_G(circle, Point(0.9, 0.9), 0));
+  EXPECT_FALSE(IsPointInsideArcContour_G(circle, Point(5, 0), 0));
+  const std::vector<Arc> ring = SlitRing(64);
+  EXPECT_TRUE(IsPointInsideArcContour_G(ring, Point(0, 1.5), 1e-9));
+  EXPECT_FALSE(IsPointInsideArcContour_G(ring, Point(0, 0), 1e-9));
+}
+
+// Every probe from the centre of the ring passes within the accuracy of an
+// inner vertex, so no probe decides; the winding number (0 around the hole)
+// must answer, not a fixed "inside".
+TEST(ArcPairs, PointInsideArcContourWhenNoProbeDecides) {
+  const std::vector<Arc> ring = SlitRing(64);
+  AssertRecorder asserts;
+  EXPECT_FALSE(IsPointInsideArcContour_G(ring, Point(0, 0), 0.1));
+  EXPECT_TRUE(IsPointInsideArcContour_G(ring, Point(0.02, 1.5), 0.1));
+  EXPECT_EQ(asserts.Count(), 0u);
+}
+
+TEST(ArcPairs, TreeLookups) {
+  const std::vector<Arc> arcs = {CcwArc(kO, 1, 0, 90), Arc(Point(3, 0), Point(4, 0)), CcwArc(Point(5, 5), 1, 0, 180)};
+  const ArcTree tree(arcs, false);
+  const Arc near_copy(arcs[0].GetStartEndSegment(), arcs[0].GetHeight() + Unit(1e-10));
+  const OptionalValue_T<Arc> found = near_copy.FindInTree(tree, 1e-9);
+  ASSERT_TRUE(found.m_Success);
+  EXPECT_EQ(found.m_Value, arcs[0]);
+  // The reversed arc has another chord: only FindEqualInTree finds it (reversed).
+  const Arc reversed = arcs[2].GetReversed();
+  EXPECT_FALSE(reversed.FindInTree(tree, 1e-9).m_Success);
+  const OptionalValue_T<Arc> equal = reversed.FindEqualInTree(tree, 1e-9);
+  ASSERT_TRUE(equal.m_Success);
+  EXPECT_EQ(equal.m_Value, reversed);
+  EXPECT_FALSE(Arc(Point(3, 1), Point(4, 1)).FindEqualInTree(tree, 1e-9).m_Success);
+
+  PointTree points(std::vector<Point>{Point(10, 10), Point(3.5, 1e-10)}, false);
+  EXPECT_TRUE(arcs[1].IntersectsAnyPointOf(points, 1e-9));
+  EXPECT_FALSE(arcs[0].IntersectsAnyPointOf(points, 1e-9));
+}
+
+}  // namespace
+}  // namespace geom

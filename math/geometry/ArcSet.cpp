@@ -1,0 +1,641 @@
+// Arc sets: splitting arcs at points, snapping sets together, crossings of
+// sets, the mutual splitting of two sets, chaining, and the parity test.
+#include "math/geometry/ArcSet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/PointSearch.h"
+#include "math/geometry/SegmentChains.h"
+
+namespace geom {
+
+namespace {
+
+bool IsFinite(const Point& p) { return std::isfinite(p.m_X) && std::isfinite(p.m_Y); }
+
+// How far to grow an arc's exact box so that it holds everything the tolerant
+// tests may count as meeting the arc: twice the accuracy plus rounding.
+Box GrownBox(const Arc& a, const Unit& accuracy) {
+  const Box b = a.GetBBox();
+  if (b.IsEmpty()) return b;
+  return b.GetExpanded(accuracy.GetAbs() * 2.0 + b.GetEpsilon() * 4.0);
+}
+
+bool IsUsable(const Box& b) {
+  return !b.IsEmpty() && std::isfinite(b.GetMinX()) && std::isfinite(b.GetMaxX()) && std::isfinite(b.GetMinY()) &&
+         std::isfinite(b.GetMaxY());
+}
+
+// The pairs of boxes that overlap, by a sort and sweep along x: (i, j) with i
+// from `a` and j from `b`, or, when `b` is null, i < j within `a`. Sorted
+// lexicographically, so callers visit them in the order of a double loop.
+// Boxes that are empty or not finite are compared with every other box.
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+  struct Item {
+    double m_MinX;
+    int m_Set;
+    size_t m_Index;
+  };
+  std::vector<Item> items;
+  std::vector<std::pair<size_t, size_t>> pairs;
+  std::vector<size_t> odd[2];
+  const std::vector<Box>* sets[2] = {&a, b ? b : &a};
+  const int set_count = b ? 2 : 1;
+  for (int s = 0; s < set_count; ++s)
+    for (size_t i = 0; i < sets[s]->size(); ++i) {
+      const Box& box = (*sets[s])[i];
+      if (IsUsable(box)) items.push_back({box.GetMinX(), s, i});
+      else odd[s].push_back(i);
+    }
+  std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+    if (x.m_MinX != y.m_MinX) return x.m_MinX < y.m_MinX;
+    if (x.m_Set != y.m_Set) return x.m_Set < y.m_Set;
+    return x.m_Index < y.m_Index;
+  });
+  auto add = [&](int set, size_t i, size_t j) {
+    if (!b) pairs.emplace_back(std::min(i, j), std::max(i, j));
+    else if (set == 0) pairs.emplace_back(i, j);
+    else pairs.emplace_back(j, i);
+  };
+  std::vector<size_t> active[2];
+  for (const Item& item : items) {
+    const Box& box = (*sets[item.m_Set])[item.m_Index];
+    for (int s = 0; s < set_count; ++s) {
+      std::vector<size_t>& list = active[s];
+      size_t kept = 0;
+      for (size_t k = 0; k < list.size(); ++k) {
+        const Box& other = (*sets[s])[list[k]];
+        if (other.GetMaxX() < item.m_MinX) continue;  // left behind for good
+        list[kept++] = list[k];
+        if (b && s == item.m_Set) continue;
+        if (other.GetMinY() <= box.GetMaxY() && box.GetMinY() <= other.GetMaxY()) add(item.m_Set, item.m_Index, list[k]);
+      }
+      list.resize(kept);
+    }
+    active[item.m_Set].push_back(item.m_Index);
+  }
+  // The odd ones against everything.
+  for (int s = 0; s < set_count; ++s)
+    for (size_t i : odd[s]) {
+      const std::vector<Box>& others = b ? *sets[1 - s] : a;
+      for (size_t j = 0; j < others.size(); ++j) {
+        if (!b && j == i) continue;
+        add(s, i, j);
+      }
+    }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
+
+std::vector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
+  std::vector<Box> boxes;
+  boxes.reserve(arcs.size());
+  for (const Arc& a : arcs) boxes.push_back(GrownBox(a, accuracy));
+  return boxes;
+}
+
+// Points sorted by x for box queries that hand back the points in their
+// original order (so results match a walk over the whole list).
+class PointIndex {
+public:
+  explicit PointIndex(const std::vector<Point>& points) : m_Points(points) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (IsFinite(points[i])) m_ByX.emplace_back(points[i].m_X, i);
+      else m_Odd.push_back(i);
+    }
+    std::sort(m_ByX.begin(), m_ByX.end());
+  }
+  // The points inside the box (and the non-finite ones), in list order.
+  std::vector<size_t> FindIn(const Box& box) const {
+    std::vector<size_t> ids = m_Odd;
+    if (IsUsable(box)) {
+      auto it = std::lower_bound(m_ByX.begin(), m_ByX.end(), std::make_pair(box.GetMinX(), size_t{0}));
+      for (; it != m_ByX.end() && it->first <= box.GetMaxX(); ++it)
+        if (box.GetYRange().Contains(m_Points[it->second].m_Y)) ids.push_back(it->second);
+    } else if (!box.IsEmpty()) {
+      for (const auto& e : m_ByX) ids.push_back(e.second);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  std::vector<Point> PointsIn(const Box& box) const {
+    std::vector<Point> ret;
+    for (size_t i : FindIn(box)) ret.push_back(m_Points[i]);
+    return ret;
+  }
+
+private:
+  const std::vector<Point>& m_Points;
+  std::vector<std::pair<double, size_t>> m_ByX;
+  std::vector<size_t> m_Odd;
+};
+
+// A chord key that is the same for a chord and its reverse.
+std::pair<Point, Point> ChordKey(const Arc& a) {
+  const Point& s = a.GetStart();
+  const Point& e = a.GetEnd();
+  return e < s ? std::make_pair(e, s) : std::make_pair(s, e);
+}
+
+bool HasFiniteChord(const Arc& a) { return IsFinite(a.GetStart()) && IsFinite(a.GetEnd()); }
+
+std::vector<Arc> SegmentsToArcs(const std::vector<Segment>& segments) {
+  std::vector<Arc> ret;
+  ret.reserve(segments.size());
+  for (const Segment& s : segments) ret.emplace_back(s);
+  return ret;
+}
+
+}  // namespace
+
+// Boxes and the parity test
+
+Box GetBox_G(const std::vector<Arc>& arcs) {
+  Box box;
+  for (const Arc& a : arcs) box = box.IsEmpty() ? a.GetBBox() : box.GetUnion(a.GetBBox());
+  return box;
+}
+
+namespace {
+
+// The crossings of one arc with the probe segment: 0, 1 or 2, or -1 when
+// the probe touches the arc in a way that says nothing.
+int CountProbeCrossings(const Arc& a, const Segment& s, const Unit& accuracy) {
+  if (!a.IntersectsWith(s, accuracy)) return 0;
+  if (a.IntersectsWith(s.GetStart(), accuracy) || a.IntersectsWith(s.GetEnd(), accuracy)) return -1;
+  if (s.IntersectsWith(a.GetStart(), accuracy) || s.IntersectsWith(a.GetEnd(), accuracy)) return -1;
+  const Arc::SegmentPair x = a.GetIntersectionsWith(s, accuracy);
+  if (!x.first.m_Success) return 0;
+  if (x.second.m_Success) return 2;
+  if (!x.first.m_Value.IsPoint(accuracy)) return -1;
+  const Line line = s.GetLine();
+  return line.IntersectsWith(a.GetStartEndSegment(), k_NullUnit) ? 1 : -1;
+}
+
+// Four times the winding number of the closed arcs around p, from their quadrant counts,
+// tried in a few turned frames when an end lies on an axis through p.
+OptionalValue_T<int> GetWindingNumber(const std::vector<Arc>& arcs, const Point& p) {
+  static const double k_Turns[] = {0.0, 0.3819660112501051, 1.1755705045849463, 2.0943951023931953, 2.718281828459045};
+  for (double turn : k_Turns) {
+    int sum = 0;
+    bool decided = true;
+    for (const Arc& a : arcs) {
+      const Arc moved = turn == 0.0 ? a : a.GetRotated(p, Angle(k_Radians, turn));
+      // Exact counts: p lies off the contour, so only an end exactly on an
+      // axis through p leaves a count open (and a turned frame avoids it).
+      const OptionalValue_T<int> q = moved.GetQuadrantCrossingsAround(p, k_NullUnit);
+      if (!q.m_Success) {
+        decided = false;
+        break;
+      }
+      sum += q.m_Value;
+    }
+    if (decided) return sum;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, const Unit& accuracy) {
+  QUO_ASSERT_TEXT(!IntersectStlAndObject_T(arcs, p, accuracy), "!IntersectStlAndObject_T (arcs, p, accuracy)");
+  if (arcs.empty()) return false;
+  const Box b = GetBox_G(arcs).GetExpanded(accuracy);
+  if (!b.Contains(p)) return false;
+  const double grow = std::max(b.GetWidth(), b.GetHeight());
+  const Box probe_area = b.GetExpanded(grow).GetScaledAboutCenter(3.0);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const Point q = probe_area.GetRandomPoint();
+    if (b.Contains(q)) continue;
+    const Segment probe(p, q);
+    int count = 0;
+    bool decided = true;
+    for (const Arc& a : arcs) {
+      const int c = CountProbeCrossings(a, probe, accuracy);
+      if (c < 0) {
+        decided = false;
+        break;
+      }
+      count += c;
+    }
+    if (decided) return count % 2 == 1;
+  }
+  // No probe decided (p lies level with many vertices, or on the contour):
+  // the winding number decides instead of a fixed answer.
+  const OptionalValue_T<int> winding = GetWindingNumber(arcs, p);
+  if (winding.m_Success) return winding.m_Value != 0;
+  QUO_ASSERT_TEXT(false, "There is something to do here!");
+  return false;
+}
+
+// Splitting one arc
+
+std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
+  if (points.empty()) return {*this};
+  if (m_Height == k_NullUnit) return SegmentsToArcs(m_Chord.Split(points));
+  const Point center = GetCenter();
+  const int dir = GetOrientation();
+  std::vector<Point> inner;
+  inner.reserve(points.size() + 2);
+  for (const Point& p : points)
+    if (IsFullCircle() || IsInAngularSpan_G(p, center, GetStart(), GetEnd(), dir)) inner.push_back(p);
+  std::sort(inner.begin(), inner.end(), ArcPointOrder(*this));
+  std::vector<Point> ends;
+  ends.reserve(inner.size() + 2);
+  ends.push_back(GetStart());
+  AppendTo_T(ends, inner);
+  ends.push_back(GetEnd());
+  EraseAdjacentDuplicatePoints_T(ends);
+  if (ends.size() <= 2) return {*this};
+  QUO_ASSERT_TEXT(ends.front() == GetStart() && ends.back() == GetEnd(),
+                  "ends.front() == GetStart() && ends.back() == GetEnd()");
+  std::vector<Arc> ret;
+  ret.reserve(ends.size() - 1);
+  for (size_t j = 0; j + 1 < ends.size(); ++j) {
+    const Arc a(Segment(ends[j], ends[j + 1]), dir, center);
+    QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
+                    "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");
+    ret.push_back(a);
+  }
+  QUO_ASSERT_TEXT(ret.front().GetStart() == GetStart(), "ret.front().GetStart() == GetStart()");
+  QUO_ASSERT_TEXT(ret.back().GetEnd() == GetEnd(), "ret.back().GetEnd() == GetEnd()");
+  return ret;
+}
+
+namespace {
+
+// The pieces between consecutive framed points, on the arc's circle in its
+// direction; a piece within the accuracy of straight becomes straight.
+std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, const Unit& accuracy) {
+  QUO_ASSERT_TEXT(ends.front() == arc.GetStart() && ends.back() == arc.GetEnd(),
+                  "ends.front() == GetStart() && ends.back() == GetEnd()");
+  const Point center = arc.GetCenter();
+  const int dir = arc.GetOrientation();
+  std::vector<Arc> ret;
+  ret.reserve(ends.size() - 1);
+  for (size_t j = 0; j + 1 < ends.size(); ++j) {
+    Arc a(Segment(ends[j], ends[j + 1]), dir, center);
+    if (a.GetHeight().GetAbs() <= accuracy) a = Arc(Segment(ends[j], ends[j + 1]));
+    QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
+                    "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");
+    QUO_ASSERT_TEXT(!a.IsCircumference(nullptr), "!a.IsCircumference(NULL)");
+    ret.push_back(a);
+  }
+  QUO_ASSERT_TEXT(ret.front().GetStart() == arc.GetStart(), "ret.front().GetStart() == GetStart()");
+  QUO_ASSERT_TEXT(ret.back().GetEnd() == arc.GetEnd(), "ret.back().GetEnd() == GetEnd()");
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
+  return ret;
+}
+
+}  // namespace
+
+std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accuracy) const {
+  if (points.empty()) return {*this};
+  if (IsSegment(accuracy)) return SegmentsToArcs(m_Chord.Split(points, accuracy));
+  if (IsFullCircle()) {
+    Point opposite = GetStart() + (GetCenter() - GetStart()) * 2.0;
+    const OptionalValue_T<Point> near = Point::FindNearestInList(opposite, points, accuracy);
+    if (near.m_Success) opposite = near.m_Value;
+    const int dir = GetOrientation();
+    const Point center = GetCenter();
+    std::vector<Arc> ret = Arc(Segment(GetStart(), opposite), dir, center).Split(points, accuracy);
+    AppendTo_T(ret, Arc(Segment(opposite, GetStart()), dir, center).Split(points, accuracy));
+    QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
+    return ret;
+  }
+  const Unit bound = accuracy + accuracy.GetEpsilon();
+  std::vector<Point> inner;
+  inner.reserve(points.size() + 2);
+  for (const Point& p : points)
+    if (GetDistanceTo(p, bound) <= accuracy && IsInSpan(p, k_NullUnit)) inner.push_back(p);
+  std::sort(inner.begin(), inner.end(), ArcPointOrder(*this));
+  std::vector<Point> ends;
+  ends.reserve(inner.size() + 2);
+  ends.push_back(GetStart());
+  AppendTo_T(ends, inner);
+  ends.push_back(GetEnd());
+  EraseAdjacentDuplicatePoints_T(ends);
+  if (ends.size() <= 2) return {*this};
+  return MakePieces(*this, ends, accuracy);
+}
+
+OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, const Unit& accuracy) const {
+  const Box grown = GetBBox().GetExpanded(accuracy);
+  if (!grown.OverlapsWith(tree.GetBBox()) || !IntersectsAnyPointOf(tree, accuracy))
+    return OptionalValue_T<std::vector<Arc>>(false, {*this});
+  if (IsSegment(k_NullUnit)) {
+    const OptionalValue_T<std::vector<Segment>> s = m_Chord.SplitAtPoints(tree, accuracy);
+    if (!s.m_Success) return OptionalValue_T<std::vector<Arc>>(false, {*this});
+    return OptionalValue_T<std::vector<Arc>>(true, SegmentsToArcs(s.m_Value));
+  }
+  const Unit bound = accuracy + accuracy.GetEpsilon();
+  std::vector<Point> inner;
+  for (auto it = tree.BeginInBox(grown, 1); it != tree.End(); ++it) {
+    const Point& p = *it;
+    if (!grown.Contains(p) || !IntersectsWith(p, accuracy)) continue;
+    if (GetDistanceTo(p, bound) > accuracy || !IsInSpan(p, accuracy * 2.0)) continue;
+    inner.push_back(p);
+  }
+  std::sort(inner.begin(), inner.end(), ArcPointOrder(*this));
+  std::vector<Point> ends;
+  ends.reserve(inner.size() + 2);
+  ends.push_back(GetStart());
+  AppendTo_T(ends, inner);
+  ends.push_back(GetEnd());
+  EraseAdjacentDuplicatePoints_T(ends);
+  if (ends.size() <= 2) return OptionalValue_T<std::vector<Arc>>(false, {*this});
+  std::vector<Arc> pieces = MakePieces(*this, ends, accuracy);
+  const bool cut = !(pieces.size() == 1 && pieces.front() == *this);
+  return OptionalValue_T<std::vector<Arc>>(cut, cut ? pieces : std::vector<Arc>{*this});
+}
+
+// End points and snapping
+
+std::vector<Point> GetArcEndPoints_G(const std::vector<Arc>& arcs, bool unique) {
+  std::vector<Point> ret;
+  ret.reserve(arcs.size() * 2);
+  for (const Arc& a : arcs) {
+    ret.push_back(a.GetStart());
+    ret.push_back(a.GetEnd());
+  }
+  if (unique) {
+    std::vector<Point> finite, odd;
+    for (const Point& p : ret) (IsFinite(p) ? finite : odd).push_back(p);
+    std::sort(finite.begin(), finite.end());
+    EraseAdjacentDuplicatePoints_T(finite);
+    AppendTo_T(finite, odd);
+    return finite;
+  }
+  return ret;
+}
+
+std::vector<Point> GetSortedArcEndPoints_G(const std::vector<Arc>& arcs) { return GetArcEndPoints_G(arcs, true); }
+
+std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
+                                    const Unit& accuracy, bool* changed) {
+  if (points.empty()) return arcs;
+  const PointIndex index(points);
+  const Unit reach = accuracy.GetAbs() * 2.0;
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  for (const Arc& a : arcs) {
+    // Only points near an end can take it; the others are left out of the
+    // search, which does not change its answer.
+    const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
+    const Box near_end = a.GetEnd().GetBBox().GetExpanded(reach + a.GetEnd().GetEpsilon());
+    std::vector<size_t> ids = index.FindIn(near_start);
+    AppendTo_T(ids, index.FindIn(near_end));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.empty()) {
+      ret.push_back(a);
+      continue;
+    }
+    std::vector<Point> near;
+    near.reserve(ids.size());
+    for (size_t i : ids) near.push_back(points[i]);
+    bool moved = false;
+    ret.push_back(a.SnapToPoints(near, accuracy, &moved));
+    if (moved && changed) *changed = true;
+  }
+  return ret;
+}
+
+namespace {
+
+// Arcs grouped by chord (either direction), for the snapping of heights.
+class ChordIndex {
+public:
+  void Add(const Arc& a) {
+    if (HasFiniteChord(a)) m_ByChord[ChordKey(a)].push_back(a);
+  }
+  // The arcs over the arc's chord or its reverse, in the order they were added.
+  const std::vector<Arc>* Find(const Arc& a) const {
+    if (!HasFiniteChord(a)) return nullptr;
+    const auto it = m_ByChord.find(ChordKey(a));
+    return it == m_ByChord.end() ? nullptr : &it->second;
+  }
+
+private:
+  std::map<std::pair<Point, Point>, std::vector<Arc>> m_ByChord;
+};
+
+Arc SnapToIndexed(const Arc& a, const ChordIndex& index, const Unit& accuracy, bool* changed) {
+  const std::vector<Arc>* same = index.Find(a);
+  if (!same) return a;
+  bool replaced = false;
+  const Arc ret = a.SnapToArcs(*same, accuracy, &replaced);
+  if (replaced && changed) *changed = true;
+  return ret;
+}
+
+}  // namespace
+
+std::vector<Arc> SnapArcsToArcs_G(const std::vector<Arc>& arcs, const std::vector<Arc>& others,
+                                  const Unit& accuracy, bool* changed) {
+  ChordIndex index;
+  for (const Arc& o : others) index.Add(o);
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  for (const Arc& a : arcs) ret.push_back(SnapToIndexed(a, index, accuracy, changed));
+  return ret;
+}
+
+std::vector<Arc> SnapArcsToEachOther_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
+  ChordIndex index;
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  for (const Arc& a : arcs) {
+    ret.push_back(SnapToIndexed(a, index, accuracy, changed));
+    index.Add(ret.back());
+  }
+  return ret;
+}
+
+std::vector<Arc> NormalizeArcSet_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
+  const std::vector<Point> ends = GetArcEndPoints_G(arcs, true);
+  const std::vector<Point> meeting = GetCoincidentPoints_G(ends, accuracy);
+  bool any = false;
+  const std::vector<Arc> snapped = SnapArcsToPoints_G(arcs, meeting, accuracy, &any);
+  std::vector<Arc> ret = SnapArcsToEachOther_G(snapped, accuracy, &any);
+  if (any && changed) *changed = true;
+  return ret;
+}
+
+std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vector<Arc>& b, const Unit& accuracy,
+                                      bool* changed) {
+  const std::vector<Arc> to_points = SnapArcsToPoints_G(a, GetSortedArcEndPoints_G(b), accuracy, changed);
+  return SnapArcsToArcs_G(to_points, b, accuracy, changed);
+}
+
+void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
+  const std::vector<Point> meeting =
+      GetCoincidentPoints_G(GetSortedArcEndPoints_G(a), GetSortedArcEndPoints_G(b), accuracy);
+  if (!meeting.empty()) {
+    a = SnapArcsToPoints_G(a, meeting, accuracy, changed);
+    b = SnapArcsToPoints_G(b, meeting, accuracy, changed);
+  }
+  a = SnapArcsToArcs_G(a, b, accuracy, changed);
+}
+
+// Crossings
+
+std::vector<Arc> GetIntersectionsWithSet_G(const Arc& arc, const std::vector<Arc>& arcs, const Unit& accuracy) {
+  std::vector<Arc> ret;
+  for (const Arc& other : arcs) AppendTo_T(ret, ToArcVector_G(arc.GetIntersectionsWith(other, accuracy)));
+  return ret;
+}
+
+namespace {
+
+// Whether the part is anything but a point that is exactly an end of both arcs.
+bool IsInnerCrossing(const Arc& part, const Arc& a1, const Arc& a2, const Unit& accuracy) {
+  Point p;
+  if (!part.IsPoint(accuracy, &p)) return true;
+  return !a1.IsEndPoint(p, k_NullUnit) || !a2.IsEndPoint(p, k_NullUnit);
+}
+
+}  // namespace
+
+bool HasInnerCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy) {
+  if (arcs.size() < 2) return false;
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(arcs, accuracy), nullptr)) {
+    if (!arcs[i].IntersectsWith(arcs[j], accuracy)) continue;
+    for (const Arc& part : ToArcVector_G(arcs[i].GetIntersectionsWith(arcs[j], accuracy)))
+      if (IsInnerCrossing(part, arcs[i], arcs[j], accuracy)) return true;
+  }
+  return false;
+}
+
+std::vector<Arc> GetSelfIntersections_G(const std::vector<Arc>& arcs, const Unit& accuracy) {
+  std::vector<Arc> ret;
+  if (!HasInnerCrossings_G(arcs, accuracy)) return ret;
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(arcs, accuracy), nullptr))
+    AppendTo_T(ret, ToArcVector_G(arcs[i].GetIntersectionsWith(arcs[j], accuracy)));
+  return ret;
+}
+
+// Splitting sets
+
+std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
+                                     const Unit& accuracy, bool* changed) {
+  if (points.empty()) return arcs;
+  const Box all = GetBox_G(points).GetExpanded(accuracy);
+  const PointIndex index(points);
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  for (const Arc& a : arcs) {
+    if (!a.GetBBox().OverlapsWith(all)) {
+      ret.push_back(a);
+      continue;
+    }
+    // Points farther than the accuracy from the arc take no part in its cut,
+    // so only those near its box are handed on. Some arcs change as soon as
+    // any point is given (a full circle is halved, a nearly straight arc
+    // straightened), so a far point stands in when none is near.
+    std::vector<Point> near = index.PointsIn(GrownBox(a, accuracy));
+    if (near.empty()) near.push_back(points.front());
+    const std::vector<Arc> pieces = a.Split(near, accuracy);
+    if (pieces.size() > 1 && changed) *changed = true;
+    AppendTo_T(ret, pieces);
+  }
+  return ret;
+}
+
+std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
+  const std::vector<Arc> parts = GetSelfIntersections_G(arcs, accuracy);
+  const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
+  return SplitArcsAtPoints_G(arcs, points, accuracy, changed);
+}
+
+void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
+  bool any = false;
+  SnapArcSetsMutually_G(a, b, accuracy, &any);
+  bool cut = false;
+  std::vector<Arc> parts;
+  const std::vector<Box> boxes_b = GrownBoxes(b, accuracy);
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(a, accuracy), &boxes_b))
+    AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
+  if (!parts.empty()) {
+    const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
+    a = SnapArcsToPoints_G(a, points, accuracy, &cut);
+    b = SnapArcsToPoints_G(b, points, accuracy, &cut);
+    a = SplitArcsAtPoints_G(a, points, accuracy, &cut);
+    b = SplitArcsAtPoints_G(b, points, accuracy, &cut);
+  }
+  if (cut) SnapArcSetsMutually_G(a, b, accuracy, &any);
+  a = RemovePointArcs_G(a, &any);
+  b = RemovePointArcs_G(b, &any);
+  if ((any || cut) && changed) *changed = true;
+}
+
+std::pair<std::vector<Point>, std::vector<Point>> GetMutualSplitPoints_G(const Arc& a1, const Arc& a2,
+                                                                         const Unit& accuracy) {
+  const std::vector<Arc> parts = ToArcVector_G(a1.GetIntersectionsWith(a2, accuracy));
+  std::pair<std::vector<Point>, std::vector<Point>> ret;
+  for (auto [arc, list] : {std::make_pair(&a1, &ret.first), std::make_pair(&a2, &ret.second)}) {
+    list->push_back(arc->GetStart());
+    list->push_back(arc->GetEnd());
+    for (const Arc& part : parts) list->push_back(part.GetStart());
+    std::sort(list->begin(), list->end(), ArcPointOrder(*arc));
+    EraseAdjacentEqualPoints_T(*list, accuracy);
+  }
+  return ret;
+}
+
+// Chaining
+
+OptionalValue_T<std::vector<Arc>> ChainArcs_G(const std::vector<Arc>& arcs, int open_closed, const Unit& accuracy) {
+  if (IsPolyArcSequence_G(arcs, open_closed)) return OptionalValue_T<std::vector<Arc>>(true, arcs);
+  std::vector<Arc> ret;
+  ret.reserve(arcs.size());
+  ret.push_back(arcs.back());
+  ArcTree tree;
+  for (size_t i = 0; i + 1 < arcs.size(); ++i) tree.Insert(arcs[i]);
+  bool reversed_once = false;
+  while (!tree.IsEmpty()) {
+    const Point cur_vertex = ret.back().GetEnd();
+    const Box query(cur_vertex, accuracy * 2.0);
+    auto found = tree.End();
+    for (auto it = tree.BeginInBox(query, 1); it != tree.End(); ++it) {
+      if (it->IsEndPoint(cur_vertex, accuracy)) {
+        found = it;
+        break;
+      }
+    }
+    if (found == tree.End()) {
+      if (open_closed == k_Closed || reversed_once) return OptionalValue_T<std::vector<Arc>>(false, {});
+      ret = ReversePolyArcSequence_G(ret);
+      reversed_once = true;
+      continue;
+    }
+    Arc next = *found;
+    tree.Erase(found);
+    if (!next.GetStart().IsEqualTo(cur_vertex, accuracy) || next.GetStart().GetDistanceSquareTo(cur_vertex) >
+                                                                 next.GetEnd().GetDistanceSquareTo(cur_vertex))
+      next = next.GetReversed();
+    const Point joint = GetMiddlePoint_G(cur_vertex, next.GetStart());
+    ret.back() = ret.back().SnapToPoint(joint, accuracy);
+    next = next.SnapToPoint(joint, accuracy);
+    QUO_ASSERT_TEXT(next.GetStart().IsEqualTo(cur_vertex, accuracy), "a.GetStart().IsEqualTo (cur_vertex, accuracy)");
+    ret.push_back(next);
+  }
+  if (open_closed == k_Closed) {
+    if (!ret.back().GetEnd().IsEqualTo(ret.front().GetStart(), accuracy))
+      return OptionalValue_T<std::vector<Arc>>(false, {});
+    const Point joint = GetMiddlePoint_G(ret.back().GetEnd(), ret.front().GetStart());
+    ret.back() = ret.back().SnapToPoint(joint, accuracy);
+    ret.front() = ret.front().SnapToPoint(joint, accuracy);
+    QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
+  } else {
+    QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
+  }
+  return OptionalValue_T<std::vector<Arc>>(true, ret);
+}
+
+}  // namespace geom

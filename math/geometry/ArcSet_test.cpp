@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iomanip>
+#include <random>
+
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/ArcSet.h"
+
+namespace geom {
+namespace {
+
+const Point kO(0, 0);
+
+Arc CcwArc(const Point& c, double r, double a, double b) {
+  return Arc(Circumference(c, r), Azimuth(k_Degrees, a), Azimuth(k_Degrees, b), k_CCW);
+}
+
+// A closed contour through the points with random bulges (seeded).
+std::vector<Arc> RandomContour(std::mt19937& rng, const Point& centre, double radius, int n) {
+  std::uniform_real_distribution<double> jitter(0.75, 1.0), bulge(-0.25, 0.25);
+  std::vector<Point> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * k_Pi * i / n;
+    const double r = radius * jitter(rng);
+    pts.emplace_back(centre.m_X + r * std::cos(a), centre.m_Y + r * std::sin(a));
+  }
+  std::vector<Arc> arcs;
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
+  }
+  return arcs;
+}
+
+TEST(ArcSet, SplitOneArc) {
+  const Arc upper = CcwArc(kO, 1, 0, 180);
+  const Arc full(Circumference(kO, 1), k_Azimuth_0, k_CCW);
+  EXPECT_EQ(upper.Split(std::vector<Point>{}), std::vector<Arc>{upper});
+  EXPECT_EQ(upper.Split(std::vector<Point>{upper.GetStart(), upper.GetEnd()}), std::vector<Arc>{upper});
+  EXPECT_EQ(upper.Split(std::vector<Point>{Point(0, -1)}), std::vector<Arc>{upper});  // outside the span
+  EXPECT_EQ(full.Split(std::vector<Point>{}), std::vector<Arc>{full});
+
+  // Two points in the span, given out of order: three pieces in order along it.
+  const Point top(0, 1), left(-std::sqrt(0.5), std::sqrt(0.5));
+  const std::vector<Arc> pieces = upper.Split(std::vector<Point>{left, top});
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_TRUE(IsPolyArcSequence_G(pieces, k_Open));
+  EXPECT_EQ(pieces[0].GetEnd(), top);
+  EXPECT_EQ(pieces[1].GetEnd(), left);
+  double total = 0;
+  for (const Arc& a : pieces) total += a.GetLength().GetValue();
+  EXPECT_NEAR(total, k_Pi, 1e-12);
+
+  // With an accuracy: a full circle is halved when points are given, even far ones.
+  const std::vector<Arc> halves = full.Split(std::vector<Point>{Point(5, 5)}, 1e-9);
+  ASSERT_EQ(halves.size(), 2u);
+  EXPECT_TRUE(IsPolyArcSequence_G(halves, k_Closed));
+  EXPECT_EQ(halves[0].GetEnd(), Point(-1, 0));
+  // A point near the arc (within the accuracy) cuts it there, as given.
+  const Point near_top(1e-10, 1 + 1e-10);
+  const std::vector<Arc> cut = upper.Split(std::vector<Point>{near_top}, 1e-9);
+  ASSERT_EQ(cut.size(), 2u);
+  EXPECT_EQ(cut[0].GetEnd(), near_top);
+  EXPECT_EQ(upper.Split(std::vector<Point>{Point(0, 1.1)}, 1e-9), std::vector<Arc>{upper});
+}
+
+TEST(ArcSet, SplitAtTreePoints) {
+  const Arc upper = CcwArc(kO, 1, 0, 180);
+  const PointTree on(std::vector<Point>{Point(0, 1), Point(7, 7)}, false);
+  const OptionalValue_T<std::vector<Arc>> cut = upper.SplitAtPoints(on, 1e-9);
+  ASSERT_TRUE(cut.m_Success);
+  ASSERT_EQ(cut.m_Value.size(), 2u);
+  EXPECT_EQ(cut.m_Value[0].GetEnd(), Point(0, 1));
+  const PointTree off(std::vector<Point>{Point(0, -1), Point(1, 0)}, false);
+  const OptionalValue_T<std::vector<Arc>> none = upper.SplitAtPoints(off, 1e-9);
+  EXPECT_FALSE(none.m_Success);
+  EXPECT_EQ(none.m_Value, std::vector<Arc>{upper});
+}
+
+TEST(ArcSet, NormalizeMakesNearlyEqualEndsAndHeightsEqual) {
+  const Arc a(Segment(Point(0, 0), Point(1, 0)), 0.2);
+  const Arc b(Segment(Point(1 + 4e-10, 0), Point(2, 1)), -0.1);
+  bool changed = false;
+  const std::vector<Arc> n = NormalizeArcSet_G({a, b}, 1e-9, &changed);
+  EXPECT_TRUE(changed);
+  ASSERT_EQ(n.size(), 2u);
+  EXPECT_EQ(n[0].GetEnd(), n[1].GetStart());
+  EXPECT_EQ(n[0].GetEnd(), Point(1 + 2e-10, 0));
+  // Heights over one chord (either way round) that differ within the accuracy
+  // take the first one's.
+  const Arc c(Segment(Point(0, 0), Point(1, 0)), 0.2 + 5e-10);
+  changed = false;
+  const std::vector<Arc> h = NormalizeArcSet_G({a, c.GetReversed()}, 1e-9, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(h[1], a.GetReversed());
+  changed = false;
+  EXPECT_EQ(NormalizeArcSet_G({a, Arc(Segment(Point(3, 0), Point(4, 0)), 0.1)}, 1e-9, &changed).size(), 2u);
+  EXPECT_FALSE(changed);
+}
+
+TEST(ArcSet, InnerCrossings) {
+  const std::vector<Arc> square = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
+                                   Arc(Point(1, 1), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};
+  EXPECT_FALSE(HasInnerCrossings_G(square, 1e-9));
+  EXPECT_TRUE(GetSelfIntersections_G(square, 1e-9).empty());
+  const std::vector<Arc> eight = {Arc(Point(0, 0), Point(1, 1)), Arc(Point(1, 1), Point(1, 0)),
+                                  Arc(Point(1, 0), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};
+  EXPECT_TRUE(HasInnerCrossings_G(eight, 1e-9));
+  bool changed = false;
+  const std::vector<Arc> split = SplitArcSetAtCrossings_G(eight, 1e-9, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(split.size(), 6u);
+  EXPECT_TRUE(IsPolyArcSequence_G(split, k_Closed));
+  EXPECT_FALSE(HasInnerCrossings_G(split, 1e-9));
+}
+
+TEST(ArcSet, SplitTwoSetsMutually) {
+  std::vector<Arc> a = {Arc(Point(0, 0), Point(2, 2))};
+  std::vector<Arc> b = {CcwArc(Point(2, 0), 1.5, 90, 180)};
+  bool changed = false;
+  SplitArcSetsMutually_G(a, b, 1e-9, &changed);
+  EXPECT_TRUE(changed);
+  // The line crosses the arc twice: both become vertices of both sets.
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(a[0].GetEnd(), b[1].GetEnd());
+  EXPECT_EQ(a[1].GetEnd(), b[0].GetEnd());
+  EXPECT_TRUE(IsPolyArcSequence_G(a, k_Open));
+  EXPECT_TRUE(IsPolyArcSequence_G(b, k_Open));
+
+  std::vector<Arc> c = {Arc(Point(10, 0), Point(11, 0)), Arc(Point(11, 0), Point(11, 0))};
+  std::vector<Arc> d = {CcwArc(kO, 1, 0, 90)};
+  const std::vector<Arc> d_before = d;
+  changed = false;
+  SplitArcSetsMutually_G(c, d, 1e-9, &changed);
+  EXPECT_EQ(c, std::vector<Arc>{Arc(Point(10, 0), Point(11, 0))});  // only the point arc went
+  EXPECT_EQ(d, d_before);
+}
+
+// After mutual splitting, two arcs of the two sets meet only at exactly equal
+// end points: no crossing, overlap or near miss is left inside an arc.
+TEST(ArcSet, MutualSplitLeavesOnlyCommonEndPoints) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> shift(-0.6, 0.6);
+  const double accuracy = 1e-9;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Arc> a = RandomContour(rng, kO, 1.0, 9);
+    std::vector<Arc> b = RandomContour(rng, Point(shift(rng), shift(rng)), 1.0, 7);
+    // Some shared geometry: one edge of b equal to one of a, nearly.
+    b.push_back(Arc(a[2].GetStartEndSegment() + Vector(1e-11, 0), a[2].GetHeight()));
+    SplitArcSetsMutually_G(a, b, accuracy);
+    for (const Arc& x : a) {
+      for (const Arc& y : b) {
+        if (!x.IntersectsWith(y, accuracy)) continue;
+        for (const Arc& part : ToArcVector_G(x.GetIntersectionsWith(y, accuracy))) {
+          Point p;
+          if (x.IsEqualTo(y, accuracy) || x.IsEqualTo(y.GetReversed(), accuracy)) {
+            // A shared edge is the same edge in both sets, exactly.
+            EXPECT_TRUE(x == y || x == y.GetReversed());
+            continue;
+          }
+          ASSERT_TRUE(part.IsPoint(accuracy, &p));
+          EXPECT_TRUE(x.IsEndPoint(p, 0) || y.IsEndPoint(p, 0));
+          const bool common = (p == x.GetStart() || p == x.GetEnd()) && (p == y.GetStart() || p == y.GetEnd());
+          EXPECT_TRUE(common) << std::setprecision(17) << "x " << x.GetStart().m_X << "," << x.GetStart().m_Y << " "
+                              << x.GetEnd().m_X << "," << x.GetEnd().m_Y << " h " << x.GetHeight().GetValue() << "\ny "
+                              << y.GetStart().m_X << "," << y.GetStart().m_Y << " " << y.GetEnd().m_X << ","
+                              << y.GetEnd().m_Y << " h " << y.GetHeight().GetValue() << "\np " << p.m_X << ","
+                              << p.m_Y;
+        }
+      }
+    }
+    EXPECT_TRUE(IsPolyArcSequence_G(a, k_Closed));
+  }
+}
+
+// The plain forms, comparing every pair, that the indexed operations must match.
+namespace plain {
+
+std::vector<Point> CoincidentPoints(const std::vector<Point>& p1, const std::vector<Point>& p2, const Unit& acc) {
+  std::vector<Point> ret;
+  for (const Point& a : p1)
+    for (const Point& b : p2) {
+      if (!(acc.GetSquare() >= a.GetDistanceSquareTo(b))) continue;
+      const Point m = GetMiddlePoint_G(a, b);
+      bool merged = false;
+      for (Point& r : ret)
+        if (acc.GetSquare() >= r.GetDistanceSquareTo(m)) {
+          r = GetMiddlePoint_G(r, m);
+          merged = true;
+        }
+      if (!merged) ret.push_back(m);
+    }
+  return ret;
+}
+
+std::vector<Point> CoincidentPointsInOne(const std::vector<Point>& pts, const Unit& acc) {
+  std::vector<Point> ret;
+  for (size_t i = 0; i < pts.size(); ++i)
+    for (size_t j = i + 1; j < pts.size(); ++j) {
+      if (!(acc.GetSquare() >= pts[i].GetDistanceSquareTo(pts[j]))) continue;
+      const Point m = GetMiddlePoint_G(pts[i], pts[j]);
+      bool merged = false;
+      for (Point& r : ret)
+        if (acc.GetSquare() >= r.GetDistanceSquareTo(m)) {
+          r = GetMiddlePoint_G(r, m);
+          merged = true;
+        }
+      if (!merged) ret.push_back(m);
+    }
+  return ret;
+}
+
+std::vector<Point> MergePoints(const std::vector<Point>& pts, const Unit& acc) {
+  std::vector<Point> ret;
+  bool any = false;
+  for (const Point& p : pts) {
+    bool merged = false;
+    for (Point& r : ret)
+      if (acc.GetSquare() >= r.GetDistanceSquareTo(p)) {
+        r = GetMiddlePoint_G(r, p);
+        merged = any = true;
+        break;
+      }
+    if (!merged) ret.push_back(p);
+  }
+  return any ? MergePoints(ret, acc) : ret;
+}
+
+std::vector<Arc> SnapToPoints(const std::vector<Arc>& arcs, const std::vector<Point>& pts, const Unit& acc) {
+  if (pts.empty()) return arcs;
+  std::vector<Arc> ret;
+  for (const Arc& a : arcs) ret.push_back(a.SnapToPoints(pts, acc));
+  return ret;
+}
+
+std::vector<Arc> SnapToArcs(const std::vector<Arc>& arcs, const std::vector<Arc>& others, const Unit& acc) {
+  std::vector<Arc> ret;
+  for (const Arc& a : arcs) ret.push_back(a.SnapToArcs(others, acc));
+  return ret;
+}
+
+std::vector<Arc> SplitAtPoints(const std::vector<Arc>& arcs, const std::vector<Point>& pts, const Unit& acc) {
+  if (pts.empty()) return arcs;
+  const Box all = GetBox_G(pts).GetExpanded(acc);
+  std::vector<Arc> ret;
+  for (const Arc& a : arcs) {
+    if (!a.GetBBox().OverlapsWith(all)) ret.push_back(a);
+    else AppendTo_T(ret, a.Split(pts, acc));
+  }
+  return ret;
+}
+
+std::vector<Arc> Normalize(const std::vector<Arc>& arcs, const Unit& acc) {
+  const std::vector<Arc> snapped =
+      SnapToPoints(arcs, CoincidentPointsInOne(GetArcEndPoints_G(arcs, true), acc), acc);
+  std::vector<Arc> ret;
+  for (const Arc& a : snapped) ret.push_back(a.SnapToArcs(ret, acc));
+  return ret;
+}
+
+void SnapMutually(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& acc) {
+  const std::vector<Point> m = CoincidentPoints(GetSortedArcEndPoints_G(a), GetSortedArcEndPoints_G(b), acc);
+  if (!m.empty()) {
+    a = SnapToPoints(a, m, acc);
+    b = SnapToPoints(b, m, acc);
+  }
+  a = SnapToArcs(a, b, acc);
+}
+
+void SplitMutually(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& acc) {
+  SnapMutually(a, b, acc);
+  std::vector<Arc> parts;
+  for (const Arc& x : a) AppendTo_T(parts, GetIntersectionsWithSet_G(x, b, acc));
+  bool cut = false;
+  if (!parts.empty()) {
+    const std::vector<Point> pts = MergePoints(GetArcEndPoints_G(parts, true), acc);
+    const std::vector<Arc> a0 = a, b0 = b;
+    a = SplitAtPoints(SnapToPoints(a, pts, acc), pts, acc);
+    b = SplitAtPoints(SnapToPoints(b, pts, acc), pts, acc);
+    cut = a != a0 || b != b0;
+  }
+  if (cut) SnapMutually(a, b, acc);
+  a = RemovePointArcs_G(a);
+  b = RemovePointArcs_G(b);
+}
+
+}  // namespace plain
+
+TEST(ArcSet, IndexedFormsMatchThePlainForms) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    // Clustered points: many pairs within the accuracy, chains of them too.
+    std::vector<Point> p1, p2;
+    for (int i = 0; i < 150; ++i) {
+      const Point c(std::round(u(rng) * 8) / 8, std::round(u(rng) * 8) / 8);
+      p1.push_back(c + Vector(u(rng) * 0.01, u(rng) * 0.01));
+      p2.push_back(c + Vector(u(rng) * 0.01, u(rng) * 0.01));
+    }
+    const Unit acc(0.012);
+    EXPECT_EQ(GetCoincidentPoints_G(p1, p2, acc), plain::CoincidentPoints(p1, p2, acc));
+    EXPECT_EQ(MergeCoincidentPoints_G(p1, acc), plain::MergePoints(p1, acc));
+    std::vector<Point> all = p1;
+    AppendTo_T(all, p2);
+    EXPECT_EQ(GetCoincidentPoints_G(all, acc), plain::CoincidentPointsInOne(all, acc));
+
+    std::vector<Arc> a = RandomContour(rng, kO, 1.0, 25);
+    std::vector<Arc> b = RandomContour(rng, Point(u(rng) * 0.5, u(rng) * 0.5), 1.0, 31);
+    b.push_back(Arc(a[3].GetStartEndSegment().GetReversed() + Vector(0, 1e-10), -a[3].GetHeight()));
+    std::vector<Arc> a2 = a, b2 = b;
+    SplitArcSetsMutually_G(a, b, 1e-9);
+    plain::SplitMutually(a2, b2, 1e-9);
+    EXPECT_EQ(a, a2);
+    EXPECT_EQ(b, b2);
+    // Normalising at a coarse accuracy moves many ends and heights.
+    EXPECT_EQ(NormalizeArcSet_G(b, 0.05), plain::Normalize(b, 0.05));
+  }
+}
+
+TEST(ArcSet, ChainArcs) {
+  const std::vector<Arc> square = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
+                                   Arc(Point(1, 1), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};
+  // Shuffled, two reversed, one end off by less than the accuracy.
+  const std::vector<Arc> shuffled = {square[2], square[0].GetReversed(), Arc(Point(1, 1e-10), Point(1, 1)),
+                                     square[3].GetReversed()};
+  const OptionalValue_T<std::vector<Arc>> chain = ChainArcs_G(shuffled, k_Closed, 1e-9);
+  ASSERT_TRUE(chain.m_Success);
+  EXPECT_EQ(chain.m_Value.size(), 4u);
+  EXPECT_TRUE(IsPolyArcSequence_G(chain.m_Value, k_Closed));
+  // An open request grows from both ends.
+  const OptionalValue_T<std::vector<Arc>> open =
+      ChainArcs_G({square[1], square[0], square[2]}, k_Open, 1e-9);
+  ASSERT_TRUE(open.m_Success);
+  EXPECT_TRUE(IsPolyArcSequence_G(open.m_Value, k_Open));
+  EXPECT_FALSE(ChainArcs_G({square[0], square[2]}, k_Open, 1e-9).m_Success);
+  EXPECT_FALSE(ChainArcs_G({square[0], square[1], square[2]}, k_Closed, 1e-9).m_Success);
+}
+
+}  // namespace
+}  // namespace geom

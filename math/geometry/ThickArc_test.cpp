@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Arc.h"
+#include "math/geometry/ArcOffset.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHoles.h"
+
+namespace geom {
+namespace {
+
+const Point kO(0, 0);
+
+std::vector<Arc> Polyline(const std::vector<Point>& pts) {
+  std::vector<Arc> arcs;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) arcs.emplace_back(pts[i], pts[i + 1]);
+  return arcs;
+}
+
+// Public joint types: 0 mitre, 1 chamfer, 3 round.
+TEST(ThickArc, ThickLinePolygons) {
+  const std::vector<Arc> line = {Arc(Point(1, 2), Point(5, 2))};
+  const double caps[] = {4.0, 5.0, 4.0 + k_Pi / 4};
+  for (int cap = 0; cap < 3; ++cap) {
+    SCOPED_TRACE(cap);
+    Polygon p;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 0, cap, p));
+    EXPECT_NEAR(p.GetArea().GetValue(), caps[cap], 1e-9);
+  }
+  const std::vector<Arc> ell = Polyline({Point(0, 0), Point(4, 0), Point(4, 4)});
+  const double joints[] = {8.0, 8.0 - 0.72, 0, 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25};
+  for (int joint : {0, 1, 3}) {
+    SCOPED_TRACE(joint);
+    Polygon p;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(ell, 1.0, 1e-9, joint, 0, p));
+    EXPECT_NEAR(p.GetArea().GetValue(), joints[joint], 1e-9);
+  }
+}
+
+TEST(ThickArc, BadInput) {
+  const std::vector<Arc> line = {Arc(Point(0, 0), Point(4, 0)), Arc(Point(4, 0), Point(4, 3))};
+  Polygon reference;
+  ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 0, 0, reference));
+  {
+    AssertRecorder asserts;
+    Polygon p;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 2, 0, p));
+    EXPECT_TRUE(asserts.Has("ComputeThickLinePolygonFast_G invalid joint type"));
+    EXPECT_EQ(p, reference);
+  }
+  {
+    AssertRecorder asserts;
+    Polygon p;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(line, 1.0, 1e-9, 0, 5, p));
+    EXPECT_TRUE(asserts.Has("ComputeThickLinePolygonFast_G invalid cap style"));
+    EXPECT_EQ(p, reference);
+  }
+  Polygon p = reference;
+  EXPECT_FALSE(ComputeThickLinePolygonFast_G({}, 1.0, 1e-9, 0, 0, p));
+  EXPECT_TRUE(p.empty());
+
+  AssertRecorder quiet;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double w : {0.0, -1.0, 1e-300, 1e300, nan}) {
+    for (double acc : {0.0, -1e-9, 1e-9, 10.0, nan}) {
+      for (int joint = 0; joint < 5; ++joint) ComputeThickLinePolygonFast_G(line, w, acc, joint, 2, p);
+      GetThickArcPolygonWithHoles_G(Arc(Circumference(kO, 1.0), k_Azimuth_0, k_CCW), w, 0, 0.5, 0, acc);
+      GetThickArcPolygonWithHoles_G(Arc(Segment(Point(1, 0), Point(0, 1)), k_CCW, kO), w, 0, w, 1, acc);
+      GetThickCircumferencePolygon_G(Circumference(kO, 1.0), w);
+    }
+  }
+  SUCCEED();
+}
+
+TEST(ThickArc, ThickArcsAndCircles) {
+  const Arc half(Circumference(kO, 10.0), Azimuth(k_Degrees, 0), Azimuth(k_Degrees, 180), k_CCW);
+  struct Case {
+    const char* name;
+    Arc arc;
+    int caps;  // 1 flat, 0 round
+    double area;
+    size_t holes;
+  };
+  const Case cases[] = {
+      {"half ring, flat caps", half, 1, k_Pi * (121 - 81) / 2, 0},
+      {"half ring, round caps", half, 0, k_Pi * (121 - 81) / 2 + k_Pi, 0},
+      {"clockwise is the same band", half.GetReversed(), 1, k_Pi * (121 - 81) / 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolygonWithHoles p = GetThickArcPolygonWithHoles_G(c.arc, 2.0, c.caps, 2.0, c.caps, 1e-9);
+    EXPECT_NEAR(p.m_Polygon.GetArea().GetValue(), c.area, 1e-9);
+    EXPECT_EQ(p.GetHoles().size(), c.holes);
+  }
+  // A band that closes on itself (its round caps overlap) is a ring.
+  const Arc almost(Circumference(kO, 10.0), Azimuth(k_Degrees, 0), Azimuth(k_Degrees, 350), k_CCW);
+  const PolygonWithHoles ring = GetThickArcPolygonWithHoles_G(almost, 4.0, 0, 4.0, 0, 1e-9);
+  EXPECT_EQ(ring.GetHoles().size(), 1u);
+  EXPECT_GT(ring.m_Polygon.GetArea().GetValue(), k_Pi * 144 * 0.97);
+  // The hole is the inner disk, with a small bump where the caps meet (the
+  // inner crossing of the round caps lies just outside radius 8).
+  EXPECT_GT(ring.GetHoles()[0].GetArea().GetValue(), k_Pi * 64 * 0.97);
+  EXPECT_LT(ring.GetHoles()[0].GetArea().GetValue(), k_Pi * 64 * 1.01);
+
+  const PolygonWithHoles thick = GetThickCircumferencePolygon_G(Circumference(kO, 10.0), 4.0);
+  EXPECT_NEAR(thick.m_Polygon.GetArea().GetValue(), k_Pi * 144, 1e-9);
+  ASSERT_EQ(thick.GetHoles().size(), 1u);
+  EXPECT_NEAR(thick.GetHoles()[0].GetArea().GetValue(), k_Pi * 64, 1e-9);
+  const PolygonWithHoles disk = GetThickCircumferencePolygon_G(Circumference(kO, 10.0), 20.0);
+  EXPECT_NEAR(disk.m_Polygon.GetArea().GetValue(), k_Pi * 400, 1e-9);
+  EXPECT_TRUE(disk.GetHoles().empty());
+  // A thick full circle through the arc form, and a straight arc's tapered segment.
+  EXPECT_EQ(GetThickArcPolygonWithHoles_G(Arc(Circumference(kO, 10.0), k_Azimuth_0, k_CW), 4.0, 1, 4.0, 1, 1e-9)
+                .GetHoles()
+                .size(),
+            1u);
+  EXPECT_NEAR(GetThickArcPolygonWithHoles_G(Arc(Point(0, 0), Point(4, 0)), 1.0, 1, 1.0, 1, 1e-9)
+                  .m_Polygon.GetArea()
+                  .GetValue(),
+              4.0, 1e-9);
+}
+
+
+
+}  // namespace
+}  // namespace geom
