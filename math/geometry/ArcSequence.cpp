@@ -1,6 +1,7 @@
 #include "math/geometry/ArcSequence.h"
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcSet.h"
 #include "math/geometry/SegmentChains.h"
 
 namespace geom {
@@ -215,6 +216,24 @@ OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, 
   QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
   ret.m_Success = changed;
   return ret;
+}
+
+void CleanArcSequence_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
+  bool any = false;
+  OptionalValue_T<std::vector<Arc>> merged = MergeTinyArcs_G(arcs, k_Open, accuracy);
+  if (merged.m_Success) {
+    arcs = std::move(merged.m_Value);
+    any = true;
+  }
+  bool normalized = false;
+  arcs = NormalizeArcSet_G(arcs, accuracy, &normalized);
+  if (normalized) {
+    any = true;
+    // Snapping may have left new tiny arcs behind.
+    merged = MergeTinyArcs_G(arcs, k_Open, accuracy);
+    if (merged.m_Success) arcs = std::move(merged.m_Value);
+  }
+  if (changed) *changed = any;
 }
 
 }  // namespace geom

@@ -67,6 +67,11 @@ OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& 
 // Tiny arcs merged into a neighbour where the merge fits.
 OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, int open_closed,
                                                   const Unit& accuracy);
+// The open sequence cleaned in place: tiny arcs merged into neighbours, end
+// points that nearly coincide made equal and heights of equal chords made
+// equal (NormalizeArcSet_G), then tiny arcs merged again if that changed
+// anything. `changed` tells whether any step changed the arcs.
+void CleanArcSequence_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* changed = nullptr);
 // Whether some arc of [first, last) is tiny.
 template <class ArcIterator>
 bool HasTinyArc_G(ArcIterator first, ArcIterator last, const Unit& accuracy) {

@@ -218,5 +218,25 @@ TEST(ArcMerge, UnitedReportsAFailedMerge) {
   EXPECT_EQ(merged.m_Value, contour);
 }
 
+TEST(ArcMerge, CleanArcSequence) {
+  // A tiny piece in the middle, and the two far ends nearly meeting.
+  const Arc q1 = OnCircle(Point(0, 0), 1, 0, 90, k_CCW);
+  const std::vector<Arc> dirty = {q1, Arc(Point(0, 1), Point(-0.0005, 1)), Arc(Point(-0.0005, 1), Point(-1, 0)),
+                                  Arc(Point(-1, 0), Point(1, 0.0001))};
+  std::vector<Arc> arcs = dirty;
+  bool changed = false;
+  CleanArcSequence_G(arcs, 0.001, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(arcs.size(), 3u);
+  EXPECT_TRUE(IsPolyArcSequence_G(arcs, k_Open));
+  EXPECT_EQ(arcs.front().GetStart(), arcs.back().GetEnd());
+  EXPECT_FALSE(HasTinyArc_G(arcs, 0.001));
+  // Clean input stays as it is.
+  std::vector<Arc> clean = arcs;
+  CleanArcSequence_G(clean, 0.001, &changed);
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(clean, arcs);
+}
+
 }  // namespace
 }  // namespace geom

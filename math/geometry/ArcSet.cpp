@@ -235,6 +235,23 @@ bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, con
 
 // Splitting one arc
 
+namespace {
+
+// The cut points in order along the arc, framed by its start and end, exact
+// repeats removed.
+std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
+  std::sort(inner.begin(), inner.end(), ArcPointOrder(arc));
+  std::vector<Point> ends;
+  ends.reserve(inner.size() + 2);
+  ends.push_back(arc.GetStart());
+  AppendTo_T(ends, inner);
+  ends.push_back(arc.GetEnd());
+  EraseAdjacentDuplicatePoints_T(ends);
+  return ends;
+}
+
+}  // namespace
+
 std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
   if (points.empty()) return {*this};
   if (m_Height == k_NullUnit) return SegmentsToArcs(m_Chord.Split(points));
@@ -244,13 +261,7 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
   inner.reserve(points.size() + 2);
   for (const Point& p : points)
     if (IsFullCircle() || IsInAngularSpan_G(p, center, GetStart(), GetEnd(), dir)) inner.push_back(p);
-  std::sort(inner.begin(), inner.end(), ArcPointOrder(*this));
-  std::vector<Point> ends;
-  ends.reserve(inner.size() + 2);
-  ends.push_back(GetStart());
-  AppendTo_T(ends, inner);
-  ends.push_back(GetEnd());
-  EraseAdjacentDuplicatePoints_T(ends);
+  const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return {*this};
   QUO_ASSERT_TEXT(ends.front() == GetStart() && ends.back() == GetEnd(),
                   "ends.front() == GetStart() && ends.back() == GetEnd()");
@@ -313,13 +324,7 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accura
   inner.reserve(points.size() + 2);
   for (const Point& p : points)
     if (GetDistanceTo(p, bound) <= accuracy && IsInSpan(p, k_NullUnit)) inner.push_back(p);
-  std::sort(inner.begin(), inner.end(), ArcPointOrder(*this));
-  std::vector<Point> ends;
-  ends.reserve(inner.size() + 2);
-  ends.push_back(GetStart());
-  AppendTo_T(ends, inner);
-  ends.push_back(GetEnd());
-  EraseAdjacentDuplicatePoints_T(ends);
+  const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return {*this};
   return MakePieces(*this, ends, accuracy);
 }
@@ -341,13 +346,7 @@ OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, cons
     if (GetDistanceTo(p, bound) > accuracy || !IsInSpan(p, accuracy * 2.0)) continue;
     inner.push_back(p);
   }
-  std::sort(inner.begin(), inner.end(), ArcPointOrder(*this));
-  std::vector<Point> ends;
-  ends.reserve(inner.size() + 2);
-  ends.push_back(GetStart());
-  AppendTo_T(ends, inner);
-  ends.push_back(GetEnd());
-  EraseAdjacentDuplicatePoints_T(ends);
+  const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return OptionalValue_T<std::vector<Arc>>(false, {*this});
   std::vector<Arc> pieces = MakePieces(*this, ends, accuracy);
   const bool cut = !(pieces.size() == 1 && pieces.front() == *this);

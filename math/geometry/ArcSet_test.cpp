@@ -183,37 +183,30 @@ TEST(ArcSet, MutualSplitLeavesOnlyCommonEndPoints) {
 // The plain forms, comparing every pair, that the indexed operations must match.
 namespace plain {
 
+// Folds the pair (a, b), when close, into the meeting points.
+void AddPair(std::vector<Point>& ret, const Point& a, const Point& b, const Unit& acc) {
+  if (!(acc.GetSquare() >= a.GetDistanceSquareTo(b))) return;
+  const Point m = GetMiddlePoint_G(a, b);
+  bool merged = false;
+  for (Point& r : ret)
+    if (acc.GetSquare() >= r.GetDistanceSquareTo(m)) {
+      r = GetMiddlePoint_G(r, m);
+      merged = true;
+    }
+  if (!merged) ret.push_back(m);
+}
+
 std::vector<Point> CoincidentPoints(const std::vector<Point>& p1, const std::vector<Point>& p2, const Unit& acc) {
   std::vector<Point> ret;
   for (const Point& a : p1)
-    for (const Point& b : p2) {
-      if (!(acc.GetSquare() >= a.GetDistanceSquareTo(b))) continue;
-      const Point m = GetMiddlePoint_G(a, b);
-      bool merged = false;
-      for (Point& r : ret)
-        if (acc.GetSquare() >= r.GetDistanceSquareTo(m)) {
-          r = GetMiddlePoint_G(r, m);
-          merged = true;
-        }
-      if (!merged) ret.push_back(m);
-    }
+    for (const Point& b : p2) AddPair(ret, a, b, acc);
   return ret;
 }
 
 std::vector<Point> CoincidentPointsInOne(const std::vector<Point>& pts, const Unit& acc) {
   std::vector<Point> ret;
   for (size_t i = 0; i < pts.size(); ++i)
-    for (size_t j = i + 1; j < pts.size(); ++j) {
-      if (!(acc.GetSquare() >= pts[i].GetDistanceSquareTo(pts[j]))) continue;
-      const Point m = GetMiddlePoint_G(pts[i], pts[j]);
-      bool merged = false;
-      for (Point& r : ret)
-        if (acc.GetSquare() >= r.GetDistanceSquareTo(m)) {
-          r = GetMiddlePoint_G(r, m);
-          merged = true;
-        }
-      if (!merged) ret.push_back(m);
-    }
+    for (size_t j = i + 1; j < pts.size(); ++j) AddPair(ret, pts[i], pts[j], acc);
   return ret;
 }
 

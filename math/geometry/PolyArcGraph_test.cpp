@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -155,6 +157,58 @@ TEST(PolyArcGraph, LeavingDirectionPointsIntoTheContour) {
   AssertRecorder rec;
   PolyArcGraph::GetLeavingDirection(quarter, kTol, Point(5, 5));
   EXPECT_TRUE(rec.Has("equals_start || p.IsEqualTo(polyarc.GetLastVertex(), tol)"));
+}
+
+TEST(PolyArcGraph, CutPolygonsComeBackWhole) {
+  // Star-shaped polygons far apart, each cut into open pieces whose cut ends
+  // are jittered within the tolerance, some reversed, all shuffled: joining
+  // gives back one closed contour per polygon with its area.
+  std::mt19937 rng(19);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int trial = 0; trial < 40; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<PolyArc> pieces;
+    double want_area = 0;
+    const int polygons = 3;
+    for (int k = 0; k < polygons; ++k) {
+      const int n = 5 + static_cast<int>(unit(rng) * 5);
+      std::vector<Point> v;
+      for (int i = 0; i < n; ++i) {
+        const double r = 1 + unit(rng);
+        const double t = 2 * k_Pi * i / n;
+        v.emplace_back(10 * k + r * std::cos(t), r * std::sin(t));
+      }
+      want_area += std::fabs(PolyArc(k_Closed, v).GetSignedArea().GetValue());
+      std::vector<int> cuts{0};
+      for (int i = 1; i < n; ++i) {
+        if (unit(rng) < 0.4) cuts.push_back(i);
+      }
+      if (cuts.size() < 2) cuts.push_back(n / 2);
+      for (size_t c = 0; c < cuts.size(); ++c) {
+        const int from = cuts[c];
+        const int to = c + 1 < cuts.size() ? cuts[c + 1] : n;
+        std::vector<Point> piece;
+        for (int i = from; i <= to; ++i) piece.push_back(v[i % n]);
+        piece.back() = piece.back() + Vector((unit(rng) - 0.5) * 4e-4, (unit(rng) - 0.5) * 4e-4);
+        PolyArc pa(k_Open, piece);
+        pieces.push_back(unit(rng) < 0.5 ? pa.GetReversed() : pa);
+      }
+    }
+    std::shuffle(pieces.begin(), pieces.end(), rng);
+    AssertRecorder rec;
+    EXPECT_TRUE(RunAll(pieces));
+    EXPECT_EQ(rec.Count(), 0u);
+    int closed = 0;
+    double area = 0;
+    for (const PolyArc& pa : pieces) {
+      if (pa.empty()) continue;
+      EXPECT_EQ(pa.GetOpenClosed(), k_Closed);
+      ++closed;
+      area += std::fabs(pa.GetSignedArea().GetValue());
+    }
+    EXPECT_EQ(closed, polygons);
+    EXPECT_NEAR(area, want_area, 0.01);
+  }
 }
 
 }  // namespace
