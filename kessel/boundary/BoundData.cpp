@@ -110,10 +110,12 @@ bool CBoundData::ValidateAssignment(const CEntityIDList& list, const VariableVal
 }
 
 bool CBoundData::UpdateAfterDatasetEdit(QuorraCommand* cmd) {
+  // Runs after every command for every boundary: collect the values only
+  // when dataset edits are checked at all.
+  if (!m_Store || !m_Store->ChecksDatasetEdits()) return false;
   std::vector<Value*> values;
   GetValues(values);
-  const std::vector<const Value*> read(values.begin(), values.end());
-  if (!m_Store || !m_Store->ChecksDatasetEdits() || !IsAffectedByDatasetEdit(read, cmd)) return false;
+  if (!IsAffectedByDatasetEdit(std::vector<const Value*>(values.begin(), values.end()), cmd)) return false;
   CBoundaryCmdInfo* info = CBoundaryMgr::GetBoundaryCmdInfo(cmd);
   if (!info) return false;
   info->SetInfoTypeFlags(DatasetEditAffectsSolutions(cmd) ? 1 : 2);

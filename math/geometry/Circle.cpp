@@ -39,17 +39,7 @@ Point Circle::GetRimPointTowards(const Point& p) const {
   return m_Center + (p - m_Center).GetWithLength(m_Radius);
 }
 
-Segment Circle::GetAxisDiameter(int k) const {
-  if (IsPoint(k_NullUnit)) return Segment(m_Center);
-  switch (k) {
-    case 0: return Segment(GetLeftPoint(), GetRightPoint());
-    case 1: return Segment(GetBottomPoint(), GetTopPoint());
-    case 2: return Segment(GetRightPoint(), GetLeftPoint());
-    case 3: return Segment(GetTopPoint(), GetBottomPoint());
-  }
-  QUO_ASSERT(!"This should never happen!");
-  return Segment();
-}
+Segment Circle::GetAxisDiameter(int k) const { return GetCircumference().GetDiameter(k); }
 
 bool Circle::IsPoint(const Unit& accuracy, Point* center) const {
   if (!(m_Radius <= accuracy)) return false;
