@@ -138,6 +138,15 @@ public:
   // From the polygon to the point; zero length at a point inside.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
 
+  // Crossings of the contour with itself and with another polygon's contour.
+  bool IsSelfIntersecting(const Unit& accuracy) const { return m_PolyArc.IsSelfIntersecting(accuracy); }
+  std::vector<Point> GetSelfIntersectionPoints(const Unit& accuracy) const {
+    return m_PolyArc.GetSelfIntersectionPoints(accuracy);
+  }
+  std::vector<Point> GetIntersectionPoints(const Polygon& o, const Unit& accuracy) const {
+    return m_PolyArc.GetIntersectionPoints(o.m_PolyArc, accuracy);
+  }
+
   // Stored form.
   bool WriteToBlock(io::CBlock& parent, const AString& name) const;
   // The two entries straight into the block.
