@@ -201,6 +201,22 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
   }
 }
 
+void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
+                   const Unit& accuracy) {
+  for (const Polygon& hole : holes) {
+    if (hole.empty()) continue;
+    const Box hole_box = hole.GetBBox();
+    const Point probe = (*hole.GetPolyArc().GetEdgesBegin(0, k_BigBox)).GetMidPoint();
+    for (PolygonWithHoles& p : polygons) {
+      const Box grown = p.GetOutline().GetBBox().GetExpanded(accuracy * 100.0);
+      if (grown.GetRelationTo(hole_box, k_NullUnit) != k_OtherInsideThis) continue;
+      if (p.ClassifyPoint(probe, accuracy) != k_OtherInsideThis) continue;
+      p.AddHole(hole);
+      break;
+    }
+  }
+}
+
 // Re-linking the pieces of a contour cut at its crossings
 
 namespace {

@@ -71,4 +71,10 @@ void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& ac
 void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accuracy, bool largest_only,
                          std::vector<PolygonWithHoles>& out);
 
+// Each hole goes to the first polygon whose outline box (grown by 100 x the
+// accuracy) holds the hole's box and whose region holds the middle of the
+// hole's first edge; a hole that no polygon takes is dropped.
+void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
+                   const Unit& accuracy);
+
 }  // namespace geom

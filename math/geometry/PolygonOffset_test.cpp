@@ -48,6 +48,10 @@ Arc CcwArc(const Point& c, double r, double a, double b) {
   return Arc(Circumference(c, r), Azimuth(k_Degrees, a), Azimuth(k_Degrees, b), k_CCW);
 }
 
+Polygon Square(double x0, double y0, double side) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}}, true);
+}
+
 TEST(PolygonOffset, ArcCurvature) {
   struct Case {
     const char* name;
@@ -338,6 +342,32 @@ TEST(PolygonOffset, OuterPolygons) {
       EXPECT_TRUE(out[i].GetHoles().empty());
     }
   }
+}
+
+TEST(PolygonOffset, AttachHoles) {
+  const std::vector<PolygonWithHoles> outlines{PolygonWithHoles(Square(0, 0, 10), PolygonCollection()),
+                                               PolygonWithHoles(Square(20, 0, 10), PolygonCollection())};
+  struct Case {
+    const char* name;
+    Polygon hole;
+    int taker;  // -1: dropped
+  } cases[] = {
+      {"in the first", Square(2, 2, 2), 0},
+      {"in the second", Square(22, 2, 2), 1},
+      {"in none", Square(12, 2, 2), -1},
+      {"crossing an outline", Square(9, 2, 2), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PolygonWithHoles> polygons = outlines;
+    AttachHoles_G(polygons, {c.hole}, 1e-9);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(polygons[i].GetHoles().size(), i == c.taker ? 1u : 0u);
+  }
+  // A hole inside a hole's region is not inside the polygon.
+  std::vector<PolygonWithHoles> ring = outlines;
+  ring[0].AddHole(Square(1, 1, 8));
+  AttachHoles_G(ring, {Square(4, 4, 1)}, 1e-9);
+  EXPECT_EQ(ring[0].GetHoles().size(), 1u);
 }
 
 }  // namespace
