@@ -41,6 +41,8 @@ class Line;
 class Transformation;
 class Triangle;
 
+class PolygonWithHolesCollection;
+
 class Polygon {
 public:
   // The empty polygon.
@@ -162,6 +164,22 @@ public:
   // SnapToArcTree, then ReplaceEdgesFromArcTree on its result; true when
   // either changed the polygon.
   OptionalValue_T<Polygon> AdjustToArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+
+  // Boolean-operation support: consecutive edges that form one arc within
+  // the accuracy merged (PolyArc::GetMergedArcs); not re-oriented. Success
+  // only when something merged; otherwise a copy.
+  OptionalValue_T<Polygon> MergeConsecutiveArcs(const Unit& accuracy) const;
+  // Booleans with another polygon (PolygonBoolean.cpp). Empty, disjoint and
+  // nested operands are settled directly; crossing or touching ones go
+  // through the intersection graph. The accuracy should be at least the
+  // larger of the two epsilons. Subtract gives this minus the other.
+  PolygonWithHolesCollection Unite(const Polygon& poly, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const Polygon& poly, const Unit& accuracy) const;
+  PolygonWithHolesCollection SymmetricDifference(const Polygon& poly, const Unit& accuracy) const;
+  PolygonWithHolesCollection Subtract(const Polygon& poly, const Unit& accuracy) const;
+  // The part inside the box: nothing when apart, the polygon itself when its
+  // box lies inside, otherwise the intersection with the box's polygon.
+  PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
 
   // Stored form.
   bool WriteToBlock(io::CBlock& parent, const AString& name) const;
