@@ -294,6 +294,9 @@ public:
   // Cut into open pieces at its own crossings (appended); false, appending
   // the contour, when it has none.
   bool SplitAtSelfCrossings(const Unit& accuracy, std::vector<PolyArc>& pieces) const;
+  // Stays one contour: gains vertices where it meets itself, then is
+  // snapped to its own edges. True when anything changed.
+  bool SplitAtSelfIntersections(const Unit& accuracy);
 
   // Clean-up (PolyArcCleanUp.cpp). Each answers whether the result differs;
   // unchanged results share this contour's store and keep its mode.

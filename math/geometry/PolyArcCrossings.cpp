@@ -1,11 +1,12 @@
 // PolyArc: cutting contours into open pieces where they meet themselves or
-// each other, and joining the pieces again.
+// each other, and joining the pieces again; adding vertices where they meet.
 #include <algorithm>
 #include <optional>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolyArcGraph.h"
 #include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/Polygon.h"
 #include "math/geometry/rtree/RTGeometryAttrib.h"
 #include "math/geometry/rtree/RTree.h"
 
@@ -91,15 +92,41 @@ bool PolyArc::SplitAtSelfCrossings(const Unit& accuracy, std::vector<PolyArc>& p
   return true;
 }
 
+namespace {
+
+// Whether the pieces are more than the contour itself: two pieces longer
+// than the tolerance, or an open piece of a closed contour. A contour cut
+// only at its own ends, or so near them that the slivers are points within
+// the tolerance, is left whole; otherwise piece lists split against piece
+// lists would keep cutting slivers off at rounding noise.
+bool IsReallyCut(const PolyArc& contour, const std::vector<PolyArc>& pieces, const Unit& tolerance) {
+  int long_pieces = 0;
+  for (const PolyArc& p : pieces) {
+    if (!p.empty() && !p.IsPoint(tolerance)) ++long_pieces;
+  }
+  return long_pieces > 1 || (long_pieces == 1 && contour.GetOpenClosed() == k_Closed);
+}
+
+}  // namespace
+
 bool SplitPolyArcsMutually_G(const PolyArc& c1, const PolyArc& c2, const Unit& accuracy, std::vector<PolyArc>& out1,
                              std::vector<PolyArc>& out2) {
   if (!c1.empty() && !c2.empty() && c1.GetBBox().GetExpanded(accuracy).OverlapsWith(c2.GetBBox())) {
-    const std::vector<PolyArcIntersection> records = c1.GetIntersections(c2, accuracy);
-    if (!records.empty()) {
-      SplitPointMap m1, m2;
+    SplitPointMap m1, m2;
+    {
+      const std::vector<PolyArcIntersection> records = c1.GetIntersections(c2, accuracy);
       MakeSplitPointMaps_G(records, false, m1, m2, true);
-      c1.SplitIntoPieces(m1, out1);
-      c2.SplitIntoPieces(m2, out2);
+    }
+    std::vector<PolyArc> p1, p2;
+    c1.SplitIntoPieces(m1, p1);
+    c2.SplitIntoPieces(m2, p2);
+    // Pieces that only meet at their ends are not cut again, so repeated
+    // splitting of piece lists comes to an end.
+    const Unit eps = c1.GetBBox().GetUnion(c2.GetBBox()).GetEpsilon();
+    const Unit tolerance = accuracy > eps ? accuracy : eps;
+    if (IsReallyCut(c1, p1, tolerance) || IsReallyCut(c2, p2, tolerance)) {
+      AppendTo_T(out1, p1);
+      AppendTo_T(out2, p2);
       return true;
     }
   }
@@ -121,23 +148,35 @@ std::vector<PolyArc> CurrentPieces(const PieceList& pieces, const PolyArc& conto
   return pieces ? *pieces : std::vector<PolyArc>{contour};
 }
 
+// A bound on the work of one top-level mutual split: piece lists split
+// against piece lists recurse, and an accuracy far beyond the contours' size
+// makes every new piece "cross" every other one. Past the bound nothing more
+// is cut; real contours stay far below it.
+struct SplitBudget {
+  int pairs_left = 100000;
+  bool Take() { return --pairs_left >= 0; }
+};
+
+bool SplitListsMutually(const std::vector<PolyArc>& list1, const std::vector<PolyArc>& list2, const Unit& accuracy,
+                        std::vector<PolyArc>& out1, std::vector<PolyArc>& out2, SplitBudget& budget);
+
 // Splits contours a and b (or their current pieces) mutually; on a change
 // the new piece lists replace the old ones.
-bool SplitPair(const PolyArc& a, PieceList& pa, const PolyArc& b, PieceList& pb, const Unit& accuracy) {
+bool SplitPair(const PolyArc& a, PieceList& pa, const PolyArc& b, PieceList& pb, const Unit& accuracy,
+               SplitBudget& budget) {
+  if (!budget.Take()) return false;
   std::vector<PolyArc> out_a, out_b;
   bool changed;
   if (!pa && !pb) changed = SplitPolyArcsMutually_G(a, b, accuracy, out_a, out_b);
-  else changed = SplitPolyArcListsMutually_G(CurrentPieces(pa, a), CurrentPieces(pb, b), accuracy, out_a, out_b);
+  else changed = SplitListsMutually(CurrentPieces(pa, a), CurrentPieces(pb, b), accuracy, out_a, out_b, budget);
   if (!changed) return false;
   pa = std::move(out_a);
   pb = std::move(out_b);
   return true;
 }
 
-}  // namespace
-
-bool SplitPolyArcListsMutually_G(const std::vector<PolyArc>& list1, const std::vector<PolyArc>& list2,
-                                 const Unit& accuracy, std::vector<PolyArc>& out1, std::vector<PolyArc>& out2) {
+bool SplitListsMutually(const std::vector<PolyArc>& list1, const std::vector<PolyArc>& list2, const Unit& accuracy,
+                        std::vector<PolyArc>& out1, std::vector<PolyArc>& out2, SplitBudget& budget) {
   if (list1.empty() || list2.empty()) {
     out1 = list1;
     out2 = list2;
@@ -148,7 +187,7 @@ bool SplitPolyArcListsMutually_G(const std::vector<PolyArc>& list1, const std::v
   for (size_t i = 0; i < list1.size(); ++i) {
     for (size_t j = 0; j < list2.size(); ++j) {
       if (!BoxesMeet(list1[i], list2[j], accuracy)) continue;
-      if (SplitPair(list1[i], p1[i], list2[j], p2[j], accuracy)) changed = true;
+      if (SplitPair(list1[i], p1[i], list2[j], p2[j], accuracy, budget)) changed = true;
     }
   }
   if (!changed) {
@@ -168,6 +207,14 @@ bool SplitPolyArcListsMutually_G(const std::vector<PolyArc>& list1, const std::v
   out1 = std::move(o1);
   out2 = std::move(o2);
   return true;
+}
+
+}  // namespace
+
+bool SplitPolyArcListsMutually_G(const std::vector<PolyArc>& list1, const std::vector<PolyArc>& list2,
+                                 const Unit& accuracy, std::vector<PolyArc>& out1, std::vector<PolyArc>& out2) {
+  SplitBudget budget;
+  return SplitListsMutually(list1, list2, accuracy, out1, out2, budget);
 }
 
 bool SplitPolyArcList_G(const std::vector<PolyArc>& input, const Unit& accuracy, std::vector<PolyArc>& out) {
@@ -198,7 +245,8 @@ bool SplitPolyArcList_G(const std::vector<PolyArc>& input, const Unit& accuracy,
       const size_t j = static_cast<size_t>(static_cast<RTGeometryAttrib<Box, int>*>(hit)->GetAttrib());
       if (j <= i) continue;
       const bool i_cut = pieces[i].has_value(), j_cut = pieces[j].has_value();
-      if (SplitPair(contours[i], pieces[i], contours[j], pieces[j], accuracy)) {
+      SplitBudget budget;
+      if (SplitPair(contours[i], pieces[i], contours[j], pieces[j], accuracy, budget)) {
         note_cut(i, i_cut);
         note_cut(j, j_cut);
       }
@@ -228,6 +276,66 @@ bool JoinPolyArcs_G(const std::vector<PolyArc>& contours, const Unit& accuracy, 
   const bool closed_loops = graph.CloseLoops();
   const bool joined_chains = graph.JoinChains();
   return changed || closed_some || joined_pairs || closed_loops || joined_chains;
+}
+
+// In-place splitting: each contour stays one contour.
+
+bool PolyArc::SplitAtSelfIntersections(const Unit& accuracy) {
+  SplitPointMap map, unused;
+  {
+    const std::vector<PolyArcIntersection> records = GetSelfIntersections(accuracy);
+    if (records.empty()) return false;
+    MakeSplitPointMaps_G(records, true, map, unused, false);
+  }
+  const bool split = !map.empty();
+  const PolyArc cut = SplitEdges(map);
+  map.clear();  // its iterators walk this contour's old store
+  // The snap's own flag is set by any vertex that matches, also one that
+  // stays where it is (every vertex matches its own edges): only a contour
+  // that really differs counts as changed, so that callers repeating until
+  // nothing changes come to an end.
+  const PolyArc snapped = cut.SnapToArcs(cut.GetEdges(), accuracy);
+  const bool moved = snapped != cut;
+  *this = snapped;
+  return split || moved;
+}
+
+bool SplitAtMutualIntersections_G(PolyArc& c1, PolyArc& c2, const Unit& accuracy) {
+  bool changed = c1.SplitAtSelfIntersections(accuracy);
+  if (c2.SplitAtSelfIntersections(accuracy)) changed = true;
+  const PolyArc snapped = c2.SnapToArcs(c1.GetEdges(), accuracy);
+  if (snapped != c2) changed = true;  // moved, not merely matched
+  c2 = snapped;
+  SplitPointMap m1, m2;
+  {
+    const std::vector<PolyArcIntersection> records = c1.GetIntersections(c2, accuracy);
+    if (records.empty()) return changed;
+    MakeSplitPointMaps_G(records, false, m1, m2, false);
+  }
+  if (m1.empty() && m2.empty()) return changed;
+  const PolyArc n1 = c1.SplitEdges(m1);
+  const PolyArc n2 = c2.SplitEdges(m2);
+  m1.clear();
+  m2.clear();
+  c1 = n1;
+  c2 = n2.SnapToArcs(n1.GetEdges(), accuracy);
+  return true;
+}
+
+
+bool SplitPolygonsAtCrossings_G(Polygon& c1, Polygon& c2, const Unit& accuracy) {
+  PolyArc p1 = c1.ToPolyArc(), p2 = c2.ToPolyArc();
+  p1.DebugDump(L"\n\nbefore split c1");
+  p2.DebugDump(L"\n\nbefore split c2");
+  if (!SplitAtMutualIntersections_G(p1, p2, accuracy)) return false;
+  p1.DebugDump(L"\n\nafter split c1");
+  p2.DebugDump(L"\n\nafter split c2");
+  for (const PolyArc* p : {&p1, &p2}) {
+    if (!IsGoodPolygonContour_G(*p, accuracy)) QUO_ASSERT(!"This should never happen!");
+  }
+  c1 = Polygon(p1, false);
+  c2 = Polygon(p2, false);
+  return true;
 }
 
 }  // namespace geom

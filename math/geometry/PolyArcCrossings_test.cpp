@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "host/plinth/Assert.h"
 #include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/Polygon.h"
 
 namespace geom {
 namespace {
@@ -249,6 +252,86 @@ TEST(PolyArcCrossings, Join) {
     Unit in_length;
     for (const PolyArc& p : c.input) in_length += p.GetLength();
     EXPECT_NEAR(TotalLength(out).GetValue(), in_length.GetValue(), 0.01);
+  }
+}
+
+TEST(PolyArcCrossings, SplitInPlace) {
+  struct Case {
+    const char* name;
+    PolyArc contour;
+    bool changed;
+    int edges;
+  };
+  const Case cases[] = {
+      // The crossing becomes a vertex of each of the two crossing edges.
+      {"figure-eight", FigureEight(), true, 6},
+      {"square", Square(0, 0, 1), false, 4},
+      {"a vertex on another edge", Contour({Point(0, 0), Point(4, 0), Point(4, 2), Point(2, 0), Point(0, 2)}), true, 6},
+      // Touching only at common vertices: nothing to cut.
+      {"squares touching at a corner",
+       Contour({Point(0, 0), Point(1, 0), Point(1, 1), Point(2, 1), Point(2, 2), Point(1, 2), Point(1, 1), Point(0, 1)}),
+       false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolyArc p = c.contour;
+    EXPECT_EQ(p.SplitAtSelfIntersections(kAcc), c.changed);
+    EXPECT_EQ(p.GetOpenClosed(), k_Closed);
+    EXPECT_EQ(p.size(), c.edges);
+    EXPECT_EQ(p.GetSignedArea(), c.contour.GetSignedArea());
+    // Whatever meets now meets at vertices of both edges.
+    PolyArc again = p;
+    EXPECT_FALSE(again.SplitAtSelfIntersections(kAcc));
+    if (!c.changed) {
+      EXPECT_EQ(p, c.contour);
+    }
+  }
+  PolyArc eight = FigureEight();
+  eight.SplitAtSelfIntersections(kAcc);
+  const std::vector<Point> v = eight.GetVertices();
+  EXPECT_EQ(std::count(v.begin(), v.end(), Point(1, 1)), 2);
+}
+
+TEST(PolyArcCrossings, SplitMutuallyInPlace) {
+  struct Case {
+    const char* name;
+    PolyArc a, b;
+    bool changed;
+    int edges_a, edges_b;
+    bool reported;  // a split contour is no good polygon outline
+  };
+  const Case cases[] = {
+      {"crossing squares", Square(0, 0, 2), Square(1, 1, 2), true, 6, 6, false},
+      {"apart", Square(0, 0, 1), Square(3, 0, 1), false, 4, 4, false},
+      // The corner snaps onto itself: a match, but no change.
+      {"touching at a corner", Square(0, 0, 1), Square(1, 1, 1), false, 4, 4, false},
+      {"a corner on a side", Square(0, 0, 2), Contour({Point(1, 2), Point(2, 3), Point(0, 3)}), true, 5, 3, false},
+      {"one crossing itself", FigureEight(), Square(5, 5, 1), true, 6, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PolyArc a = c.a, b = c.b;
+    EXPECT_EQ(SplitAtMutualIntersections_G(a, b, kAcc), c.changed);
+    EXPECT_EQ(a.size(), c.edges_a);
+    EXPECT_EQ(b.size(), c.edges_b);
+    // Common points are vertices of both now.
+    std::vector<Point> va = a.GetVertices(), vb = b.GetVertices();
+    for (const Point& p : a.GetIntersectionPoints(b, kAcc)) {
+      EXPECT_NE(std::find(va.begin(), va.end(), p), va.end());
+      EXPECT_NE(std::find(vb.begin(), vb.end(), p), vb.end());
+    }
+
+    Polygon pa(c.a, false), pb(c.b, false);
+    const Polygon old_a = pa, old_b = pb;
+    AssertRecorder asserts;
+    EXPECT_EQ(SplitPolygonsAtCrossings_G(pa, pb, kAcc), c.changed);
+    EXPECT_EQ(asserts.Has("!\"This should never happen!\""), c.reported);
+    EXPECT_EQ(pa.GetPolyArc(), a);
+    EXPECT_EQ(pb.GetPolyArc(), b);
+    if (!c.changed) {
+      EXPECT_EQ(pa, old_a);
+      EXPECT_EQ(pb, old_b);
+    }
   }
 }
 

@@ -29,6 +29,8 @@
 
 namespace geom {
 
+class Polygon;
+
 struct PolyArcIntersection {
   PolyArcIntersection() = default;
   PolyArcIntersection(const Arc& arc, bool same_orientation, const PolyArc::EdgeIterator& edge,
@@ -76,8 +78,22 @@ bool SplitPolyArcList_G(const std::vector<PolyArc>& contours, const Unit& accura
 // ends meet within the accuracy (PolyArcGraph). The output is replaced; it
 // may hold empty contours in the places of absorbed pieces.
 bool JoinPolyArcs_G(const std::vector<PolyArc>& contours, const Unit& accuracy, std::vector<PolyArc>& out);
+// Both contours, each kept one contour, gain vertices where they meet
+// themselves and each other; c2 is snapped onto c1's edges. True when either
+// changed.
+bool SplitAtMutualIntersections_G(PolyArc& c1, PolyArc& c2, const Unit& accuracy);
+// The polygons' contours split so (SplitAtMutualIntersections_G); when
+// anything was split both polygons are replaced by polygons of the split
+// contours, not re-oriented, and the answer is true.
+bool SplitPolygonsAtCrossings_G(Polygon& c1, Polygon& c2, const Unit& accuracy);
 
 // Validity of polygon outlines.
+// Closed, not clockwise, and either free of crossings or only touching itself
+// at points around which no region is covered twice. Empty contours pass.
+// Contours of more than 20 edges skip the crossing checks (not the others).
+bool IsGoodPolygonContour_G(const PolyArc& contour, const Unit& accuracy);
+// The same for edges, which must form a closed sequence.
+bool IsGoodPolygonContour_G(const std::vector<Arc>& edges, const Unit& accuracy);
 // Whether every sector around `point` between consecutive edge directions is
 // covered once or not at all (winding count 0 or 1).
 bool IsSimpleTouchingPoint_G(const Point& point, const PolyArc& contour, const Unit& accuracy);

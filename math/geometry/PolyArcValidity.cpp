@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArcIntersection.h"
 
 namespace geom {
@@ -59,6 +60,29 @@ bool IsSimpleTouchingPoint_G(const Point& point, const PolyArc& contour, const U
     if (quadrants.m_Value != 0 && quadrants.m_Value != 4) return false;
   }
   return true;
+}
+
+bool IsGoodPolygonContour_G(const PolyArc& contour, const Unit& accuracy) {
+  if (contour.empty()) return true;
+  if (contour.GetOpenClosed() != k_Closed) return false;
+  if (contour.GetSignedArea() < k_Area_0) return false;
+  // Long contours skip only the crossing checks, which cost more than the
+  // callers want to spend on them.
+  if (contour.size() > 20) return true;
+  if (!contour.IsSelfIntersecting(accuracy)) return true;
+  PolyArc q = contour;
+  q.SplitAtSelfIntersections(accuracy);
+  q = q.SnapToArcs(q.GetEdges(), accuracy);
+  const Unit tol = (q.GetEpsilon() > accuracy ? q.GetEpsilon() : accuracy) * 10.0;
+  for (const Point& p : GetIntersectionPoints_G(q.GetSelfIntersections(tol))) {
+    if (!IsSimpleTouchingPoint_G(p, q, tol)) return false;
+  }
+  return true;
+}
+
+bool IsGoodPolygonContour_G(const std::vector<Arc>& edges, const Unit& accuracy) {
+  if (!IsPolyArcSequence_G(edges, k_Closed)) return false;
+  return IsGoodPolygonContour_G(PolyArc(k_Closed, edges), accuracy);
 }
 
 }  // namespace geom
