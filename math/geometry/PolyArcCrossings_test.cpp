@@ -5,21 +5,16 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ContourShapes_test.h"
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 
 namespace geom {
 namespace {
 
+using namespace contour_shapes;
+
 const Unit kAcc = 1e-9;
-
-PolyArc Contour(std::vector<Point> vertices, int mode = k_Closed) { return PolyArc(mode, vertices); }
-
-PolyArc Square(double x, double y, double s) {
-  return Contour({Point(x, y), Point(x + s, y), Point(x + s, y + s), Point(x, y + s)});
-}
-
-PolyArc FigureEight() { return Contour({Point(0, 0), Point(2, 2), Point(2, 0), Point(0, 2)}); }
 
 // The pieces as (first vertex, last vertex, edge count), every piece open.
 struct PieceShape {
@@ -268,9 +263,7 @@ TEST(PolyArcCrossings, SplitInPlace) {
       {"square", Square(0, 0, 1), false, 4},
       {"a vertex on another edge", Contour({Point(0, 0), Point(4, 0), Point(4, 2), Point(2, 0), Point(0, 2)}), true, 6},
       // Touching only at common vertices: nothing to cut.
-      {"squares touching at a corner",
-       Contour({Point(0, 0), Point(1, 0), Point(1, 1), Point(2, 1), Point(2, 2), Point(1, 2), Point(1, 1), Point(0, 1)}),
-       false, 8},
+      {"squares touching at a corner", CornerSquares(), false, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,29 +5,16 @@
 #include "math/geometry/Circle.h"
 #include "math/geometry/CircleSlice.h"
 #include "math/geometry/Line.h"
+#include "math/geometry/ContourShapes_test.h"
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 
 namespace geom {
 namespace {
 
+using namespace contour_shapes;
+
 const Unit kAcc = 1e-9;
-
-PolyArc Contour(std::vector<Point> vertices, int mode = k_Closed) { return PolyArc(mode, vertices); }
-
-PolyArc Square(double x, double y, double s) {
-  return Contour({Point(x, y), Point(x + s, y), Point(x + s, y + s), Point(x, y + s)});
-}
-
-// Four straight edges crossing in the middle at (1, 1).
-PolyArc FigureEight() { return Contour({Point(0, 0), Point(2, 2), Point(2, 0), Point(0, 2)}); }
-
-// Two counter-clockwise unit squares meeting at the corner (1, 1), traced as
-// one contour through that corner.
-PolyArc CornerSquares() {
-  return Contour({Point(0, 0), Point(1, 0), Point(1, 1), Point(2, 1), Point(2, 2), Point(1, 2), Point(1, 1),
-                  Point(0, 1)});
-}
 
 TEST(PolyArcIntersection, RecordsAgainstPrimitives) {
   const PolyArc sq = Square(0, 0, 2);

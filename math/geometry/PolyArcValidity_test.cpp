@@ -3,30 +3,15 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ContourShapes_test.h"
 #include "math/geometry/PolyArcIntersection.h"
 
 namespace geom {
 namespace {
 
+using namespace contour_shapes;
+
 const Unit kAcc = 1e-9;
-
-PolyArc Contour(std::vector<Point> vertices, int mode = k_Closed) { return PolyArc(mode, vertices); }
-
-PolyArc Square(double x, double y, double s) {
-  return Contour({Point(x, y), Point(x + s, y), Point(x + s, y + s), Point(x, y + s)});
-}
-
-PolyArc FigureEight() { return Contour({Point(0, 0), Point(2, 2), Point(2, 0), Point(0, 2)}); }
-
-// The same with the crossing as a vertex of both crossing edges.
-PolyArc SplitFigureEight() {
-  return Contour({Point(0, 0), Point(1, 1), Point(2, 2), Point(2, 0), Point(1, 1), Point(0, 2)});
-}
-
-PolyArc CornerSquares() {
-  return Contour({Point(0, 0), Point(1, 0), Point(1, 1), Point(2, 1), Point(2, 2), Point(1, 2), Point(1, 1),
-                  Point(0, 1)});
-}
 
 // The corner-touching squares with the first square's bottom side cut into
 // `pieces` edges.
