@@ -13,6 +13,8 @@
 #include "math/geometry/Arc.h"
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
 namespace {
@@ -167,6 +169,61 @@ TEST(ArcOffsetDifferential, ThickLinesWithMitreJointsAndEachCap) {
     ClipperLib::Paths solution;
     offset.Execute(solution, w / 2 * k_Scale);
     ExpectSameRegion(Discretize(ours, true), solution);
+  }
+}
+
+// Spikes of radius 6 between notches of radius 2: outward offsets fill the
+// notches (the raw offset crosses itself), inward ones thin the spikes.
+std::vector<Arc> RandomSpiky(std::mt19937& rng) {
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3), bulge(-0.05, 0.05);
+  const int n = 16;
+  std::vector<Point> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * k_Pi * i / n;
+    const double r = (i % 2 ? 2.0 : 6.0) + jitter(rng);
+    pts.emplace_back(r * std::cos(a), r * std::sin(a));
+  }
+  std::vector<Arc> arcs;
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
+  }
+  return arcs;
+}
+
+double Area(const PolygonWithHoles& p) {
+  double a = p.GetOutline().GetArea().GetValue();
+  for (const Polygon& h : p.GetHoles().GetPolygons()) a -= h.GetArea().GetValue();
+  return a;
+}
+
+double Length(const Polygon& p) { return p.GetPolyArc().GetLength().GetValue(); }
+
+TEST(ArcOffsetDifferential, PolygonOffsetsMadeValid) {
+  std::mt19937 rng(811);
+  std::uniform_real_distribution<double> outward(0.8, 2.0), inward(0.3, 1.2);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const Polygon polygon(RandomSpiky(rng), true);
+    const bool grow = round % 2 == 0;
+    const double d = grow ? outward(rng) : inward(rng);
+    double ours = 0, length = Length(polygon);
+    if (grow) {
+      const PolygonWithHoles grown = polygon.OffsetOutward(d, 1e-9, true, false, 0, 0.0);
+      ours = Area(grown);
+      length += Length(grown.GetOutline());
+    } else {
+      const PolygonWithHolesCollection shrunk = polygon.OffsetInward(d, 1e-9, true, 0, 0.0);
+      for (size_t i = 0; i < shrunk.size(); ++i) {
+        ours += Area(shrunk[i]);
+        length += Length(shrunk[i].GetOutline());
+      }
+    }
+    const ClipperLib::Paths theirs = ClipperOffsetOf(Discretize(polygon.GetEdges(), true), ClipperLib::jtRound,
+                                                     ClipperLib::etClosedPolygon, grow ? d : -d);
+    double peer = 0;
+    for (const ClipperLib::Path& path : theirs) peer += PolygonArea(FromClipper(path));
+    EXPECT_NEAR(ours, peer, length * 3 * k_Error);
   }
 }
 
