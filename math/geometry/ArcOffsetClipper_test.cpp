@@ -101,14 +101,15 @@ std::vector<Arc> RandomConvex(std::mt19937& rng) {
   return arcs;
 }
 
-// A star-shaped contour with gentle bulges both ways.
-std::vector<Arc> RandomStar(std::mt19937& rng) {
-  std::uniform_real_distribution<double> radius(4, 6), bulge(-0.05, 0.05);
-  const int n = 12;
+// n vertices around the origin at the radii radius_of(i) (drawn in vertex
+// order), joined by edges bulging up to max_bulge x their chord either way.
+template <class RadiusOf>
+std::vector<Arc> StarContour(std::mt19937& rng, int n, RadiusOf radius_of, double max_bulge) {
+  std::uniform_real_distribution<double> bulge(-max_bulge, max_bulge);
   std::vector<Point> pts;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * k_Pi * i / n;
-    const double r = radius(rng);
+    const double r = radius_of(i);
     pts.emplace_back(r * std::cos(a), r * std::sin(a));
   }
   std::vector<Arc> arcs;
@@ -117,6 +118,12 @@ std::vector<Arc> RandomStar(std::mt19937& rng) {
     arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
   }
   return arcs;
+}
+
+// A star-shaped contour with gentle bulges both ways.
+std::vector<Arc> RandomStar(std::mt19937& rng) {
+  std::uniform_real_distribution<double> radius(4, 6);
+  return StarContour(rng, 12, [&](int) { return radius(rng); }, 0.05);
 }
 
 ClipperLib::Paths ClipperOffsetOf(const std::vector<Point>& pts, ClipperLib::JoinType join, ClipperLib::EndType end,
@@ -175,20 +182,8 @@ TEST(ArcOffsetDifferential, ThickLinesWithMitreJointsAndEachCap) {
 // Spikes of radius 6 between notches of radius 2: outward offsets fill the
 // notches (the raw offset crosses itself), inward ones thin the spikes.
 std::vector<Arc> RandomSpiky(std::mt19937& rng) {
-  std::uniform_real_distribution<double> jitter(-0.3, 0.3), bulge(-0.05, 0.05);
-  const int n = 16;
-  std::vector<Point> pts;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * k_Pi * i / n;
-    const double r = (i % 2 ? 2.0 : 6.0) + jitter(rng);
-    pts.emplace_back(r * std::cos(a), r * std::sin(a));
-  }
-  std::vector<Arc> arcs;
-  for (int i = 0; i < n; ++i) {
-    const Segment chord(pts[i], pts[(i + 1) % n]);
-    arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
-  }
-  return arcs;
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  return StarContour(rng, 16, [&](int i) { return (i % 2 ? 2.0 : 6.0) + jitter(rng); }, 0.05);
 }
 
 double Area(const PolygonWithHoles& p) {
