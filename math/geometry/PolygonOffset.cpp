@@ -397,7 +397,7 @@ PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bo
                                         int joint_type, double joint_parameter) const {
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   const PolygonWithHoles itself(*this, PolygonCollection());
-  if (by <= k_NullUnit || empty()) return itself;
+  if (!(by > k_NullUnit) || empty()) return itself;
   std::vector<Arc> edges;
   const bool ok = OffsetPolyArc_G(m_PolyArc, by, accuracy, joint_type, joint_parameter, edges);
   if (edges.empty()) {
@@ -422,7 +422,7 @@ PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& acc
                                                  int joint_type, double joint_parameter) const {
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   if (empty()) return PolygonWithHolesCollection();
-  if (by <= k_NullUnit) return PolygonWithHolesCollection(*this);
+  if (!(by > k_NullUnit)) return PolygonWithHolesCollection(*this);
   if (by.GetValue() > GetBBox().GetExpanded(accuracy).GetMaxDimension()) return PolygonWithHolesCollection();
   std::vector<Arc> edges;
   const bool ok = OffsetPolyArc_G(m_PolyArc, -by, accuracy, joint_type, joint_parameter, edges);

@@ -402,6 +402,16 @@ TEST(PolygonOffset, OffsetOutward) {
   // by 0 and the empty polygon: unchanged.
   EXPECT_EQ(square.OffsetOutward(0, acc, true, false, 0, 0).GetOutline(), square);
   EXPECT_TRUE(Polygon().OffsetOutward(1, acc, true, false, 0, 0).empty());
+  // A negative or not-a-number distance is reported; nothing moves.
+  for (const double bad : {-1.0, std::nan("")}) {
+    AssertRecorder rec;
+    EXPECT_EQ(square.OffsetOutward(bad, acc, true, false, 0, 0).GetOutline(), square);
+    const PolygonWithHolesCollection inward = square.OffsetInward(bad, acc, true, 0, 0);
+    ASSERT_EQ(inward.size(), 1u);
+    EXPECT_EQ(inward[0].GetOutline(), square);
+    EXPECT_EQ(rec.Count(), 2u);
+    EXPECT_TRUE(rec.Has("by >= 0 && accuracy >= 0"));
+  }
   // A point grows into the disc of radius by.
   const Polygon point(std::vector<Point>{{3, 4}}, false);
   const PolygonWithHoles disc = point.OffsetOutward(2, acc, true, false, 0, 0);
