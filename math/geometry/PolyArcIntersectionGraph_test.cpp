@@ -195,5 +195,29 @@ TEST(PolyArcIntersectionGraph, SliverBelowTheAccuracySquaredIsDropped) {
   EXPECT_EQ(d.size(), 1u);
 }
 
+TEST(PolyArcIntersectionGraph, CrossedOperandsEndWithAResultOrAReport) {
+  // Operands that cross themselves: a bow tie, and a triangle whose straight
+  // sides cut through its own curved side. The walk must end; whatever it
+  // cannot close is dropped and reported, never crashed on.
+  const Polygon bow_tie(PolyArc(k_Closed, std::vector<Point>{{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false);
+  const Polygon cut(std::vector<Arc>{Arc(Segment(Point(-6, 5), Point(6, 6)), Unit(3.0)), Arc(Point(6, 6), Point(0, 1)),
+                                     Arc(Point(0, 1), Point(-6, 5))},
+                    false);
+  const Polygon others[] = {Square(1, 1, 2), Square(-3, 2, 4), Disc(0, 4, 3)};
+  for (const Polygon& bad : {bow_tie, cut}) {
+    for (const Polygon& other : others) {
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(op);
+        AssertRecorder rec;
+        PolyArcIntersectionGraph g(bad, other, 1e-9);
+        const PolygonWithHolesCollection r = g.Extract(static_cast<BooleanOperation>(op));
+        for (const PolygonWithHoles& pwh : r) {
+          EXPECT_TRUE(IsPolyArcSequence_G(pwh.GetOutline().GetEdges(), k_Closed));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace geom
