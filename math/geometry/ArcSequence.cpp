@@ -153,7 +153,11 @@ OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& 
   Unit budget = accuracy;
   bool changed = false;
   for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
-    QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, k_Open));
+    // The output so far stays one open sequence; checking the newest joint
+    // keeps a long sequence from costing a full scan per arc.
+    QUO_ASSERT_TEXT(ret.m_Value.size() < 2 ||
+                        ret.m_Value[ret.m_Value.size() - 2].GetEnd() == ret.m_Value.back().GetStart(),
+                    "IsPolyArcSequence_G (ret.m_Value, k_Open)");
     QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
     const Point joint = cur_arc.GetEnd();
     OptionalValue_T<Arc> m;
@@ -191,7 +195,11 @@ OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, 
   bool cur_tiny = IsTiny(cur_arc, accuracy);
   bool changed = false;
   for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
-    QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, k_Open));
+    // The output so far stays one open sequence; checking the newest joint
+    // keeps a long sequence from costing a full scan per arc.
+    QUO_ASSERT_TEXT(ret.m_Value.size() < 2 ||
+                        ret.m_Value[ret.m_Value.size() - 2].GetEnd() == ret.m_Value.back().GetStart(),
+                    "IsPolyArcSequence_G (ret.m_Value, k_Open)");
     QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
     const bool next_tiny = IsTiny(*i, accuracy);
     if (cur_tiny || next_tiny) {

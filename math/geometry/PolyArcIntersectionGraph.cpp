@@ -53,10 +53,34 @@ PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const P
   Build(first, second);
 }
 
-int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other) const {
+namespace {
+
+// The relation of a point to the other operand, the answer of
+// Polygon::GetRelationTo for a point, where the point's side may be carried
+// along the boundary: after the split an edge meets the other boundary only
+// at its ends, so an edge whose start lies strictly inside (or outside) ends
+// on the same side unless its end lies on the other boundary. Only points on
+// or next to the other boundary need the full winding count.
+IntersectionType RelationAlong(const Polygon& other, const Point& p, const Unit& accuracy,
+                               IntersectionType carried) {
+  if (!other.GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
+  if (other.GetPolyArc().IsPointOnContour(p, accuracy)) return k_Intersecting;
+  if (carried == k_NoIntersection || carried == k_OtherInsideThis) return carried;
+  return other.GetRelationTo(p, accuracy);
+}
+
+}  // namespace
+
+int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, IntersectionType* carried) const {
   QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint(0, NULL)");
-  IntersectionType r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
-  if (r == k_Intersecting) r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
+  const IntersectionType at_start = RelationAlong(other, arc.GetStart(), m_CalcAccuracy, *carried);
+  IntersectionType r = at_start;
+  // The side of the arc's end, for the next arc of the same boundary.
+  *carried = at_start;
+  if (r == k_Intersecting) {
+    r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
+    *carried = r;
+  }
   if (r == k_Intersecting) r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
   switch (r) {
     case k_NoIntersection: return k_EdgeOutside;
@@ -84,10 +108,11 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   const std::vector<Arc>* lists[2] = {&a1, &a2};
   for (int operand = 0; operand < 2; ++operand) {
     const Polygon& other = m_Working[1 - operand];
+    IntersectionType carried = k_Intersecting;  // nothing known yet
     for (const Arc& arc : *lists[operand]) {
       // A piece the split reduced to a point makes no edge.
       if (arc.IsPoint(0, nullptr)) continue;
-      m_Edges.emplace_back(arc, operand, Classify(arc, other));
+      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried));
       m_Vertices.emplace_back(arc.GetStart());
       if (m_Edges.back().m_InsideOther == k_CommonEdge) m_Common[operand].push_back(&m_Edges.back());
     }

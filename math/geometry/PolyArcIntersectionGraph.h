@@ -113,7 +113,11 @@ public:
 
 private:
   void Build(const Polygon& first, const Polygon& second);
-  int Classify(const Arc& arc, const Polygon& other) const;
+  // The edge's classification against the other operand: by the side of its
+  // start, else of its end, else of its midpoint. `carried` holds the side of
+  // the start when known from the previous arc of the same boundary
+  // (k_Intersecting when not) and is left holding the side of the end.
+  int Classify(const Arc& arc, const Polygon& other, IntersectionType* carried) const;
   // The pairs of vertex indices joined by at least one k_CommonEdge edge,
   // lower index first, sorted.
   std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
