@@ -364,7 +364,8 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   for (const PolyArc& loop : loops) {
     const Area area = loop.GetSignedArea();
     if ((area < k_Area_0 ? -area : area) < threshold) continue;
-    const int orientation = loop.GetOrientation();
+    // PolyArc::GetOrientation from the area already at hand.
+    const int orientation = area > k_Area_0 ? k_CCW : area < k_Area_0 ? k_CW : 2;
     try {
       if (orientation == k_CCW) ret.AddPolygonWithHoles(PolygonWithHoles(Polygon(loop, false), PolygonCollection()));
       else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));
