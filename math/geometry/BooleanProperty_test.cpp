@@ -31,10 +31,11 @@ PolygonWithHolesCollection Apply(const Polygon& a, const Polygon& b, BooleanOper
 
 double Perimeter(const Polygon& p) { return p.GetPolyArc().GetLength().GetValue(); }
 
-// Every contour closed and counter-clockwise (holes are stored so), no two
-// edges of an outline and its holes crossing. Two boundaries that cross at a
-// very flat angle may meet again within a few accuracies of the crossing,
-// which the split merges into one vertex: such ties are not crossings.
+// Every contour closed, counter-clockwise (holes are stored so) and neither
+// crossing nor touching itself, and no edge of an outline crossing an edge of
+// its holes. Two boundaries that cross at a very flat angle may meet again
+// within a few accuracies of the crossing, which the split merges into one
+// vertex: such ties are not crossings.
 void ExpectCleanContours(const PolygonWithHolesCollection& c, const Unit& accuracy) {
   for (const PolygonWithHoles& pwh : c) {
     std::vector<const Polygon*> contours{&pwh.GetOutline()};
@@ -43,6 +44,7 @@ void ExpectCleanContours(const PolygonWithHolesCollection& c, const Unit& accura
       EXPECT_EQ(p->GetPolyArc().GetOpenClosed(), k_Closed);
       EXPECT_TRUE(IsPolyArcSequence_G(p->GetEdges(), k_Closed));
       EXPECT_GT(p->GetPolyArc().GetSignedArea().GetValue(), 0.0);
+      EXPECT_FALSE(p->GetPolyArc().IsSelfIntersecting(accuracy));
     }
     const std::vector<Arc> edges = pwh.GetEdges();
     for (const Arc& part : GetSelfIntersections_G(edges, accuracy)) {

@@ -347,9 +347,54 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   ret.reserve(loops.size());
   for (const Loop& loop : loops) {
     if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(loop.m_Arcs, k_Closed, m_CalcAccuracy);
-    ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : loop.m_Arcs);
+    for (const std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs)) {
+      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
+      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
+    }
   }
+  return ret;
+}
+
+std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs) {
+  // A walk goes on through the vertices where loops of the result touch, so
+  // it may pass a vertex more than once: one contour that touches itself.
+  // Every return to a vertex of the open path so far closes a simple loop,
+  // which is taken out of the path (a closed walk through the vertices
+  // A B A C A gives A B A and A C A). The loops bound the same region; each
+  // is simple, counter-clockwise for an outline and clockwise for a hole.
+  std::vector<std::vector<Arc>> ret;
+  std::vector<long> position(m_Vertices.size(), -1);  // the path index of the arc leaving a vertex
+  auto index_of = [this](const Point& p) -> long {
+    const Vertex* v = FindVertex(p);
+    return v ? static_cast<long>(v - m_Vertices.data()) : -1;
+  };
+  const long first = index_of(arcs.front().GetStart());
+  if (first < 0) return {arcs};
+  std::vector<Arc> path;
+  path.reserve(arcs.size());
+  std::vector<long> touched{first};
+  position[static_cast<size_t>(first)] = 0;
+  bool ok = true;
+  for (const Arc& a : arcs) {
+    path.push_back(a);
+    const long end = index_of(a.GetEnd());
+    if (end < 0) {
+      ok = false;
+      break;
+    }
+    const long k = position[static_cast<size_t>(end)];
+    if (k < 0) {
+      position[static_cast<size_t>(end)] = static_cast<long>(path.size());
+      touched.push_back(end);
+      continue;
+    }
+    for (size_t j = static_cast<size_t>(k) + 1; j < path.size(); ++j)
+      position[static_cast<size_t>(index_of(path[j].GetStart()))] = -1;
+    ret.emplace_back(path.begin() + k, path.end());
+    path.resize(static_cast<size_t>(k));
+  }
+  for (long t : touched) position[static_cast<size_t>(t)] = -1;
+  if (!ok || !path.empty()) return {arcs};
   return ret;
 }
 

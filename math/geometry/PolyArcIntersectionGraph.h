@@ -14,6 +14,10 @@
 // graph is not copied. An extraction changes the graph (the pairing of
 // common edges and the visited flags) and starts afresh every time.
 //
+// Where loops of the result touch at a vertex, a walk may pass through it
+// and on; such a walk is cut there into simple loops, so every outline and
+// hole comes out without touching itself.
+//
 // Consistency failures go to the assertion service; a graph that cannot be
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
 #pragma once
@@ -110,6 +114,10 @@ public:
   int ResolveCommonEdges(BooleanOperation op);
   Loop TraceLoop(Vertex* start, BooleanOperation op);
   std::vector<PolyArc> TraceLoops(BooleanOperation op);
+  // A closed walk over the graph's vertices cut into simple closed loops at
+  // the vertices it passes more than once (the walk itself when it passes
+  // none twice, or when an end is no vertex).
+  std::vector<std::vector<Arc>> SplitAtRepeatedVertices(const std::vector<Arc>& arcs);
 
 private:
   void Build(const Polygon& first, const Polygon& second);
