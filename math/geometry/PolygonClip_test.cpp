@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -169,6 +170,35 @@ TEST(PolygonClip, ClipPolyArc) {
   EXPECT_FALSE(r[0].m_Edge.IsDereferenceable());
   EXPECT_TRUE(r[0].m_SameOrientation);
   EXPECT_TRUE(Square().ClipPolyArc(PolyArc(k_Open, std::vector<Point>{Point(5, 5), Point(6, 6)}), 1e-9).empty());
+}
+
+// Seeded random segments and arcs against an outline with a curved side and
+// a notch: the clipped pieces lie inside and their total length matches the
+// share of points along the shape that are inside.
+TEST(PolygonClip, PiecesMatchSampledInside) {
+  const Polygon shape(std::vector<Arc>{Arc(Point(0, 0), Point(3, 0)), Arc(Segment(Point(3, 0), Point(3, 3)), Unit(-0.8)),
+                                       Arc(Point(3, 3), Point(1.5, 3)), Arc(Point(1.5, 3), Point(1.5, 1.5)),
+                                       Arc(Point(1.5, 1.5), Point(0, 1.5)), Arc(Point(0, 1.5), Point(0, 0))},
+                      false);
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<double> coord(-1, 5), bulge(-1.5, 1.5);
+  const int samples = 400;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const Point a(coord(rng), coord(rng)), b(coord(rng), coord(rng));
+    const Arc arc(Segment(a, b), Unit(round % 2 ? bulge(rng) : 0.0));
+    const double length = arc.GetLength().GetValue();
+    int inside = 0;
+    for (int i = 0; i < samples; ++i)
+      inside += shape.IsPointInside(arc.GetPointAtRate((i + 0.5) / samples), 0);
+    double clipped = 0;
+    for (const Arc& piece : shape.ClipArc(arc, 1e-9)) {
+      clipped += piece.GetLength().GetValue();
+      EXPECT_TRUE(shape.IsPointInside(piece.GetMidPoint(), 1e-9));
+      EXPECT_LE(arc.GetDistanceTo(piece.GetMidPoint(), k_InfiniteUnit).GetValue(), 1e-9);
+    }
+    EXPECT_NEAR(clipped, length * inside / samples, length * 4.0 / samples);
+  }
 }
 
 // The lines lie on the grid y0 + k * step whatever the query box.
