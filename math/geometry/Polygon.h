@@ -35,6 +35,8 @@ class Line;
 class Transformation;
 class Triangle;
 
+class PolygonWithHolesCollection;
+
 class Polygon {
 public:
   // The empty polygon.
@@ -137,6 +139,22 @@ public:
   Unit GetDistanceTo(const Polygon& o, const Unit& cur_distance) const;
   // From the polygon to the point; zero length at a point inside.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
+
+  // Boolean-operation support: consecutive edges that form one arc within
+  // the accuracy merged (PolyArc::GetMergedArcs); not re-oriented. Success
+  // only when something merged; otherwise a copy.
+  OptionalValue_T<Polygon> MergeConsecutiveArcs(const Unit& accuracy) const;
+  // Booleans with another polygon (PolygonBoolean.cpp). Empty, disjoint and
+  // nested operands are settled directly; crossing or touching ones go
+  // through the intersection graph. The accuracy should be at least the
+  // larger of the two epsilons. Subtract gives this minus the other.
+  PolygonWithHolesCollection Unite(const Polygon& poly, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const Polygon& poly, const Unit& accuracy) const;
+  PolygonWithHolesCollection SymmetricDifference(const Polygon& poly, const Unit& accuracy) const;
+  PolygonWithHolesCollection Subtract(const Polygon& poly, const Unit& accuracy) const;
+  // The part inside the box: nothing when apart, the polygon itself when its
+  // box lies inside, otherwise the intersection with the box's polygon.
+  PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
 
   // Stored form.
   bool WriteToBlock(io::CBlock& parent, const AString& name) const;

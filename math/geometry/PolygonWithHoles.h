@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "math/geometry/Box.h"
+#include "math/geometry/OptionalValue.h"
 #include "math/geometry/Point.h"
 #include "math/geometry/Polygon.h"
 
@@ -34,6 +35,17 @@ public:
   // Whether two copies share one implementation.
   bool SharesWith(const PolygonCollection& o) const { return m_Impl && m_Impl == o.m_Impl; }
 
+  // Region queries and merging used by the Boolean operations: the relation
+  // of the collection to a shape (k_OtherInsideThis when it lies inside one
+  // polygon, k_ThisInsideOther when every polygon lies inside it), the box of
+  // all polygons, and every polygon's consecutive arcs merged.
+  Box GetBBox() const;
+  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  IntersectionType GetRelationTo(const Point& p, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Box& b, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Polygon& p, const Unit& accuracy) const;
+  OptionalValue_T<PolygonCollection> MergeConsecutiveArcs(const Unit& accuracy) const;
+
 private:
   std::shared_ptr<const std::vector<Polygon>> m_Impl;
 };
@@ -50,6 +62,29 @@ public:
   const PolygonCollection& GetHoles() const { return m_Holes; }
   bool empty() const { return m_Polygon.empty(); }
   Box GetBBox() const { return m_Polygon.GetBBox(); }
+
+  // Boolean-operation support: queries treat the region as inside the
+  // outline and outside every hole. GetEdges gives the outline's edges, then
+  // every hole edge reversed on its own (hole order kept), so the holes run
+  // against the outline. ClassifyPoint answers k_NoIntersection (outside or
+  // in a hole), k_OtherInsideThis (inside the region) or k_Intersecting (on
+  // the outline or a hole's contour within the accuracy).
+  const Polygon& GetPolygon() const { return m_Polygon; }
+  bool HasHoles() const { return !m_Holes.empty(); }
+  int GetHoleCount() const { return static_cast<int>(m_Holes.size()); }
+  int GetVertexCount() const;
+  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  // Outline area minus the holes' areas.
+  Area GetArea() const;
+  std::vector<Arc> GetEdges() const;
+  IntersectionType ClassifyPoint(const Point& p, const Unit& accuracy) const;
+  bool IntersectsWith(const Point& p, const Unit& accuracy) const;
+  bool IntersectsWith(const Box& b, const Unit& accuracy) const;
+  bool IntersectsWith(const Polygon& p, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const Polygon& p, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHoles> MergeConsecutiveArcs(const Unit& accuracy) const;
+  friend bool operator==(const PolygonWithHoles& a, const PolygonWithHoles& b);
+  friend bool operator!=(const PolygonWithHoles& a, const PolygonWithHoles& b) { return !(a == b); }
 
   Polygon m_Polygon;
 

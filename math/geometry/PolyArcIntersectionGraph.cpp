@@ -1,0 +1,371 @@
+#include "math/geometry/PolyArcIntersectionGraph.h"
+
+#include <algorithm>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/ArcSet.h"
+#include "math/geometry/GeomException.h"
+
+namespace geom {
+
+// Edges and vertices
+
+bool PolyArcIntersectionGraphEdge::IsUsable(BooleanOperation op, bool forward) const {
+  switch (op) {
+    case k_Union: return forward && m_InsideOther != k_EdgeInside;
+    case k_Intersection: return forward && m_InsideOther != k_EdgeOutside;
+    case k_SymmetricDifference:
+      return forward ? m_InsideOther == k_EdgeOutside : m_InsideOther == k_EdgeInside;
+    case k_Difference:
+      return forward ? m_Operand == 0 && m_InsideOther != k_EdgeInside
+                     : m_Operand == 1 && m_InsideOther != k_EdgeOutside;
+    default:
+      QUO_ASSERT(!"This should never happen!");
+      return false;
+  }
+}
+
+Arc PolyArcIntersectionGraphEdge::GetTraversalArc(BooleanOperation op) const {
+  const bool forward = IsUsable(op, true);
+  const bool backward = IsUsable(op, false);
+  QUO_ASSERT(forward != backward);
+  return backward ? m_Arc.GetReversed() : m_Arc;
+}
+
+PolyArcIntersectionGraphEdge* PolyArcIntersectionGraphVertex::FindNextEdge(BooleanOperation op) const {
+  for (PolyArcIntersectionGraphEdge* g : m_LeavingEdges) {
+    if (!QUO_ASSERT(g)) continue;
+    if (!g->m_Visited && g->IsUsable(op, true)) return g;
+  }
+  for (PolyArcIntersectionGraphEdge* g : m_EnteringEdges) {
+    if (!QUO_ASSERT(g)) continue;
+    if (!g->m_Visited && g->IsUsable(op, false)) return g;
+  }
+  return nullptr;
+}
+
+// Build
+
+PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const Polygon& second,
+                                                   const Unit& accuracy)
+    : m_CalcAccuracy(accuracy) {
+  Build(first, second);
+}
+
+int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other) const {
+  QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint(0, NULL)");
+  IntersectionType r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
+  if (r == k_Intersecting) r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
+  if (r == k_Intersecting) r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
+  switch (r) {
+    case k_NoIntersection: return k_EdgeOutside;
+    case k_OtherInsideThis: return k_EdgeInside;
+    default: return k_CommonEdge;
+  }
+}
+
+void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second) {
+  const Unit half = m_CalcAccuracy * 0.5;
+  m_Working[0] = first.MergeConsecutiveArcs(half).m_Value;
+  m_Working[1] = second.MergeConsecutiveArcs(half).m_Value;
+  std::vector<Arc> a1 = m_Working[0].GetEdges();
+  std::vector<Arc> a2 = m_Working[1].GetEdges();
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
+  SplitArcSetsMutually_G(a1, a2, m_CalcAccuracy);
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
+
+  m_Edges.reserve(a1.size() + a2.size());
+  m_Vertices.reserve(a1.size() + a2.size());
+  m_Common[0].reserve(a1.size());
+  m_Common[1].reserve(a2.size());
+  const std::vector<Arc>* lists[2] = {&a1, &a2};
+  for (int operand = 0; operand < 2; ++operand) {
+    const Polygon& other = m_Working[1 - operand];
+    for (const Arc& arc : *lists[operand]) {
+      // A piece the split reduced to a point makes no edge.
+      if (arc.IsPoint(0, nullptr)) continue;
+      m_Edges.emplace_back(arc, operand, Classify(arc, other));
+      m_Vertices.emplace_back(arc.GetStart());
+      if (m_Edges.back().m_InsideOther == k_CommonEdge) m_Common[operand].push_back(&m_Edges.back());
+    }
+  }
+  std::sort(m_Vertices.begin(), m_Vertices.end(),
+            [](const Vertex& a, const Vertex& b) { return a.m_Location < b.m_Location; });
+  m_Vertices.erase(std::unique(m_Vertices.begin(), m_Vertices.end(),
+                               [](const Vertex& a, const Vertex& b) { return a.m_Location == b.m_Location; }),
+                   m_Vertices.end());
+  for (Edge& edge : m_Edges) {
+    Vertex* v1 = FindVertex(edge.m_Arc.GetStart());
+    Vertex* v2 = FindVertex(edge.m_Arc.GetEnd());
+    // An end without a vertex leaves the edge out of the graph: it is never
+    // linked, so no walk can take it.
+    if (!QUO_ASSERT(v1 && v2)) continue;
+    v1->m_LeavingEdges.push_back(&edge);
+    v2->m_EnteringEdges.push_back(&edge);
+    edge.m_StartVertex = v1;
+    edge.m_EndVertex = v2;
+  }
+  ReclassifyUnpairedCommonEdges(m_CalcAccuracy * 0.01);
+  PairCommonEdges();
+}
+
+PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph::FindVertex(const Point& p) {
+  auto it = std::lower_bound(m_Vertices.begin(), m_Vertices.end(), p,
+                             [](const Vertex& v, const Point& q) { return v.m_Location < q; });
+  if (it == m_Vertices.end() || it->m_Location != p) return nullptr;
+  return &*it;
+}
+
+// Pairing of common edges
+
+bool PolyArcIntersectionGraph::FindCommonPartner(Edge* edge, const std::vector<Edge*>& list) {
+  QUO_ASSERT(edge->m_InsideOther == k_CommonEdge);
+  edge->m_InsideOther = k_EdgeUnpaired;
+  for (const Edge* q : list) {
+    if (q->m_Arc.IsEqualTo(edge->m_Arc, m_CalcAccuracy) ||
+        q->m_Arc.GetReversed().IsEqualTo(edge->m_Arc, m_CalcAccuracy)) {
+      edge->m_InsideOther = k_CommonEdge;
+      return true;
+    }
+  }
+  return false;
+}
+
+void PolyArcIntersectionGraph::ReclassifyUnpairedCommonEdges(const Unit& mid_accuracy) {
+  if (m_Common[0].size() == m_Common[1].size()) return;
+  auto retest = [&](Edge* e, const Polygon& other) {
+    const IntersectionType r = other.GetRelationTo(e->m_Arc.GetMidPoint(), mid_accuracy);
+    if (r != k_Intersecting) e->m_InsideOther = r == k_OtherInsideThis ? k_EdgeInside : k_EdgeOutside;
+  };
+  std::vector<Edge*> paired;
+  for (Edge* e : m_Common[0]) {
+    if (FindCommonPartner(e, m_Common[1])) paired.push_back(e);
+    else retest(e, m_Working[1]);
+  }
+  for (Edge* e : m_Common[1]) {
+    if (!FindCommonPartner(e, paired)) retest(e, m_Working[0]);
+  }
+}
+
+std::vector<std::pair<size_t, size_t>> PolyArcIntersectionGraph::CollectCommonPairs() const {
+  std::vector<std::pair<size_t, size_t>> pairs;
+  const Vertex* base = m_Vertices.data();
+  for (const Edge& e : m_Edges) {
+    if (e.m_InsideOther != k_CommonEdge || !e.m_StartVertex || !e.m_EndVertex) continue;
+    const size_t a = static_cast<size_t>(e.m_StartVertex - base);
+    const size_t b = static_cast<size_t>(e.m_EndVertex - base);
+    pairs.emplace_back(std::min(a, b), std::max(a, b));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
+
+bool PolyArcIntersectionGraph::TryPairCommonEdges(Edge& e1, Edge& e2) {
+  const Segment& c1 = e1.m_Arc.GetStartEndSegment();
+  const Segment& c2 = e2.m_Arc.GetStartEndSegment();
+  const Unit h1 = e1.m_Arc.GetHeight();
+  const Unit h2 = e2.m_Arc.GetHeight();
+  if (c1 == c2 && (h2 - h1).GetAbs() <= m_CalcAccuracy) {
+    QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
+    const Arc m = e1.m_Arc.Interpolate(e2.m_Arc, 0.5);
+    e1.m_Arc = m;
+    e2.m_Arc = m;
+  } else if (c1 == c2.GetReversed() && (-h2 - h1).GetAbs() <= m_CalcAccuracy) {
+    QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
+    const Arc m = e1.m_Arc.Interpolate(e2.m_Arc.GetReversed(), 0.5);
+    e1.m_Arc = m;
+    e2.m_Arc = m.GetReversed();
+  } else {
+    return false;
+  }
+  e1.m_InsideOther = k_CommonEdge;
+  e2.m_InsideOther = k_CommonEdge;
+  return true;
+}
+
+bool PolyArcIntersectionGraph::PairCommonEdges() {
+  bool paired = false;
+  for (const auto& [ia, ib] : CollectCommonPairs()) {
+    Vertex& a = m_Vertices[ia];
+    Vertex& b = m_Vertices[ib];
+    std::vector<Edge*> lists[2];
+    for (Edge* e : a.m_LeavingEdges) {
+      if (e->m_EndVertex == &b) lists[e->m_Operand].push_back(e);
+    }
+    if (&a != &b) {
+      for (Edge* e : b.m_LeavingEdges) {
+        if (e->m_EndVertex == &a) lists[e->m_Operand].push_back(e);
+      }
+    }
+    for (Edge* e1 : lists[0]) {
+      for (Edge* e2 : lists[1]) paired = TryPairCommonEdges(*e1, *e2) || paired;
+    }
+  }
+  return paired;
+}
+
+// Extraction
+
+void PolyArcIntersectionGraph::ClearVisited() {
+  for (Edge& e : m_Edges) e.m_Visited = false;
+}
+
+int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
+  // With `reverse`, an edge of one operand is compared with the reverse of an
+  // edge of the other: the difference walks the second operand backward.
+  const bool reverse = op != k_Union && op != k_Intersection;
+  auto flip = [reverse](const Edge* p, const Edge* q) { return reverse && p->m_Operand != q->m_Operand; };
+  int count = 0;
+  for (const auto& [ia, ib] : CollectCommonPairs()) {
+    Vertex& a = m_Vertices[ia];
+    Vertex& b = m_Vertices[ib];
+    std::vector<Edge*> f, g;
+    for (Edge* e : a.m_LeavingEdges) {
+      if (e->m_InsideOther == k_CommonEdge && e->m_EndVertex == &b) f.push_back(e);
+    }
+    if (&a != &b) {
+      for (Edge* e : b.m_LeavingEdges) {
+        if (e->m_InsideOther == k_CommonEdge && e->m_EndVertex == &a) g.push_back(e);
+      }
+    } else {
+      g = f;
+    }
+    // Opposite directions cancel across the two lists.
+    for (Edge* p : f) {
+      for (Edge* s : g) {
+        if (p->m_Visited || s->m_Visited || p == s) continue;
+        const Arc t = flip(p, s) ? p->m_Arc.GetReversed() : p->m_Arc;
+        if (s->m_Arc == t.GetReversed()) {
+          p->m_Visited = s->m_Visited = true;
+          count += 2;
+          break;
+        }
+      }
+    }
+    for (std::vector<Edge*>* list : {&f, &g}) {
+      // Cancelling pairs within one list.
+      for (size_t i = 0; i < list->size(); ++i) {
+        Edge* p = (*list)[i];
+        if (p->m_Visited) continue;
+        for (size_t j = i + 1; j < list->size(); ++j) {
+          Edge* q = (*list)[j];
+          if (q->m_Visited) continue;
+          const Arc t = flip(p, q) ? q->m_Arc : q->m_Arc.GetReversed();
+          if (p->m_Arc == t) {
+            p->m_Visited = q->m_Visited = true;
+            count += 2;
+          }
+        }
+      }
+      // Duplicates: the first one stays.
+      for (size_t i = 0; i < list->size(); ++i) {
+        Edge* p = (*list)[i];
+        if (p->m_Visited) continue;
+        for (size_t j = i + 1; j < list->size(); ++j) {
+          Edge* q = (*list)[j];
+          if (q->m_Visited) continue;
+          const Arc t = flip(p, q) ? q->m_Arc.GetReversed() : q->m_Arc;
+          if (p->m_Arc == t) {
+            q->m_Visited = true;
+            count += 1;
+          }
+        }
+      }
+    }
+  }
+  return count;
+}
+
+PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, BooleanOperation op) {
+  Loop ret;
+  std::vector<Edge*> edges;
+  Vertex* cur = start;
+  while (true) {
+    if (!QUO_ASSERT(cur)) break;
+    Edge* edge = cur->FindNextEdge(op);
+    if (!edge) break;
+    QUO_ASSERT(edge->m_Arc.GetStart() == edge->m_StartVertex->m_Location &&
+               edge->m_Arc.GetEnd() == edge->m_EndVertex->m_Location);
+    edges.push_back(edge);
+    Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
+    const Arc arc = edge->GetTraversalArc(op);
+    QUO_ASSERT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart());
+    ret.m_Arcs.push_back(arc);
+    cur = next;
+    edge->m_Visited = true;
+  }
+  if (cur == start) {
+    ret.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (ret.m_Arcs, k_Closed));
+  } else {
+    // A dead end: a later walk may take these edges again, except the one
+    // this walk began with.
+    if (QUO_ASSERT(!edges.empty())) {
+      for (Edge* e : edges) e->m_Visited = false;
+      edges.front()->m_Visited = true;
+    }
+  }
+  return ret;
+}
+
+std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
+  std::vector<Loop> loops;
+  for (Vertex& v : m_Vertices) {
+    if (!v.FindNextEdge(op)) continue;
+    Loop loop = TraceLoop(&v, op);
+    if (loop.m_IsClosed) loops.push_back(std::move(loop));
+  }
+  std::vector<PolyArc> ret;
+  ret.reserve(loops.size());
+  for (const Loop& loop : loops) {
+    if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
+    const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(loop.m_Arcs, k_Closed, m_CalcAccuracy);
+    ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : loop.m_Arcs);
+  }
+  return ret;
+}
+
+PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {
+  PairCommonEdges();
+  ClearVisited();
+  ResolveCommonEdges(op);
+  const Area threshold = m_CalcAccuracy * m_CalcAccuracy;
+  const std::vector<PolyArc> loops = TraceLoops(op);
+  PolygonWithHolesCollection ret;
+  std::vector<Polygon> holes, flats;
+  for (const PolyArc& loop : loops) {
+    const Area area = loop.GetSignedArea();
+    if ((area < k_Area_0 ? -area : area) < threshold) continue;
+    const int orientation = loop.GetOrientation();
+    try {
+      if (orientation == k_CCW) ret.AddPolygonWithHoles(PolygonWithHoles(Polygon(loop, false), PolygonCollection()));
+      else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));
+      else flats.push_back(Polygon(loop, false));
+    } catch (const Exception&) {
+      QUO_ASSERT(!"There is something to do here!");
+      if (orientation == k_CCW) return PolygonWithHolesCollection();
+    }
+  }
+  auto add_hole = [&ret](PolygonWithHolesCollection::Iterator it, const Polygon& g) {
+    PolygonWithHoles member = *it;
+    member.AddHole(g);
+    ret.ModifyPolygonWithHoles(it, member);
+  };
+  for (const Polygon& g : holes) {
+    PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);
+    if (it == ret.end()) it = ret.FindInnermostContaining(g, true);
+    if (!QUO_ASSERT_TEXT(it != ret.end(), "i != ret.end()")) continue;
+    add_hole(it, g);
+  }
+  for (const Polygon& g : flats) {
+    const PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);
+    if (it != ret.end() && it->IntersectsWith(g, m_CalcAccuracy)) add_hole(it, g);
+    else ret.AddPolygonWithHoles(PolygonWithHoles(g, PolygonCollection()));
+  }
+  return ret;
+}
+
+}  // namespace geom

@@ -1,0 +1,130 @@
+// PolyArcIntersectionGraph: the planar graph on which the Boolean operations
+// of arc-edged polygons run. Both operands' boundaries are cut where they
+// meet; every piece becomes an edge that knows its operand and whether it
+// runs inside the other operand, outside it, or along its boundary. Extract
+// walks the edges an operation keeps into closed loops and assembles them
+// into outlines and holes.
+//
+//   PolyArcIntersectionGraph graph(a, b, accuracy);   // a and b cross
+//   PolygonWithHolesCollection u = graph.Extract(k_Union);
+//   PolygonWithHolesCollection d = graph.Extract(k_Difference);   // a - b
+//
+// Edges and vertices refer to each other by address: both sequences are
+// reserved before the first record is made and never grow afterwards, so a
+// graph is not copied. An extraction changes the graph (the pairing of
+// common edges and the visited flags) and starts afresh every time.
+//
+// Consistency failures go to the assertion service; a graph that cannot be
+// linked or traced gives fewer (or no) loops, never a crash or an endless walk.
+#pragma once
+
+#include <vector>
+
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+
+// Which area a Boolean operation keeps.
+enum BooleanOperation : int {
+  k_Union = 0,               // area of either operand
+  k_Intersection = 1,        // area of both operands
+  k_SymmetricDifference = 2, // area of exactly one operand
+  k_Difference = 3           // area of the first operand not in the second
+};
+
+// Classification of an edge against the other operand.
+enum : int {
+  k_EdgeInside = 0,
+  k_EdgeOutside = 1,
+  k_CommonEdge = 2,
+  // A common edge without partner whose midpoint still lies on the other
+  // boundary: walked like a common edge, never paired or resolved itself.
+  k_EdgeUnpaired = 3
+};
+
+struct PolyArcIntersectionGraphVertex;
+
+struct PolyArcIntersectionGraphEdge {
+  PolyArcIntersectionGraphEdge(const Arc& arc, int operand, int inside_other)
+      : m_Arc(arc), m_InsideOther(inside_other), m_Operand(operand) {}
+
+  // Whether op walks this edge forward (start to end) or backward.
+  bool IsUsable(BooleanOperation op, bool forward) const;
+  // The arc in op's walking direction; exactly one direction must hold
+  // ("forward != backward").
+  Arc GetTraversalArc(BooleanOperation op) const;
+  bool IsCommon() const { return m_InsideOther == k_CommonEdge || m_InsideOther == k_EdgeUnpaired; }
+
+  Arc m_Arc;
+  PolyArcIntersectionGraphVertex* m_StartVertex = nullptr;
+  PolyArcIntersectionGraphVertex* m_EndVertex = nullptr;
+  int m_InsideOther = k_EdgeOutside;
+  int m_Operand = 0;
+  bool m_Visited = false;
+};
+
+struct PolyArcIntersectionGraphVertex {
+  explicit PolyArcIntersectionGraphVertex(const Point& location) : m_Location(location) {}
+
+  // The first unvisited edge op walks forward from here, else the first
+  // unvisited edge op walks backward into here; none (null) otherwise.
+  PolyArcIntersectionGraphEdge* FindNextEdge(BooleanOperation op) const;
+
+  Point m_Location;
+  std::vector<PolyArcIntersectionGraphEdge*> m_LeavingEdges;
+  std::vector<PolyArcIntersectionGraphEdge*> m_EnteringEdges;
+};
+
+struct PolyArcIntersectionGraphLoop {
+  std::vector<Arc> m_Arcs;
+  bool m_IsClosed = false;
+};
+
+class PolyArcIntersectionGraph {
+public:
+  using Edge = PolyArcIntersectionGraphEdge;
+  using Vertex = PolyArcIntersectionGraphVertex;
+  using Loop = PolyArcIntersectionGraphLoop;
+
+  // The accuracy should be at least the larger of the operands' epsilons;
+  // both contours must be closed (checked before and after the split).
+  PolyArcIntersectionGraph(const Polygon& first, const Polygon& second, const Unit& accuracy);
+  PolyArcIntersectionGraph(const PolyArcIntersectionGraph&) = delete;
+  PolyArcIntersectionGraph& operator=(const PolyArcIntersectionGraph&) = delete;
+
+  // The result of op; may be called again with any operation.
+  PolygonWithHolesCollection Extract(BooleanOperation op);
+
+  const std::vector<Edge>& GetEdges() const { return m_Edges; }
+  const std::vector<Vertex>& GetVertices() const { return m_Vertices; }
+  const Unit& GetCalcAccuracy() const { return m_CalcAccuracy; }
+
+  // Steps of the build and of an extraction, open for inspection.
+  Vertex* FindVertex(const Point& p);
+  bool PairCommonEdges();
+  bool TryPairCommonEdges(Edge& e1, Edge& e2);
+  bool FindCommonPartner(Edge* edge, const std::vector<Edge*>& list);
+  void ReclassifyUnpairedCommonEdges(const Unit& mid_accuracy);
+  void ClearVisited();
+  int ResolveCommonEdges(BooleanOperation op);
+  Loop TraceLoop(Vertex* start, BooleanOperation op);
+  std::vector<PolyArc> TraceLoops(BooleanOperation op);
+
+private:
+  void Build(const Polygon& first, const Polygon& second);
+  int Classify(const Arc& arc, const Polygon& other) const;
+  // The pairs of vertex indices joined by at least one k_CommonEdge edge,
+  // lower index first, sorted.
+  std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
+
+  std::vector<Edge> m_Edges;
+  std::vector<Vertex> m_Vertices;
+  Unit m_CalcAccuracy;
+  // The working copies (consecutive arcs merged), the other operand of every
+  // point relation.
+  Polygon m_Working[2];
+  std::vector<Edge*> m_Common[2];
+};
+
+}  // namespace geom

@@ -1,0 +1,199 @@
+#include "math/geometry/PolyArcIntersectionGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+
+namespace geom {
+namespace {
+
+const Unit kAcc = 1e-9;
+
+Polygon Square(double x0, double y0, double side) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}}, true);
+}
+Polygon Rect(double x0, double y0, double x1, double y1) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
+}
+Polygon Poly(const std::vector<Point>& v) { return Polygon(v, true); }
+Polygon Disc(double x, double y, double r) { return Polygon(Circle(Point(x, y), r)); }
+
+double Area(const PolygonWithHolesCollection& c) { return c.GetArea().GetValue(); }
+
+// Every outline counter-clockwise and every hole inside its outline.
+void ExpectWellFormed(const PolygonWithHolesCollection& c) {
+  for (const PolygonWithHoles& pwh : c) {
+    EXPECT_GT(pwh.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0.0);
+    for (size_t i = 0; i < pwh.GetHoles().size(); ++i) {
+      EXPECT_GT(pwh.GetHoles()[i].GetPolyArc().GetSignedArea().GetValue(), 0.0);
+      EXPECT_EQ(pwh.GetOutline().GetRelationTo(pwh.GetHoles()[i], 1e-6) == k_NoIntersection, false);
+    }
+  }
+}
+
+TEST(PolyArcIntersectionGraph, CrossingSquaresAreCutAtTheCrossings) {
+  AssertRecorder rec;
+  PolyArcIntersectionGraph g(Square(0, 0, 2), Square(1, 1, 2), kAcc);
+  // Each square has two sides cut in two: 6 edges each.
+  ASSERT_EQ(g.GetEdges().size(), 12u);
+  for (size_t i = 0; i < g.GetEdges().size(); ++i) {
+    const PolyArcIntersectionGraphEdge& e = g.GetEdges()[i];
+    EXPECT_EQ(e.m_Operand, i < 6 ? 0 : 1);
+    EXPECT_TRUE(e.m_InsideOther == k_EdgeInside || e.m_InsideOther == k_EdgeOutside);
+    EXPECT_EQ(e.m_StartVertex->m_Location, e.m_Arc.GetStart());
+    EXPECT_EQ(e.m_EndVertex->m_Location, e.m_Arc.GetEnd());
+  }
+  EXPECT_EQ(g.GetVertices().size(), 10u);
+  for (size_t i = 1; i < g.GetVertices().size(); ++i)
+    EXPECT_TRUE(g.GetVertices()[i - 1].m_Location < g.GetVertices()[i].m_Location);
+  for (const Point p : {Point(2, 1), Point(1, 2)}) {
+    SCOPED_TRACE(p.m_X);
+    const PolyArcIntersectionGraphVertex* v = g.FindVertex(p);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->m_LeavingEdges.size(), 2u);
+    ASSERT_EQ(v->m_EnteringEdges.size(), 2u);
+    EXPECT_NE(v->m_LeavingEdges[0]->m_Operand, v->m_LeavingEdges[1]->m_Operand);
+    EXPECT_NE(v->m_EnteringEdges[0]->m_Operand, v->m_EnteringEdges[1]->m_Operand);
+  }
+  EXPECT_EQ(g.FindVertex(Point(1.5, 1.5)), nullptr);
+  EXPECT_EQ(rec.Count(), 0u);
+}
+
+TEST(PolyArcIntersectionGraph, SharedStretchesArePairedOntoOneArc) {
+  // A bulge (bulging down, out of the rectangle above it) shared by two
+  // polygons, with heights that differ by less than the accuracy; the second
+  // operand runs along it once the same way and once the opposite way.
+  const Unit acc = 1e-6;
+  const Arc bulge(Segment(Point(0, 0), Point(4, 0)), Unit(-1.0));
+  const Arc bulge2(Segment(Point(0, 0), Point(4, 0)), Unit(-1.0 + 4e-7));
+  const Polygon a(std::vector<Arc>{bulge, Arc(Point(4, 0), Point(4, 3)), Arc(Point(4, 3), Point(0, 3)),
+                                   Arc(Point(0, 3), Point(0, 0))},
+                  false);
+  struct Case {
+    const char* name;
+    Polygon b;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {"same direction",
+       Polygon(std::vector<Arc>{bulge2, Arc(Point(4, 0), Point(2, 5)), Arc(Point(2, 5), Point(0, 0))}, false), false},
+      {"opposite direction",
+       Polygon(std::vector<Arc>{bulge2.GetReversed(), Arc(Point(0, 0), Point(2, -5)), Arc(Point(2, -5), Point(4, 0))},
+               false),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.b.GetPolyArc().GetSignedArea().GetValue(), 0.0);
+    PolyArcIntersectionGraph g(a, c.b, acc);
+    const PolyArcIntersectionGraphEdge* shared[2] = {nullptr, nullptr};
+    for (const PolyArcIntersectionGraphEdge& e : g.GetEdges()) {
+      if (e.m_InsideOther == k_CommonEdge) shared[e.m_Operand] = &e;
+    }
+    ASSERT_TRUE(shared[0] && shared[1]);
+    EXPECT_EQ(shared[0]->m_Arc.GetStartEndSegment(), Segment(Point(0, 0), Point(4, 0)));
+    // Between the two heights (the split may already have made them one).
+    EXPECT_GE(shared[0]->m_Arc.GetHeight().GetValue(), -1.0);
+    EXPECT_LE(shared[0]->m_Arc.GetHeight().GetValue(), -1.0 + 4e-7);
+    EXPECT_EQ(shared[1]->m_Arc, c.reversed ? shared[0]->m_Arc.GetReversed() : shared[0]->m_Arc);
+  }
+}
+
+TEST(PolyArcIntersectionGraph, ChordOfACircularEdgeIsClassifiedByItsMidpoint) {
+  // The square's bottom side is a chord of the disc: both ends on the circle.
+  const double s = std::sqrt(0.5);
+  PolyArcIntersectionGraph g(Rect(-s, -s, s, 3), Disc(0, 0, 1), 1e-9);
+  int inside = 0;
+  for (const PolyArcIntersectionGraphEdge& e : g.GetEdges()) {
+    if (e.m_Operand == 0 && e.m_Arc.GetStart() == Point(-s, -s)) {
+      EXPECT_EQ(e.m_InsideOther, k_EdgeInside);
+    }
+    inside += e.m_InsideOther == k_EdgeInside ? 1 : 0;
+  }
+  EXPECT_GE(inside, 1);
+}
+
+TEST(PolyArcIntersectionGraph, FullCircleEdgeHasOneVertex) {
+  // A whole circle that nothing cuts (any cut halves it) inside a square.
+  const Polygon circle(Arc(Circumference(Point(1, 1), 0.5), Azimuth(k_Radians, 0.0), k_CCW));
+  ASSERT_EQ(circle.size(), 1);
+  PolyArcIntersectionGraph g(Square(0, 0, 2), circle, 1e-9);
+  const PolyArcIntersectionGraphVertex* v = g.FindVertex(Point(1.5, 1));
+  ASSERT_NE(v, nullptr);
+  ASSERT_EQ(v->m_LeavingEdges.size(), 1u);
+  ASSERT_EQ(v->m_EnteringEdges.size(), 1u);
+  const PolyArcIntersectionGraphEdge* e = v->m_LeavingEdges[0];
+  EXPECT_EQ(v->m_EnteringEdges[0], e);
+  EXPECT_TRUE(e->m_Arc.IsFullCircle());
+  EXPECT_EQ(e->m_InsideOther, k_EdgeInside);
+  EXPECT_NEAR(Area(g.Extract(k_Intersection)), M_PI / 4, 1e-12);
+  const PolygonWithHolesCollection d = g.Extract(k_Difference);
+  EXPECT_NEAR(Area(d), 4 - M_PI / 4, 1e-12);
+  EXPECT_EQ(d.GetHoleCount(), 1);
+}
+
+TEST(PolyArcIntersectionGraph, ExtractGivesEachOperationsRegion) {
+  struct Case {
+    const char* name;
+    Polygon a, b;
+    BooleanOperation op;
+    double area;
+    size_t outlines;
+    int holes;
+  };
+  // Two U shapes that close into a ring: overlapping legs share their sides.
+  const Polygon u1 = Poly({{0, 0}, {4, 0}, {4, 3}, {3, 3}, {3, 1}, {1, 1}, {1, 3}, {0, 3}});
+  const Polygon u2 = Poly({{0, 2}, {1, 2}, {1, 4}, {3, 4}, {3, 2}, {4, 2}, {4, 5}, {0, 5}});
+  const double lens = 2 * std::acos(0.5) - 0.5 * std::sqrt(3.0);
+  const Case cases[] = {
+      {"crossing squares, union", Square(0, 0, 2), Square(1, 1, 2), k_Union, 7, 1, 0},
+      {"crossing squares, intersection", Square(0, 0, 2), Square(1, 1, 2), k_Intersection, 1, 1, 0},
+      {"crossing squares, difference", Square(0, 0, 2), Square(1, 1, 2), k_Difference, 3, 1, 0},
+      {"crossing squares, symmetric difference", Square(0, 0, 2), Square(1, 1, 2), k_SymmetricDifference, 6, 1, 1},
+      {"shared side, union", Square(0, 0, 1), Square(1, 0, 1), k_Union, 2, 1, 0},
+      {"shared side, intersection", Square(0, 0, 1), Square(1, 0, 1), k_Intersection, 0, 0, 0},
+      {"shared side, symmetric difference", Square(0, 0, 1), Square(1, 0, 1), k_SymmetricDifference, 2, 1, 0},
+      {"shared side, difference", Square(0, 0, 1), Square(1, 0, 1), k_Difference, 1, 1, 0},
+      {"ring of two U shapes, union", u1, u2, k_Union, 14, 1, 1},
+      {"ring of two U shapes, intersection", u1, u2, k_Intersection, 2, 2, 0},
+      {"lens of two discs, intersection", Disc(0, 0, 1), Disc(1, 0, 1), k_Intersection, lens, 1, 0},
+      {"lens of two discs, union", Disc(0, 0, 1), Disc(1, 0, 1), k_Union, 2 * M_PI - lens, 1, 0},
+      {"lens of two discs, difference", Disc(0, 0, 1), Disc(1, 0, 1), k_Difference, M_PI - lens, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    PolyArcIntersectionGraph g(c.a, c.b, kAcc);
+    const PolygonWithHolesCollection r = g.Extract(c.op);
+    EXPECT_NEAR(Area(r), c.area, 1e-9);
+    EXPECT_EQ(r.size(), c.outlines);
+    EXPECT_EQ(r.GetHoleCount(), c.holes);
+    ExpectWellFormed(r);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Reports()[0].condition : "");
+  }
+}
+
+TEST(PolyArcIntersectionGraph, RepeatedExtractionFollowsTheOperation) {
+  PolyArcIntersectionGraph g(Square(0, 0, 2), Square(1, 1, 2), kAcc);
+  EXPECT_NEAR(Area(g.Extract(k_Union)), 7, 1e-12);
+  EXPECT_NEAR(Area(g.Extract(k_Intersection)), 1, 1e-12);
+  EXPECT_NEAR(Area(g.Extract(k_Union)), 7, 1e-12);
+  AssertRecorder rec;
+  EXPECT_TRUE(g.Extract(static_cast<BooleanOperation>(7)).empty());
+  EXPECT_TRUE(rec.Has("!\"This should never happen!\""));
+}
+
+TEST(PolyArcIntersectionGraph, SliverBelowTheAccuracySquaredIsDropped) {
+  // Nearly coinciding tops leave a sliver of area 1e-13 between them.
+  const Polygon a = Rect(0, 0, 1, 1);
+  const Polygon b = Poly({{0.5, -1}, {2, -1}, {2, 1 + 1e-13}, {0.5, 1}});
+  const PolygonWithHolesCollection d = PolyArcIntersectionGraph(a, b, 1e-6).Extract(k_Difference);
+  EXPECT_NEAR(Area(d), 0.5, 1e-9);
+  EXPECT_EQ(d.size(), 1u);
+}
+
+}  // namespace
+}  // namespace geom
