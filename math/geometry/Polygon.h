@@ -22,6 +22,7 @@
 // nothing unless it answers 0.
 #pragma once
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,15 @@ public:
 
   // Dumps with an empty title whatever the dump switch says.
   void Dump() const;
+
+  // Self-intersection removal and offsets (PolygonOffset.cpp).
+  // Re-links the pieces of a contour cut at every crossing point (in contour
+  // order) into closed loops, appended to `loops`. At a crossing point the
+  // loop turns onto the other path; where two paths only touch it goes on
+  // along its own. False (and nothing more appended) when a loop cannot be
+  // closed. Consumes the list.
+  static bool RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points,
+                                      const Unit& accuracy, std::vector<PolyArc>& loops);
 
 private:
   struct Adopt {};

@@ -1,0 +1,355 @@
+// Self-intersection removal, outer-boundary tracing and polygon offsets.
+#include "math/geometry/PolygonOffset.h"
+
+#include <iterator>
+#include <list>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/ArcSet.h"
+#include "math/geometry/GeomException.h"
+
+namespace geom {
+
+// Sector tests and curvature
+
+double GetArcCurvature_G(const Arc& arc, const Unit& accuracy) {
+  const double h = arc.GetHeight().GetValue();
+  const double c = arc.GetStartEndSegment().GetLength().GetValue();
+  const double d = 4.0 * h * h + c * c;
+  const double a = accuracy.GetValue();
+  if (a * a > d || d == 0.0) return 0.0;
+  return 8.0 * h / d;
+}
+
+bool IsArcInCcwSector_G(const Arc& arc1, const Arc& arc2, const Arc& arc3, const Unit& accuracy) {
+  QUO_ASSERT_TEXT(arc1.GetStart().IsEqualTo(arc2.GetStart(), k_NullUnit),
+                  "arc1.GetStart().IsEqualTo(arc2.GetStart(), 0)");
+  QUO_ASSERT_TEXT(arc1.GetStart().IsEqualTo(arc3.GetStart(), k_NullUnit),
+                  "arc1.GetStart().IsEqualTo(arc3.GetStart(), 0)");
+  const Vector t1 = arc1.GetStartTangent();
+  const Vector t2 = arc2.GetStartTangent();
+  const Vector t3 = arc3.GetStartTangent();
+  // A pair leaving in the same direction: parallel within the accuracy and
+  // not opposed.
+  auto same_way = [&accuracy](const Vector& a, const Vector& b) {
+    if (a.IsNull() || b.IsNull()) return false;
+    return a.IsParallel(b, accuracy) && !(a.GetScalarProductWith(b) < k_NullArea);
+  };
+  const bool p12 = same_way(t1, t2);
+  const bool p13 = same_way(t1, t3);
+  const bool p23 = same_way(t2, t3);
+  const double k1 = GetArcCurvature_G(arc1, accuracy);
+  const double k2 = GetArcCurvature_G(arc2, accuracy);
+  const double k3 = GetArcCurvature_G(arc3, accuracy);
+  // Counter-clockwise from arc1 come first the arcs bending less to the right
+  // than arc1 (nearest first), then those bending more (most first).
+  if (p12 && p13 && p23) return k2 > k3 ? (k1 > k2 || k1 < k3) : (k2 < k1 && k1 < k3);
+  if (p23) return k3 < k2;
+  if (p13) return k3 > k1;
+  if (p12) return k1 > k2;
+  if (t1.IsNull() || t2.IsNull() || t3.IsNull()) return false;
+  return t1.GetAngleTo(t3, k_CCW) > t1.GetAngleTo(t2, k_CCW);
+}
+
+Angle GetStartTurnAngle_G(const Arc& arc, const Azimuth& reference) {
+  QUO_ASSERT_TEXT(!arc.IsPoint(k_NullUnit), "!arc.IsPoint(0, NULL)");
+  return reference.GetAngleTo(arc.GetStartAzimuth(), k_CCW);
+}
+
+// Outer boundary tracing
+
+Arc SelectStartArc_G(std::vector<Arc>& arcs) {
+  QUO_ASSERT_TEXT(!arcs.empty(), "!arcs.empty()");
+  if (arcs.empty()) return Arc();
+  const Azimuth down(k_Degrees, 270);
+  Point best_point(k_InfiniteUnit, k_InfiniteUnit);
+  Angle best_angle = k_Angle_0;
+  Arc best_arc;
+  auto best_i = arcs.end();
+  for (auto it = arcs.begin(); it != arcs.end(); ++it) {
+    const bool start_smaller = !(it->GetEnd() < it->GetStart());
+    const Point candidate = start_smaller ? it->GetStart() : it->GetEnd();
+    if (best_point < candidate) continue;
+    const Arc oriented = start_smaller ? *it : it->GetReversed();
+    if (oriented.IsPoint(k_NullUnit)) continue;
+    const Angle angle = GetStartTurnAngle_G(oriented, down);
+    if (candidate < best_point || angle < best_angle) {
+      best_point = candidate;
+      best_angle = angle;
+      best_arc = oriented;
+      best_i = it;
+    }
+    if (oriented.IsFullCircle()) {
+      const Arc reversed = oriented.GetReversed();
+      const Angle reversed_angle = GetStartTurnAngle_G(reversed, down);
+      if (reversed_angle < best_angle) {
+        best_point = candidate;
+        best_angle = reversed_angle;
+        best_arc = reversed;
+        best_i = it;
+      }
+    }
+  }
+  if (!QUO_ASSERT_TEXT(best_i != arcs.end(), "best_i != arcs.end()")) return Arc();
+  arcs.erase(best_i);
+  return best_arc;
+}
+
+OptionalValue_T<Arc> SelectNextArc_G(const Point& point, const Azimuth& reference, std::vector<Arc>& arcs) {
+  OptionalValue_T<Arc> ret;
+  Angle best_angle(k_Degrees, 720);
+  auto best_i = arcs.end();
+  for (auto it = arcs.begin(); it != arcs.end(); ++it) {
+    if (it->IsPoint(k_NullUnit)) continue;
+    for (const bool reversed : {false, true}) {
+      const Arc a = reversed ? it->GetReversed() : *it;
+      if (a.GetStart() != point) continue;
+      const Angle angle = GetStartTurnAngle_G(a, reference);
+      if (angle < best_angle) {
+        best_angle = angle;
+        best_i = it;
+        ret.SetValue(a);
+      }
+    }
+  }
+  if (best_i != arcs.end()) arcs.erase(best_i);
+  return ret;
+}
+
+std::vector<Arc> MakeGoodPolygonContour_G(const std::vector<Arc>& sequence, const Unit& accuracy) {
+  QUO_ASSERT_TEXT(!sequence.empty(), "!sequence.empty()");
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(sequence, k_Closed), "IsPolyArcSequence_G (sequence, k_Closed)");
+  std::vector<Arc> split = SplitArcSetAtCrossings_G(RemovePointArcs_G(sequence), accuracy);
+  const std::vector<Arc> cleaned = RemovePointArcs_G(split);
+  std::vector<Arc> set = NormalizeArcSet_G(cleaned, accuracy);
+  // Normalising may collapse short arcs into points; they lead nowhere.
+  set = RemovePointArcs_G(set);
+  if (set.empty()) return cleaned.empty() ? std::vector<Arc>() : std::vector<Arc>{cleaned.front()};
+  std::vector<Arc> ret;
+  ret.reserve(set.size());
+  ret.push_back(SelectStartArc_G(set));
+  // Every step removes an arc from the set, so the walk ends.
+  while (!set.empty()) {
+    const Arc& last = ret.back();
+    const OptionalValue_T<Arc> next = SelectNextArc_G(last.GetEnd(), last.GetEndAzimuth() + k_Angle_180, set);
+    if (!next.m_Success) break;
+    ret.push_back(next.m_Value);
+  }
+  QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
+  return ret;
+}
+
+// Loops to polygons
+
+void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                               std::vector<Polygon>& outlines, std::vector<Polygon>& holes) {
+  const Area least = accuracy.GetSquare();
+  for (const PolyArc& loop : loops) {
+    const Area area = loop.GetSignedArea();
+    if (area.GetAbs() < least) continue;
+    try {
+      if (area > k_Area_0)
+        outlines.push_back(Polygon(loop, false));
+      else
+        holes.push_back(Polygon(loop.GetReversed(), false));
+    } catch (const Exception&) {
+      QUO_ASSERT_TEXT(false, "!\"Couldn't make polygon!\"");
+    }
+  }
+}
+
+namespace {
+
+// Whether outline j lies in outline i: i's box (grown by 100 x the accuracy)
+// holds j's box, and the middle of j's first edge is inside i.
+bool LiesIn(const Polygon& j, const Polygon& i, const Unit& accuracy) {
+  const Box grown = i.GetBBox().GetExpanded(accuracy * 100.0);
+  if (grown.GetRelationTo(j.GetBBox(), k_NullUnit) != k_OtherInsideThis) return false;
+  const Arc first = *j.GetPolyArc().GetEdgesBegin(0, k_BigBox);
+  return i.GetRelationTo(first.GetMidPoint(), accuracy) == k_OtherInsideThis;
+}
+
+}  // namespace
+
+void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accuracy, bool largest_only,
+                         std::vector<PolygonWithHoles>& out) {
+  if (outlines.empty()) return;
+  if (outlines.size() == 1) {
+    out.emplace_back(outlines.front(), PolygonCollection());
+    return;
+  }
+  if (largest_only) {
+    // Polygon areas throughout: the first outline's own area is the value to
+    // beat, so a smaller later piece never wins over it.
+    size_t best = 0;
+    Area best_area = outlines.front().GetArea();
+    for (size_t i = 1; i < outlines.size(); ++i) {
+      const Area area = outlines[i].GetArea();
+      if (area > best_area) {
+        best = i;
+        best_area = area;
+      }
+    }
+    out.emplace_back(outlines[best], PolygonCollection());
+    return;
+  }
+  for (size_t j = 0; j < outlines.size(); ++j) {
+    bool nested = false;
+    for (size_t i = 0; i < outlines.size() && !nested; ++i) nested = i != j && LiesIn(outlines[j], outlines[i], accuracy);
+    if (!nested) out.emplace_back(outlines[j], PolygonCollection());
+  }
+}
+
+void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
+                   const Unit& accuracy) {
+  for (const Polygon& hole : holes) {
+    if (hole.empty()) continue;
+    const Box hole_box = hole.GetBBox();
+    const Point probe = (*hole.GetPolyArc().GetEdgesBegin(0, k_BigBox)).GetMidPoint();
+    for (PolygonWithHoles& p : polygons) {
+      const Box grown = p.GetOutline().GetBBox().GetExpanded(accuracy * 100.0);
+      if (grown.GetRelationTo(hole_box, k_NullUnit) != k_OtherInsideThis) continue;
+      if (p.ClassifyPoint(probe, accuracy) != k_OtherInsideThis) continue;
+      p.AddHole(hole);
+      break;
+    }
+  }
+}
+
+// Re-linking the pieces of a contour cut at its crossings
+
+namespace {
+
+using PieceList = std::list<Arc>;
+using PieceIt = PieceList::iterator;
+
+bool HasPointExactly(const PointTree& tree, const Point& p) {
+  for (auto it = tree.BeginInBox(Box(p, k_NullUnit), 1); it != tree.End(); ++it)
+    if (*it == p) return true;
+  return false;
+}
+
+PieceIt PrevCyclic(PieceList& list, PieceIt it) {
+  if (it == list.begin()) it = list.end();
+  return std::prev(it);
+}
+
+// The piece that starts exactly at p: the pieces before l from l's
+// predecessor back to the first, then from the last back to l's successor,
+// and l itself last. The end when there is none.
+PieceIt FindStartingAt(PieceList& list, PieceIt l, const Point& p) {
+  for (PieceIt it = l; it != list.begin();) {
+    --it;
+    if (it->GetStart() == p) return it;
+  }
+  for (PieceIt it = list.end(); it != l;) {
+    --it;
+    if (it == l) break;
+    if (it->GetStart() == p) return it;
+  }
+  if (l != list.end() && l->GetStart() == p) return l;
+  return list.end();
+}
+
+// At a point E where two pieces l (the natural successor of the current edge
+// e) and F leave, whether to go on with l (the two paths only touch at E) or
+// with F (they cross, so the loop turns onto the other path). Paths that
+// arrive along the same edges are compared where they come together.
+bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt l, PieceIt f,
+                          const Unit& accuracy) {
+  const Arc& e = loop.back();
+  const Point at = f->GetStart();
+  const bool g = IsArcInCcwSector_G(e.GetReversed(), *l, *f, accuracy);
+  // The other piece B arriving at E: F's predecessor, else the nearest piece
+  // before it that ends at E.
+  PieceIt b = list.end();
+  for (PieceIt it = PrevCyclic(list, f); it != f; it = PrevCyclic(list, it)) {
+    if (it->GetEnd() == at) {
+      b = it;
+      break;
+    }
+  }
+  if (b == list.end()) return true;
+  // Step both arriving paths back while they run along the same edges: A
+  // through the loop and then the list's last pieces, B through the list.
+  Arc a = e;
+  Arc x = *f;
+  size_t loop_pos = loop.size() - 1;
+  PieceIt a_list = list.end();
+  const size_t bound = loop.size() + list.size();
+  for (size_t steps = 0; a == *b; ++steps) {
+    if (steps > bound) return true;
+    x = a;
+    if (loop_pos > 0) {
+      a = loop[--loop_pos];
+    } else {
+      if (a_list == list.begin()) return true;
+      a = *--a_list;
+    }
+    b = PrevCyclic(list, b);
+    if (b == a_list || b == f) return true;
+    // Paths that stop being contiguous cannot be compared any further.
+    if (a.GetEnd() != x.GetStart() || b->GetEnd() != x.GetStart()) return true;
+  }
+  const bool k = IsArcInCcwSector_G(a.GetReversed(), b->GetReversed(), x, accuracy);
+  return k != g;
+}
+
+}  // namespace
+
+bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points,
+                                      const Unit& accuracy, std::vector<PolyArc>& loops) {
+  (void)count;
+  // Point pieces lead nowhere; dropping them first keeps them out of the
+  // searches as well.
+  pieces.remove_if([](const Arc& a) { return a.IsPoint(k_NullUnit); });
+  bool short_edge = false;
+  while (!pieces.empty()) {
+    std::vector<Arc> loop{pieces.front()};
+    pieces.pop_front();
+    const Point start = loop.back().GetStart();
+    if (loop.back().IsPoint(accuracy)) short_edge = true;
+    bool closed = loop.back().GetEnd() == start;
+    PieceIt l = pieces.begin();
+    // Every step takes one piece off the list, so this ends.
+    while (!closed && !pieces.empty()) {
+      if (l == pieces.end()) l = pieces.begin();
+      const Point at = loop.back().GetEnd();
+      PieceIt next = l;
+      if (HasPointExactly(points, at) || l->GetStart() != at) {
+        const PieceIt f = FindStartingAt(pieces, l, at);
+        if (f == pieces.end()) {
+          QUO_ASSERT_TEXT(false, "!\"Failed to re-link in Polygon::RemoveSelfIntersections\"");
+          return false;
+        }
+        if (l->GetStart() != at)
+          next = f;
+        else if (f != l && !l->IsEqualTo(*f, k_NullUnit))
+          next = KeepNaturalSuccessor(pieces, loop, l, f, accuracy) ? l : f;
+      }
+      loop.push_back(*next);
+      if (next->IsPoint(accuracy)) short_edge = true;
+      closed = next->GetEnd() == start;
+      l = pieces.erase(next);
+    }
+    // A loop that never came back to its start is not a region: the pieces
+    // could not be re-linked.
+    if (!closed) {
+      QUO_ASSERT_TEXT(false, "!\"Failed to re-link in Polygon::RemoveSelfIntersections\"");
+      return false;
+    }
+    QUO_ASSERT_TEXT(IsPolyArcSequence_G(loop, k_Closed), "IsPolyArcSequence_G(loop, k_Closed)");
+    if (short_edge) {
+      const OptionalValue_T<std::vector<Arc>> simplified = SimplifyArcSequence_G(loop, k_Closed, accuracy);
+      if (simplified.m_Success && !simplified.m_Value.empty()) {
+        loops.emplace_back(k_Closed, simplified.m_Value);
+        continue;
+      }
+    }
+    loops.emplace_back(k_Closed, loop);
+  }
+  return true;
+}
+
+}  // namespace geom

@@ -1,0 +1,80 @@
+// Turning contours that cross or touch themselves back into clean regions,
+// and the outward and inward offsets of polygons built on that.
+//
+// An offset contour may cross itself. MakePolygonsWithHoles_G cuts it at its
+// self-crossings, re-links the pieces into closed loops
+// (Polygon::RemoveSelfIntersections), sorts the loops into outlines
+// (counter-clockwise) and holes (clockwise, reversed), keeps the outlines that
+// lie in no other outline and gives each hole to the first outline around it:
+//
+//   PolygonWithHolesCollection parts = MakePolygonsWithHoles_G(figure_eight, 1e-9, false, false);
+//   // the counter-clockwise lobe; the clockwise one became a hole that no
+//   // outline contains, so it is gone
+//
+// MakeGoodPolygonContour_G traces the outer boundary of a closed arc sequence
+// that may touch or cross itself: from the lowest-left point it always takes
+// the sharpest right turn, so the boundary is walked counter-clockwise.
+//
+// Loops of |area| below accuracy^2 are dropped (exactly accuracy^2 stays).
+// Every walk here is bounded by the number of pieces, so no input hangs.
+#pragma once
+
+#include <vector>
+
+#include "math/geometry/Arc.h"
+#include "math/geometry/OptionalValue.h"
+#include "math/geometry/PolyArc.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHoles.h"
+
+namespace geom {
+
+// The signed reciprocal radius 8h / (4h^2 + c^2) of an arc of height h over a
+// chord of length c (positive for clockwise arcs, 0 for straight ones); 0
+// when the arc is smaller than the accuracy (a^2 > 4h^2 + c^2).
+double GetArcCurvature_G(const Arc& arc, const Unit& accuracy);
+
+// Three arcs that start at one point (checked): whether, turning
+// counter-clockwise around that point from the direction of arc1, arc2 comes
+// before arc3. Arcs leaving in the same direction (within the accuracy) are
+// ordered by their curvature: the more clockwise one lies further clockwise.
+bool IsArcInCcwSector_G(const Arc& arc1, const Arc& arc2, const Arc& arc3, const Unit& accuracy);
+
+// The counter-clockwise turn in [0, 2 pi) from the reference azimuth to the
+// arc's start direction; the arc must not be a point (checked).
+Angle GetStartTurnAngle_G(const Arc& arc, const Azimuth& reference);
+
+// The arc that leaves the lowest-left end point (x, then y) of the set with
+// the least counter-clockwise turn from straight down, oriented to start
+// there; removed from the set. The set must not be empty (checked).
+Arc SelectStartArc_G(std::vector<Arc>& arcs);
+
+// Among the arcs that start at the point (as they are) or end there
+// (reversed), the one with the least counter-clockwise turn from the
+// reference azimuth (the first of equal ones), removed from the set; failure
+// when no arc touches the point.
+OptionalValue_T<Arc> SelectNextArc_G(const Point& point, const Azimuth& reference, std::vector<Arc>& arcs);
+
+// The outer boundary of a closed arc sequence that may touch or cross
+// itself, counter-clockwise from its lowest-left point. Spikes pointing
+// inward are left out.
+std::vector<Arc> MakeGoodPolygonContour_G(const std::vector<Arc>& sequence, const Unit& accuracy);
+
+// Loops with |area| >= accuracy^2, in order: counter-clockwise ones to the
+// outlines, the others reversed to the holes.
+void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                               std::vector<Polygon>& outlines, std::vector<Polygon>& holes);
+
+// The outlines as polygons without holes, appended to `out`: with
+// `largest_only` the one of greatest area (the first of equal ones),
+// otherwise every outline that lies in no other outline, in order.
+void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accuracy, bool largest_only,
+                         std::vector<PolygonWithHoles>& out);
+
+// Each hole goes to the first polygon whose outline box (grown by 100 x the
+// accuracy) holds the hole's box and whose region holds the middle of the
+// hole's first edge; a hole that no polygon takes is dropped.
+void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
+                   const Unit& accuracy);
+
+}  // namespace geom

@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <random>
+
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/Circumference.h"
+#include "math/geometry/PolygonOffset.h"
+
+namespace geom {
+namespace {
+
+// Straight edges through the points, closed back to the first.
+std::vector<Arc> Closed(const std::vector<Point>& pts) {
+  std::vector<Arc> arcs;
+  for (size_t i = 0; i < pts.size(); ++i) arcs.emplace_back(pts[i], pts[(i + 1) % pts.size()]);
+  return arcs;
+}
+
+// Straight edges through the points, open.
+std::vector<Arc> Chain(const std::vector<Point>& pts) {
+  std::vector<Arc> arcs;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) arcs.emplace_back(pts[i], pts[i + 1]);
+  return arcs;
+}
+
+std::list<Arc> ToList(const std::vector<std::vector<Arc>>& parts) {
+  std::list<Arc> list;
+  for (const auto& part : parts) list.insert(list.end(), part.begin(), part.end());
+  return list;
+}
+
+// Runs the re-link on the pieces with the crossing points; every stored loop
+// must be a closed sequence.
+std::vector<PolyArc> Relink(std::list<Arc> pieces, const std::vector<Point>& crossings, bool expect_ok = true) {
+  const PointTree tree(crossings, false);
+  std::vector<PolyArc> loops;
+  const int count = static_cast<int>(pieces.size());
+  EXPECT_EQ(Polygon::RemoveSelfIntersections(pieces, count, tree, 1e-9, loops), expect_ok);
+  for (const PolyArc& loop : loops) EXPECT_TRUE(IsPolyArcSequence_G(loop.GetEdges(), k_Closed));
+  return loops;
+}
+
+Arc CcwArc(const Point& c, double r, double a, double b) {
+  return Arc(Circumference(c, r), Azimuth(k_Degrees, a), Azimuth(k_Degrees, b), k_CCW);
+}
+
+Polygon Square(double x0, double y0, double side) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}}, true);
+}
+
+TEST(PolygonOffset, ArcCurvature) {
+  struct Case {
+    const char* name;
+    Arc arc;
+    double accuracy;
+    double expected;
+  } cases[] = {
+      {"straight", Arc(Point(0, 0), Point(3, 4)), 0, 0},
+      {"ccw radius 2", CcwArc(Point(0, 0), 2, 0, 90), 0, -0.5},
+      {"cw radius 2", CcwArc(Point(0, 0), 2, 0, 90).GetReversed(), 0, 0.5},
+      {"ccw full circle radius 1", Arc(Circumference(Point(0, 0), 1), k_Azimuth_0, k_CCW), 0, -1},
+      {"smaller than the accuracy", CcwArc(Point(0, 0), 1e-3, 0, 90), 1e-2, 0},
+      {"point", Arc(Point(1, 1)), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(GetArcCurvature_G(c.arc, c.accuracy), c.expected, 1e-12);
+  }
+}
+
+TEST(PolygonOffset, ArcInCcwSector) {
+  const Point o(0, 0);
+  const Arc east(o, Point(1, 0)), north(o, Point(0, 1)), west(o, Point(-1, 0)), south(o, Point(0, -1));
+  // Leaving east, bending left (curvature -1) or right (+1, and +2 sharper).
+  // Rebuilt over a chord from exactly o.
+  auto from_o = [&o](const Arc& a) { return Arc(Segment(o, a.GetEnd()), a.GetHeight()); };
+  const Arc east_left = from_o(CcwArc(Point(0, 1), 1, 270, 300));
+  const Arc east_right_cw = from_o(CcwArc(Point(0, -1), 1, 60, 90).GetReversed());
+  const Arc east_sharp_right = from_o(CcwArc(Point(0, -0.5), 0.5, 60, 90).GetReversed());
+  for (const Arc& a : {east_left, east_right_cw, east_sharp_right}) {
+    ASSERT_TRUE(a.GetStart().IsEqualTo(o, 1e-12));
+    ASSERT_TRUE(a.GetStartTangent().PointsSameWayAs(Vector(1, 0)));
+  }
+  struct Case {
+    const char* name;
+    Arc a1, a2, a3;
+    bool expected;
+  } cases[] = {
+      {"north before west", east, north, west, true},
+      {"west after north", east, west, north, false},
+      {"south last", west, south, east, true},
+      {"same direction: left bend is met first", east, east_left, east_right_cw, true},
+      {"same direction: right bends, sharper first", east, east_sharp_right, east_right_cw, true},
+      {"same direction: right before left is false", east, east_right_cw, east_left, false},
+      {"a2 and a3 along one tangent", north, east_sharp_right, east_right_cw, true},
+      {"a3 along a1, bending right", east, south, east_right_cw, true},
+      {"a2 along a1, bending left", east, east_left, north, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsArcInCcwSector_G(c.a1, c.a2, c.a3, 1e-9), c.expected);
+  }
+}
+
+TEST(PolygonOffset, StartTurnAngle) {
+  const Azimuth down(k_Degrees, 270);
+  EXPECT_NEAR(GetStartTurnAngle_G(Arc(Point(0, 0), Point(1, 0)), down).GetDegrees(), 90, 1e-12);
+  EXPECT_NEAR(GetStartTurnAngle_G(Arc(Point(0, 0), Point(0, 1)), down).GetDegrees(), 180, 1e-12);
+  EXPECT_NEAR(GetStartTurnAngle_G(Arc(Point(0, 0), Point(0, -1)), down).GetDegrees(), 0, 1e-12);
+  AssertRecorder rec;
+  GetStartTurnAngle_G(Arc(Point(1, 1)), down);
+  EXPECT_TRUE(rec.Has("!arc.IsPoint(0, NULL)"));
+}
+
+TEST(PolygonOffset, SelectStartAndNextArc) {
+  // A clockwise square: the start is its lowest-left corner, leaving east.
+  std::vector<Arc> set = ReversePolyArcSequence_G(Closed({{0, 0}, {2, 0}, {2, 2}, {0, 2}}));
+  const Arc start = SelectStartArc_G(set);
+  EXPECT_EQ(start, Arc(Point(0, 0), Point(2, 0)));
+  EXPECT_EQ(set.size(), 3u);
+  // At (2, 0), looking back west: the only arc there is taken reversed.
+  const OptionalValue_T<Arc> next = SelectNextArc_G(Point(2, 0), k_Azimuth_180, set);
+  ASSERT_TRUE(next.m_Success);
+  EXPECT_EQ(next.m_Value, Arc(Point(2, 0), Point(2, 2)));
+  EXPECT_FALSE(SelectNextArc_G(Point(5, 5), k_Azimuth_0, set).m_Success);
+  EXPECT_EQ(set.size(), 2u);
+  // A full circle is tried both ways round: counter-clockwise leaves east.
+  std::vector<Arc> circle{Arc(Circumference(Point(0, 1), 1), k_Azimuth_270, k_CW)};
+  const Arc c = SelectStartArc_G(circle);
+  EXPECT_TRUE(c.IsCCW());
+  EXPECT_TRUE(circle.empty());
+}
+
+TEST(PolygonOffset, GoodContourOfSquareWithAntenna) {
+  struct Case {
+    const char* name;
+    std::vector<Arc> sequence;
+  } cases[] = {
+      // A spike from the right side into the square and back.
+      {"inward antenna", Closed({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {4, 2}, {4, 4}, {0, 4}})},
+      {"clockwise with inward antenna",
+       ReversePolyArcSequence_G(Closed({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {4, 2}, {4, 4}, {0, 4}}))},
+      {"started elsewhere", Closed({{4, 4}, {0, 4}, {0, 0}, {4, 0}, {4, 2}, {1, 2}, {4, 2}})},
+  };
+  const std::vector<Arc> expected = Closed({{0, 0}, {4, 0}, {4, 2}, {4, 4}, {0, 4}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Arc> got = MakeGoodPolygonContour_G(c.sequence, 1e-9);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST(PolygonOffset, GoodContourOfFigureEightIsOneLobe) {
+  // The walk takes the sharpest right turn at the crossing and so stays on
+  // the outer boundary; it ends where it cannot go on.
+  const std::vector<Arc> eight = Closed({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+  const std::vector<Arc> got = MakeGoodPolygonContour_G(eight, 1e-9);
+  ASSERT_TRUE(IsPolyArcSequence_G(got, k_Closed));
+  EXPECT_EQ(got.front().GetStart(), Point(0, 0));
+  // Both lobes counter-clockwise: the outline of the union, touching itself.
+  EXPECT_DOUBLE_EQ(PolyArc(k_Closed, got).GetSignedArea().GetValue(), 2.0);
+}
+
+TEST(PolygonOffset, FigureEightGivesTwoLoopsOneClockwise) {
+  // (0,0)-(2,2) crosses (2,0)-(0,2) at (1,1); the pieces in contour order.
+  const std::list<Arc> pieces = ToList({Chain({{0, 0}, {1, 1}, {2, 2}, {2, 0}, {1, 1}, {0, 2}, {0, 0}})});
+  const std::vector<PolyArc> loops = Relink(pieces, {Point(1, 1)});
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_EQ(loops[0].GetVertices(), (std::vector<Point>{{0, 0}, {1, 1}, {0, 2}}));
+  EXPECT_DOUBLE_EQ(loops[0].GetSignedArea().GetValue(), 1.0);
+  EXPECT_DOUBLE_EQ(loops[1].GetSignedArea().GetValue(), -1.0);
+  // The clockwise loop becomes a hole; no outline takes it.
+  std::vector<Polygon> outlines, holes;
+  SplitLoopsByOrientation_G(loops, 1e-9, outlines, holes);
+  ASSERT_EQ(outlines.size(), 1u);
+  ASSERT_EQ(holes.size(), 1u);
+  EXPECT_DOUBLE_EQ(holes[0].GetArea().GetValue(), 1.0);
+}
+
+TEST(PolygonOffset, PathsThatOnlyTouchKeepTheirOwnSuccessor) {
+  // Two rectangles traced as one contour through (0,0): the first pass turns
+  // right there, the second turns left inside the first's corner, so the
+  // passes only touch. The loop keeps its own successor at (0,0) and turns
+  // at the real crossing (-1,0): the outline of the union, plus the part
+  // covered twice.
+  const std::list<Arc> pieces = ToList({Chain({{2, 0}, {0, 0}, {0, 2}, {-1, 2}, {-1, 0}, {-1, -2}, {0, -2},
+                                              {0, 0}, {-1, 0}, {-2, 0}, {-2, -3}, {2, -3}, {2, 0}})});
+  const std::vector<PolyArc> loops = Relink(pieces, {Point(0, 0), Point(-1, 0)});
+  ASSERT_EQ(loops.size(), 2u);
+  EXPECT_EQ(loops[0].GetVertices(),
+            (std::vector<Point>{{2, 0}, {0, 0}, {0, 2}, {-1, 2}, {-1, 0}, {-2, 0}, {-2, -3}, {2, -3}}));
+  EXPECT_DOUBLE_EQ(loops[0].GetSignedArea().GetValue(), 14.0);
+  EXPECT_DOUBLE_EQ(loops[1].GetSignedArea().GetValue(), 2.0);
+  // The doubly covered square lies in the union outline and is dropped.
+  std::vector<Polygon> outlines, holes;
+  SplitLoopsByOrientation_G(loops, 1e-9, outlines, holes);
+  std::vector<PolygonWithHoles> out;
+  MakeOuterPolygons_G(outlines, 1e-9, false, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_DOUBLE_EQ(out[0].GetOutline().GetArea().GetValue(), 14.0);
+}
+
+TEST(PolygonOffset, OverlappingPathsAreDecidedWhereTheyDiverge) {
+  // Two passes arrive at D = (0,0) from (-2, 1) and (-2,-1), both run along
+  // D -> E = (1,0), and leave E towards (3, 1) and (3,-1). At E alone the two
+  // arriving edges are the same; only at D can crossing be told from
+  // touching.
+  const Point a(-2, 1), b(-2, -1), d(0, 0), e(1, 0), up(3, 1), down(3, -1);
+  struct Case {
+    const char* name;
+    std::list<Arc> pieces;
+    std::vector<Point> crossings;
+    Arc third_edge;  // of the first loop
+  } cases[] = {
+      // a -> D -> E -> down crosses b -> D -> E -> up: the loop turns at E.
+      {"crossing",
+       ToList({Chain({a, d, e, down, {3, -3}, {-2, -3}, b}), Chain({b, d, e, up, {3, 3}, {-2, 3}, a})}),
+       {d, e},
+       Arc(e, up)},
+      // a -> D -> E -> up only touches b -> D -> E -> down: it goes on. The
+      // far sides cross once, at (4,1).
+      {"touching",
+       ToList({Chain({a, d, e, up, {4, 1}, {5, 1}, {5, -4}, {-2, -4}, b}),
+               Chain({b, d, e, down, {4, -1}, {4, 1}, {4, 3}, {-2, 3}, a})}),
+       {d, e, Point(4, 1)},
+       Arc(e, up)},
+  };
+  // In both cases the first loop leaves E upwards: when crossing, along the
+  // other pass; when touching, along its own.
+  const size_t first_loop_size[] = {6, 7};
+  for (size_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::vector<PolyArc> loops = Relink(c.pieces, c.crossings);
+    ASSERT_EQ(loops.size(), 2u);
+    const std::vector<Arc> edges = loops[0].GetEdges();
+    ASSERT_EQ(edges.size(), first_loop_size[i]);
+    EXPECT_EQ(edges[2], c.third_edge);
+    EXPECT_EQ(edges[0], Arc(a, d));
+  }
+}
+
+TEST(PolygonOffset, RelinkFailuresReportAndStop) {
+  struct Case {
+    const char* name;
+    std::list<Arc> pieces;
+  } cases[] = {
+      // Nothing starts where the first piece ends.
+      {"no follower", ToList({{Arc(Point(0, 0), Point(1, 0)), Arc(Point(2, 0), Point(0, 0))}})},
+      // The chain runs out before it is back at its start.
+      {"never closes", ToList({Chain({{0, 0}, {1, 0}, {1, 1}})})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    Relink(c.pieces, {}, false);
+    EXPECT_TRUE(rec.Has("!\"Failed to re-link in Polygon::RemoveSelfIntersections\""));
+  }
+}
+
+TEST(PolygonOffset, RelinkOfAnyPiecesEnds) {
+  // Random straight pieces between a few grid points, in random order, with
+  // random crossing points: the re-link always returns, and what it stores
+  // is closed.
+  std::mt19937 rng(19);
+  std::uniform_int_distribution<int> coord(0, 3), count(1, 12);
+  IgnoreAllAsserts_G(true);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::list<Arc> pieces;
+    std::vector<Point> crossings;
+    const int n = count(rng);
+    Point p(coord(rng), coord(rng));
+    for (int i = 0; i < n; ++i) {
+      const Point q(coord(rng), coord(rng));
+      pieces.emplace_back(p, q);
+      if (rng() % 3 == 0) crossings.push_back(q);
+      p = rng() % 4 == 0 ? Point(coord(rng), coord(rng)) : q;
+    }
+    std::vector<PolyArc> loops;
+    const PointTree tree(crossings, false);
+    Polygon::RemoveSelfIntersections(pieces, n, tree, 1e-9, loops);
+    for (const PolyArc& loop : loops) EXPECT_TRUE(IsPolyArcSequence_G(loop.GetEdges(), k_Closed));
+  }
+  IgnoreAllAsserts_G(false);
+}
+
+TEST(PolygonOffset, LoopsNearAccuracySquared) {
+  const double acc = 0.5;  // accuracy^2 = 0.25, exactly representable
+  struct Case {
+    const char* name;
+    double side;
+    size_t outlines;
+  } cases[] = {
+      {"below accuracy^2", 0.49, 0},
+      {"exactly accuracy^2", 0.5, 1},
+      {"above", 0.51, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolyArc loop(k_Closed, std::vector<Point>{{0, 0}, {c.side, 0}, {c.side, c.side}, {0, c.side}});
+    std::vector<Polygon> outlines, holes;
+    SplitLoopsByOrientation_G({loop, loop.GetReversed()}, Unit(acc), outlines, holes);
+    EXPECT_EQ(outlines.size(), c.outlines);
+    EXPECT_EQ(holes.size(), c.outlines);
+    for (const Polygon& h : holes) EXPECT_GT(h.GetPolyArc().GetSignedArea(), k_Area_0);
+  }
+}
+
+TEST(PolygonOffset, OuterPolygons) {
+  const Polygon big(std::vector<Point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  const Polygon inner(std::vector<Point>{{2, 2}, {4, 2}, {4, 4}, {2, 4}}, true);
+  const Polygon apart(std::vector<Point>{{20, 0}, {21, 0}, {21, 1}, {20, 1}}, true);
+  // A thin diagonal sliver: a box of area 100, a polygon area of 10.
+  const Polygon sliver(std::vector<Point>{{0, 0}, {1, 0}, {10, 10}, {9, 10}}, true);
+  // Area 16: more than the sliver, far less than the sliver's box.
+  const Polygon square4(std::vector<Point>{{30, 0}, {34, 0}, {34, 4}, {30, 4}}, true);
+  struct Case {
+    const char* name;
+    std::vector<Polygon> outlines;
+    bool largest_only;
+    std::vector<Polygon> expected;
+  } cases[] = {
+      {"none", {}, false, {}},
+      {"one", {inner}, true, {inner}},
+      {"nested outline dropped", {inner, big, apart}, false, {big, apart}},
+      {"largest", {apart, big, inner}, true, {big}},
+      {"ties keep the first", {inner, inner.GetTranslated(Vector(10, 0))}, true, {inner}},
+      // The first outline's own area is the value to beat, not its box's.
+      {"larger than the first's area, smaller than its box", {sliver, square4}, true, {square4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PolygonWithHoles> out;
+    MakeOuterPolygons_G(c.outlines, 1e-9, c.largest_only, out);
+    ASSERT_EQ(out.size(), c.expected.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].GetOutline(), c.expected[i]);
+      EXPECT_TRUE(out[i].GetHoles().empty());
+    }
+  }
+}
+
+TEST(PolygonOffset, AttachHoles) {
+  const std::vector<PolygonWithHoles> outlines{PolygonWithHoles(Square(0, 0, 10), PolygonCollection()),
+                                               PolygonWithHoles(Square(20, 0, 10), PolygonCollection())};
+  struct Case {
+    const char* name;
+    Polygon hole;
+    int taker;  // -1: dropped
+  } cases[] = {
+      {"in the first", Square(2, 2, 2), 0},
+      {"in the second", Square(22, 2, 2), 1},
+      {"in none", Square(12, 2, 2), -1},
+      {"crossing an outline", Square(9, 2, 2), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PolygonWithHoles> polygons = outlines;
+    AttachHoles_G(polygons, {c.hole}, 1e-9);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(polygons[i].GetHoles().size(), i == c.taker ? 1u : 0u);
+  }
+  // A hole inside a hole's region is not inside the polygon.
+  std::vector<PolygonWithHoles> ring = outlines;
+  ring[0].AddHole(Square(1, 1, 8));
+  AttachHoles_G(ring, {Square(4, 4, 1)}, 1e-9);
+  EXPECT_EQ(ring[0].GetHoles().size(), 1u);
+}
+
+}  // namespace
+}  // namespace geom
