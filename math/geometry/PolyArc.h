@@ -262,6 +262,41 @@ public:
   // when it cannot be decided at the accuracy (p on or level with the contour).
   OptionalValue_T<int> GetQuadrantCount(const Point& p, const Unit& accuracy) const;
 
+  // Clean-up (PolyArcCleanUp.cpp). Each answers whether the result differs;
+  // unchanged results share this contour's store and keep its mode.
+  // Whether some edge meets a point (an arc) of the tree within the accuracy.
+  bool IntersectsAnyPointOf(const PointTree& tree, const Unit& accuracy) const;
+  bool IntersectsAnyArcOf(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Edge ends moved onto the nearest tree point (tree arc end) within the
+  // accuracy, edge by edge.
+  OptionalValue_T<PolyArc> SnapToPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolyArc> SnapToArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Edges replaced by a tree arc over exactly the same chord (either way
+  // round) that equals them within the accuracy.
+  OptionalValue_T<PolyArc> ReplaceEdgesFromArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // Edges cut at the tree points that lie on them.
+  OptionalValue_T<PolyArc> SplitAtPoints(const PointTree& tree, const Unit& accuracy) const;
+  // Snapped to the point when a vertex lies within the accuracy of it;
+  // `changed` tells whether one did (also when nothing had to move).
+  PolyArc SnapToPoint(const Point& p, const Unit& accuracy, bool* changed = nullptr) const;
+  // Snapped to the arc's start, else to its end.
+  PolyArc SnapToArc(const Arc& arc, const Unit& accuracy, bool* changed = nullptr) const;
+  // Snapped to each arc in turn, both ways round.
+  PolyArc SnapToArcs(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed = nullptr) const;
+  // Edges equal within the accuracy to an earlier one (either way round)
+  // replaced by it, and their neighbours stretched to meet them exactly.
+  OptionalValue_T<PolyArc> CleanUpEdges(const Unit& accuracy) const;
+  // Runs of edges that are straight within the accuracy merged into chords
+  // and spikes removed; curved edges and the listed ones (equal within the
+  // listing accuracy, either way round) stay. Without listed edges a contour
+  // within the accuracy of one point becomes the closed one-point contour.
+  OptionalValue_T<PolyArc> MergeAdjacentEdges(const Unit& accuracy, const std::vector<Arc>* listed = nullptr,
+                                              const Unit& listing_accuracy = k_NullUnit) const;
+  OptionalValue_T<PolyArc> MergeAdjacentEdges(const Unit& accuracy, const std::vector<Arc>& listed,
+                                              const Unit& listing_accuracy) const {
+    return MergeAdjacentEdges(accuracy, &listed, listing_accuracy);
+  }
+
   // Stored form.
   bool WriteToBlock(io::CBlock& block) const;
   io::ReadError ReadFromBlock(const io::CBlock& block);

@@ -28,6 +28,12 @@
 
 #include "math/geometry/PolyArc.h"
 
+class UnitDefinition;
+namespace io {
+template <class T>
+class CBlock_ptr;
+}  // namespace io
+
 namespace geom {
 
 class Circle;
@@ -141,6 +147,25 @@ public:
   // From the polygon to the point; zero length at a point inside.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
 
+  // Clean-up (PolygonCleanUp.cpp): the contour operations of PolyArc on the
+  // outline; success with the polygon of the changed contour, else a copy.
+  // The tree forms answer false at once when the tree's box does not meet the
+  // polygon's box grown by the accuracy. SplitAtPoints re-orients its result.
+  OptionalValue_T<Polygon> MergeAdjacentEdges(const Unit& accuracy, const std::vector<Arc>* listed = nullptr,
+                                              const Unit& listing_accuracy = k_NullUnit) const;
+  OptionalValue_T<Polygon> MergeAdjacentEdges(const Unit& accuracy, const std::vector<Arc>& listed,
+                                              const Unit& listing_accuracy) const {
+    return MergeAdjacentEdges(accuracy, &listed, listing_accuracy);
+  }
+  OptionalValue_T<Polygon> CleanUpEdges(const Unit& accuracy) const;
+  OptionalValue_T<Polygon> SplitAtPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<Polygon> SnapToPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<Polygon> SnapToArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<Polygon> ReplaceEdgesFromArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  // SnapToArcTree, then ReplaceEdgesFromArcTree on its result; true when
+  // either changed the polygon.
+  OptionalValue_T<Polygon> AdjustToArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+
   // Boolean-operation support: consecutive edges that form one arc within
   // the accuracy merged (PolyArc::GetMergedArcs); not re-oriented. Success
   // only when something merged; otherwise a copy.
@@ -163,6 +188,17 @@ public:
   bool WriteToBlock(io::CBlock& block) const;
   io::ReadError ReadFromBlock(const io::CBlock& block);
   io::ReadError ReadFromNamedBlock(const io::CBlock& parent, const AString& name);
+
+  // Compact function form (PolygonFuncBlock.cpp): per edge the start's x and
+  // y, then "h" (the height, curved edges only) and "a" (the centre azimuth in
+  // degrees, full circles only); lengths in the unit's terms (SI when null).
+  // The writer appends to the item and answers false for an empty polygon;
+  // a tolerance > 0 reports gaps between edges larger than it. The reader
+  // answers 0, -2 (a coordinate that is not a number) or -1 (fewer than two
+  // vertices other than one full circle, an odd coordinate count, or
+  // edges that make no polygon), and changes the polygon only on 0.
+  bool WriteToFuncPtr(io::CBlock_ptr<io::CBlock_func>& func, const UnitDefinition* unit, double tolerance) const;
+  int ReadFromFuncPtr(const io::CBlock_func& func, const UnitDefinition* unit);
 
   // Dumps with an empty title whatever the dump switch says.
   void Dump() const;
