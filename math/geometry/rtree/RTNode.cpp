@@ -64,6 +64,14 @@ void PrefetchNode(const IRTNode* n) {
     __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
+// Starts loading what a split reads of an item: an entry's header and box,
+// a node's parent link and box.
+void PrefetchItem(const IRTGeometry* e) { __builtin_prefetch(e); }
+void PrefetchItem(const IRTNode* n) {
+  __builtin_prefetch(&n->GetBBox());
+  __builtin_prefetch(reinterpret_cast<const char*>(&n->GetBBox()) + sizeof(Box) - 1);
+}
+
 // Enlargement of `of` by `by`: area(of + by) - area(of).
 double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)) - AreaOf(of); }
 }  // namespace
@@ -360,6 +368,10 @@ template <class Node, class Item>
 std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Unit& tol,
                                          bool (Node::*add)(std::unique_ptr<Item>&)) {
   constexpr int n_old = kRTMaxChildren + 1;
+  // Every item is touched again when it goes into its group (an entry's box
+  // and back pointer, a node's parent link): start loading them now, so that
+  // the misses overlap choosing the groups.
+  for (int i = 0; i < m_NChildren; ++i) PrefetchItem(slots[i].get());
   Box boxes[n_old];
   std::unique_ptr<Item> items[n_old];
   for (int i = 0; i < m_NChildren; ++i) {
