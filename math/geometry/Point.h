@@ -243,6 +243,8 @@ std::vector<Point> GetCoincidentPoints_G(const std::vector<Point>& pts1, const s
                                          const Unit& accuracy);
 // Merges close points into their middles until nothing merges.
 std::vector<Point> MergeCoincidentPoints_G(const std::vector<Point>& pts, const Unit& accuracy);
+// Sorted by x, then y, exact duplicates removed, in place.
+void SortUniquePoints_G(std::vector<Point>& points);
 // Positions (in list1, in list2) of the first closest pair; failure when a list is empty.
 OptionalValue_T<std::pair<size_t, size_t>> GetClosestPair_G(const std::vector<Point>& list1,
                                                             const std::vector<Point>& list2);

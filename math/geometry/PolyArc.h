@@ -38,6 +38,7 @@
 namespace geom {
 
 class PolyArc;
+struct PolyArcIntersection;
 class Circle;
 class CircleSlice;
 class Line;
@@ -262,6 +263,38 @@ public:
   // when it cannot be decided at the accuracy (p on or level with the contour).
   OptionalValue_T<int> GetQuadrantCount(const Point& p, const Unit& accuracy) const;
 
+  // Crossings and validity (PolyArcIntersection.h has the record type and
+  // the free functions). Records name the edges of this contour and of the
+  // other one, whose iterators point at the contours given: both must
+  // outlive the records.
+  std::vector<PolyArcIntersection> GetIntersections(const Point& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const Segment& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const Line& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const Circle& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const Triangle& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const Arc& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const Circumference& o, const Unit& accuracy) const;
+  // No records: the common parts of an edge with a slice are not computed.
+  std::vector<PolyArcIntersection> GetIntersections(const CircleSlice& o, const Unit& accuracy) const;
+  std::vector<PolyArcIntersection> GetIntersections(const PolyArc& o, const Unit& accuracy) const;
+  // Between distinct edges, each pair once (m_Edge before m_OtherEdge), the
+  // plain joints of neighbouring edges left out.
+  std::vector<PolyArcIntersection> GetSelfIntersections(const Unit& accuracy) const;
+  // Sorted distinct ends of the common parts with the other contour.
+  std::vector<Point> GetIntersectionPoints(const PolyArc& o, const Unit& accuracy) const;
+  // Empty unless IsSelfIntersecting; points closer than the accuracy merged.
+  std::vector<Point> GetSelfIntersectionPoints(const Unit& accuracy) const;
+  // Two edges meet other than at the joint of neighbours (an overlap, a
+  // crossing, a touch, or a vertex of one on the other).
+  bool IsSelfIntersecting(const Unit& accuracy) const;
+  // Cut into open pieces at the map's points (the contour itself when the
+  // map is empty); the pieces are appended.
+  void SplitIntoPieces(const std::map<EdgeIterator, std::vector<Point>>& split_points,
+                       std::vector<PolyArc>& pieces) const;
+  // Cut into open pieces at its own crossings (appended); false, appending
+  // the contour, when it has none.
+  bool SplitAtSelfCrossings(const Unit& accuracy, std::vector<PolyArc>& pieces) const;
+
   // Clean-up (PolyArcCleanUp.cpp). Each answers whether the result differs;
   // unchanged results share this contour's store and keep its mode.
   // Whether some edge meets a point (an arc) of the tree within the accuracy.
@@ -314,3 +347,7 @@ private:
 inline Box GetBox_G(const PolyArc& p) { return p.GetBBox(); }
 
 }  // namespace geom
+
+// Intersection records, splitting at crossings and validity of contours.
+#include "math/geometry/PolyArcIntersection.h"
+

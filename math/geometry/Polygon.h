@@ -147,6 +147,15 @@ public:
   // From the polygon to the point; zero length at a point inside.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
 
+  // Crossings of the contour with itself and with another polygon's contour.
+  bool IsSelfIntersecting(const Unit& accuracy) const { return m_PolyArc.IsSelfIntersecting(accuracy); }
+  std::vector<Point> GetSelfIntersectionPoints(const Unit& accuracy) const {
+    return m_PolyArc.GetSelfIntersectionPoints(accuracy);
+  }
+  std::vector<Point> GetIntersectionPoints(const Polygon& o, const Unit& accuracy) const {
+    return m_PolyArc.GetIntersectionPoints(o.m_PolyArc, accuracy);
+  }
+
   // Clean-up (PolygonCleanUp.cpp): the contour operations of PolyArc on the
   // outline; success with the polygon of the changed contour, else a copy.
   // The tree forms answer false at once when the tree's box does not meet the
