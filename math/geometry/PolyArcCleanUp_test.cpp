@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
 #include "math/geometry/Polygon.h"
 
@@ -244,6 +247,64 @@ TEST(PolyArcCleanUp, MergeAdjacentEdgesPointContours) {
   EXPECT_TRUE(t.m_Value.IsPoint(0));
   EXPECT_TRUE(t.m_Value.GetFirstVertex().IsEqualTo(Point(1, 1), 0.01));
   EXPECT_FALSE(t.m_Value.MergeAdjacentEdges(0.01).m_Success);
+}
+
+// Seeded outlines whose sides are cut into jittered runs of short edges,
+// some sides curved: merging keeps every curved side, joins up, leaves no
+// more edges than sides plus the curved ones' neighbours, and moves the area
+// by no more than the accuracy along the outline. Cleaning and snapping the
+// result onto its own vertices change nothing.
+TEST(PolyArcCleanUp, MergeAdjacentEdgesOnJitteredOutlines) {
+  AssertRecorder asserts;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> jitter(-1, 1);
+  const double acc = 1e-3;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int sides = 3 + round % 6;
+    std::vector<Point> corners;
+    for (int i = 0; i < sides; ++i) {
+      const double t = 2 * M_PI * i / sides;
+      corners.emplace_back(10 * std::cos(t), 10 * std::sin(t));
+    }
+    std::vector<Arc> edges;
+    int curved = 0;
+    for (int i = 0; i < sides; ++i) {
+      const Point& a = corners[i];
+      const Point& b = corners[(i + 1) % sides];
+      if (i % 3 == 1) {
+        edges.emplace_back(Segment(a, b), Unit(-0.5));
+        ++curved;
+        continue;
+      }
+      const int pieces = 1 + static_cast<int>(rng() % 5);
+      Point from = a;
+      for (int k = 1; k < pieces; ++k) {
+        const Point on = Segment(a, b).GetPointAt(static_cast<double>(k) / pieces);
+        const Point to(on.m_X + jitter(rng) * acc / 4, on.m_Y + jitter(rng) * acc / 4);
+        edges.emplace_back(from, to);
+        from = to;
+      }
+      edges.emplace_back(from, b);
+    }
+    const PolyArc outline(k_Closed, edges);
+    const OptionalValue_T<PolyArc> merged = outline.MergeAdjacentEdges(acc);
+    const PolyArc& m = merged.m_Value;
+    EXPECT_EQ(merged.m_Success, static_cast<size_t>(outline.size()) != static_cast<size_t>(sides));
+    EXPECT_EQ(m.size(), sides);
+    EXPECT_TRUE(IsPolyArcSequence_G(m.GetEdges(), k_Closed));
+    int kept = 0;
+    for (const Arc& e : m.GetEdges()) kept += e.GetHeight() == Unit(-0.5);
+    EXPECT_EQ(kept, curved);
+    EXPECT_NEAR(m.GetSignedArea().GetValue(), outline.GetSignedArea().GetValue(),
+                outline.GetLength().GetValue() * acc);
+    EXPECT_FALSE(m.MergeAdjacentEdges(acc).m_Success);
+    EXPECT_FALSE(m.CleanUpEdges(acc).m_Success);
+    PointTree own;
+    for (const Point& v : m.GetVertices()) own.Insert(v);
+    EXPECT_FALSE(m.SnapToPoints(own, acc).m_Success);
+  }
+  EXPECT_EQ(asserts.Count(), 0u);
 }
 
 }  // namespace

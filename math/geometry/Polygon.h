@@ -36,6 +36,7 @@ class CBlock_ptr;
 
 namespace geom {
 
+struct PolyArcIntersection;
 class Circle;
 class CircleSlice;
 class Line;
@@ -198,6 +199,28 @@ public:
   io::ReadError ReadFromBlock(const io::CBlock& block);
   io::ReadError ReadFromNamedBlock(const io::CBlock& parent, const AString& name);
 
+  // Clipping (PolygonClip.cpp): the parts inside the polygon (the outline
+  // counts as inside), in order along the clipped shape; a touching point
+  // comes back as a zero-length piece.
+  std::vector<Point> ClipPoint(const Point& p, const Unit& accuracy) const;
+  std::vector<Segment> ClipSegment(const Segment& s, const Unit& accuracy) const;
+  std::vector<Segment> ClipLine(const Line& line, const Unit& accuracy) const;
+  std::vector<Arc> ClipArc(const Arc& a, const Unit& accuracy) const;
+  // Arc pieces where the circle meets the outline, else the whole circle
+  // when it lies inside.
+  std::vector<ArcOrCircumference> ClipCircumference(const Circumference& c, const Unit& accuracy) const;
+  // One record per inside piece of each edge of q: the piece, and q's edge
+  // as the second edge (the first has no state). q must outlive them.
+  std::vector<PolyArcIntersection> ClipPolyArc(const PolyArc& q, const Unit& accuracy) const;
+  // The inside parts of the horizontal lines y0 + k * scan_step across the
+  // polygon's box (grown by a step) within the query box. Throws
+  // geom::Exception 2 when more than max_count segments would come back, or
+  // when the step is too small to reach the top within max_count lines.
+  std::vector<Segment> GetScanLineSegments(double y0, const Unit& scan_step, const Box& query, int max_count) const;
+  // An axis-parallel rectangle (also the empty polygon and a horizontal or
+  // vertical segment there and back), with its box.
+  bool IsBox(Box* out = nullptr) const;
+
   // Compact function form (PolygonFuncBlock.cpp): per edge the start's x and
   // y, then "h" (the height, curved edges only) and "a" (the centre azimuth in
   // degrees, full circles only); lengths in the unit's terms (SI when null).
@@ -232,6 +255,13 @@ private:
 inline Box GetBox_G(const Polygon& p) { return p.GetBBox(); }
 // While the dump switch is on: the contour under the title, then the area.
 void DebugDump_G(const std::wstring& title, const Polygon& polygon);
+// The pieces of s (of a) between consecutive cut points, among the given
+// points and the ends that lie inside the polygon, whose midpoints are inside;
+// zero-length pieces at cut points that bound no inside piece.
+std::vector<Segment> ClipSegmentAtPoints_G(const Polygon& polygon, const Segment& s, const std::vector<Point>& points,
+                                           const Unit& accuracy);
+std::vector<Arc> ClipArcAtPoints_G(const Polygon& polygon, const Arc& a, const std::vector<Point>& points,
+                                   const Unit& accuracy);
 // The distance from a contour to a polygon (the polygon's distance to it).
 Unit GetDistanceTo_G(const PolyArc& contour, const Polygon& polygon, const Unit& cur_distance);
 

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/Polygon.h"
+
+namespace geom {
+namespace {
+
+// The square from (0, 0) to (2, 2), counter-clockwise.
+Polygon Square() { return Polygon(std::vector<Point>{Point(0, 0), Point(2, 0), Point(2, 2), Point(0, 2)}, false); }
+
+// An L: the square with its top-right quarter cut away.
+Polygon Ell() {
+  return Polygon(std::vector<Point>{Point(0, 0), Point(2, 0), Point(2, 1), Point(1, 1), Point(1, 2), Point(0, 2)}, false);
+}
+
+TEST(PolygonClip, ClipPoint) {
+  EXPECT_EQ(Square().ClipPoint(Point(1, 1), 0), std::vector<Point>{Point(1, 1)});
+  EXPECT_EQ(Square().ClipPoint(Point(2, 1), 0), std::vector<Point>{Point(2, 1)});  // on the outline
+  EXPECT_TRUE(Square().ClipPoint(Point(3, 1), 0).empty());
+  EXPECT_TRUE(Polygon().ClipPoint(Point(0, 0), 1).empty());
+}
+
+TEST(PolygonClip, ClipSegmentTable) {
+  const Unit acc = 1e-9;
+  const struct {
+    const char* name;
+    Polygon polygon;
+    Segment s;
+    std::vector<Segment> pieces;
+  } cases[] = {
+      {"through two opposite sides", Square(), Segment(Point(-1, 1), Point(3, 1)), {Segment(Point(0, 1), Point(2, 1))}},
+      {"reversed direction", Square(), Segment(Point(3, 1), Point(-1, 1)), {Segment(Point(2, 1), Point(0, 1))}},
+      {"wholly inside", Square(), Segment(Point(0.5, 0.5), Point(1.5, 1)), {Segment(Point(0.5, 0.5), Point(1.5, 1))}},
+      {"from inside out", Square(), Segment(Point(1, 1), Point(1, 5)), {Segment(Point(1, 1), Point(1, 2))}},
+      {"touching a corner from outside", Square(), Segment(Point(3, 1), Point(1, 3)), {Segment(Point(2, 2), Point(2, 2))}},
+      {"outside", Square(), Segment(Point(3, 0), Point(3, 2)), {}},
+      {"along a side", Square(), Segment(Point(-1, 0), Point(3, 0)), {Segment(Point(0, 0), Point(2, 0))}},
+      {"in, out and in again", Ell(), Segment(Point(-1, 1.5), Point(3, 1.5)), {Segment(Point(0, 1.5), Point(1, 1.5))}},
+      {"through the notch's corner", Ell(), Segment(Point(0.5, 1.5), Point(1.5, 0.5)),
+       {Segment(Point(0.5, 1.5), Point(1, 1)), Segment(Point(1, 1), Point(1.5, 0.5))}},
+      {"two pieces", Ell(), Segment(Point(1.5, -1), Point(1.5, 3)), {Segment(Point(1.5, 0), Point(1.5, 1))}},
+      {"empty polygon", Polygon(), Segment(Point(0, 0), Point(1, 1)), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Segment> got = c.polygon.ClipSegment(c.s, acc);
+    ASSERT_EQ(got.size(), c.pieces.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i].IsEqualTo(c.pieces[i], acc)) << i;
+  }
+}
+
+TEST(PolygonClip, ClipSegmentAtPoints) {
+  // Two touching points outside: one zero-length piece at each.
+  const std::vector<Segment> touching =
+      ClipSegmentAtPoints_G(Square(), Segment(Point(-1, 2), Point(3, 2)), {Point(0, 2), Point(2, 2)}, 0);
+  ASSERT_EQ(touching.size(), 1u);  // the side itself lies on the outline: inside
+  EXPECT_EQ(touching[0], Segment(Point(0, 2), Point(2, 2)));
+  const std::vector<Segment> corners =
+      ClipSegmentAtPoints_G(Ell(), Segment(Point(0.5, 2.5), Point(3.5, -0.5)), {Point(1, 2), Point(2, 1)}, 1e-9);
+  // Enters nowhere: the line passes the two outer corners of the notch.
+  ASSERT_EQ(corners.size(), 2u);
+  EXPECT_EQ(corners[0], Segment(Point(1, 2), Point(1, 2)));
+  EXPECT_EQ(corners[1], Segment(Point(2, 1), Point(2, 1)));
+  EXPECT_TRUE(ClipSegmentAtPoints_G(Square(), Segment(Point(3, 3), Point(4, 4)), {}, 0).empty());
+}
+
+TEST(PolygonClip, ClipLine) {
+  const std::vector<Segment> d = Square().ClipLine(Line(Point(0, 0), Point(1, 1)), 1e-9);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(d[0].IsEqualTo(Segment(Point(0, 0), Point(2, 2)), 1e-9));
+  EXPECT_TRUE(Square().ClipLine(Line(Point(0, 5), Point(1, 5)), 1e-9).empty());
+  EXPECT_TRUE(Polygon().ClipLine(Line(Point(0, 0), Point(1, 1)), 1e-9).empty());
+}
+
+TEST(PolygonClip, ClipArc) {
+  const Unit acc = 1e-9;
+  // A half circle of radius 1 about (2, 1) bulging out to the right: only its
+  // end points touch the square.
+  const Arc out_right(Segment(Point(2, 0), Point(2, 2)), Unit(-1));
+  const std::vector<Arc> touch = Square().ClipArc(out_right, acc);
+  ASSERT_EQ(touch.size(), 2u);
+  EXPECT_TRUE(touch[0].IsPoint(acc));
+  EXPECT_TRUE(touch[1].IsPoint(acc));
+  // The same half circle bulging inwards lies inside.
+  const Arc in_left(Segment(Point(2, 0), Point(2, 2)), Unit(1));
+  const std::vector<Arc> inside = Square().ClipArc(in_left, acc);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_TRUE(inside[0].IsEqualTo(in_left, acc));
+  // An arc about the square's centre of radius 1.2 crossing the top side
+  // twice: the two pieces below y = 2 stay.
+  const Circumference ring(Point(1, 1), 1.2);
+  const Arc upper(ring, Azimuth(k_Degrees, 0), Azimuth(k_Degrees, 180), k_CCW);
+  const std::vector<Arc> cut = Square().ClipArc(upper, acc);
+  ASSERT_EQ(cut.size(), 2u);
+  for (const Arc& a : cut) {
+    EXPECT_LE(a.GetBBox().GetMaxY(), 2 + acc.GetValue());
+    EXPECT_EQ(a.GetOrientation(), k_CCW);
+    EXPECT_TRUE(a.GetCenter().IsEqualTo(Point(1, 1), 1e-9));
+  }
+  const double rise = std::sqrt(1.2 * 1.2 - 1.0);
+  EXPECT_TRUE(cut[0].GetStart().IsEqualTo(Point(2, 1 + rise), 1e-9));
+  EXPECT_TRUE(cut[0].GetEnd().IsEqualTo(Point(1 + rise, 2), 1e-9));
+  EXPECT_TRUE(cut[1].GetStart().IsEqualTo(Point(1 - rise, 2), 1e-9));
+  EXPECT_TRUE(cut[1].GetEnd().IsEqualTo(Point(0, 1 + rise), 1e-9));
+  // A straight arc is clipped as its segment.
+  const std::vector<Arc> straight = Square().ClipArc(Arc(Point(-1, 1), Point(3, 1)), acc);
+  ASSERT_EQ(straight.size(), 1u);
+  EXPECT_EQ(straight[0], Arc(Point(0, 1), Point(2, 1)));
+  EXPECT_TRUE(Square().ClipArc(Arc(Segment(Point(5, 5), Point(6, 5)), Unit(0.3)), acc).empty());
+}
+
+TEST(PolygonClip, ClipFullCircleArc) {
+  const Unit acc = 1e-9;
+  // A full circle about (2, 1) of radius 0.5 starting inside the square: the
+  // left half stays as one piece that passes through the start.
+  const Point start(1.5, 1);
+  const Arc circle(Segment(start, start), Unit(-1), Azimuth(k_Degrees, 0));
+  const std::vector<Arc> pieces = Square().ClipArc(circle, acc);
+  ASSERT_EQ(pieces.size(), 2u);
+  double angle = 0;
+  for (const Arc& a : pieces) angle += std::fabs(a.GetAngle().GetDegrees());
+  EXPECT_NEAR(angle, 180, 1e-6);
+  for (const Arc& a : pieces) EXPECT_LE(a.GetBBox().GetMaxX(), 2 + 1e-9);
+}
+
+TEST(PolygonClip, ClipCircumference) {
+  const Unit acc = 1e-9;
+  const std::vector<ArcOrCircumference> inside = Square().ClipCircumference(Circumference(Point(1, 1), 0.5), acc);
+  ASSERT_EQ(inside.size(), 1u);
+  EXPECT_FALSE(inside[0].HoldsArc());
+  EXPECT_EQ(inside[0].GetCircumference(), Circumference(Point(1, 1), 0.5));
+  EXPECT_TRUE(Square().ClipCircumference(Circumference(Point(5, 5), 0.5), acc).empty());
+  // Round the square, touching nothing: outside, so nothing.
+  EXPECT_TRUE(Square().ClipCircumference(Circumference(Point(1, 1), 2), acc).empty());
+
+  // Crossing the right side: the arc left of x = 2, counter-clockwise.
+  const std::vector<ArcOrCircumference> half = Square().ClipCircumference(Circumference(Point(2, 1), 0.5), acc);
+  ASSERT_EQ(half.size(), 1u);
+  ASSERT_TRUE(half[0].HoldsArc());
+  const Arc& a = half[0].GetArc();
+  EXPECT_EQ(a.GetOrientation(), k_CCW);
+  EXPECT_NEAR(a.GetAngle().GetDegrees(), 180, 1e-6);
+  EXPECT_TRUE(a.GetMidPoint().IsEqualTo(Point(1.5, 1), 1e-9));
+
+  // Touching the square's corner from outside: one zero-length piece.
+  const double r = std::sqrt(2.0);
+  const std::vector<ArcOrCircumference> touch = Square().ClipCircumference(Circumference(Point(3, 3), r), 1e-9);
+  ASSERT_EQ(touch.size(), 1u);
+  EXPECT_TRUE(touch[0].IsPoint(1e-9));
+  EXPECT_TRUE(touch[0].GetStart().IsEqualTo(Point(2, 2), 1e-6));
+}
+
+TEST(PolygonClip, ClipPolyArc) {
+  const PolyArc q(k_Open, std::vector<Point>{Point(-1, 1), Point(1, 1), Point(1, 3), Point(5, 3)});
+  const std::vector<PolyArcIntersection> r = Square().ClipPolyArc(q, 1e-9);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].m_Arc, Arc(Point(0, 1), Point(1, 1)));
+  EXPECT_EQ(r[1].m_Arc, Arc(Point(1, 1), Point(1, 2)));
+  EXPECT_EQ(r[0].m_OtherEdge.GetIndex(), 0);
+  EXPECT_EQ(r[1].m_OtherEdge.GetIndex(), 1);
+  EXPECT_FALSE(r[0].m_Edge.IsDereferenceable());
+  EXPECT_TRUE(r[0].m_SameOrientation);
+  EXPECT_TRUE(Square().ClipPolyArc(PolyArc(k_Open, std::vector<Point>{Point(5, 5), Point(6, 6)}), 1e-9).empty());
+}
+
+// Seeded random segments and arcs against an outline with a curved side and
+// a notch: the clipped pieces lie inside and their total length matches the
+// share of points along the shape that are inside.
+TEST(PolygonClip, PiecesMatchSampledInside) {
+  const Polygon shape(std::vector<Arc>{Arc(Point(0, 0), Point(3, 0)), Arc(Segment(Point(3, 0), Point(3, 3)), Unit(-0.8)),
+                                       Arc(Point(3, 3), Point(1.5, 3)), Arc(Point(1.5, 3), Point(1.5, 1.5)),
+                                       Arc(Point(1.5, 1.5), Point(0, 1.5)), Arc(Point(0, 1.5), Point(0, 0))},
+                      false);
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<double> coord(-1, 5), bulge(-1.5, 1.5);
+  const int samples = 400;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const Point a(coord(rng), coord(rng)), b(coord(rng), coord(rng));
+    const Arc arc(Segment(a, b), Unit(round % 2 ? bulge(rng) : 0.0));
+    const double length = arc.GetLength().GetValue();
+    int inside = 0;
+    for (int i = 0; i < samples; ++i)
+      inside += shape.IsPointInside(arc.GetPointAtRate((i + 0.5) / samples), 0);
+    double clipped = 0;
+    for (const Arc& piece : shape.ClipArc(arc, 1e-9)) {
+      clipped += piece.GetLength().GetValue();
+      EXPECT_TRUE(shape.IsPointInside(piece.GetMidPoint(), 1e-9));
+      EXPECT_LE(arc.GetDistanceTo(piece.GetMidPoint(), k_InfiniteUnit).GetValue(), 1e-9);
+    }
+    EXPECT_NEAR(clipped, length * inside / samples, length * 4.0 / samples);
+  }
+}
+
+// The lines lie on the grid y0 + k * step whatever the query box.
+TEST(PolygonClip, ScanLineGrid) {
+  const Polygon sq(std::vector<Point>{Point(0.5, 0.5), Point(1.5, 0.5), Point(1.5, 1.5), Point(0.5, 1.5)}, false);
+  const Box all(-10, -10, 10, 10);
+  std::vector<Segment> s = sq.GetScanLineSegments(0, 1, all, 100);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_TRUE(s[0].IsEqualTo(Segment(Point(0.5, 1), Point(1.5, 1)), 1e-12));
+
+  s = sq.GetScanLineSegments(0.25, 0.5, all, 100);  // lines at 0.75 and 1.25
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].GetStart().m_Y, 0.75);
+  EXPECT_EQ(s[1].GetStart().m_Y, 1.25);
+
+  // A query box cutting the polygon moves neither the lines nor their grid.
+  s = sq.GetScanLineSegments(0.25, 0.5, Box(1, 1, 3, 3), 100);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_TRUE(s[0].IsEqualTo(Segment(Point(1, 1.25), Point(1.5, 1.25)), 1e-12));
+
+  // Fine steps: every line through the polygon, on the grid.
+  s = sq.GetScanLineSegments(-3, 0.01, all, 1000);
+  ASSERT_EQ(s.size(), 101u);
+  for (size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i].GetStart().m_Y, -3 + (350.0 + i) * 0.01, 1e-12) << i;
+
+  EXPECT_TRUE(sq.GetScanLineSegments(0, 1, Box(5, 5, 6, 6), 100).empty());
+  EXPECT_TRUE(Polygon().GetScanLineSegments(0, 1, all, 100).empty());
+}
+
+// Too many segments, or a step too small to scan, throws 2 and never loops.
+TEST(PolygonClip, ScanLineOverrunThrows) {
+  const Polygon sq(std::vector<Point>{Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}, false);
+  const Box all(-10, -10, 10, 10);
+  EXPECT_EQ(sq.GetScanLineSegments(0, 0.1, all, 11).size(), 11u);
+  const struct {
+    const char* name;
+    Polygon polygon;
+    double y0;
+    double step;
+    int max_count;
+  } cases[] = {
+      {"more segments than allowed", sq, 0, 0.1, 10},
+      {"a step below half an ulp of y", sq.GetTranslated(Vector(0, 1e6)), 0, 1e-12, 1000},
+      {"lines beside a far grid origin", sq, -1e300, 1e-300, 5},
+      {"a fine step over a tall box", sq, 0, 1e-9, 1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THROW(c.polygon.GetScanLineSegments(c.y0, c.step, all.GetUnion(c.polygon.GetBBox()), c.max_count),
+                 geom::Exception);
+    try {
+      c.polygon.GetScanLineSegments(c.y0, c.step, all.GetUnion(c.polygon.GetBBox()), c.max_count);
+    } catch (geom::Exception e) {
+      EXPECT_EQ(e, k_LimitExceeded);
+    }
+  }
+  AssertRecorder asserts;
+  EXPECT_TRUE(sq.GetScanLineSegments(0, 0, all, 10).empty());
+  EXPECT_TRUE(asserts.Has("scan_step > k_NullUnit"));
+}
+
+TEST(PolygonClip, IsBoxTable) {
+  const struct {
+    const char* name;
+    Polygon polygon;
+    bool is_box;
+  } cases[] = {
+      {"square", Square(), true},
+      {"clockwise square", Polygon(Square().GetPolyArc().GetReversed(), false), true},
+      {"empty", Polygon(), true},
+      {"horizontal segment", Polygon(Arc(Point(0, 1), Point(3, 1))), true},
+      {"slanted segment", Polygon(Arc(Point(0, 1), Point(3, 2))), false},
+      {"diamond", Polygon(std::vector<Point>{Point(1, 0), Point(2, 1), Point(1, 2), Point(0, 1)}, false), false},
+      {"L", Ell(), false},
+      {"five vertices", Polygon(std::vector<Point>{Point(0, 0), Point(1, 0), Point(2, 0), Point(2, 2), Point(0, 2)}, false),
+       false},
+      {"arc side",
+       Polygon(std::vector<Arc>{Arc(Point(0, 0), Point(2, 0)), Arc(Segment(Point(2, 0), Point(2, 2)), Unit(-0.1)),
+                                Arc(Point(2, 2), Point(0, 2)), Arc(Point(0, 2), Point(0, 0))},
+               false),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Box box(7, 7, 8, 8);
+    EXPECT_EQ(c.polygon.IsBox(&box), c.is_box);
+    if (c.is_box) {
+      EXPECT_EQ(box, c.polygon.GetBBox());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace geom
