@@ -13,6 +13,8 @@
 #include "math/geometry/Arc.h"
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
 namespace {
@@ -99,14 +101,15 @@ std::vector<Arc> RandomConvex(std::mt19937& rng) {
   return arcs;
 }
 
-// A star-shaped contour with gentle bulges both ways.
-std::vector<Arc> RandomStar(std::mt19937& rng) {
-  std::uniform_real_distribution<double> radius(4, 6), bulge(-0.05, 0.05);
-  const int n = 12;
+// n vertices around the origin at the radii radius_of(i) (drawn in vertex
+// order), joined by edges bulging up to max_bulge x their chord either way.
+template <class RadiusOf>
+std::vector<Arc> StarContour(std::mt19937& rng, int n, RadiusOf radius_of, double max_bulge) {
+  std::uniform_real_distribution<double> bulge(-max_bulge, max_bulge);
   std::vector<Point> pts;
   for (int i = 0; i < n; ++i) {
     const double a = 2 * k_Pi * i / n;
-    const double r = radius(rng);
+    const double r = radius_of(i);
     pts.emplace_back(r * std::cos(a), r * std::sin(a));
   }
   std::vector<Arc> arcs;
@@ -115,6 +118,12 @@ std::vector<Arc> RandomStar(std::mt19937& rng) {
     arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
   }
   return arcs;
+}
+
+// A star-shaped contour with gentle bulges both ways.
+std::vector<Arc> RandomStar(std::mt19937& rng) {
+  std::uniform_real_distribution<double> radius(4, 6);
+  return StarContour(rng, 12, [&](int) { return radius(rng); }, 0.05);
 }
 
 ClipperLib::Paths ClipperOffsetOf(const std::vector<Point>& pts, ClipperLib::JoinType join, ClipperLib::EndType end,
@@ -167,6 +176,49 @@ TEST(ArcOffsetDifferential, ThickLinesWithMitreJointsAndEachCap) {
     ClipperLib::Paths solution;
     offset.Execute(solution, w / 2 * k_Scale);
     ExpectSameRegion(Discretize(ours, true), solution);
+  }
+}
+
+// Spikes of radius 6 between notches of radius 2: outward offsets fill the
+// notches (the raw offset crosses itself), inward ones thin the spikes.
+std::vector<Arc> RandomSpiky(std::mt19937& rng) {
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  return StarContour(rng, 16, [&](int i) { return (i % 2 ? 2.0 : 6.0) + jitter(rng); }, 0.05);
+}
+
+double Area(const PolygonWithHoles& p) {
+  double a = p.GetOutline().GetArea().GetValue();
+  for (const Polygon& h : p.GetHoles().GetPolygons()) a -= h.GetArea().GetValue();
+  return a;
+}
+
+double Length(const Polygon& p) { return p.GetPolyArc().GetLength().GetValue(); }
+
+TEST(ArcOffsetDifferential, PolygonOffsetsMadeValid) {
+  std::mt19937 rng(811);
+  std::uniform_real_distribution<double> outward(0.8, 2.0), inward(0.3, 1.2);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const Polygon polygon(RandomSpiky(rng), true);
+    const bool grow = round % 2 == 0;
+    const double d = grow ? outward(rng) : inward(rng);
+    double ours = 0, length = Length(polygon);
+    if (grow) {
+      const PolygonWithHoles grown = polygon.OffsetOutward(d, 1e-9, true, false, 0, 0.0);
+      ours = Area(grown);
+      length += Length(grown.GetOutline());
+    } else {
+      const PolygonWithHolesCollection shrunk = polygon.OffsetInward(d, 1e-9, true, 0, 0.0);
+      for (size_t i = 0; i < shrunk.size(); ++i) {
+        ours += Area(shrunk[i]);
+        length += Length(shrunk[i].GetOutline());
+      }
+    }
+    const ClipperLib::Paths theirs = ClipperOffsetOf(Discretize(polygon.GetEdges(), true), ClipperLib::jtRound,
+                                                     ClipperLib::etClosedPolygon, grow ? d : -d);
+    double peer = 0;
+    for (const ClipperLib::Path& path : theirs) peer += PolygonArea(FromClipper(path));
+    EXPECT_NEAR(ours, peer, length * 3 * k_Error);
   }
 }
 

@@ -43,6 +43,7 @@ class Line;
 class Transformation;
 class Triangle;
 
+class PolygonWithHoles;
 class PolygonWithHolesCollection;
 
 class Polygon {
@@ -243,6 +244,23 @@ public:
   // closed. Consumes the list.
   static bool RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points,
                                       const Unit& accuracy, std::vector<PolyArc>& loops);
+  // MakePolygonsWithHoles_G of the contour.
+  PolygonWithHolesCollection MakePolygonsWithHoles(const Unit& accuracy, bool largest_only, bool no_holes,
+                                                   bool* changed = nullptr) const;
+  // Grown by `by` >= 0 (to the right of a counter-clockwise contour's travel)
+  // with the joints of OffsetPolyArc_G. With make_valid the offset contour is
+  // cleaned up into the largest region (holes attached unless no_holes);
+  // otherwise it is taken as it is. By 0, an empty polygon or a failed offset
+  // give the polygon itself; a point gives the disc of radius by.
+  PolygonWithHoles OffsetOutward(const Unit& by, const Unit& accuracy, bool make_valid, bool no_holes,
+                                 int joint_type, double joint_parameter) const;
+  // Shrunk by `by` >= 0: every region left (no holes), nothing when the
+  // polygon is used up; by 0 gives the polygon itself.
+  PolygonWithHolesCollection OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid, int joint_type,
+                                          double joint_parameter) const;
+  // Counter-clockwise (or empty), closed, and touching itself, if at all,
+  // only at vertices where its two passes do not cross.
+  bool IsGood(const Unit& accuracy) const;
 
 private:
   struct Adopt {};

@@ -5,9 +5,12 @@
 #include <list>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/ArcSet.h"
+#include "math/geometry/Circle.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/PolyArcIntersection.h"
 
 namespace geom {
 
@@ -348,6 +351,135 @@ bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const P
       }
     }
     loops.emplace_back(k_Closed, loop);
+  }
+  return true;
+}
+
+// The whole chain: offsets and validity
+
+PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
+                                                   bool no_holes, bool* changed) {
+  if (changed) *changed = false;
+  if (contour.empty()) return PolygonWithHolesCollection();
+  PolyArc work = contour;
+  const OptionalValue_T<PolyArc> cleaned = work.CleanUpEdges(accuracy);
+  if (cleaned.m_Success) work = cleaned.m_Value;
+  std::vector<PolyArc> loops;
+  const std::vector<Point> crossings = work.GetSelfIntersectionPoints(accuracy);
+  if (crossings.empty()) {
+    loops.push_back(work);
+  } else {
+    const PointTree tree(crossings, false);
+    const OptionalValue_T<PolyArc> snapped = work.SnapToPoints(tree, accuracy);
+    if (snapped.m_Success) work = snapped.m_Value;
+    const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy);
+    const std::vector<Arc> edges = (split.m_Success ? split.m_Value : work).GetEdges();
+    std::list<Arc> pieces(edges.begin(), edges.end());
+    if (!Polygon::RemoveSelfIntersections(pieces, static_cast<int>(edges.size()), tree, accuracy, loops))
+      return PolygonWithHolesCollection(Polygon(contour, true));
+    if (changed) *changed = true;
+  }
+  std::vector<Polygon> outlines, holes;
+  SplitLoopsByOrientation_G(loops, accuracy, outlines, holes);
+  if (changed && !holes.empty()) *changed = true;
+  std::vector<PolygonWithHoles> polygons;
+  MakeOuterPolygons_G(outlines, accuracy, largest_only, polygons);
+  if (!no_holes) AttachHoles_G(polygons, holes, accuracy);
+  return PolygonWithHolesCollection(polygons);
+}
+
+PolygonWithHolesCollection Polygon::MakePolygonsWithHoles(const Unit& accuracy, bool largest_only, bool no_holes,
+                                                          bool* changed) const {
+  return MakePolygonsWithHoles_G(m_PolyArc, accuracy, largest_only, no_holes, changed);
+}
+
+PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bool make_valid, bool no_holes,
+                                        int joint_type, double joint_parameter) const {
+  QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
+  const PolygonWithHoles itself(*this, PolygonCollection());
+  if (!(by > k_NullUnit) || empty()) return itself;
+  std::vector<Arc> edges;
+  const bool ok = OffsetPolyArc_G(m_PolyArc, by, accuracy, joint_type, joint_parameter, edges);
+  if (edges.empty()) {
+    // A point grows into the disc around it; nothing else loses every edge
+    // outward.
+    Point p;
+    if ((*m_PolyArc.GetEdgesBegin(0, k_BigBox)).IsPoint(k_NullUnit, &p))
+      return PolygonWithHoles(Polygon(Circle(p, by)), PolygonCollection());
+    return itself;
+  }
+  if (!ok) return itself;
+  if (make_valid) {
+    const PolygonWithHolesCollection valid =
+        MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, true, no_holes);
+    if (valid.empty()) return itself;
+    return valid.front();
+  }
+  return PolygonWithHoles(Polygon(edges, false), PolygonCollection());
+}
+
+PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid,
+                                                 int joint_type, double joint_parameter) const {
+  QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
+  if (empty()) return PolygonWithHolesCollection();
+  if (!(by > k_NullUnit)) return PolygonWithHolesCollection(*this);
+  if (by.GetValue() > GetBBox().GetExpanded(accuracy).GetMaxDimension()) return PolygonWithHolesCollection();
+  std::vector<Arc> edges;
+  const bool ok = OffsetPolyArc_G(m_PolyArc, -by, accuracy, joint_type, joint_parameter, edges);
+  // Every edge vanishing (a circle shrunk past its radius) consumes the
+  // polygon; it is not a failure.
+  if (edges.empty()) return PolygonWithHolesCollection();
+  if (!ok) return PolygonWithHolesCollection(*this);
+  if (make_valid) return MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, false, true);
+  return PolygonWithHolesCollection(Polygon(edges, true));
+}
+
+namespace {
+
+// The first edge from position i + 1 on (cyclically) that is not a point
+// within the accuracy; at most one lap.
+const Arc* NextNonPointEdge(const std::vector<Arc>& edges, size_t i, const Unit& accuracy) {
+  const size_t n = edges.size();
+  for (size_t j = 1; j <= n; ++j) {
+    const Arc& a = edges[(i + j) % n];
+    if (!a.IsPoint(accuracy)) return &a;
+  }
+  QUO_ASSERT_TEXT(false, "++j <= contour.size()");
+  return nullptr;
+}
+
+}  // namespace
+
+bool Polygon::IsGood(const Unit& accuracy) const {
+  if (empty()) return true;
+  if (m_PolyArc.GetOpenClosed() != k_Closed) return false;
+  if (m_PolyArc.GetSignedArea() < k_Area_0) return false;
+  QUO_ASSERT_TEXT(accuracy >= m_PolyArc.GetEpsilon(), "accuracy >= contour.GetEpsilon()");
+  const std::vector<PolyArcIntersection> records = m_PolyArc.GetSelfIntersections(accuracy);
+  if (records.empty()) return true;
+  const std::vector<Arc> edges = m_PolyArc.GetEdges();
+  for (const PolyArcIntersection& r : records) {
+    Point p;
+    if (!r.m_Arc.IsPoint(accuracy, &p)) continue;
+    if (!r.m_Edge.IsDereferenceable() || !r.m_OtherEdge.IsDereferenceable()) continue;
+    const Arc& e = *r.m_Edge;
+    const Arc& g = *r.m_OtherEdge;
+    if (e.IsPoint(accuracy) || g.IsPoint(accuracy)) continue;
+    // A meeting inside an edge is a crossing or a touch off the vertices.
+    if (!e.IsEndPoint(p, accuracy) || !g.IsEndPoint(p, accuracy)) return false;
+    // Two passes through a common vertex are compared once, by the two
+    // edges that arrive there; the other pairs at that vertex are accepted.
+    if (!p.IsEqualTo(e.GetEnd(), accuracy) || !p.IsEqualTo(g.GetEnd(), accuracy)) continue;
+    const Arc* h = NextNonPointEdge(edges, static_cast<size_t>(r.m_Edge.GetIndex()), accuracy);
+    const Arc* l = NextNonPointEdge(edges, static_cast<size_t>(r.m_OtherEdge.GetIndex()), k_NullUnit);
+    if (!h || !l) continue;
+    // Seen from the direction back along e, the passes cross when the other
+    // pass arrives and leaves on different sides of e's way on.
+    const Azimuth back = e.GetEndAzimuth() + k_Angle_180;
+    const double to_h = back.GetAngleTo(h->GetStartAzimuth(), k_CCW).GetValue();
+    const double d1 = back.GetAngleTo(g.GetEndAzimuth() + k_Angle_180, k_CCW).GetValue() - to_h;
+    const double d2 = back.GetAngleTo(l->GetStartAzimuth(), k_CCW).GetValue() - to_h;
+    if (d1 != 0 && d2 != 0 && (d1 < 0) != (d2 < 0)) return false;
   }
   return true;
 }

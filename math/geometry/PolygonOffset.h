@@ -26,6 +26,7 @@
 #include "math/geometry/PolyArc.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
 
@@ -76,5 +77,14 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
 // hole's first edge; a hole that no polygon takes is dropped.
 void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
                    const Unit& accuracy);
+
+// The regions of a closed contour that may cross or touch itself: duplicated
+// edges cleaned up, the contour cut at its self-crossings and re-linked into
+// loops, outlines kept (with `largest_only` only the largest), holes attached
+// unless `no_holes`. When the pieces cannot be re-linked, the contour itself
+// oriented counter-clockwise. `changed` tells whether it was cut or a hole
+// came out.
+PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
+                                                   bool no_holes, bool* changed = nullptr);
 
 }  // namespace geom

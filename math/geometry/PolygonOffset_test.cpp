@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <random>
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
+#include "math/geometry/Circle.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/PolygonOffset.h"
 
@@ -368,6 +370,181 @@ TEST(PolygonOffset, AttachHoles) {
   ring[0].AddHole(Square(1, 1, 8));
   AttachHoles_G(ring, {Square(4, 4, 1)}, 1e-9);
   EXPECT_EQ(ring[0].GetHoles().size(), 1u);
+}
+
+double RegionArea(const PolygonWithHoles& p) {
+  double a = p.GetOutline().GetArea().GetValue();
+  for (const Polygon& h : p.GetHoles().GetPolygons()) a -= h.GetArea().GetValue();
+  return a;
+}
+
+double RegionArea(const PolygonWithHolesCollection& c) {
+  double a = 0;
+  for (size_t i = 0; i < c.size(); ++i) a += RegionArea(c[i]);
+  return a;
+}
+
+// What two round corners of radius 1, one unit apart, leave uncovered of
+// the unit square beside them: 1 - sqrt(3)/4 - pi/6.
+const double k_Notch = 1 - std::sqrt(3.0) / 4 - k_Pi / 6;
+
+// A square ring [0,10]^2 around [2,8]^2 cut through on the right between
+// y = 4.5 and 5.5: a C whose gap is 1 wide.
+Polygon RingWithGap() {
+  return Polygon(std::vector<Point>{{0, 0}, {10, 0}, {10, 4.5}, {8, 4.5}, {8, 2}, {2, 2}, {2, 8}, {8, 8}, {8, 5.5},
+                                    {10, 5.5}, {10, 10}, {0, 10}},
+                 true);
+}
+
+TEST(PolygonOffset, OffsetOutward) {
+  const double acc = 1e-9;
+  const Polygon square = Square(0, 0, 2);
+  // by 0 and the empty polygon: unchanged.
+  EXPECT_EQ(square.OffsetOutward(0, acc, true, false, 0, 0).GetOutline(), square);
+  EXPECT_TRUE(Polygon().OffsetOutward(1, acc, true, false, 0, 0).empty());
+  // A negative or not-a-number distance is reported; nothing moves.
+  for (const double bad : {-1.0, std::nan("")}) {
+    AssertRecorder rec;
+    EXPECT_EQ(square.OffsetOutward(bad, acc, true, false, 0, 0).GetOutline(), square);
+    const PolygonWithHolesCollection inward = square.OffsetInward(bad, acc, true, 0, 0);
+    ASSERT_EQ(inward.size(), 1u);
+    EXPECT_EQ(inward[0].GetOutline(), square);
+    EXPECT_EQ(rec.Count(), 2u);
+    EXPECT_TRUE(rec.Has("by >= 0 && accuracy >= 0"));
+  }
+  // A point grows into the disc of radius by.
+  const Polygon point(std::vector<Point>{{3, 4}}, false);
+  const PolygonWithHoles disc = point.OffsetOutward(2, acc, true, false, 0, 0);
+  EXPECT_EQ(disc.GetOutline(), Polygon(Circle(Point(3, 4), 2)));
+  // Round corners: side 2 grown by 1 has area 4 + 8 + pi, with or without
+  // the clean-up.
+  for (const bool valid : {true, false}) {
+    SCOPED_TRACE(valid);
+    const PolygonWithHoles grown = square.OffsetOutward(1, acc, valid, false, 0, 0);
+    EXPECT_NEAR(grown.GetOutline().GetArea().GetValue(), 12 + k_Pi, 1e-9);
+    EXPECT_TRUE(grown.GetHoles().empty());
+  }
+}
+
+TEST(PolygonOffset, OffsetOutwardClosesAGapIntoAHole) {
+  // Grown by 1 the gap of the C closes; what is left of its inside is a hole
+  // of [3,7]^2 with a notch where the gap's inner corners round off. The
+  // outer corners of the gap leave a notch in the outline.
+  const Polygon c = RingWithGap();
+  const PolygonWithHoles grown = c.OffsetOutward(1, 1e-9, true, false, 0, 0);
+  EXPECT_NEAR(grown.GetOutline().GetArea().GetValue(), 140 + k_Pi - k_Notch, 1e-9);
+  ASSERT_EQ(grown.GetHoles().size(), 1u);
+  EXPECT_NEAR(grown.GetHoles()[0].GetArea().GetValue(), 16 + k_Notch, 1e-9);
+  EXPECT_TRUE(grown.GetOutline().IsGood(1e-9));
+  // With the no-holes flag the hole is left out.
+  EXPECT_TRUE(c.OffsetOutward(1, 1e-9, true, true, 0, 0).GetHoles().empty());
+}
+
+TEST(PolygonOffset, OffsetInward) {
+  const double acc = 1e-9;
+  const Polygon square = Square(0, 0, 4);
+  struct Case {
+    const char* name;
+    Polygon polygon;
+    double by;
+    size_t count;
+    double area;
+  } cases[] = {
+      {"by 0", square, 0, 1, 16},
+      {"empty", Polygon(), 1, 0, 0},
+      {"shrunk", square, 1, 1, 4},
+      // Past half the size the offset runs inside out: a clockwise loop
+      // that is dropped.
+      {"past half the size", square, 3, 0, 0},
+      {"past the size", square, 4.5, 0, 0},
+      // Every edge of a circle vanishes past its radius: nothing is left.
+      {"circle past its radius", Polygon(Circle(Point(0, 0), 1)), 1.2, 0, 0},
+      // A dumbbell falls apart where its bridge is narrower than twice by;
+      // each half keeps a notch's worth where the bridge left it.
+      {"dumbbell", Polygon(std::vector<Point>{{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0}, {10, 4}, {6, 4},
+                                              {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}},
+                           true),
+       1, 2, 8 + 2 * k_Notch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolygonWithHolesCollection got = c.polygon.OffsetInward(c.by, acc, true, 0, 0);
+    ASSERT_EQ(got.size(), c.count);
+    EXPECT_NEAR(RegionArea(got), c.area, 1e-9);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i].GetOutline().IsGood(acc));
+  }
+  // Without the clean-up the offset contour is returned as it is, oriented.
+  const PolygonWithHolesCollection raw = square.OffsetInward(1, acc, false, 0, 0);
+  ASSERT_EQ(raw.size(), 1u);
+  EXPECT_NEAR(raw[0].GetOutline().GetArea().GetValue(), 4, 1e-9);
+}
+
+TEST(PolygonOffset, MakePolygonsWithHoles) {
+  const double acc = 1e-9;
+  struct Case {
+    const char* name;
+    PolyArc contour;
+    bool largest_only;
+    size_t count;
+    double area;
+    size_t holes;
+    bool changed;
+  } cases[] = {
+      {"empty", PolyArc(k_Closed), false, 0, 0, 0, false},
+      {"plain square", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}), false, 1, 1, 0, false},
+      // The clockwise lobe of the figure-eight becomes a hole no outline takes.
+      {"figure-eight", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {2, 2}, {2, 0}, {0, 2}}), false, 1, 1, 0, true},
+      // Two squares touching at a corner, traced through it: two polygons.
+      {"corner-touching squares",
+       PolyArc(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}), false,
+       2, 2, 0, true},
+      {"corner-touching squares, largest only",
+       PolyArc(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}, {0, 1}}), true, 1,
+       4, 0, true},
+      // A square with a triangular hole that touches its top side (a
+      // keyhole): the square with the triangle as its hole.
+      {"keyhole", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {4, 0}, {4, 4}, {2, 4}, {3, 2}, {1, 2}, {2, 4}, {0, 4}}),
+       false, 1, 14, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool changed = !c.changed;
+    const PolygonWithHolesCollection got = MakePolygonsWithHoles_G(c.contour, acc, c.largest_only, false, &changed);
+    ASSERT_EQ(got.size(), c.count);
+    EXPECT_NEAR(RegionArea(got), c.area, 1e-12);
+    size_t holes = 0;
+    for (size_t i = 0; i < got.size(); ++i) holes += got[i].GetHoles().size();
+    EXPECT_EQ(holes, c.holes);
+    EXPECT_EQ(changed, c.changed);
+    if (!c.contour.empty()) {
+      EXPECT_EQ(Polygon(c.contour, false).MakePolygonsWithHoles(acc, c.largest_only, false).size(), c.count);
+    }
+  }
+}
+
+TEST(PolygonOffset, IsGood) {
+  const double acc = 1e-9;
+  struct Case {
+    const char* name;
+    Polygon polygon;
+    bool good;
+  } cases[] = {
+      {"empty", Polygon(), true},
+      {"ccw square", Square(0, 0, 1), true},
+      {"cw square", Polygon(std::vector<Point>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}, false), false},
+      {"figure-eight", Polygon(std::vector<Point>{{0, 0}, {2, 2}, {2, 0}, {0, 2}}, false), false},
+      {"corner-touching squares",
+       Polygon(std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}, false), true},
+      // Two passes through a common vertex that cross there.
+      {"crossing at a common vertex",
+       Polygon(std::vector<Point>{{0, 0}, {2, 2}, {4, 2}, {4, 0}, {2, 2}, {2, 4}, {0, 4}}, false), false},
+      {"keyhole", Polygon(std::vector<Point>{{0, 0}, {4, 0}, {4, 4}, {2, 4}, {3, 2}, {1, 2}, {2, 4}, {0, 4}}, false),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.polygon.IsGood(acc), c.good);
+  }
 }
 
 }  // namespace
