@@ -1,5 +1,7 @@
 #include "math/geometry/ArcSequence.h"
 
+#include <cmath>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSet.h"
 #include "math/geometry/SegmentChains.h"
@@ -79,7 +81,13 @@ void AppendToArcSequence_G(std::vector<Arc>& to, const std::vector<Arc>& arcs) {
 // Merging
 
 namespace {
-bool IsTiny(const Arc& a, const Unit& accuracy) { return a.GetBBox().GetMaxDimension() <= accuracy; }
+bool IsTiny(const Arc& a, const Unit& accuracy) {
+  // The box holds the chord: a chord longer than the accuracy along either
+  // axis settles it without the arc's exact box.
+  const Vector v = a.GetEnd() - a.GetStart();
+  if (std::fabs(v.m_X) > accuracy.GetValue() || std::fabs(v.m_Y) > accuracy.GetValue()) return false;
+  return a.GetBBox().GetMaxDimension() <= accuracy;
+}
 
 // A merge inside a sequence must end exactly where the follower ended, or the
 // arcs after it would no longer be joined (a loop closed within the accuracy
@@ -88,6 +96,25 @@ OptionalValue_T<Arc> MergeInSequence(const Arc& a1, const Arc& a2, const Unit& a
   OptionalValue_T<Arc> m = MergeArcs_G(a1, a2, accuracy);
   if (m.m_Success && (m.m_Value.GetStart() != a1.GetStart() || m.m_Value.GetEnd() != a2.GetEnd())) m.m_Success = false;
   return m;
+}
+
+// A quick refusal before the merged arc is built. Two arcs that lie within
+// the accuracy of one arc through their ends and joint leave the joint in
+// nearly the same direction: each one's end tangent is within about
+// 4 x accuracy / chord of that arc's tangent there (an arc's end tangent makes
+// 2 atan(2 height / chord) with its chord). The slack is four times that, so
+// only pairs that could never merge are refused.
+bool TurnsTooMuchToMerge(const Arc& a1, const Arc& a2, const Unit& accuracy) {
+  const Vector v1 = a1.GetEnd() - a1.GetStart();
+  const Vector v2 = a2.GetEnd() - a2.GetStart();
+  const double c1 = std::hypot(v1.m_X, v1.m_Y), c2 = std::hypot(v2.m_X, v2.m_Y);
+  if (!(c1 > 0) || !(c2 > 0)) return false;
+  const double slack = 16 * accuracy.GetValue() * (1 / c1 + 1 / c2) + 1e-9;
+  if (!(slack < 1)) return false;
+  const double leave1 = std::atan2(v1.m_Y, v1.m_X) - 2 * std::atan(2 * a1.GetHeight().GetValue() / c1);
+  const double enter2 = std::atan2(v2.m_Y, v2.m_X) + 2 * std::atan(2 * a2.GetHeight().GetValue() / c2);
+  const double turn = std::remainder(enter2 - leave1, 2 * M_PI);
+  return std::fabs(turn) > slack;
 }
 
 // A closed result's last arc merged into its first, when the merge fits.
@@ -129,6 +156,7 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
   }
   if (IsTiny(a1, accuracy)) return Arc(Segment(start, end), a2.GetHeight());
   if (IsTiny(a2, accuracy)) return Arc(Segment(start, end), a1.GetHeight());
+  if (TurnsTooMuchToMerge(a1, a2, accuracy)) return {};
   Arc candidate;
   if (Segment(start, end).IntersectsWith(joint, accuracy) || Segment(start, joint).IntersectsWith(end, accuracy) ||
       Segment(end, joint).IntersectsWith(start, accuracy))
@@ -153,7 +181,11 @@ OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& 
   Unit budget = accuracy;
   bool changed = false;
   for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
-    QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, k_Open));
+    // The output so far stays one open sequence; checking the newest joint
+    // keeps a long sequence from costing a full scan per arc.
+    QUO_ASSERT_TEXT(ret.m_Value.size() < 2 ||
+                        ret.m_Value[ret.m_Value.size() - 2].GetEnd() == ret.m_Value.back().GetStart(),
+                    "IsPolyArcSequence_G (ret.m_Value, k_Open)");
     QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
     const Point joint = cur_arc.GetEnd();
     OptionalValue_T<Arc> m;
@@ -191,7 +223,11 @@ OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, 
   bool cur_tiny = IsTiny(cur_arc, accuracy);
   bool changed = false;
   for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
-    QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, k_Open));
+    // The output so far stays one open sequence; checking the newest joint
+    // keeps a long sequence from costing a full scan per arc.
+    QUO_ASSERT_TEXT(ret.m_Value.size() < 2 ||
+                        ret.m_Value[ret.m_Value.size() - 2].GetEnd() == ret.m_Value.back().GetStart(),
+                    "IsPolyArcSequence_G (ret.m_Value, k_Open)");
     QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
     const bool next_tiny = IsTiny(*i, accuracy);
     if (cur_tiny || next_tiny) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -107,6 +108,35 @@ TEST(ArcMerge, MergeArcsTable) {
   AssertRecorder rec;
   MergeArcs_G(q1, q1, 0.01);
   EXPECT_TRUE(rec.Has("a1.GetEnd() == a2.GetStart()"));
+}
+
+TEST(ArcMerge, QuickTurnTestRefusesOnlyWhatCannotMerge) {
+  // Pieces of one arc whose middles were pushed off by up to half the
+  // accuracy still merge, over many lengths and curvatures; a joint that
+  // turns by more than the pieces could bend within the accuracy does not.
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  int merged = 0;
+  for (int i = 0; i < 400; ++i) {
+    const double acc = std::pow(10.0, -10 + 6 * u(rng));
+    const double r = std::pow(10.0, -1 + 3 * u(rng));
+    const double from = 360 * u(rng), span = 5 + 170 * u(rng), cut = 0.1 + 0.8 * u(rng);
+    const int dir = u(rng) < 0.5 ? k_CCW : k_CW;
+    const double sign = dir == k_CCW ? 1 : -1;
+    const Arc whole = OnCircle(Point(0, 0), r, from, from + sign * span, dir);
+    const Arc p1 = OnCircle(Point(0, 0), r, from, from + sign * span * cut, dir);
+    const Arc p2 = OnCircle(Point(0, 0), r, from + sign * span * cut, from + sign * span, dir);
+    const Arc a1(Segment(whole.GetStart(), p1.GetEnd()), p1.GetHeight() + Unit(acc * (u(rng) - 0.5)));
+    const Arc a2(Segment(p1.GetEnd(), whole.GetEnd()), p2.GetHeight() + Unit(acc * (u(rng) - 0.5)));
+    SCOPED_TRACE(testing::Message() << "case " << i << " acc " << acc << " r " << r);
+    if (MergeArcs_G(a1, a2, acc).m_Success) ++merged;
+    // A kink of ten times the bendable angle at the joint.
+    const double kink = 40 * acc * (1 / a1.GetLength().GetValue() + 1 / a2.GetLength().GetValue());
+    if (kink > 0.5) continue;
+    const Arc bent(Segment(p1.GetEnd(), whole.GetEnd()), a2.GetHeight() + Unit(kink * a2.GetLength().GetValue()));
+    EXPECT_FALSE(MergeArcs_G(a1, bent, acc).m_Success);
+  }
+  EXPECT_EQ(merged, 400);
 }
 
 TEST(ArcMerge, CircleCutInEightSimplifiesToOneCircle) {

@@ -53,10 +53,34 @@ PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const P
   Build(first, second);
 }
 
-int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other) const {
+namespace {
+
+// The relation of a point to the other operand, the answer of
+// Polygon::GetRelationTo for a point, where the point's side may be carried
+// along the boundary: after the split an edge meets the other boundary only
+// at its ends, so an edge whose start lies strictly inside (or outside) ends
+// on the same side unless its end lies on the other boundary. Only points on
+// or next to the other boundary need the full winding count.
+IntersectionType RelationAlong(const Polygon& other, const Point& p, const Unit& accuracy,
+                               IntersectionType carried) {
+  if (!other.GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
+  if (other.GetPolyArc().IsPointOnContour(p, accuracy)) return k_Intersecting;
+  if (carried == k_NoIntersection || carried == k_OtherInsideThis) return carried;
+  return other.GetRelationTo(p, accuracy);
+}
+
+}  // namespace
+
+int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, IntersectionType* carried) const {
   QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint(0, NULL)");
-  IntersectionType r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
-  if (r == k_Intersecting) r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
+  const IntersectionType at_start = RelationAlong(other, arc.GetStart(), m_CalcAccuracy, *carried);
+  IntersectionType r = at_start;
+  // The side of the arc's end, for the next arc of the same boundary.
+  *carried = at_start;
+  if (r == k_Intersecting) {
+    r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
+    *carried = r;
+  }
   if (r == k_Intersecting) r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
   switch (r) {
     case k_NoIntersection: return k_EdgeOutside;
@@ -84,10 +108,11 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   const std::vector<Arc>* lists[2] = {&a1, &a2};
   for (int operand = 0; operand < 2; ++operand) {
     const Polygon& other = m_Working[1 - operand];
+    IntersectionType carried = k_Intersecting;  // nothing known yet
     for (const Arc& arc : *lists[operand]) {
       // A piece the split reduced to a point makes no edge.
       if (arc.IsPoint(0, nullptr)) continue;
-      m_Edges.emplace_back(arc, operand, Classify(arc, other));
+      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried));
       m_Vertices.emplace_back(arc.GetStart());
       if (m_Edges.back().m_InsideOther == k_CommonEdge) m_Common[operand].push_back(&m_Edges.back());
     }
@@ -322,9 +347,54 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   ret.reserve(loops.size());
   for (const Loop& loop : loops) {
     if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(loop.m_Arcs, k_Closed, m_CalcAccuracy);
-    ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : loop.m_Arcs);
+    for (const std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs)) {
+      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
+      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
+    }
   }
+  return ret;
+}
+
+std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs) {
+  // A walk goes on through the vertices where loops of the result touch, so
+  // it may pass a vertex more than once: one contour that touches itself.
+  // Every return to a vertex of the open path so far closes a simple loop,
+  // which is taken out of the path (a closed walk through the vertices
+  // A B A C A gives A B A and A C A). The loops bound the same region; each
+  // is simple, counter-clockwise for an outline and clockwise for a hole.
+  std::vector<std::vector<Arc>> ret;
+  std::vector<long> position(m_Vertices.size(), -1);  // the path index of the arc leaving a vertex
+  auto index_of = [this](const Point& p) -> long {
+    const Vertex* v = FindVertex(p);
+    return v ? static_cast<long>(v - m_Vertices.data()) : -1;
+  };
+  const long first = index_of(arcs.front().GetStart());
+  if (first < 0) return {arcs};
+  std::vector<Arc> path;
+  path.reserve(arcs.size());
+  std::vector<long> touched{first};
+  position[static_cast<size_t>(first)] = 0;
+  bool ok = true;
+  for (const Arc& a : arcs) {
+    path.push_back(a);
+    const long end = index_of(a.GetEnd());
+    if (end < 0) {
+      ok = false;
+      break;
+    }
+    const long k = position[static_cast<size_t>(end)];
+    if (k < 0) {
+      position[static_cast<size_t>(end)] = static_cast<long>(path.size());
+      touched.push_back(end);
+      continue;
+    }
+    for (size_t j = static_cast<size_t>(k) + 1; j < path.size(); ++j)
+      position[static_cast<size_t>(index_of(path[j].GetStart()))] = -1;
+    ret.emplace_back(path.begin() + k, path.end());
+    path.resize(static_cast<size_t>(k));
+  }
+  for (long t : touched) position[static_cast<size_t>(t)] = -1;
+  if (!ok || !path.empty()) return {arcs};
   return ret;
 }
 
@@ -339,7 +409,8 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   for (const PolyArc& loop : loops) {
     const Area area = loop.GetSignedArea();
     if ((area < k_Area_0 ? -area : area) < threshold) continue;
-    const int orientation = loop.GetOrientation();
+    // PolyArc::GetOrientation from the area already at hand.
+    const int orientation = area > k_Area_0 ? k_CCW : area < k_Area_0 ? k_CW : 2;
     try {
       if (orientation == k_CCW) ret.AddPolygonWithHoles(PolygonWithHoles(Polygon(loop, false), PolygonCollection()));
       else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));

@@ -14,6 +14,10 @@
 // graph is not copied. An extraction changes the graph (the pairing of
 // common edges and the visited flags) and starts afresh every time.
 //
+// Where loops of the result touch at a vertex, a walk may pass through it
+// and on; such a walk is cut there into simple loops, so every outline and
+// hole comes out without touching itself.
+//
 // Consistency failures go to the assertion service; a graph that cannot be
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
 #pragma once
@@ -110,10 +114,18 @@ public:
   int ResolveCommonEdges(BooleanOperation op);
   Loop TraceLoop(Vertex* start, BooleanOperation op);
   std::vector<PolyArc> TraceLoops(BooleanOperation op);
+  // A closed walk over the graph's vertices cut into simple closed loops at
+  // the vertices it passes more than once (the walk itself when it passes
+  // none twice, or when an end is no vertex).
+  std::vector<std::vector<Arc>> SplitAtRepeatedVertices(const std::vector<Arc>& arcs);
 
 private:
   void Build(const Polygon& first, const Polygon& second);
-  int Classify(const Arc& arc, const Polygon& other) const;
+  // The edge's classification against the other operand: by the side of its
+  // start, else of its end, else of its midpoint. `carried` holds the side of
+  // the start when known from the previous arc of the same boundary
+  // (k_Intersecting when not) and is left holding the side of the end.
+  int Classify(const Arc& arc, const Polygon& other, IntersectionType* carried) const;
   // The pairs of vertex indices joined by at least one k_CommonEdge edge,
   // lower index first, sorted.
   std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;

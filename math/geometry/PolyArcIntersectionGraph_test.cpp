@@ -186,6 +186,26 @@ TEST(PolyArcIntersectionGraph, RepeatedExtractionFollowsTheOperation) {
   EXPECT_TRUE(rec.Has("!\"This should never happen!\""));
 }
 
+TEST(PolyArcIntersectionGraph, WalksThroughATouchingVertexAreCutIntoSimpleLoops) {
+  PolyArcIntersectionGraph g(Square(0, 0, 2), Square(2, 2, 2), kAcc);
+  // A figure eight through the shared corner, and a walk that is simple.
+  const std::vector<Point> eight{{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}};
+  std::vector<Arc> walk;
+  for (size_t i = 0; i < eight.size(); ++i) walk.emplace_back(eight[i], eight[(i + 1) % eight.size()]);
+  const std::vector<std::vector<Arc>> loops = g.SplitAtRepeatedVertices(walk);
+  ASSERT_EQ(loops.size(), 2u);
+  for (const std::vector<Arc>& loop : loops) {
+    EXPECT_EQ(loop.size(), 4u);
+    EXPECT_TRUE(IsPolyArcSequence_G(loop, k_Closed));
+    EXPECT_NEAR(PolyArc(k_Closed, loop).GetSignedArea().GetValue(), 4.0, 1e-12);
+  }
+  std::vector<Arc> simple = Square(0, 0, 2).GetEdges();
+  EXPECT_EQ(g.SplitAtRepeatedVertices(simple), std::vector<std::vector<Arc>>{simple});
+  // An end that is no vertex of the graph leaves the walk whole.
+  const std::vector<Arc> foreign = Square(10, 10, 1).GetEdges();
+  EXPECT_EQ(g.SplitAtRepeatedVertices(foreign), std::vector<std::vector<Arc>>{foreign});
+}
+
 TEST(PolyArcIntersectionGraph, SliverBelowTheAccuracySquaredIsDropped) {
   // Nearly coinciding tops leave a sliver of area 1e-13 between them.
   const Polygon a = Rect(0, 0, 1, 1);
@@ -193,6 +213,30 @@ TEST(PolyArcIntersectionGraph, SliverBelowTheAccuracySquaredIsDropped) {
   const PolygonWithHolesCollection d = PolyArcIntersectionGraph(a, b, 1e-6).Extract(k_Difference);
   EXPECT_NEAR(Area(d), 0.5, 1e-9);
   EXPECT_EQ(d.size(), 1u);
+}
+
+TEST(PolyArcIntersectionGraph, CrossedOperandsEndWithAResultOrAReport) {
+  // Operands that cross themselves: a bow tie, and a triangle whose straight
+  // sides cut through its own curved side. The walk must end; whatever it
+  // cannot close is dropped and reported, never crashed on.
+  const Polygon bow_tie(PolyArc(k_Closed, std::vector<Point>{{0, 0}, {4, 4}, {4, 0}, {0, 4}}), false);
+  const Polygon cut(std::vector<Arc>{Arc(Segment(Point(-6, 5), Point(6, 6)), Unit(3.0)), Arc(Point(6, 6), Point(0, 1)),
+                                     Arc(Point(0, 1), Point(-6, 5))},
+                    false);
+  const Polygon others[] = {Square(1, 1, 2), Square(-3, 2, 4), Disc(0, 4, 3)};
+  for (const Polygon& bad : {bow_tie, cut}) {
+    for (const Polygon& other : others) {
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(op);
+        AssertRecorder rec;
+        PolyArcIntersectionGraph g(bad, other, 1e-9);
+        const PolygonWithHolesCollection r = g.Extract(static_cast<BooleanOperation>(op));
+        for (const PolygonWithHoles& pwh : r) {
+          EXPECT_TRUE(IsPolyArcSequence_G(pwh.GetOutline().GetEdges(), k_Closed));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Properties of the Booleans of arc polygons over many seeded random pairs,
+// and the same pairs as the CGAL differential discretised against Clipper 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcPolygonSamples.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/PolyArcIntersectionGraph.h"
+
+#ifdef KESSEL_HAVE_CLIPPER
+#include <polyclipping/clipper.hpp>
+#endif
+
+namespace geom {
+namespace {
+
+const BooleanOperation kOps[] = {k_Union, k_Intersection, k_SymmetricDifference, k_Difference};
+const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
+
+PolygonWithHolesCollection Apply(const Polygon& a, const Polygon& b, BooleanOperation op, const Unit& accuracy) {
+  switch (op) {
+    case k_Union: return a.Unite(b, accuracy);
+    case k_Intersection: return a.Intersect(b, accuracy);
+    case k_SymmetricDifference: return a.SymmetricDifference(b, accuracy);
+    default: return a.Subtract(b, accuracy);
+  }
+}
+
+double Perimeter(const Polygon& p) { return p.GetPolyArc().GetLength().GetValue(); }
+
+// Every contour closed, counter-clockwise (holes are stored so) and neither
+// crossing nor touching itself, and no edge of an outline crossing an edge of
+// its holes. Two boundaries that cross at a very flat angle may meet again
+// within a few accuracies of the crossing, which the split merges into one
+// vertex: such ties are not crossings.
+void ExpectCleanContours(const PolygonWithHolesCollection& c, const Unit& accuracy) {
+  for (const PolygonWithHoles& pwh : c) {
+    std::vector<const Polygon*> contours{&pwh.GetOutline()};
+    for (size_t i = 0; i < pwh.GetHoles().size(); ++i) contours.push_back(&pwh.GetHoles()[i]);
+    for (const Polygon* p : contours) {
+      EXPECT_EQ(p->GetPolyArc().GetOpenClosed(), k_Closed);
+      EXPECT_TRUE(IsPolyArcSequence_G(p->GetEdges(), k_Closed));
+      EXPECT_GT(p->GetPolyArc().GetSignedArea().GetValue(), 0.0);
+      EXPECT_FALSE(p->GetPolyArc().IsSelfIntersecting(accuracy));
+    }
+    const std::vector<Arc> edges = pwh.GetEdges();
+    for (const Arc& part : GetSelfIntersections_G(edges, accuracy)) {
+      bool tie = false;
+      for (const Arc& e : edges) tie = tie || (e.GetStart() - part.GetStart()).GetLength() < 10 * accuracy;
+      EXPECT_TRUE(tie) << "crossing at " << part.GetStart().m_X << ", " << part.GetStart().m_Y;
+    }
+  }
+}
+
+TEST(BooleanProperty, ContoursAreCleanAndAreasAddUp) {
+  std::mt19937 rng(4711);
+  const Unit accuracy = 1e-9;
+  for (int i = 0; i < 180; ++i) {
+    const samples::Pair pair = samples::MakePair(rng, i % samples::k_PairKindCount);
+    SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind));
+    AssertRecorder rec;
+    double area[4];
+    for (const BooleanOperation op : kOps) {
+      SCOPED_TRACE(kOpNames[op]);
+      const PolygonWithHolesCollection r = Apply(pair.a, pair.b, op, accuracy);
+      ExpectCleanContours(r, accuracy);
+      area[op] = r.GetArea().GetValue();
+    }
+    const double a = pair.a.GetArea().GetValue(), b = pair.b.GetArea().GetValue();
+    const double tol = 10 * accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) + 1e-10;
+    EXPECT_NEAR(area[k_Union] + area[k_Intersection], a + b, tol);
+    EXPECT_NEAR(area[k_Difference], a - area[k_Intersection], tol);
+    EXPECT_NEAR(area[k_SymmetricDifference], area[k_Union] - area[k_Intersection], tol);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Reports()[0].condition : "");
+  }
+}
+
+#ifdef KESSEL_HAVE_CLIPPER
+
+constexpr double kScale = 1e6;  // Clipper's grid step is 1e-6
+constexpr double kError = 1e-3;
+
+ClipperLib::Path Discretize(const Polygon& p) {
+  std::vector<Point> pts;
+  for (const Arc& e : p.GetEdges()) {
+    if (e.GetHeight() == k_NullUnit) pts.push_back(e.GetStart());
+    else e.DiscretizeByError(kError, false, 100000, pts);
+  }
+  ClipperLib::Path path;
+  for (const Point& q : pts) path.emplace_back(std::llround(q.m_X * kScale), std::llround(q.m_Y * kScale));
+  return path;
+}
+
+double ClipperArea(const Polygon& a, const Polygon& b, BooleanOperation op) {
+  const ClipperLib::ClipType types[] = {ClipperLib::ctUnion, ClipperLib::ctIntersection, ClipperLib::ctXor,
+                                        ClipperLib::ctDifference};
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(Discretize(a), ClipperLib::ptSubject, true);
+  clipper.AddPath(Discretize(b), ClipperLib::ptClip, true);
+  ClipperLib::Paths out;
+  clipper.Execute(types[op], out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  double area = 0;
+  for (const ClipperLib::Path& path : out) area += ClipperLib::Area(path);
+  return area / (kScale * kScale);
+}
+
+TEST(BooleanProperty, AreasAgreeWithClipperOnTheDiscretisedPairs) {
+  // The pairs of the CGAL differential.
+  std::mt19937 rng(samples::k_PairSeed);
+  const Unit accuracy = 1e-9;
+  for (int i = 0; i < 30; ++i) {
+    const samples::Pair pair = samples::MakePair(rng, i % samples::k_PairKindCount);
+    SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind));
+    // Chords within kError of their arcs, vertices within half a grid step.
+    const double bound = (kError + 1 / kScale) * (Perimeter(pair.a) + Perimeter(pair.b));
+    for (const BooleanOperation op : kOps) {
+      SCOPED_TRACE(kOpNames[op]);
+      EXPECT_NEAR(Apply(pair.a, pair.b, op, accuracy).GetArea().GetValue(), ClipperArea(pair.a, pair.b, op), bound);
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace geom
