@@ -10,7 +10,9 @@
 // A ratio above 1 means ours is faster than that peer. With
 // --benchmark_repetitions the medians are compared. Ratios are of CPU time:
 // every case runs on one thread, and on a machine shared with other work the
-// wall-clock time also counts the time the benchmark was not running.
+// wall-clock time also counts the time the benchmark was not running. A peer
+// timed by itself (UseManualTime, e.g. in another process) is compared by the
+// time it reported.
 //
 // A case of ours run at several sizes (one numeric argument) also gets a
 // growth line: how much longer each larger size took, against how much larger
@@ -48,15 +50,17 @@ public:
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
       if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
-      std::string name = r.benchmark_name();
-      if (median) name = name.substr(0, name.rfind('_'));
-      const std::size_t colon = name.find(':');
+      // The name without the run's settings ("iterations:30", "manual_time").
+      const std::string& function = r.run_name.function_name;
+      const std::string args = r.run_name.args.empty() ? "" : "/" + r.run_name.args;
+      const std::string name = function + args;
+      const std::size_t colon = function.find(':');
       if (colon == std::string::npos) continue;
-      const std::size_t slash = name.find('/', colon);
-      const std::string args = slash == std::string::npos ? "" : name.substr(slash);
-      const std::string key = name.substr(0, colon) + args;
-      const std::string impl = name.substr(colon + 1, slash == std::string::npos ? std::string::npos : slash - colon - 1);
-      const double t = r.GetAdjustedCPUTime();
+      const std::string key = function.substr(0, colon) + args;
+      const std::string impl = function.substr(colon + 1);
+      // A peer timed outside the process (manual time) has no CPU time here:
+      // its own measured time stands for it.
+      const double t = r.run_name.time_type == "manual_time" ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
       c.impls.push_back({impl, t});

@@ -383,17 +383,32 @@ bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
 }
 
 // Hangs the changed subtree `cur` back under its hook and repairs upwards.
-// `changed` is whether the subtree's height changed (grew on insertion,
-// shrank on removal); `delta` is the change of the node count (+1 / -1).
-AvlNode* RepairUpwards(AvlNode* cur, Hook hook, bool changed, bool insertion) {
+// `original` is the node that hung there before; while the subtree root stays
+// the same node, its links to the parent and sibling still hold and only the
+// parent's count changes. `changed` is whether the subtree's height changed
+// (grew on insertion, shrank on removal); the node count changes by one
+// (+1 on insertion, -1 on removal).
+AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed, bool insertion) {
+  const std::int32_t delta = insertion ? 1 : -1;
   while (hook.parent) {
     AvlNode* parent = hook.parent;
-    const Hook up = HookOf(parent);
-    if (hook.isLeft) parent->SetChildren(cur, hook.sibling);
-    else parent->SetChildren(hook.sibling, cur);
     if (!changed) {
-      // Only counts (and update flags) change above this level.
-      return up.parent ? AddToCountsToRoot(up.parent, insertion ? 1 : -1) : parent;
+      // Only counts (and update flags) change from here to the root.
+      if (cur != original) {
+        if (hook.isLeft) parent->SetChildren(cur, hook.sibling);
+        else parent->SetChildren(hook.sibling, cur);
+        AvlNode* up = parent->GetParent();
+        return up ? AddToCountsToRoot(up, delta) : parent;
+      }
+      return AddToCountsToRoot(parent, delta);
+    }
+    const Hook up = HookOf(parent);
+    if (cur != original) {
+      if (hook.isLeft) parent->SetChildren(cur, hook.sibling);
+      else parent->SetChildren(hook.sibling, cur);
+    } else {
+      parent->SetSubTreeNodesCount(parent->GetSubTreeNodesCount() + delta);
+      parent->SetNeedsUpdate();
     }
     // Growth on the left or shrinkage on the right tips the balance left.
     const int shift = (hook.isLeft == insertion) ? -1 : +1;
@@ -401,6 +416,7 @@ AvlNode* RepairUpwards(AvlNode* cur, Hook hook, bool changed, bool insertion) {
     AvlNode* slot = parent;
     const bool rebalanced = AvlNode::Rebalance(&slot);
     changed = insertion ? !rebalanced : rebalanced;
+    original = parent;
     cur = slot;
     hook = up;
   }
@@ -420,7 +436,7 @@ static AvlNode* InsertNextTo(AvlNode* node, AvlNode* position, bool after) {
     if (r) {
       const bool grew = InsertFirstInSubTree(&r, node);
       position->SetChildren(l, r);
-      if (!grew) return RepairUpwards(position, hook, false, true);
+      if (!grew) return RepairUpwards(position, position, hook, false, true);
     } else {
       position->SetChildren(l, node);
     }
@@ -429,7 +445,7 @@ static AvlNode* InsertNextTo(AvlNode* node, AvlNode* position, bool after) {
     if (l) {
       const bool grew = InsertLastInSubTree(&l, node);
       position->SetChildren(l, r);
-      if (!grew) return RepairUpwards(position, hook, false, true);
+      if (!grew) return RepairUpwards(position, position, hook, false, true);
     } else {
       position->SetChildren(node, r);
     }
@@ -437,7 +453,7 @@ static AvlNode* InsertNextTo(AvlNode* node, AvlNode* position, bool after) {
   }
   AvlNode* slot = position;
   const bool grew = !AvlNode::Rebalance(&slot);
-  return RepairUpwards(slot, hook, grew, true);
+  return RepairUpwards(slot, position, hook, grew, true);
 }
 
 AvlNode* AvlNode::InsertAfter(AvlNode* node_to_insert, AvlNode* position) {
@@ -541,5 +557,5 @@ AvlNode* AvlNode::Remove(AvlNode* node) {
     replacement = detached;
     shrank = detached->GetBalance() != balance ? Rebalance(&replacement) : false;
   }
-  return RepairUpwards(replacement, hook, shrank, false);
+  return RepairUpwards(replacement, node, hook, shrank, false);
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/LogScaleValues.h"
@@ -25,6 +28,40 @@ const std::vector<std::pair<SweepSetupType, AString>>& SetupTypeNames() {
 constexpr double kPointRelTol = 1e-14;
 
 }  // namespace
+
+// ---- SweepValueList ---------------------------------------------------------------
+
+void SweepValueList::Assign(const std::vector<FloatValue>& values) {
+  m_Numbers.resize(values.size());
+  m_Units.resize(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    m_Numbers[i] = values[i].GetValue();
+    m_Units[i] = values[i].GetUnits();
+  }
+}
+
+std::vector<FloatValue> SweepValueList::ToVector() const {
+  std::vector<FloatValue> out;
+  out.reserve(size());
+  for (size_t i = 0; i < size(); ++i) out.emplace_back(m_Numbers[i], m_Units[i]);
+  return out;
+}
+
+bool operator==(const SweepValueList& a, const SweepValueList& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
+bool operator==(const SweepValueList& a, const std::vector<FloatValue>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
+// ---- CSolutionSweep -----------------------------------------------------------------
 
 CSolutionSweep::CSolutionSweep(int unitType, bool isFrequencyType)
     : m_IsFrequencyType(isFrequencyType),
@@ -60,7 +97,7 @@ void CSolutionSweep::SetLinearStep(const FloatValue& start, const FloatValue& st
 
 void CSolutionSweep::SetSinglePoints(const std::vector<FloatValue>& values) {
   m_SetupType = SinglePoints;
-  m_Values = values;
+  m_Values.Assign(values);
   if (!values.empty()) m_Start = values.front();
   m_Stop = values.size() >= 2 ? values.back() : m_Start;
   m_Count = static_cast<int>(std::min<size_t>(values.size(), INT_MAX));
@@ -83,11 +120,11 @@ void CSolutionSweep::SetLogScale(const FloatValue& start, const FloatValue& stop
   // memory of its points. Too many points keep their count for the checks.
   const std::int64_t n = core::GetLogScaleCount(10.0, start.GetValue(), stop.GetValue(), samplesPerDecade);
   if (n > GetMaxGeneratedPointCount()) {
-    m_Values.clear();
+    m_Values.Clear();
     m_Count = static_cast<int>(std::min<std::int64_t>(n, INT_MAX));
     return;
   }
-  m_Values = MakeLogScaleValues(start, stop, samplesPerDecade);
+  m_Values.Assign(MakeLogScaleValues(start, stop, samplesPerDecade));
   m_Count = static_cast<int>(m_Values.size());
 }
 
@@ -170,7 +207,7 @@ void CSolutionSweep::GetSweepValues(std::vector<FloatValue>& out) const {
       AppendLogScaleValues(m_Start, m_Stop, m_SamplesPerDecade, out);
       break;
     case SinglePoints:
-      out = m_Values;
+      out = m_Values.ToVector();
       break;
   }
 }
@@ -201,19 +238,39 @@ bool CSolutionSweep::CheckRange(double stop, double start) {
 
 namespace {
 
+// Whether any number in [from, end) equals its left neighbour (from >= 1).
+// Branch-free, two numbers a step where SSE2 is there: single-point lists
+// can be long and duplicates are rare.
+bool HasEqualNeighbours(const double* d, size_t from, size_t end) {
+  size_t j = from;
+  bool any = false;
+#if defined(__SSE2__)
+  __m128d acc0 = _mm_setzero_pd();
+  __m128d acc1 = _mm_setzero_pd();
+  for (; j + 4 <= end; j += 4) {
+    const __m128d y0 = _mm_loadu_pd(d + j);
+    const __m128d y1 = _mm_loadu_pd(d + j + 2);
+    const __m128d x0 = _mm_loadu_pd(d + j - 1);
+    const __m128d x1 = _mm_shuffle_pd(y0, y1, 1);  // d[j + 1], d[j + 2]
+    acc0 = _mm_or_pd(acc0, _mm_cmpeq_pd(x0, y0));
+    acc1 = _mm_or_pd(acc1, _mm_cmpeq_pd(x1, y1));
+  }
+  any = _mm_movemask_pd(_mm_or_pd(acc0, acc1)) != 0;
+#endif
+  for (; j < end; ++j) any |= d[j] == d[j - 1];
+  return any;
+}
+
 // The first i >= from whose number equals its left neighbour's, or the size.
-// Scans in branch-free chunks (which vectorise) since single-point lists can
-// be long and duplicates are rare.
-size_t FindEqualNeighbourNumbers(const std::vector<FloatValue>& v, size_t from) {
-  constexpr size_t kChunk = 256;
+size_t FindEqualNeighbourNumbers(const std::vector<double>& v, size_t from) {
+  constexpr size_t kChunk = 1024;
   const size_t n = v.size();
+  const double* d = v.data();
   for (size_t i = std::max<size_t>(from, 1); i < n;) {
     const size_t end = std::min(n, i + kChunk);
-    bool any = false;
-    for (size_t j = i; j < end; ++j) any |= v[j].GetValue() == v[j - 1].GetValue();
-    if (any)
+    if (HasEqualNeighbours(d, i, end))
       for (size_t j = i; j < end; ++j)
-        if (v[j].GetValue() == v[j - 1].GetValue()) return j;
+        if (d[j] == d[j - 1]) return j;
     i = end;
   }
   return n;
@@ -262,8 +319,9 @@ bool CSolutionSweep::CheckPoints() {
       }
       if (!CheckStartValue(m_Values.front().GetValue())) ok = false;
       size_t last = m_Values.size() - 1;
-      for (size_t i = FindEqualNeighbourNumbers(m_Values, 1); i < m_Values.size();
-           i = FindEqualNeighbourNumbers(m_Values, i + 1)) {
+      const std::vector<double>& numbers = m_Values.GetNumbers();
+      for (size_t i = FindEqualNeighbourNumbers(numbers, 1); i < numbers.size();
+           i = FindEqualNeighbourNumbers(numbers, i + 1)) {
         if (m_Values[i] == m_Values[i - 1]) {
           last = i;
           ReportError(QuorraMessage::k_Error, 30000, 125, 30011);
@@ -337,7 +395,7 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool read) {
       if (read) SetLinearStep(start, stop, step);
       break;
     case SinglePoints: {
-      std::vector<FloatValue> list = m_Values;
+      std::vector<FloatValue> list = m_Values.ToVector();
       io::ReadError r = io::DoDataExchange(block, read, L"ValueList", list);
       if (read && r == io::k_Missing) r = io::DoDataExchange(block, true, L"FrequencyList", list);
       status += r;
@@ -408,10 +466,7 @@ void CSolutionSweep::FillSolverSweep(CSolverSweep* target) const {
       target->SetLinearStep(m_Start.GetValue(), m_Stop.GetValue(), m_Step.GetValue());
       break;
     case SinglePoints: {
-      std::vector<double> numbers;
-      numbers.reserve(m_Values.size());
-      for (const FloatValue& v : m_Values) numbers.push_back(v.GetValue());
-      target->SetValueList(numbers);
+      target->SetValueList(m_Values.GetNumbers());
       break;
     }
     case LinearCount:

@@ -34,7 +34,10 @@
 // reads as -1.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -50,6 +53,84 @@ class CSolveSetup;
 class CSolverSweep;
 
 enum SweepSetupType : int { LinearStep = 0, SinglePoints = 1, LinearCount = 2, LogScale = 3 };
+
+// The value list of a sweep (single points, or the points of a log scale).
+// It reads like a constant std::vector<FloatValue> (size, [], front, back,
+// iteration, conversion to a vector) but keeps the SI numbers in one
+// contiguous array and the units in another: the checks scan long lists of
+// numbers, and a value with its unit is twice the memory of the number alone.
+// The numbers and units given are kept exactly.
+class SweepValueList {
+public:
+  using value_type = FloatValue;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = FloatValue;
+  using const_reference = FloatValue;
+
+  class const_iterator {
+  public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = FloatValue;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = FloatValue;
+
+    const_iterator() = default;
+    const_iterator(const SweepValueList* list, std::size_t i) : m_List(list), m_Index(i) {}
+    FloatValue operator*() const { return (*m_List)[m_Index]; }
+    FloatValue operator[](difference_type d) const { return (*m_List)[m_Index + static_cast<std::size_t>(d)]; }
+    const_iterator& operator++() { ++m_Index; return *this; }
+    const_iterator operator++(int) { const_iterator o = *this; ++m_Index; return o; }
+    const_iterator& operator--() { --m_Index; return *this; }
+    const_iterator operator--(int) { const_iterator o = *this; --m_Index; return o; }
+    const_iterator& operator+=(difference_type d) { m_Index += static_cast<std::size_t>(d); return *this; }
+    const_iterator& operator-=(difference_type d) { m_Index -= static_cast<std::size_t>(d); return *this; }
+    friend const_iterator operator+(const_iterator it, difference_type d) { return it += d; }
+    friend const_iterator operator+(difference_type d, const_iterator it) { return it += d; }
+    friend const_iterator operator-(const_iterator it, difference_type d) { return it -= d; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return static_cast<difference_type>(a.m_Index) - static_cast<difference_type>(b.m_Index);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_Index == b.m_Index; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_Index <=> b.m_Index; }
+
+  private:
+    const SweepValueList* m_List = nullptr;
+    std::size_t m_Index = 0;
+  };
+  using iterator = const_iterator;
+
+  SweepValueList() = default;
+  explicit SweepValueList(const std::vector<FloatValue>& values) { Assign(values); }
+
+  std::size_t size() const { return m_Numbers.size(); }
+  bool empty() const { return m_Numbers.empty(); }
+  FloatValue operator[](std::size_t i) const { return FloatValue(m_Numbers[i], m_Units[i]); }
+  FloatValue front() const { return (*this)[0]; }
+  FloatValue back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  // The SI numbers, in order.
+  const std::vector<double>& GetNumbers() const { return m_Numbers; }
+  std::vector<FloatValue> ToVector() const;
+  operator std::vector<FloatValue>() const { return ToVector(); }
+
+  void Assign(const std::vector<FloatValue>& values);
+  void Clear() {
+    m_Numbers.clear();
+    m_Units.clear();
+  }
+
+  // Element by element, as FloatValue compares (numbers, agreeing unit kinds).
+  friend bool operator==(const SweepValueList& a, const SweepValueList& b);
+  friend bool operator==(const SweepValueList& a, const std::vector<FloatValue>& b);
+
+private:
+  std::vector<double> m_Numbers;
+  std::vector<int> m_Units;
+};
 
 class CSolutionSweep : public MUndoableObject, public virtual io::CStreamio_block_object {
 public:
@@ -111,7 +192,7 @@ public:
   FloatValue GetStepSize() const { return m_Step; }
   int GetCount() const { return m_Count; }
   int GetSamplesPerDecade() const { return m_SamplesPerDecade; }
-  const std::vector<FloatValue>& GetValueList() const { return m_Values; }
+  const SweepValueList& GetValueList() const { return m_Values; }
   ExpressionCache& GetExpressionCache() { return m_ExpressionCache; }
   const ExpressionCache& GetExpressionCache() const { return m_ExpressionCache; }
 
@@ -164,7 +245,7 @@ private:
   bool m_IsFrequencyType = false;
   ExpressionCache m_ExpressionCache;
   int m_UnitType = Units::kFrequency;
-  std::vector<FloatValue> m_Values;
+  SweepValueList m_Values;
   SweepSetupType m_SetupType = LinearStep;
   FloatValue m_Start;
   FloatValue m_Stop;

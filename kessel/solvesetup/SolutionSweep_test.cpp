@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -218,6 +219,59 @@ TEST_F(SweepTest, BaseSweepMessageSets) {
   s.SetLogScale(FV(L"1GHz"), FV(L"1MHz"), -1);
   EXPECT_FALSE(s.IsValid());
   EXPECT_EQ(Take(), (std::vector<Msg>{k126, k129}));
+}
+
+// Long lists are scanned in blocks: a duplicate is found wherever it sits
+// (first pair, block edges, the tail), ±0 are one number, and equal numbers
+// whose unit kinds differ are no duplicate.
+TEST_F(SweepTest, LongSinglePointListsFindEveryDuplicate) {
+  const size_t n = 3001;
+  std::vector<FloatValue> base;
+  for (size_t i = 0; i < n; ++i) base.emplace_back(1e9 + 1e6 * static_cast<double>(i), Units::kGigaHertz);
+  for (size_t at : {size_t{1}, size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{1023}, size_t{1024}, size_t{1025},
+                    size_t{2047}, size_t{2048}, n - 2, n - 1}) {
+    SCOPED_TRACE(at);
+    std::vector<FloatValue> points = base;
+    points[at] = FloatValue(points[at - 1].GetValue(), Units::kMegaHertz);
+    for (size_t i = at + 1; i < n; ++i) points[i] = FloatValue(points[i].GetValue() - 1e6, Units::kGigaHertz);
+    PlainSweep s;
+    Own(s);
+    s.SetSinglePoints(points);
+    EXPECT_FALSE(s.IsValid());
+    EXPECT_EQ(Take(), (std::vector<Msg>{k125}));
+    ASSERT_EQ(s.GetValueList().size(), n);
+    EXPECT_EQ(s.GetValueList()[at].GetUnits(), Units::kMegaHertz);
+    EXPECT_TRUE(s.GetValueList() == points);
+  }
+  {
+    SCOPED_TRACE("no duplicate");
+    PlainSweep s;
+    Own(s);
+    s.SetSinglePoints(base);
+    EXPECT_TRUE(s.IsValid());
+    EXPECT_EQ(Take(), std::vector<Msg>{});
+  }
+  {
+    SCOPED_TRACE("-0 after +0");
+    std::vector<FloatValue> points = {FloatValue(0.0, Units::kHertz), FloatValue(-0.0, Units::kHertz)};
+    PlainSweep s;
+    Own(s);
+    s.SetSinglePoints(points);
+    EXPECT_FALSE(s.IsValid());
+    EXPECT_EQ(Take(), (std::vector<Msg>{k125}));
+    EXPECT_TRUE(std::signbit(s.GetValueList()[1].GetValue())) << "the number is kept to the bit";
+  }
+  {
+    SCOPED_TRACE("equal numbers of other unit kinds");
+    std::vector<FloatValue> points = base;
+    points[1500] = FloatValue(points[1499].GetValue(), Units::GetDefaultUnits(Units::kLength));
+    for (size_t i = 1501; i < n; ++i) points[i] = FloatValue(points[i].GetValue() - 1e6, Units::kGigaHertz);
+    PlainSweep s;
+    Own(s);
+    s.SetSinglePoints(points);
+    EXPECT_TRUE(s.IsValid());
+    EXPECT_EQ(Take(), std::vector<Msg>{});
+  }
 }
 
 TEST_F(SweepTest, FrequencySweepMessageSets) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <numeric>
 #include <type_traits>
 
@@ -20,6 +21,7 @@
 #endif
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/rtree/RTSlotPool.h"
 #include "math/geometry/rtree/RTSplit.h"
 
 namespace geom {
@@ -62,104 +64,94 @@ void PrefetchNode(const IRTNode* n) {
     __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
+// Starts loading what a split reads of an item: an entry's header and box,
+// a node's parent link and box.
+void PrefetchItem(const IRTGeometry* e) { __builtin_prefetch(e); }
+void PrefetchItem(const IRTNode* n) {
+  __builtin_prefetch(&n->GetBBox());
+  __builtin_prefetch(reinterpret_cast<const char*>(&n->GetBBox()) + sizeof(Box) - 1);
+}
+
 // Enlargement of `of` by `by`: area(of + by) - area(of).
 double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)) - AreaOf(of); }
 }  // namespace
 
-// --- node pool --------------------------------------------------------------------
+// --- slot pool ------------------------------------------------------------------
+
+namespace {
+constexpr std::size_t k_FirstBlock = std::size_t(16) << 10;
+constexpr std::size_t k_PoolBlock = std::size_t(2) << 20;
+}  // namespace
+
+void* RTSlotPool::Allocate() {
+  void* p;
+  if (m_Free) {
+    KESSEL_UNPOISON(m_Free, m_SlotSize);
+    p = m_Free;
+    m_Free = m_Free->m_Next;
+  } else {
+    if (m_Fresh == m_FreshEnd) NewBlock();
+    p = m_Fresh;
+    m_Fresh += m_SlotSize;
+    KESSEL_UNPOISON(p, m_SlotSize);
+  }
+  ++m_Live;
+  return p;
+}
+
+void RTSlotPool::Free(void* p) {
+  FreeSlot* slot = static_cast<FreeSlot*>(p);
+  slot->m_Next = m_Free;
+  m_Free = slot;
+  KESSEL_POISON(p, m_SlotSize);
+  if (--m_Live == 0) Release();
+}
+
+void RTSlotPool::NewBlock() {
+  const std::size_t size = m_Blocks ? std::min(2 * m_Blocks->m_Size, k_PoolBlock) : k_FirstBlock;
+  // The head links the blocks; the slots follow it on their alignment.
+  const std::size_t align = std::max(m_Alignment, alignof(BlockHead));
+  const std::size_t head = RoundUp(sizeof(BlockHead), align);
+  void* block = std::aligned_alloc(size == k_PoolBlock ? k_PoolBlock : align, size);
+  if (!block) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
+#endif
+  BlockHead* h = static_cast<BlockHead*>(block);
+  h->m_Next = m_Blocks;
+  h->m_Size = size;
+  m_Blocks = h;
+  m_Fresh = static_cast<char*>(block) + head;
+  m_FreshEnd = m_Fresh + (size - head) / m_SlotSize * m_SlotSize;
+  KESSEL_POISON(m_Fresh, m_FreshEnd - m_Fresh);
+}
+
+void RTSlotPool::Release() {
+  while (m_Blocks) {
+    BlockHead* next = m_Blocks->m_Next;
+    KESSEL_UNPOISON(m_Blocks, m_Blocks->m_Size);
+    std::free(m_Blocks);
+    m_Blocks = next;
+  }
+  m_Free = nullptr;
+  m_Fresh = m_FreshEnd = nullptr;
+}
+
+// --- node pool -----------------------------------------------------------------------
 //
-// A window search touches a few nodes per level, scattered over the whole
-// tree; with nodes from the general heap each one sits on its own 4 KiB page
-// and most visits also miss the address translation cache. The pool carves
-// nodes out of 2 MiB blocks, which the system may back with large pages, and
-// keeps freed nodes on a free list. All blocks go back when the last node is
-// freed. The library runs on one thread, so the pool takes no lock. Under
-// AddressSanitizer free slots are poisoned, so use after free is still caught.
+// Nodes come from one pool for the whole library, so that a window search
+// walks few memory pages.
 
 namespace {
 
 constexpr std::size_t k_NodeSlot = sizeof(RTNode);
-constexpr std::size_t k_FirstBlock = std::size_t(16) << 10;
-constexpr std::size_t k_PoolBlock = std::size_t(2) << 20;
 static_assert(sizeof(RTLeaf) == k_NodeSlot && alignof(RTNode) == alignof(IRTNode) &&
               alignof(RTLeaf) == alignof(IRTNode) && k_FirstBlock % alignof(IRTNode) == 0);
 
-struct FreeSlot {
-  FreeSlot* m_Next;
-};
+constinit RTSlotPool g_Pool(k_NodeSlot, alignof(IRTNode));
+static_assert(std::is_trivially_destructible_v<RTSlotPool>);
 
-// The head of each block links the blocks; the slots follow it.
-struct alignas(IRTNode) BlockHead {
-  BlockHead* m_Next;
-  std::size_t m_Size;
-};
-
-// Trivially destructible and constant-initialised, so that it is usable from
-// any static initialiser or destructor (a tree held in a static object).
-struct NodePool {
-  BlockHead* m_Blocks;
-  FreeSlot* m_Free;
-  char* m_Fresh;  // next never-used slot of the newest block
-  char* m_FreshEnd;
-  std::size_t m_Live;
-
-  void* Allocate() {
-    void* p;
-    if (m_Free) {
-      KESSEL_UNPOISON(m_Free, k_NodeSlot);
-      p = m_Free;
-      m_Free = m_Free->m_Next;
-    } else {
-      if (m_Fresh == m_FreshEnd) NewBlock();
-      p = m_Fresh;
-      m_Fresh += k_NodeSlot;
-      KESSEL_UNPOISON(p, k_NodeSlot);
-    }
-    ++m_Live;
-    return p;
-  }
-
-  void Free(void* p) {
-    FreeSlot* slot = static_cast<FreeSlot*>(p);
-    slot->m_Next = m_Free;
-    m_Free = slot;
-    KESSEL_POISON(p, k_NodeSlot);
-    if (--m_Live == 0) Release();
-  }
-
-  // Blocks double from 16 KiB, so that small trees stay small, up to 2 MiB.
-  void NewBlock() {
-    const std::size_t size = m_Blocks ? std::min(2 * m_Blocks->m_Size, k_PoolBlock) : k_FirstBlock;
-    void* block = std::aligned_alloc(size == k_PoolBlock ? k_PoolBlock : alignof(IRTNode), size);
-    if (!block) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
-#endif
-    BlockHead* head = static_cast<BlockHead*>(block);
-    head->m_Next = m_Blocks;
-    head->m_Size = size;
-    m_Blocks = head;
-    m_Fresh = static_cast<char*>(block) + sizeof(BlockHead);
-    m_FreshEnd = m_Fresh + (size - sizeof(BlockHead)) / k_NodeSlot * k_NodeSlot;
-    KESSEL_POISON(m_Fresh, m_FreshEnd - m_Fresh);
-  }
-
-  void Release() {
-    while (m_Blocks) {
-      BlockHead* next = m_Blocks->m_Next;
-      KESSEL_UNPOISON(m_Blocks, m_Blocks->m_Size);
-      std::free(m_Blocks);
-      m_Blocks = next;
-    }
-    m_Free = nullptr;
-    m_Fresh = m_FreshEnd = nullptr;
-  }
-};
-
-constinit NodePool g_Pool{nullptr, nullptr, nullptr, nullptr, 0};
-static_assert(std::is_trivially_destructible_v<NodePool>);
-
-NodePool& Pool() { return g_Pool; }
+RTSlotPool& Pool() { return g_Pool; }
 
 }  // namespace
 
@@ -265,6 +257,9 @@ RTLeaf* IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
   const double tol2 = tol.GetValue() * tol.GetValue();
   while (!n->IsLeaf()) {
     if (!QUO_ASSERT(n->m_NChildren != 0)) return nullptr;
+    // The chosen child is known only after the boxes are compared: start
+    // loading every child now, so that the miss overlaps the comparison.
+    for (int i = 0; i < n->m_NChildren; ++i) PrefetchNode(static_cast<RTNode*>(n)->GetChild(i));
     int best = 0;
     double best_growth = Enlargement(n->m_ChildBoxes[0], box);
     for (int i = 1; i < n->m_NChildren; ++i) {
@@ -373,6 +368,10 @@ template <class Node, class Item>
 std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Unit& tol,
                                          bool (Node::*add)(std::unique_ptr<Item>&)) {
   constexpr int n_old = kRTMaxChildren + 1;
+  // Every item is touched again when it goes into its group (an entry's box
+  // and back pointer, a node's parent link): start loading them now, so that
+  // the misses overlap choosing the groups.
+  for (int i = 0; i < m_NChildren; ++i) PrefetchItem(slots[i].get());
   Box boxes[n_old];
   std::unique_ptr<Item> items[n_old];
   for (int i = 0; i < m_NChildren; ++i) {

@@ -1,6 +1,7 @@
 #include "math/geometry/rtree/RTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 
 #include "host/plinth/Assert.h"
@@ -75,6 +76,8 @@ std::vector<std::size_t> GroupSizes(std::size_t n) {
   return sizes;
 }
 
+bool SameBits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
+
 double CentreX(const Box& b) { return 0.5 * (b.GetXRange().GetRawMin() + b.GetXRange().GetRawMax()); }
 double CentreY(const Box& b) { return 0.5 * (b.GetYRange().GetRawMin() + b.GetYRange().GetRawMax()); }
 
@@ -147,7 +150,15 @@ void RTree::AdjustTree(IRTNode* node, std::unique_ptr<IRTNode> sibling) {
   if (!QUO_ASSERT(node != 0)) return;
   while (IRTNode* up = node->GetParent()) {
     RTNode* parent = static_cast<RTNode*>(up);
-    if (!sibling || parent->AddChild(sibling)) {
+    if (!sibling) {
+      const Box before = parent->GetBBox();
+      parent->RecalcBBox();
+      // Outside a removal every node's box is the union of its children's
+      // boxes, so a box that comes out bit for bit the same leaves every box
+      // above as it is. (A removal leaves boxes above it stale until it has
+      // climbed back; insertions on its behalf refresh the whole path.)
+      if (!m_Condensing && SameBits(before, parent->GetBBox())) return;
+    } else if (parent->AddChild(sibling)) {
       sibling.reset();
       parent->RecalcBBox();
     } else {
@@ -183,6 +194,11 @@ bool RTree::Remove(const IRTGeometry& entry) {
 }
 
 void RTree::CondenseTree(IRTNode* n) {
+  m_Condensing = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_Condensing};
   while (n && n->GetParent()) {
     RTNode* parent = static_cast<RTNode*>(n->GetParent());
     if (!n->IsUnderfull()) {

@@ -137,6 +137,7 @@ private:
   RTreeParams m_Params;
   std::unique_ptr<IRTNode> m_Root;
   mutable RTSearchScratch m_Scratch;  // reused by Search
+  bool m_Condensing = false;          // inside CondenseTree
   int m_Stamp = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -174,6 +175,48 @@ TEST(RTree, SearchAndRemoveMatchBruteForce) {
     EXPECT_TRUE(tree.IsEmpty());
     EXPECT_TRUE(tree.GetBBox().IsEmpty());
     EXPECT_FALSE(tree.Remove(BoxEntry(boxes[0], 0)));
+  }
+}
+
+// Every node's box is, to the bit, the union of its children's boxes as it
+// holds them, and those copies are the children's own boxes, after any mix
+// of inserts and removals: an insertion stops refreshing boxes where one
+// comes out unchanged, which is sound only while this holds.
+bool SameBits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
+
+void ExpectExactBoxes(const IRTNode* n) {
+  Box fold;
+  for (int i = 0; i < n->GetNChildren(); ++i) {
+    fold = fold.GetUnion(n->GetChildBox(i));
+    const Box own = n->IsLeaf() ? n->GetGeometry(i)->GetBBox() : static_cast<const RTNode*>(n)->GetChild(i)->GetBBox();
+    ASSERT_TRUE(SameBits(n->GetChildBox(i), own)) << "slot " << i;
+    if (!n->IsLeaf()) ExpectExactBoxes(static_cast<const RTNode*>(n)->GetChild(i));
+  }
+  ASSERT_TRUE(SameBits(fold, n->GetBBox()));
+}
+
+TEST(RTree, NodeBoxesStayExactUnionsUnderEdits) {
+  for (double tol : {0.0, 0.5}) {
+    SCOPED_TRACE(tol);
+    const std::vector<Box> boxes = RandomBoxes(31, 1200, 500, 30);
+    RTree tree(RTreeParams(Unit(tol), Angle(), 0));
+    std::vector<int> in_tree;
+    std::mt19937 rng(8);
+    size_t next = 0;
+    for (int step = 0; step < 2400; ++step) {
+      if (next < boxes.size() && (in_tree.empty() || rng() % 3 != 0)) {
+        ASSERT_TRUE(tree.Insert(BoxEntry(boxes[next], static_cast<int>(next))));
+        in_tree.push_back(static_cast<int>(next++));
+      } else if (!in_tree.empty()) {
+        const size_t k = rng() % in_tree.size();
+        const int i = in_tree[k];
+        ASSERT_TRUE(tree.Remove(BoxEntry(boxes[static_cast<size_t>(i)], i)));
+        in_tree.erase(in_tree.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+      if (tree.GetRoot()) ExpectExactBoxes(tree.GetRoot());
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(tree.CheckValidity(static_cast<int>(in_tree.size())));
   }
 }
 
