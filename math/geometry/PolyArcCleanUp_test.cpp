@@ -227,6 +227,14 @@ TEST(PolyArcCleanUp, MergeAdjacentEdgesListedEdgesStay) {
   EXPECT_EQ(r.m_Value, c);
   EXPECT_TRUE(c.MergeAdjacentEdges(0.001, listed, 0.000001).m_Success);
   EXPECT_TRUE(c.MergeAdjacentEdges(0.001, std::vector<Arc>{}, 0.0001).m_Success);
+
+  // A listed first edge stays also where the last edge would run on into it.
+  const PolyArc from_middle = Closed({Point(1, 0.0003), Point(2, 0), Point(2, 2), Point(0, 2), Point(0, 0)});
+  const std::vector<Arc> first{Arc(Point(1, 0.0003), Point(2, 0))};
+  const OptionalValue_T<PolyArc> m = from_middle.MergeAdjacentEdges(0.001, first, 0.0001);
+  EXPECT_FALSE(m.m_Success);
+  EXPECT_EQ(m.m_Value, from_middle);
+  EXPECT_EQ(from_middle.MergeAdjacentEdges(0.001).m_Value.size(), 4);
 }
 
 // Empty contours and contours already reduced to their point report no
