@@ -140,6 +140,7 @@ std::vector<Arc> MakeGoodPolygonContour_G(const std::vector<Arc>& sequence, cons
     ret.push_back(next.m_Value);
   }
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
+  QUO_ASSERT_TEXT(IsGoodPolygonContour_G(ret, accuracy), "IsGoodPolygonContour_G (ret, accuracy)");
   return ret;
 }
 
