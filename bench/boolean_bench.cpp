@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ClipperPath.h"
 #include "bench/PeerRatio.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
@@ -88,15 +89,7 @@ CPolygon ToCgal(const Polygon& pg) {
 // Clipper
 
 ClipperLib::Path Discretized(const Polygon& pg) {
-  std::vector<Point> pts;
-  for (const Arc& a : pg.GetEdges()) {
-    if (a.GetHeight() == geom::k_NullUnit) pts.push_back(a.GetStart());
-    else a.DiscretizeByError(k_Tolerance, false, 10000000, pts);
-  }
-  ClipperLib::Path path;
-  path.reserve(pts.size());
-  for (const Point& p : pts) path.emplace_back(std::llround(p.m_X * k_Scale), std::llround(p.m_Y * k_Scale));
-  return path;
+  return ToClipperPath(pg.GetEdges(), k_Tolerance, k_Scale);
 }
 
 void BM_Ours(benchmark::State& state, bool unite) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ClipperPath.h"
 #include "bench/PeerRatio.h"
 #include "math/geometry/Arc.h"
 #include "math/geometry/ArcOffset.h"
@@ -46,15 +47,7 @@ std::vector<Arc> StarContour(int n) {
 }
 
 ClipperLib::Path Discretized(const std::vector<Arc>& arcs) {
-  std::vector<Point> pts;
-  for (const Arc& a : arcs) {
-    if (a.GetHeight() == geom::k_NullUnit) pts.push_back(a.GetStart());
-    else a.DiscretizeByError(k_Error, false, 1000000, pts);
-  }
-  ClipperLib::Path path;
-  path.reserve(pts.size());
-  for (const Point& p : pts) path.emplace_back(std::llround(p.m_X * k_Scale), std::llround(p.m_Y * k_Scale));
-  return path;
+  return ToClipperPath(arcs, k_Error, k_Scale);
 }
 
 void BM_Ours(benchmark::State& state) {
