@@ -19,11 +19,12 @@ bool IsFinite(const Point& p) { return std::isfinite(p.m_X) && std::isfinite(p.m
 
 // How far to grow an arc's exact box so that it holds everything the tolerant
 // tests may count as meeting the arc: twice the accuracy plus rounding.
-Box GrownBox(const Arc& a, const Unit& accuracy) {
-  const Box b = a.GetBBox();
-  if (b.IsEmpty()) return b;
-  return b.GetExpanded(accuracy.GetAbs() * 2.0 + b.GetEpsilon() * 4.0);
+Box GrownBox(const Box& exact, const Unit& accuracy) {
+  if (exact.IsEmpty()) return exact;
+  return exact.GetExpanded(accuracy.GetAbs() * 2.0 + exact.GetEpsilon() * 4.0);
 }
+
+Box GrownBox(const Arc& a, const Unit& accuracy) { return GrownBox(a.GetBBox(), accuracy); }
 
 bool IsUsable(const Box& b) {
   return !b.IsEmpty() && std::isfinite(b.GetMinX()) && std::isfinite(b.GetMaxX()) && std::isfinite(b.GetMinY()) &&
@@ -123,10 +124,9 @@ public:
     std::sort(ids.begin(), ids.end());
     return ids;
   }
-  std::vector<Point> PointsIn(const Box& box) const {
-    std::vector<Point> ret;
-    for (size_t i : FindIn(box)) ret.push_back(m_Points[i]);
-    return ret;
+  void PointsIn(const Box& box, std::vector<Point>& out) const {
+    out.clear();
+    for (size_t i : FindIn(box)) out.push_back(m_Points[i]);
   }
 
 private:
@@ -358,50 +358,69 @@ OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, cons
 std::vector<Point> GetArcEndPoints_G(const std::vector<Arc>& arcs, bool unique) {
   std::vector<Point> ret;
   ret.reserve(arcs.size() * 2);
+  if (unique) {
+    // In a chain most ends are the next arc's start: those are left out
+    // before the sort, which does not change the distinct points.
+    std::vector<Point> odd;
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      for (const Point* p : {&arcs[i].GetStart(), &arcs[i].GetEnd()}) {
+        if (!IsFinite(*p)) odd.push_back(*p);
+        else if (p == &arcs[i].GetStart() || *p != arcs[i + 1 < arcs.size() ? i + 1 : 0].GetStart()) ret.push_back(*p);
+      }
+    }
+    std::sort(ret.begin(), ret.end());
+    EraseAdjacentDuplicatePoints_T(ret);
+    AppendTo_T(ret, odd);
+    return ret;
+  }
   for (const Arc& a : arcs) {
     ret.push_back(a.GetStart());
     ret.push_back(a.GetEnd());
-  }
-  if (unique) {
-    std::vector<Point> finite, odd;
-    for (const Point& p : ret) (IsFinite(p) ? finite : odd).push_back(p);
-    std::sort(finite.begin(), finite.end());
-    EraseAdjacentDuplicatePoints_T(finite);
-    AppendTo_T(finite, odd);
-    return finite;
   }
   return ret;
 }
 
 std::vector<Point> GetSortedArcEndPoints_G(const std::vector<Arc>& arcs) { return GetArcEndPoints_G(arcs, true); }
 
-std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
-                                    const Unit& accuracy, bool* changed) {
-  if (points.empty()) return arcs;
-  const PointIndex index(points);
+namespace {
+
+// Each arc's ends moved onto the nearest indexed point within the accuracy,
+// in place; `boxes`, when given, holds the arcs' exact boxes and is kept in
+// step with the arcs that move.
+void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& points, const PointIndex& index,
+                             const Unit& accuracy, bool* changed, std::vector<Box>* boxes) {
   const Unit reach = accuracy.GetAbs() * 2.0;
-  std::vector<Arc> ret;
-  ret.reserve(arcs.size());
-  for (const Arc& a : arcs) {
+  std::vector<size_t> ids;
+  std::vector<Point> near;
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    Arc& a = arcs[k];
     // Only points near an end can take it; the others are left out of the
     // search, which does not change its answer.
     const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
     const Box near_end = a.GetEnd().GetBBox().GetExpanded(reach + a.GetEnd().GetEpsilon());
-    std::vector<size_t> ids = index.FindIn(near_start);
+    ids = index.FindIn(near_start);
     AppendTo_T(ids, index.FindIn(near_end));
+    if (ids.empty()) continue;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (ids.empty()) {
-      ret.push_back(a);
-      continue;
-    }
-    std::vector<Point> near;
-    near.reserve(ids.size());
+    near.clear();
     for (size_t i : ids) near.push_back(points[i]);
     bool moved = false;
-    ret.push_back(a.SnapToPoints(near, accuracy, &moved));
-    if (moved && changed) *changed = true;
+    const Arc snapped = a.SnapToPoints(near, accuracy, &moved);
+    if (!moved) continue;
+    a = snapped;
+    if (boxes) (*boxes)[k] = a.GetBBox();
+    if (changed) *changed = true;
   }
+}
+
+}  // namespace
+
+std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
+                                    const Unit& accuracy, bool* changed) {
+  std::vector<Arc> ret = arcs;
+  if (points.empty()) return ret;
+  SnapArcsToPointsInPlace(ret, points, PointIndex(points), accuracy, changed, nullptr);
   return ret;
 }
 
@@ -435,13 +454,47 @@ Arc SnapToIndexed(const Arc& a, const ChordIndex& index, const Unit& accuracy, b
 
 }  // namespace
 
+namespace {
+
+// The finite points of a list from GetArcEndPoints_G (.., true): its sorted front.
+size_t CountSortedFinite(const std::vector<Point>& unique_ends) {
+  size_t n = unique_ends.size();
+  while (n > 0 && !IsFinite(unique_ends[n - 1])) --n;
+  return n;
+}
+
+bool HasEndsAmong(const Arc& a, const std::vector<Point>& unique_ends, size_t finite) {
+  const auto first = unique_ends.begin(), last = unique_ends.begin() + static_cast<std::ptrdiff_t>(finite);
+  return HasFiniteChord(a) && std::binary_search(first, last, a.GetStart()) &&
+         std::binary_search(first, last, a.GetEnd());
+}
+
+// SnapArcsToArcs_G in place, given the distinct end points of both sets. An
+// arc can only take an arc over its own chord, whose ends are then ends of
+// the other set too; only such arcs are indexed and looked up.
+void SnapArcsToArcsInPlace(std::vector<Arc>& arcs, const std::vector<Arc>& others,
+                           const std::vector<Point>& arc_ends, const std::vector<Point>& other_ends,
+                           const Unit& accuracy, bool* changed) {
+  const size_t arc_finite = CountSortedFinite(arc_ends), other_finite = CountSortedFinite(other_ends);
+  ChordIndex index;
+  bool indexed = false;
+  for (const Arc& o : others) {
+    if (!HasEndsAmong(o, arc_ends, arc_finite)) continue;
+    index.Add(o);
+    indexed = true;
+  }
+  if (!indexed) return;
+  for (Arc& a : arcs)
+    if (HasEndsAmong(a, other_ends, other_finite)) a = SnapToIndexed(a, index, accuracy, changed);
+}
+
+}  // namespace
+
 std::vector<Arc> SnapArcsToArcs_G(const std::vector<Arc>& arcs, const std::vector<Arc>& others,
                                   const Unit& accuracy, bool* changed) {
-  ChordIndex index;
-  for (const Arc& o : others) index.Add(o);
-  std::vector<Arc> ret;
-  ret.reserve(arcs.size());
-  for (const Arc& a : arcs) ret.push_back(SnapToIndexed(a, index, accuracy, changed));
+  std::vector<Arc> ret = arcs;
+  SnapArcsToArcsInPlace(ret, others, GetArcEndPoints_G(arcs, true), GetArcEndPoints_G(others, true), accuracy,
+                        changed);
   return ret;
 }
 
@@ -473,13 +526,19 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
 }
 
 void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
-  const std::vector<Point> meeting =
-      GetCoincidentPoints_G(GetSortedArcEndPoints_G(a), GetSortedArcEndPoints_G(b), accuracy);
+  std::vector<Point> ends_a = GetSortedArcEndPoints_G(a);
+  std::vector<Point> ends_b = GetSortedArcEndPoints_G(b);
+  const std::vector<Point> meeting = GetCoincidentPoints_G(ends_a, ends_b, accuracy);
   if (!meeting.empty()) {
-    a = SnapArcsToPoints_G(a, meeting, accuracy, changed);
-    b = SnapArcsToPoints_G(b, meeting, accuracy, changed);
+    const PointIndex index(meeting);
+    bool moved_a = false, moved_b = false;
+    SnapArcsToPointsInPlace(a, meeting, index, accuracy, &moved_a, nullptr);
+    SnapArcsToPointsInPlace(b, meeting, index, accuracy, &moved_b, nullptr);
+    if (moved_a) ends_a = GetSortedArcEndPoints_G(a);
+    if (moved_b) ends_b = GetSortedArcEndPoints_G(b);
+    if ((moved_a || moved_b) && changed) *changed = true;
   }
-  a = SnapArcsToArcs_G(a, b, accuracy, changed);
+  SnapArcsToArcsInPlace(a, b, ends_a, ends_b, accuracy, changed);
 }
 
 // Crossings
@@ -521,29 +580,63 @@ std::vector<Arc> GetSelfIntersections_G(const std::vector<Arc>& arcs, const Unit
 
 // Splitting sets
 
-std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
-                                     const Unit& accuracy, bool* changed) {
-  if (points.empty()) return arcs;
+namespace {
+
+// SplitArcsAtPoints_G for points known to be there, given the arcs' exact
+// boxes.
+std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const std::vector<Box>& boxes,
+                                          const std::vector<Point>& points, const PointIndex& index,
+                                          const Unit& accuracy, bool* changed) {
   const Box all = GetBox_G(points).GetExpanded(accuracy);
-  const PointIndex index(points);
   std::vector<Arc> ret;
   ret.reserve(arcs.size());
-  for (const Arc& a : arcs) {
-    if (!a.GetBBox().OverlapsWith(all)) {
+  std::vector<Point> near;
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    const Arc& a = arcs[k];
+    if (!boxes[k].OverlapsWith(all)) {
       ret.push_back(a);
       continue;
     }
     // Points farther than the accuracy from the arc take no part in its cut,
     // so only those near its box are handed on. Some arcs change as soon as
     // any point is given (a full circle is halved, a nearly straight arc
-    // straightened), so a far point stands in when none is near.
-    std::vector<Point> near = index.PointsIn(GrownBox(a, accuracy));
-    if (near.empty()) near.push_back(points.front());
+    // straightened), so a far point stands in when none is near; any other
+    // arc stays as it is then.
+    index.PointsIn(GrownBox(boxes[k], accuracy), near);
+    if (near.empty()) {
+      if (!a.IsFullCircle() && !a.IsSegment(accuracy)) {
+        ret.push_back(a);
+        continue;
+      }
+      near.push_back(points.front());
+    }
     const std::vector<Arc> pieces = a.Split(near, accuracy);
     if (pieces.size() > 1 && changed) *changed = true;
     AppendTo_T(ret, pieces);
   }
   return ret;
+}
+
+std::vector<Box> ExactBoxes(const std::vector<Arc>& arcs) {
+  std::vector<Box> boxes;
+  boxes.reserve(arcs.size());
+  for (const Arc& a : arcs) boxes.push_back(a.GetBBox());
+  return boxes;
+}
+
+std::vector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
+  std::vector<Box> boxes;
+  boxes.reserve(exact.size());
+  for (const Box& b : exact) boxes.push_back(GrownBox(b, accuracy));
+  return boxes;
+}
+
+}  // namespace
+
+std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
+                                     const Unit& accuracy, bool* changed) {
+  if (points.empty()) return arcs;
+  return SplitArcsAtIndexedPoints(arcs, ExactBoxes(arcs), points, PointIndex(points), accuracy, changed);
 }
 
 std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
@@ -557,15 +650,19 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit
   SnapArcSetsMutually_G(a, b, accuracy, &any);
   bool cut = false;
   std::vector<Arc> parts;
-  const std::vector<Box> boxes_b = GrownBoxes(b, accuracy);
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(a, accuracy), &boxes_b))
+  // Each arc's exact box is found once and kept up to date while the arcs
+  // are snapped; the pair search and the split use it.
+  std::vector<Box> boxes_a = ExactBoxes(a), boxes_b = ExactBoxes(b);
+  const std::vector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
   if (!parts.empty()) {
     const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
-    a = SnapArcsToPoints_G(a, points, accuracy, &cut);
-    b = SnapArcsToPoints_G(b, points, accuracy, &cut);
-    a = SplitArcsAtPoints_G(a, points, accuracy, &cut);
-    b = SplitArcsAtPoints_G(b, points, accuracy, &cut);
+    const PointIndex index(points);
+    SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
+    SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
+    a = SplitArcsAtIndexedPoints(a, boxes_a, points, index, accuracy, &cut);
+    b = SplitArcsAtIndexedPoints(b, boxes_b, points, index, accuracy, &cut);
   }
   if (cut) SnapArcSetsMutually_G(a, b, accuracy, &any);
   a = RemovePointArcs_G(a, &any);
