@@ -161,6 +161,20 @@ Box GetBox_G(const std::vector<Arc>& arcs) {
   return box;
 }
 
+std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Arc>& arcs,
+                                      const Unit& accuracy) {
+  std::vector<bool> ret(points.size(), false);
+  std::vector<Box> point_boxes;
+  point_boxes.reserve(points.size());
+  for (const Point& p : points) point_boxes.push_back(p.GetBBox());
+  const std::vector<Box> grown = GrownBoxes(arcs, accuracy);
+  for (const auto& [i, j] : GetOverlappingPairs(point_boxes, &grown)) {
+    (void)j;
+    ret[i] = true;
+  }
+  return ret;
+}
+
 namespace {
 
 // The crossings of one arc with the probe segment: 0, 1 or 2, or -1 when
@@ -525,10 +539,44 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
   return SnapArcsToArcs_G(to_points, b, accuracy, changed);
 }
 
+namespace {
+
+// GetCoincidentPoints_G of two lists from GetSortedArcEndPoints_G. Only
+// points within the accuracy of a point of the other list take part in it,
+// and they take part in the same order without the others; a sweep along x
+// finds them, so the rest never enter its index.
+std::vector<Point> GetCoincidentSortedPoints(const std::vector<Point>& pts1, const std::vector<Point>& pts2,
+                                             const Unit& accuracy) {
+  const double a = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(a) || CountSortedFinite(pts1) != pts1.size() || CountSortedFinite(pts2) != pts2.size())
+    return GetCoincidentPoints_G(pts1, pts2, accuracy);
+  // Wide enough for every pair within the accuracy, also where squares of
+  // tiny distances vanish.
+  const double w = std::max(2.0 * a, 1e-150);
+  const Area acc2 = accuracy.GetSquare();
+  std::vector<char> near1(pts1.size(), 0), near2(pts2.size(), 0);
+  size_t low = 0;
+  for (size_t i = 0; i < pts1.size(); ++i) {
+    const Point& p = pts1[i];
+    while (low < pts2.size() && pts2[low].m_X < p.m_X - w) ++low;
+    for (size_t j = low; j < pts2.size() && pts2[j].m_X <= p.m_X + w; ++j)
+      if (acc2 >= p.GetDistanceSquareTo(pts2[j])) near1[i] = near2[j] = 1;
+  }
+  std::vector<Point> kept1, kept2;
+  for (size_t i = 0; i < pts1.size(); ++i)
+    if (near1[i]) kept1.push_back(pts1[i]);
+  for (size_t j = 0; j < pts2.size(); ++j)
+    if (near2[j]) kept2.push_back(pts2[j]);
+  if (kept1.empty()) return {};
+  return GetCoincidentPoints_G(kept1, kept2, accuracy);
+}
+
+}  // namespace
+
 void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
   std::vector<Point> ends_a = GetSortedArcEndPoints_G(a);
   std::vector<Point> ends_b = GetSortedArcEndPoints_G(b);
-  const std::vector<Point> meeting = GetCoincidentPoints_G(ends_a, ends_b, accuracy);
+  const std::vector<Point> meeting = GetCoincidentSortedPoints(ends_a, ends_b, accuracy);
   if (!meeting.empty()) {
     const PointIndex index(meeting);
     bool moved_a = false, moved_b = false;
