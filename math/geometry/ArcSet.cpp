@@ -35,7 +35,8 @@ bool IsUsable(const Box& b) {
 // from `a` and j from `b`, or, when `b` is null, i < j within `a`. Sorted
 // lexicographically, so callers visit them in the order of a double loop.
 // Boxes that are empty or not finite are compared with every other box.
-std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vector<Box>& a,
+                                                                  const std::vector<Box>* b) {
   struct Item {
     double m_MinX;
     int m_Set;
@@ -91,6 +92,130 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
+}
+
+// Boxes binned on a uniform grid of cells about as large as the boxes
+// themselves. Each box is listed in every cell its (closed) extent touches;
+// the cell of a coordinate never decreases as the coordinate grows, so two
+// boxes that meet share the cell of any common point.
+class BoxGrid {
+public:
+  // Fails (IsBuilt false) when a box is not usable or the boxes would fill
+  // too many cells.
+  explicit BoxGrid(const std::vector<Box>& boxes) {
+    if (boxes.empty()) return;
+    double min_x = boxes[0].GetMinX(), max_x = boxes[0].GetMaxX();
+    double min_y = boxes[0].GetMinY(), max_y = boxes[0].GetMaxY();
+    double size_sum = 0;
+    for (const Box& b : boxes) {
+      if (!IsUsable(b)) return;
+      min_x = std::min(min_x, b.GetMinX());
+      max_x = std::max(max_x, b.GetMaxX());
+      min_y = std::min(min_y, b.GetMinY());
+      max_y = std::max(max_y, b.GetMaxY());
+      size_sum += (b.GetMaxX() - b.GetMinX()) + (b.GetMaxY() - b.GetMinY());
+    }
+    const double width = max_x - min_x, height = max_y - min_y;
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(size_sum)) return;
+    const double n = static_cast<double>(boxes.size());
+    const double max_cells = 4 * n + 64;
+    double cell = size_sum / (2 * n);
+    // Not more cells than about four per box.
+    cell = std::max(cell, std::sqrt(width * height / max_cells));
+    cell = std::max(cell, std::max(width, height) / max_cells);
+    if (!(cell > 0)) cell = 1;
+    m_X0 = min_x;
+    m_Y0 = min_y;
+    m_Inverse = 1 / cell;
+    if (!std::isfinite(m_Inverse)) return;
+    m_Nx = static_cast<long>(std::min(std::floor(width * m_Inverse) + 1, max_cells));
+    m_Ny = static_cast<long>(std::min(std::floor(height * m_Inverse) + 1, max_cells));
+    if (static_cast<double>(m_Nx) * static_cast<double>(m_Ny) > 4 * max_cells) return;
+    // Counted, then filled: every cell's boxes in box order.
+    m_Start.assign(static_cast<size_t>(m_Nx * m_Ny) + 1, 0);
+    size_t entries = 0;
+    for (const Box& b : boxes) {
+      const long x0 = CellX(b.GetMinX()), x1 = CellX(b.GetMaxX());
+      const long y0 = CellY(b.GetMinY()), y1 = CellY(b.GetMaxY());
+      entries += static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
+      if (entries > 16 * boxes.size() + 1024) return;
+      for (long y = y0; y <= y1; ++y)
+        for (long x = x0; x <= x1; ++x) ++m_Start[static_cast<size_t>(y * m_Nx + x) + 1];
+    }
+    for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
+    m_Items.resize(entries);
+    std::vector<size_t> fill(m_Start.begin(), m_Start.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      for (long y = CellY(b.GetMinY()), y1 = CellY(b.GetMaxY()); y <= y1; ++y)
+        for (long x = CellX(b.GetMinX()), x1 = CellX(b.GetMaxX()); x <= x1; ++x)
+          m_Items[fill[static_cast<size_t>(y * m_Nx + x)]++] = i;
+    }
+    m_Built = true;
+  }
+  bool IsBuilt() const { return m_Built; }
+  long CellX(double x) const { return Clamp(std::floor((x - m_X0) * m_Inverse), m_Nx); }
+  long CellY(double y) const { return Clamp(std::floor((y - m_Y0) * m_Inverse), m_Ny); }
+  // Calls f(box index, cell x, cell y) for every box listed in a cell that
+  // the query box touches (a box once per such cell).
+  template <class F>
+  void ForEachInCells(const Box& query, F&& f) const {
+    for (long y = CellY(query.GetMinY()), y1 = CellY(query.GetMaxY()); y <= y1; ++y)
+      for (long x = CellX(query.GetMinX()), x1 = CellX(query.GetMaxX()); x <= x1; ++x) {
+        const size_t c = static_cast<size_t>(y * m_Nx + x);
+        for (size_t k = m_Start[c]; k < m_Start[c + 1]; ++k) f(m_Items[k], x, y);
+      }
+  }
+
+private:
+  static long Clamp(double c, long n) {
+    if (!(c > 0)) return 0;
+    if (c > static_cast<double>(n - 1)) return n - 1;
+    return static_cast<long>(c);
+  }
+  bool m_Built = false;
+  double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
+  long m_Nx = 1, m_Ny = 1;
+  std::vector<size_t> m_Start;
+  std::vector<size_t> m_Items;
+};
+
+bool Meet(const Box& p, const Box& q) {
+  return p.GetMinX() <= q.GetMaxX() && q.GetMinX() <= p.GetMaxX() && p.GetMinY() <= q.GetMaxY() &&
+         q.GetMinY() <= p.GetMaxY();
+}
+
+// GetOverlappingPairs through a grid of the second set (or of `a` itself):
+// a pair is taken in the one cell that holds the lower left corner of the
+// two boxes' common part. Empty when the grid cannot be built.
+OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const std::vector<Box>& a,
+                                                                                   const std::vector<Box>* b) {
+  const std::vector<Box>& binned = b ? *b : a;
+  std::vector<std::pair<size_t, size_t>> pairs;
+  if (binned.empty() || a.empty()) return OptionalValue_T<std::vector<std::pair<size_t, size_t>>>(true, pairs);
+  for (const Box& q : a)
+    if (!IsUsable(q)) return {};
+  const BoxGrid grid(binned);
+  if (!grid.IsBuilt()) return {};
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Box& q = a[i];
+    grid.ForEachInCells(q, [&](size_t j, long x, long y) {
+      if (!b && j <= i) return;
+      const Box& o = binned[j];
+      if (!Meet(q, o)) return;
+      if (grid.CellX(std::max(q.GetMinX(), o.GetMinX())) != x || grid.CellY(std::max(q.GetMinY(), o.GetMinY())) != y)
+        return;
+      pairs.emplace_back(i, j);
+    });
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return OptionalValue_T<std::vector<std::pair<size_t, size_t>>>(true, pairs);
+}
+
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+  OptionalValue_T<std::vector<std::pair<size_t, size_t>>> by_grid = GetOverlappingPairsByGrid(a, b);
+  if (by_grid.m_Success) return std::move(by_grid.m_Value);
+  return GetOverlappingPairsBySweep(a, b);
 }
 
 std::vector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
