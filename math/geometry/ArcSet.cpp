@@ -723,14 +723,12 @@ class EndSet {
 public:
   explicit EndSet(const std::vector<Arc>& arcs) : m_Table(arcs.size() + 1) {
     m_Points.reserve(arcs.size() + 1);
-    for (const Arc& a : arcs)
-      for (const Point* p : {&a.GetStart(), &a.GetEnd()}) {
-        if (!IsFinite(*p)) {
-          m_AllFinite = false;
-          continue;
-        }
-        if (m_Table.Insert(KeyOf(p->m_X), KeyOf(p->m_Y)) == static_cast<long>(m_Points.size())) m_Points.push_back(*p);
-      }
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      const Arc& a = arcs[i];
+      Add(a.GetStart());
+      // In a chain most ends are the next arc's start, added with it.
+      if (a.GetEnd() != arcs[i + 1 < arcs.size() ? i + 1 : 0].GetStart()) Add(a.GetEnd());
+    }
   }
   bool IsAllFinite() const { return m_AllFinite; }
   bool Contains(const Point& p) const {
@@ -739,6 +737,10 @@ public:
   const std::vector<Point>& GetPoints() const { return m_Points; }
 
 private:
+  void Add(const Point& p) {
+    if (!IsFinite(p)) m_AllFinite = false;
+    else if (m_Table.Insert(KeyOf(p.m_X), KeyOf(p.m_Y)) == static_cast<long>(m_Points.size())) m_Points.push_back(p);
+  }
   PairTable m_Table;
   std::vector<Point> m_Points;
   bool m_AllFinite = true;
