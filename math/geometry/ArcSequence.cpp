@@ -111,6 +111,21 @@ bool TurnsTooMuchToMerge(const Arc& a1, const Arc& a2, const Unit& accuracy) {
   if (!(c1 > 0) || !(c2 > 0)) return false;
   const double slack = 16 * accuracy.GetValue() * (1 / c1 + 1 / c2) + 1e-9;
   if (!(slack < 1)) return false;
+  // Clear cases first, without trigonometry: the two tangents as vectors
+  // (each chord turned by its end angle, whose cosine and sine are rational
+  // in t = 2 height / chord). A turn of a right angle or more, or whose sine
+  // alone exceeds the slack by far more than any rounding, is too much.
+  const double t1 = 2 * a1.GetHeight().GetValue() / c1, t2 = 2 * a2.GetHeight().GetValue() / c2;
+  // (Within ranges where no product below overflows or underflows.)
+  if (std::fabs(t1) < 1e20 && std::fabs(t2) < 1e20 && c1 > 1e-60 && c2 > 1e-60 && c1 < 1e60 && c2 < 1e60) {
+    const double p1 = 1 - t1 * t1, p2 = 1 - t2 * t2;
+    const Vector l1(p1 * v1.m_X + 2 * t1 * v1.m_Y, p1 * v1.m_Y - 2 * t1 * v1.m_X);
+    const Vector e2(p2 * v2.m_X - 2 * t2 * v2.m_Y, p2 * v2.m_Y + 2 * t2 * v2.m_X);
+    const double dot = l1.m_X * e2.m_X + l1.m_Y * e2.m_Y;
+    const double cross = l1.m_X * e2.m_Y - l1.m_Y * e2.m_X;
+    const double lengths = c1 * (1 + t1 * t1) * c2 * (1 + t2 * t2);
+    if (dot <= 0 || std::fabs(cross) > (slack + 1e-7) * lengths) return true;
+  }
   const double leave1 = std::atan2(v1.m_Y, v1.m_X) - 2 * std::atan(2 * a1.GetHeight().GetValue() / c1);
   const double enter2 = std::atan2(v2.m_Y, v2.m_X) + 2 * std::atan(2 * a2.GetHeight().GetValue() / c2);
   const double turn = std::remainder(enter2 - leave1, 2 * M_PI);

@@ -19,11 +19,12 @@ bool IsFinite(const Point& p) { return std::isfinite(p.m_X) && std::isfinite(p.m
 
 // How far to grow an arc's exact box so that it holds everything the tolerant
 // tests may count as meeting the arc: twice the accuracy plus rounding.
-Box GrownBox(const Arc& a, const Unit& accuracy) {
-  const Box b = a.GetBBox();
-  if (b.IsEmpty()) return b;
-  return b.GetExpanded(accuracy.GetAbs() * 2.0 + b.GetEpsilon() * 4.0);
+Box GrownBox(const Box& exact, const Unit& accuracy) {
+  if (exact.IsEmpty()) return exact;
+  return exact.GetExpanded(accuracy.GetAbs() * 2.0 + exact.GetEpsilon() * 4.0);
 }
+
+Box GrownBox(const Arc& a, const Unit& accuracy) { return GrownBox(a.GetBBox(), accuracy); }
 
 bool IsUsable(const Box& b) {
   return !b.IsEmpty() && std::isfinite(b.GetMinX()) && std::isfinite(b.GetMaxX()) && std::isfinite(b.GetMinY()) &&
@@ -34,7 +35,8 @@ bool IsUsable(const Box& b) {
 // from `a` and j from `b`, or, when `b` is null, i < j within `a`. Sorted
 // lexicographically, so callers visit them in the order of a double loop.
 // Boxes that are empty or not finite are compared with every other box.
-std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vector<Box>& a,
+                                                                  const std::vector<Box>* b) {
   struct Item {
     double m_MinX;
     int m_Set;
@@ -92,6 +94,130 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box
   return pairs;
 }
 
+// Boxes binned on a uniform grid of cells about as large as the boxes
+// themselves. Each box is listed in every cell its (closed) extent touches;
+// the cell of a coordinate never decreases as the coordinate grows, so two
+// boxes that meet share the cell of any common point.
+class BoxGrid {
+public:
+  // Fails (IsBuilt false) when a box is not usable or the boxes would fill
+  // too many cells.
+  explicit BoxGrid(const std::vector<Box>& boxes) {
+    if (boxes.empty()) return;
+    double min_x = boxes[0].GetMinX(), max_x = boxes[0].GetMaxX();
+    double min_y = boxes[0].GetMinY(), max_y = boxes[0].GetMaxY();
+    double size_sum = 0;
+    for (const Box& b : boxes) {
+      if (!IsUsable(b)) return;
+      min_x = std::min(min_x, b.GetMinX());
+      max_x = std::max(max_x, b.GetMaxX());
+      min_y = std::min(min_y, b.GetMinY());
+      max_y = std::max(max_y, b.GetMaxY());
+      size_sum += (b.GetMaxX() - b.GetMinX()) + (b.GetMaxY() - b.GetMinY());
+    }
+    const double width = max_x - min_x, height = max_y - min_y;
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(size_sum)) return;
+    const double n = static_cast<double>(boxes.size());
+    const double max_cells = 4 * n + 64;
+    double cell = size_sum / (2 * n);
+    // Not more cells than about four per box.
+    cell = std::max(cell, std::sqrt(width * height / max_cells));
+    cell = std::max(cell, std::max(width, height) / max_cells);
+    if (!(cell > 0)) cell = 1;
+    m_X0 = min_x;
+    m_Y0 = min_y;
+    m_Inverse = 1 / cell;
+    if (!std::isfinite(m_Inverse)) return;
+    m_Nx = static_cast<long>(std::min(std::floor(width * m_Inverse) + 1, max_cells));
+    m_Ny = static_cast<long>(std::min(std::floor(height * m_Inverse) + 1, max_cells));
+    if (static_cast<double>(m_Nx) * static_cast<double>(m_Ny) > 4 * max_cells) return;
+    // Counted, then filled: every cell's boxes in box order.
+    m_Start.assign(static_cast<size_t>(m_Nx * m_Ny) + 1, 0);
+    size_t entries = 0;
+    for (const Box& b : boxes) {
+      const long x0 = CellX(b.GetMinX()), x1 = CellX(b.GetMaxX());
+      const long y0 = CellY(b.GetMinY()), y1 = CellY(b.GetMaxY());
+      entries += static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
+      if (entries > 16 * boxes.size() + 1024) return;
+      for (long y = y0; y <= y1; ++y)
+        for (long x = x0; x <= x1; ++x) ++m_Start[static_cast<size_t>(y * m_Nx + x) + 1];
+    }
+    for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
+    m_Items.resize(entries);
+    std::vector<size_t> fill(m_Start.begin(), m_Start.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const Box& b = boxes[i];
+      for (long y = CellY(b.GetMinY()), y1 = CellY(b.GetMaxY()); y <= y1; ++y)
+        for (long x = CellX(b.GetMinX()), x1 = CellX(b.GetMaxX()); x <= x1; ++x)
+          m_Items[fill[static_cast<size_t>(y * m_Nx + x)]++] = i;
+    }
+    m_Built = true;
+  }
+  bool IsBuilt() const { return m_Built; }
+  long CellX(double x) const { return Clamp(std::floor((x - m_X0) * m_Inverse), m_Nx); }
+  long CellY(double y) const { return Clamp(std::floor((y - m_Y0) * m_Inverse), m_Ny); }
+  // Calls f(box index, cell x, cell y) for every box listed in a cell that
+  // the query box touches (a box once per such cell).
+  template <class F>
+  void ForEachInCells(const Box& query, F&& f) const {
+    for (long y = CellY(query.GetMinY()), y1 = CellY(query.GetMaxY()); y <= y1; ++y)
+      for (long x = CellX(query.GetMinX()), x1 = CellX(query.GetMaxX()); x <= x1; ++x) {
+        const size_t c = static_cast<size_t>(y * m_Nx + x);
+        for (size_t k = m_Start[c]; k < m_Start[c + 1]; ++k) f(m_Items[k], x, y);
+      }
+  }
+
+private:
+  static long Clamp(double c, long n) {
+    if (!(c > 0)) return 0;
+    if (c > static_cast<double>(n - 1)) return n - 1;
+    return static_cast<long>(c);
+  }
+  bool m_Built = false;
+  double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
+  long m_Nx = 1, m_Ny = 1;
+  std::vector<size_t> m_Start;
+  std::vector<size_t> m_Items;
+};
+
+bool Meet(const Box& p, const Box& q) {
+  return p.GetMinX() <= q.GetMaxX() && q.GetMinX() <= p.GetMaxX() && p.GetMinY() <= q.GetMaxY() &&
+         q.GetMinY() <= p.GetMaxY();
+}
+
+// GetOverlappingPairs through a grid of the second set (or of `a` itself):
+// a pair is taken in the one cell that holds the lower left corner of the
+// two boxes' common part. Empty when the grid cannot be built.
+OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const std::vector<Box>& a,
+                                                                                   const std::vector<Box>* b) {
+  const std::vector<Box>& binned = b ? *b : a;
+  std::vector<std::pair<size_t, size_t>> pairs;
+  if (binned.empty() || a.empty()) return OptionalValue_T<std::vector<std::pair<size_t, size_t>>>(true, pairs);
+  for (const Box& q : a)
+    if (!IsUsable(q)) return {};
+  const BoxGrid grid(binned);
+  if (!grid.IsBuilt()) return {};
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Box& q = a[i];
+    grid.ForEachInCells(q, [&](size_t j, long x, long y) {
+      if (!b && j <= i) return;
+      const Box& o = binned[j];
+      if (!Meet(q, o)) return;
+      if (grid.CellX(std::max(q.GetMinX(), o.GetMinX())) != x || grid.CellY(std::max(q.GetMinY(), o.GetMinY())) != y)
+        return;
+      pairs.emplace_back(i, j);
+    });
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return OptionalValue_T<std::vector<std::pair<size_t, size_t>>>(true, pairs);
+}
+
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+  OptionalValue_T<std::vector<std::pair<size_t, size_t>>> by_grid = GetOverlappingPairsByGrid(a, b);
+  if (by_grid.m_Success) return std::move(by_grid.m_Value);
+  return GetOverlappingPairsBySweep(a, b);
+}
+
 std::vector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
   std::vector<Box> boxes;
   boxes.reserve(arcs.size());
@@ -123,10 +249,9 @@ public:
     std::sort(ids.begin(), ids.end());
     return ids;
   }
-  std::vector<Point> PointsIn(const Box& box) const {
-    std::vector<Point> ret;
-    for (size_t i : FindIn(box)) ret.push_back(m_Points[i]);
-    return ret;
+  void PointsIn(const Box& box, std::vector<Point>& out) const {
+    out.clear();
+    for (size_t i : FindIn(box)) out.push_back(m_Points[i]);
   }
 
 private:
@@ -159,6 +284,20 @@ Box GetBox_G(const std::vector<Arc>& arcs) {
   Box box;
   for (const Arc& a : arcs) box = box.IsEmpty() ? a.GetBBox() : box.GetUnion(a.GetBBox());
   return box;
+}
+
+std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Arc>& arcs,
+                                      const Unit& accuracy) {
+  std::vector<bool> ret(points.size(), false);
+  std::vector<Box> point_boxes;
+  point_boxes.reserve(points.size());
+  for (const Point& p : points) point_boxes.push_back(p.GetBBox());
+  const std::vector<Box> grown = GrownBoxes(arcs, accuracy);
+  for (const auto& [i, j] : GetOverlappingPairs(point_boxes, &grown)) {
+    (void)j;
+    ret[i] = true;
+  }
+  return ret;
 }
 
 namespace {
@@ -358,50 +497,69 @@ OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, cons
 std::vector<Point> GetArcEndPoints_G(const std::vector<Arc>& arcs, bool unique) {
   std::vector<Point> ret;
   ret.reserve(arcs.size() * 2);
+  if (unique) {
+    // In a chain most ends are the next arc's start: those are left out
+    // before the sort, which does not change the distinct points.
+    std::vector<Point> odd;
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      for (const Point* p : {&arcs[i].GetStart(), &arcs[i].GetEnd()}) {
+        if (!IsFinite(*p)) odd.push_back(*p);
+        else if (p == &arcs[i].GetStart() || *p != arcs[i + 1 < arcs.size() ? i + 1 : 0].GetStart()) ret.push_back(*p);
+      }
+    }
+    std::sort(ret.begin(), ret.end());
+    EraseAdjacentDuplicatePoints_T(ret);
+    AppendTo_T(ret, odd);
+    return ret;
+  }
   for (const Arc& a : arcs) {
     ret.push_back(a.GetStart());
     ret.push_back(a.GetEnd());
-  }
-  if (unique) {
-    std::vector<Point> finite, odd;
-    for (const Point& p : ret) (IsFinite(p) ? finite : odd).push_back(p);
-    std::sort(finite.begin(), finite.end());
-    EraseAdjacentDuplicatePoints_T(finite);
-    AppendTo_T(finite, odd);
-    return finite;
   }
   return ret;
 }
 
 std::vector<Point> GetSortedArcEndPoints_G(const std::vector<Arc>& arcs) { return GetArcEndPoints_G(arcs, true); }
 
-std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
-                                    const Unit& accuracy, bool* changed) {
-  if (points.empty()) return arcs;
-  const PointIndex index(points);
+namespace {
+
+// Each arc's ends moved onto the nearest indexed point within the accuracy,
+// in place; `boxes`, when given, holds the arcs' exact boxes and is kept in
+// step with the arcs that move.
+void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& points, const PointIndex& index,
+                             const Unit& accuracy, bool* changed, std::vector<Box>* boxes) {
   const Unit reach = accuracy.GetAbs() * 2.0;
-  std::vector<Arc> ret;
-  ret.reserve(arcs.size());
-  for (const Arc& a : arcs) {
+  std::vector<size_t> ids;
+  std::vector<Point> near;
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    Arc& a = arcs[k];
     // Only points near an end can take it; the others are left out of the
     // search, which does not change its answer.
     const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
     const Box near_end = a.GetEnd().GetBBox().GetExpanded(reach + a.GetEnd().GetEpsilon());
-    std::vector<size_t> ids = index.FindIn(near_start);
+    ids = index.FindIn(near_start);
     AppendTo_T(ids, index.FindIn(near_end));
+    if (ids.empty()) continue;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (ids.empty()) {
-      ret.push_back(a);
-      continue;
-    }
-    std::vector<Point> near;
-    near.reserve(ids.size());
+    near.clear();
     for (size_t i : ids) near.push_back(points[i]);
     bool moved = false;
-    ret.push_back(a.SnapToPoints(near, accuracy, &moved));
-    if (moved && changed) *changed = true;
+    const Arc snapped = a.SnapToPoints(near, accuracy, &moved);
+    if (!moved) continue;
+    a = snapped;
+    if (boxes) (*boxes)[k] = a.GetBBox();
+    if (changed) *changed = true;
   }
+}
+
+}  // namespace
+
+std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
+                                    const Unit& accuracy, bool* changed) {
+  std::vector<Arc> ret = arcs;
+  if (points.empty()) return ret;
+  SnapArcsToPointsInPlace(ret, points, PointIndex(points), accuracy, changed, nullptr);
   return ret;
 }
 
@@ -435,13 +593,47 @@ Arc SnapToIndexed(const Arc& a, const ChordIndex& index, const Unit& accuracy, b
 
 }  // namespace
 
+namespace {
+
+// The finite points of a list from GetArcEndPoints_G (.., true): its sorted front.
+size_t CountSortedFinite(const std::vector<Point>& unique_ends) {
+  size_t n = unique_ends.size();
+  while (n > 0 && !IsFinite(unique_ends[n - 1])) --n;
+  return n;
+}
+
+bool HasEndsAmong(const Arc& a, const std::vector<Point>& unique_ends, size_t finite) {
+  const auto first = unique_ends.begin(), last = unique_ends.begin() + static_cast<std::ptrdiff_t>(finite);
+  return HasFiniteChord(a) && std::binary_search(first, last, a.GetStart()) &&
+         std::binary_search(first, last, a.GetEnd());
+}
+
+// SnapArcsToArcs_G in place, given the distinct end points of both sets. An
+// arc can only take an arc over its own chord, whose ends are then ends of
+// the other set too; only such arcs are indexed and looked up.
+void SnapArcsToArcsInPlace(std::vector<Arc>& arcs, const std::vector<Arc>& others,
+                           const std::vector<Point>& arc_ends, const std::vector<Point>& other_ends,
+                           const Unit& accuracy, bool* changed) {
+  const size_t arc_finite = CountSortedFinite(arc_ends), other_finite = CountSortedFinite(other_ends);
+  ChordIndex index;
+  bool indexed = false;
+  for (const Arc& o : others) {
+    if (!HasEndsAmong(o, arc_ends, arc_finite)) continue;
+    index.Add(o);
+    indexed = true;
+  }
+  if (!indexed) return;
+  for (Arc& a : arcs)
+    if (HasEndsAmong(a, other_ends, other_finite)) a = SnapToIndexed(a, index, accuracy, changed);
+}
+
+}  // namespace
+
 std::vector<Arc> SnapArcsToArcs_G(const std::vector<Arc>& arcs, const std::vector<Arc>& others,
                                   const Unit& accuracy, bool* changed) {
-  ChordIndex index;
-  for (const Arc& o : others) index.Add(o);
-  std::vector<Arc> ret;
-  ret.reserve(arcs.size());
-  for (const Arc& a : arcs) ret.push_back(SnapToIndexed(a, index, accuracy, changed));
+  std::vector<Arc> ret = arcs;
+  SnapArcsToArcsInPlace(ret, others, GetArcEndPoints_G(arcs, true), GetArcEndPoints_G(others, true), accuracy,
+                        changed);
   return ret;
 }
 
@@ -472,14 +664,54 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
   return SnapArcsToArcs_G(to_points, b, accuracy, changed);
 }
 
-void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
-  const std::vector<Point> meeting =
-      GetCoincidentPoints_G(GetSortedArcEndPoints_G(a), GetSortedArcEndPoints_G(b), accuracy);
-  if (!meeting.empty()) {
-    a = SnapArcsToPoints_G(a, meeting, accuracy, changed);
-    b = SnapArcsToPoints_G(b, meeting, accuracy, changed);
+namespace {
+
+// GetCoincidentPoints_G of two lists from GetSortedArcEndPoints_G. Only
+// points within the accuracy of a point of the other list take part in it,
+// and they take part in the same order without the others; a sweep along x
+// finds them, so the rest never enter its index.
+std::vector<Point> GetCoincidentSortedPoints(const std::vector<Point>& pts1, const std::vector<Point>& pts2,
+                                             const Unit& accuracy) {
+  const double a = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(a) || CountSortedFinite(pts1) != pts1.size() || CountSortedFinite(pts2) != pts2.size())
+    return GetCoincidentPoints_G(pts1, pts2, accuracy);
+  // Wide enough for every pair within the accuracy, also where squares of
+  // tiny distances vanish.
+  const double w = std::max(2.0 * a, 1e-150);
+  const Area acc2 = accuracy.GetSquare();
+  std::vector<char> near1(pts1.size(), 0), near2(pts2.size(), 0);
+  size_t low = 0;
+  for (size_t i = 0; i < pts1.size(); ++i) {
+    const Point& p = pts1[i];
+    while (low < pts2.size() && pts2[low].m_X < p.m_X - w) ++low;
+    for (size_t j = low; j < pts2.size() && pts2[j].m_X <= p.m_X + w; ++j)
+      if (acc2 >= p.GetDistanceSquareTo(pts2[j])) near1[i] = near2[j] = 1;
   }
-  a = SnapArcsToArcs_G(a, b, accuracy, changed);
+  std::vector<Point> kept1, kept2;
+  for (size_t i = 0; i < pts1.size(); ++i)
+    if (near1[i]) kept1.push_back(pts1[i]);
+  for (size_t j = 0; j < pts2.size(); ++j)
+    if (near2[j]) kept2.push_back(pts2[j]);
+  if (kept1.empty()) return {};
+  return GetCoincidentPoints_G(kept1, kept2, accuracy);
+}
+
+}  // namespace
+
+void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
+  std::vector<Point> ends_a = GetSortedArcEndPoints_G(a);
+  std::vector<Point> ends_b = GetSortedArcEndPoints_G(b);
+  const std::vector<Point> meeting = GetCoincidentSortedPoints(ends_a, ends_b, accuracy);
+  if (!meeting.empty()) {
+    const PointIndex index(meeting);
+    bool moved_a = false, moved_b = false;
+    SnapArcsToPointsInPlace(a, meeting, index, accuracy, &moved_a, nullptr);
+    SnapArcsToPointsInPlace(b, meeting, index, accuracy, &moved_b, nullptr);
+    if (moved_a) ends_a = GetSortedArcEndPoints_G(a);
+    if (moved_b) ends_b = GetSortedArcEndPoints_G(b);
+    if ((moved_a || moved_b) && changed) *changed = true;
+  }
+  SnapArcsToArcsInPlace(a, b, ends_a, ends_b, accuracy, changed);
 }
 
 // Crossings
@@ -521,29 +753,63 @@ std::vector<Arc> GetSelfIntersections_G(const std::vector<Arc>& arcs, const Unit
 
 // Splitting sets
 
-std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
-                                     const Unit& accuracy, bool* changed) {
-  if (points.empty()) return arcs;
+namespace {
+
+// SplitArcsAtPoints_G for points known to be there, given the arcs' exact
+// boxes.
+std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const std::vector<Box>& boxes,
+                                          const std::vector<Point>& points, const PointIndex& index,
+                                          const Unit& accuracy, bool* changed) {
   const Box all = GetBox_G(points).GetExpanded(accuracy);
-  const PointIndex index(points);
   std::vector<Arc> ret;
   ret.reserve(arcs.size());
-  for (const Arc& a : arcs) {
-    if (!a.GetBBox().OverlapsWith(all)) {
+  std::vector<Point> near;
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    const Arc& a = arcs[k];
+    if (!boxes[k].OverlapsWith(all)) {
       ret.push_back(a);
       continue;
     }
     // Points farther than the accuracy from the arc take no part in its cut,
     // so only those near its box are handed on. Some arcs change as soon as
     // any point is given (a full circle is halved, a nearly straight arc
-    // straightened), so a far point stands in when none is near.
-    std::vector<Point> near = index.PointsIn(GrownBox(a, accuracy));
-    if (near.empty()) near.push_back(points.front());
+    // straightened), so a far point stands in when none is near; any other
+    // arc stays as it is then.
+    index.PointsIn(GrownBox(boxes[k], accuracy), near);
+    if (near.empty()) {
+      if (!a.IsFullCircle() && !a.IsSegment(accuracy)) {
+        ret.push_back(a);
+        continue;
+      }
+      near.push_back(points.front());
+    }
     const std::vector<Arc> pieces = a.Split(near, accuracy);
     if (pieces.size() > 1 && changed) *changed = true;
     AppendTo_T(ret, pieces);
   }
   return ret;
+}
+
+std::vector<Box> ExactBoxes(const std::vector<Arc>& arcs) {
+  std::vector<Box> boxes;
+  boxes.reserve(arcs.size());
+  for (const Arc& a : arcs) boxes.push_back(a.GetBBox());
+  return boxes;
+}
+
+std::vector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
+  std::vector<Box> boxes;
+  boxes.reserve(exact.size());
+  for (const Box& b : exact) boxes.push_back(GrownBox(b, accuracy));
+  return boxes;
+}
+
+}  // namespace
+
+std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
+                                     const Unit& accuracy, bool* changed) {
+  if (points.empty()) return arcs;
+  return SplitArcsAtIndexedPoints(arcs, ExactBoxes(arcs), points, PointIndex(points), accuracy, changed);
 }
 
 std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
@@ -557,15 +823,19 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit
   SnapArcSetsMutually_G(a, b, accuracy, &any);
   bool cut = false;
   std::vector<Arc> parts;
-  const std::vector<Box> boxes_b = GrownBoxes(b, accuracy);
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(a, accuracy), &boxes_b))
+  // Each arc's exact box is found once and kept up to date while the arcs
+  // are snapped; the pair search and the split use it.
+  std::vector<Box> boxes_a = ExactBoxes(a), boxes_b = ExactBoxes(b);
+  const std::vector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
   if (!parts.empty()) {
     const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
-    a = SnapArcsToPoints_G(a, points, accuracy, &cut);
-    b = SnapArcsToPoints_G(b, points, accuracy, &cut);
-    a = SplitArcsAtPoints_G(a, points, accuracy, &cut);
-    b = SplitArcsAtPoints_G(b, points, accuracy, &cut);
+    const PointIndex index(points);
+    SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
+    SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
+    a = SplitArcsAtIndexedPoints(a, boxes_a, points, index, accuracy, &cut);
+    b = SplitArcsAtIndexedPoints(b, boxes_b, points, index, accuracy, &cut);
   }
   if (cut) SnapArcSetsMutually_G(a, b, accuracy, &any);
   a = RemovePointArcs_G(a, &any);

@@ -63,6 +63,13 @@ Box GetBox_G(const std::vector<Arc>& arcs);
 // the winding number from the arcs' quadrant counts around p.
 bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, const Unit& accuracy);
 
+// For each point, whether it may lie within the accuracy of one of the arcs:
+// false only where no arc's exact box, grown by twice the accuracy and its
+// rounding, comes near the point, so that every tolerant point-on-arc test
+// of that point fails for certain.
+std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Arc>& arcs,
+                                      const Unit& accuracy);
+
 // Start and end of every arc (two per arc, in order), or with `unique` the
 // sorted distinct ones.
 std::vector<Point> GetArcEndPoints_G(const std::vector<Arc>& arcs, bool unique);

@@ -61,19 +61,21 @@ namespace {
 // at its ends, so an edge whose start lies strictly inside (or outside) ends
 // on the same side unless its end lies on the other boundary. Only points on
 // or next to the other boundary need the full winding count.
+// `near_other` false says that p is certainly off the other boundary.
 IntersectionType RelationAlong(const Polygon& other, const Point& p, const Unit& accuracy,
-                               IntersectionType carried) {
+                               IntersectionType carried, bool near_other) {
   if (!other.GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
-  if (other.GetPolyArc().IsPointOnContour(p, accuracy)) return k_Intersecting;
+  if (near_other && other.GetPolyArc().IsPointOnContour(p, accuracy)) return k_Intersecting;
   if (carried == k_NoIntersection || carried == k_OtherInsideThis) return carried;
   return other.GetRelationTo(p, accuracy);
 }
 
 }  // namespace
 
-int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, IntersectionType* carried) const {
+int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, IntersectionType* carried,
+                                       bool start_near_other) const {
   QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint(0, NULL)");
-  const IntersectionType at_start = RelationAlong(other, arc.GetStart(), m_CalcAccuracy, *carried);
+  const IntersectionType at_start = RelationAlong(other, arc.GetStart(), m_CalcAccuracy, *carried, start_near_other);
   IntersectionType r = at_start;
   // The side of the arc's end, for the next arc of the same boundary.
   *carried = at_start;
@@ -102,29 +104,47 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
 
   m_Edges.reserve(a1.size() + a2.size());
-  m_Vertices.reserve(a1.size() + a2.size());
   m_Common[0].reserve(a1.size());
   m_Common[1].reserve(a2.size());
   const std::vector<Arc>* lists[2] = {&a1, &a2};
   for (int operand = 0; operand < 2; ++operand) {
     const Polygon& other = m_Working[1 - operand];
+    const std::vector<Arc>& list = *lists[operand];
+    // Most starts lie far from the other boundary; a sweep over the boxes
+    // of its edges settles those without a search of its edge tree.
+    std::vector<Point> starts;
+    starts.reserve(list.size());
+    for (const Arc& arc : list) starts.push_back(arc.GetStart());
+    const std::vector<bool> near_other = GetPointsNearArcs_G(starts, other.GetEdges(), m_CalcAccuracy);
     IntersectionType carried = k_Intersecting;  // nothing known yet
-    for (const Arc& arc : *lists[operand]) {
+    for (size_t k = 0; k < list.size(); ++k) {
+      const Arc& arc = list[k];
       // A piece the split reduced to a point makes no edge.
       if (arc.IsPoint(0, nullptr)) continue;
-      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried));
-      m_Vertices.emplace_back(arc.GetStart());
+      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried, near_other[k]));
       if (m_Edges.back().m_InsideOther == k_CommonEdge) m_Common[operand].push_back(&m_Edges.back());
     }
   }
-  std::sort(m_Vertices.begin(), m_Vertices.end(),
-            [](const Vertex& a, const Vertex& b) { return a.m_Location < b.m_Location; });
-  m_Vertices.erase(std::unique(m_Vertices.begin(), m_Vertices.end(),
-                               [](const Vertex& a, const Vertex& b) { return a.m_Location == b.m_Location; }),
-                   m_Vertices.end());
-  for (Edge& edge : m_Edges) {
-    Vertex* v1 = FindVertex(edge.m_Arc.GetStart());
-    Vertex* v2 = FindVertex(edge.m_Arc.GetEnd());
+  // One vertex per distinct start, in point order; every edge linked to the
+  // vertices at its ends, in edge order.
+  std::vector<std::pair<Point, size_t>> by_start;
+  by_start.reserve(m_Edges.size());
+  for (size_t i = 0; i < m_Edges.size(); ++i) by_start.emplace_back(m_Edges[i].m_Arc.GetStart(), i);
+  std::sort(by_start.begin(), by_start.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first || (!(y.first < x.first) && x.second < y.second); });
+  m_Vertices.reserve(by_start.size());
+  std::vector<size_t> start_vertex(m_Edges.size());
+  for (size_t k = 0; k < by_start.size(); ++k) {
+    if (k == 0 || m_Vertices.back().m_Location != by_start[k].first) m_Vertices.emplace_back(by_start[k].first);
+    start_vertex[by_start[k].second] = m_Vertices.size() - 1;
+  }
+  for (size_t i = 0; i < m_Edges.size(); ++i) {
+    Edge& edge = m_Edges[i];
+    Vertex* v1 = &m_Vertices[start_vertex[i]];
+    // An edge mostly ends where the next edge of its boundary starts.
+    const size_t next = i + 1 < m_Edges.size() && m_Edges[i + 1].m_Operand == edge.m_Operand ? i + 1 : i;
+    Vertex* v2 = next != i && m_Edges[next].m_Arc.GetStart() == edge.m_Arc.GetEnd() ? &m_Vertices[start_vertex[next]]
+                                                                                   : FindVertex(edge.m_Arc.GetEnd());
     // An end without a vertex leaves the edge out of the graph: it is never
     // linked, so no walk can take it.
     if (!QUO_ASSERT(v1 && v2)) continue;
