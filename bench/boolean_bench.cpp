@@ -7,7 +7,9 @@
 //    edge the exact arc through our start, midpoint and end), and
 //  - Clipper 1 on the same polygons discretised at chord error e (once,
 //    before timing), on its integer grid of 1e-6.
-// Every result's area or size is used.
+// Every result's area or size is used. Each side runs its operation once
+// before timing, so that no side's first repetition also pays for the
+// process's first large allocations.
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/General_polygon_set_2.h>
 #include <CGAL/Gps_circle_segment_traits_2.h>
@@ -94,10 +96,11 @@ ClipperLib::Path Discretized(const Polygon& pg) {
 
 void BM_Ours(benchmark::State& state, bool unite) {
   const Operands o = MakeOperands(static_cast<int>(state.range(0)));
-  double area = 0;
+  auto run = [&] { return unite ? o.a.Unite(o.b, k_Tolerance) : o.a.Intersect(o.b, k_Tolerance); };
+  double area = run().GetArea().GetValue();
   size_t pieces = 0;
   for (auto _ : state) {
-    const geom::PolygonWithHolesCollection r = unite ? o.a.Unite(o.b, k_Tolerance) : o.a.Intersect(o.b, k_Tolerance);
+    const geom::PolygonWithHolesCollection r = run();
     area = r.GetArea().GetValue();
     pieces = r.size() + static_cast<size_t>(r.GetHoleCount());
     benchmark::DoNotOptimize(area);
@@ -109,15 +112,19 @@ void BM_Ours(benchmark::State& state, bool unite) {
 void BM_Cgal(benchmark::State& state, bool unite) {
   const Operands o = MakeOperands(static_cast<int>(state.range(0)));
   const CPolygon a = ToCgal(o.a), b = ToCgal(o.b);
-  size_t pieces = 0;
-  for (auto _ : state) {
+  auto run = [&] {
     CSet set(a);
     if (unite) set.join(b);
     else set.intersection(b);
     std::list<CPolygonWithHoles> out;
     set.polygons_with_holes(std::back_inserter(out));
-    pieces = 0;
-    for (const CPolygonWithHoles& p : out) pieces += 1 + p.number_of_holes();
+    size_t count = 0;
+    for (const CPolygonWithHoles& p : out) count += 1 + p.number_of_holes();
+    return count;
+  };
+  size_t pieces = run();
+  for (auto _ : state) {
+    pieces = run();
     benchmark::DoNotOptimize(pieces);
   }
   state.counters["pieces"] = static_cast<double>(pieces);
@@ -126,16 +133,20 @@ void BM_Cgal(benchmark::State& state, bool unite) {
 void BM_Clipper(benchmark::State& state, bool unite) {
   const Operands o = MakeOperands(static_cast<int>(state.range(0)));
   const ClipperLib::Path a = Discretized(o.a), b = Discretized(o.b);
-  double area = 0;
-  for (auto _ : state) {
+  auto run = [&] {
     ClipperLib::Clipper clipper;
     clipper.AddPath(a, ClipperLib::ptSubject, true);
     clipper.AddPath(b, ClipperLib::ptClip, true);
     ClipperLib::Paths out;
     clipper.Execute(unite ? ClipperLib::ctUnion : ClipperLib::ctIntersection, out, ClipperLib::pftNonZero,
                     ClipperLib::pftNonZero);
-    area = 0;
-    for (const ClipperLib::Path& p : out) area += ClipperLib::Area(p);
+    double sum = 0;
+    for (const ClipperLib::Path& p : out) sum += ClipperLib::Area(p);
+    return sum;
+  };
+  double area = run();
+  for (auto _ : state) {
+    area = run();
     benchmark::DoNotOptimize(area);
   }
   state.counters["area"] = area / (k_Scale * k_Scale);

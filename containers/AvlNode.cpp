@@ -135,6 +135,10 @@ bool CheckNode(const AvlNode* n, int& height) {
     std::cerr << "Node is its own child" << std::endl;
     return false;
   }
+  if (!n->LinksAgree()) {
+    std::cerr << "Right link difference" << std::endl;
+    return false;
+  }
   int hl = 0;
   int hr = 0;
   if (!CheckNode(l, hl) || !CheckNode(r, hr)) return false;
@@ -156,6 +160,14 @@ bool CheckNode(const AvlNode* n, int& height) {
   return true;
 }
 }  // namespace
+
+bool AvlNode::LinksAgree() const {
+  const AvlNode* c = m_Child;
+  const AvlNode* chain_right = nullptr;
+  if (c) chain_right = !c->IsLeft() ? c : (c->m_Parent == this ? nullptr : c->m_Parent);
+  if (m_Right != chain_right) return false;
+  return !m_Right || (!m_Right->IsLeft() && m_Right->m_Parent == this);
+}
 
 bool AvlNode::CheckSubTree(const AvlNode* n) {
   int height = 0;
@@ -355,13 +367,12 @@ AvlNode* AddToCountsToRoot(AvlNode* n, std::int32_t delta) {
 bool InsertFirstInSubTree(AvlNode** slot, AvlNode* node) {
   AvlNode* n = *slot;
   AvlNode* l = n->GetLeft();
-  AvlNode* r = n->GetRight();
   if (l) {
     const bool grew = InsertFirstInSubTree(&l, node);
-    n->SetChildren(l, r);
+    n->ReplaceSide(true, l, 1);
     if (!grew) return false;
   } else {
-    n->SetChildren(node, r);
+    n->ReplaceSide(true, node, 1);
   }
   n->SetBalance(n->GetBalance() - 1);
   return !AvlNode::Rebalance(slot);
@@ -369,14 +380,13 @@ bool InsertFirstInSubTree(AvlNode** slot, AvlNode* node) {
 
 bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
   AvlNode* n = *slot;
-  AvlNode* l = n->GetLeft();
   AvlNode* r = n->GetRight();
   if (r) {
     const bool grew = InsertLastInSubTree(&r, node);
-    n->SetChildren(l, r);
+    n->ReplaceSide(false, r, 1);
     if (!grew) return false;
   } else {
-    n->SetChildren(l, node);
+    n->ReplaceSide(false, node, 1);
   }
   n->SetBalance(n->GetBalance() + 1);
   return !AvlNode::Rebalance(slot);
@@ -395,8 +405,7 @@ AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed,
     if (!changed) {
       // Only counts (and update flags) change from here to the root.
       if (cur != original) {
-        if (hook.isLeft) parent->SetChildren(cur, hook.sibling);
-        else parent->SetChildren(hook.sibling, cur);
+        parent->ReplaceSide(hook.isLeft, cur, delta);
         AvlNode* up = parent->GetParent();
         return up ? AddToCountsToRoot(up, delta) : parent;
       }
@@ -404,8 +413,7 @@ AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed,
     }
     const Hook up = HookOf(parent);
     if (cur != original) {
-      if (hook.isLeft) parent->SetChildren(cur, hook.sibling);
-      else parent->SetChildren(hook.sibling, cur);
+      parent->ReplaceSide(hook.isLeft, cur, delta);
     } else {
       parent->SetSubTreeNodesCount(parent->GetSubTreeNodesCount() + delta);
       parent->SetNeedsUpdate();
@@ -435,19 +443,19 @@ static AvlNode* InsertNextTo(AvlNode* node, AvlNode* position, bool after) {
   if (after) {
     if (r) {
       const bool grew = InsertFirstInSubTree(&r, node);
-      position->SetChildren(l, r);
+      position->ReplaceSide(false, r, 1);
       if (!grew) return RepairUpwards(position, position, hook, false, true);
     } else {
-      position->SetChildren(l, node);
+      position->ReplaceSide(false, node, 1);
     }
     position->SetBalance(position->GetBalance() + 1);
   } else {
     if (l) {
       const bool grew = InsertLastInSubTree(&l, node);
-      position->SetChildren(l, r);
+      position->ReplaceSide(true, l, 1);
       if (!grew) return RepairUpwards(position, position, hook, false, true);
     } else {
-      position->SetChildren(node, r);
+      position->ReplaceSide(true, node, 1);
     }
     position->SetBalance(position->GetBalance() - 1);
   }
@@ -506,7 +514,7 @@ bool DetachLast(AvlNode** slot, AvlNode** detached) {
     return true;
   }
   const bool shrank = DetachLast(&r, detached);
-  n->SetChildren(l, r);
+  n->ReplaceSide(false, r, -1);
   if (!shrank) return false;
   n->SetBalance(n->GetBalance() - 1);
   return AvlNode::Rebalance(slot);
@@ -522,7 +530,7 @@ bool DetachFirst(AvlNode** slot, AvlNode** detached) {
     return true;
   }
   const bool shrank = DetachFirst(&l, detached);
-  n->SetChildren(l, r);
+  n->ReplaceSide(true, l, -1);
   if (!shrank) return false;
   n->SetBalance(n->GetBalance() + 1);
   return AvlNode::Rebalance(slot);

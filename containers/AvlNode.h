@@ -7,6 +7,10 @@
 // the right child). `m_Parent` of a left child that has a right sibling is that
 // sibling; every other node's `m_Parent` is its parent (null at the root). So
 // the children of a node form a chain: parent -> left -> right -> parent.
+// `m_Right` caches the right child that chain gives: a search that turns
+// right would otherwise load the left child only to read its sibling link,
+// two dependent memory loads per level instead of one. SetChildren and Reset
+// are the only writers of the links, so the cache never disagrees with them.
 //
 // Flag word (explicit 32-bit masks, independent of the pointer width):
 //   bit 0      m_IsLeft: the node is a left child (always clear at the root)
@@ -65,6 +69,7 @@ public:
   // the m_IsLeft bit is kept.
   void Reset() {
     m_Child = nullptr;
+    m_Right = nullptr;
     m_Parent = nullptr;
     m_Flags = (m_Flags & k_IsLeftMask) | k_ResetPattern;
   }
@@ -76,10 +81,8 @@ public:
   bool IsFreed() const { return (m_Flags | k_IsLeftMask) == (k_FreedPattern | k_IsLeftMask); }
 
   // --- relations -------------------------------------------------------------
-  AvlNode* GetLeft() const {
-    AvlNode* c = m_Child;
-    return (c && c->IsLeft()) ? c : nullptr;
-  }
+  // The first child is the left one unless it is the right child itself.
+  AvlNode* GetLeft() const { return m_Child != m_Right ? m_Child : nullptr; }
   AvlNode* GetRight() const;
   AvlNode* GetParent() const;
   AvlNode* GetSibling() const;
@@ -116,12 +119,20 @@ public:
   // Verifies balances, heights and counts; on the first fault writes one line
   // to standard error and returns false. A null subtree is sound.
   static bool CheckSubTree(const AvlNode* n);
+  // Whether the cached right link names the right child the first-child
+  // chain gives, and that child links back to this node.
+  bool LinksAgree() const;
   static void DumpSubTree(std::ostream& os, const AvlNode* n, int depth = 0);
 
   // --- counts and update flags -------------------------------------------------
   void RecalcCount();
   AvlNode* RecalcCountsToRoot();
   void SetChildren(AvlNode* left, AvlNode* right);
+  // Hangs `child` on one side in place of the subtree that hung there, whose
+  // node count changed by `delta`; the other side stays. The links and count
+  // come out as SetChildren would make them, but the other child is not read:
+  // on a repair path it is usually a node no search has touched.
+  void ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta);
   static void InvalidatePathToRoot(AvlNode* n);
   void InvalidateSubTree();
   void ResetSubTree();
@@ -149,7 +160,8 @@ private:
   static bool RepairRightHeavy(AvlNode** slot);
   static bool RepairLeftHeavy(AvlNode** slot);
 
-  AvlNode* m_Child = nullptr;
+  AvlNode* m_Child = nullptr;  // first word: the pool's free-list link
+  AvlNode* m_Right = nullptr;
   AvlNode* m_Parent = nullptr;
   std::uint32_t m_Flags = k_ResetPattern;
 };
@@ -157,16 +169,11 @@ private:
 // --- hot navigation, inline ---------------------------------------------------
 
 inline AvlNode* AvlNode::GetRight() const {
-  AvlNode* c = m_Child;
-  if (!c) return nullptr;
-  if (c->IsLeft()) {
-    AvlNode* ret = c->m_Parent;
-    if (ret == this) return nullptr;
-    QUO_ASSERT(!ret->IsLeft());
-    return ret;
-  }
-  QUO_ASSERT(c->m_Parent == this);
-  return c;
+  // Sound links: a right child hangs off the left child's sibling link, or is
+  // the first child itself.
+  QUO_ASSERT(!m_Right || m_Right->m_Parent == this);
+  QUO_ASSERT(!m_Right || !m_Right->IsLeft());
+  return m_Right;
 }
 
 inline AvlNode* AvlNode::GetParent() const {
@@ -233,6 +240,7 @@ inline void AvlNode::RecalcCount() {
 
 inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
   m_Child = left ? left : right;
+  m_Right = right;
   if (left) {
     left->SetIsLeft(true);
     left->m_Parent = right ? right : this;
@@ -242,5 +250,29 @@ inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
     right->m_Parent = this;
   }
   SetSubTreeNodesCount(1 + CountOf(left) + CountOf(right));
+  SetNeedsUpdate();
+}
+
+inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta) {
+  AvlNode* right = m_Right;
+  if (left_side) {
+    m_Child = child ? child : right;
+    if (child) {
+      child->SetIsLeft(true);
+      child->m_Parent = right ? right : this;
+    }
+  } else if (child != right) {
+    // The left child's sibling link names the right child: only a new right
+    // child is worth the store into the left child's memory.
+    AvlNode* left = GetLeft();
+    m_Right = child;
+    m_Child = left ? left : child;
+    if (left) left->m_Parent = child ? child : this;
+    if (child) {
+      child->SetIsLeft(false);
+      child->m_Parent = this;
+    }
+  }
+  SetSubTreeNodesCount(GetSubTreeNodesCount() + delta);
   SetNeedsUpdate();
 }

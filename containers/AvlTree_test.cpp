@@ -124,8 +124,9 @@ TEST(AvlNode, ResetAndFreedPatterns) {
   EXPECT_TRUE(n.IsFreed());
   EXPECT_EQ(n.GetSubTreeNodesCount(), -12345);  // no live node has a negative count
   EXPECT_EQ(n.GetBalance(), 0);
-  // The header is two links and one 32-bit word on any pointer width.
-  EXPECT_LE(sizeof(AvlNode), 2 * sizeof(void*) + sizeof(void*));
+  // The header is three links (first child, right child, parent or sibling)
+  // and one 32-bit word on any pointer width.
+  EXPECT_LE(sizeof(AvlNode), 4 * sizeof(void*));
 }
 
 // Seeded random edits checked against a std::vector after every step.

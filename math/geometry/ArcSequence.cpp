@@ -107,25 +107,31 @@ OptionalValue_T<Arc> MergeInSequence(const Arc& a1, const Arc& a2, const Unit& a
 bool TurnsTooMuchToMerge(const Arc& a1, const Arc& a2, const Unit& accuracy) {
   const Vector v1 = a1.GetEnd() - a1.GetStart();
   const Vector v2 = a2.GetEnd() - a2.GetStart();
-  const double c1 = std::hypot(v1.m_X, v1.m_Y), c2 = std::hypot(v2.m_X, v2.m_Y);
-  if (!(c1 > 0) || !(c2 > 0)) return false;
-  const double slack = 16 * accuracy.GetValue() * (1 / c1 + 1 / c2) + 1e-9;
-  if (!(slack < 1)) return false;
   // Clear cases first, without trigonometry: the two tangents as vectors
   // (each chord turned by its end angle, whose cosine and sine are rational
   // in t = 2 height / chord). A turn of a right angle or more, or whose sine
   // alone exceeds the slack by far more than any rounding, is too much.
-  const double t1 = 2 * a1.GetHeight().GetValue() / c1, t2 = 2 * a2.GetHeight().GetValue() / c2;
-  // (Within ranges where no product below overflows or underflows.)
-  if (std::fabs(t1) < 1e20 && std::fabs(t2) < 1e20 && c1 > 1e-60 && c2 > 1e-60 && c1 < 1e60 && c2 < 1e60) {
-    const double p1 = 1 - t1 * t1, p2 = 1 - t2 * t2;
-    const Vector l1(p1 * v1.m_X + 2 * t1 * v1.m_Y, p1 * v1.m_Y - 2 * t1 * v1.m_X);
-    const Vector e2(p2 * v2.m_X - 2 * t2 * v2.m_Y, p2 * v2.m_Y + 2 * t2 * v2.m_X);
-    const double dot = l1.m_X * e2.m_X + l1.m_Y * e2.m_Y;
-    const double cross = l1.m_X * e2.m_Y - l1.m_Y * e2.m_X;
-    const double lengths = c1 * (1 + t1 * t1) * c2 * (1 + t2 * t2);
-    if (dot <= 0 || std::fabs(cross) > (slack + 1e-7) * lengths) return true;
+  // (Only within ranges where no product below overflows or underflows.)
+  const double s1 = std::sqrt(v1.m_X * v1.m_X + v1.m_Y * v1.m_Y), s2 = std::sqrt(v2.m_X * v2.m_X + v2.m_Y * v2.m_Y);
+  const double h1 = a1.GetHeight().GetValue(), h2 = a2.GetHeight().GetValue();
+  if (s1 > 1e-60 && s2 > 1e-60 && s1 < 1e60 && s2 < 1e60 && std::fabs(h1) < 1e20 * s1 &&
+      std::fabs(h2) < 1e20 * s2 && accuracy.GetValue() >= 0) {
+    const double near_slack = 16 * accuracy.GetValue() * (1 / s1 + 1 / s2) + 1e-9;
+    if (near_slack < 0.999) {
+      const double t1 = 2 * h1 / s1, t2 = 2 * h2 / s2;
+      const double p1 = 1 - t1 * t1, p2 = 1 - t2 * t2;
+      const Vector l1(p1 * v1.m_X + 2 * t1 * v1.m_Y, p1 * v1.m_Y - 2 * t1 * v1.m_X);
+      const Vector e2(p2 * v2.m_X - 2 * t2 * v2.m_Y, p2 * v2.m_Y + 2 * t2 * v2.m_X);
+      const double dot = l1.m_X * e2.m_X + l1.m_Y * e2.m_Y;
+      const double cross = l1.m_X * e2.m_Y - l1.m_Y * e2.m_X;
+      const double lengths = s1 * (1 + t1 * t1) * s2 * (1 + t2 * t2);
+      if (dot <= 0 || std::fabs(cross) > (near_slack + 1e-7) * lengths) return true;
+    }
   }
+  const double c1 = std::hypot(v1.m_X, v1.m_Y), c2 = std::hypot(v2.m_X, v2.m_Y);
+  if (!(c1 > 0) || !(c2 > 0)) return false;
+  const double slack = 16 * accuracy.GetValue() * (1 / c1 + 1 / c2) + 1e-9;
+  if (!(slack < 1)) return false;
   const double leave1 = std::atan2(v1.m_Y, v1.m_X) - 2 * std::atan(2 * a1.GetHeight().GetValue() / c1);
   const double enter2 = std::atan2(v2.m_Y, v2.m_X) + 2 * std::atan(2 * a2.GetHeight().GetValue() / c2);
   const double turn = std::remainder(enter2 - leave1, 2 * M_PI);

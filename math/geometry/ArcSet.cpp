@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
@@ -27,8 +30,8 @@ Box GrownBox(const Box& exact, const Unit& accuracy) {
 Box GrownBox(const Arc& a, const Unit& accuracy) { return GrownBox(a.GetBBox(), accuracy); }
 
 bool IsUsable(const Box& b) {
-  return !b.IsEmpty() && std::isfinite(b.GetMinX()) && std::isfinite(b.GetMaxX()) && std::isfinite(b.GetMinY()) &&
-         std::isfinite(b.GetMaxY());
+  return !b.IsEmpty() && std::isfinite(b.GetXRange().GetRawMin()) && std::isfinite(b.GetXRange().GetRawMax()) &&
+         std::isfinite(b.GetYRange().GetRawMin()) && std::isfinite(b.GetYRange().GetRawMax());
 }
 
 // The pairs of boxes that overlap, by a sort and sweep along x: (i, j) with i
@@ -94,26 +97,38 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
   return pairs;
 }
 
+// A usable box's bounds, read once.
+struct Bounds {
+  double m_MinX, m_MaxX, m_MinY, m_MaxY;
+};
+
+Bounds GetBounds(const Box& b) {
+  return {b.GetXRange().GetRawMin(), b.GetXRange().GetRawMax(), b.GetYRange().GetRawMin(),
+          b.GetYRange().GetRawMax()};
+}
+
+bool Meet(const Bounds& p, const Bounds& q) {
+  return p.m_MinX <= q.m_MaxX && q.m_MinX <= p.m_MaxX && p.m_MinY <= q.m_MaxY && q.m_MinY <= p.m_MaxY;
+}
+
 // Boxes binned on a uniform grid of cells about as large as the boxes
 // themselves. Each box is listed in every cell its (closed) extent touches;
 // the cell of a coordinate never decreases as the coordinate grows, so two
 // boxes that meet share the cell of any common point.
 class BoxGrid {
 public:
-  // Fails (IsBuilt false) when a box is not usable or the boxes would fill
-  // too many cells.
-  explicit BoxGrid(const std::vector<Box>& boxes) {
+  // Fails (IsBuilt false) when the boxes would fill too many cells.
+  explicit BoxGrid(const std::vector<Bounds>& boxes) {
     if (boxes.empty()) return;
-    double min_x = boxes[0].GetMinX(), max_x = boxes[0].GetMaxX();
-    double min_y = boxes[0].GetMinY(), max_y = boxes[0].GetMaxY();
+    double min_x = boxes[0].m_MinX, max_x = boxes[0].m_MaxX;
+    double min_y = boxes[0].m_MinY, max_y = boxes[0].m_MaxY;
     double size_sum = 0;
-    for (const Box& b : boxes) {
-      if (!IsUsable(b)) return;
-      min_x = std::min(min_x, b.GetMinX());
-      max_x = std::max(max_x, b.GetMaxX());
-      min_y = std::min(min_y, b.GetMinY());
-      max_y = std::max(max_y, b.GetMaxY());
-      size_sum += (b.GetMaxX() - b.GetMinX()) + (b.GetMaxY() - b.GetMinY());
+    for (const Bounds& b : boxes) {
+      min_x = std::min(min_x, b.m_MinX);
+      max_x = std::max(max_x, b.m_MaxX);
+      min_y = std::min(min_y, b.m_MinY);
+      max_y = std::max(max_y, b.m_MaxY);
+      size_sum += (b.m_MaxX - b.m_MinX) + (b.m_MaxY - b.m_MinY);
     }
     const double width = max_x - min_x, height = max_y - min_y;
     if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(size_sum)) return;
@@ -134,9 +149,9 @@ public:
     // Counted, then filled: every cell's boxes in box order.
     m_Start.assign(static_cast<size_t>(m_Nx * m_Ny) + 1, 0);
     size_t entries = 0;
-    for (const Box& b : boxes) {
-      const long x0 = CellX(b.GetMinX()), x1 = CellX(b.GetMaxX());
-      const long y0 = CellY(b.GetMinY()), y1 = CellY(b.GetMaxY());
+    for (const Bounds& b : boxes) {
+      const long x0 = CellX(b.m_MinX), x1 = CellX(b.m_MaxX);
+      const long y0 = CellY(b.m_MinY), y1 = CellY(b.m_MaxY);
       entries += static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
       if (entries > 16 * boxes.size() + 1024) return;
       for (long y = y0; y <= y1; ++y)
@@ -144,12 +159,12 @@ public:
     }
     for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
     m_Items.resize(entries);
-    std::vector<size_t> fill(m_Start.begin(), m_Start.end() - 1);
+    std::vector<unsigned> fill(m_Start.begin(), m_Start.end() - 1);
     for (size_t i = 0; i < boxes.size(); ++i) {
-      const Box& b = boxes[i];
-      for (long y = CellY(b.GetMinY()), y1 = CellY(b.GetMaxY()); y <= y1; ++y)
-        for (long x = CellX(b.GetMinX()), x1 = CellX(b.GetMaxX()); x <= x1; ++x)
-          m_Items[fill[static_cast<size_t>(y * m_Nx + x)]++] = i;
+      const Bounds& b = boxes[i];
+      for (long y = CellY(b.m_MinY), y1 = CellY(b.m_MaxY); y <= y1; ++y)
+        for (long x = CellX(b.m_MinX), x1 = CellX(b.m_MaxX); x <= x1; ++x)
+          m_Items[fill[static_cast<size_t>(y * m_Nx + x)]++] = static_cast<unsigned>(i);
     }
     m_Built = true;
   }
@@ -159,11 +174,12 @@ public:
   // Calls f(box index, cell x, cell y) for every box listed in a cell that
   // the query box touches (a box once per such cell).
   template <class F>
-  void ForEachInCells(const Box& query, F&& f) const {
-    for (long y = CellY(query.GetMinY()), y1 = CellY(query.GetMaxY()); y <= y1; ++y)
-      for (long x = CellX(query.GetMinX()), x1 = CellX(query.GetMaxX()); x <= x1; ++x) {
+  void ForEachInCells(const Bounds& query, F&& f) const {
+    const long x0 = CellX(query.m_MinX), x1 = CellX(query.m_MaxX);
+    for (long y = CellY(query.m_MinY), y1 = CellY(query.m_MaxY); y <= y1; ++y)
+      for (long x = x0; x <= x1; ++x) {
         const size_t c = static_cast<size_t>(y * m_Nx + x);
-        for (size_t k = m_Start[c]; k < m_Start[c + 1]; ++k) f(m_Items[k], x, y);
+        for (unsigned k = m_Start[c], end = m_Start[c + 1]; k < end; ++k) f(m_Items[k], x, y);
       }
   }
 
@@ -176,40 +192,49 @@ private:
   bool m_Built = false;
   double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
   long m_Nx = 1, m_Ny = 1;
-  std::vector<size_t> m_Start;
-  std::vector<size_t> m_Items;
+  std::vector<unsigned> m_Start;
+  std::vector<unsigned> m_Items;
 };
-
-bool Meet(const Box& p, const Box& q) {
-  return p.GetMinX() <= q.GetMaxX() && q.GetMinX() <= p.GetMaxX() && p.GetMinY() <= q.GetMaxY() &&
-         q.GetMinY() <= p.GetMaxY();
-}
 
 // GetOverlappingPairs through a grid of the second set (or of `a` itself):
 // a pair is taken in the one cell that holds the lower left corner of the
-// two boxes' common part. Empty when the grid cannot be built.
+// two boxes' common part. Fails when a box is not usable, there are too many
+// for the grid's indices, or the grid cannot be built.
 OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const std::vector<Box>& a,
                                                                                    const std::vector<Box>* b) {
+  using Pairs = std::vector<std::pair<size_t, size_t>>;
   const std::vector<Box>& binned = b ? *b : a;
-  std::vector<std::pair<size_t, size_t>> pairs;
-  if (binned.empty() || a.empty()) return OptionalValue_T<std::vector<std::pair<size_t, size_t>>>(true, pairs);
-  for (const Box& q : a)
+  Pairs pairs;
+  if (binned.empty() || a.empty()) return OptionalValue_T<Pairs>(true, pairs);
+  if (binned.size() > (1u << 28) || a.size() > (1u << 28)) return {};
+  std::vector<Bounds> queries, items;
+  queries.reserve(a.size());
+  for (const Box& q : a) {
     if (!IsUsable(q)) return {};
-  const BoxGrid grid(binned);
+    queries.push_back(GetBounds(q));
+  }
+  if (b) {
+    items.reserve(b->size());
+    for (const Box& o : *b) {
+      if (!IsUsable(o)) return {};
+      items.push_back(GetBounds(o));
+    }
+  }
+  const std::vector<Bounds>& binned_bounds = b ? items : queries;
+  const BoxGrid grid(binned_bounds);
   if (!grid.IsBuilt()) return {};
-  for (size_t i = 0; i < a.size(); ++i) {
-    const Box& q = a[i];
+  for (size_t i = 0; i < queries.size(); ++i) {
+    const Bounds& q = queries[i];
     grid.ForEachInCells(q, [&](size_t j, long x, long y) {
       if (!b && j <= i) return;
-      const Box& o = binned[j];
+      const Bounds& o = binned_bounds[j];
       if (!Meet(q, o)) return;
-      if (grid.CellX(std::max(q.GetMinX(), o.GetMinX())) != x || grid.CellY(std::max(q.GetMinY(), o.GetMinY())) != y)
-        return;
+      if (grid.CellX(std::max(q.m_MinX, o.m_MinX)) != x || grid.CellY(std::max(q.m_MinY, o.m_MinY)) != y) return;
       pairs.emplace_back(i, j);
     });
   }
   std::sort(pairs.begin(), pairs.end());
-  return OptionalValue_T<std::vector<std::pair<size_t, size_t>>>(true, pairs);
+  return OptionalValue_T<Pairs>(true, pairs);
 }
 
 std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
@@ -249,6 +274,13 @@ public:
     std::sort(ids.begin(), ids.end());
     return ids;
   }
+  // Whether some point may lie with its x in [lo, hi] (always when a point
+  // is not finite).
+  bool MayHaveXIn(double lo, double hi) const {
+    if (!m_Odd.empty()) return true;
+    const auto it = std::lower_bound(m_ByX.begin(), m_ByX.end(), std::make_pair(lo, size_t{0}));
+    return it != m_ByX.end() && it->first <= hi;
+  }
   void PointsIn(const Box& box, std::vector<Point>& out) const {
     out.clear();
     for (size_t i : FindIn(box)) out.push_back(m_Points[i]);
@@ -286,13 +318,27 @@ Box GetBox_G(const std::vector<Arc>& arcs) {
   return box;
 }
 
+std::vector<Box> GetArcBoxes_G(const std::vector<Arc>& arcs) {
+  std::vector<Box> boxes;
+  boxes.reserve(arcs.size());
+  for (const Arc& a : arcs) boxes.push_back(a.GetBBox());
+  return boxes;
+}
+
 std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Arc>& arcs,
+                                      const Unit& accuracy) {
+  return GetPointsNearArcs_G(points, GetArcBoxes_G(arcs), accuracy);
+}
+
+std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Box>& arc_boxes,
                                       const Unit& accuracy) {
   std::vector<bool> ret(points.size(), false);
   std::vector<Box> point_boxes;
   point_boxes.reserve(points.size());
   for (const Point& p : points) point_boxes.push_back(p.GetBBox());
-  const std::vector<Box> grown = GrownBoxes(arcs, accuracy);
+  std::vector<Box> grown;
+  grown.reserve(arc_boxes.size());
+  for (const Box& b : arc_boxes) grown.push_back(GrownBox(b, accuracy));
   for (const auto& [i, j] : GetOverlappingPairs(point_boxes, &grown)) {
     (void)j;
     ret[i] = true;
@@ -523,6 +569,17 @@ std::vector<Point> GetSortedArcEndPoints_G(const std::vector<Arc>& arcs) { retur
 
 namespace {
 
+// A bound above every rounding allowance (epsilon) of numbers of these
+// magnitudes, widening a search box in the tolerant tests.
+double RoundingBound(double magnitude_sum) { return magnitude_sum * 1e-9 + 1e-290; }
+
+// Whether no indexed point can lie within `reach` plus rounding of p in x.
+bool IsFarInX(const PointIndex& index, const Point& p, double reach) {
+  if (!IsFinite(p)) return false;
+  const double margin = reach + RoundingBound(std::fabs(p.m_X) + std::fabs(p.m_Y));
+  return !index.MayHaveXIn(p.m_X - margin, p.m_X + margin);
+}
+
 // Each arc's ends moved onto the nearest indexed point within the accuracy,
 // in place; `boxes`, when given, holds the arcs' exact boxes and is kept in
 // step with the arcs that move.
@@ -533,6 +590,7 @@ void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& p
   std::vector<Point> near;
   for (size_t k = 0; k < arcs.size(); ++k) {
     Arc& a = arcs[k];
+    if (IsFarInX(index, a.GetStart(), reach.GetValue()) && IsFarInX(index, a.GetEnd(), reach.GetValue())) continue;
     // Only points near an end can take it; the others are left out of the
     // search, which does not change its answer.
     const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
@@ -595,6 +653,162 @@ Arc SnapToIndexed(const Arc& a, const ChordIndex& index, const Unit& accuracy, b
 
 namespace {
 
+// Open addressing from pairs of 64-bit keys to indices, for the exact
+// lookups below (no entry is ever removed).
+class PairTable {
+public:
+  explicit PairTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected + 2) capacity <<= 1;
+    m_Slots.assign(capacity, -1);
+    m_Keys.reserve(expected);
+  }
+  // The index stored for the key, or -1.
+  long Find(std::uint64_t k1, std::uint64_t k2) const {
+    for (size_t i = Slot(k1, k2);; i = (i + 1) & (m_Slots.size() - 1)) {
+      const long v = m_Slots[i];
+      if (v < 0) return -1;
+      const auto& key = m_Keys[static_cast<size_t>(v)];
+      if (key.first == k1 && key.second == k2) return v;
+    }
+  }
+  // The index of the key, added as the next index when new.
+  long Insert(std::uint64_t k1, std::uint64_t k2) {
+    if (2 * (m_Keys.size() + 1) > m_Slots.size()) Grow();
+    for (size_t i = Slot(k1, k2);; i = (i + 1) & (m_Slots.size() - 1)) {
+      const long v = m_Slots[i];
+      if (v < 0) {
+        m_Slots[i] = static_cast<long>(m_Keys.size());
+        m_Keys.emplace_back(k1, k2);
+        return m_Slots[i];
+      }
+      const auto& key = m_Keys[static_cast<size_t>(v)];
+      if (key.first == k1 && key.second == k2) return v;
+    }
+  }
+  size_t size() const { return m_Keys.size(); }
+
+private:
+  size_t Slot(std::uint64_t k1, std::uint64_t k2) const {
+    std::uint64_t h = k1 * 0x9E3779B97F4A7C15ull ^ (k2 + 0x632BE59BD9B4E019ull + (k1 << 6) + (k1 >> 2));
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h) & (m_Slots.size() - 1);
+  }
+  void Grow() {
+    std::vector<long> slots(m_Slots.size() * 2, -1);
+    m_Slots.swap(slots);
+    for (size_t v = 0; v < m_Keys.size(); ++v) {
+      size_t i = Slot(m_Keys[v].first, m_Keys[v].second);
+      while (m_Slots[i] >= 0) i = (i + 1) & (m_Slots.size() - 1);
+      m_Slots[i] = static_cast<long>(v);
+    }
+  }
+  std::vector<long> m_Slots;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> m_Keys;
+};
+
+// The bits of a coordinate, the same for 0 and -0 (equal points, equal keys).
+std::uint64_t KeyOf(double v) {
+  const double normal = v + 0.0;
+  std::uint64_t bits;
+  std::memcpy(&bits, &normal, sizeof bits);
+  return bits;
+}
+
+// The distinct end points of a set of arcs (in the order first met), with
+// exact membership.
+class EndSet {
+public:
+  explicit EndSet(const std::vector<Arc>& arcs) : m_Table(arcs.size() + 1) {
+    m_Points.reserve(arcs.size() + 1);
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      const Arc& a = arcs[i];
+      Add(a.GetStart());
+      // In a chain most ends are the next arc's start, added with it.
+      if (a.GetEnd() != arcs[i + 1 < arcs.size() ? i + 1 : 0].GetStart()) Add(a.GetEnd());
+    }
+  }
+  bool IsAllFinite() const { return m_AllFinite; }
+  bool Contains(const Point& p) const {
+    return IsFinite(p) && m_Table.Find(KeyOf(p.m_X), KeyOf(p.m_Y)) >= 0;
+  }
+  const std::vector<Point>& GetPoints() const { return m_Points; }
+
+private:
+  void Add(const Point& p) {
+    if (!IsFinite(p)) m_AllFinite = false;
+    else if (m_Table.Insert(KeyOf(p.m_X), KeyOf(p.m_Y)) == static_cast<long>(m_Points.size())) m_Points.push_back(p);
+  }
+  PairTable m_Table;
+  std::vector<Point> m_Points;
+  bool m_AllFinite = true;
+};
+
+// GetCoincidentPoints_G of the sorted distinct end points of two sets (as
+// GetSortedArcEndPoints_G gives them). Only points within the accuracy of a
+// point of the other set take part in it, and they take part in the same
+// order without the others: cells of a hashed grid find them. Fails where
+// the sets have points that are not finite, or the grid would not hold them.
+OptionalValue_T<std::vector<Point>> GetCoincidentEnds(const EndSet& set1, const EndSet& set2,
+                                                      const Unit& accuracy) {
+  using Result = OptionalValue_T<std::vector<Point>>;
+  const double a = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(a) || !set1.IsAllFinite() || !set2.IsAllFinite()) return {};
+  const std::vector<Point>& pts1 = set1.GetPoints();
+  const std::vector<Point>& pts2 = set2.GetPoints();
+  if (pts1.empty() || pts2.empty()) return Result(true, {});
+  // Wide enough for every pair within the accuracy, also where squares of
+  // tiny distances vanish; cells about as wide as the points' spacing.
+  const double w = std::max(2.0 * a, 1e-150);
+  Box extent = GetBox_G(pts2);
+  const double spread = std::max(extent.GetWidth(), extent.GetHeight());
+  const double cell = std::max(2 * w, spread / static_cast<double>(pts2.size()));
+  const double x0 = extent.GetXRange().GetRawMin(), y0 = extent.GetYRange().GetRawMin();
+  const double inverse = 1 / cell;
+  const double limit = 1e15;
+  auto cell_of = [&](double v, double origin) { return std::floor((v - origin) * inverse); };
+  auto key_of = [](double c) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(c)); };
+  // Points of the second set by cell, chained.
+  PairTable cells(pts2.size());
+  std::vector<long> head, next(pts2.size(), -1);
+  head.reserve(pts2.size());
+  for (size_t j = 0; j < pts2.size(); ++j) {
+    const double cx = cell_of(pts2[j].m_X, x0), cy = cell_of(pts2[j].m_Y, y0);
+    if (!(std::fabs(cx) < limit && std::fabs(cy) < limit)) return {};
+    const long c = cells.Insert(key_of(cx), key_of(cy));
+    if (c == static_cast<long>(head.size())) head.push_back(-1);
+    next[j] = head[static_cast<size_t>(c)];
+    head[static_cast<size_t>(c)] = static_cast<long>(j);
+  }
+  const Area acc2 = accuracy.GetSquare();
+  std::vector<char> near1(pts1.size(), 0), near2(pts2.size(), 0);
+  for (size_t i = 0; i < pts1.size(); ++i) {
+    const Point& p = pts1[i];
+    const double cx0 = cell_of(p.m_X - w, x0), cx1 = cell_of(p.m_X + w, x0);
+    const double cy0 = cell_of(p.m_Y - w, y0), cy1 = cell_of(p.m_Y + w, y0);
+    if (!(std::fabs(cx0) < limit && std::fabs(cx1) < limit && std::fabs(cy0) < limit && std::fabs(cy1) < limit))
+      return {};
+    for (double cy = cy0; cy <= cy1; ++cy)
+      for (double cx = cx0; cx <= cx1; ++cx) {
+        const long c = cells.Find(key_of(cx), key_of(cy));
+        if (c < 0) continue;
+        for (long j = head[static_cast<size_t>(c)]; j >= 0; j = next[static_cast<size_t>(j)])
+          if (acc2 >= p.GetDistanceSquareTo(pts2[static_cast<size_t>(j)])) near1[i] = near2[static_cast<size_t>(j)] = 1;
+      }
+  }
+  std::vector<Point> kept1, kept2;
+  for (size_t i = 0; i < pts1.size(); ++i)
+    if (near1[i]) kept1.push_back(pts1[i]);
+  if (kept1.empty()) return Result(true, {});
+  for (size_t j = 0; j < pts2.size(); ++j)
+    if (near2[j]) kept2.push_back(pts2[j]);
+  std::sort(kept1.begin(), kept1.end());
+  std::sort(kept2.begin(), kept2.end());
+  return Result(true, GetCoincidentPoints_G(kept1, kept2, accuracy));
+}
+
 // The finite points of a list from GetArcEndPoints_G (.., true): its sorted front.
 size_t CountSortedFinite(const std::vector<Point>& unique_ends) {
   size_t n = unique_ends.size();
@@ -602,29 +816,44 @@ size_t CountSortedFinite(const std::vector<Point>& unique_ends) {
   return n;
 }
 
-bool HasEndsAmong(const Arc& a, const std::vector<Point>& unique_ends, size_t finite) {
-  const auto first = unique_ends.begin(), last = unique_ends.begin() + static_cast<std::ptrdiff_t>(finite);
-  return HasFiniteChord(a) && std::binary_search(first, last, a.GetStart()) &&
-         std::binary_search(first, last, a.GetEnd());
-}
-
-// SnapArcsToArcs_G in place, given the distinct end points of both sets. An
+// SnapArcsToArcs_G in place, given which points are ends of each set. An
 // arc can only take an arc over its own chord, whose ends are then ends of
 // the other set too; only such arcs are indexed and looked up.
-void SnapArcsToArcsInPlace(std::vector<Arc>& arcs, const std::vector<Arc>& others,
-                           const std::vector<Point>& arc_ends, const std::vector<Point>& other_ends,
-                           const Unit& accuracy, bool* changed) {
-  const size_t arc_finite = CountSortedFinite(arc_ends), other_finite = CountSortedFinite(other_ends);
+template <class IsArcEnd, class IsOtherEnd>
+void SnapArcsToArcsInPlace(std::vector<Arc>& arcs, const std::vector<Arc>& others, IsArcEnd is_arc_end,
+                           IsOtherEnd is_other_end, const Unit& accuracy, bool* changed,
+                           std::vector<Box>* boxes = nullptr) {
+  auto has_ends = [](const Arc& a, const auto& is_end) {
+    return HasFiniteChord(a) && is_end(a.GetStart()) && is_end(a.GetEnd());
+  };
   ChordIndex index;
   bool indexed = false;
   for (const Arc& o : others) {
-    if (!HasEndsAmong(o, arc_ends, arc_finite)) continue;
+    if (!has_ends(o, is_arc_end)) continue;
     index.Add(o);
     indexed = true;
   }
   if (!indexed) return;
-  for (Arc& a : arcs)
-    if (HasEndsAmong(a, other_ends, other_finite)) a = SnapToIndexed(a, index, accuracy, changed);
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    Arc& a = arcs[k];
+    if (!has_ends(a, is_other_end)) continue;
+    const Arc snapped = SnapToIndexed(a, index, accuracy, changed);
+    if (snapped == a) continue;
+    a = snapped;
+    if (boxes) (*boxes)[k] = a.GetBBox();
+  }
+}
+
+// A test of membership in a list from GetArcEndPoints_G (.., true).
+auto IsAmongSorted(const std::vector<Point>& unique_ends) {
+  const size_t finite = CountSortedFinite(unique_ends);
+  return [&unique_ends, finite](const Point& p) {
+    return std::binary_search(unique_ends.begin(), unique_ends.begin() + static_cast<std::ptrdiff_t>(finite), p);
+  };
+}
+
+auto IsAmong(const EndSet& set) {
+  return [&set](const Point& p) { return set.Contains(p); };
 }
 
 }  // namespace
@@ -632,8 +861,8 @@ void SnapArcsToArcsInPlace(std::vector<Arc>& arcs, const std::vector<Arc>& other
 std::vector<Arc> SnapArcsToArcs_G(const std::vector<Arc>& arcs, const std::vector<Arc>& others,
                                   const Unit& accuracy, bool* changed) {
   std::vector<Arc> ret = arcs;
-  SnapArcsToArcsInPlace(ret, others, GetArcEndPoints_G(arcs, true), GetArcEndPoints_G(others, true), accuracy,
-                        changed);
+  const EndSet arc_ends(arcs), other_ends(others);
+  SnapArcsToArcsInPlace(ret, others, IsAmong(arc_ends), IsAmong(other_ends), accuracy, changed);
   return ret;
 }
 
@@ -696,22 +925,46 @@ std::vector<Point> GetCoincidentSortedPoints(const std::vector<Point>& pts1, con
   return GetCoincidentPoints_G(kept1, kept2, accuracy);
 }
 
-}  // namespace
-
-void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
+// SnapArcSetsMutually_G keeping the arcs' exact boxes, when given, in step.
+void SnapArcSetsMutuallyBoxed(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed,
+                              std::vector<Box>* boxes_a, std::vector<Box>* boxes_b) {
+  auto snap_to_meeting = [&](const std::vector<Point>& meeting, bool* moved_a, bool* moved_b) {
+    const PointIndex index(meeting);
+    SnapArcsToPointsInPlace(a, meeting, index, accuracy, moved_a, boxes_a);
+    SnapArcsToPointsInPlace(b, meeting, index, accuracy, moved_b, boxes_b);
+    if ((*moved_a || *moved_b) && changed) *changed = true;
+  };
+  {
+    // Distinct end points by hashing where all are finite.
+    std::optional<EndSet> ends_a(std::in_place, a), ends_b(std::in_place, b);
+    const OptionalValue_T<std::vector<Point>> meeting = GetCoincidentEnds(*ends_a, *ends_b, accuracy);
+    if (meeting.m_Success) {
+      if (!meeting.m_Value.empty()) {
+        bool moved_a = false, moved_b = false;
+        snap_to_meeting(meeting.m_Value, &moved_a, &moved_b);
+        if (moved_a) ends_a.emplace(a);
+        if (moved_b) ends_b.emplace(b);
+      }
+      SnapArcsToArcsInPlace(a, b, IsAmong(*ends_a), IsAmong(*ends_b), accuracy, changed, boxes_a);
+      return;
+    }
+  }
   std::vector<Point> ends_a = GetSortedArcEndPoints_G(a);
   std::vector<Point> ends_b = GetSortedArcEndPoints_G(b);
   const std::vector<Point> meeting = GetCoincidentSortedPoints(ends_a, ends_b, accuracy);
   if (!meeting.empty()) {
-    const PointIndex index(meeting);
     bool moved_a = false, moved_b = false;
-    SnapArcsToPointsInPlace(a, meeting, index, accuracy, &moved_a, nullptr);
-    SnapArcsToPointsInPlace(b, meeting, index, accuracy, &moved_b, nullptr);
+    snap_to_meeting(meeting, &moved_a, &moved_b);
     if (moved_a) ends_a = GetSortedArcEndPoints_G(a);
     if (moved_b) ends_b = GetSortedArcEndPoints_G(b);
-    if ((moved_a || moved_b) && changed) *changed = true;
   }
-  SnapArcsToArcsInPlace(a, b, ends_a, ends_b, accuracy, changed);
+  SnapArcsToArcsInPlace(a, b, IsAmongSorted(ends_a), IsAmongSorted(ends_b), accuracy, changed, boxes_a);
+}
+
+}  // namespace
+
+void SnapArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
+  SnapArcSetsMutuallyBoxed(a, b, accuracy, changed, nullptr, nullptr);
 }
 
 // Crossings
@@ -775,7 +1028,12 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
     // any point is given (a full circle is halved, a nearly straight arc
     // straightened), so a far point stands in when none is near; any other
     // arc stays as it is then.
-    index.PointsIn(GrownBox(boxes[k], accuracy), near);
+    const Box& box = boxes[k];
+    const double margin =
+        2 * std::fabs(accuracy.GetValue()) + RoundingBound(std::fabs(box.GetMinX()) + std::fabs(box.GetMaxX()) +
+                                                            std::fabs(box.GetMinY()) + std::fabs(box.GetMaxY()));
+    if (IsUsable(box) && !index.MayHaveXIn(box.GetMinX() - margin, box.GetMaxX() + margin)) near.clear();
+    else index.PointsIn(GrownBox(box, accuracy), near);
     if (near.empty()) {
       if (!a.IsFullCircle() && !a.IsSegment(accuracy)) {
         ret.push_back(a);
@@ -790,13 +1048,6 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
   return ret;
 }
 
-std::vector<Box> ExactBoxes(const std::vector<Arc>& arcs) {
-  std::vector<Box> boxes;
-  boxes.reserve(arcs.size());
-  for (const Arc& a : arcs) boxes.push_back(a.GetBBox());
-  return boxes;
-}
-
 std::vector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
   std::vector<Box> boxes;
   boxes.reserve(exact.size());
@@ -809,7 +1060,7 @@ std::vector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy)
 std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::vector<Point>& points,
                                      const Unit& accuracy, bool* changed) {
   if (points.empty()) return arcs;
-  return SplitArcsAtIndexedPoints(arcs, ExactBoxes(arcs), points, PointIndex(points), accuracy, changed);
+  return SplitArcsAtIndexedPoints(arcs, GetArcBoxes_G(arcs), points, PointIndex(points), accuracy, changed);
 }
 
 std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
@@ -819,13 +1070,21 @@ std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Un
 }
 
 void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed) {
+  SplitArcSetsMutually_G(a, b, GetArcBoxes_G(a), GetArcBoxes_G(b), accuracy, changed);
+}
+
+void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vector<Box> boxes_a,
+                            std::vector<Box> boxes_b, const Unit& accuracy, bool* changed) {
+  if (!QUO_ASSERT(boxes_a.size() == a.size() && boxes_b.size() == b.size())) {
+    boxes_a = GetArcBoxes_G(a);
+    boxes_b = GetArcBoxes_G(b);
+  }
   bool any = false;
-  SnapArcSetsMutually_G(a, b, accuracy, &any);
-  bool cut = false;
-  std::vector<Arc> parts;
   // Each arc's exact box is found once and kept up to date while the arcs
   // are snapped; the pair search and the split use it.
-  std::vector<Box> boxes_a = ExactBoxes(a), boxes_b = ExactBoxes(b);
+  SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
+  bool cut = false;
+  std::vector<Arc> parts;
   const std::vector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
   for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));

@@ -69,6 +69,11 @@ bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, con
 // of that point fails for certain.
 std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Arc>& arcs,
                                       const Unit& accuracy);
+// The same given the arcs' exact boxes (GetArcBoxes_G).
+std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Box>& arc_boxes,
+                                      const Unit& accuracy);
+// The exact box (Arc::GetBBox) of each arc, in order.
+std::vector<Box> GetArcBoxes_G(const std::vector<Arc>& arcs);
 
 // Start and end of every arc (two per arc, in order), or with `unique` the
 // sorted distinct ones.
@@ -114,6 +119,10 @@ std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Un
 // heights made identical, point arcs removed. Afterwards an arc of a and an
 // arc of b meet only at end points that are exactly equal.
 void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed = nullptr);
+// The same given the exact boxes of a's and b's arcs (GetArcBoxes_G), which
+// it uses up.
+void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vector<Box> boxes_a,
+                            std::vector<Box> boxes_b, const Unit& accuracy, bool* changed = nullptr);
 // The split points of each arc at the intersections of the two (its ends and
 // the parts' starts, in order along it).
 std::pair<std::vector<Point>, std::vector<Point>> GetMutualSplitPoints_G(const Arc& a1, const Arc& a2,

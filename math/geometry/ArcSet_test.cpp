@@ -318,6 +318,36 @@ TEST(ArcSet, IndexedFormsMatchThePlainForms) {
   }
 }
 
+TEST(ArcSet, PointsNearArcs) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> turn(0, 2 * k_Pi);
+  const std::vector<Arc> arcs = RandomContour(rng, kO, 1.0, 40);
+  for (const double acc : {1e-9, 1e-3}) {
+    SCOPED_TRACE(acc);
+    // Around each arc's midpoint and end: on it, within the accuracy, just
+    // beyond it and well off it, each in a random direction.
+    std::vector<Point> points{kO, Point(5, 5)};
+    for (const Arc& a : arcs)
+      for (const Point& at : {a.GetMidPoint(), a.GetEnd()})
+        for (const double off : {0.0, 0.7 * acc, 1.5 * acc, 0.05}) {
+          const double t = turn(rng);
+          points.push_back(at + Vector(off * std::cos(t), off * std::sin(t)));
+        }
+    const std::vector<bool> near = GetPointsNearArcs_G(points, arcs, acc);
+    ASSERT_EQ(near.size(), points.size());
+    EXPECT_FALSE(near[0]);  // the centre lies well inside
+    EXPECT_FALSE(near[1]);
+    int on = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (!IntersectStlAndObject_T(arcs, points[i], acc)) continue;
+      ++on;
+      EXPECT_TRUE(near[i]) << i;  // never a false "far"
+    }
+    EXPECT_GE(on, 160);
+    EXPECT_EQ(GetPointsNearArcs_G(points, GetArcBoxes_G(arcs), acc), near);
+  }
+}
+
 TEST(ArcSet, ChainArcs) {
   const std::vector<Arc> square = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
                                    Arc(Point(1, 1), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};

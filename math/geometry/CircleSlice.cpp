@@ -1,5 +1,7 @@
 #include "math/geometry/CircleSlice.h"
 
+#include <cmath>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/Triangle.h"
@@ -23,9 +25,24 @@ bool CircleSlice::IsCircle(Circle* out) const {
   return true;
 }
 
+namespace {
+
+// Whether the arc's height clearly exceeds its epsilon (that of its exact
+// box, which lies in the chord's box grown by the height), so that the exact
+// box need not be found to tell that the arc is curved.
+bool IsClearlyCurved(const Arc& a) {
+  const Point& s = a.GetStart();
+  const Point& e = a.GetEnd();
+  const double h = a.GetHeight().GetAbs().GetValue();
+  const double size = 2 * (std::fabs(s.m_X) + std::fabs(e.m_X) + std::fabs(s.m_Y) + std::fabs(e.m_Y)) + 4 * h;
+  return h > size * 1e-12 + 1e-290;
+}
+
+}  // namespace
+
 Area CircleSlice::GetArea() const {
   Area ret;
-  if (IsSegment(GetEpsilon())) {
+  if (!IsClearlyCurved(m_Arc) && IsSegment(GetEpsilon())) {
     ret = Triangle(m_Arc.GetStart(), m_Arc.GetMidPoint(), m_Arc.GetEnd()).GetSignedArea();
   } else {
     ret = m_Arc.GetSectorArea() - Triangle(m_Arc.GetStart(), m_Arc.GetEnd(), m_Arc.GetCenter()).GetSignedArea();

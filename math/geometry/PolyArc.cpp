@@ -29,6 +29,20 @@ bool State::IsDereferenceable() const {
   return m_ContainerPtr && !m_ContainerPtr->m_ImplRefCounter.IsNull() && m_Iterator.m_CurrentNode != nullptr;
 }
 
+namespace {
+
+// Whether the box lies inside the other by more than any rounding of either.
+bool IsWellInside(const Box& inner, const Box& outer) {
+  if (inner.IsEmpty() || outer.IsEmpty()) return false;
+  const double x0 = inner.GetXRange().GetRawMin(), x1 = inner.GetXRange().GetRawMax();
+  const double y0 = inner.GetYRange().GetRawMin(), y1 = inner.GetYRange().GetRawMax();
+  const double m = (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1)) * 1e-9 + 1e-290;
+  return outer.GetXRange().GetRawMin() < x0 - m && outer.GetYRange().GetRawMin() < y0 - m &&
+         outer.GetXRange().GetRawMax() > x1 + m && outer.GetYRange().GetRawMax() > y1 + m;
+}
+
+}  // namespace
+
 bool State::PassesEdgeTest() const {
   if (!QUO_ASSERT(IsDereferenceable())) return false;
   const RangeFilter& f = m_Iterator.m_Filter;
@@ -39,9 +53,14 @@ bool State::PassesEdgeTest() const {
     case 1:
       if (!edge.GetBoundingBox().OverlapsWith(f.m_QueryBox)) return false;
       return edge.IntersectsWith(f.m_QueryBox, k_NullUnit);
-    default:
+    default: {
       QUO_ASSERT(f.m_Mode == base::k_SkipInside);
+      // The quick box (the chord's grown by the height) holds the exact box:
+      // one well inside the query box settles it without the exact box.
+      const Box quick = edge.GetBoundingBox();
+      if (IsWellInside(quick, f.m_QueryBox)) return false;
       return edge.GetBBox().GetRelationTo(f.m_QueryBox, k_NullUnit) != k_ThisInsideOther;
+    }
   }
 }
 

@@ -93,13 +93,28 @@ int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, Int
 
 void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second) {
   const Unit half = m_CalcAccuracy * 0.5;
-  m_Working[0] = first.MergeConsecutiveArcs(half).m_Value;
-  m_Working[1] = second.MergeConsecutiveArcs(half).m_Value;
-  std::vector<Arc> a1 = m_Working[0].GetEdges();
-  std::vector<Arc> a2 = m_Working[1].GetEdges();
+  // Consecutive edges merged, when any pair merges (asked of the edge list
+  // at hand, in the order CanMergeConsecutiveArcs_G asks).
+  auto working = [&half](const Polygon& p, Polygon& out) {
+    std::vector<Arc> edges = p.GetEdges();
+    bool any = false;
+    for (size_t i = 1; i < edges.size() && !any; ++i) any = MergeArcs_G(edges[i - 1], edges[i], half).m_Success;
+    if (!any && edges.size() >= 2 && p.GetPolyArc().GetOpenClosed() == k_Closed)
+      any = MergeArcs_G(edges.back(), edges.front(), half).m_Success;
+    if (!any) {
+      out = p;
+      return edges;
+    }
+    out = p.MergeConsecutiveArcs(half).m_Value;
+    return out.GetEdges();
+  };
+  std::vector<Arc> a1 = working(first, m_Working[0]);
+  std::vector<Arc> a2 = working(second, m_Working[1]);
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
-  SplitArcSetsMutually_G(a1, a2, m_CalcAccuracy);
+  // The working edges' boxes serve the split and the classification.
+  const std::vector<Box> boxes[2] = {GetArcBoxes_G(a1), GetArcBoxes_G(a2)};
+  SplitArcSetsMutually_G(a1, a2, boxes[0], boxes[1], m_CalcAccuracy);
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
 
@@ -115,7 +130,7 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
     std::vector<Point> starts;
     starts.reserve(list.size());
     for (const Arc& arc : list) starts.push_back(arc.GetStart());
-    const std::vector<bool> near_other = GetPointsNearArcs_G(starts, other.GetEdges(), m_CalcAccuracy);
+    const std::vector<bool> near_other = GetPointsNearArcs_G(starts, boxes[1 - operand], m_CalcAccuracy);
     IntersectionType carried = k_Intersecting;  // nothing known yet
     for (size_t k = 0; k < list.size(); ++k) {
       const Arc& arc = list[k];
@@ -329,6 +344,7 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, 
   Loop ret;
   std::vector<Edge*> edges;
   Vertex* cur = start;
+  ret.m_Start = static_cast<long>(start - m_Vertices.data());
   while (true) {
     if (!QUO_ASSERT(cur)) break;
     Edge* edge = cur->FindNextEdge(op);
@@ -340,6 +356,7 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, 
     const Arc arc = edge->GetTraversalArc(op);
     QUO_ASSERT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart());
     ret.m_Arcs.push_back(arc);
+    ret.m_Ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
     cur = next;
     edge->m_Visited = true;
   }
@@ -367,7 +384,7 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   ret.reserve(loops.size());
   for (const Loop& loop : loops) {
     if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    for (const std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs)) {
+    for (const std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs, loop.m_Start, loop.m_Ends)) {
       const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
       ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
     }
@@ -376,6 +393,20 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
 }
 
 std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs) {
+  if (arcs.empty()) return {arcs};
+  auto index_of = [this](const Point& p) -> long {
+    const Vertex* v = FindVertex(p);
+    return v ? static_cast<long>(v - m_Vertices.data()) : -1;
+  };
+  std::vector<long> ends;
+  ends.reserve(arcs.size());
+  for (const Arc& a : arcs) ends.push_back(index_of(a.GetEnd()));
+  return SplitAtRepeatedVertices(arcs, index_of(arcs.front().GetStart()), ends);
+}
+
+std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs,
+                                                                                long first,
+                                                                                const std::vector<long>& ends) {
   // A walk goes on through the vertices where loops of the result touch, so
   // it may pass a vertex more than once: one contour that touches itself.
   // Every return to a vertex of the open path so far closes a simple loop,
@@ -383,37 +414,35 @@ std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(
   // A B A C A gives A B A and A C A). The loops bound the same region; each
   // is simple, counter-clockwise for an outline and clockwise for a hole.
   std::vector<std::vector<Arc>> ret;
+  const long count = static_cast<long>(m_Vertices.size());
+  if (first < 0 || first >= count || ends.size() != arcs.size()) return {arcs};
   std::vector<long> position(m_Vertices.size(), -1);  // the path index of the arc leaving a vertex
-  auto index_of = [this](const Point& p) -> long {
-    const Vertex* v = FindVertex(p);
-    return v ? static_cast<long>(v - m_Vertices.data()) : -1;
-  };
-  const long first = index_of(arcs.front().GetStart());
-  if (first < 0) return {arcs};
   std::vector<Arc> path;
   path.reserve(arcs.size());
-  std::vector<long> touched{first};
+  std::vector<long> starts;  // the vertex each arc of the path starts from
+  starts.reserve(arcs.size());
   position[static_cast<size_t>(first)] = 0;
+  long cur = first;
   bool ok = true;
-  for (const Arc& a : arcs) {
-    path.push_back(a);
-    const long end = index_of(a.GetEnd());
-    if (end < 0) {
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    path.push_back(arcs[i]);
+    starts.push_back(cur);
+    const long end = ends[i];
+    if (end < 0 || end >= count) {
       ok = false;
       break;
     }
+    cur = end;
     const long k = position[static_cast<size_t>(end)];
     if (k < 0) {
       position[static_cast<size_t>(end)] = static_cast<long>(path.size());
-      touched.push_back(end);
       continue;
     }
-    for (size_t j = static_cast<size_t>(k) + 1; j < path.size(); ++j)
-      position[static_cast<size_t>(index_of(path[j].GetStart()))] = -1;
+    for (size_t j = static_cast<size_t>(k) + 1; j < path.size(); ++j) position[static_cast<size_t>(starts[j])] = -1;
     ret.emplace_back(path.begin() + k, path.end());
     path.resize(static_cast<size_t>(k));
+    starts.resize(static_cast<size_t>(k));
   }
-  for (long t : touched) position[static_cast<size_t>(t)] = -1;
   if (!ok || !path.empty()) return {arcs};
   return ret;
 }

@@ -82,6 +82,10 @@ struct PolyArcIntersectionGraphVertex {
 
 struct PolyArcIntersectionGraphLoop {
   std::vector<Arc> m_Arcs;
+  // The graph's indices of the vertex the walk started from and of the
+  // vertex each arc ends at.
+  long m_Start = -1;
+  std::vector<long> m_Ends;
   bool m_IsClosed = false;
 };
 
@@ -118,6 +122,11 @@ public:
   // the vertices it passes more than once (the walk itself when it passes
   // none twice, or when an end is no vertex).
   std::vector<std::vector<Arc>> SplitAtRepeatedVertices(const std::vector<Arc>& arcs);
+  // The same for a walk whose vertices are known: `first` is the index of
+  // the vertex it starts from and ends[k] that of the vertex arc k ends at
+  // (negative: no vertex).
+  std::vector<std::vector<Arc>> SplitAtRepeatedVertices(const std::vector<Arc>& arcs, long first,
+                                                        const std::vector<long>& ends);
 
 private:
   void Build(const Polygon& first, const Polygon& second);
