@@ -9,8 +9,9 @@
 // the children of a node form a chain: parent -> left -> right -> parent.
 // `m_Right` caches the right child that chain gives: a search that turns
 // right would otherwise load the left child only to read its sibling link,
-// two dependent memory loads per level instead of one. SetChildren and Reset
-// are the only writers of the links, so the cache never disagrees with them.
+// two dependent memory loads per level instead of one. SetChildren,
+// ReplaceSide and Reset are the only writers of the links, so the cache never
+// disagrees with them (CheckSubTree verifies it).
 //
 // Flag word (explicit 32-bit masks, independent of the pointer width):
 //   bit 0      m_IsLeft: the node is a left child (always clear at the root)
@@ -169,8 +170,7 @@ private:
 // --- hot navigation, inline ---------------------------------------------------
 
 inline AvlNode* AvlNode::GetRight() const {
-  // Sound links: a right child hangs off the left child's sibling link, or is
-  // the first child itself.
+  // The right child links back here and is not a left child.
   QUO_ASSERT(!m_Right || m_Right->m_Parent == this);
   QUO_ASSERT(!m_Right || !m_Right->IsLeft());
   return m_Right;
