@@ -61,7 +61,11 @@ unsigned BestMaskOfProperBoxes(const Box* boxes, int n, int min_group) {
   unsigned best_mask = 0;
   double best_overlap = 0;
   double best_margin = 0;
-  for (unsigned mask = 1; mask < all; ++mask) {
+  // A mask and its complement give the same two groups, so the same overlap
+  // and margin, and the complement never replaces the best; of each pair the
+  // lower mask, the one without the top bit, is the only one tried.
+  const unsigned half = 1u << (n - 1);
+  for (unsigned mask = 1; mask < half; ++mask) {
     const int k = BitCount(mask);
     if (k < min_group || n - k < min_group) continue;
     const RawBox& a = u[mask];
