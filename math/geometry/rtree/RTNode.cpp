@@ -596,7 +596,14 @@ bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box) {
   m_ChildBoxes[m_NChildren] = box;
   entry->SetNode(this);
   m_Geometry[m_NChildren++] = std::move(entry);
-  RecalcBBox();
+  // A leaf's stored box is always the union of its entries' boxes in slot
+  // order, so the newcomer's box alone extends it to what RecalcBBox gives,
+  // without reading the other entries' boxes.
+  if (m_Parent) {
+    RTNode* parent = static_cast<RTNode*>(m_Parent);
+    const int i = parent->GetSlotOf(this);
+    if (i >= 0) parent->m_ChildBoxes[i] = parent->m_ChildBoxes[i].GetUnion(box);
+  }
   return true;
 }
 

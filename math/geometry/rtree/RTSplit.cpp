@@ -15,10 +15,6 @@ namespace {
 double AreaOf(const Box& b) { return RTArea(b); }
 double MarginOf(const Box& b) { return RTWidth(b) + RTHeight(b); }
 
-}  // namespace
-
-namespace {
-
 // Number of set bits of a mask below 256, from a table: without the
 // instruction in the target set the builtin is a library call.
 constexpr std::array<unsigned char, 256> k_BitCounts = [] {
@@ -27,6 +23,25 @@ constexpr std::array<unsigned char, 256> k_BitCounts = [] {
   return counts;
 }();
 int BitCount(unsigned mask) { return k_BitCounts[mask]; }
+
+// The best bipartition so far: least overlap, then least margin; a later
+// mask replaces it only when strictly better, so the lower mask wins ties.
+struct BestSplit {
+  unsigned m_Mask = 0;
+  double m_Overlap = 0;
+  double m_Margin = 0;
+
+  void Offer(unsigned mask, double overlap, double margin) {
+    if (m_Mask == 0 || overlap < m_Overlap) {
+      m_Mask = mask;
+      m_Overlap = overlap;
+      m_Margin = margin;
+    } else if (overlap == m_Overlap && margin < m_Margin) {
+      m_Mask = mask;
+      m_Margin = margin;
+    }
+  }
+};
 
 // Bounds of a proper box (min <= max on both axes: not empty, no NaN).
 struct RawBox {
@@ -58,10 +73,12 @@ unsigned BestMaskOfProperBoxes(const Box* boxes, int n, int min_group) {
     u[mask] = RawBox{one.x0 < r.x0 ? one.x0 : r.x0, r.x1 < one.x1 ? one.x1 : r.x1, one.y0 < r.y0 ? one.y0 : r.y0,
                      r.y1 < one.y1 ? one.y1 : r.y1};
   }
-  unsigned best_mask = 0;
-  double best_overlap = 0;
-  double best_margin = 0;
-  for (unsigned mask = 1; mask < all; ++mask) {
+  BestSplit best;
+  // A mask and its complement give the same two groups, so the same overlap
+  // and margin, and the complement never replaces the best; of each pair the
+  // lower mask, the one without the top bit, is the only one tried.
+  const unsigned half = 1u << (n - 1);
+  for (unsigned mask = 1; mask < half; ++mask) {
     const int k = BitCount(mask);
     if (k < min_group || n - k < min_group) continue;
     const RawBox& a = u[mask];
@@ -70,23 +87,14 @@ unsigned BestMaskOfProperBoxes(const Box* boxes, int n, int min_group) {
     const double h = (a.y1 < b.y1 ? a.y1 : b.y1) - (a.y0 < b.y0 ? b.y0 : a.y0);
     const double overlap = w >= 0 && h >= 0 ? w * h : 0.0;
     const double margin = ((a.x1 - a.x0) + (a.y1 - a.y0)) + ((b.x1 - b.x0) + (b.y1 - b.y0));
-    if (best_mask == 0 || overlap < best_overlap) {
-      best_mask = mask;
-      best_overlap = overlap;
-      best_margin = margin;
-    } else if (overlap == best_overlap && margin < best_margin) {
-      best_mask = mask;
-      best_margin = margin;
-    }
+    best.Offer(mask, overlap, margin);
   }
-  return best_mask;
+  return best.m_Mask;
 }
 
 // The same choice through the box operations, for boxes that may be empty.
 unsigned BestMaskOfAnyBoxes(const Box* boxes, int n, int min_group) {
-  unsigned best_mask = 0;
-  double best_overlap = 0;
-  double best_margin = 0;
+  BestSplit best;
   const unsigned all = (1u << n) - 1u;
   for (unsigned mask = 1; mask <= all; ++mask) {
     const int k = BitCount(mask);
@@ -99,20 +107,9 @@ unsigned BestMaskOfAnyBoxes(const Box* boxes, int n, int min_group) {
     }
     const double overlap = AreaOf(b1 & b2);
     const double margin = MarginOf(b1) + MarginOf(b2);
-    if (best_mask == 0) {
-      best_mask = mask;
-      best_overlap = overlap;
-      best_margin = margin;
-    } else if (overlap < best_overlap) {
-      best_mask = mask;
-      best_overlap = overlap;
-      best_margin = margin;
-    } else if (overlap == best_overlap && margin < best_margin) {
-      best_mask = mask;
-      best_margin = margin;
-    }
+    best.Offer(mask, overlap, margin);
   }
-  return best_mask;
+  return best.m_Mask;
 }
 
 }  // namespace
