@@ -20,6 +20,10 @@ namespace {
 
 bool IsFinite(const Point& p) { return std::isfinite(p.m_X) && std::isfinite(p.m_Y); }
 
+// A bound above every rounding allowance (epsilon) of numbers of these
+// magnitudes, widening a search box in the tolerant tests.
+double RoundingBound(double magnitude_sum) { return magnitude_sum * 1e-9 + 1e-290; }
+
 // How far to grow an arc's exact box so that it holds everything the tolerant
 // tests may count as meeting the arc: twice the accuracy plus rounding.
 Box GrownBox(const Box& exact, const Unit& accuracy) {
@@ -171,6 +175,12 @@ public:
   bool IsBuilt() const { return m_Built; }
   long CellX(double x) const { return Clamp(std::floor((x - m_X0) * m_Inverse), m_Nx); }
   long CellY(double y) const { return Clamp(std::floor((y - m_Y0) * m_Inverse), m_Ny); }
+  // Calls f(box index) for every box listed in the cell.
+  template <class F>
+  void ForEachInCell(long x, long y, F&& f) const {
+    const size_t c = static_cast<size_t>(y * m_Nx + x);
+    for (unsigned k = m_Start[c], end = m_Start[c + 1]; k < end; ++k) f(m_Items[k]);
+  }
   // Calls f(box index, cell x, cell y) for every box listed in a cell that
   // the query box touches (a box once per such cell).
   template <class F>
@@ -332,16 +342,31 @@ std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const st
 
 std::vector<bool> GetPointsNearArcs_G(const std::vector<Point>& points, const std::vector<Box>& arc_boxes,
                                       const Unit& accuracy) {
-  std::vector<bool> ret(points.size(), false);
-  std::vector<Box> point_boxes;
-  point_boxes.reserve(points.size());
-  for (const Point& p : points) point_boxes.push_back(p.GetBBox());
-  std::vector<Box> grown;
+  // Each box grown by at least twice the accuracy and four of its epsilons,
+  // binned on a grid; each point looks in its own cell.
+  std::vector<bool> ret(points.size(), true);
+  const double reach = 2 * std::fabs(accuracy.GetValue());
+  std::vector<Bounds> grown;
   grown.reserve(arc_boxes.size());
-  for (const Box& b : arc_boxes) grown.push_back(GrownBox(b, accuracy));
-  for (const auto& [i, j] : GetOverlappingPairs(point_boxes, &grown)) {
-    (void)j;
-    ret[i] = true;
+  for (const Box& b : arc_boxes) {
+    if (!IsUsable(b)) return ret;  // an odd arc: no point is certainly off it
+    const Bounds e = GetBounds(b);
+    const double m =
+        reach + RoundingBound(std::fabs(e.m_MinX) + std::fabs(e.m_MaxX) + std::fabs(e.m_MinY) + std::fabs(e.m_MaxY));
+    grown.push_back({e.m_MinX - m, e.m_MaxX + m, e.m_MinY - m, e.m_MaxY + m});
+  }
+  if (grown.empty()) return std::vector<bool>(points.size(), false);
+  const BoxGrid grid(grown);
+  if (!grid.IsBuilt()) return ret;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    if (!IsFinite(p)) continue;
+    bool near = false;
+    grid.ForEachInCell(grid.CellX(p.m_X), grid.CellY(p.m_Y), [&](size_t j) {
+      const Bounds& g = grown[j];
+      near = near || (g.m_MinX <= p.m_X && p.m_X <= g.m_MaxX && g.m_MinY <= p.m_Y && p.m_Y <= g.m_MaxY);
+    });
+    ret[i] = near;
   }
   return ret;
 }
@@ -568,10 +593,6 @@ std::vector<Point> GetArcEndPoints_G(const std::vector<Arc>& arcs, bool unique) 
 std::vector<Point> GetSortedArcEndPoints_G(const std::vector<Arc>& arcs) { return GetArcEndPoints_G(arcs, true); }
 
 namespace {
-
-// A bound above every rounding allowance (epsilon) of numbers of these
-// magnitudes, widening a search box in the tolerant tests.
-double RoundingBound(double magnitude_sum) { return magnitude_sum * 1e-9 + 1e-290; }
 
 // Whether no indexed point can lie within `reach` plus rounding of p in x.
 bool IsFarInX(const PointIndex& index, const Point& p, double reach) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <numeric>
 #include <type_traits>
@@ -64,13 +65,10 @@ void PrefetchNode(const IRTNode* n) {
     __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
-// Starts loading what a split reads of an item: an entry's header and box,
-// a node's parent link and box.
+// Starts loading what a split writes of an item: an entry's header (its
+// back pointer is set through it), a node's parent link.
 void PrefetchItem(const IRTGeometry* e) { __builtin_prefetch(e); }
-void PrefetchItem(const IRTNode* n) {
-  __builtin_prefetch(&n->GetBBox());
-  __builtin_prefetch(reinterpret_cast<const char*>(&n->GetBBox()) + sizeof(Box) - 1);
-}
+void PrefetchItem(const IRTNode* n) { __builtin_prefetch(n); }
 
 // Enlargement of `of` by `by`: area(of + by) - area(of).
 double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)) - AreaOf(of); }
@@ -145,6 +143,7 @@ void RTSlotPool::Release() {
 namespace {
 
 constexpr std::size_t k_NodeSlot = sizeof(RTNode);
+static_assert(k_NodeSlot <= kRTSearchBytes, "a node outgrew the cache lines that a search loads");
 static_assert(sizeof(RTLeaf) == k_NodeSlot && alignof(RTNode) == alignof(IRTNode) &&
               alignof(RTLeaf) == alignof(IRTNode) && k_FirstBlock % alignof(IRTNode) == 0);
 
@@ -176,6 +175,7 @@ IRTNode::IRTNode(bool is_leaf) : m_IsLeaf(is_leaf) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
   static_assert(offsetof(IRTNode, m_ChildBoxes) + sizeof(m_ChildBoxes) <= kRTSearchBytes,
                 "the searched part of a node outgrew its cache lines");
+  static_assert(offsetof(IRTNode, m_Parent) < 64, "the parent link left the first cache line");
 #pragma GCC diagnostic pop
   if (m_IsLeaf) {
     for (auto& slot : m_Geometry) new (&slot) std::unique_ptr<IRTGeometry>();
@@ -193,25 +193,45 @@ IRTNode::~IRTNode() {
 }
 
 void IRTNode::SetBox(const Box& box) {
-  m_Box = box;
   if (m_Parent) static_cast<RTNode*>(m_Parent)->SetChildBox(this, box);
 }
 
-void IRTNode::RecalcBBox() {
+Box IRTNode::UniteChildBoxes() const {
   Box box;
   for (int i = 0; i < m_NChildren; ++i) box = box.GetUnion(m_ChildBoxes[i]);
-  SetBox(box);
+  return box;
+}
+
+Box IRTNode::GetBBox() const {
+  if (m_Parent) {
+    const int i = static_cast<const RTNode*>(m_Parent)->GetSlotOf(this);
+    if (i >= 0) return m_Parent->m_ChildBoxes[i];
+  }
+  return UniteChildBoxes();
+}
+
+void IRTNode::RecalcBBox() { SetBox(UniteChildBoxes()); }
+
+bool IRTNode::RefreshBox() {
+  if (!m_Parent) return true;
+  RTNode* parent = static_cast<RTNode*>(m_Parent);
+  const int i = parent->GetSlotOf(this);
+  if (i < 0) return true;
+  const Box box = UniteChildBoxes();
+  if (std::memcmp(&parent->m_ChildBoxes[i], &box, sizeof(Box)) == 0) return false;
+  parent->m_ChildBoxes[i] = box;
+  return true;
 }
 
 bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>* result, const Unit& tol) const {
-  if (!RTBoxesMeet(m_Box, query, tol.GetValue())) return false;
+  if (!RTBoxesMeet(GetBBox(), query, tol.GetValue())) return false;
   return SearchChildren(query, box_only, result, tol.GetValue());
 }
 
 bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeometry*>& result, const Unit& tol,
                           RTSearchScratch& scratch) const {
   const double t = tol.GetValue();
-  if (!RTBoxesMeet(m_Box, query, t)) return false;
+  if (!RTBoxesMeet(GetBBox(), query, t)) return false;
   // Each node carries its path from the root as a key, two bits per level
   // (the child slot), so that sorting leaves by key restores depth-first
   // order when leaves lie at different depths.
@@ -296,10 +316,18 @@ void RTNode::SetChildBox(const IRTNode* child, const Box& box) {
 bool RTNode::AddChild(std::unique_ptr<IRTNode>& node) {
   if (!QUO_ASSERT(node != 0)) return false;
   if (m_NChildren >= kRTMaxChildren) return false;
+  const Box box = node->GetBBox();
+  return AddChild(node, box);
+}
+
+bool RTNode::AddChild(std::unique_ptr<IRTNode>& node, const Box& box) {
+  if (!QUO_ASSERT(node != 0)) return false;
+  if (m_NChildren >= kRTMaxChildren) return false;
   node->m_Parent = this;
-  m_ChildBoxes[m_NChildren] = node->m_Box;
+  m_ChildBoxes[m_NChildren] = box;
   m_Nodes[m_NChildren++] = std::move(node);
-  SetBox(m_Box.GetUnion(m_ChildBoxes[m_NChildren - 1]));
+  // The union in slot order, as RecalcBBox gives it.
+  RecalcBBox();
   return true;
 }
 
@@ -365,8 +393,9 @@ void SplitFive(const Box* boxes, int* g1, int& n1, int* g2, int& n2, const Unit&
 }  // namespace
 
 template <class Node, class Item>
-std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Unit& tol,
-                                         bool (Node::*add)(std::unique_ptr<Item>&)) {
+std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer,
+                                         const Box& newcomer_box, const Unit& tol,
+                                         bool (Node::*add)(std::unique_ptr<Item>&, const Box&)) {
   constexpr int n_old = kRTMaxChildren + 1;
   // Every item is touched again when it goes into its group (an entry's box
   // and back pointer, a node's parent link): start loading them now, so that
@@ -379,7 +408,7 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
     items[i] = std::move(slots[i]);
     m_ChildBoxes[i] = Box();
   }
-  boxes[kRTMaxChildren] = newcomer->GetBBox();
+  boxes[kRTMaxChildren] = newcomer_box;
   items[kRTMaxChildren] = std::move(newcomer);
   m_NChildren = 0;
   SetBox(Box());
@@ -391,19 +420,21 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   Node* self = static_cast<Node*>(this);
   for (int k = 0; k < n1; ++k) {
     const int j = g1[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) (self->*add)(items[j]);
+    if (QUO_ASSERT(j >= 0 && j < n_old)) (self->*add)(items[j], boxes[j]);
   }
   RecalcBBox();
   auto sibling = std::make_unique<Node>();
   for (int k = 0; k < n2; ++k) {
     const int j = g2[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) (sibling.get()->*add)(items[j]);
+    if (QUO_ASSERT(j >= 0 && j < n_old)) (sibling.get()->*add)(items[j], boxes[j]);
   }
   return sibling;
 }
 
 std::unique_ptr<RTNode> RTNode::Split(std::unique_ptr<IRTNode> newcomer, const Unit& tol) {
-  return SplitFull(m_Nodes, std::move(newcomer), tol, &RTNode::AddChild);
+  const Box box = newcomer->GetBBox();
+  bool (RTNode::*add)(std::unique_ptr<IRTNode>&, const Box&) = &RTNode::AddChild;
+  return SplitFull(m_Nodes, std::move(newcomer), box, tol, add);
 }
 
 RTEntryPos RTNode::GetNextEntry(const IRTNode* child) {
@@ -450,13 +481,13 @@ bool RTNode::SearchChildren(const Box& query, bool box_only, std::vector<IRTGeom
 void RTNode::CollectBoxes(std::vector<std::pair<Box, int>>& out) const {
   for (int i = 0; i < m_NChildren; ++i)
     if (m_Nodes[i]) m_Nodes[i]->CollectBoxes(out);
-  out.emplace_back(m_Box, GetNodeKind());
+  out.emplace_back(GetBBox(), GetNodeKind());
 }
 
 RTLeaf* RTNode::FindLeaf(const IRTGeometry& entry, const Box& box, const Unit& tol) {
   // Containment includes the bounds, so an entry touching its node's box is
   // found at tolerance 0 too.
-  if (!RTBoxContains(m_Box, box, tol.GetValue())) return nullptr;
+  if (!RTBoxContains(GetBBox(), box, tol.GetValue())) return nullptr;
   for (int i = 0; i < m_NChildren; ++i) {
     if (!m_Nodes[i]) continue;
     if (RTLeaf* leaf = m_Nodes[i]->FindLeaf(entry, box, tol)) return leaf;
@@ -473,6 +504,7 @@ bool RTNode::CheckValidity(const Unit& tol, int& n_geometry) const {
   bool ok = QUO_ASSERT(m_NChildren > 0);
   ok = QUO_ASSERT(m_Parent == 0 || m_NChildren >= kRTMinNodeChildren) && ok;
   const double t = tol.GetValue();
+  const Box own = GetBBox();
   Box children;
   for (int i = 0; i < m_NChildren; ++i) {
     if (!QUO_ASSERT(m_Nodes[i] != 0)) {
@@ -480,15 +512,16 @@ bool RTNode::CheckValidity(const Unit& tol, int& n_geometry) const {
       continue;
     }
     const IRTNode& child = *m_Nodes[i];
-    const bool inside = RTBoxContains(m_Box, child.GetBBox(), t);
+    const bool inside = RTBoxContains(own, m_ChildBoxes[i], t);
     ok = QUO_ASSERT_TEXT(inside, "it == geom::k_OtherInsideThis") && ok;
-    ok = QUO_ASSERT_TEXT(child.GetParent() == this && m_ChildBoxes[i] == child.GetBBox(),
+    // The copy held here must be the union of the child's own children.
+    ok = QUO_ASSERT_TEXT(child.GetParent() == this && m_ChildBoxes[i] == child.UniteChildBoxes(),
                          "child->GetParent() == this && m_ChildBoxes[i] == child->GetBBox()") &&
          ok;
-    children = children.GetUnion(child.GetBBox());
+    children = children.GetUnion(m_ChildBoxes[i]);
     ok = child.CheckValidity(tol, n_geometry) && ok;
   }
-  const double area = AreaOf(children) - AreaOf(m_Box);
+  const double area = AreaOf(children) - AreaOf(own);
   ok = QUO_ASSERT_TEXT(area <= t * t, "area.ToDouble() <= tol.m_Unit.ToDouble()*tol.m_Unit.ToDouble()") && ok;
   return ok;
 }
@@ -528,7 +561,7 @@ void RTNode::FindNearest(const IRTGeometry& query, const Box& query_box, Distanc
 }
 
 bool RTNode::Visit(const IRTGeometry& query, std::vector<IRTGeometry*>* result, const Unit& tol, int stamp) const {
-  if (!query.IntersectsWithBox(m_Box, tol)) return false;
+  if (!query.IntersectsWithBox(GetBBox(), tol)) return false;
   bool found = false;
   for (int i = 0; i < m_NChildren; ++i) {
     if (m_Nodes[i] && m_Nodes[i]->Visit(query, result, tol, stamp)) {
@@ -553,10 +586,24 @@ RTLeaf::~RTLeaf() {
 bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry) {
   if (!QUO_ASSERT(entry != 0)) return false;
   if (m_NChildren >= kRTMaxChildren) return false;
-  m_ChildBoxes[m_NChildren] = entry->GetBBox();
+  const Box box = entry->GetBBox();
+  return AddEntry(entry, box);
+}
+
+bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box) {
+  if (!QUO_ASSERT(entry != 0)) return false;
+  if (m_NChildren >= kRTMaxChildren) return false;
+  m_ChildBoxes[m_NChildren] = box;
   entry->SetNode(this);
   m_Geometry[m_NChildren++] = std::move(entry);
-  SetBox(m_Box.GetUnion(m_ChildBoxes[m_NChildren - 1]));
+  // A leaf's stored box is always the union of its entries' boxes in slot
+  // order, so the newcomer's box alone extends it to what RecalcBBox gives,
+  // without reading the other entries' boxes.
+  if (m_Parent) {
+    RTNode* parent = static_cast<RTNode*>(m_Parent);
+    const int i = parent->GetSlotOf(this);
+    if (i >= 0) parent->m_ChildBoxes[i] = parent->m_ChildBoxes[i].GetUnion(box);
+  }
   return true;
 }
 
@@ -606,7 +653,9 @@ IRTGeometry* RTLeaf::GetEntry(int index) const {
 }
 
 std::unique_ptr<RTLeaf> RTLeaf::SplitWithEntry(std::unique_ptr<IRTGeometry> entry, const Unit& tol) {
-  return SplitFull(m_Geometry, std::move(entry), tol, &RTLeaf::AddEntry);
+  const Box box = entry->GetBBox();
+  bool (RTLeaf::*add)(std::unique_ptr<IRTGeometry>&, const Box&) = &RTLeaf::AddEntry;
+  return SplitFull(m_Geometry, std::move(entry), box, tol, add);
 }
 
 RTEntryPos RTLeaf::GetNextEntry(int index) {
@@ -637,7 +686,7 @@ bool RTLeaf::SearchChildren(const Box& query, bool box_only, std::vector<IRTGeom
 
 void RTLeaf::CollectBoxes(std::vector<std::pair<Box, int>>& out) const {
   for (int i = 0; i < m_NChildren; ++i) out.emplace_back(m_ChildBoxes[i], 3);
-  out.emplace_back(m_Box, GetNodeKind());
+  out.emplace_back(GetBBox(), GetNodeKind());
 }
 
 RTLeaf* RTLeaf::FindLeaf(const IRTGeometry& entry, const Box&, const Unit&) {
@@ -655,6 +704,7 @@ bool RTLeaf::CheckValidity(const Unit& tol, int& n_geometry) const {
   bool ok = QUO_ASSERT(m_NChildren > 0);
   ok = QUO_ASSERT(m_Parent == 0 || m_NChildren >= kRTMinLeafChildren) && ok;
   const double t = tol.GetValue();
+  const Box own = GetBBox();
   Box children;
   for (int i = 0; i < m_NChildren; ++i) {
     if (!QUO_ASSERT(m_Geometry[i] != 0)) {
@@ -662,13 +712,13 @@ bool RTLeaf::CheckValidity(const Unit& tol, int& n_geometry) const {
       continue;
     }
     const Box box = m_Geometry[i]->GetBBox();
-    ok = QUO_ASSERT_TEXT(RTBoxContains(m_Box, box, t), "it == geom::k_OtherInsideThis") && ok;
+    ok = QUO_ASSERT_TEXT(RTBoxContains(own, box, t), "it == geom::k_OtherInsideThis") && ok;
     const RTLeaf* node = m_Geometry[i]->GetNode();
     ok = QUO_ASSERT(node == 0 || node == this) && ok;
     children = children.GetUnion(box);
     ++n_geometry;
   }
-  const double area = AreaOf(children) - AreaOf(m_Box);
+  const double area = AreaOf(children) - AreaOf(own);
   ok = QUO_ASSERT_TEXT(area <= t * t, "area.ToDouble() <= tol.m_Unit.ToDouble()*tol.m_Unit.ToDouble()") && ok;
   return ok;
 }
@@ -694,7 +744,7 @@ void RTLeaf::FindNearest(const IRTGeometry& query, const Box& query_box, Distanc
 }
 
 bool RTLeaf::Visit(const IRTGeometry& query, std::vector<IRTGeometry*>* result, const Unit& tol, int stamp) const {
-  if (!query.IntersectsWithBox(m_Box, tol)) return false;
+  if (!query.IntersectsWithBox(GetBBox(), tol)) return false;
   bool found = false;
   for (int i = 0; i < m_NChildren; ++i) {
     IRTGeometry* x = m_Geometry[i].get();

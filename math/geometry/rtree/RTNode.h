@@ -1,11 +1,14 @@
 // The nodes of the R-tree: RTNode (inner node, up to four child nodes) and
 // RTLeaf (up to four entries), both IRTNode.
 //
-// A node keeps its own box (the union of its children's boxes) and a copy of
-// each child's box in slot order, so searches prune children without
-// touching them. A node's box only changes through SetBox, which also
-// refreshes the parent's copy. Nodes own their children (and leaves their
-// entries) through unique_ptr; parent links are plain pointers.
+// A node keeps each child's box in slot order, so searches and the leaf
+// choice prune children without touching them. A node's own box (the union
+// of its children's boxes) is its parent's copy; the root, and a node not yet
+// in a parent, unite their children's boxes when asked. Keeping one copy of
+// each box keeps a node within three cache lines. A node's box only changes
+// through SetBox, which writes the parent's copy. Nodes own their children
+// (and leaves their entries) through unique_ptr; parent links are plain
+// pointers.
 //
 // Node kinds (CollectBoxes, dumps): 0 the root, 1 an inner node, 2 a leaf,
 // 3 an entry.
@@ -71,7 +74,11 @@ public:
   bool IsLeaf() const { return m_IsLeaf; }
   int GetNChildren() const { return m_NChildren; }
   bool IsUnderfull() const { return m_NChildren < kRTMinNodeChildren; }
-  const Box& GetBBox() const { return m_Box; }
+  // The parent's copy of this node's box; the union of the children's boxes
+  // for a node without a parent (or one its parent no longer holds).
+  Box GetBBox() const;
+  // The union of the children's (entries') boxes, in slot order.
+  Box UniteChildBoxes() const;
   // The box of the child (entry) in slot i, as this node last saw it.
   const Box& GetChildBox(int i) const { return m_ChildBoxes[i]; }
   virtual int GetNodeKind() const = 0;
@@ -94,6 +101,9 @@ public:
   virtual IRTGeometry* GetGeometry(int index) const = 0;
   // Box from the children's (entries') boxes; empty without any.
   void RecalcBBox();
+  // The same; false when the box stored for this node came out bit for bit
+  // as it was (true for a node without a parent, which stores none).
+  bool RefreshBox();
   virtual std::unique_ptr<IRTNode> RemoveChildNode(IRTNode* child) = 0;
   virtual bool CheckValidity(const Unit& tol, int& n_geometry) const = 0;
   virtual void Dump(AString& text) const = 0;
@@ -113,14 +123,15 @@ protected:
   // Splits this full node and one newcomer between this node and a new
   // sibling by the five-box rule; `add` puts an item into a node of the kind.
   template <class Node, class Item>
-  std::unique_ptr<Node> SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Unit& tol,
-                                  bool (Node::*add)(std::unique_ptr<Item>&));
+  std::unique_ptr<Node> SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Box& newcomer_box,
+                                  const Unit& tol, bool (Node::*add)(std::unique_ptr<Item>&, const Box&));
 
-  // What a search reads of a node (the count, the kind, the slots and the
-  // child boxes) comes first and fills the first three cache lines; the
-  // parent link and the node's own box follow.
+  // The whole node fits the three cache lines that a search and the leaf
+  // choice load: the count, the kind, the parent link, the slots and the
+  // child boxes.
   int m_NChildren = 0;
   const bool m_IsLeaf;
+  IRTNode* m_Parent = nullptr;
   // The slots: child nodes in an RTNode, entries in an RTLeaf (the kind
   // decides which member is alive).
   union {
@@ -128,8 +139,6 @@ protected:
     std::unique_ptr<IRTGeometry> m_Geometry[kRTMaxChildren];
   };
   Box m_ChildBoxes[kRTMaxChildren];
-  IRTNode* m_Parent = nullptr;
-  Box m_Box;
 
   friend class RTNode;
   friend class RTLeaf;
@@ -147,6 +156,8 @@ public:
 
   // False (the node untouched) when four are held already.
   bool AddChild(std::unique_ptr<IRTNode>& node);
+  // The same for a node whose box the caller knows (it must be the node's box).
+  bool AddChild(std::unique_ptr<IRTNode>& node, const Box& box);
   // Removes and returns the last child; null when none.
   std::unique_ptr<IRTNode> PopChild();
   std::unique_ptr<IRTNode> RemoveChildNode(IRTNode* child) override;
@@ -185,6 +196,8 @@ public:
   // False (the entry untouched) when four are held already; else the leaf
   // owns the entry and the entry's back pointer names this leaf.
   bool AddEntry(std::unique_ptr<IRTGeometry>& entry);
+  // The same for an entry whose box the caller knows (it must be GetBBox's).
+  bool AddEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box);
   // Takes out the first entry equal to `entry` (its back pointer cleared);
   // null when there is none.
   std::unique_ptr<IRTGeometry> RemoveEntry(const IRTGeometry& entry);

@@ -1,6 +1,7 @@
 #include "math/geometry/rtree/RTSplit.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -14,17 +15,89 @@ namespace {
 double AreaOf(const Box& b) { return RTArea(b); }
 double MarginOf(const Box& b) { return RTWidth(b) + RTHeight(b); }
 
-}  // namespace
+// Number of set bits of a mask below 256, from a table: without the
+// instruction in the target set the builtin is a library call.
+constexpr std::array<unsigned char, 256> k_BitCounts = [] {
+  std::array<unsigned char, 256> counts{};
+  for (unsigned m = 1; m < 256; ++m) counts[m] = static_cast<unsigned char>(counts[m >> 1] + (m & 1u));
+  return counts;
+}();
+int BitCount(unsigned mask) { return k_BitCounts[mask]; }
 
-bool RTExhaustiveSplit(const Box* boxes, int n, int min_group, int* group1, int& n1, int* group2, int& n2) {
-  n1 = n2 = 0;
-  if (!QUO_ASSERT(n <= 8)) return false;
-  unsigned best_mask = 0;
-  double best_overlap = 0;
-  double best_margin = 0;
+// The best bipartition so far: least overlap, then least margin; a later
+// mask replaces it only when strictly better, so the lower mask wins ties.
+struct BestSplit {
+  unsigned m_Mask = 0;
+  double m_Overlap = 0;
+  double m_Margin = 0;
+
+  void Offer(unsigned mask, double overlap, double margin) {
+    if (m_Mask == 0 || overlap < m_Overlap) {
+      m_Mask = mask;
+      m_Overlap = overlap;
+      m_Margin = margin;
+    } else if (overlap == m_Overlap && margin < m_Margin) {
+      m_Mask = mask;
+      m_Margin = margin;
+    }
+  }
+};
+
+// Bounds of a proper box (min <= max on both axes: not empty, no NaN).
+struct RawBox {
+  double x0, x1, y0, y1;
+};
+
+bool IsProper(const Box& b) {
+  return b.GetXRange().GetRawMin() <= b.GetXRange().GetRawMax() &&
+         b.GetYRange().GetRawMin() <= b.GetYRange().GetRawMax();
+}
+
+// The choice of RTExhaustiveSplit for proper boxes: the union of every
+// subset is built once from a smaller one (the minima and maxima of the same
+// numbers, so overlaps and margins come out as the box operations give them)
+// instead of once per mask and group.
+unsigned BestMaskOfProperBoxes(const Box* boxes, int n, int min_group) {
+  RawBox u[1u << 8];
   const unsigned all = (1u << n) - 1u;
   for (unsigned mask = 1; mask <= all; ++mask) {
-    const int k = __builtin_popcount(mask);
+    const Box& b = boxes[__builtin_ctz(mask)];
+    const RawBox one{b.GetXRange().GetRawMin(), b.GetXRange().GetRawMax(), b.GetYRange().GetRawMin(),
+                     b.GetYRange().GetRawMax()};
+    const unsigned rest = mask & (mask - 1u);
+    if (rest == 0) {
+      u[mask] = one;
+      continue;
+    }
+    const RawBox& r = u[rest];
+    u[mask] = RawBox{one.x0 < r.x0 ? one.x0 : r.x0, r.x1 < one.x1 ? one.x1 : r.x1, one.y0 < r.y0 ? one.y0 : r.y0,
+                     r.y1 < one.y1 ? one.y1 : r.y1};
+  }
+  BestSplit best;
+  // A mask and its complement give the same two groups, so the same overlap
+  // and margin, and the complement never replaces the best; of each pair the
+  // lower mask, the one without the top bit, is the only one tried.
+  const unsigned half = 1u << (n - 1);
+  for (unsigned mask = 1; mask < half; ++mask) {
+    const int k = BitCount(mask);
+    if (k < min_group || n - k < min_group) continue;
+    const RawBox& a = u[mask];
+    const RawBox& b = u[all ^ mask];
+    const double w = (a.x1 < b.x1 ? a.x1 : b.x1) - (a.x0 < b.x0 ? b.x0 : a.x0);
+    const double h = (a.y1 < b.y1 ? a.y1 : b.y1) - (a.y0 < b.y0 ? b.y0 : a.y0);
+    const double overlap = w >= 0 && h >= 0 ? w * h : 0.0;
+    const double margin = ((a.x1 - a.x0) + (a.y1 - a.y0)) + ((b.x1 - b.x0) + (b.y1 - b.y0));
+    best.Offer(mask, overlap, margin);
+  }
+  return best.m_Mask;
+}
+
+// The same choice through the box operations, for boxes that may be empty.
+unsigned BestMaskOfAnyBoxes(const Box* boxes, int n, int min_group) {
+  BestSplit best;
+  const unsigned all = (1u << n) - 1u;
+  for (unsigned mask = 1; mask <= all; ++mask) {
+    const int k = BitCount(mask);
     if (k < min_group || n - k < min_group) continue;
     Box b1;
     Box b2;
@@ -34,19 +107,22 @@ bool RTExhaustiveSplit(const Box* boxes, int n, int min_group, int* group1, int&
     }
     const double overlap = AreaOf(b1 & b2);
     const double margin = MarginOf(b1) + MarginOf(b2);
-    if (best_mask == 0) {
-      best_mask = mask;
-      best_overlap = overlap;
-      best_margin = margin;
-    } else if (overlap < best_overlap) {
-      best_mask = mask;
-      best_overlap = overlap;
-      best_margin = margin;
-    } else if (overlap == best_overlap && margin < best_margin) {
-      best_mask = mask;
-      best_margin = margin;
-    }
+    best.Offer(mask, overlap, margin);
   }
+  return best.m_Mask;
+}
+
+}  // namespace
+
+bool RTExhaustiveSplit(const Box* boxes, int n, int min_group, int* group1, int& n1, int* group2, int& n2) {
+  n1 = n2 = 0;
+  if (!QUO_ASSERT(n <= 8)) return false;
+  if (n <= 0) return false;
+  // Without a minimum the whole set against nothing is admissible, which
+  // only the box operations handle.
+  const bool proper = min_group >= 1 && std::all_of(boxes, boxes + n, IsProper);
+  const unsigned best_mask =
+      proper ? BestMaskOfProperBoxes(boxes, n, min_group) : BestMaskOfAnyBoxes(boxes, n, min_group);
   if (best_mask == 0) return false;
   for (int i = 0; i < n; ++i) {
     if (best_mask & (1u << i)) group1[n1++] = i;

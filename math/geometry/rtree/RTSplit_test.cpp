@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -48,6 +49,65 @@ TEST(RTSplit, ExhaustiveSplitPrefersLowerMaskOnTies) {
     const Groups g = Split(c.boxes, 2, 0);
     EXPECT_EQ(g.g1, c.g1);
     EXPECT_EQ(g.g2, c.g2);
+  }
+}
+
+// The bipartition rule written out plainly, mask by mask, with the box
+// operations: least overlap, then least margin, the lower mask on ties.
+Groups PlainExhaustiveSplit(const std::vector<Box>& boxes, int min_group) {
+  const int n = static_cast<int>(boxes.size());
+  unsigned best = 0;
+  double best_overlap = 0;
+  double best_margin = 0;
+  for (unsigned mask = 1; mask < (1u << n); ++mask) {
+    int k = 0;
+    for (int i = 0; i < n; ++i) k += (mask >> i) & 1u;
+    if (k < min_group || n - k < min_group) continue;
+    Box b1;
+    Box b2;
+    for (int i = 0; i < n; ++i) (mask & (1u << i) ? b1 : b2) = (mask & (1u << i) ? b1 : b2).GetUnion(boxes[i]);
+    const Box common = b1 & b2;
+    const double overlap = common.IsEmpty() ? 0 : (common.GetMaxX() - common.GetMinX()) * (common.GetMaxY() - common.GetMinY());
+    const double margin1 = (b1.GetMaxX() - b1.GetMinX()) + (b1.GetMaxY() - b1.GetMinY());
+    const double margin2 = (b2.GetMaxX() - b2.GetMinX()) + (b2.GetMaxY() - b2.GetMinY());
+    const double margin = margin1 + margin2;
+    if (best == 0 || overlap < best_overlap || (overlap == best_overlap && margin < best_margin)) {
+      best_overlap = overlap;
+      best_margin = margin;
+      best = mask;
+    }
+  }
+  Groups g;
+  for (int i = 0; i < n; ++i) (best & (1u << i) ? g.g1 : g.g2).push_back(i);
+  return g;
+}
+
+// Random sets on a coarse grid (many equal overlaps and margins, touching and
+// nested boxes, points) and fine ones, of every size the exhaustive split takes.
+TEST(RTSplit, ExhaustiveSplitMatchesPlainRule) {
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = 2 + trial % 7;
+    const int min_group = 1 + trial % 2;
+    const bool coarse = trial % 3 != 0;
+    std::uniform_int_distribution<int> cell(0, 4);
+    std::uniform_real_distribution<double> fine(-50, 50);
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) {
+      if (coarse) boxes.emplace_back(cell(rng), cell(rng), cell(rng), cell(rng));
+      else boxes.emplace_back(fine(rng), fine(rng), fine(rng), fine(rng));
+    }
+    if (2 * min_group > n) continue;
+    SCOPED_TRACE(trial);
+    int g1[8];
+    int g2[8];
+    int n1 = 0;
+    int n2 = 0;
+    ASSERT_TRUE(RTExhaustiveSplit(boxes.data(), n, min_group, g1, n1, g2, n2));
+    const Groups g{std::vector<int>(g1, g1 + n1), std::vector<int>(g2, g2 + n2)};
+    const Groups want = PlainExhaustiveSplit(boxes, min_group);
+    ASSERT_EQ(g.g1, want.g1);
+    ASSERT_EQ(g.g2, want.g2);
   }
 }
 

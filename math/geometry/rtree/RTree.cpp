@@ -76,8 +76,6 @@ std::vector<std::size_t> GroupSizes(std::size_t n) {
   return sizes;
 }
 
-bool SameBits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
-
 double CentreX(const Box& b) { return 0.5 * (b.GetXRange().GetRawMin() + b.GetXRange().GetRawMax()); }
 double CentreY(const Box& b) { return 0.5 * (b.GetYRange().GetRawMin() + b.GetYRange().GetRawMax()); }
 
@@ -113,7 +111,7 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   std::size_t at = 0;
   for (std::size_t size : GroupSizes(items.size())) {
     auto leaf = std::make_unique<RTLeaf>();
-    for (std::size_t i = 0; i < size; ++i) leaf->AddEntry(items[at++].second);
+    for (std::size_t i = 0; i < size; ++i, ++at) leaf->AddEntry(items[at].second, items[at].first);
     level.emplace_back(leaf->GetBBox(), std::move(leaf));
   }
   while (level.size() > 1) {
@@ -122,7 +120,7 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
     at = 0;
     for (std::size_t size : GroupSizes(level.size())) {
       auto node = std::make_unique<RTNode>();
-      for (std::size_t i = 0; i < size; ++i) node->AddChild(level[at++].second);
+      for (std::size_t i = 0; i < size; ++i, ++at) node->AddChild(level[at].second, level[at].first);
       up.emplace_back(node->GetBBox(), std::move(node));
     }
     level = std::move(up);
@@ -151,19 +149,16 @@ void RTree::AdjustTree(IRTNode* node, std::unique_ptr<IRTNode> sibling) {
   while (IRTNode* up = node->GetParent()) {
     RTNode* parent = static_cast<RTNode*>(up);
     if (!sibling) {
-      const Box before = parent->GetBBox();
-      parent->RecalcBBox();
+      const bool changed = parent->RefreshBox();
       // Outside a removal every node's box is the union of its children's
       // boxes, so a box that comes out bit for bit the same leaves every box
       // above as it is. (A removal leaves boxes above it stale until it has
       // climbed back; insertions on its behalf refresh the whole path.)
-      if (!m_Condensing && SameBits(before, parent->GetBBox())) return;
-    } else if (parent->AddChild(sibling)) {
+      if (!m_Condensing && !changed) return;
+    } else if (parent->AddChild(sibling)) {  // refreshes the parent's box
       sibling.reset();
-      parent->RecalcBBox();
     } else {
-      sibling = parent->Split(std::move(sibling), GetTolerance());
-      parent->RecalcBBox();
+      sibling = parent->Split(std::move(sibling), GetTolerance());  // so does a split
     }
     node = parent;
   }
