@@ -17,7 +17,11 @@ std::int32_t AvlNode::GetIndex() const {
   std::int32_t index = CountOf(GetLeft());
   const AvlNode* n = this;
   for (const AvlNode* p = n->GetParent(); p; n = p, p = p->GetParent()) {
-    if (!n->IsLeft()) index += CountOf(p->GetLeft()) + 1;
+    // Coming up from the right passes the parent and its left subtree, which
+    // is the parent's whole subtree but ours; that needs no look at the
+    // sibling and no branch on the side.
+    const std::int32_t passed = p->GetSubTreeNodesCount() - n->GetSubTreeNodesCount();
+    index += passed & -static_cast<std::int32_t>(!n->IsLeft());
   }
   return index;
 }

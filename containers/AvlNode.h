@@ -29,6 +29,7 @@
 // object (AvlTree) keeps first/last/root and runs the update callback.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -175,6 +176,13 @@ public:
   static bool Rebalance(AvlNode** slot);
 
 private:
+  // a when `take_a`, else b, by masks: compilers turn a plain conditional
+  // into a branch here, and that branch is a coin toss on a climb.
+  static AvlNode* Select(bool take_a, AvlNode* a, AvlNode* b) {
+    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(take_a);
+    return reinterpret_cast<AvlNode*>((reinterpret_cast<std::uintptr_t>(a) & mask) |
+                                      (reinterpret_cast<std::uintptr_t>(b) & ~mask));
+  }
   static bool RepairRightHeavy(AvlNode** slot);
   static bool RepairLeftHeavy(AvlNode** slot);
 
@@ -195,10 +203,17 @@ inline AvlNode* AvlNode::GetRight() const {
 
 inline AvlNode* AvlNode::GetParent() const {
   AvlNode* p = m_Parent;
-  if (!p || !IsLeft() || p->m_Child == this) return p;
-  // A left child with a right sibling: the sibling's parent is ours.
-  AvlNode* ret = p->m_Parent;
-  QUO_ASSERT(ret && ret->m_Child == this);
+  if (!p) return p;
+  // A left child with a right sibling reaches the parent through the sibling.
+  // Chosen without a branch on the shape: climbs run through nodes already
+  // read, where a mispredicted turn costs more than the extra load.
+  const bool via_sibling = IsLeft() & (p->m_Child != this);
+  AvlNode* const ret = Select(via_sibling, p->m_Parent, p);
+  // The parent found either way has this node as one of its two children
+  // (tested by a minimum, which compiles without a branch per side).
+  const std::uintptr_t self = reinterpret_cast<std::uintptr_t>(this);
+  QUO_ASSERT(std::min(reinterpret_cast<std::uintptr_t>(ret->m_Child) ^ self,
+                      reinterpret_cast<std::uintptr_t>(ret->m_Right) ^ self) == 0);
   return ret;
 }
 
@@ -299,8 +314,7 @@ inline std::size_t AvlNode::CollectAncestors(AvlNode* n, AvlNode** out, std::siz
     // A left child reaches its parent through its right sibling when it has
     // one: then p's first child is not n, and the parent is p's parent.
     const bool via_sibling = n->IsLeft() & (p->m_Child != n);
-    AvlNode* const up = p->m_Parent;
-    n = via_sibling ? up : p;
+    n = Select(via_sibling, p->m_Parent, p);
     if (depth + 1 < room) out[depth] = n;
     ++depth;
     p = n->m_Parent;
