@@ -351,11 +351,27 @@ struct Hook {
 
 Hook HookOf(AvlNode* n) { return Hook{n->GetParent(), n->IsLeft(), n->GetSibling()}; }
 
+// The same hook when n's parent `p` is already known.
+Hook HookUnder(AvlNode* n, AvlNode* p) {
+  if (!p) return Hook{nullptr, n->IsLeft(), nullptr};
+  return Hook{p, n->IsLeft(), n->IsLeft() ? p->GetRight() : p->GetLeft()};
+}
+
+// Adds delta to the count of every node of a recorded ancestor list (nearest
+// first, ending in null); returns the last one, the root.
+AvlNode* AddToCountsAlong(AvlNode* const* path, std::int32_t delta) {
+  AvlNode* n = nullptr;
+  for (; *path; ++path) {
+    n = *path;
+    n->AddToCountAndFlag(delta);
+  }
+  return n;
+}
+
 // Adds one node to every ancestor's count from n up; returns the root.
 AvlNode* AddToCountsToRoot(AvlNode* n, std::int32_t delta) {
   for (;;) {
-    n->SetSubTreeNodesCount(n->GetSubTreeNodesCount() + delta);
-    n->SetNeedsUpdate();
+    n->AddToCountAndFlag(delta);
     AvlNode* p = n->GetParent();
     if (!p) return n;
     n = p;
@@ -397,26 +413,31 @@ bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
 // the same node, its links to the parent and sibling still hold and only the
 // parent's count changes. `changed` is whether the subtree's height changed
 // (grew on insertion, shrank on removal); the node count changes by one
-// (+1 on insertion, -1 on removal).
-AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed, bool insertion) {
+// (+1 on insertion, -1 on removal). `path`, when given, lists the hook's
+// parent and its ancestors, nearest first and ending in null; the walk then
+// reads them there instead of following parent links. Rotations on the way
+// only move nodes below the walk's current parent, so the list stays right.
+AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed, bool insertion,
+                       AvlNode* const* path = nullptr) {
   const std::int32_t delta = insertion ? 1 : -1;
   while (hook.parent) {
     AvlNode* parent = hook.parent;
+    QUO_ASSERT(!path || *path == parent);
     if (!changed) {
       // Only counts (and update flags) change from here to the root.
       if (cur != original) {
         parent->ReplaceSide(hook.isLeft, cur, delta);
+        if (path) return path[1] ? AddToCountsAlong(path + 1, delta) : parent;
         AvlNode* up = parent->GetParent();
         return up ? AddToCountsToRoot(up, delta) : parent;
       }
-      return AddToCountsToRoot(parent, delta);
+      return path ? AddToCountsAlong(path, delta) : AddToCountsToRoot(parent, delta);
     }
-    const Hook up = HookOf(parent);
+    const Hook up = path ? HookUnder(parent, path[1]) : HookOf(parent);
     if (cur != original) {
       parent->ReplaceSide(hook.isLeft, cur, delta);
     } else {
-      parent->SetSubTreeNodesCount(parent->GetSubTreeNodesCount() + delta);
-      parent->SetNeedsUpdate();
+      parent->AddToCountAndFlag(delta);
     }
     // Growth on the left or shrinkage on the right tips the balance left.
     const int shift = (hook.isLeft == insertion) ? -1 : +1;
@@ -427,6 +448,7 @@ AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed,
     original = parent;
     cur = slot;
     hook = up;
+    if (path) ++path;
   }
   if (cur) cur->MakeRoot();
   return cur;
@@ -538,9 +560,11 @@ bool DetachFirst(AvlNode** slot, AvlNode** detached) {
 
 }  // namespace
 
-AvlNode* AvlNode::Remove(AvlNode* node) {
+AvlNode* AvlNode::Remove(AvlNode* node) { return Remove(node, nullptr); }
+
+AvlNode* AvlNode::Remove(AvlNode* node, AvlNode* const* ancestors) {
   if (!QUO_ASSERT(node)) return nullptr;
-  const Hook hook = HookOf(node);
+  const Hook hook = ancestors ? HookUnder(node, ancestors[0]) : HookOf(node);
   AvlNode* l = node->GetLeft();
   AvlNode* r = node->GetRight();
   AvlNode* replacement = nullptr;
@@ -565,5 +589,5 @@ AvlNode* AvlNode::Remove(AvlNode* node) {
     replacement = detached;
     shrank = detached->GetBalance() != balance ? Rebalance(&replacement) : false;
   }
-  return RepairUpwards(replacement, node, hook, shrank, false);
+  return RepairUpwards(replacement, node, hook, shrank, false, ancestors);
 }

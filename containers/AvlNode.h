@@ -29,6 +29,7 @@
 // object (AvlTree) keeps first/last/root and runs the update callback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -59,6 +60,12 @@ public:
   std::int32_t GetSubTreeNodesCount() const { return static_cast<std::int32_t>(m_Flags << 1) >> 5; }
   void SetSubTreeNodesCount(std::int32_t c) {
     m_Flags = (m_Flags & ~k_CountMask) | ((static_cast<std::uint32_t>(c) << 4) & k_CountMask);
+  }
+  // Count plus delta, and the update flag set: one add on the packed word. The
+  // count stays within its field: an ancestor of a change keeps at least one
+  // node and a tree never grows past k_MaxSubTreeCount.
+  void AddToCountAndFlag(std::int32_t delta) {
+    m_Flags = (m_Flags + (static_cast<std::uint32_t>(delta) << 4)) | k_UpdateMask;
   }
   bool NeedsUpdate() const { return (m_Flags & k_UpdateMask) != 0; }
   void SetNeedsUpdate() { m_Flags |= k_UpdateMask; }
@@ -145,6 +152,16 @@ public:
   static AvlNode* PushFront(AvlNode* node_to_insert, AvlNode* any_node);
   static AvlNode* PushBack(AvlNode* node_to_insert, AvlNode* any_node);
   static AvlNode* Remove(AvlNode* node);
+  // Writes the ancestors of `n`, parent first, into `out` while there is room
+  // for them and a closing null (which it writes too); returns how many
+  // there are, and the topmost node (n itself for a root) in *top. The step
+  // is free of branches on the shape: a climb runs through nodes the caller
+  // just read, so it is bound by mispredicted turns, not by memory.
+  static std::size_t CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top);
+  // The same, for a caller that has just climbed from the node to the root:
+  // `ancestors` lists the nodes passed, the node's parent first, ending in
+  // null (just the null for the root), and spares the repair its parent walk.
+  static AvlNode* Remove(AvlNode* node, AvlNode* const* ancestors);
 
   // Makes this node the root of a tree: no parent link, not a left child.
   void MakeRoot() {
@@ -273,6 +290,22 @@ inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t de
       child->m_Parent = this;
     }
   }
-  SetSubTreeNodesCount(GetSubTreeNodesCount() + delta);
-  SetNeedsUpdate();
+  AddToCountAndFlag(delta);
+}
+
+inline std::size_t AvlNode::CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top) {
+  std::size_t depth = 0;
+  for (AvlNode* p = n->m_Parent; p;) {
+    // A left child reaches its parent through its right sibling when it has
+    // one: then p's first child is not n, and the parent is p's parent.
+    const bool via_sibling = n->IsLeft() & (p->m_Child != n);
+    AvlNode* const up = p->m_Parent;
+    n = via_sibling ? up : p;
+    if (depth + 1 < room) out[depth] = n;
+    ++depth;
+    p = n->m_Parent;
+  }
+  if (depth < room) out[depth] = nullptr;
+  *top = n;
+  return depth;
 }
