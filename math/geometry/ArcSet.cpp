@@ -830,13 +830,6 @@ OptionalValue_T<std::vector<Point>> GetCoincidentEnds(const EndSet& set1, const 
   return Result(true, GetCoincidentPoints_G(kept1, kept2, accuracy));
 }
 
-// The finite points of a list from GetArcEndPoints_G (.., true): its sorted front.
-size_t CountSortedFinite(const std::vector<Point>& unique_ends) {
-  size_t n = unique_ends.size();
-  while (n > 0 && !IsFinite(unique_ends[n - 1])) --n;
-  return n;
-}
-
 // SnapArcsToArcs_G in place, given which points are ends of each set. An
 // arc can only take an arc over its own chord, whose ends are then ends of
 // the other set too; only such arcs are indexed and looked up.
@@ -863,14 +856,6 @@ void SnapArcsToArcsInPlace(std::vector<Arc>& arcs, const std::vector<Arc>& other
     a = snapped;
     if (boxes) (*boxes)[k] = a.GetBBox();
   }
-}
-
-// A test of membership in a list from GetArcEndPoints_G (.., true).
-auto IsAmongSorted(const std::vector<Point>& unique_ends) {
-  const size_t finite = CountSortedFinite(unique_ends);
-  return [&unique_ends, finite](const Point& p) {
-    return std::binary_search(unique_ends.begin(), unique_ends.begin() + static_cast<std::ptrdiff_t>(finite), p);
-  };
 }
 
 auto IsAmong(const EndSet& set) {
@@ -916,70 +901,23 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
 
 namespace {
 
-// GetCoincidentPoints_G of two lists from GetSortedArcEndPoints_G. Only
-// points within the accuracy of a point of the other list take part in it,
-// and they take part in the same order without the others; a sweep along x
-// finds them, so the rest never enter its index.
-std::vector<Point> GetCoincidentSortedPoints(const std::vector<Point>& pts1, const std::vector<Point>& pts2,
-                                             const Unit& accuracy) {
-  const double a = std::fabs(accuracy.GetValue());
-  if (!std::isfinite(a) || CountSortedFinite(pts1) != pts1.size() || CountSortedFinite(pts2) != pts2.size())
-    return GetCoincidentPoints_G(pts1, pts2, accuracy);
-  // Wide enough for every pair within the accuracy, also where squares of
-  // tiny distances vanish.
-  const double w = std::max(2.0 * a, 1e-150);
-  const Area acc2 = accuracy.GetSquare();
-  std::vector<char> near1(pts1.size(), 0), near2(pts2.size(), 0);
-  size_t low = 0;
-  for (size_t i = 0; i < pts1.size(); ++i) {
-    const Point& p = pts1[i];
-    while (low < pts2.size() && pts2[low].m_X < p.m_X - w) ++low;
-    for (size_t j = low; j < pts2.size() && pts2[j].m_X <= p.m_X + w; ++j)
-      if (acc2 >= p.GetDistanceSquareTo(pts2[j])) near1[i] = near2[j] = 1;
-  }
-  std::vector<Point> kept1, kept2;
-  for (size_t i = 0; i < pts1.size(); ++i)
-    if (near1[i]) kept1.push_back(pts1[i]);
-  for (size_t j = 0; j < pts2.size(); ++j)
-    if (near2[j]) kept2.push_back(pts2[j]);
-  if (kept1.empty()) return {};
-  return GetCoincidentPoints_G(kept1, kept2, accuracy);
-}
-
 // SnapArcSetsMutually_G keeping the arcs' exact boxes, when given, in step.
 void SnapArcSetsMutuallyBoxed(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed,
                               std::vector<Box>* boxes_a, std::vector<Box>* boxes_b) {
-  auto snap_to_meeting = [&](const std::vector<Point>& meeting, bool* moved_a, bool* moved_b) {
-    const PointIndex index(meeting);
-    SnapArcsToPointsInPlace(a, meeting, index, accuracy, moved_a, boxes_a);
-    SnapArcsToPointsInPlace(b, meeting, index, accuracy, moved_b, boxes_b);
-    if ((*moved_a || *moved_b) && changed) *changed = true;
-  };
-  {
-    // Distinct end points by hashing where all are finite.
-    std::optional<EndSet> ends_a(std::in_place, a), ends_b(std::in_place, b);
-    const OptionalValue_T<std::vector<Point>> meeting = GetCoincidentEnds(*ends_a, *ends_b, accuracy);
-    if (meeting.m_Success) {
-      if (!meeting.m_Value.empty()) {
-        bool moved_a = false, moved_b = false;
-        snap_to_meeting(meeting.m_Value, &moved_a, &moved_b);
-        if (moved_a) ends_a.emplace(a);
-        if (moved_b) ends_b.emplace(b);
-      }
-      SnapArcsToArcsInPlace(a, b, IsAmong(*ends_a), IsAmong(*ends_b), accuracy, changed, boxes_a);
-      return;
-    }
-  }
-  std::vector<Point> ends_a = GetSortedArcEndPoints_G(a);
-  std::vector<Point> ends_b = GetSortedArcEndPoints_G(b);
-  const std::vector<Point> meeting = GetCoincidentSortedPoints(ends_a, ends_b, accuracy);
-  if (!meeting.empty()) {
+  std::optional<EndSet> ends_a(std::in_place, a), ends_b(std::in_place, b);
+  OptionalValue_T<std::vector<Point>> meeting = GetCoincidentEnds(*ends_a, *ends_b, accuracy);
+  if (!meeting.m_Success)
+    meeting.m_Value = GetCoincidentPoints_G(GetSortedArcEndPoints_G(a), GetSortedArcEndPoints_G(b), accuracy);
+  if (!meeting.m_Value.empty()) {
+    const PointIndex index(meeting.m_Value);
     bool moved_a = false, moved_b = false;
-    snap_to_meeting(meeting, &moved_a, &moved_b);
-    if (moved_a) ends_a = GetSortedArcEndPoints_G(a);
-    if (moved_b) ends_b = GetSortedArcEndPoints_G(b);
+    SnapArcsToPointsInPlace(a, meeting.m_Value, index, accuracy, &moved_a, boxes_a);
+    SnapArcsToPointsInPlace(b, meeting.m_Value, index, accuracy, &moved_b, boxes_b);
+    if (moved_a) ends_a.emplace(a);
+    if (moved_b) ends_b.emplace(b);
+    if ((moved_a || moved_b) && changed) *changed = true;
   }
-  SnapArcsToArcsInPlace(a, b, IsAmongSorted(ends_a), IsAmongSorted(ends_b), accuracy, changed, boxes_a);
+  SnapArcsToArcsInPlace(a, b, IsAmong(*ends_a), IsAmong(*ends_b), accuracy, changed, boxes_a);
 }
 
 }  // namespace

@@ -146,7 +146,9 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   by_start.reserve(m_Edges.size());
   for (size_t i = 0; i < m_Edges.size(); ++i) by_start.emplace_back(m_Edges[i].m_Arc.GetStart(), i);
   std::sort(by_start.begin(), by_start.end(),
-            [](const auto& x, const auto& y) { return x.first < y.first || (!(y.first < x.first) && x.second < y.second); });
+            [](const auto& x, const auto& y) {
+              return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
+            });
   m_Vertices.reserve(by_start.size());
   std::vector<size_t> start_vertex(m_Edges.size());
   for (size_t k = 0; k < by_start.size(); ++k) {
