@@ -6,7 +6,8 @@
 // of its children's boxes) is its parent's copy; the root, and a node not yet
 // in a parent, unite their children's boxes when asked. Keeping one copy of
 // each box keeps a node within three cache lines. A node's box only changes
-// through SetBox, which writes the parent's copy. Nodes own their children
+// in its parent's copy: through SetBox, RefreshBox, or a leaf's AddEntry
+// (which extends it by the newcomer's box). Nodes own their children
 // (and leaves their entries) through unique_ptr; parent links are plain
 // pointers.
 //
