@@ -353,13 +353,13 @@ struct Hook {
   AvlNode* sibling;
 };
 
-Hook HookOf(AvlNode* n) { return Hook{n->GetParent(), n->IsLeft(), n->GetSibling()}; }
-
-// The same hook when n's parent `p` is already known.
+// The hook of n when its parent `p` is already known (null at the root).
 Hook HookUnder(AvlNode* n, AvlNode* p) {
   if (!p) return Hook{nullptr, n->IsLeft(), nullptr};
   return Hook{p, n->IsLeft(), n->IsLeft() ? p->GetRight() : p->GetLeft()};
 }
+
+Hook HookOf(AvlNode* n) { return HookUnder(n, n->GetParent()); }
 
 // Adds delta to the count of every node of a recorded ancestor list (nearest
 // first, ending in null); returns the last one, the root.

@@ -153,16 +153,14 @@ public:
   static AvlNode* PushFront(AvlNode* node_to_insert, AvlNode* any_node);
   static AvlNode* PushBack(AvlNode* node_to_insert, AvlNode* any_node);
   static AvlNode* Remove(AvlNode* node);
-  // Writes the ancestors of `n`, parent first, into `out` while there is room
-  // for them and a closing null (which it writes too); returns how many
-  // there are, and the topmost node (n itself for a root) in *top. The step
-  // is free of branches on the shape: a climb runs through nodes the caller
-  // just read, so it is bound by mispredicted turns, not by memory.
-  static std::size_t CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top);
   // The same, for a caller that has just climbed from the node to the root:
   // `ancestors` lists the nodes passed, the node's parent first, ending in
   // null (just the null for the root), and spares the repair its parent walk.
   static AvlNode* Remove(AvlNode* node, AvlNode* const* ancestors);
+  // Writes the ancestors of `n`, parent first, into `out` while there is room
+  // for them and a closing null (which it writes too); returns how many
+  // there are, and the topmost node (n itself for a root) in *top.
+  static std::size_t CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top);
 
   // Makes this node the root of a tree: no parent link, not a left child.
   void MakeRoot() {
@@ -310,14 +308,10 @@ inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t de
 
 inline std::size_t AvlNode::CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top) {
   std::size_t depth = 0;
-  for (AvlNode* p = n->m_Parent; p;) {
-    // A left child reaches its parent through its right sibling when it has
-    // one: then p's first child is not n, and the parent is p's parent.
-    const bool via_sibling = n->IsLeft() & (p->m_Child != n);
-    n = Select(via_sibling, p->m_Parent, p);
-    if (depth + 1 < room) out[depth] = n;
+  for (AvlNode* p = n->GetParent(); p; p = p->GetParent()) {
+    if (depth + 1 < room) out[depth] = p;
     ++depth;
-    p = n->m_Parent;
+    n = p;
   }
   if (depth < room) out[depth] = nullptr;
   *top = n;
