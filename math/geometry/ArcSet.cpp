@@ -707,7 +707,6 @@ public:
       if (key.first == k1 && key.second == k2) return v;
     }
   }
-  size_t size() const { return m_Keys.size(); }
 
 private:
   size_t Slot(std::uint64_t k1, std::uint64_t k2) const {

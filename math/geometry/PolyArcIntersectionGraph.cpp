@@ -93,23 +93,10 @@ int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, Int
 
 void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second) {
   const Unit half = m_CalcAccuracy * 0.5;
-  // Consecutive edges merged, when any pair merges (asked of the edge list
-  // at hand, in the order CanMergeConsecutiveArcs_G asks).
-  auto working = [&half](const Polygon& p, Polygon& out) {
-    std::vector<Arc> edges = p.GetEdges();
-    bool any = false;
-    for (size_t i = 1; i < edges.size() && !any; ++i) any = MergeArcs_G(edges[i - 1], edges[i], half).m_Success;
-    if (!any && edges.size() >= 2 && p.GetPolyArc().GetOpenClosed() == k_Closed)
-      any = MergeArcs_G(edges.back(), edges.front(), half).m_Success;
-    if (!any) {
-      out = p;
-      return edges;
-    }
-    out = p.MergeConsecutiveArcs(half).m_Value;
-    return out.GetEdges();
-  };
-  std::vector<Arc> a1 = working(first, m_Working[0]);
-  std::vector<Arc> a2 = working(second, m_Working[1]);
+  m_Working[0] = first.MergeConsecutiveArcs(half).m_Value;
+  m_Working[1] = second.MergeConsecutiveArcs(half).m_Value;
+  std::vector<Arc> a1 = m_Working[0].GetEdges();
+  std::vector<Arc> a2 = m_Working[1].GetEdges();
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
   // The working edges' boxes serve the split and the classification.
