@@ -146,6 +146,14 @@ bool MergeClosingPair(std::vector<Arc>& arcs, const Unit& accuracy) {
   arcs.pop_back();
   return true;
 }
+
+// The output of a merge pass stays one open sequence. Each pass adds one arc
+// at a time, so checking only the newest joint covers every joint without a
+// full scan per arc.
+bool NewestJointHolds(const std::vector<Arc>& out) {
+  return out.size() < 2 || out[out.size() - 2].GetEnd() == out.back().GetStart();
+}
+
 }  // namespace
 
 OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accuracy) {
@@ -202,11 +210,7 @@ OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& 
   Unit budget = accuracy;
   bool changed = false;
   for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
-    // The output so far stays one open sequence; checking the newest joint
-    // keeps a long sequence from costing a full scan per arc.
-    QUO_ASSERT_TEXT(ret.m_Value.size() < 2 ||
-                        ret.m_Value[ret.m_Value.size() - 2].GetEnd() == ret.m_Value.back().GetStart(),
-                    "IsPolyArcSequence_G (ret.m_Value, k_Open)");
+    QUO_ASSERT_TEXT(NewestJointHolds(ret.m_Value), "IsPolyArcSequence_G (ret.m_Value, k_Open)");
     QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
     const Point joint = cur_arc.GetEnd();
     OptionalValue_T<Arc> m;
@@ -244,11 +248,7 @@ OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, 
   bool cur_tiny = IsTiny(cur_arc, accuracy);
   bool changed = false;
   for (auto i = arcs.begin() + 1; i != arcs.end(); ++i) {
-    // The output so far stays one open sequence; checking the newest joint
-    // keeps a long sequence from costing a full scan per arc.
-    QUO_ASSERT_TEXT(ret.m_Value.size() < 2 ||
-                        ret.m_Value[ret.m_Value.size() - 2].GetEnd() == ret.m_Value.back().GetStart(),
-                    "IsPolyArcSequence_G (ret.m_Value, k_Open)");
+    QUO_ASSERT_TEXT(NewestJointHolds(ret.m_Value), "IsPolyArcSequence_G (ret.m_Value, k_Open)");
     QUO_ASSERT(cur_arc.GetEnd() == i->GetStart());
     const bool next_tiny = IsTiny(*i, accuracy);
     if (cur_tiny || next_tiny) {
