@@ -210,7 +210,10 @@ Box IRTNode::GetBBox() const {
   return UniteChildBoxes();
 }
 
-void IRTNode::RecalcBBox() { SetBox(UniteChildBoxes()); }
+// Only the parent holds the box: a node without one has nothing to refresh.
+void IRTNode::RecalcBBox() {
+  if (m_Parent) SetBox(UniteChildBoxes());
+}
 
 bool IRTNode::RefreshBox() {
   if (!m_Parent) return true;
@@ -422,7 +425,7 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
     const int j = g1[k];
     if (QUO_ASSERT(j >= 0 && j < n_old)) (self->*add)(items[j], boxes[j]);
   }
-  RecalcBBox();
+  // Each add has already brought this node's box to the union of its group.
   auto sibling = std::make_unique<Node>();
   for (int k = 0; k < n2; ++k) {
     const int j = g2[k];

@@ -221,8 +221,7 @@ void RTree::CondenseTree(IRTNode* n) {
       if (QUO_ASSERT(rtnode != 0)) {
         while (std::unique_ptr<IRTNode> child = rtnode->PopChild()) {
           if (parent->AddChild(child)) continue;
-          std::unique_ptr<IRTNode> sibling = parent->Split(std::move(child), GetTolerance());
-          parent->RecalcBBox();
+          std::unique_ptr<IRTNode> sibling = parent->Split(std::move(child), GetTolerance());  // refreshes its box
           AdjustTree(parent, std::move(sibling));
         }
       }
@@ -231,10 +230,8 @@ void RTree::CondenseTree(IRTNode* n) {
     if (!parent) break;
     n = parent;
   }
-  if (m_Root) {
-    if (m_Root->GetNChildren() == 0) m_Root.reset();
-    else m_Root->RecalcBBox();
-  }
+  // The root stores no box of its own: there is nothing to refresh.
+  if (m_Root && m_Root->GetNChildren() == 0) m_Root.reset();
 }
 
 bool RTree::Search(const Box& query, bool box_only, std::vector<IRTGeometry*>* result) const {
