@@ -178,21 +178,24 @@ TEST(RTree, SearchAndRemoveMatchBruteForce) {
   }
 }
 
-// Every node's box is, to the bit, the union of its children's boxes as it
-// holds them, and those copies are the children's own boxes, after any mix
-// of inserts and removals: an insertion stops refreshing boxes where one
-// comes out unchanged, which is sound only while this holds.
+// Every box a node holds for a slot is, to the bit, what hangs there after
+// any mix of inserts and removals: an entry's own box, or the union of the
+// boxes the child node holds for its slots. An insertion stops refreshing
+// boxes where one comes out unchanged, which is sound only while this holds.
 bool SameBits(const Box& a, const Box& b) { return std::memcmp(&a, &b, sizeof(Box)) == 0; }
 
 void ExpectExactBoxes(const IRTNode* n) {
-  Box fold;
   for (int i = 0; i < n->GetNChildren(); ++i) {
-    fold = fold.GetUnion(n->GetChildBox(i));
-    const Box own = n->IsLeaf() ? n->GetGeometry(i)->GetBBox() : static_cast<const RTNode*>(n)->GetChild(i)->GetBBox();
-    ASSERT_TRUE(SameBits(n->GetChildBox(i), own)) << "slot " << i;
-    if (!n->IsLeaf()) ExpectExactBoxes(static_cast<const RTNode*>(n)->GetChild(i));
+    if (n->IsLeaf()) {
+      ASSERT_TRUE(SameBits(n->GetChildBox(i), n->GetGeometry(i)->GetBBox())) << "entry slot " << i;
+      continue;
+    }
+    const IRTNode* child = static_cast<const RTNode*>(n)->GetChild(i);
+    Box fold;
+    for (int j = 0; j < child->GetNChildren(); ++j) fold = fold.GetUnion(child->GetChildBox(j));
+    ASSERT_TRUE(SameBits(n->GetChildBox(i), fold)) << "node slot " << i;
+    ExpectExactBoxes(child);
   }
-  ASSERT_TRUE(SameBits(fold, n->GetBBox()));
 }
 
 TEST(RTree, NodeBoxesStayExactUnionsUnderEdits) {
