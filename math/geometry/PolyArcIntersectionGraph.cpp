@@ -139,7 +139,8 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   m_Vertices.reserve(by_start.size());
   std::vector<size_t> start_vertex(m_Edges.size());
   for (size_t k = 0; k < by_start.size(); ++k) {
-    if (k == 0 || m_Vertices.back().m_Location != by_start[k].first) m_Vertices.emplace_back(by_start[k].first);
+    if (k == 0 || m_Vertices.back().m_Location != by_start[k].first)
+      m_Vertices.emplace_back(by_start[k].first, &m_ListMemory);
     start_vertex[by_start[k].second] = m_Vertices.size() - 1;
   }
   for (size_t i = 0; i < m_Edges.size(); ++i) {
