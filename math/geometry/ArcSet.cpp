@@ -173,8 +173,8 @@ public:
     m_Built = true;
   }
   bool IsBuilt() const { return m_Built; }
-  long CellX(double x) const { return Clamp(std::floor((x - m_X0) * m_Inverse), m_Nx); }
-  long CellY(double y) const { return Clamp(std::floor((y - m_Y0) * m_Inverse), m_Ny); }
+  long CellX(double x) const { return Clamp((x - m_X0) * m_Inverse, m_Nx); }
+  long CellY(double y) const { return Clamp((y - m_Y0) * m_Inverse, m_Ny); }
   // Calls f(box index) for every box listed in the cell.
   template <class F>
   void ForEachInCell(long x, long y, F&& f) const {
@@ -194,10 +194,13 @@ public:
   }
 
 private:
-  static long Clamp(double c, long n) {
-    if (!(c > 0)) return 0;
-    if (c > static_cast<double>(n - 1)) return n - 1;
-    return static_cast<long>(c);
+  // The floor of t clamped to [0, n - 1], without a floor call: the floor
+  // is positive exactly from 1 on and above n - 1 exactly from n on, and
+  // truncation is the floor of a positive number. Not a number gives 0.
+  static long Clamp(double t, long n) {
+    if (!(t >= 1)) return 0;
+    if (t >= static_cast<double>(n)) return n - 1;
+    return static_cast<long>(t);
   }
   bool m_Built = false;
   double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
