@@ -49,6 +49,7 @@ enum : int {
 };
 
 struct PolyArcIntersectionGraphVertex;
+class PolygonProbeIndex;
 
 struct PolyArcIntersectionGraphEdge {
   PolyArcIntersectionGraphEdge(const Arc& arc, int operand, int inside_other)
@@ -140,9 +141,7 @@ private:
   // start, else of its end, else of its midpoint. `carried` holds the side of
   // the start when known from the previous arc of the same boundary
   // (k_Intersecting when not) and is left holding the side of the end.
-  // `start_near_other` false says that the start is certainly off the other
-  // boundary.
-  int Classify(const Arc& arc, const Polygon& other, IntersectionType* carried, bool start_near_other) const;
+  int Classify(const Arc& arc, const PolygonProbeIndex& other, IntersectionType* carried) const;
   // The pairs of vertex indices joined by at least one k_CommonEdge edge,
   // lower index first, sorted.
   std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
