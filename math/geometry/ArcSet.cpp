@@ -11,18 +11,22 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
+#include "math/geometry/BoxGrid.h"
 #include "math/geometry/PointSearch.h"
 #include "math/geometry/SegmentChains.h"
 
 namespace geom {
 
+using box_grid::Bounds;
+using box_grid::BoxGrid;
+using box_grid::GetBounds;
+using box_grid::IsUsable;
+using box_grid::Meet;
+using box_grid::RoundingBound;
+
 namespace {
 
 bool IsFinite(const Point& p) { return std::isfinite(p.m_X) && std::isfinite(p.m_Y); }
-
-// A bound above every rounding allowance (epsilon) of numbers of these
-// magnitudes, widening a search box in the tolerant tests.
-double RoundingBound(double magnitude_sum) { return magnitude_sum * 1e-9 + 1e-290; }
 
 // How far to grow an arc's exact box so that it holds everything the tolerant
 // tests may count as meeting the arc: twice the accuracy plus rounding.
@@ -32,11 +36,6 @@ Box GrownBox(const Box& exact, const Unit& accuracy) {
 }
 
 Box GrownBox(const Arc& a, const Unit& accuracy) { return GrownBox(a.GetBBox(), accuracy); }
-
-bool IsUsable(const Box& b) {
-  return !b.IsEmpty() && std::isfinite(b.GetXRange().GetRawMin()) && std::isfinite(b.GetXRange().GetRawMax()) &&
-         std::isfinite(b.GetYRange().GetRawMin()) && std::isfinite(b.GetYRange().GetRawMax());
-}
 
 // The pairs of boxes that overlap, by a sort and sweep along x: (i, j) with i
 // from `a` and j from `b`, or, when `b` is null, i < j within `a`. Sorted
@@ -100,111 +99,6 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
 }
-
-// A usable box's bounds, read once.
-struct Bounds {
-  double m_MinX, m_MaxX, m_MinY, m_MaxY;
-};
-
-Bounds GetBounds(const Box& b) {
-  return {b.GetXRange().GetRawMin(), b.GetXRange().GetRawMax(), b.GetYRange().GetRawMin(),
-          b.GetYRange().GetRawMax()};
-}
-
-bool Meet(const Bounds& p, const Bounds& q) {
-  return p.m_MinX <= q.m_MaxX && q.m_MinX <= p.m_MaxX && p.m_MinY <= q.m_MaxY && q.m_MinY <= p.m_MaxY;
-}
-
-// Boxes binned on a uniform grid of cells about as large as the boxes
-// themselves. Each box is listed in every cell its (closed) extent touches;
-// the cell of a coordinate never decreases as the coordinate grows, so two
-// boxes that meet share the cell of any common point.
-class BoxGrid {
-public:
-  // Fails (IsBuilt false) when the boxes would fill too many cells.
-  explicit BoxGrid(const std::vector<Bounds>& boxes) {
-    if (boxes.empty()) return;
-    double min_x = boxes[0].m_MinX, max_x = boxes[0].m_MaxX;
-    double min_y = boxes[0].m_MinY, max_y = boxes[0].m_MaxY;
-    double size_sum = 0;
-    for (const Bounds& b : boxes) {
-      min_x = std::min(min_x, b.m_MinX);
-      max_x = std::max(max_x, b.m_MaxX);
-      min_y = std::min(min_y, b.m_MinY);
-      max_y = std::max(max_y, b.m_MaxY);
-      size_sum += (b.m_MaxX - b.m_MinX) + (b.m_MaxY - b.m_MinY);
-    }
-    const double width = max_x - min_x, height = max_y - min_y;
-    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(size_sum)) return;
-    const double n = static_cast<double>(boxes.size());
-    const double max_cells = 4 * n + 64;
-    double cell = size_sum / (2 * n);
-    // Not more cells than about four per box.
-    cell = std::max(cell, std::sqrt(width * height / max_cells));
-    cell = std::max(cell, std::max(width, height) / max_cells);
-    if (!(cell > 0)) cell = 1;
-    m_X0 = min_x;
-    m_Y0 = min_y;
-    m_Inverse = 1 / cell;
-    if (!std::isfinite(m_Inverse)) return;
-    m_Nx = static_cast<long>(std::min(std::floor(width * m_Inverse) + 1, max_cells));
-    m_Ny = static_cast<long>(std::min(std::floor(height * m_Inverse) + 1, max_cells));
-    if (static_cast<double>(m_Nx) * static_cast<double>(m_Ny) > 4 * max_cells) return;
-    // Counted, then filled: every cell's boxes in box order.
-    m_Start.assign(static_cast<size_t>(m_Nx * m_Ny) + 1, 0);
-    size_t entries = 0;
-    for (const Bounds& b : boxes) {
-      const long x0 = CellX(b.m_MinX), x1 = CellX(b.m_MaxX);
-      const long y0 = CellY(b.m_MinY), y1 = CellY(b.m_MaxY);
-      entries += static_cast<size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
-      if (entries > 16 * boxes.size() + 1024) return;
-      for (long y = y0; y <= y1; ++y)
-        for (long x = x0; x <= x1; ++x) ++m_Start[static_cast<size_t>(y * m_Nx + x) + 1];
-    }
-    for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
-    m_Items.resize(entries);
-    std::vector<unsigned> fill(m_Start.begin(), m_Start.end() - 1);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-      const Bounds& b = boxes[i];
-      for (long y = CellY(b.m_MinY), y1 = CellY(b.m_MaxY); y <= y1; ++y)
-        for (long x = CellX(b.m_MinX), x1 = CellX(b.m_MaxX); x <= x1; ++x)
-          m_Items[fill[static_cast<size_t>(y * m_Nx + x)]++] = static_cast<unsigned>(i);
-    }
-    m_Built = true;
-  }
-  bool IsBuilt() const { return m_Built; }
-  long CellX(double x) const { return Clamp(std::floor((x - m_X0) * m_Inverse), m_Nx); }
-  long CellY(double y) const { return Clamp(std::floor((y - m_Y0) * m_Inverse), m_Ny); }
-  // Calls f(box index) for every box listed in the cell.
-  template <class F>
-  void ForEachInCell(long x, long y, F&& f) const {
-    const size_t c = static_cast<size_t>(y * m_Nx + x);
-    for (unsigned k = m_Start[c], end = m_Start[c + 1]; k < end; ++k) f(m_Items[k]);
-  }
-  // Calls f(box index, cell x, cell y) for every box listed in a cell that
-  // the query box touches (a box once per such cell).
-  template <class F>
-  void ForEachInCells(const Bounds& query, F&& f) const {
-    const long x0 = CellX(query.m_MinX), x1 = CellX(query.m_MaxX);
-    for (long y = CellY(query.m_MinY), y1 = CellY(query.m_MaxY); y <= y1; ++y)
-      for (long x = x0; x <= x1; ++x) {
-        const size_t c = static_cast<size_t>(y * m_Nx + x);
-        for (unsigned k = m_Start[c], end = m_Start[c + 1]; k < end; ++k) f(m_Items[k], x, y);
-      }
-  }
-
-private:
-  static long Clamp(double c, long n) {
-    if (!(c > 0)) return 0;
-    if (c > static_cast<double>(n - 1)) return n - 1;
-    return static_cast<long>(c);
-  }
-  bool m_Built = false;
-  double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
-  long m_Nx = 1, m_Ny = 1;
-  std::vector<unsigned> m_Start;
-  std::vector<unsigned> m_Items;
-};
 
 // GetOverlappingPairs through a grid of the second set (or of `a` itself):
 // a pair is taken in the one cell that holds the lower left corner of the

@@ -6,6 +6,7 @@
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/ArcSet.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/PolygonProbeIndex.h"
 
 namespace geom {
 
@@ -61,21 +62,20 @@ namespace {
 // at its ends, so an edge whose start lies strictly inside (or outside) ends
 // on the same side unless its end lies on the other boundary. Only points on
 // or next to the other boundary need the full winding count.
-// `near_other` false says that p is certainly off the other boundary.
-IntersectionType RelationAlong(const Polygon& other, const Point& p, const Unit& accuracy,
-                               IntersectionType carried, bool near_other) {
-  if (!other.GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
-  if (near_other && other.GetPolyArc().IsPointOnContour(p, accuracy)) return k_Intersecting;
+IntersectionType RelationAlong(const PolygonProbeIndex& other, const Point& p, const Unit& accuracy,
+                               IntersectionType carried) {
+  if (!other.GetPolygon().GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
+  if (other.IsPointOnContour(p, accuracy)) return k_Intersecting;
   if (carried == k_NoIntersection || carried == k_OtherInsideThis) return carried;
-  return other.GetRelationTo(p, accuracy);
+  return other.GetRelationOffContour(p, accuracy);
 }
 
 }  // namespace
 
-int PolyArcIntersectionGraph::Classify(const Arc& arc, const Polygon& other, IntersectionType* carried,
-                                       bool start_near_other) const {
+int PolyArcIntersectionGraph::Classify(const Arc& arc, const PolygonProbeIndex& other,
+                                       IntersectionType* carried) const {
   QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint(0, NULL)");
-  const IntersectionType at_start = RelationAlong(other, arc.GetStart(), m_CalcAccuracy, *carried, start_near_other);
+  const IntersectionType at_start = RelationAlong(other, arc.GetStart(), m_CalcAccuracy, *carried);
   IntersectionType r = at_start;
   // The side of the arc's end, for the next arc of the same boundary.
   *carried = at_start;
@@ -101,6 +101,10 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
   // The working edges' boxes serve the split and the classification.
   const std::vector<Box> boxes[2] = {GetArcBoxes_G(a1), GetArcBoxes_G(a2)};
+  // The classification asks every operand about many points of the other's
+  // boundary: each operand's edges and boxes as they are before the split.
+  const PolygonProbeIndex probes[2] = {PolygonProbeIndex(m_Working[0], a1, boxes[0], m_CalcAccuracy),
+                                       PolygonProbeIndex(m_Working[1], a2, boxes[1], m_CalcAccuracy)};
   SplitArcSetsMutually_G(a1, a2, boxes[0], boxes[1], m_CalcAccuracy);
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
@@ -110,20 +114,14 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   m_Common[1].reserve(a2.size());
   const std::vector<Arc>* lists[2] = {&a1, &a2};
   for (int operand = 0; operand < 2; ++operand) {
-    const Polygon& other = m_Working[1 - operand];
+    const PolygonProbeIndex& other = probes[1 - operand];
     const std::vector<Arc>& list = *lists[operand];
-    // Most starts lie far from the other boundary; a sweep over the boxes
-    // of its edges settles those without a search of its edge tree.
-    std::vector<Point> starts;
-    starts.reserve(list.size());
-    for (const Arc& arc : list) starts.push_back(arc.GetStart());
-    const std::vector<bool> near_other = GetPointsNearArcs_G(starts, boxes[1 - operand], m_CalcAccuracy);
     IntersectionType carried = k_Intersecting;  // nothing known yet
     for (size_t k = 0; k < list.size(); ++k) {
       const Arc& arc = list[k];
       // A piece the split reduced to a point makes no edge.
       if (arc.IsPoint(0, nullptr)) continue;
-      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried, near_other[k]));
+      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried));
       if (m_Edges.back().m_InsideOther == k_CommonEdge) m_Common[operand].push_back(&m_Edges.back());
     }
   }
@@ -139,7 +137,8 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   m_Vertices.reserve(by_start.size());
   std::vector<size_t> start_vertex(m_Edges.size());
   for (size_t k = 0; k < by_start.size(); ++k) {
-    if (k == 0 || m_Vertices.back().m_Location != by_start[k].first) m_Vertices.emplace_back(by_start[k].first);
+    if (k == 0 || m_Vertices.back().m_Location != by_start[k].first)
+      m_Vertices.emplace_back(by_start[k].first, &m_ListMemory);
     start_vertex[by_start[k].second] = m_Vertices.size() - 1;
   }
   for (size_t i = 0; i < m_Edges.size(); ++i) {

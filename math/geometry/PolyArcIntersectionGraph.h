@@ -22,6 +22,7 @@
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
 #pragma once
 
+#include <memory_resource>
 #include <vector>
 
 #include "math/geometry/Polygon.h"
@@ -48,6 +49,7 @@ enum : int {
 };
 
 struct PolyArcIntersectionGraphVertex;
+class PolygonProbeIndex;
 
 struct PolyArcIntersectionGraphEdge {
   PolyArcIntersectionGraphEdge(const Arc& arc, int operand, int inside_other)
@@ -69,15 +71,20 @@ struct PolyArcIntersectionGraphEdge {
 };
 
 struct PolyArcIntersectionGraphVertex {
-  explicit PolyArcIntersectionGraphVertex(const Point& location) : m_Location(location) {}
+  // The edge lists draw on `memory` (by default the global heap); a graph
+  // gives all its vertices one arena, so that building and dropping a graph
+  // does not allocate and free two small lists per vertex.
+  explicit PolyArcIntersectionGraphVertex(const Point& location,
+                                          std::pmr::memory_resource* memory = std::pmr::new_delete_resource())
+      : m_Location(location), m_LeavingEdges(memory), m_EnteringEdges(memory) {}
 
   // The first unvisited edge op walks forward from here, else the first
   // unvisited edge op walks backward into here; none (null) otherwise.
   PolyArcIntersectionGraphEdge* FindNextEdge(BooleanOperation op) const;
 
   Point m_Location;
-  std::vector<PolyArcIntersectionGraphEdge*> m_LeavingEdges;
-  std::vector<PolyArcIntersectionGraphEdge*> m_EnteringEdges;
+  std::pmr::vector<PolyArcIntersectionGraphEdge*> m_LeavingEdges;
+  std::pmr::vector<PolyArcIntersectionGraphEdge*> m_EnteringEdges;
 };
 
 struct PolyArcIntersectionGraphLoop {
@@ -134,13 +141,13 @@ private:
   // start, else of its end, else of its midpoint. `carried` holds the side of
   // the start when known from the previous arc of the same boundary
   // (k_Intersecting when not) and is left holding the side of the end.
-  // `start_near_other` false says that the start is certainly off the other
-  // boundary.
-  int Classify(const Arc& arc, const Polygon& other, IntersectionType* carried, bool start_near_other) const;
+  int Classify(const Arc& arc, const PolygonProbeIndex& other, IntersectionType* carried) const;
   // The pairs of vertex indices joined by at least one k_CommonEdge edge,
   // lower index first, sorted.
   std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
 
+  // The vertices' edge lists; declared first, so it outlives them.
+  std::pmr::monotonic_buffer_resource m_ListMemory;
   std::vector<Edge> m_Edges;
   std::vector<Vertex> m_Vertices;
   Unit m_CalcAccuracy;
