@@ -503,9 +503,21 @@ void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& p
   const Unit reach = accuracy.GetAbs() * 2.0;
   std::vector<size_t> ids;
   std::vector<Point> near;
+  // In a chain an arc starts where the one before ended: the answer for
+  // that point is kept for the next arc.
+  Point last_end;
+  bool last_end_far = false, last_known = false;
   for (size_t k = 0; k < arcs.size(); ++k) {
     Arc& a = arcs[k];
-    if (IsFarInX(index, a.GetStart(), reach.GetValue()) && IsFarInX(index, a.GetEnd(), reach.GetValue())) continue;
+    const bool start_far = last_known && a.GetStart() == last_end ? last_end_far
+                                                                   : IsFarInX(index, a.GetStart(), reach.GetValue());
+    last_known = false;
+    if (start_far) {
+      last_end = a.GetEnd();
+      last_end_far = IsFarInX(index, last_end, reach.GetValue());
+      last_known = true;
+      if (last_end_far) continue;
+    }
     // Only points near an end can take it; the others are left out of the
     // search, which does not change its answer.
     const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
