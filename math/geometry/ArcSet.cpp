@@ -806,9 +806,60 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
 
 namespace {
 
+// Whether every end of one set is certainly farther than the accuracy from
+// every end of the other (all finite): then the sets have no end in common
+// either, and snapping them to each other changes nothing. The ends of the
+// second set binned by x in slabs about as many as the ends; each end of the
+// first looks at those level with it within twice the accuracy plus rounding.
+bool AreEndsApart(const std::vector<Arc>& a, const std::vector<Arc>& b, const Unit& accuracy) {
+  const double acc = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(acc) || a.empty() || b.empty()) return false;
+  double lo = b.front().GetStart().m_X, hi = lo, size = 0;
+  for (const std::vector<Arc>* set : {&a, &b})
+    for (const Arc& e : *set) {
+      const Point& p = e.GetStart();
+      if (!IsFinite(p) || !IsFinite(e.GetEnd())) return false;
+      size = std::max(size, std::max(std::fabs(p.m_X), std::fabs(p.m_Y)));
+      if (set == &b) {
+        lo = std::min(lo, p.m_X);
+        hi = std::max(hi, p.m_X);
+      }
+    }
+  // Only closed chains: then the starts are all the ends.
+  for (const std::vector<Arc>* set : {&a, &b})
+    for (size_t i = 0; i < set->size(); ++i)
+      if ((*set)[i].GetEnd() != (*set)[i + 1 < set->size() ? i + 1 : 0].GetStart()) return false;
+  const double reach = 2 * acc + RoundingBound(4 * size);
+  const size_t slabs = b.size() + 1;
+  const double inverse = hi > lo ? static_cast<double>(slabs) / (hi - lo) : 0;
+  if (!std::isfinite(inverse)) return false;
+  auto slab = [&](double x) -> size_t {
+    const double t = (x - lo) * inverse;
+    if (!(t >= 1)) return 0;
+    if (t >= static_cast<double>(slabs - 1)) return slabs - 1;
+    return static_cast<size_t>(t);
+  };
+  // The starts of b by slab, counted, then filled.
+  std::vector<unsigned> first(slabs + 1, 0), items(b.size());
+  for (const Arc& e : b) ++first[slab(e.GetStart().m_X) + 1];
+  for (size_t c = 1; c <= slabs; ++c) first[c] += first[c - 1];
+  std::vector<unsigned> fill(first.begin(), first.end() - 1);
+  for (size_t i = 0; i < b.size(); ++i) items[fill[slab(b[i].GetStart().m_X)]++] = static_cast<unsigned>(i);
+  for (const Arc& e : a) {
+    const Point& p = e.GetStart();
+    for (size_t c = slab(p.m_X - reach), last = slab(p.m_X + reach); c <= last; ++c)
+      for (unsigned k = first[c]; k < first[c + 1]; ++k) {
+        const Point& q = b[items[k]].GetStart();
+        if (std::fabs(q.m_X - p.m_X) <= reach && std::fabs(q.m_Y - p.m_Y) <= reach) return false;
+      }
+  }
+  return true;
+}
+
 // SnapArcSetsMutually_G keeping the arcs' exact boxes, when given, in step.
 void SnapArcSetsMutuallyBoxed(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed,
                               std::vector<Box>* boxes_a, std::vector<Box>* boxes_b) {
+  if (AreEndsApart(a, b, accuracy)) return;
   std::optional<EndSet> ends_a(std::in_place, a), ends_b(std::in_place, b);
   OptionalValue_T<std::vector<Point>> meeting = GetCoincidentEnds(*ends_a, *ends_b, accuracy);
   if (!meeting.m_Success)
