@@ -140,7 +140,7 @@ bool CheckNode(const AvlNode* n, int& height) {
     return false;
   }
   if (!n->LinksAgree()) {
-    std::cerr << "Right link difference" << std::endl;
+    std::cerr << "Link difference" << std::endl;
     return false;
   }
   int hl = 0;
@@ -167,9 +167,9 @@ bool CheckNode(const AvlNode* n, int& height) {
 
 bool AvlNode::LinksAgree() const {
   const AvlNode* c = m_Child;
-  const AvlNode* chain_right = nullptr;
-  if (c) chain_right = !c->IsLeft() ? c : (c->m_Parent == this ? nullptr : c->m_Parent);
-  if (m_Right != chain_right) return false;
+  if (!c) return !m_Right;
+  if (c->m_Parent != this) return false;
+  if (!c->IsLeft()) return m_Right == c;
   return !m_Right || (!m_Right->IsLeft() && m_Right->m_Parent == this);
 }
 
@@ -345,18 +345,16 @@ bool AvlNode::RepairLeftHeavy(AvlNode** slot) {
 
 namespace {
 
-// Where a subtree hangs: its parent, its side and its sibling, taken before
-// the subtree's links change.
+// Where a subtree hangs: its parent and its side, taken before the subtree's
+// links change.
 struct Hook {
   AvlNode* parent;
   bool isLeft;
-  AvlNode* sibling;
 };
 
 // The hook of n when its parent `p` is already known (null at the root).
 Hook HookUnder(AvlNode* n, AvlNode* p) {
-  if (!p) return Hook{nullptr, n->IsLeft(), nullptr};
-  return Hook{p, n->IsLeft(), n->IsLeft() ? p->GetRight() : p->GetLeft()};
+  return Hook{p, n->IsLeft()};
 }
 
 Hook HookOf(AvlNode* n) { return HookUnder(n, n->GetParent()); }
@@ -414,8 +412,8 @@ bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
 
 // Hangs the changed subtree `cur` back under its hook and repairs upwards.
 // `original` is the node that hung there before; while the subtree root stays
-// the same node, its links to the parent and sibling still hold and only the
-// parent's count changes. `changed` is whether the subtree's height changed
+// the same node, its link to the parent still holds and only the parent's
+// count changes. `changed` is whether the subtree's height changed
 // (grew on insertion, shrank on removal); the node count changes by one
 // (+1 on insertion, -1 on removal). `path`, when given, lists the hook's
 // parent and its ancestors, nearest first and ending in null; the walk then

@@ -1,17 +1,17 @@
-// AvlNode: the header of every AVL tree node: two links and one packed flag word.
+// AvlNode: the header of every AVL tree node: three links and one packed flag word.
 //
 // The tree is a sequence, not a search tree: a node's place is its in-order
 // position, reached by navigation or by index through the subtree counts.
 //
 // Links. `m_Child` is the first child (the left child when there is one, else
-// the right child). `m_Parent` of a left child that has a right sibling is that
-// sibling; every other node's `m_Parent` is its parent (null at the root). So
-// the children of a node form a chain: parent -> left -> right -> parent.
-// `m_Right` caches the right child that chain gives: a search that turns
-// right would otherwise load the left child only to read its sibling link,
-// two dependent memory loads per level instead of one. SetChildren,
-// ReplaceSide and Reset are the only writers of the links, so the cache never
-// disagrees with them (CheckSubTree verifies it).
+// the right child), `m_Right` the right child and `m_Parent` the parent (null
+// at the root). A left child could instead link to its right sibling and reach
+// the parent through it, saving `m_Right`; with plain links a search that
+// turns right loads one node per level, and a climb towards the root never
+// reads or writes a node off its own path. Insertion and removal climb on
+// every change, since counts are kept to the root. SetChildren,
+// ReplaceSide and Reset are the only writers of the links (CheckSubTree
+// verifies that they agree).
 //
 // Flag word (explicit 32-bit masks, independent of the pointer width):
 //   bit 0      m_IsLeft: the node is a left child (always clear at the root)
@@ -95,8 +95,8 @@ public:
   AvlNode* GetRight() const;
   AvlNode* GetParent() const;
   AvlNode* GetSibling() const;
-  AvlNode* GetFirstChildLink() const { return m_Child; }
-  AvlNode* GetParentLink() const { return m_Parent; }
+  // The right link as stored, without the checks of GetRight (for prefetching).
+  AvlNode* GetRightLink() const { return m_Right; }
 
   static std::int32_t CountOf(const AvlNode* n) { return n ? n->GetSubTreeNodesCount() : 0; }
 
@@ -128,8 +128,9 @@ public:
   // Verifies balances, heights and counts; on the first fault writes one line
   // to standard error and returns false. A null subtree is sound.
   static bool CheckSubTree(const AvlNode* n);
-  // Whether the cached right link names the right child the first-child
-  // chain gives, and that child links back to this node.
+  // Whether the first-child and right links name the same children (the
+  // first child is the right one exactly when there is no left child) and
+  // every child links back to this node on its own side.
   bool LinksAgree() const;
   static void DumpSubTree(std::ostream& os, const AvlNode* n, int depth = 0);
 
@@ -139,8 +140,9 @@ public:
   void SetChildren(AvlNode* left, AvlNode* right);
   // Hangs `child` on one side in place of the subtree that hung there, whose
   // node count changed by `delta`; the other side stays. The links and count
-  // come out as SetChildren would make them, but the other child is not read:
-  // on a repair path it is usually a node no search has touched.
+  // come out as SetChildren would make them, but the other child is neither
+  // read nor written: on a repair path it is usually a node no search has
+  // touched.
   void ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta);
   static void InvalidatePathToRoot(AvlNode* n);
   void InvalidateSubTree();
@@ -174,13 +176,6 @@ public:
   static bool Rebalance(AvlNode** slot);
 
 private:
-  // a when `take_a`, else b, by masks: compilers turn a plain conditional
-  // into a branch here, and that branch is a coin toss on a climb.
-  static AvlNode* Select(bool take_a, AvlNode* a, AvlNode* b) {
-    const std::uintptr_t mask = std::uintptr_t{0} - static_cast<std::uintptr_t>(take_a);
-    return reinterpret_cast<AvlNode*>((reinterpret_cast<std::uintptr_t>(a) & mask) |
-                                      (reinterpret_cast<std::uintptr_t>(b) & ~mask));
-  }
   static bool RepairRightHeavy(AvlNode** slot);
   static bool RepairLeftHeavy(AvlNode** slot);
 
@@ -201,18 +196,12 @@ inline AvlNode* AvlNode::GetRight() const {
 
 inline AvlNode* AvlNode::GetParent() const {
   AvlNode* p = m_Parent;
-  if (!p) return p;
-  // A left child with a right sibling reaches the parent through the sibling.
-  // Chosen without a branch on the shape: climbs run through nodes already
-  // read, where a mispredicted turn costs more than the extra load.
-  const bool via_sibling = IsLeft() & (p->m_Child != this);
-  AvlNode* const ret = Select(via_sibling, p->m_Parent, p);
-  // The parent found either way has this node as one of its two children
-  // (tested by a minimum, which compiles without a branch per side).
+  // The parent has this node as one of its two children (tested by a
+  // minimum, which compiles without a branch per side).
   const std::uintptr_t self = reinterpret_cast<std::uintptr_t>(this);
-  QUO_ASSERT(std::min(reinterpret_cast<std::uintptr_t>(ret->m_Child) ^ self,
-                      reinterpret_cast<std::uintptr_t>(ret->m_Right) ^ self) == 0);
-  return ret;
+  QUO_ASSERT(!p || std::min(reinterpret_cast<std::uintptr_t>(p->m_Child) ^ self,
+                            reinterpret_cast<std::uintptr_t>(p->m_Right) ^ self) == 0);
+  return p;
 }
 
 inline AvlNode* AvlNode::GetLeftMost() {
@@ -259,8 +248,7 @@ inline AvlNode* AvlNode::GetPrev() {
 inline AvlNode* AvlNode::GetSibling() const {
   AvlNode* p = m_Parent;
   if (!p) return nullptr;
-  if (IsLeft()) return p->m_Child == this ? nullptr : p;
-  return p->GetLeft();
+  return IsLeft() ? p->m_Right : p->GetLeft();
 }
 
 inline void AvlNode::RecalcCount() {
@@ -273,7 +261,7 @@ inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
   m_Right = right;
   if (left) {
     left->SetIsLeft(true);
-    left->m_Parent = right ? right : this;
+    left->m_Parent = this;
   }
   if (right) {
     right->SetIsLeft(false);
@@ -284,25 +272,16 @@ inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
 }
 
 inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta) {
-  AvlNode* right = m_Right;
   if (left_side) {
-    m_Child = child ? child : right;
-    if (child) {
-      child->SetIsLeft(true);
-      child->m_Parent = right ? right : this;
-    }
-  } else if (child != right) {
-    // The left child's sibling link names the right child: only a new right
-    // child is worth the store into the left child's memory.
+    m_Child = child ? child : m_Right;
+    if (child) child->SetIsLeft(true);
+  } else {
     AvlNode* left = GetLeft();
     m_Right = child;
     m_Child = left ? left : child;
-    if (left) left->m_Parent = child ? child : this;
-    if (child) {
-      child->SetIsLeft(false);
-      child->m_Parent = this;
-    }
+    if (child) child->SetIsLeft(false);
   }
+  if (child) child->m_Parent = this;
   AddToCountAndFlag(delta);
 }
 

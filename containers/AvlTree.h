@@ -329,12 +329,11 @@ public:
         n = n->GetRight();
       } else {
         best = n;
-        AvlNode* l = n->GetLeft();
-        // Going left skips the right sibling; an insertion or erasure at the
-        // found position climbs through it (a left child reaches its parent
-        // through the sibling), so start loading it now.
-        if (l) __builtin_prefetch(l->GetParentLink());
-        n = l;
+        // An erasure or insertion at the found position works in the right
+        // subtree of the last left turn (its successor, or the sibling a
+        // rotation reads), which the search skips: start loading it now.
+        __builtin_prefetch(n->GetRightLink());
+        n = n->GetLeft();
       }
     }
     return Iterator(this, best);

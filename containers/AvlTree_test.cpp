@@ -52,10 +52,27 @@ bool SumsHold(const AvlNode* n, long long& sum) {
   return d.sum == sum && !n->NeedsUpdate();
 }
 
+// Parent, side and sibling of every node agree with its parent's children.
+bool RelationsHold(const AvlNode* n) {
+  if (!n) return true;
+  const AvlNode* l = n->GetLeft();
+  const AvlNode* r = n->GetRight();
+  for (const AvlNode* c : {l, r}) {
+    if (c && (c->GetParent() != n || c->IsLeft() != (c == l))) return false;
+  }
+  if (l && l->GetSibling() != r) return false;
+  if (r && r->GetSibling() != l) return false;
+  return RelationsHold(l) && RelationsHold(r);
+}
+
 // The tree against the reference sequence: structure, order both ways,
 // positions, indices and the callback-maintained sums.
 void ExpectMatches(const SumTree& t, const std::vector<int>& ref) {
   ASSERT_TRUE(t.CheckTree());
+  ASSERT_TRUE(RelationsHold(t.GetRootNode()));
+  if (t.GetRootNode()) {
+    ASSERT_EQ(t.GetRootNode()->GetSibling(), nullptr);
+  }
   ASSERT_EQ(t.GetCount(), static_cast<int>(ref.size()));
   ASSERT_EQ(t.IsEmpty(), ref.empty());
   std::vector<int> fwd;
