@@ -806,60 +806,116 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
 
 namespace {
 
-// Whether every end of one set is certainly farther than the accuracy from
-// every end of the other (all finite): then the sets have no end in common
-// either, and snapping them to each other changes nothing. The ends of the
-// second set binned by x in slabs about as many as the ends; each end of the
-// first looks at those level with it within twice the accuracy plus rounding.
-bool AreEndsApart(const std::vector<Arc>& a, const std::vector<Arc>& b, const Unit& accuracy) {
-  const double acc = std::fabs(accuracy.GetValue());
-  if (!std::isfinite(acc) || a.empty() || b.empty()) return false;
-  double lo = b.front().GetStart().m_X, hi = lo, size = 0;
-  for (const std::vector<Arc>* set : {&a, &b})
-    for (const Arc& e : *set) {
-      const Point& p = e.GetStart();
-      if (!IsFinite(p) || !IsFinite(e.GetEnd())) return false;
-      size = std::max(size, std::max(std::fabs(p.m_X), std::fabs(p.m_Y)));
-      if (set == &b) {
-        lo = std::min(lo, p.m_X);
-        hi = std::max(hi, p.m_X);
-      }
-    }
-  // Only closed chains: then the starts are all the ends.
-  for (const std::vector<Arc>* set : {&a, &b})
-    for (size_t i = 0; i < set->size(); ++i)
-      if ((*set)[i].GetEnd() != (*set)[i + 1 < set->size() ? i + 1 : 0].GetStart()) return false;
-  const double reach = 2 * acc + RoundingBound(4 * size);
-  const size_t slabs = b.size() + 1;
-  const double inverse = hi > lo ? static_cast<double>(slabs) / (hi - lo) : 0;
-  if (!std::isfinite(inverse)) return false;
-  auto slab = [&](double x) -> size_t {
-    const double t = (x - lo) * inverse;
+// The starts of a closed chain of arcs binned by x in about as many slabs as
+// there are arcs (counted, then filled): the arcs level with a point.
+class StartSlabs {
+public:
+  StartSlabs(const std::vector<Arc>& arcs, double lo, double hi) : m_Arcs(arcs), m_Lo(lo) {
+    m_Count = arcs.size() + 1;
+    m_Inverse = hi > lo ? static_cast<double>(m_Count) / (hi - lo) : 0;
+    m_First.assign(m_Count + 1, 0);
+    m_Items.resize(arcs.size());
+    for (const Arc& e : arcs) ++m_First[Slab(e.GetStart().m_X) + 1];
+    for (size_t c = 1; c <= m_Count; ++c) m_First[c] += m_First[c - 1];
+    std::vector<unsigned> fill(m_First.begin(), m_First.end() - 1);
+    for (size_t i = 0; i < arcs.size(); ++i) m_Items[fill[Slab(arcs[i].GetStart().m_X)]++] = static_cast<unsigned>(i);
+  }
+  bool IsUsable() const { return std::isfinite(m_Inverse); }
+  // Calls f(start) for the starts with x within reach of p's (and some more).
+  template <class F>
+  void ForEachNear(const Point& p, double reach, F&& f) const {
+    for (size_t c = Slab(p.m_X - reach), last = Slab(p.m_X + reach); c <= last; ++c)
+      for (unsigned k = m_First[c]; k < m_First[c + 1]; ++k) f(m_Arcs[m_Items[k]].GetStart());
+  }
+
+private:
+  // Never decreasing in x.
+  size_t Slab(double x) const {
+    const double t = (x - m_Lo) * m_Inverse;
     if (!(t >= 1)) return 0;
-    if (t >= static_cast<double>(slabs - 1)) return slabs - 1;
+    if (t >= static_cast<double>(m_Count - 1)) return m_Count - 1;
     return static_cast<size_t>(t);
+  }
+  const std::vector<Arc>& m_Arcs;
+  double m_Lo, m_Inverse = 0;
+  size_t m_Count = 1;
+  std::vector<unsigned> m_First, m_Items;
+};
+
+// The ends that two closed chains share, when those are all the ends of one
+// within the accuracy of the other's and no other end lies near a shared one
+// (all finite). Then the meeting points of the two sets are the shared ends
+// themselves, and snapping to them moves nothing. Ends within twice the
+// accuracy plus rounding count as near. Fails where that is not so.
+OptionalValue_T<std::vector<Point>> GetSharedEndsAlone(const std::vector<Arc>& a, const std::vector<Arc>& b,
+                                                       const Unit& accuracy) {
+  using Result = OptionalValue_T<std::vector<Point>>;
+  const double acc = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(acc) || a.empty() || b.empty()) return {};
+  double lo[2] = {a.front().GetStart().m_X, b.front().GetStart().m_X}, hi[2] = {lo[0], lo[1]}, size = 0;
+  const std::vector<Arc>* sets[2] = {&a, &b};
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<Arc>& set = *sets[s];
+    for (size_t i = 0; i < set.size(); ++i) {
+      const Point& p = set[i].GetStart();
+      if (!IsFinite(p)) return {};
+      // Only closed chains: then the starts are all the ends.
+      if (set[i].GetEnd() != set[i + 1 < set.size() ? i + 1 : 0].GetStart()) return {};
+      size = std::max(size, std::max(std::fabs(p.m_X), std::fabs(p.m_Y)));
+      lo[s] = std::min(lo[s], p.m_X);
+      hi[s] = std::max(hi[s], p.m_X);
+    }
+  }
+  // Far from overflow, so that a shared point is its own middle point.
+  if (!(size < 1e300)) return {};
+  const double reach = 2 * acc + RoundingBound(4 * size);
+  auto near = [reach](const Point& p, const Point& q) {
+    return std::fabs(q.m_X - p.m_X) <= reach && std::fabs(q.m_Y - p.m_Y) <= reach;
   };
-  // The starts of b by slab, counted, then filled.
-  std::vector<unsigned> first(slabs + 1, 0), items(b.size());
-  for (const Arc& e : b) ++first[slab(e.GetStart().m_X) + 1];
-  for (size_t c = 1; c <= slabs; ++c) first[c] += first[c - 1];
-  std::vector<unsigned> fill(first.begin(), first.end() - 1);
-  for (size_t i = 0; i < b.size(); ++i) items[fill[slab(b[i].GetStart().m_X)]++] = static_cast<unsigned>(i);
+  const StartSlabs in_b(b, lo[1], hi[1]);
+  if (!in_b.IsUsable()) return {};
+  std::vector<Point> shared;
+  bool clean = true;
   for (const Arc& e : a) {
     const Point& p = e.GetStart();
-    for (size_t c = slab(p.m_X - reach), last = slab(p.m_X + reach); c <= last; ++c)
-      for (unsigned k = first[c]; k < first[c + 1]; ++k) {
-        const Point& q = b[items[k]].GetStart();
-        if (std::fabs(q.m_X - p.m_X) <= reach && std::fabs(q.m_Y - p.m_Y) <= reach) return false;
-      }
+    in_b.ForEachNear(p, reach, [&](const Point& q) {
+      if (!near(p, q)) return;
+      if (q != p) clean = false;
+      else if (shared.empty() || shared.back() != p) shared.push_back(p);
+    });
+    if (!clean) return {};
   }
-  return true;
+  if (shared.empty()) return Result(true, shared);
+  std::sort(shared.begin(), shared.end());
+  shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
+  // No other end of either set near a shared one.
+  const StartSlabs in_a(a, lo[0], hi[0]);
+  if (!in_a.IsUsable()) return {};
+  for (const Point& p : shared) {
+    auto alone = [&](const Point& q) {
+      if (q != p && near(p, q)) clean = false;
+    };
+    in_a.ForEachNear(p, reach, alone);
+    in_b.ForEachNear(p, reach, alone);
+    if (!clean) return {};
+  }
+  return Result(true, shared);
 }
 
 // SnapArcSetsMutually_G keeping the arcs' exact boxes, when given, in step.
 void SnapArcSetsMutuallyBoxed(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed,
                               std::vector<Box>* boxes_a, std::vector<Box>* boxes_b) {
-  if (AreEndsApart(a, b, accuracy)) return;
+  // Mostly the sets share some ends (where they were cut) and have no other
+  // ends near each other: only the arcs between shared ends can snap.
+  const OptionalValue_T<std::vector<Point>> shared = GetSharedEndsAlone(a, b, accuracy);
+  if (shared.m_Success) {
+    if (shared.m_Value.empty()) return;
+    auto is_shared = [&shared](const Point& p) {
+      return std::binary_search(shared.m_Value.begin(), shared.m_Value.end(), p);
+    };
+    SnapArcsToArcsInPlace(a, b, is_shared, is_shared, accuracy, changed, boxes_a);
+    return;
+  }
   std::optional<EndSet> ends_a(std::in_place, a), ends_b(std::in_place, b);
   OptionalValue_T<std::vector<Point>> meeting = GetCoincidentEnds(*ends_a, *ends_b, accuracy);
   if (!meeting.m_Success)
