@@ -64,7 +64,7 @@ namespace {
 // or next to the other boundary need the full winding count.
 IntersectionType RelationAlong(const PolygonProbeIndex& other, const Point& p, const Unit& accuracy,
                                IntersectionType carried) {
-  if (!other.GetPolygon().GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
+  if (!other.IsInGrownBox(p, accuracy)) return k_NoIntersection;
   if (other.IsPointOnContour(p, accuracy)) return k_Intersecting;
   if (carried == k_NoIntersection || carried == k_OtherInsideThis) return carried;
   return other.GetRelationOffContour(p, accuracy);
