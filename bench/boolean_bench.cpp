@@ -7,7 +7,10 @@
 //    edge the exact arc through our start, midpoint and end), and
 //  - Clipper 1 on the same polygons discretised at chord error e (once,
 //    before timing), on its integer grid of 1e-6.
-// Every result's area or size is used. Each side runs its operation once
+// Every result is used the same way inside the timed loop: each side counts
+// its pieces (outlines and holes; Clipper's paths). The areas shown are taken
+// once after timing, from the last result, so that no side pays inside the
+// loop for a computation the others skip. Each side runs its operation once
 // before timing, so that no side's first repetition also pays for the
 // process's first large allocations.
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
@@ -97,15 +100,14 @@ ClipperLib::Path Discretized(const Polygon& pg) {
 void BM_Ours(benchmark::State& state, bool unite) {
   const Operands o = MakeOperands(static_cast<int>(state.range(0)));
   auto run = [&] { return unite ? o.a.Unite(o.b, k_Tolerance) : o.a.Intersect(o.b, k_Tolerance); };
-  double area = run().GetArea().GetValue();
+  geom::PolygonWithHolesCollection last = run();
   size_t pieces = 0;
   for (auto _ : state) {
-    const geom::PolygonWithHolesCollection r = run();
-    area = r.GetArea().GetValue();
-    pieces = r.size() + static_cast<size_t>(r.GetHoleCount());
-    benchmark::DoNotOptimize(area);
+    last = run();
+    pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+    benchmark::DoNotOptimize(pieces);
   }
-  state.counters["area"] = area;
+  state.counters["area"] = last.GetArea().GetValue();
   state.counters["pieces"] = static_cast<double>(pieces);
 }
 
@@ -140,15 +142,17 @@ void BM_Clipper(benchmark::State& state, bool unite) {
     ClipperLib::Paths out;
     clipper.Execute(unite ? ClipperLib::ctUnion : ClipperLib::ctIntersection, out, ClipperLib::pftNonZero,
                     ClipperLib::pftNonZero);
-    double sum = 0;
-    for (const ClipperLib::Path& p : out) sum += ClipperLib::Area(p);
-    return sum;
+    return out;
   };
-  double area = run();
+  ClipperLib::Paths last = run();
+  size_t pieces = 0;
   for (auto _ : state) {
-    area = run();
-    benchmark::DoNotOptimize(area);
+    last = run();
+    pieces = last.size();
+    benchmark::DoNotOptimize(pieces);
   }
+  double area = 0;
+  for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
   state.counters["area"] = area / (k_Scale * k_Scale);
   state.counters["vertices"] = static_cast<double>(a.size() + b.size());
 }

@@ -12,6 +12,15 @@ Box Arc::GetBBox() const {
   if (IsSegment(k_NullUnit)) return m_Chord.GetBBox();
   const Point& s = GetStart();
   const Point& e = GetEnd();
+  // Most arcs of a contour hold no leftmost, rightmost, top or bottom point of
+  // their circle: the tangent turns from the chord by 2 atan(2|h| / chord) <=
+  // 4|h| / chord either way, less than the chord's angle from the nearest axis,
+  // which is at least min(|dx|, |dy|) / chord. Their ends then lie in one
+  // quadrant around the centre, far from its borders, and the box is the
+  // chord's (as below), found without the circle. Nearly flat arcs, whose
+  // centre is far off, go the long way.
+  const double dx = std::fabs(e.m_X - s.m_X), dy = std::fabs(e.m_Y - s.m_Y), h = m_Height.GetAbs().GetValue();
+  if ((dx < dy ? dx : dy) > 4 * h + 1e-6 * (dx + dy) && h > 1e-12 * (dx + dy)) return m_Chord.GetBBox();
   if (s != e && !IsBig() && (s.m_Y == e.m_Y || s.m_X == e.m_X)) return m_Chord.GetBBox().GetUnion(GetMidPoint());
   const Circumference circle = GetCircumference();
   if (s == e) return circle.GetBBox();

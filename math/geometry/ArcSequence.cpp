@@ -158,7 +158,8 @@ bool NewestJointHolds(const std::vector<Arc>& out) {
 
 OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accuracy) {
   QUO_ASSERT(a1.GetEnd() == a2.GetStart());
-  const Unit bound = accuracy + accuracy.GetEpsilon();
+  // The distance bound of the final checks, which most pairs never reach.
+  auto bound = [&accuracy] { return accuracy + accuracy.GetEpsilon(); };
   Segment c1, c2;
   const bool straight1 = a1.IsSegment(accuracy, &c1);
   const bool straight2 = a2.IsSegment(accuracy, &c2);
@@ -180,7 +181,7 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
     const Unit d = circle.GetRadius() * 2.0;
     const Azimuth to_center = start == circle.GetCenter() ? k_Azimuth_0 : (circle.GetCenter() - start).GetAzimuth();
     const Arc candidate(Segment(start, start), c.GetOrientation() == k_CCW ? -d : d, to_center);
-    if (candidate.GetDistanceTo(o.GetMidPoint(), bound) < accuracy) return candidate;
+    if (candidate.GetDistanceTo(o.GetMidPoint(), bound()) < accuracy) return candidate;
     return {};
   }
   if (IsTiny(a1, accuracy)) return Arc(Segment(start, end), a2.GetHeight());
@@ -193,8 +194,9 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
   else
     candidate = Arc(start, joint, end);
   QUO_ASSERT(candidate.GetHeight().GetAbs() < k_InfiniteUnit);
-  if (candidate.GetDistanceTo(a1.GetMidPoint(), bound) < accuracy &&
-      candidate.GetDistanceTo(a2.GetMidPoint(), bound) < accuracy)
+  const Unit distance_bound = bound();
+  if (candidate.GetDistanceTo(a1.GetMidPoint(), distance_bound) < accuracy &&
+      candidate.GetDistanceTo(a2.GetMidPoint(), distance_bound) < accuracy)
     return candidate;
   return {};
 }

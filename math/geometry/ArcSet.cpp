@@ -503,9 +503,21 @@ void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& p
   const Unit reach = accuracy.GetAbs() * 2.0;
   std::vector<size_t> ids;
   std::vector<Point> near;
+  // In a chain an arc starts where the one before ended: the answer for
+  // that point is kept for the next arc.
+  Point last_end;
+  bool last_end_far = false, last_known = false;
   for (size_t k = 0; k < arcs.size(); ++k) {
     Arc& a = arcs[k];
-    if (IsFarInX(index, a.GetStart(), reach.GetValue()) && IsFarInX(index, a.GetEnd(), reach.GetValue())) continue;
+    const bool start_far = last_known && a.GetStart() == last_end ? last_end_far
+                                                                   : IsFarInX(index, a.GetStart(), reach.GetValue());
+    last_known = false;
+    if (start_far) {
+      last_end = a.GetEnd();
+      last_end_far = IsFarInX(index, last_end, reach.GetValue());
+      last_known = true;
+      if (last_end_far) continue;
+    }
     // Only points near an end can take it; the others are left out of the
     // search, which does not change its answer.
     const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
@@ -794,9 +806,116 @@ std::vector<Arc> SnapArcSetToArcSet_G(const std::vector<Arc>& a, const std::vect
 
 namespace {
 
+// The starts of a closed chain of arcs binned by x in about as many slabs as
+// there are arcs (counted, then filled): the arcs level with a point.
+class StartSlabs {
+public:
+  StartSlabs(const std::vector<Arc>& arcs, double lo, double hi) : m_Arcs(arcs), m_Lo(lo) {
+    m_Count = arcs.size() + 1;
+    m_Inverse = hi > lo ? static_cast<double>(m_Count) / (hi - lo) : 0;
+    m_First.assign(m_Count + 1, 0);
+    m_Items.resize(arcs.size());
+    for (const Arc& e : arcs) ++m_First[Slab(e.GetStart().m_X) + 1];
+    for (size_t c = 1; c <= m_Count; ++c) m_First[c] += m_First[c - 1];
+    std::vector<unsigned> fill(m_First.begin(), m_First.end() - 1);
+    for (size_t i = 0; i < arcs.size(); ++i) m_Items[fill[Slab(arcs[i].GetStart().m_X)]++] = static_cast<unsigned>(i);
+  }
+  bool IsUsable() const { return std::isfinite(m_Inverse); }
+  // Calls f(start) for the starts with x within reach of p's (and some more).
+  template <class F>
+  void ForEachNear(const Point& p, double reach, F&& f) const {
+    for (size_t c = Slab(p.m_X - reach), last = Slab(p.m_X + reach); c <= last; ++c)
+      for (unsigned k = m_First[c]; k < m_First[c + 1]; ++k) f(m_Arcs[m_Items[k]].GetStart());
+  }
+
+private:
+  // Never decreasing in x.
+  size_t Slab(double x) const {
+    const double t = (x - m_Lo) * m_Inverse;
+    if (!(t >= 1)) return 0;
+    if (t >= static_cast<double>(m_Count - 1)) return m_Count - 1;
+    return static_cast<size_t>(t);
+  }
+  const std::vector<Arc>& m_Arcs;
+  double m_Lo, m_Inverse = 0;
+  size_t m_Count = 1;
+  std::vector<unsigned> m_First, m_Items;
+};
+
+// The ends that two closed chains share, when those are all the ends of one
+// within the accuracy of the other's and no other end lies near a shared one
+// (all finite). Then the meeting points of the two sets are the shared ends
+// themselves, and snapping to them moves nothing. Ends within twice the
+// accuracy plus rounding count as near. Fails where that is not so.
+OptionalValue_T<std::vector<Point>> GetSharedEndsAlone(const std::vector<Arc>& a, const std::vector<Arc>& b,
+                                                       const Unit& accuracy) {
+  using Result = OptionalValue_T<std::vector<Point>>;
+  const double acc = std::fabs(accuracy.GetValue());
+  if (!std::isfinite(acc) || a.empty() || b.empty()) return {};
+  double lo[2] = {a.front().GetStart().m_X, b.front().GetStart().m_X}, hi[2] = {lo[0], lo[1]}, size = 0;
+  const std::vector<Arc>* sets[2] = {&a, &b};
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<Arc>& set = *sets[s];
+    for (size_t i = 0; i < set.size(); ++i) {
+      const Point& p = set[i].GetStart();
+      if (!IsFinite(p)) return {};
+      // Only closed chains: then the starts are all the ends.
+      if (set[i].GetEnd() != set[i + 1 < set.size() ? i + 1 : 0].GetStart()) return {};
+      size = std::max(size, std::max(std::fabs(p.m_X), std::fabs(p.m_Y)));
+      lo[s] = std::min(lo[s], p.m_X);
+      hi[s] = std::max(hi[s], p.m_X);
+    }
+  }
+  // Far from overflow, so that a shared point is its own middle point.
+  if (!(size < 1e300)) return {};
+  const double reach = 2 * acc + RoundingBound(4 * size);
+  auto near = [reach](const Point& p, const Point& q) {
+    return std::fabs(q.m_X - p.m_X) <= reach && std::fabs(q.m_Y - p.m_Y) <= reach;
+  };
+  const StartSlabs in_b(b, lo[1], hi[1]);
+  if (!in_b.IsUsable()) return {};
+  std::vector<Point> shared;
+  bool clean = true;
+  for (const Arc& e : a) {
+    const Point& p = e.GetStart();
+    in_b.ForEachNear(p, reach, [&](const Point& q) {
+      if (!near(p, q)) return;
+      if (q != p) clean = false;
+      else if (shared.empty() || shared.back() != p) shared.push_back(p);
+    });
+    if (!clean) return {};
+  }
+  if (shared.empty()) return Result(true, shared);
+  std::sort(shared.begin(), shared.end());
+  shared.erase(std::unique(shared.begin(), shared.end()), shared.end());
+  // No other end of either set near a shared one.
+  const StartSlabs in_a(a, lo[0], hi[0]);
+  if (!in_a.IsUsable()) return {};
+  for (const Point& p : shared) {
+    auto alone = [&](const Point& q) {
+      if (q != p && near(p, q)) clean = false;
+    };
+    in_a.ForEachNear(p, reach, alone);
+    in_b.ForEachNear(p, reach, alone);
+    if (!clean) return {};
+  }
+  return Result(true, shared);
+}
+
 // SnapArcSetsMutually_G keeping the arcs' exact boxes, when given, in step.
 void SnapArcSetsMutuallyBoxed(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& accuracy, bool* changed,
                               std::vector<Box>* boxes_a, std::vector<Box>* boxes_b) {
+  // Mostly the sets share some ends (where they were cut) and have no other
+  // ends near each other: only the arcs between shared ends can snap.
+  const OptionalValue_T<std::vector<Point>> shared = GetSharedEndsAlone(a, b, accuracy);
+  if (shared.m_Success) {
+    if (shared.m_Value.empty()) return;
+    auto is_shared = [&shared](const Point& p) {
+      return std::binary_search(shared.m_Value.begin(), shared.m_Value.end(), p);
+    };
+    SnapArcsToArcsInPlace(a, b, is_shared, is_shared, accuracy, changed, boxes_a);
+    return;
+  }
   std::optional<EndSet> ends_a(std::in_place, a), ends_b(std::in_place, b);
   OptionalValue_T<std::vector<Point>> meeting = GetCoincidentEnds(*ends_a, *ends_b, accuracy);
   if (!meeting.m_Success)

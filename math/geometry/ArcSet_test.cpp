@@ -318,6 +318,70 @@ TEST(ArcSet, IndexedFormsMatchThePlainForms) {
   }
 }
 
+// Two closed contours, a vertex of the second moved next to one of the first:
+// snapping and splitting give the plain forms' results whether the vertices
+// coincide, lie within the accuracy, just outside it or far apart.
+TEST(ArcSet, ClosedContoursWithNearVerticesMatchThePlainForms) {
+  std::mt19937 rng(515);
+  const double acc = 1e-6;
+  for (double offset : {0.0, 0.5 * acc, 0.99 * acc, 1.5 * acc, 2.5 * acc, 1e-3}) {
+    SCOPED_TRACE(offset);
+    const std::vector<Arc> a = RandomContour(rng, kO, 1.0, 12);
+    std::vector<Arc> b = RandomContour(rng, Point(0.3, 0.2), 1.0, 10);
+    const Point v = a[5].GetStart() + Vector(offset * 0.6, offset * 0.8);
+    b[3] = Arc(Segment(b[3].GetStart(), v), b[3].GetHeight());
+    b[4] = Arc(Segment(v, b[4].GetEnd()), b[4].GetHeight());
+    ASSERT_TRUE(IsPolyArcSequence_G(b, k_Closed));
+    std::vector<Arc> a1 = a, b1 = b, a2 = a, b2 = b;
+    bool changed = false;
+    SnapArcSetsMutually_G(a1, b1, acc, &changed);
+    plain::SnapMutually(a2, b2, acc);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(b1, b2);
+    EXPECT_EQ(changed, offset > 0 && offset < acc);
+    a1 = a, b1 = b, a2 = a, b2 = b;
+    SplitArcSetsMutually_G(a1, b1, acc);
+    plain::SplitMutually(a2, b2, acc);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(b1, b2);
+  }
+}
+
+// Sets that share ends: along a common edge whose heights differ by less
+// than the accuracy (or by more), and with another end crowding a shared one.
+TEST(ArcSet, SetsSharingEndsMatchThePlainForms) {
+  std::mt19937 rng(616);
+  const double acc = 1e-6;
+  struct Case {
+    double height_change;  // of the common edge, in accuracies
+    double crowd;          // distance of an extra vertex from a shared end, 0 for none
+  };
+  for (const Case c : {Case{0.3, 0}, Case{0, 0}, Case{3, 0}, Case{0.3, 1.5 * acc}, Case{0.3, 1e-3}}) {
+    SCOPED_TRACE(testing::Message() << c.height_change << " " << c.crowd);
+    const std::vector<Arc> a = RandomContour(rng, kO, 1.0, 12);
+    const Point p = a[7].GetEnd(), q = a[7].GetStart(), r(2, 2);
+    std::vector<Arc> b = {Arc(Segment(p, q), -a[7].GetHeight() + c.height_change * acc), Arc(q, r), Arc(r, p)};
+    if (c.crowd > 0) {
+      // A vertex of b next to the shared end q.
+      const Point s = q + Vector(c.crowd, 0);
+      b = {b[0], Arc(q, s), Arc(s, r), b[2]};
+    }
+    ASSERT_TRUE(IsPolyArcSequence_G(b, k_Closed));
+    std::vector<Arc> a1 = a, b1 = b, a2 = a, b2 = b;
+    bool changed = false;
+    SnapArcSetsMutually_G(a1, b1, acc, &changed);
+    plain::SnapMutually(a2, b2, acc);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(b1, b2);
+    EXPECT_EQ(changed, c.height_change > 0 && c.height_change < 1);
+    a1 = a, b1 = b, a2 = a, b2 = b;
+    SplitArcSetsMutually_G(a1, b1, acc);
+    plain::SplitMutually(a2, b2, acc);
+    EXPECT_EQ(a1, a2);
+    EXPECT_EQ(b1, b2);
+  }
+}
+
 TEST(ArcSet, PointsNearArcs) {
   std::mt19937 rng(31);
   std::uniform_real_distribution<double> turn(0, 2 * k_Pi);

@@ -245,6 +245,39 @@ TEST(Arc, ExactBoxAgainstDenseSampling) {
   EXPECT_GT(big, 20);
 }
 
+// Arcs that stop short of, or reach just past, the top, bottom, leftmost or
+// rightmost point of their circle: the box reaches the extreme exactly when
+// the arc holds it, and is the chord's box otherwise.
+TEST(Arc, BoxOfArcsNearAnExtreme) {
+  const Point center(0.3, -0.2);
+  const double r = 2;
+  for (int extreme = 0; extreme < 4; ++extreme)
+    for (double past : {-2.0, -0.1, -1e-3, 0.0, 1e-3, 0.1, 2.0})  // degrees beyond the extreme
+      for (double sweep : {0.5, 5.0, 30.0})
+        for (int dir : {k_CCW, k_CW}) {
+          SCOPED_TRACE(testing::Message() << extreme << " " << past << " " << sweep << " " << dir);
+          const double a1 = (extreme * 90 + past - sweep) * kDeg, a2 = (extreme * 90 + past) * kDeg;
+          const Arc arc = dir == k_CCW
+                              ? Arc(Circumference(center, r), Azimuth(k_Radians, a1), Azimuth(k_Radians, a2), k_CCW)
+                              : Arc(Circumference(center, r), Azimuth(k_Radians, a2), Azimuth(k_Radians, a1), k_CW);
+          const int n = 20000;
+          Box sampled;
+          for (int i = 0; i <= n; ++i) {
+            const double t = a1 + (a2 - a1) * i / n;
+            sampled.Unite(Point(center.m_X + r * std::cos(t), center.m_Y + r * std::sin(t)));
+          }
+          const Box box = arc.GetBBox();
+          const double miss = r * (1 - std::cos((a2 - a1) / n / 2)) + 1e-12;
+          EXPECT_TRUE(box.GetExpanded(1e-12).Contains(sampled.GetCorner(1)));
+          EXPECT_TRUE(box.GetExpanded(1e-12).Contains(sampled.GetCorner(3)));
+          EXPECT_TRUE(sampled.GetExpanded(miss).Contains(box.GetCorner(1)));
+          EXPECT_TRUE(sampled.GetExpanded(miss).Contains(box.GetCorner(3)));
+          if (past < 0 || past > sweep) {
+            EXPECT_EQ(box, arc.GetStartEndSegment().GetBBox());
+          }
+        }
+}
+
 TEST(Arc, BoxEdgeCases) {
   const Segment chord(Point(1, 0), Point(0, 1));
   EXPECT_EQ(Arc(chord, k_CCW, Point(0, 0)).GetBBox(), Box(0, 0, 1, 1));

@@ -64,10 +64,33 @@ namespace {
 // or next to the other boundary need the full winding count.
 IntersectionType RelationAlong(const PolygonProbeIndex& other, const Point& p, const Unit& accuracy,
                                IntersectionType carried) {
-  if (!other.GetPolygon().GetBBox().GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
+  if (!other.IsInGrownBox(p, accuracy)) return k_NoIntersection;
   if (other.IsPointOnContour(p, accuracy)) return k_Intersecting;
   if (carried == k_NoIntersection || carried == k_OtherInsideThis) return carried;
   return other.GetRelationOffContour(p, accuracy);
+}
+
+// The orientation of a closed loop whose area is certainly larger than the
+// threshold, found from the polygon of its chords: each arc adds or takes
+// away a slice of at most max(chord, 2 |height|) |height| (a slice lies in a
+// band as high as the arc and as wide as the chord or the circle);
+// k_Unsettled where that does not settle it.
+constexpr int k_Unsettled = -1;
+int GetClearOrientation(const PolyArc& loop, const Area& threshold) {
+  double twice = 0, magnitude = 0, slices = 0;
+  for (const Arc& e : loop.GetEdges()) {
+    const Point& s = e.GetStart();
+    const Point& t = e.GetEnd();
+    twice += s.m_X * t.m_Y - t.m_X * s.m_Y;
+    magnitude += std::fabs(s.m_X * t.m_Y) + std::fabs(t.m_X * s.m_Y);
+    const double h = std::fabs(e.GetHeight().GetValue());
+    slices += std::max(std::fabs(t.m_X - s.m_X) + std::fabs(t.m_Y - s.m_Y), 2 * h) * h;
+  }
+  if (!std::isfinite(twice) || !std::isfinite(magnitude) || !std::isfinite(slices)) return k_Unsettled;
+  // Far above any rounding of the sums here and of the exact area.
+  const double margin = (magnitude + slices) * 1e-9 + 1e-290;
+  if (!(std::fabs(twice) / 2 - slices - margin > threshold.GetValue())) return k_Unsettled;
+  return twice > 0 ? k_CCW : k_CW;
 }
 
 }  // namespace
@@ -444,10 +467,15 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   PolygonWithHolesCollection ret;
   std::vector<Polygon> holes, flats;
   for (const PolyArc& loop : loops) {
-    const Area area = loop.GetSignedArea();
-    if ((area < k_Area_0 ? -area : area) < threshold) continue;
-    // PolyArc::GetOrientation from the area already at hand.
-    const int orientation = area > k_Area_0 ? k_CCW : area < k_Area_0 ? k_CW : 2;
+    // Most loops are far larger than the threshold; their orientation shows
+    // without the exact area.
+    int orientation = GetClearOrientation(loop, threshold);
+    if (orientation == k_Unsettled) {
+      const Area area = loop.GetSignedArea();
+      if ((area < k_Area_0 ? -area : area) < threshold) continue;
+      // PolyArc::GetOrientation from the area already at hand.
+      orientation = area > k_Area_0 ? k_CCW : area < k_Area_0 ? k_CW : 2;
+    }
     try {
       if (orientation == k_CCW) ret.AddPolygonWithHoles(PolygonWithHoles(Polygon(loop, false), PolygonCollection()));
       else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));

@@ -206,6 +206,22 @@ TEST(PolyArcIntersectionGraph, WalksThroughATouchingVertexAreCutIntoSimpleLoops)
   EXPECT_EQ(g.SplitAtRepeatedVertices(foreign), std::vector<std::vector<Arc>>{foreign});
 }
 
+// A deep cap below a clockwise triangle of chords: the loop runs counter-
+// clockwise although its chords turn the other way, and keeps that in a result.
+TEST(PolyArcIntersectionGraph, LoopsWhoseChordsTurnTheOtherWayKeepTheirOrientation) {
+  const Point a(0, 0), b(2, 0), c(1, -0.2);
+  const Polygon cap(std::vector<Arc>{Arc(a, Point(1, -3), b), Arc(b, c), Arc(c, a)}, true);
+  ASSERT_GT(cap.GetPolyArc().GetSignedArea().GetValue(), 0);
+  const Polygon square = Rect(0.45, -0.15, 0.55, -0.05);
+  PolyArcIntersectionGraph g(cap, square, kAcc);
+  const PolygonWithHolesCollection u = g.Extract(k_Union);
+  const PolygonWithHolesCollection i = g.Extract(k_Intersection);
+  EXPECT_EQ(u.size(), 1u);
+  EXPECT_EQ(u.GetHoleCount(), 0);
+  ExpectWellFormed(u);
+  EXPECT_NEAR(Area(u) + Area(i), cap.GetArea().GetValue() + 0.01, 1e-9);
+}
+
 TEST(PolyArcIntersectionGraph, SliverBelowTheAccuracySquaredIsDropped) {
   // Nearly coinciding tops leave a sliver of area 1e-13 between them.
   const Polygon a = Rect(0, 0, 1, 1);

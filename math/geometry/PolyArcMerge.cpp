@@ -7,15 +7,13 @@ namespace geom {
 
 bool CanMergeConsecutiveArcs_G(const PolyArc& contour, const Unit& accuracy) {
   if (contour.size() < 2) return false;
-  PolyArc::EdgeIterator e = contour.GetEdgesBegin(0, k_BigBox);
-  const PolyArc::EdgeIterator end = contour.GetEdgesEnd();
-  const Arc first = *e;
-  Arc previous = first;
-  for (++e; e != end; ++e) {
-    if (MergeArcs_G(previous, *e, accuracy).m_Success) return true;
-    previous = *e;
+  // The edges copied out in one in-order walk cost less than a step of the
+  // shared edge iterator each.
+  const std::vector<Arc> edges = contour.GetEdges();
+  for (size_t k = 1; k < edges.size(); ++k) {
+    if (MergeArcs_G(edges[k - 1], edges[k], accuracy).m_Success) return true;
   }
-  return contour.GetOpenClosed() == k_Closed && MergeArcs_G(previous, first, accuracy).m_Success;
+  return contour.GetOpenClosed() == k_Closed && MergeArcs_G(edges.back(), edges.front(), accuracy).m_Success;
 }
 
 OptionalValue_T<PolyArc> PolyArc::GetMergedArcs(const Unit& accuracy) const {

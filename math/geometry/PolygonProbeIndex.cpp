@@ -38,7 +38,8 @@ Bounds Union(const Bounds& a, const Bounds& b) {
 
 PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, std::vector<Arc> edges, const std::vector<Box>& boxes,
                                      const Unit& accuracy)
-    : m_Polygon(polygon), m_Edges(std::move(edges)), m_Accuracy(accuracy) {
+    : m_Polygon(polygon), m_Edges(std::move(edges)), m_Accuracy(accuracy),
+      m_GrownBox(polygon.GetBBox().GetExpanded(accuracy)) {
   const double a = accuracy.GetValue();
   if (polygon.empty() || m_Edges.empty() || boxes.size() != m_Edges.size() ||
       static_cast<size_t>(polygon.GetPolyArc().size()) != m_Edges.size() || !(a >= 0) || !std::isfinite(a) ||

@@ -31,6 +31,10 @@ public:
                     const Unit& accuracy);
 
   const Polygon& GetPolygon() const { return m_Polygon; }
+  // Whether the polygon's box grown by the accuracy holds the point.
+  bool IsInGrownBox(const Point& p, const Unit& accuracy) const {
+    return (accuracy == m_Accuracy ? m_GrownBox : m_Polygon.GetBBox().GetExpanded(accuracy)).Contains(p);
+  }
   // PolyArc::IsPointOnContour of the polygon's contour.
   bool IsPointOnContour(const Point& p, const Unit& accuracy) const;
   // PolyArc::GetQuadrantCount of the polygon's contour.
@@ -58,6 +62,7 @@ private:
   std::vector<box_grid::Bounds> m_Grown;   // exact, grown by the reach of a question
   box_grid::BoxGrid m_Grid;
   Unit m_Accuracy;
+  Box m_GrownBox;  // the polygon's box grown by m_Accuracy
   bool m_Built = false;
 };
 
