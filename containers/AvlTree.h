@@ -326,6 +326,9 @@ public:
     AvlNode* best = nullptr;
     while (n) {
       if (less(static_cast<NodeT*>(n)->m_Data, key)) {
+        // A removal that shrinks the right side rotates here when the left
+        // side is taller, and the rotation reads the left child.
+        if (n->GetBalance() < 0) __builtin_prefetch(n->GetLeft());
         n = n->GetRight();
       } else {
         best = n;
