@@ -16,7 +16,7 @@ AvlNode* AvlNode::_getRoot() {
 std::int32_t AvlNode::GetIndex() const {
   std::int32_t index = CountOf(GetLeft());
   const AvlNode* n = this;
-  for (const AvlNode* p = n->GetParent(); p; n = p, p = p->GetParent()) {
+  for (const AvlNode* p = n->GetParentLink(); p; n = p, p = p->GetParentLink()) {
     // Coming up from the right passes the parent and its left subtree, which
     // is the parent's whole subtree but ours; that needs no look at the
     // sibling and no branch on the side.
@@ -263,19 +263,30 @@ bool AvlNode::Rebalance(AvlNode** slot) {
   }
 }
 
+// The rotations relink only the nodes that move. A subtree that keeps its
+// parent and side is neither read nor written: its count follows from its
+// parent's and its sibling's, and its links still hold. On an insertion or
+// removal path those subtrees are the ones no search has touched.
+
 bool AvlNode::RepairRightHeavy(AvlNode** slot) {
   AvlNode* root = *slot;
   if (!QUO_ASSERT_TEXT(root && root->GetBalance() == 2, "root && root->m_Balance == +2")) return false;
-  AvlNode* right = root->GetRight();
+  AvlNode* right = root->m_Right;
   if (!QUO_ASSERT(right)) return false;
   AvlNode* left = root->GetLeft();
+  const std::int32_t total = root->GetSubTreeNodesCount();
+  const std::int32_t left_count = total - 1 - right->GetSubTreeNodesCount();
   const int rb = right->GetBalance();
   if (rb != -1) {
     // Single left rotation: the right child becomes the subtree root.
     AvlNode* rl = right->GetLeft();
-    AvlNode* rr = right->GetRight();
-    root->SetChildren(left, rl);
-    right->SetChildren(root, rr);
+    AvlNode* rr = right->m_Right;
+    root->SetLinks(left, rl);
+    Hang(rl, root, false);
+    root->SetCountAndFlag(1 + left_count + CountOf(rl));
+    right->SetLinks(root, rr);
+    Hang(root, right, true);
+    right->SetCountAndFlag(total);
     right->SetBalance(rb - 1);
     root->SetBalance(1 - rb);
     *slot = right;
@@ -284,11 +295,19 @@ bool AvlNode::RepairRightHeavy(AvlNode** slot) {
   // Double rotation through the right child's left child.
   AvlNode* g = right->GetLeft();
   AvlNode* gl = g->GetLeft();
-  AvlNode* gr = g->GetRight();
-  AvlNode* rr = right->GetRight();
-  root->SetChildren(left, gl);
-  right->SetChildren(gr, rr);
-  g->SetChildren(root, right);
+  AvlNode* gr = g->m_Right;
+  AvlNode* rr = right->m_Right;
+  const std::int32_t rr_count = right->GetSubTreeNodesCount() - 1 - g->GetSubTreeNodesCount();
+  root->SetLinks(left, gl);
+  Hang(gl, root, false);
+  root->SetCountAndFlag(1 + left_count + CountOf(gl));
+  right->SetLinks(gr, rr);
+  Hang(gr, right, true);
+  right->SetCountAndFlag(1 + CountOf(gr) + rr_count);
+  g->SetLinks(root, right);
+  Hang(root, g, true);
+  Hang(right, g, false);
+  g->SetCountAndFlag(total);
   const int gb = g->GetBalance();
   if (gb <= 0) {
     root->SetBalance(0);
@@ -307,27 +326,41 @@ bool AvlNode::RepairLeftHeavy(AvlNode** slot) {
   if (!QUO_ASSERT_TEXT(root && root->GetBalance() == -2, "root && root->m_Balance == -2")) return false;
   AvlNode* left = root->GetLeft();
   if (!QUO_ASSERT(left)) return false;
-  AvlNode* right = root->GetRight();
+  AvlNode* right = root->m_Right;
+  const std::int32_t total = root->GetSubTreeNodesCount();
+  const std::int32_t right_count = total - 1 - left->GetSubTreeNodesCount();
   const int lb = left->GetBalance();
   if (lb != 1) {
     // Single right rotation: the left child becomes the subtree root.
     AvlNode* ll = left->GetLeft();
-    AvlNode* lr = left->GetRight();
-    root->SetChildren(lr, right);
-    left->SetChildren(ll, root);
+    AvlNode* lr = left->m_Right;
+    root->SetLinks(lr, right);
+    Hang(lr, root, true);
+    root->SetCountAndFlag(1 + CountOf(lr) + right_count);
+    left->SetLinks(ll, root);
+    Hang(root, left, false);
+    left->SetCountAndFlag(total);
     left->SetBalance(lb + 1);
     root->SetBalance(-1 - lb);
     *slot = left;
     return lb != 0;
   }
   // Double rotation through the left child's right child.
-  AvlNode* g = left->GetRight();
+  AvlNode* g = left->m_Right;
   AvlNode* gl = g->GetLeft();
-  AvlNode* gr = g->GetRight();
+  AvlNode* gr = g->m_Right;
   AvlNode* ll = left->GetLeft();
-  left->SetChildren(ll, gl);
-  root->SetChildren(gr, right);
-  g->SetChildren(left, root);
+  const std::int32_t ll_count = left->GetSubTreeNodesCount() - 1 - g->GetSubTreeNodesCount();
+  left->SetLinks(ll, gl);
+  Hang(gl, left, false);
+  left->SetCountAndFlag(1 + ll_count + CountOf(gl));
+  root->SetLinks(gr, right);
+  Hang(gr, root, true);
+  root->SetCountAndFlag(1 + CountOf(gr) + right_count);
+  g->SetLinks(left, root);
+  Hang(left, g, true);
+  Hang(root, g, false);
+  g->SetCountAndFlag(total);
   const int gb = g->GetBalance();
   if (gb >= 0) {
     root->SetBalance(0);
@@ -357,7 +390,7 @@ Hook HookUnder(AvlNode* n, AvlNode* p) {
   return Hook{p, n->IsLeft()};
 }
 
-Hook HookOf(AvlNode* n) { return HookUnder(n, n->GetParent()); }
+Hook HookOf(AvlNode* n) { return HookUnder(n, n->GetParentLink()); }
 
 // Adds delta to the count of every node of a recorded ancestor list (nearest
 // first, ending in null); returns the last one, the root.
@@ -374,7 +407,7 @@ AvlNode* AddToCountsAlong(AvlNode* const* path, std::int32_t delta) {
 AvlNode* AddToCountsToRoot(AvlNode* n, std::int32_t delta) {
   for (;;) {
     n->AddToCountAndFlag(delta);
-    AvlNode* p = n->GetParent();
+    AvlNode* p = n->GetParentLink();
     if (!p) return n;
     n = p;
   }
@@ -430,7 +463,7 @@ AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed,
       if (cur != original) {
         parent->ReplaceSide(hook.isLeft, cur, delta);
         if (path) return path[1] ? AddToCountsAlong(path + 1, delta) : parent;
-        AvlNode* up = parent->GetParent();
+        AvlNode* up = parent->GetParentLink();
         return up ? AddToCountsToRoot(up, delta) : parent;
       }
       return path ? AddToCountsAlong(path, delta) : AddToCountsToRoot(parent, delta);

@@ -94,6 +94,9 @@ public:
   AvlNode* GetLeft() const { return m_Child != m_Right ? m_Child : nullptr; }
   AvlNode* GetRight() const;
   AvlNode* GetParent() const;
+  // The parent link as stored, without the check of GetParent: for the
+  // climbs of insertion and removal, whose links CheckSubTree verifies.
+  AvlNode* GetParentLink() const { return m_Parent; }
   AvlNode* GetSibling() const;
   // The right link as stored, without the checks of GetRight (for prefetching).
   AvlNode* GetRightLink() const { return m_Right; }
@@ -176,6 +179,21 @@ public:
   static bool Rebalance(AvlNode** slot);
 
 private:
+  // The two child links alone: neither child is touched.
+  void SetLinks(AvlNode* left, AvlNode* right) {
+    m_Child = left ? left : right;
+    m_Right = right;
+  }
+  // Hangs `child` (when there is one) under `parent` on the given side.
+  static void Hang(AvlNode* child, AvlNode* parent, bool left) {
+    if (!child) return;
+    child->SetIsLeft(left);
+    child->m_Parent = parent;
+  }
+  void SetCountAndFlag(std::int32_t count) {
+    SetSubTreeNodesCount(count);
+    SetNeedsUpdate();
+  }
   static bool RepairRightHeavy(AvlNode** slot);
   static bool RepairLeftHeavy(AvlNode** slot);
 
@@ -257,37 +275,25 @@ inline void AvlNode::RecalcCount() {
 }
 
 inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
-  m_Child = left ? left : right;
-  m_Right = right;
-  if (left) {
-    left->SetIsLeft(true);
-    left->m_Parent = this;
-  }
-  if (right) {
-    right->SetIsLeft(false);
-    right->m_Parent = this;
-  }
-  SetSubTreeNodesCount(1 + CountOf(left) + CountOf(right));
-  SetNeedsUpdate();
+  SetLinks(left, right);
+  Hang(left, this, true);
+  Hang(right, this, false);
+  SetCountAndFlag(1 + CountOf(left) + CountOf(right));
 }
 
 inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta) {
   if (left_side) {
-    m_Child = child ? child : m_Right;
-    if (child) child->SetIsLeft(true);
+    SetLinks(child, m_Right);
   } else {
-    AvlNode* left = GetLeft();
-    m_Right = child;
-    m_Child = left ? left : child;
-    if (child) child->SetIsLeft(false);
+    SetLinks(GetLeft(), child);
   }
-  if (child) child->m_Parent = this;
+  Hang(child, this, left_side);
   AddToCountAndFlag(delta);
 }
 
 inline std::size_t AvlNode::CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top) {
   std::size_t depth = 0;
-  for (AvlNode* p = n->GetParent(); p; p = p->GetParent()) {
+  for (AvlNode* p = n->m_Parent; p; p = p->m_Parent) {
     if (depth + 1 < room) out[depth] = p;
     ++depth;
     n = p;
