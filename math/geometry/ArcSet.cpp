@@ -986,7 +986,8 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
                                           const Unit& accuracy, bool* changed) {
   const Box all = GetBox_G(points).GetExpanded(accuracy);
   std::vector<Arc> ret;
-  ret.reserve(arcs.size());
+  // Mostly each point cuts one arc in two.
+  ret.reserve(arcs.size() + points.size() + 8);
   std::vector<Point> near;
   for (size_t k = 0; k < arcs.size(); ++k) {
     const Arc& a = arcs[k];

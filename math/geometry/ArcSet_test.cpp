@@ -318,6 +318,25 @@ TEST(ArcSet, IndexedFormsMatchThePlainForms) {
   }
 }
 
+// Mutual snapping (which changes something or not, as expected) and mutual
+// splitting of two closed contours give the plain forms' results.
+void ExpectSnapAndSplitAsPlain(const std::vector<Arc>& a, const std::vector<Arc>& b, double acc, bool changes) {
+  ASSERT_TRUE(IsPolyArcSequence_G(a, k_Closed));
+  ASSERT_TRUE(IsPolyArcSequence_G(b, k_Closed));
+  std::vector<Arc> a1 = a, b1 = b, a2 = a, b2 = b;
+  bool changed = false;
+  SnapArcSetsMutually_G(a1, b1, acc, &changed);
+  plain::SnapMutually(a2, b2, acc);
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(b1, b2);
+  EXPECT_EQ(changed, changes);
+  a1 = a, b1 = b, a2 = a, b2 = b;
+  SplitArcSetsMutually_G(a1, b1, acc);
+  plain::SplitMutually(a2, b2, acc);
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(b1, b2);
+}
+
 // Two closed contours, a vertex of the second moved next to one of the first:
 // snapping and splitting give the plain forms' results whether the vertices
 // coincide, lie within the accuracy, just outside it or far apart.
@@ -331,19 +350,7 @@ TEST(ArcSet, ClosedContoursWithNearVerticesMatchThePlainForms) {
     const Point v = a[5].GetStart() + Vector(offset * 0.6, offset * 0.8);
     b[3] = Arc(Segment(b[3].GetStart(), v), b[3].GetHeight());
     b[4] = Arc(Segment(v, b[4].GetEnd()), b[4].GetHeight());
-    ASSERT_TRUE(IsPolyArcSequence_G(b, k_Closed));
-    std::vector<Arc> a1 = a, b1 = b, a2 = a, b2 = b;
-    bool changed = false;
-    SnapArcSetsMutually_G(a1, b1, acc, &changed);
-    plain::SnapMutually(a2, b2, acc);
-    EXPECT_EQ(a1, a2);
-    EXPECT_EQ(b1, b2);
-    EXPECT_EQ(changed, offset > 0 && offset < acc);
-    a1 = a, b1 = b, a2 = a, b2 = b;
-    SplitArcSetsMutually_G(a1, b1, acc);
-    plain::SplitMutually(a2, b2, acc);
-    EXPECT_EQ(a1, a2);
-    EXPECT_EQ(b1, b2);
+    ExpectSnapAndSplitAsPlain(a, b, acc, offset > 0 && offset < acc);
   }
 }
 
@@ -366,19 +373,7 @@ TEST(ArcSet, SetsSharingEndsMatchThePlainForms) {
       const Point s = q + Vector(c.crowd, 0);
       b = {b[0], Arc(q, s), Arc(s, r), b[2]};
     }
-    ASSERT_TRUE(IsPolyArcSequence_G(b, k_Closed));
-    std::vector<Arc> a1 = a, b1 = b, a2 = a, b2 = b;
-    bool changed = false;
-    SnapArcSetsMutually_G(a1, b1, acc, &changed);
-    plain::SnapMutually(a2, b2, acc);
-    EXPECT_EQ(a1, a2);
-    EXPECT_EQ(b1, b2);
-    EXPECT_EQ(changed, c.height_change > 0 && c.height_change < 1);
-    a1 = a, b1 = b, a2 = a, b2 = b;
-    SplitArcSetsMutually_G(a1, b1, acc);
-    plain::SplitMutually(a2, b2, acc);
-    EXPECT_EQ(a1, a2);
-    EXPECT_EQ(b1, b2);
+    ExpectSnapAndSplitAsPlain(a, b, acc, c.height_change > 0 && c.height_change < 1);
   }
 }
 
