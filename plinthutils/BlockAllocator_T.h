@@ -3,7 +3,9 @@
 // Blocks come from chunks that double in size (first chunk as given, at least
 // 1 block; then twice the newest chunk each time) and freed blocks are recycled
 // through a free list linked through their first word, so node churn costs no
-// heap traffic. Chunks are only returned to the heap by FreeAll.
+// heap traffic. Chunks are only given back by FreeAll: small ones to the heap,
+// large ones to the process-wide chunk shelf (ChunkCache.h), from which the
+// next pool growing to that size takes them already mapped.
 //
 //   BlockAllocator_T<MyNode> pool(4);
 //   MyNode* n = new (pool.Allocate()) MyNode();
@@ -25,6 +27,7 @@
 #endif
 
 #include "host/plinth/Assert.h"
+#include "plinthutils/ChunkCache.h"
 
 template <class T>
 class BlockAllocator_T {
@@ -130,16 +133,21 @@ private:
     Chunk* chunk = new Chunk;
     const std::size_t bytes = sizeof(Block) * static_cast<std::size_t>(capacity);
     chunk->m_Alignment = bytes >= k_HugePageBytes ? k_HugePageBytes : k_ChunkAlignment;
-    try {
-      chunk->m_Blocks = static_cast<Block*>(::operator new(bytes, std::align_val_t(chunk->m_Alignment)));
-    } catch (...) {
-      delete chunk;
-      throw;
-    }
+    const bool large = chunk->m_Alignment == k_HugePageBytes;
+    // A large chunk another pool gave back is already mapped and advised.
+    if (large) chunk->m_Blocks = static_cast<Block*>(plinth::TakeShelvedChunk(bytes, chunk->m_Alignment));
+    if (!chunk->m_Blocks) {
+      try {
+        chunk->m_Blocks = static_cast<Block*>(::operator new(bytes, std::align_val_t(chunk->m_Alignment)));
+      } catch (...) {
+        delete chunk;
+        throw;
+      }
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only advice: without huge pages the chunk works the same.
-    if (chunk->m_Alignment == k_HugePageBytes) madvise(chunk->m_Blocks, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
+      // Only advice: without huge pages the chunk works the same.
+      if (large) madvise(chunk->m_Blocks, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
 #endif
+    }
     chunk->m_Capacity = capacity;
     chunk->m_Next = m_Chunks;
     m_Chunks = chunk;
@@ -149,7 +157,12 @@ private:
   void ReleaseChunks() {
     while (m_Chunks) {
       Chunk* next = m_Chunks->m_Next;
-      ::operator delete(m_Chunks->m_Blocks, std::align_val_t(m_Chunks->m_Alignment));
+      if (m_Chunks->m_Alignment == k_HugePageBytes) {
+        plinth::ShelveChunk(m_Chunks->m_Blocks, sizeof(Block) * static_cast<std::size_t>(m_Chunks->m_Capacity),
+                            m_Chunks->m_Alignment);
+      } else {
+        ::operator delete(m_Chunks->m_Blocks, std::align_val_t(m_Chunks->m_Alignment));
+      }
       delete m_Chunks;
       m_Chunks = next;
     }

@@ -68,3 +68,57 @@ TEST(BlockAllocator_T, FreeStampsTreeNodesAndChecksUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block of a whole huge page, so that the first chunk is already large.
+struct Page {
+  unsigned char bytes[BlockAllocator_T<Node>::k_HugePageBytes];
+};
+
+TEST(BlockAllocator_T, LargeChunksGoToTheShelfAndServeTheNextPool) {
+  plinth::EmptyChunkShelf();
+  void* first = nullptr;
+  {
+    BlockAllocator_T<Page> pool(1);
+    first = pool.Allocate();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % BlockAllocator_T<Page>::k_HugePageBytes, 0u);
+    pool.Release(first);
+    pool.FreeAll();
+  }
+  // The next pool of that size gets the same memory back; one of another
+  // size does not.
+  BlockAllocator_T<Page> same(1);
+  void* again = same.Allocate();
+  EXPECT_EQ(again, first);
+  same.Release(again);
+  same.FreeAll();
+  BlockAllocator_T<Page> bigger(2);
+  void* other = bigger.Allocate();
+  EXPECT_NE(other, first);
+  bigger.Release(other);
+  bigger.FreeAll();
+  EXPECT_EQ(plinth::EmptyChunkShelf(), 3 * sizeof(Page));
+  EXPECT_EQ(plinth::TakeShelvedChunk(sizeof(Page), BlockAllocator_T<Page>::k_HugePageBytes), nullptr);
+}
+
+TEST(BlockAllocator_T, ShelfKeepsAtMostItsLimitNewestFirst) {
+  plinth::EmptyChunkShelf();
+  constexpr std::size_t k_Align = BlockAllocator_T<Page>::k_HugePageBytes;
+  constexpr std::size_t k_Bytes = plinth::k_ChunkShelfBytes / 4;
+  std::vector<void*> chunks;
+  for (int i = 0; i < 6; ++i) {
+    chunks.push_back(::operator new(k_Bytes, std::align_val_t(k_Align)));
+    plinth::ShelveChunk(chunks.back(), k_Bytes, k_Align);
+  }
+  // The two oldest made room; the newest comes back first.
+  EXPECT_EQ(plinth::TakeShelvedChunk(k_Bytes, k_Align), chunks[5]);
+  EXPECT_EQ(plinth::EmptyChunkShelf(), 3 * k_Bytes);
+  // A chunk larger than the whole shelf is freed at once.
+  void* huge = ::operator new(plinth::k_ChunkShelfBytes + k_Align, std::align_val_t(k_Align));
+  plinth::ShelveChunk(huge, plinth::k_ChunkShelfBytes + k_Align, k_Align);
+  EXPECT_EQ(plinth::EmptyChunkShelf(), 0u);
+  ::operator delete(chunks[5], std::align_val_t(k_Align));
+}
+
+}  // namespace

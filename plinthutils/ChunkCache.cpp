@@ -1,0 +1,90 @@
+#include "plinthutils/ChunkCache.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace plinth {
+namespace {
+
+struct Shelved {
+  void* chunk;
+  std::size_t bytes;
+  std::size_t alignment;
+};
+
+struct Shelf {
+  std::mutex mutex;
+  std::vector<Shelved> chunks;  // oldest first
+  std::size_t bytes = 0;
+};
+
+// Never destroyed: pools in static containers give their chunks back during
+// static destruction, in no known order relative to this.
+Shelf& GetShelf() {
+  static Shelf* shelf = new Shelf;
+  return *shelf;
+}
+
+void FreeChunk(const Shelved& s) { ::operator delete(s.chunk, std::align_val_t(s.alignment)); }
+
+}  // namespace
+
+void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment) {
+  Shelf& shelf = GetShelf();
+  std::lock_guard<std::mutex> lock(shelf.mutex);
+  // Newest first: its memory is the likeliest to be still cached.
+  for (std::size_t i = shelf.chunks.size(); i-- > 0;) {
+    const Shelved s = shelf.chunks[i];
+    if (s.bytes != bytes || s.alignment != alignment) continue;
+    shelf.chunks.erase(shelf.chunks.begin() + static_cast<std::ptrdiff_t>(i));
+    shelf.bytes -= s.bytes;
+    return s.chunk;
+  }
+  return nullptr;
+}
+
+void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
+  if (!chunk) return;
+  const Shelved incoming{chunk, bytes, alignment};
+  if (bytes > k_ChunkShelfBytes) {
+    FreeChunk(incoming);
+    return;
+  }
+  std::vector<Shelved> evicted;
+  {
+    Shelf& shelf = GetShelf();
+    std::lock_guard<std::mutex> lock(shelf.mutex);
+    // The oldest chunks make room for the newest.
+    std::size_t drop = 0;
+    while (shelf.bytes + bytes > k_ChunkShelfBytes && drop < shelf.chunks.size()) {
+      shelf.bytes -= shelf.chunks[drop].bytes;
+      evicted.push_back(shelf.chunks[drop]);
+      ++drop;
+    }
+    shelf.chunks.erase(shelf.chunks.begin(), shelf.chunks.begin() + static_cast<std::ptrdiff_t>(drop));
+    try {
+      shelf.chunks.push_back(incoming);
+      shelf.bytes += bytes;
+    } catch (const std::bad_alloc&) {
+      evicted.push_back(incoming);
+    }
+  }
+  for (const Shelved& s : evicted) FreeChunk(s);
+}
+
+std::size_t EmptyChunkShelf() {
+  std::vector<Shelved> all;
+  std::size_t bytes = 0;
+  {
+    Shelf& shelf = GetShelf();
+    std::lock_guard<std::mutex> lock(shelf.mutex);
+    all.swap(shelf.chunks);
+    bytes = shelf.bytes;
+    shelf.bytes = 0;
+  }
+  for (const Shelved& s : all) FreeChunk(s);
+  return bytes;
+}
+
+}  // namespace plinth

@@ -1,0 +1,28 @@
+// A process-wide shelf for the large chunks that node pools give back.
+//
+// A pool returns its chunks when its container is cleared or destroyed. Large
+// chunks come straight from the system, so a container of the same size built
+// afterwards would fault in and zero all of that memory again (a tenth of the
+// time of filling a million-node tree). The shelf keeps a bounded amount of
+// such chunks and hands one back to the next pool that asks for the same size
+// and alignment. Thread-safe.
+#pragma once
+
+#include <cstddef>
+
+namespace plinth {
+
+// Most bytes the shelf keeps; chunks beyond that go back to the heap.
+constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
+
+// A shelved chunk of exactly `bytes` and `alignment`, or null when there is none.
+void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment);
+
+// Puts a chunk obtained with ::operator new(bytes, align_val_t(alignment)) on
+// the shelf, or frees it when the shelf is full.
+void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment);
+
+// Frees every shelved chunk; returns how many bytes the shelf held.
+std::size_t EmptyChunkShelf();
+
+}  // namespace plinth
