@@ -268,6 +268,22 @@ bool AvlNode::Rebalance(AvlNode** slot) {
 // parent's and its sibling's, and its links still hold. On an insertion or
 // removal path those subtrees are the ones no search has touched.
 
+void AvlNode::RelinkAround(AvlNode* g, AvlNode* a, AvlNode* a_left, std::int32_t a_left_count, AvlNode* b,
+                           AvlNode* b_right, std::int32_t b_right_count, std::int32_t total) {
+  AvlNode* gl = g->GetLeft();
+  AvlNode* gr = g->m_Right;
+  a->SetLinks(a_left, gl);
+  Hang(gl, a, false);
+  a->SetCountAndFlag(1 + a_left_count + CountOf(gl));
+  b->SetLinks(gr, b_right);
+  Hang(gr, b, true);
+  b->SetCountAndFlag(1 + CountOf(gr) + b_right_count);
+  g->SetLinks(a, b);
+  Hang(a, g, true);
+  Hang(b, g, false);
+  g->SetCountAndFlag(total);
+}
+
 bool AvlNode::RepairRightHeavy(AvlNode** slot) {
   AvlNode* root = *slot;
   if (!QUO_ASSERT_TEXT(root && root->GetBalance() == 2, "root && root->m_Balance == +2")) return false;
@@ -294,20 +310,8 @@ bool AvlNode::RepairRightHeavy(AvlNode** slot) {
   }
   // Double rotation through the right child's left child.
   AvlNode* g = right->GetLeft();
-  AvlNode* gl = g->GetLeft();
-  AvlNode* gr = g->m_Right;
-  AvlNode* rr = right->m_Right;
   const std::int32_t rr_count = right->GetSubTreeNodesCount() - 1 - g->GetSubTreeNodesCount();
-  root->SetLinks(left, gl);
-  Hang(gl, root, false);
-  root->SetCountAndFlag(1 + left_count + CountOf(gl));
-  right->SetLinks(gr, rr);
-  Hang(gr, right, true);
-  right->SetCountAndFlag(1 + CountOf(gr) + rr_count);
-  g->SetLinks(root, right);
-  Hang(root, g, true);
-  Hang(right, g, false);
-  g->SetCountAndFlag(total);
+  RelinkAround(g, root, left, left_count, right, right->m_Right, rr_count, total);
   const int gb = g->GetBalance();
   if (gb <= 0) {
     root->SetBalance(0);
@@ -347,20 +351,8 @@ bool AvlNode::RepairLeftHeavy(AvlNode** slot) {
   }
   // Double rotation through the left child's right child.
   AvlNode* g = left->m_Right;
-  AvlNode* gl = g->GetLeft();
-  AvlNode* gr = g->m_Right;
-  AvlNode* ll = left->GetLeft();
   const std::int32_t ll_count = left->GetSubTreeNodesCount() - 1 - g->GetSubTreeNodesCount();
-  left->SetLinks(ll, gl);
-  Hang(gl, left, false);
-  left->SetCountAndFlag(1 + ll_count + CountOf(gl));
-  root->SetLinks(gr, right);
-  Hang(gr, root, true);
-  root->SetCountAndFlag(1 + CountOf(gr) + right_count);
-  g->SetLinks(left, root);
-  Hang(left, g, true);
-  Hang(root, g, false);
-  g->SetCountAndFlag(total);
+  RelinkAround(g, left, left->GetLeft(), ll_count, root, right, right_count, total);
   const int gb = g->GetBalance();
   if (gb >= 0) {
     root->SetBalance(0);

@@ -194,6 +194,12 @@ private:
     SetSubTreeNodesCount(count);
     SetNeedsUpdate();
   }
+  // The relinking of a double rotation: `g` becomes the root of the three
+  // with `a` on its left and `b` on its right; a keeps its left subtree
+  // (`a_left`, of `a_left_count` nodes) and takes g's left one, b keeps its
+  // right subtree and takes g's right one; the three hold `total` nodes.
+  static void RelinkAround(AvlNode* g, AvlNode* a, AvlNode* a_left, std::int32_t a_left_count, AvlNode* b,
+                           AvlNode* b_right, std::int32_t b_right_count, std::int32_t total);
   static bool RepairRightHeavy(AvlNode** slot);
   static bool RepairLeftHeavy(AvlNode** slot);
 
