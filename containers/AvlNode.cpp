@@ -9,7 +9,7 @@
 
 AvlNode* AvlNode::_getRoot() {
   AvlNode* n = this;
-  for (AvlNode* p = n->GetParent(); p; p = n->GetParent()) n = p;
+  for (AvlNode* p = n->GetParentLink(); p; p = n->GetParentLink()) n = p;
   return n;
 }
 
@@ -377,23 +377,7 @@ struct Hook {
   bool isLeft;
 };
 
-// The hook of n when its parent `p` is already known (null at the root).
-Hook HookUnder(AvlNode* n, AvlNode* p) {
-  return Hook{p, n->IsLeft()};
-}
-
-Hook HookOf(AvlNode* n) { return HookUnder(n, n->GetParentLink()); }
-
-// Adds delta to the count of every node of a recorded ancestor list (nearest
-// first, ending in null); returns the last one, the root.
-AvlNode* AddToCountsAlong(AvlNode* const* path, std::int32_t delta) {
-  AvlNode* n = nullptr;
-  for (; *path; ++path) {
-    n = *path;
-    n->AddToCountAndFlag(delta);
-  }
-  return n;
-}
+Hook HookOf(AvlNode* n) { return Hook{n->GetParentLink(), n->IsLeft()}; }
 
 // Adds one node to every ancestor's count from n up; returns the root.
 AvlNode* AddToCountsToRoot(AvlNode* n, std::int32_t delta) {
@@ -440,27 +424,21 @@ bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
 // the same node, its link to the parent still holds and only the parent's
 // count changes. `changed` is whether the subtree's height changed
 // (grew on insertion, shrank on removal); the node count changes by one
-// (+1 on insertion, -1 on removal). `path`, when given, lists the hook's
-// parent and its ancestors, nearest first and ending in null; the walk then
-// reads them there instead of following parent links. Rotations on the way
-// only move nodes below the walk's current parent, so the list stays right.
-AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed, bool insertion,
-                       AvlNode* const* path = nullptr) {
+// (+1 on insertion, -1 on removal).
+AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed, bool insertion) {
   const std::int32_t delta = insertion ? 1 : -1;
   while (hook.parent) {
     AvlNode* parent = hook.parent;
-    QUO_ASSERT(!path || *path == parent);
     if (!changed) {
       // Only counts (and update flags) change from here to the root.
       if (cur != original) {
         parent->ReplaceSide(hook.isLeft, cur, delta);
-        if (path) return path[1] ? AddToCountsAlong(path + 1, delta) : parent;
         AvlNode* up = parent->GetParentLink();
         return up ? AddToCountsToRoot(up, delta) : parent;
       }
-      return path ? AddToCountsAlong(path, delta) : AddToCountsToRoot(parent, delta);
+      return AddToCountsToRoot(parent, delta);
     }
-    const Hook up = path ? HookUnder(parent, path[1]) : HookOf(parent);
+    const Hook up = HookOf(parent);
     if (cur != original) {
       parent->ReplaceSide(hook.isLeft, cur, delta);
     } else {
@@ -475,7 +453,6 @@ AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed,
     original = parent;
     cur = slot;
     hook = up;
-    if (path) ++path;
   }
   if (cur) cur->MakeRoot();
   return cur;
@@ -587,11 +564,9 @@ bool DetachFirst(AvlNode** slot, AvlNode** detached) {
 
 }  // namespace
 
-AvlNode* AvlNode::Remove(AvlNode* node) { return Remove(node, nullptr); }
-
-AvlNode* AvlNode::Remove(AvlNode* node, AvlNode* const* ancestors) {
+AvlNode* AvlNode::Remove(AvlNode* node) {
   if (!QUO_ASSERT(node)) return nullptr;
-  const Hook hook = ancestors ? HookUnder(node, ancestors[0]) : HookOf(node);
+  const Hook hook = HookOf(node);
   AvlNode* l = node->GetLeft();
   AvlNode* r = node->GetRight();
   AvlNode* replacement = nullptr;
@@ -616,5 +591,5 @@ AvlNode* AvlNode::Remove(AvlNode* node, AvlNode* const* ancestors) {
     replacement = detached;
     shrank = detached->GetBalance() != balance ? Rebalance(&replacement) : false;
   }
-  return RepairUpwards(replacement, node, hook, shrank, false, ancestors);
+  return RepairUpwards(replacement, node, hook, shrank, false);
 }

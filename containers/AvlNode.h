@@ -9,9 +9,9 @@
 // the parent through it, saving `m_Right`; with plain links a search that
 // turns right loads one node per level, and a climb towards the root never
 // reads or writes a node off its own path. Insertion and removal climb on
-// every change, since counts are kept to the root. SetChildren,
-// ReplaceSide and Reset are the only writers of the links (CheckSubTree
-// verifies that they agree).
+// every change, since counts are kept to the root. Links are written only
+// through SetLinks and Hang (under SetChildren, ReplaceSide and the
+// rotations) and Reset; CheckSubTree verifies that they agree.
 //
 // Flag word (explicit 32-bit masks, independent of the pointer width):
 //   bit 0      m_IsLeft: the node is a left child (always clear at the root)
@@ -158,14 +158,6 @@ public:
   static AvlNode* PushFront(AvlNode* node_to_insert, AvlNode* any_node);
   static AvlNode* PushBack(AvlNode* node_to_insert, AvlNode* any_node);
   static AvlNode* Remove(AvlNode* node);
-  // The same, for a caller that has just climbed from the node to the root:
-  // `ancestors` lists the nodes passed, the node's parent first, ending in
-  // null (just the null for the root), and spares the repair its parent walk.
-  static AvlNode* Remove(AvlNode* node, AvlNode* const* ancestors);
-  // Writes the ancestors of `n`, parent first, into `out` while there is room
-  // for them and a closing null (which it writes too); returns how many
-  // there are, and the topmost node (n itself for a root) in *top.
-  static std::size_t CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top);
 
   // Makes this node the root of a tree: no parent link, not a left child.
   void MakeRoot() {
@@ -295,16 +287,4 @@ inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t de
   }
   Hang(child, this, left_side);
   AddToCountAndFlag(delta);
-}
-
-inline std::size_t AvlNode::CollectAncestors(AvlNode* n, AvlNode** out, std::size_t room, AvlNode** top) {
-  std::size_t depth = 0;
-  for (AvlNode* p = n->m_Parent; p; p = p->m_Parent) {
-    if (depth + 1 < room) out[depth] = p;
-    ++depth;
-    n = p;
-  }
-  if (depth < room) out[depth] = nullptr;
-  *top = n;
-  return depth;
 }

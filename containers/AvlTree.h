@@ -255,18 +255,12 @@ public:
   // false, changing nothing, when the node is not in this tree.
   bool Unlink(NodeT* node) {
     if (!QUO_ASSERT(node)) return false;
-    // The membership check climbs to the root; the nodes it passes are kept
-    // for the repair after the removal, which would otherwise climb again.
-    AvlNode* path[k_PathCapacity];
-    AvlNode* top = nullptr;
-    const std::size_t depth = AvlNode::CollectAncestors(node, path, k_PathCapacity, &top);
-    if (!QUO_ASSERT_TEXT(top == m_RootNode, "node->_getRoot() == m_RootNode")) return false;
-    const bool recorded = depth < k_PathCapacity;
+    if (!QUO_ASSERT(node->_getRoot() == m_RootNode)) return false;
     if (node == m_FirstNode) m_FirstNode = node->GetNext();
     if (node == m_LastNode) m_LastNode = node->GetPrev();
     const std::int32_t old_c = GetCount();
     QUO_ASSERT(old_c > 0);
-    m_RootNode = AvlNode::Remove(node, recorded ? path : nullptr);
+    m_RootNode = AvlNode::Remove(node);
     UpdateInvalidatedNodes(m_RootNode);
     QUO_ASSERT(GetCount() == old_c - 1);
     node->Reset();
@@ -351,9 +345,6 @@ public:
   }
 
 protected:
-  // Room for the ancestors of any node: an AVL tree of at most
-  // AvlNode::k_MaxSubTreeCount nodes is under 40 levels high.
-  static constexpr std::size_t k_PathCapacity = 64;
   bool CanGrow() const { return QUO_ASSERT(GetCount() < AvlNode::k_MaxSubTreeCount); }
 
   template <class E>

@@ -141,7 +141,7 @@ TEST(AvlNode, ResetAndFreedPatterns) {
   EXPECT_TRUE(n.IsFreed());
   EXPECT_EQ(n.GetSubTreeNodesCount(), -12345);  // no live node has a negative count
   EXPECT_EQ(n.GetBalance(), 0);
-  // The header is three links (first child, right child, parent or sibling)
+  // The header is three links (first child, right child, parent)
   // and one 32-bit word on any pointer width.
   EXPECT_LE(sizeof(AvlNode), 4 * sizeof(void*));
 }
