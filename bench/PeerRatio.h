@@ -20,6 +20,12 @@
 //
 // Colour codes are written only when standard output is a terminal, so that
 // a redirected run reads as plain text.
+//
+// SettleHeap belongs in the untimed teardown of a case that frees many small
+// heap blocks (node containers): glibc only merges such freed blocks when a
+// later request of a kilobyte or more comes, so without it the cleanup of one
+// case (some 150 ms for the nodes of a million-element std::set) is paid
+// inside the timed loop of whichever case allocates next.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,6 +37,16 @@
 #include <map>
 #include <string>
 #include <vector>
+
+inline void SettleHeap() {
+  // A request above the small-block sizes makes glibc merge the freed small
+  // blocks now; the block itself goes straight back.
+  void* block = std::malloc(4096);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+// For Benchmark::Teardown, which runs after the case's own locals are gone.
+inline void SettleHeapAfterRun(const benchmark::State&) { SettleHeap(); }
 
 class PeerRatioReporter : public benchmark::ConsoleReporter {
 public:

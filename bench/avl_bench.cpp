@@ -95,6 +95,7 @@ void BM_InsertOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(t->GetCount());
     state.PauseTiming();
     delete t;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * k_N);
@@ -107,6 +108,7 @@ void BM_InsertSet(benchmark::State& state) {
     benchmark::DoNotOptimize(s->size());
     state.PauseTiming();
     delete s;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * k_N);
@@ -119,6 +121,7 @@ void BM_InsertPmrSet(benchmark::State& state) {
     benchmark::DoNotOptimize(p->set.size());
     state.PauseTiming();
     delete p;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * k_N);
@@ -200,6 +203,7 @@ void BM_EraseOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(t->GetCount());
     state.PauseTiming();
     delete t;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * k_N);
@@ -215,6 +219,7 @@ void BM_EraseSet(benchmark::State& state) {
     benchmark::DoNotOptimize(s->size());
     state.PauseTiming();
     delete s;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * k_N);
@@ -230,6 +235,7 @@ void BM_ErasePmrSet(benchmark::State& state) {
     benchmark::DoNotOptimize(p->set.size());
     state.PauseTiming();
     delete p;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * k_N);
@@ -324,23 +330,23 @@ void BM_WalkSet(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InsertOurs)->Name("AvlInsert1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertSet)->Name("AvlInsert1e6:std::set")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertPmrSet)->Name("AvlInsert1e6:std::pmr::set pooled")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindOurs)->Name("AvlFind1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindSet)->Name("AvlFind1e6:std::set")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindPmrSet)->Name("AvlFind1e6:std::pmr::set pooled")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindBuiltOurs)->Name("AvlFindSortedBuilt1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindBuiltSet)->Name("AvlFindSortedBuilt1e6:std::set")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EraseOurs)->Name("AvlErase1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EraseSet)->Name("AvlErase1e6:std::set")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ErasePmrSet)->Name("AvlErase1e6:std::pmr::set pooled")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AtOurs)->Name("AvlAt1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AtOrderTree)->Name("AvlAt1e6:pb_ds order-statistics tree")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AtVector)->Name("AvlAt1e6:sorted std::vector")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexOurs)->Name("AvlIndex1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexOrderTree)->Name("AvlIndex1e6:pb_ds order-statistics tree")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkOurs)->Name("AvlWalk1e6:Ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkSet)->Name("AvlWalk1e6:std::set")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertOurs)->Name("AvlInsert1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_InsertSet)->Name("AvlInsert1e6:std::set")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_InsertPmrSet)->Name("AvlInsert1e6:std::pmr::set pooled")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_FindOurs)->Name("AvlFind1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_FindSet)->Name("AvlFind1e6:std::set")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_FindPmrSet)->Name("AvlFind1e6:std::pmr::set pooled")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_FindBuiltOurs)->Name("AvlFindSortedBuilt1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_FindBuiltSet)->Name("AvlFindSortedBuilt1e6:std::set")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_EraseOurs)->Name("AvlErase1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_EraseSet)->Name("AvlErase1e6:std::set")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_ErasePmrSet)->Name("AvlErase1e6:std::pmr::set pooled")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_AtOurs)->Name("AvlAt1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_AtOrderTree)->Name("AvlAt1e6:pb_ds order-statistics tree")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_AtVector)->Name("AvlAt1e6:sorted std::vector")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_IndexOurs)->Name("AvlIndex1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_IndexOrderTree)->Name("AvlIndex1e6:pb_ds order-statistics tree")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_WalkOurs)->Name("AvlWalk1e6:Ours")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_WalkSet)->Name("AvlWalk1e6:std::set")->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 
 KESSEL_BENCH_MAIN();

@@ -97,6 +97,7 @@ void BM_InsertOurs(benchmark::State& state) {
     FillOurs(*tree, n);
     state.PauseTiming();
     delete tree;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -111,6 +112,7 @@ void BM_InsertBoost(benchmark::State& state) {
     FillBoost(*tree, values);
     state.PauseTiming();
     delete tree;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -123,6 +125,7 @@ void BM_InsertBoostPacked(benchmark::State& state) {
     auto* tree = new bgi::rtree<BValue, bgi::quadratic<16>>(values.begin(), values.end());
     state.PauseTiming();
     delete tree;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -145,6 +148,7 @@ void BM_BuildOurs(benchmark::State& state) {
     tree->Build(OurEntries(n));
     state.PauseTiming();
     delete tree;
+    SettleHeap();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
@@ -278,21 +282,21 @@ void BM_QueryBoostPacked(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_InsertBoost<bgi::quadratic<16>>)
-    ->Name("RTreeInsert:boost quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Name("RTreeInsert:boost quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_InsertBoost<bgi::rstar<16>>)
-    ->Name("RTreeInsert:boost rstar<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildOurs)->Name("RTreeBulk:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Name("RTreeInsert:boost rstar<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_BuildOurs)->Name("RTreeBulk:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_InsertBoostPacked)
-    ->Name("RTreeBulk:boost packed quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryOurs)->Name("RTreeWindow:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Name("RTreeBulk:boost packed quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_QueryOurs)->Name("RTreeWindow:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_QueryBoost<bgi::quadratic<16>>)
-    ->Name("RTreeWindow:boost quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Name("RTreeWindow:boost quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_QueryBoost<bgi::rstar<16>>)
-    ->Name("RTreeWindow:boost rstar<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QueryBuiltOurs)->Name("RTreeWindowBulk:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Name("RTreeWindow:boost rstar<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_QueryBuiltOurs)->Name("RTreeWindowBulk:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_QueryBoostPacked)
-    ->Name("RTreeWindowBulk:boost packed quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Name("RTreeWindowBulk:boost packed quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 
 KESSEL_BENCH_MAIN();

@@ -31,6 +31,7 @@ AvlNode* AvlNode::GetNodeAt(std::int32_t j) {
   if (!QUO_ASSERT(j < GetSubTreeNodesCount())) return nullptr;
   AvlNode* n = this;
   for (;;) {
+    n->PrefetchGrandChildren();
     AvlNode* l = n->GetLeft();
     const std::int32_t lc = CountOf(l);
     if (j < lc) {
@@ -67,6 +68,7 @@ AvlNode* AvlNode::GetNodeBefore(std::int32_t j) {
   if (!QUO_ASSERT(j > 0)) return nullptr;
   AvlNode* n = this;
   for (;;) {
+    n->PrefetchGrandChildren();
     AvlNode* l = n->GetLeft();
     const std::int32_t lc = CountOf(l);
     if (j <= lc) return l->GetNodeAt(lc - j);
@@ -389,67 +391,33 @@ AvlNode* AddToCountsToRoot(AvlNode* n, std::int32_t delta) {
   }
 }
 
-// Inserts `node` as the leftmost (first) node of the subtree in *slot;
-// returns whether the subtree grew.
-bool InsertFirstInSubTree(AvlNode** slot, AvlNode* node) {
-  AvlNode* n = *slot;
-  AvlNode* l = n->GetLeft();
-  if (l) {
-    const bool grew = InsertFirstInSubTree(&l, node);
-    n->ReplaceSide(true, l, 1);
-    if (!grew) return false;
-  } else {
-    n->ReplaceSide(true, node, 1);
-  }
-  n->SetBalance(n->GetBalance() - 1);
-  return !AvlNode::Rebalance(slot);
-}
-
-bool InsertLastInSubTree(AvlNode** slot, AvlNode* node) {
-  AvlNode* n = *slot;
-  AvlNode* r = n->GetRight();
-  if (r) {
-    const bool grew = InsertLastInSubTree(&r, node);
-    n->ReplaceSide(false, r, 1);
-    if (!grew) return false;
-  } else {
-    n->ReplaceSide(false, node, 1);
-  }
-  n->SetBalance(n->GetBalance() + 1);
-  return !AvlNode::Rebalance(slot);
-}
-
-// Hangs the changed subtree `cur` back under its hook and repairs upwards.
-// `original` is the node that hung there before; while the subtree root stays
-// the same node, its link to the parent still holds and only the parent's
-// count changes. `changed` is whether the subtree's height changed
-// (grew on insertion, shrank on removal); the node count changes by one
-// (+1 on insertion, -1 on removal).
-AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed, bool insertion) {
-  const std::int32_t delta = insertion ? 1 : -1;
+// Hangs the changed subtree `cur` back under its hook after a removal and
+// repairs upwards. `original` is the node that hung there before; while the
+// subtree root stays the same node, its link to the parent still holds and
+// only the parent's count changes. `shrank` is whether the subtree's height
+// went down.
+AvlNode* RepairAfterRemoval(AvlNode* cur, AvlNode* original, Hook hook, bool shrank) {
   while (hook.parent) {
     AvlNode* parent = hook.parent;
-    if (!changed) {
+    if (!shrank) {
       // Only counts (and update flags) change from here to the root.
       if (cur != original) {
-        parent->ReplaceSide(hook.isLeft, cur, delta);
+        parent->ReplaceSide(hook.isLeft, cur, -1);
         AvlNode* up = parent->GetParentLink();
-        return up ? AddToCountsToRoot(up, delta) : parent;
+        return up ? AddToCountsToRoot(up, -1) : parent;
       }
-      return AddToCountsToRoot(parent, delta);
+      return AddToCountsToRoot(parent, -1);
     }
     const Hook up = HookOf(parent);
     if (cur != original) {
-      parent->ReplaceSide(hook.isLeft, cur, delta);
+      parent->ReplaceSide(hook.isLeft, cur, -1);
     } else {
-      parent->AddToCountAndFlag(delta);
+      parent->AddToCountAndFlag(-1);
     }
-    // Growth on the left or shrinkage on the right tips the balance left.
-    const int shift = (hook.isLeft == insertion) ? -1 : +1;
-    parent->SetBalance(parent->GetBalance() + shift);
+    // Shrinkage on the left tips the balance right.
+    parent->SetBalance(parent->GetBalance() + (hook.isLeft ? 1 : -1));
     AvlNode* slot = parent;
-    const bool rebalanced = AvlNode::Rebalance(&slot);
-    changed = insertion ? !rebalanced : rebalanced;
+    shrank = AvlNode::Rebalance(&slot);
     original = parent;
     cur = slot;
     hook = up;
@@ -460,34 +428,64 @@ AvlNode* RepairUpwards(AvlNode* cur, AvlNode* original, Hook hook, bool changed,
 
 }  // namespace
 
-// Inserts `node` right after `position` (first in its right subtree, or as its
-// right child) and repairs the tree; returns the new root.
-static AvlNode* InsertNextTo(AvlNode* node, AvlNode* position, bool after) {
-  const Hook hook = HookOf(position);
-  AvlNode* l = position->GetLeft();
-  AvlNode* r = position->GetRight();
+// The new node becomes a leaf: the left child of `position` when that slot is
+// free, else the right child of its predecessor (and mirrored for "after").
+// The walk back up then works on nodes the search has just loaded: while the
+// subtree below keeps growing, each ancestor tips towards it; the first one
+// that levels out, or the single rotation that an insertion ever needs, ends
+// the growth, and from there only the counts change, up to the root.
+AvlNode* AvlNode::InsertLeafNextTo(AvlNode* node, AvlNode* position, bool after) {
+  AvlNode* parent = position;
+  bool left = !after;
   if (after) {
-    if (r) {
-      const bool grew = InsertFirstInSubTree(&r, node);
-      position->ReplaceSide(false, r, 1);
-      if (!grew) return RepairUpwards(position, position, hook, false, true);
-    } else {
-      position->ReplaceSide(false, node, 1);
+    if (AvlNode* r = position->m_Right) {
+      parent = r->GetLeftMost();
+      left = true;
     }
-    position->SetBalance(position->GetBalance() + 1);
-  } else {
-    if (l) {
-      const bool grew = InsertLastInSubTree(&l, node);
-      position->ReplaceSide(true, l, 1);
-      if (!grew) return RepairUpwards(position, position, hook, false, true);
-    } else {
-      position->ReplaceSide(true, node, 1);
-    }
-    position->SetBalance(position->GetBalance() - 1);
+  } else if (AvlNode* l = position->GetLeft()) {
+    parent = l->GetRightMost();
+    left = false;
   }
-  AvlNode* slot = position;
-  const bool grew = !AvlNode::Rebalance(&slot);
-  return RepairUpwards(slot, position, hook, grew, true);
+  if (left) {
+    parent->SetLinks(node, parent->m_Right);
+  } else {
+    parent->SetLinks(parent->GetLeft(), node);
+  }
+  Hang(node, parent, left);
+
+  AvlNode* n = node;
+  AvlNode* p = parent;
+  while (p) {
+    const int balance = p->GetBalance() + (n->IsLeft() ? -1 : 1);
+    p->AddToCountAndFlag(1);
+    p->SetBalance(balance);
+    if (balance == 0) {
+      AvlNode* up = p->m_Parent;
+      return up ? AddToCountsToRoot(up, 1) : p;
+    }
+    if (balance == 2 || balance == -2) {
+      // The rotation brings the subtree back to its height before the
+      // insertion; hang its new top where p hung.
+      AvlNode* up = p->m_Parent;
+      const bool p_left = p->IsLeft();
+      AvlNode* top = p;
+      Rebalance(&top);
+      if (!up) {
+        top->MakeRoot();
+        return top;
+      }
+      if (p_left) {
+        up->SetLinks(top, up->m_Right);
+      } else {
+        up->SetLinks(up->GetLeft(), top);
+      }
+      Hang(top, up, p_left);
+      return AddToCountsToRoot(up, 1);
+    }
+    n = p;
+    p = p->m_Parent;
+  }
+  return n;
 }
 
 AvlNode* AvlNode::InsertAfter(AvlNode* node_to_insert, AvlNode* position) {
@@ -497,7 +495,7 @@ AvlNode* AvlNode::InsertAfter(AvlNode* node_to_insert, AvlNode* position) {
     node_to_insert->MakeRoot();
     return node_to_insert;
   }
-  return InsertNextTo(node_to_insert, position, true);
+  return InsertLeafNextTo(node_to_insert, position, true);
 }
 
 AvlNode* AvlNode::InsertBefore(AvlNode* node_to_insert, AvlNode* position) {
@@ -507,7 +505,7 @@ AvlNode* AvlNode::InsertBefore(AvlNode* node_to_insert, AvlNode* position) {
     node_to_insert->MakeRoot();
     return node_to_insert;
   }
-  return InsertNextTo(node_to_insert, position, false);
+  return InsertLeafNextTo(node_to_insert, position, false);
 }
 
 AvlNode* AvlNode::PushFront(AvlNode* node_to_insert, AvlNode* any_node) {
@@ -591,5 +589,5 @@ AvlNode* AvlNode::Remove(AvlNode* node) {
     replacement = detached;
     shrank = detached->GetBalance() != balance ? Rebalance(&replacement) : false;
   }
-  return RepairUpwards(replacement, node, hook, shrank, false);
+  return RepairAfterRemoval(replacement, node, hook, shrank);
 }

@@ -100,6 +100,22 @@ public:
   AvlNode* GetSibling() const;
   // The right link as stored, without the checks of GetRight (for prefetching).
   AvlNode* GetRightLink() const { return m_Right; }
+  // Starts loading the children of both children. A descent that calls this
+  // at every node keeps two levels in flight: in a tree larger than the
+  // caches it waits for about every other node on its path, not every one.
+  // Forced inline: GCC takes a function that only prefetches for one without
+  // effects and drops calls to it that it has not inlined yet.
+  // (Without a left child the first child is the right one, loaded twice.)
+  __attribute__((always_inline)) void PrefetchGrandChildren() const {
+    if (const AvlNode* c = m_Child) {
+      __builtin_prefetch(c->m_Child);
+      __builtin_prefetch(c->m_Right);
+    }
+    if (const AvlNode* r = m_Right) {
+      __builtin_prefetch(r->m_Child);
+      __builtin_prefetch(r->m_Right);
+    }
+  }
 
   static std::int32_t CountOf(const AvlNode* n) { return n ? n->GetSubTreeNodesCount() : 0; }
 
@@ -192,6 +208,7 @@ private:
   // right subtree and takes g's right one; the three hold `total` nodes.
   static void RelinkAround(AvlNode* g, AvlNode* a, AvlNode* a_left, std::int32_t a_left_count, AvlNode* b,
                            AvlNode* b_right, std::int32_t b_right_count, std::int32_t total);
+  static AvlNode* InsertLeafNextTo(AvlNode* node, AvlNode* position, bool after);
   static bool RepairRightHeavy(AvlNode** slot);
   static bool RepairLeftHeavy(AvlNode** slot);
 

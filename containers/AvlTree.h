@@ -319,17 +319,14 @@ public:
     AvlNode* n = m_RootNode;
     AvlNode* best = nullptr;
     while (n) {
+      // The children were requested one level up; this also covers the
+      // nodes an insertion or erasure at the found position reads next to
+      // the path (the successor's subtree, a rotation's sibling).
+      n->PrefetchGrandChildren();
       if (less(static_cast<NodeT*>(n)->m_Data, key)) {
-        // A removal that shrinks the right side rotates here when the left
-        // side is taller, and the rotation reads the left child.
-        if (n->GetBalance() < 0) __builtin_prefetch(n->GetLeft());
-        n = n->GetRight();
+        n = n->GetRightLink();  // links are verified by CheckTree, not per step
       } else {
         best = n;
-        // An erasure or insertion at the found position works in the right
-        // subtree of the last left turn (its successor, or the sibling a
-        // rotation reads), which the search skips: start loading it now.
-        __builtin_prefetch(n->GetRightLink());
         n = n->GetLeft();
       }
     }
