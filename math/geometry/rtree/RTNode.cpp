@@ -23,6 +23,7 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/rtree/RTSlotPool.h"
+#include "plinthutils/ChunkCache.h"
 #include "math/geometry/rtree/RTSplit.h"
 
 namespace geom {
@@ -108,13 +109,16 @@ void RTSlotPool::Free(void* p) {
 void RTSlotPool::NewBlock() {
   const std::size_t size = m_Blocks ? std::min(2 * m_Blocks->m_Size, k_PoolBlock) : k_FirstBlock;
   // The head links the blocks; the slots follow it on their alignment.
-  const std::size_t align = std::max(m_Alignment, alignof(BlockHead));
-  const std::size_t head = RoundUp(sizeof(BlockHead), align);
-  void* block = std::aligned_alloc(size == k_PoolBlock ? k_PoolBlock : align, size);
-  if (!block) throw std::bad_alloc();
+  const std::size_t head = RoundUp(sizeof(BlockHead), std::max(m_Alignment, alignof(BlockHead)));
+  // A full-size block that an emptied pool gave back is already mapped and
+  // advised: a tree built again does not fault in and zero its memory anew.
+  void* block = size == k_PoolBlock ? plinth::TakeShelvedChunk(size, k_PoolBlock) : nullptr;
+  if (!block) {
+    block = ::operator new(size, std::align_val_t(BlockAlignment(size)));
 #ifdef MADV_HUGEPAGE
-  if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
+    if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
 #endif
+  }
   BlockHead* h = static_cast<BlockHead*>(block);
   h->m_Next = m_Blocks;
   h->m_Size = size;
@@ -124,11 +128,20 @@ void RTSlotPool::NewBlock() {
   KESSEL_POISON(m_Fresh, m_FreshEnd - m_Fresh);
 }
 
+std::size_t RTSlotPool::BlockAlignment(std::size_t size) const {
+  return size == k_PoolBlock ? k_PoolBlock : std::max(m_Alignment, alignof(BlockHead));
+}
+
 void RTSlotPool::Release() {
   while (m_Blocks) {
     BlockHead* next = m_Blocks->m_Next;
-    KESSEL_UNPOISON(m_Blocks, m_Blocks->m_Size);
-    std::free(m_Blocks);
+    const std::size_t size = m_Blocks->m_Size;
+    KESSEL_UNPOISON(m_Blocks, size);
+    if (size == k_PoolBlock) {
+      plinth::ShelveChunk(m_Blocks, size, k_PoolBlock);
+    } else {
+      ::operator delete(m_Blocks, std::align_val_t(BlockAlignment(size)));
+    }
     m_Blocks = next;
   }
   m_Free = nullptr;

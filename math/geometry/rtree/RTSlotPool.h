@@ -6,7 +6,9 @@
 // visits also miss the address translation cache, and every entry costs a
 // heap call. The pool carves slots out of blocks that double from 16 KiB to
 // 2 MiB (the largest ask for huge pages) and keeps freed slots on a free
-// list. All blocks go back when the last slot is freed. The library runs on
+// list. All blocks go back when the last slot is freed, the 2 MiB ones to the
+// process-wide chunk shelf (plinthutils/ChunkCache.h), so that a tree built
+// again takes them already mapped. The library runs on
 // one thread, so the pool takes no lock. Under AddressSanitizer free slots are
 // poisoned, so use after free is still caught.
 //
@@ -47,6 +49,7 @@ private:
   static constexpr std::size_t RoundUp(std::size_t n, std::size_t a) { return (n + a - 1) / a * a; }
   void NewBlock();
   void Release();
+  std::size_t BlockAlignment(std::size_t block_size) const;
 
   std::size_t m_Alignment;
   std::size_t m_SlotSize;

@@ -12,6 +12,7 @@
 #include "host/plinth/Assert.h"
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/rtree/RTGeometryAttrib.h"
+#include "plinthutils/ChunkCache.h"
 
 namespace geom {
 namespace {
@@ -275,6 +276,34 @@ TEST(RTree, BuildAnswersLikeInsertion) {
     }
     check_queries();
   }
+}
+
+// A tree large enough for full-size pool blocks gives them to the chunk
+// shelf when it goes; the next tree of that size is built in them and
+// answers exactly, and hands them back in turn.
+TEST(RTree, TreeBuiltAgainRunsInShelvedBlocks) {
+  const int n = 60000;
+  const double tol = 0.0;
+  const std::vector<Box> boxes = RandomBoxes(5, n, 10000, 20);
+  const std::vector<bool> alive(boxes.size(), true);
+  auto fill_and_check = [&] {
+    RTree tree(RTreeParams(Unit(tol), Angle(), 0));
+    for (int i = 0; i < n; ++i) tree.InsertOwned(std::make_unique<BoxEntry>(boxes[i], i));
+    ASSERT_TRUE(tree.CheckValidity(n));
+    std::mt19937 rng(11);
+    for (int q = 0; q < 20; ++q) {
+      const Box query = RandomBoxes(static_cast<unsigned>(rng()), 1, 10000, 400)[0];
+      std::vector<IRTGeometry*> hits;
+      tree.Search(query, true, &hits);
+      ASSERT_EQ(Attribs(hits), BruteForce(boxes, alive, query, tol));
+    }
+  };
+  plinth::EmptyChunkShelf();
+  fill_and_check();
+  if (HasFatalFailure()) return;
+  fill_and_check();  // takes the first tree's blocks from the shelf
+  if (HasFatalFailure()) return;
+  EXPECT_GE(plinth::EmptyChunkShelf(), std::size_t{2} << 20);
 }
 
 TEST(RTree, RemoveFindsEntryTouchingNodeBoxAtZeroTolerance) {
