@@ -75,13 +75,6 @@ std::int32_t StoredValueToID(const io::CBlock_value& v, bool asName, LazyPartNam
   return id;
 }
 
-std::vector<const io::CBlock_value*> UnnamedValues(const io::CBlock_func& f) {
-  std::vector<const io::CBlock_value*> values;
-  for (const auto& a : f)
-    if (!a.IsNamed()) values.push_back(&a.GetValue());
-  return values;
-}
-
 // Element `i` of a script array as an integer.
 bool ScriptElementID(const ScriptArgInfo& arg, int i, std::int32_t& out) {
   const ScriptArgInfo* e = arg.GetElement(i);
@@ -281,8 +274,13 @@ bool CEntityIDList::ReadFromBlock(const io::CBlock& block, bool byName, const IG
   auto readSingles = [&](const wchar_t* item, bool asName, bool (CEntityIDList::*add)(std::int32_t)) {
     const io::CBlock_func* f = block.FindFunc(item);
     if (!f) return;
-    for (const io::CBlock_value* v : UnnamedValues(*f)) {
-      const std::int32_t id = StoredValueToID(*v, asName, helper);
+    // The values are read in place: a list of them would be one more large
+    // allocation per read, whose growth also hands freed heap back to the
+    // system just before the IDs need it again.
+    m_Index.reserve(m_IDs.size() + f->GetNumArgs());
+    for (const auto& arg : *f) {
+      if (arg.IsNamed()) continue;
+      const std::int32_t id = StoredValueToID(arg.GetValue(), asName, helper);
       if (id == id::invalidID)
         skipped = true;
       else
@@ -295,17 +293,24 @@ bool CEntityIDList::ReadFromBlock(const io::CBlock& block, bool byName, const IG
   readSingles(L"Vertices", false, &CEntityIDList::AddVertexID);
 
   if (const io::CBlock_func* f = block.FindFunc(L"ObjObjInts")) {
-    const std::vector<const io::CBlock_value*> values = UnnamedValues(*f);
-    for (size_t i = 0; i + 1 < values.size(); i += 2) {
-      const std::int32_t first = StoredValueToID(*values[i], byName, helper);
-      const std::int32_t second = StoredValueToID(*values[i + 1], byName, helper);
+    m_Index.reserve(m_IDs.size() + f->GetNumArgs() / 2);
+    const io::CBlock_value* first_value = nullptr;  // the pair's first half, once read
+    for (const auto& arg : *f) {
+      if (arg.IsNamed()) continue;
+      if (!first_value) {
+        first_value = &arg.GetValue();
+        continue;
+      }
+      const std::int32_t first = StoredValueToID(*first_value, byName, helper);
+      const std::int32_t second = StoredValueToID(arg.GetValue(), byName, helper);
+      first_value = nullptr;
       if (first == id::invalidID || second == id::invalidID)
         skipped = true;
       else
         AddEntityID(CObjObjEntityID(first, second));
     }
     // A lone trailing value is half a pair: skipped like an invalid one.
-    if (values.size() % 2 != 0) skipped = true;
+    if (first_value) skipped = true;
   }
   return skipped;
 }
