@@ -98,14 +98,15 @@ public:
   // climbs of insertion and removal, whose links CheckSubTree verifies.
   AvlNode* GetParentLink() const { return m_Parent; }
   AvlNode* GetSibling() const;
-  // The right link as stored, without the checks of GetRight (for prefetching).
+  // The right link as stored, without the checks of GetRight (for prefetching
+  // and for search descents; CheckSubTree verifies the links).
   AvlNode* GetRightLink() const { return m_Right; }
-  // Starts loading the children of both children. A descent that calls this
+  // Starts loading the children of both children (without a left child the
+  // first child is the right one, asked for twice). A descent that calls this
   // at every node keeps two levels in flight: in a tree larger than the
   // caches it waits for about every other node on its path, not every one.
   // Forced inline: GCC takes a function that only prefetches for one without
   // effects and drops calls to it that it has not inlined yet.
-  // (Without a left child the first child is the right one, loaded twice.)
   __attribute__((always_inline)) void PrefetchGrandChildren() const {
     if (const AvlNode* c = m_Child) {
       __builtin_prefetch(c->m_Child);
