@@ -86,7 +86,7 @@ public:
         return false;
       }
     }
-    m_Slots[i] = Slot{key, value, true};
+    m_Slots[i] = Slot{key, true, value};
     ++m_Count;
     if (where) *where = &m_Slots[i].value;
     return true;
@@ -141,11 +141,12 @@ private:
     }
   }
 
-  // The flag sits in the slot, so a probe touches one cache line.
+  // The flag sits in the slot, so a probe touches one cache line; next to
+  // the key it fills the key's padding rather than adding its own.
   struct Slot {
     Key key{};
-    Value value{};
     bool used = false;
+    Value value{};
   };
   std::vector<Slot> m_Slots;
   std::size_t m_Count = 0;
