@@ -401,11 +401,7 @@ AvlNode* RepairAfterRemoval(AvlNode* cur, AvlNode* original, Hook hook, bool shr
     AvlNode* parent = hook.parent;
     if (!shrank) {
       // Only counts (and update flags) change from here to the root.
-      if (cur != original) {
-        parent->ReplaceSide(hook.isLeft, cur, -1);
-        AvlNode* up = parent->GetParentLink();
-        return up ? AddToCountsToRoot(up, -1) : parent;
-      }
+      if (cur != original) parent->LinkChild(hook.isLeft, cur);
       return AddToCountsToRoot(parent, -1);
     }
     const Hook up = HookOf(parent);
@@ -446,12 +442,7 @@ AvlNode* AvlNode::InsertLeafNextTo(AvlNode* node, AvlNode* position, bool after)
     parent = l->GetRightMost();
     left = false;
   }
-  if (left) {
-    parent->SetLinks(node, parent->m_Right);
-  } else {
-    parent->SetLinks(parent->GetLeft(), node);
-  }
-  Hang(node, parent, left);
+  parent->LinkChild(left, node);
 
   AvlNode* n = node;
   AvlNode* p = parent;
@@ -474,12 +465,7 @@ AvlNode* AvlNode::InsertLeafNextTo(AvlNode* node, AvlNode* position, bool after)
         top->MakeRoot();
         return top;
       }
-      if (p_left) {
-        up->SetLinks(top, up->m_Right);
-      } else {
-        up->SetLinks(up->GetLeft(), top);
-      }
-      Hang(top, up, p_left);
+      up->LinkChild(p_left, top);
       return AddToCountsToRoot(up, 1);
     }
     n = p;

@@ -10,8 +10,8 @@
 // turns right loads one node per level, and a climb towards the root never
 // reads or writes a node off its own path. Insertion and removal climb on
 // every change, since counts are kept to the root. Links are written only
-// through SetLinks and Hang (under SetChildren, ReplaceSide and the
-// rotations) and Reset; CheckSubTree verifies that they agree.
+// through SetLinks and Hang (under SetChildren, LinkChild, ReplaceSide and
+// the rotations) and Reset; CheckSubTree verifies that they agree.
 //
 // Flag word (explicit 32-bit masks, independent of the pointer width):
 //   bit 0      m_IsLeft: the node is a left child (always clear at the root)
@@ -164,6 +164,8 @@ public:
   // read nor written: on a repair path it is usually a node no search has
   // touched.
   void ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta);
+  // The linking of ReplaceSide alone: no count or flag changes.
+  void LinkChild(bool left_side, AvlNode* child);
   static void InvalidatePathToRoot(AvlNode* n);
   void InvalidateSubTree();
   void ResetSubTree();
@@ -297,12 +299,16 @@ inline void AvlNode::SetChildren(AvlNode* left, AvlNode* right) {
   SetCountAndFlag(1 + CountOf(left) + CountOf(right));
 }
 
-inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta) {
+inline void AvlNode::LinkChild(bool left_side, AvlNode* child) {
   if (left_side) {
     SetLinks(child, m_Right);
   } else {
     SetLinks(GetLeft(), child);
   }
   Hang(child, this, left_side);
+}
+
+inline void AvlNode::ReplaceSide(bool left_side, AvlNode* child, std::int32_t delta) {
+  LinkChild(left_side, child);
   AddToCountAndFlag(delta);
 }
