@@ -22,10 +22,6 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "host/plinth/Assert.h"
 #include "plinthutils/ChunkCache.h"
 
@@ -52,7 +48,7 @@ public:
   // pages: a large tree is walked in no particular memory order, and with
   // small pages nearly every step down also misses the address-translation
   // cache.
-  static constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
+  static constexpr std::size_t k_HugePageBytes = plinth::k_HugePageBytes;
 
   explicit BlockAllocator_T(std::int32_t first_chunk_blocks = 4)
       : m_FirstChunkBlocks(first_chunk_blocks < 1 ? 1 : first_chunk_blocks) {}
@@ -133,20 +129,11 @@ private:
     Chunk* chunk = new Chunk;
     const std::size_t bytes = sizeof(Block) * static_cast<std::size_t>(capacity);
     chunk->m_Alignment = bytes >= k_HugePageBytes ? k_HugePageBytes : k_ChunkAlignment;
-    const bool large = chunk->m_Alignment == k_HugePageBytes;
-    // A large chunk another pool gave back is already mapped and advised.
-    if (large) chunk->m_Blocks = static_cast<Block*>(plinth::TakeShelvedChunk(bytes, chunk->m_Alignment));
-    if (!chunk->m_Blocks) {
-      try {
-        chunk->m_Blocks = static_cast<Block*>(::operator new(bytes, std::align_val_t(chunk->m_Alignment)));
-      } catch (...) {
-        delete chunk;
-        throw;
-      }
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-      // Only advice: without huge pages the chunk works the same.
-      if (large) madvise(chunk->m_Blocks, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
-#endif
+    try {
+      chunk->m_Blocks = static_cast<Block*>(plinth::ObtainChunk(bytes, chunk->m_Alignment));
+    } catch (...) {
+      delete chunk;
+      throw;
     }
     chunk->m_Capacity = capacity;
     chunk->m_Next = m_Chunks;
@@ -157,12 +144,8 @@ private:
   void ReleaseChunks() {
     while (m_Chunks) {
       Chunk* next = m_Chunks->m_Next;
-      if (m_Chunks->m_Alignment == k_HugePageBytes) {
-        plinth::ShelveChunk(m_Chunks->m_Blocks, sizeof(Block) * static_cast<std::size_t>(m_Chunks->m_Capacity),
-                            m_Chunks->m_Alignment);
-      } else {
-        ::operator delete(m_Chunks->m_Blocks, std::align_val_t(m_Chunks->m_Alignment));
-      }
+      plinth::ReturnChunk(m_Chunks->m_Blocks, sizeof(Block) * static_cast<std::size_t>(m_Chunks->m_Capacity),
+                          m_Chunks->m_Alignment);
       delete m_Chunks;
       m_Chunks = next;
     }

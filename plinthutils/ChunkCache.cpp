@@ -4,6 +4,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace plinth {
 namespace {
 
@@ -71,6 +75,26 @@ void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
     }
   }
   for (const Shelved& s : evicted) FreeChunk(s);
+}
+
+void* ObtainChunk(std::size_t bytes, std::size_t alignment) {
+  const bool large = alignment >= k_HugePageBytes;
+  // A large chunk another pool gave back is already mapped and advised.
+  if (void* shelved = large ? TakeShelvedChunk(bytes, alignment) : nullptr) return shelved;
+  void* chunk = ::operator new(bytes, std::align_val_t(alignment));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: without huge pages the chunk works the same.
+  if (large) madvise(chunk, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
+#endif
+  return chunk;
+}
+
+void ReturnChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
+  if (alignment >= k_HugePageBytes) {
+    ShelveChunk(chunk, bytes, alignment);
+  } else {
+    ::operator delete(chunk, std::align_val_t(alignment));
+  }
 }
 
 std::size_t EmptyChunkShelf() {

@@ -22,6 +22,19 @@ void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment);
 // the shelf, or frees it when the shelf is full.
 void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment);
 
+// Size and alignment of a huge page: chunks aligned to it are the large ones.
+constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
+
+// A pool's chunk of `bytes` at `alignment`. A large one (aligned to a huge
+// page) comes from the shelf when it holds one of that size, else fresh from
+// the heap and advised to be backed by huge pages; others come from the heap.
+// Throws std::bad_alloc.
+void* ObtainChunk(std::size_t bytes, std::size_t alignment);
+
+// Gives back a chunk from ObtainChunk: a large one to the shelf, others to
+// the heap.
+void ReturnChunk(void* chunk, std::size_t bytes, std::size_t alignment);
+
 // Frees every shelved chunk; returns how many bytes the shelf held.
 std::size_t EmptyChunkShelf();
 

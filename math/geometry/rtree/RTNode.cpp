@@ -10,7 +10,6 @@
 #include <numeric>
 #include <type_traits>
 
-#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -79,7 +78,7 @@ double Enlargement(const Box& of, const Box& by) { return AreaOf(of.GetUnion(by)
 
 namespace {
 constexpr std::size_t k_FirstBlock = std::size_t(16) << 10;
-constexpr std::size_t k_PoolBlock = std::size_t(2) << 20;
+constexpr std::size_t k_PoolBlock = plinth::k_HugePageBytes;
 }  // namespace
 
 void* RTSlotPool::Allocate() {
@@ -110,15 +109,9 @@ void RTSlotPool::NewBlock() {
   const std::size_t size = m_Blocks ? std::min(2 * m_Blocks->m_Size, k_PoolBlock) : k_FirstBlock;
   // The head links the blocks; the slots follow it on their alignment.
   const std::size_t head = RoundUp(sizeof(BlockHead), std::max(m_Alignment, alignof(BlockHead)));
-  // A full-size block that an emptied pool gave back is already mapped and
-  // advised: a tree built again does not fault in and zero its memory anew.
-  void* block = size == k_PoolBlock ? plinth::TakeShelvedChunk(size, k_PoolBlock) : nullptr;
-  if (!block) {
-    block = ::operator new(size, std::align_val_t(BlockAlignment(size)));
-#ifdef MADV_HUGEPAGE
-    if (size == k_PoolBlock) madvise(block, size, MADV_HUGEPAGE);
-#endif
-  }
+  // Full-size blocks sit on huge pages and go back to the chunk shelf, so a
+  // tree built again does not fault in and zero its memory anew.
+  void* block = plinth::ObtainChunk(size, BlockAlignment(size));
   BlockHead* h = static_cast<BlockHead*>(block);
   h->m_Next = m_Blocks;
   h->m_Size = size;
@@ -137,11 +130,7 @@ void RTSlotPool::Release() {
     BlockHead* next = m_Blocks->m_Next;
     const std::size_t size = m_Blocks->m_Size;
     KESSEL_UNPOISON(m_Blocks, size);
-    if (size == k_PoolBlock) {
-      plinth::ShelveChunk(m_Blocks, size, k_PoolBlock);
-    } else {
-      ::operator delete(m_Blocks, std::align_val_t(BlockAlignment(size)));
-    }
+    plinth::ReturnChunk(m_Blocks, size, BlockAlignment(size));
     m_Blocks = next;
   }
   m_Free = nullptr;
