@@ -164,6 +164,11 @@ public:
   bool Contains(const Key& key) const { return m_Map.Contains(key); }
   void Prefetch(const Key& key) const { m_Map.Prefetch(key); }
   bool Erase(const Key& key) { return m_Map.Erase(key); }
+  // Calls f(key) for every key, in no particular order.
+  template <class F>
+  void ForEach(F f) const {
+    m_Map.ForEach([&](const Key& key, const auto&) { f(key); });
+  }
 
 private:
   struct Empty {};
