@@ -1,6 +1,7 @@
 #include "geometry3dutils/EntityID.h"
 
 #include <array>
+#include <typeinfo>
 
 #include "geometry3dutils/IGeometry3DIDMap.h"
 #include "host/plinth/Assert.h"
@@ -73,7 +74,10 @@ int EntityIDTypeFromName(const AString& name) {
 
 std::unique_ptr<CEntityID> CEntityID::CloneEntityID() const {
   std::unique_ptr<MUndoableObject> c = Clone();
-  auto* e = dynamic_cast<CEntityID*>(c.get());
+  if (!c) return nullptr;
+  // A clone of this very class is an entity ID: then no dynamic_cast, which
+  // across libraries compares type names and costs more than the copy.
+  auto* e = typeid(*c) == typeid(*this) ? static_cast<CEntityID*>(c.get()) : dynamic_cast<CEntityID*>(c.get());
   if (!e) return nullptr;
   c.release();
   return std::unique_ptr<CEntityID>(e);

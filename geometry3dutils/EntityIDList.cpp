@@ -161,7 +161,7 @@ bool CEntityIDList::Contains(const CEntityIDList* other) const {
   if (!other) return false;
   // The lookups land all over the index: start loading the slots a few IDs
   // ahead so that their cache misses overlap.
-  constexpr int k_Ahead = 8;
+  constexpr int k_Ahead = 24;
   auto ahead = other->m_IDs.begin();
   for (int i = 0; i < k_Ahead && ahead != other->m_IDs.end(); ++i, ++ahead) m_Index.Prefetch(KeyOf(**ahead));
   for (const auto& id : other->m_IDs) {
@@ -176,17 +176,22 @@ void CEntityIDList::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
 }
 
 bool CEntityIDList::AddEntityID(const CEntityID& id) {
+  // One probe: the entry goes in first and learns its list position after.
   const Key key = KeyOf(id);
-  if (m_Index.Contains(key)) return false;
-  std::unique_ptr<CEntityID> clone = id.CloneEntityID();
-  if (!clone) return false;
-  m_IDs.push_back(std::move(clone));
+  Entry* entry = nullptr;
+  if (!m_Index.Insert(key, Entry{m_IDs.end(), 1}, &entry)) return false;
   try {
-    m_Index.Insert(key, Entry{std::prev(m_IDs.end()), 1});
+    std::unique_ptr<CEntityID> clone = id.CloneEntityID();
+    if (!clone) {
+      m_Index.Erase(key);
+      return false;
+    }
+    m_IDs.push_back(std::move(clone));
   } catch (...) {
-    m_IDs.pop_back();
+    m_Index.Erase(key);
     throw;
   }
+  entry->first = std::prev(m_IDs.end());
   const int kind = m_IDs.back()->GetType();
   CountKind(kind, +1);
   if (m_IDs.size() == 1)
@@ -271,26 +276,35 @@ void CEntityIDList::RemapIDsAfterGeometryIDChange(const IGeometry3DIDMap* map, b
 bool CEntityIDList::ReadFromBlock(const io::CBlock& block, bool byName, const IGeometryManager* manager) {
   LazyPartNames helper(manager);
   bool skipped = false;
-  auto readSingles = [&](const wchar_t* item, bool asName, bool (CEntityIDList::*add)(std::int32_t)) {
+  auto readSingles = [&](const wchar_t* item, bool asName, int kind, bool (CEntityIDList::*add)(std::int32_t)) {
     const io::CBlock_func* f = block.FindFunc(item);
     if (!f) return;
     // The values are read in place: a list of them would be one more large
     // allocation per read, whose growth also hands freed heap back to the
     // system just before the IDs need it again.
     m_Index.reserve(m_IDs.size() + f->GetNumArgs());
-    for (const auto& arg : *f) {
-      if (arg.IsNamed()) continue;
-      const std::int32_t id = StoredValueToID(arg.GetValue(), asName, helper);
+    const std::vector<io::CBlock_func_arg>& args = f->GetArgs();
+    // Numbers are known ahead: their index slots start loading a few values
+    // early, so that the misses of a large list overlap.
+    constexpr std::size_t k_Ahead = 16;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      if (!asName && i + k_Ahead < args.size()) {
+        int ahead = 0;
+        if (!args[i + k_Ahead].IsNamed() && args[i + k_Ahead].GetValue().GetInt(ahead))
+          m_Index.Prefetch(Key{kind, static_cast<std::int32_t>(ahead), 0});
+      }
+      if (args[i].IsNamed()) continue;
+      const std::int32_t id = StoredValueToID(args[i].GetValue(), asName, helper);
       if (id == id::invalidID)
         skipped = true;
       else
         (this->*add)(id);
     }
   };
-  readSingles(L"Objects", byName, &CEntityIDList::AddBodyID);
-  readSingles(L"Faces", false, &CEntityIDList::AddFaceID);
-  readSingles(L"Edges", false, &CEntityIDList::AddEdgeID);
-  readSingles(L"Vertices", false, &CEntityIDList::AddVertexID);
+  readSingles(L"Objects", byName, kBodyEntityID, &CEntityIDList::AddBodyID);
+  readSingles(L"Faces", false, kFaceEntityID, &CEntityIDList::AddFaceID);
+  readSingles(L"Edges", false, kEdgeEntityID, &CEntityIDList::AddEdgeID);
+  readSingles(L"Vertices", false, kVertexEntityID, &CEntityIDList::AddVertexID);
 
   if (const io::CBlock_func* f = block.FindFunc(L"ObjObjInts")) {
     m_Index.reserve(m_IDs.size() + f->GetNumArgs() / 2);

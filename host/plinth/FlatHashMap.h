@@ -56,7 +56,7 @@ public:
   // Room for `n` entries without growing.
   void reserve(std::size_t n) {
     std::size_t cap = 16;
-    while (cap - cap / 8 < n) cap *= 2;
+    while (MostEntries(cap) < n) cap *= 2;
     if (cap > m_Slots.size()) Rehash(cap);
   }
 
@@ -70,15 +70,20 @@ public:
   }
   // Starts loading the slot where a lookup of `key` begins: a caller with a
   // run of keys prefetches a few ahead and the lookups overlap their misses.
+  // A run of entries often reaches into the next cache line: that is loaded
+  // too (it lies in the same table, past its end only at the last slot).
   void Prefetch(const Key& key) const {
-    if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Home(key)]);
+    if (m_Slots.empty()) return;
+    const Slot* home = &m_Slots[Home(key)];
+    __builtin_prefetch(home);
+    __builtin_prefetch(reinterpret_cast<const char*>(home) + 64);
   }
   bool Contains(const Key& key) const { return Find(key) != nullptr; }
 
   // Adds key -> value when the key is not there; answers whether it added.
   // `*where` (when given) receives the entry's value either way.
   bool Insert(const Key& key, const Value& value, Value** where = nullptr) {
-    if ((m_Count + 1) > m_Slots.size() - m_Slots.size() / 8) Rehash(m_Slots.empty() ? 16 : 2 * m_Slots.size());
+    if (m_Count + 1 > MostEntries(m_Slots.size())) Rehash(m_Slots.empty() ? 16 : 2 * m_Slots.size());
     std::size_t i = Home(key);
     for (; m_Slots[i].used; i = Next(i)) {
       if (m_Slots[i].key == key) {
@@ -127,6 +132,8 @@ private:
       if (m_Slots[i].key == key) return i;
     }
   }
+  // How full a table of `cap` slots may get.
+  static std::size_t MostEntries(std::size_t cap) { return cap - cap / 8; }
   std::size_t Home(const Key& key) const { return Hash{}(key) & (m_Slots.size() - 1); }
   std::size_t Next(std::size_t i) const { return (i + 1) & (m_Slots.size() - 1); }
 
