@@ -159,16 +159,8 @@ bool CEntityIDList::IsEqual(const CEntityIDList* other) const {
 
 bool CEntityIDList::Contains(const CEntityIDList* other) const {
   if (!other) return false;
-  // The lookups land all over the index: start loading the slots a few IDs
-  // ahead so that their cache misses overlap.
-  constexpr int k_Ahead = 24;
-  auto ahead = other->m_IDs.begin();
-  for (int i = 0; i < k_Ahead && ahead != other->m_IDs.end(); ++i, ++ahead) m_Index.Prefetch(KeyOf(**ahead));
-  for (const auto& id : other->m_IDs) {
-    if (ahead != other->m_IDs.end()) m_Index.Prefetch(KeyOf(**ahead++));
-    if (!m_Index.Contains(KeyOf(*id))) return false;
-  }
-  return true;
+  // The other's index holds exactly its distinct IDs.
+  return other->m_Index.KeysAllIn(m_Index);
 }
 
 void CEntityIDList::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {

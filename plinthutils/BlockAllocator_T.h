@@ -23,7 +23,7 @@
 #include <new>
 
 #include "host/plinth/Assert.h"
-#include "plinthutils/ChunkCache.h"
+#include "host/plinth/ChunkCache.h"
 
 template <class T>
 class BlockAllocator_T {

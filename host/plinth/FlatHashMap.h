@@ -20,8 +20,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <vector>
+
+#include "host/plinth/ChunkCache.h"
 
 // A 64-bit finaliser: every input bit reaches the low bits.
 inline std::uint64_t MixHashBits(std::uint64_t h) {
@@ -39,6 +42,33 @@ struct FlatHash {
     if constexpr (std::is_pointer_v<T>) return static_cast<std::size_t>(MixHashBits(reinterpret_cast<std::uintptr_t>(v)));
     else return static_cast<std::size_t>(MixHashBits(static_cast<std::uint64_t>(v)));
   }
+};
+
+// Slot arrays of a huge page or more come from the chunk shelf: backed by huge
+// pages, a lookup in a table of a hundred thousand entries no longer misses
+// the TLB as well as the cache, and a table of the same size built after one
+// was freed reuses its mapped memory instead of faulting all of it in again.
+template <class T>
+struct FlatTableAllocator {
+  using value_type = T;
+  FlatTableAllocator() = default;
+  template <class U>
+  FlatTableAllocator(const FlatTableAllocator<U>&) {}
+  static bool Large(std::size_t bytes) { return bytes >= plinth::k_HugePageBytes; }
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (Large(bytes)) return static_cast<T*>(plinth::ObtainChunk(bytes, plinth::k_HugePageBytes));
+    return static_cast<T*>(::operator new(bytes));
+  }
+  void deallocate(T* p, std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (Large(bytes))
+      plinth::ReturnChunk(p, bytes, plinth::k_HugePageBytes);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const FlatTableAllocator<U>&) const { return true; }
 };
 
 template <class Key, class Value, class Hash = FlatHash<Key>>
@@ -70,13 +100,8 @@ public:
   }
   // Starts loading the slot where a lookup of `key` begins: a caller with a
   // run of keys prefetches a few ahead and the lookups overlap their misses.
-  // A run of entries often reaches into the next cache line: that is loaded
-  // too (it lies in the same table, past its end only at the last slot).
   void Prefetch(const Key& key) const {
-    if (m_Slots.empty()) return;
-    const Slot* home = &m_Slots[Home(key)];
-    __builtin_prefetch(home);
-    __builtin_prefetch(reinterpret_cast<const char*>(home) + 64);
+    if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Home(key)]);
   }
   bool Contains(const Key& key) const { return Find(key) != nullptr; }
 
@@ -122,6 +147,16 @@ public:
       if (slot.used) f(slot.key, slot.value);
   }
 
+  // Whether every key is in `other`. Keys are visited in slot order, which
+  // is the order of their hashes' low bits: the lookups then walk through
+  // `other`'s table (built with the same hash) from front to back instead of
+  // landing all over it.
+  bool KeysAllIn(const FlatHashMap& other) const {
+    for (const Slot& slot : m_Slots)
+      if (slot.used && !other.Contains(slot.key)) return false;
+    return true;
+  }
+
 private:
   static constexpr std::size_t k_None = ~std::size_t{0};
 
@@ -138,7 +173,7 @@ private:
   std::size_t Next(std::size_t i) const { return (i + 1) & (m_Slots.size() - 1); }
 
   void Rehash(std::size_t cap) {
-    std::vector<Slot> slots(cap);
+    std::vector<Slot, FlatTableAllocator<Slot>> slots(cap);
     std::swap(slots, m_Slots);
     for (const Slot& slot : slots) {
       if (!slot.used) continue;
@@ -155,7 +190,7 @@ private:
     bool used = false;
     Value value{};
   };
-  std::vector<Slot> m_Slots;
+  std::vector<Slot, FlatTableAllocator<Slot>> m_Slots;
   std::size_t m_Count = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/plinth/ChunkCache.h"
+
 #include <random>
 #include <unordered_map>
 
@@ -74,6 +76,39 @@ TEST(FlatHashMap, SetAndPointerKeys) {
   s.clear();
   EXPECT_FALSE(s.Contains(&objects[2]));
   EXPECT_TRUE(s.empty());
+}
+
+// KeysAllIn walks one table and looks up in another, whatever the sizes of
+// the two tables.
+TEST(FlatHashMap, KeysAllInAcrossTableSizes) {
+  FlatHashMap<int, int> all, some, empty;
+  all.reserve(5000);  // a larger table than its entries need
+  for (int k = 0; k < 1000; ++k) all.Insert(k * 7, k);
+  for (int k = 0; k < 1000; k += 3) some.Insert(k * 7, 0);
+  EXPECT_TRUE(some.KeysAllIn(all));
+  EXPECT_FALSE(all.KeysAllIn(some));
+  EXPECT_TRUE(empty.KeysAllIn(all));
+  EXPECT_TRUE(empty.KeysAllIn(empty));
+  EXPECT_FALSE(some.KeysAllIn(empty));
+  some.Insert(1, 0);  // one key the other lacks
+  EXPECT_FALSE(some.KeysAllIn(all));
+}
+
+// Tables of a huge page or more live in shelved chunks: a copy, a rebuild
+// in memory another table gave back, and the shelf holding them afterwards.
+TEST(FlatHashMap, LargeTablesUseShelvedChunks) {
+  plinth::EmptyChunkShelf();
+  const int n = 300000;  // 8-byte slots: a table of 4 MiB
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    FlatHashSet<int> s;
+    for (int k = 0; k < n; ++k) s.Insert(k * 3);
+    FlatHashSet<int> copy = s;
+    for (int k = 0; k < 3 * n; ++k) ASSERT_EQ(copy.Contains(k), k % 3 == 0) << k;
+    EXPECT_TRUE(copy.Erase(0));
+    EXPECT_TRUE(s.Contains(0));
+  }
+  EXPECT_GE(plinth::EmptyChunkShelf(), std::size_t{4} << 20);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/rtree/RTSlotPool.h"
-#include "plinthutils/ChunkCache.h"
+#include "host/plinth/ChunkCache.h"
 #include "math/geometry/rtree/RTSplit.h"
 
 namespace geom {

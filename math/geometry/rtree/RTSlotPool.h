@@ -7,7 +7,7 @@
 // heap call. The pool carves slots out of blocks that double from 16 KiB to
 // 2 MiB (the largest ask for huge pages) and keeps freed slots on a free
 // list. All blocks go back when the last slot is freed, the 2 MiB ones to the
-// process-wide chunk shelf (plinthutils/ChunkCache.h), so that a tree built
+// process-wide chunk shelf (host/plinth/ChunkCache.h), so that a tree built
 // again takes them already mapped. The library runs on
 // one thread, so the pool takes no lock. Under AddressSanitizer free slots are
 // poisoned, so use after free is still caught.

@@ -12,7 +12,7 @@
 #include "host/plinth/Assert.h"
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/rtree/RTGeometryAttrib.h"
-#include "plinthutils/ChunkCache.h"
+#include "host/plinth/ChunkCache.h"
 
 namespace geom {
 namespace {

@@ -1,4 +1,5 @@
-// A process-wide shelf for the large chunks that node pools give back.
+// A process-wide shelf for the large chunks that node pools and hash tables
+// give back.
 //
 // A pool returns its chunks when its container is cleared or destroyed. Large
 // chunks come straight from the system, so a container of the same size built

@@ -1,4 +1,4 @@
-#include "plinthutils/ChunkCache.h"
+#include "host/plinth/ChunkCache.h"
 
 #include <mutex>
 #include <new>
