@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,8 +108,10 @@ public:
     }
     bool header = false;
     for (const std::string& name : m_GrowthOrder) {
-      const Growth& g = m_Growth[name];
+      Growth& g = m_Growth[name];
       if (g.points.size() < 2) continue;
+      // Random interleaving reports the sizes in any order.
+      std::sort(g.points.begin(), g.points.end());
       if (!header) {
         std::printf("\nGrowth of ours (size x k -> time x t; linear work has t close to k):\n");
         header = true;
@@ -129,7 +132,7 @@ private:
     std::vector<std::pair<std::string, double>> impls;
   };
   struct Growth {
-    std::vector<std::pair<double, double>> points;  // size, time, in run order
+    std::vector<std::pair<double, double>> points;  // size, time
   };
   std::map<std::string, Case> m_Cases;
   std::vector<std::string> m_Order;

@@ -100,7 +100,9 @@ public:
   }
   // Starts loading the slot where a lookup of `key` begins: a caller with a
   // run of keys prefetches a few ahead and the lookups overlap their misses.
-  void Prefetch(const Key& key) const {
+  // Forced inline: GCC drops a call to a function that does nothing but
+  // prefetch when it is not inlined early.
+  [[gnu::always_inline]] inline void Prefetch(const Key& key) const {
     if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Home(key)]);
   }
   bool Contains(const Key& key) const { return Find(key) != nullptr; }
@@ -204,7 +206,7 @@ public:
   void reserve(std::size_t n) { m_Map.reserve(n); }
   bool Insert(const Key& key) { return m_Map.Insert(key, Empty{}); }
   bool Contains(const Key& key) const { return m_Map.Contains(key); }
-  void Prefetch(const Key& key) const { m_Map.Prefetch(key); }
+  [[gnu::always_inline]] inline void Prefetch(const Key& key) const { m_Map.Prefetch(key); }
   bool Erase(const Key& key) { return m_Map.Erase(key); }
   // Calls f(key) for every key, in no particular order.
   template <class F>
