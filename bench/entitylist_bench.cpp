@@ -147,7 +147,7 @@ void BM_ChangeRecords(benchmark::State& state) {
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ListAdd)->Name("EntityListAdd:Ours") SIZES;
 BENCHMARK(BM_ListRead)->Name("EntityListRead:Ours") SIZES;
-BENCHMARK(BM_ListCompare)->Name("EntityListCompare:Ours") SIZES;
+BENCHMARK(BM_ListCompare)->Name("EntityListCompare:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListAddCompare)->Name("EntityListAddCompare:Ours") SIZES;
 BENCHMARK(BM_CommandSnapshots)->Name("CommandSnapshots:Ours") SIZES;
 BENCHMARK(BM_ChangeRecords)->Name("ChangeRecords:Ours") SIZES;

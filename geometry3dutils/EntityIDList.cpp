@@ -110,6 +110,7 @@ void CEntityIDList::Copy(const CEntityIDList* other) {
 void CEntityIDList::Clear() {
   m_IDs.clear();
   m_Index.clear();
+  for (DenseIntSet& numbers : m_Numbers) numbers.clear();
   m_KindCounts.fill(0);
   m_Type = kErrorEntityID;
 }
@@ -139,12 +140,26 @@ std::size_t CEntityIDList::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(MixHashBits(h));
 }
 
+DenseIntSet* CEntityIDList::NumbersOf(const Key& key) {
+  if (key.kind < kBodyEntityID || key.kind > kVertexEntityID) return nullptr;
+  return &m_Numbers[static_cast<std::size_t>(key.kind - kBodyEntityID)];
+}
+
+bool CEntityIDList::OnlyNumberedKinds() const {
+  std::size_t numbered = 0;
+  for (int kind = kBodyEntityID; kind <= kVertexEntityID; ++kind) numbered += m_KindCounts[static_cast<std::size_t>(kind)];
+  return numbered == m_IDs.size();
+}
+
 void CEntityIDList::RebuildIndex() {
   m_Index.clear();
+  for (DenseIntSet& numbers : m_Numbers) numbers.clear();
   m_Index.reserve(m_IDs.size());
   for (auto it = m_IDs.begin(); it != m_IDs.end(); ++it) {
+    const Key key = KeyOf(**it);
     Entry* entry = nullptr;
-    m_Index.Insert(KeyOf(**it), Entry{it, 0}, &entry);
+    if (m_Index.Insert(key, Entry{it, 0}, &entry))
+      if (DenseIntSet* numbers = NumbersOf(key)) numbers->Insert(key.first);
     ++entry->copies;
   }
 }
@@ -159,6 +174,11 @@ bool CEntityIDList::IsEqual(const CEntityIDList* other) const {
 
 bool CEntityIDList::Contains(const CEntityIDList* other) const {
   if (!other) return false;
+  if (other->OnlyNumberedKinds()) {
+    for (std::size_t k = 0; k < m_Numbers.size(); ++k)
+      if (!other->m_Numbers[k].IsSubsetOf(m_Numbers[k])) return false;
+    return true;
+  }
   // The other's index holds exactly its distinct IDs.
   return other->m_Index.KeysAllIn(m_Index);
 }
@@ -172,13 +192,20 @@ bool CEntityIDList::AddEntityID(const CEntityID& id) {
   const Key key = KeyOf(id);
   Entry* entry = nullptr;
   if (!m_Index.Insert(key, Entry{m_IDs.end(), 1}, &entry)) return false;
+  DenseIntSet* numbers = NumbersOf(key);
   try {
     std::unique_ptr<CEntityID> clone = id.CloneEntityID();
     if (!clone) {
       m_Index.Erase(key);
       return false;
     }
-    m_IDs.push_back(std::move(clone));
+    if (numbers) numbers->Insert(key.first);
+    try {
+      m_IDs.push_back(std::move(clone));
+    } catch (...) {
+      if (numbers) numbers->Erase(key.first);
+      throw;
+    }
   } catch (...) {
     m_Index.Erase(key);
     throw;
@@ -215,6 +242,7 @@ bool CEntityIDList::RemoveEntityID(const CEntityID& id) {
     entry->first = std::find_if(std::next(it), m_IDs.end(), [&](const auto& e) { return id.IsEqual(e.get()); });
   } else {
     m_Index.Erase(key);
+    if (DenseIntSet* numbers = NumbersOf(key)) numbers->Erase(key.first);
   }
   CountKind((*it)->GetType(), -1);
   m_IDs.erase(it);

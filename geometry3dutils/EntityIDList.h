@@ -29,6 +29,7 @@
 
 #include "geometry3dutils/EntityID.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/DenseIntSet.h"
 #include "host/plinth/FlatHashMap.h"
 
 class IGeometryManager;
@@ -145,6 +146,9 @@ private:
     std::uint32_t copies;
   };
   static Key KeyOf(const CEntityID& id);
+  // The number set of the key's kind; null for kinds without one.
+  DenseIntSet* NumbersOf(const Key& key);
+  bool OnlyNumberedKinds() const;
   void RecomputeType();
   void RebuildIndex();
   void CountKind(int kind, int delta);
@@ -155,4 +159,9 @@ private:
   // IDs per kind (0..12), so that removing from a mixed list finds the new
   // kind without a walk.
   std::array<std::uint32_t, kErrorEntityID + 1> m_KindCounts{};
+  // The distinct numbers of the stored single kinds (body, face, edge,
+  // vertex), one set per kind: two lists of those kinds alone compare set by
+  // set, mostly word by word, where a lookup per ID in an index of a hundred
+  // thousand entries would miss every cache.
+  std::array<DenseIntSet, 4> m_Numbers;
 };

@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <random>
+#include <set>
 
 #include "geometry3dutils/Geometry3DIDMap.h"
 #include "host/kernel/GeometryManager.h"
@@ -441,8 +442,12 @@ TEST(CEntityIDList, IndexedListAgreesWithPlainWalks) {
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto randomID = [&] {
       // Mostly faces, so that runs of one kind and mixed runs both occur.
-      const int kind = pick(3) == 0 ? kinds[pick(7)] : kFaceEntityID;
-      return RefID{kind, pick(40), kind == kObjObjEntityID ? pick(4) : 0};
+      // Even seeds keep to the kinds that have number sets, which decide
+      // comparisons on their own.
+      const int kind = pick(3) == 0 ? kinds[pick(seed % 2 == 0 ? 4 : 7)] : kFaceEntityID;
+      // Now and then a number far beyond what a short list keeps as bits.
+      const int number = pick(8) == 0 ? 5000 + 1000 * pick(40) : pick(40);
+      return RefID{kind, number, kind == kObjObjEntityID ? pick(4) : 0};
     };
     CEntityIDList list, other;
     RefList ref, refOther;
@@ -466,7 +471,11 @@ TEST(CEntityIDList, IndexedListAgreesWithPlainWalks) {
       } else if (op == 8 && step % 5 == 0) {
         // Halve numbers: neighbours merge and both stay.
         CGeometry3DIDMap map(true);
-        for (int n = 0; n < 40; ++n) {
+        std::set<int> numbers;
+        for (int n = 0; n < 40; ++n) numbers.insert(n);
+        for (const RefID& r : ref.ids) numbers.insert({r.a, r.b});
+        for (int n : numbers) {
+          if (n < 0) continue;
           map.AddPartID(n, n / 2);
           map.AddFaceID(n, n / 2);
           map.AddEdgeID(n, n / 2);

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/plinth/FlatHashMap.h"
+#include "host/plinth/DenseIntSet.h"
 
 class QuorraCommandInfo {
 public:
@@ -65,24 +65,15 @@ protected:
 
 private:
   // IDs in the order first added, with a set beside them so that a command
-  // recording thousands of elements stays linear. Element numbers are mostly
-  // small and dense, so those are kept as bits: ten thousand of them fit in
-  // the first-level cache, where a hash table of them would not. IDs beyond
-  // the bits (negative ones, or numbers far larger than the list is long) go
-  // to the hash set; the bits grow only while they stay within a few bytes
-  // per listed ID.
+  // recording thousands of elements stays linear.
   struct IDList {
     std::vector<int> ids;
-    std::vector<std::uint64_t> bits;  // bit i: ID i is listed (for i < 64 * bits.size())
-    FlatHashSet<int> others;          // listed IDs beyond the bits
+    DenseIntSet seen;
     void AddOnce(int id);
     void AddAll(const IDList& other);
     bool Lists(int id) const;
-    bool Has(int id) const;
-    void Mark(int id);
-    void Unmark(int id);
-    bool CoverWithBits(int id);
   };
+
   int m_InfoType = 0;
   int m_InfoSubType = 0;
   IDList m_New;
