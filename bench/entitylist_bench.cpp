@@ -1,6 +1,7 @@
 // Entity-ID lists, undo snapshots and change records at 10^3, 10^4 and 10^5
 // faces / objects. These have no outside peer; what matters is that they grow
 // linearly: the summary prints, per case, how much longer 10x the size takes.
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -12,6 +13,21 @@
 #include "host/viewkit/QuorraCommand.h"
 
 namespace {
+
+// The heap starts out as a long-running application's does. glibc adapts its
+// thresholds to the largest block freed so far, so a fresh process hands
+// every few hundred kilobytes back to the system at the end of an iteration
+// and faults them in again in the next: a case run alone would then time the
+// system's page handling at 10^4 and not at 10^3, and its growth figures
+// would depend on which cases ran before it. One large block freed up front
+// raises the thresholds as the heap of any application that has loaded a
+// project has.
+const bool g_HeapPrimed = [] {
+  void* block = std::malloc(std::size_t{16} << 20);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+  return true;
+}();
 
 // Face numbers 0, 3, 6, ... in a fixed random order, as a model hands them out.
 std::vector<std::int32_t> Faces(std::int64_t n, unsigned seed) {

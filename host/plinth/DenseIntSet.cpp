@@ -3,7 +3,8 @@
 #include <algorithm>
 
 namespace {
-// Words the bits may take beyond one per member.
+// The bits may take two words per member, about what a hash table of the
+// members would take, plus these.
 constexpr std::size_t k_SpareWords = 64;
 }  // namespace
 
@@ -19,7 +20,7 @@ void DenseIntSet::clear() {
 bool DenseIntSet::CoverWithBits(int v) {
   if (v < 0) return false;
   const std::size_t need = Word(v) + 1;
-  const std::size_t allowance = m_Count + 1 + k_SpareWords;
+  const std::size_t allowance = 2 * (m_Count + 1) + k_SpareWords;
   if (need > allowance) return false;
   const std::size_t words = std::max(need, std::min(allowance, 2 * m_Bits.size()));
   if (m_Others.empty()) {
@@ -32,6 +33,7 @@ bool DenseIntSet::CoverWithBits(int v) {
   std::vector<std::uint64_t> wider(words, 0);
   std::copy(m_Bits.begin(), m_Bits.end(), wider.begin());
   FlatHashSet<int> rest;
+  rest.reserve(m_Others.size());
   m_Others.ForEach([&](int member) {
     if (member >= 0 && Word(member) < words)
       wider[Word(member)] |= std::uint64_t{1} << (member % 64);

@@ -4,9 +4,8 @@
 // thousand of them take about a kilobyte and stay in the first-level cache,
 // where a hash table of them would not, and two sets compare word by word.
 // Numbers beyond the bits (negative ones, or ones far larger than the set is
-// big) go to a hash set. The bits grow only while they take at most 8 bytes
-// per member plus half a kilobyte, so a few huge numbers cost no more memory
-// than a hash table.
+// big) go to a hash set. The bits grow only while they take at most 16 bytes
+// per member (about what a hash table of them takes) plus half a kilobyte.
 //
 //   DenseIntSet s;
 //   s.Insert(12);              // true: new
