@@ -192,21 +192,18 @@ bool CEntityIDList::AddEntityID(const CEntityID& id) {
   const Key key = KeyOf(id);
   Entry* entry = nullptr;
   if (!m_Index.Insert(key, Entry{m_IDs.end(), 1}, &entry)) return false;
-  DenseIntSet* numbers = NumbersOf(key);
+  bool listed = false;
   try {
     std::unique_ptr<CEntityID> clone = id.CloneEntityID();
     if (!clone) {
       m_Index.Erase(key);
       return false;
     }
-    if (numbers) numbers->Insert(key.first);
-    try {
-      m_IDs.push_back(std::move(clone));
-    } catch (...) {
-      if (numbers) numbers->Erase(key.first);
-      throw;
-    }
+    m_IDs.push_back(std::move(clone));
+    listed = true;
+    if (DenseIntSet* numbers = NumbersOf(key)) numbers->Insert(key.first);
   } catch (...) {
+    if (listed) m_IDs.pop_back();
     m_Index.Erase(key);
     throw;
   }

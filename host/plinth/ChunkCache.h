@@ -26,9 +26,10 @@ void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment);
 // Size and alignment of a huge page: chunks aligned to it are the large ones.
 constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
 
-// A pool's chunk of `bytes` at `alignment`. A large one (aligned to a huge
-// page) comes from the shelf when it holds one of that size, else fresh from
-// the heap and advised to be backed by huge pages; others come from the heap.
+// A chunk of `bytes` at `alignment` for a pool or a table. A large one
+// (aligned to a huge page) comes from the shelf when it holds one of that
+// size, else fresh from the heap and advised to be backed by huge pages;
+// others come from the heap.
 // Throws std::bad_alloc.
 void* ObtainChunk(std::size_t bytes, std::size_t alignment);
 

@@ -10,7 +10,6 @@
 #include <numeric>
 #include <type_traits>
 
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KESSEL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -21,8 +20,8 @@
 #endif
 
 #include "host/plinth/Assert.h"
-#include "math/geometry/rtree/RTSlotPool.h"
 #include "host/plinth/ChunkCache.h"
+#include "math/geometry/rtree/RTSlotPool.h"
 #include "math/geometry/rtree/RTSplit.h"
 
 namespace geom {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/ChunkCache.h"
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/rtree/RTGeometryAttrib.h"
-#include "host/plinth/ChunkCache.h"
 
 namespace geom {
 namespace {
