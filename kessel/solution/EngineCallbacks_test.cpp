@@ -263,6 +263,15 @@ TEST_F(Callbacks, NonBlockSimLinkJoinsStartsOrFails) {
   EXPECT_EQ(log, (std::vector<AString>{L"deleted"}));
   manager->makeRuns = true;
 
+  // The manager refuses the new run: the pipe goes back to the command,
+  // which deletes it once (the refused run does not hold it as well).
+  log.clear();
+  manager->refuseRuns = true;
+  auto refused = std::make_unique<NonBlockSimLinkCmd>(instance, L"Setup1", new RecordingPipe(&log), runID, true);
+  EXPECT_FALSE(project->ExecuteCommand(std::move(refused)));
+  EXPECT_EQ(log, (std::vector<AString>{L"deleted"}));
+  manager->refuseRuns = false;
+
   // A run of the setup is going: the request joins it and is marked returned.
   SetEngineExtraArguments({"--hang-after", "1"});
   const long running = Start({L"Setup1"});
@@ -276,6 +285,20 @@ TEST_F(Callbacks, NonBlockSimLinkJoinsStartsOrFails) {
   EXPECT_TRUE(joined->IsSimLinkRequestReturnedToTarget());
   manager->AbortSimulations(running);
   EXPECT_EQ(log, (std::vector<AString>{L"done 10", L"deleted"}));
+}
+
+TEST_F(Callbacks, RestrictedPumpHandlesOnlyPaintTimerAndEngineRecords) {
+  std::vector<unsigned> handled;
+  CMessagePump& pump = CMessagePump::Get();
+  for (unsigned kind : {0x0200u, WM_ENGINE_RECORD, WM_TIMER, 0x0100u, WM_PAINT})
+    pump.PostMessage(kind, [&handled, kind] { handled.push_back(kind); }, this);
+  desktop.SetAllowsFullMessagePump(false);
+  manager->HandleWindowMessages();
+  EXPECT_EQ(handled, (std::vector<unsigned>{WM_PAINT, WM_ENGINE_RECORD, WM_TIMER}));
+  desktop.SetAllowsFullMessagePump(true);
+  manager->HandleWindowMessages();
+  EXPECT_EQ(handled.size(), 5u);
+  pump.RemoveMessagesOf(this);
 }
 
 }  // namespace

@@ -64,9 +64,17 @@ public:
     ++created;
     return makeRuns ? new TestRun(this) : nullptr;
   }
+  // Refuses every run when set (the run stays with the caller).
+  bool Simulate(EngineRun* run, IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool a,
+                bool b, bool c, bool d, id::Experiment e, const AString& t, long x, long y) override {
+    if (refuseRuns) return false;
+    return FieldEngineManager::Simulate(run, instance, keys, a, b, c, d, e, t, x, y);
+  }
+  using FieldEngineManager::Simulate;
   using EMEngineManager::HandleWindowMessages;
   int created = 0;
   bool makeRuns = true;
+  bool refuseRuns = false;
 };
 
 // A design whose setups each carry one sweep.
