@@ -19,7 +19,11 @@
 #include "host/viewkit/Factory.h"
 #include "host/viewkit/QuorraCommandError.h"
 
+class CProjectWindow;
+class CPropEditor;
 class IDesignInstance;
+class IProjectWindow;
+class IPropEditor;
 class QuorraMessageManager;
 class SettingsStore;
 
@@ -60,6 +64,10 @@ public:
   virtual void SetActiveDesignInstance(IDesignInstance* instance) {}
   // Brings menus, toolbars and the title up to date for an instance.
   virtual void RefreshUserInterface(IDesignInstance* instance) {}
+
+  // The project tree and the property editor (null when the desktop has none).
+  virtual IProjectWindow* GetProjectWindow() { return nullptr; }
+  virtual IPropEditor* GetPropEditor() { return nullptr; }
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -106,6 +114,9 @@ public:
   // An instance that goes must be taken off first (set null).
   void SetActiveDesignInstance(IDesignInstance* instance) override { m_ActiveInstance = instance; }
   void RefreshUserInterface(IDesignInstance* instance) override { m_Refreshed.push_back(instance); }
+  // The desktop's own project tree and property editor.
+  IProjectWindow* GetProjectWindow() override;
+  IPropEditor* GetPropEditor() override;
   // The instances refreshed so far, in order (tests and diagnostics).
   const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
   void ClearRefreshedInstances() { m_Refreshed.clear(); }
@@ -117,6 +128,8 @@ private:
   bool m_SupportsNewReports = true;
   AString m_TempDir;
   std::unique_ptr<QuorraMessageManager> m_Messages;
+  std::unique_ptr<CProjectWindow> m_ProjectWindow;
+  std::unique_ptr<CPropEditor> m_PropEditor;
   QuorraMessageManager* m_ExternalMessages = nullptr;
   SettingsStore* m_Settings = nullptr;
   IDesignInstance* m_ActiveInstance = nullptr;
