@@ -1,7 +1,8 @@
 #include "host/mfc/QuorraGrid.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -15,38 +16,65 @@ int ParseType(const AString& kind) {
   return GRID_TYPE_TEXT;
 }
 
-// The sort key of a cell: a number when the text is one, else the text with
-// ASCII letters folded.
+// The sort key of a cell: numbers first (kind 0, ordered by the bits of the
+// double made to sort as unsigned), then texts (kind 1) by their first eight
+// characters with ASCII letters folded, 16 bits each (zero past the end; a
+// character that does not fit ends the prefix with 0xFFFF, so a smaller
+// prefix always means a smaller text); texts equal there are compared in
+// full. Ties keep the rows' order.
 struct SortKey {
-  bool isNumber = false;
-  double number = 0;
-  std::wstring folded;
+  std::uint64_t k0 = 0;
+  std::uint64_t k1 = 0;
+  const std::wstring* text = nullptr;
+  std::uint32_t kind = 0;
+  std::uint32_t row = 0;
 };
 
-SortKey MakeKey(const AString& text, int check, bool byCheck) {
+inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+std::uint64_t OrderedBits(double d) {
+  if (d == 0) d = 0;  // -0 sorts with 0
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
+}
+
+SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
   SortKey k;
+  k.row = static_cast<std::uint32_t>(row);
   if (byCheck) {
-    k.isNumber = true;
-    k.number = check;
+    k.k0 = OrderedBits(check);
     return k;
   }
   double d = 0;
-  if (!text.IsEmpty() && text.ToDouble(d)) {
-    k.isNumber = true;
-    k.number = d;
-    return k;
+  wchar_t first = text.IsEmpty() ? L'a' : text[0];
+  // Only a text that starts like a number is parsed.
+  if ((first >= L'0' && first <= L'9') || first == L'-' || first == L'+' || first == L'.' || first == L' ')
+    if (text.ToDouble(d) && d == d) {
+      k.k0 = OrderedBits(d);
+      return k;
+    }
+  k.kind = 1;
+  k.text = &text.str();
+  const std::wstring& t = *k.text;
+  for (size_t i = 0; i < 8 && i < t.size(); ++i) {
+    wchar_t f = Fold(t[i]);
+    bool fits = f >= 0 && f < 0xFFFF;
+    std::uint64_t c = fits ? static_cast<std::uint64_t>(f) : 0xFFFFu;
+    (i < 4 ? k.k0 : k.k1) |= c << (16 * (3 - i % 4));
+    if (!fits) break;
   }
-  k.folded = text.str();
-  for (wchar_t& c : k.folded)
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   return k;
 }
 
-// Numbers before texts; numbers by value; texts ignoring ASCII case.
-bool KeyLess(const SortKey& a, const SortKey& b) {
-  if (a.isNumber != b.isNumber) return a.isNumber;
-  if (a.isNumber) return a.number < b.number;
-  return a.folded < b.folded;
+// Full comparison of two texts, ASCII letters folded.
+int CompareFolded(const std::wstring& x, const std::wstring& y) {
+  size_t n = std::min(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i) {
+    wchar_t cx = Fold(x[i]), cy = Fold(y[i]);
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
 }  // namespace
@@ -65,7 +93,7 @@ void CQuorraGrid::SetWindowText(const AString& initData) {
     c.type = colon < 0 ? GRID_TYPE_TEXT : ParseType(spec.Mid(colon + 1));
     m_Columns.push_back(c);
   }
-  for (auto& r : m_Rows) r->cells.resize(m_Columns.size());
+  for (auto& r : m_Rows) r.cells.resize(m_Columns.size());
 }
 
 void CQuorraGrid::TakeStateFrom(CWnd& from) {
@@ -77,6 +105,7 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
   }
   m_Columns = g->m_Columns;
   m_Rows = std::move(g->m_Rows);
+  g->m_Rows.clear();
   m_ShowRowNumber = g->m_ShowRowNumber;
   m_CanMoveRows = g->m_CanMoveRows;
   m_AskBeforeMove = g->m_AskBeforeMove;
@@ -95,7 +124,7 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
 void CQuorraGrid::SetNumColumns(int count) {
   if (count < 0) return;
   m_Columns.resize(static_cast<size_t>(count));
-  for (auto& r : m_Rows) r->cells.resize(m_Columns.size());
+  for (auto& r : m_Rows) r.cells.resize(m_Columns.size());
 }
 
 int CQuorraGrid::InsertColumn(int col, const AString& title, int type) {
@@ -105,7 +134,7 @@ int CQuorraGrid::InsertColumn(int col, const AString& title, int type) {
   c.title = title;
   c.type = type;
   m_Columns.insert(m_Columns.begin() + col, c);
-  for (auto& r : m_Rows) r->cells.insert(r->cells.begin() + col, Cell{});
+  for (auto& r : m_Rows) r.cells.insert(r.cells.begin() + col, Cell{});
   if (m_SortColumn >= col) ++m_SortColumn;
   return col;
 }
@@ -113,7 +142,7 @@ int CQuorraGrid::InsertColumn(int col, const AString& title, int type) {
 bool CQuorraGrid::DeleteColumn(int col) {
   if (!ValidCol(col)) return false;
   m_Columns.erase(m_Columns.begin() + col);
-  for (auto& r : m_Rows) r->cells.erase(r->cells.begin() + col);
+  for (auto& r : m_Rows) r.cells.erase(r.cells.begin() + col);
   if (m_SortColumn == col)
     m_SortColumn = -1;
   else if (m_SortColumn > col)
@@ -156,7 +185,7 @@ int CQuorraGrid::GetColumnWidth(int col) const { return ValidCol(col) ? m_Column
 int CQuorraGrid::GetIdealColumnWidth(int col) const {
   if (!ValidCol(col)) return 0;
   int chars = m_Columns[col].title.GetLength();
-  for (const auto& r : m_Rows) chars = std::max(chars, r->cells[col].text.GetLength());
+  for (const auto& r : m_Rows) chars = std::max(chars, r.cells[col].text.GetLength());
   return chars * 7 + 10;
 }
 
@@ -192,7 +221,7 @@ bool CQuorraGrid::IsColumnReadOnly(int col) const { return ValidCol(col) && m_Co
 
 bool CQuorraGrid::EnableColumn(int col, bool enable) {
   if (!ValidCol(col)) return false;
-  for (auto& r : m_Rows) r->cells[col].enabled = enable;
+  for (auto& r : m_Rows) r.cells[col].enabled = enable;
   return true;
 }
 
@@ -218,8 +247,8 @@ long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
 
 long CQuorraGrid::InsertRow(long row) {
   if (row < 0 || row > GetNumRows()) return -1;
-  auto r = std::make_unique<Row>();
-  r->cells.resize(m_Columns.size());
+  Row r;
+  r.cells.resize(m_Columns.size());
   m_Rows.insert(m_Rows.begin() + row, std::move(r));
   if (m_CurRow >= row) ++m_CurRow;
   return row;
@@ -242,15 +271,15 @@ void CQuorraGrid::DeleteAllRows() {
 
 bool CQuorraGrid::SetRowData(long row, long data) {
   if (!ValidRow(row)) return false;
-  m_Rows[row]->data = data;
+  m_Rows[row].data = data;
   return true;
 }
 
-long CQuorraGrid::GetRowData(long row) const { return ValidRow(row) ? m_Rows[row]->data : 0; }
+long CQuorraGrid::GetRowData(long row) const { return ValidRow(row) ? m_Rows[row].data : 0; }
 
 long CQuorraGrid::FindRowByData(long data) const {
   for (long r = 0; r < GetNumRows(); ++r)
-    if (m_Rows[r]->data == data) return r;
+    if (m_Rows[r].data == data) return r;
   return -1;
 }
 
@@ -274,11 +303,11 @@ bool CQuorraGrid::MoveRow(long from, long to, bool notify) {
 // ---- Cells ----
 
 CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) {
-  return ValidRow(row) && ValidCol(col) ? &m_Rows[row]->cells[col] : nullptr;
+  return ValidRow(row) && ValidCol(col) ? &m_Rows[row].cells[col] : nullptr;
 }
 
 const CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) const {
-  return ValidRow(row) && ValidCol(col) ? &m_Rows[row]->cells[col] : nullptr;
+  return ValidRow(row) && ValidCol(col) ? &m_Rows[row].cells[col] : nullptr;
 }
 
 bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
@@ -327,14 +356,14 @@ bool CQuorraGrid::SetComboCell(long row, int col, const std::vector<AString>& ch
   Cell* c = CellAt(row, col);
   if (!c) return false;
   c->type = GRID_TYPE_COMBO;
-  c->choices = choices;
+  c->choices = std::make_unique<std::vector<AString>>(choices);
   c->text = selected;
   return true;
 }
 
 std::vector<AString> CQuorraGrid::GetComboChoices(long row, int col) const {
   const Cell* c = CellAt(row, col);
-  return c ? c->choices : std::vector<AString>();
+  return c && c->choices ? *c->choices : std::vector<AString>();
 }
 
 bool CQuorraGrid::EnableCell(long row, int col, bool enable) {
@@ -359,7 +388,7 @@ bool CQuorraGrid::IsCellEditable(long row, int col) const {
 bool CQuorraGrid::SelectRow(long row) {
   if (!ValidRow(row)) return false;
   DeselectAllRows();
-  m_Rows[row]->selected = true;
+  m_Rows[row].selected = true;
   m_CurRow = row;
   return true;
 }
@@ -367,31 +396,31 @@ bool CQuorraGrid::SelectRow(long row) {
 bool CQuorraGrid::SelectAdditionalRow(long row) {
   if (!ValidRow(row)) return false;
   if (!m_Multi) return SelectRow(row);
-  m_Rows[row]->selected = true;
+  m_Rows[row].selected = true;
   m_CurRow = row;
   return true;
 }
 
 bool CQuorraGrid::DeSelectRow(long row) {
   if (!ValidRow(row)) return false;
-  m_Rows[row]->selected = false;
+  m_Rows[row].selected = false;
   return true;
 }
 
 void CQuorraGrid::DeselectAllRows() {
-  for (auto& r : m_Rows) r->selected = false;
+  for (auto& r : m_Rows) r.selected = false;
 }
 
-bool CQuorraGrid::IsRowSelected(long row) const { return ValidRow(row) && m_Rows[row]->selected; }
+bool CQuorraGrid::IsRowSelected(long row) const { return ValidRow(row) && m_Rows[row].selected; }
 
 long CQuorraGrid::GetRowSelectionCount() const {
-  return static_cast<long>(std::count_if(m_Rows.begin(), m_Rows.end(), [](const auto& r) { return r->selected; }));
+  return static_cast<long>(std::count_if(m_Rows.begin(), m_Rows.end(), [](const auto& r) { return r.selected; }));
 }
 
 long CQuorraGrid::GetSelectedRows(long* rows) const {
   long n = 0;
   for (long r = 0; r < GetNumRows(); ++r)
-    if (m_Rows[r]->selected) {
+    if (m_Rows[r].selected) {
       if (rows) rows[n] = r;
       ++n;
     }
@@ -401,7 +430,7 @@ long CQuorraGrid::GetSelectedRows(long* rows) const {
 std::vector<long> CQuorraGrid::GetSelectedRows() const {
   std::vector<long> out;
   for (long r = 0; r < GetNumRows(); ++r)
-    if (m_Rows[r]->selected) out.push_back(r);
+    if (m_Rows[r].selected) out.push_back(r);
   return out;
 }
 
@@ -414,25 +443,40 @@ void CQuorraGrid::UnsetSortPicture(int col) {
 void CQuorraGrid::SortByColumn(int col, bool ascending) {
   if (!ValidCol(col)) return;
   bool byCheck = m_Columns[col].type == GRID_TYPE_CHECKBOX;
-  struct Keyed {
-    SortKey key;
-    std::unique_ptr<Row> row;
-    bool current;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(m_Rows.size());
+  std::vector<SortKey> keys;
+  keys.reserve(m_Rows.size());
   for (long r = 0; r < GetNumRows(); ++r) {
-    const Cell& c = m_Rows[r]->cells[col];
-    keyed.push_back(Keyed{MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX), std::move(m_Rows[r]), r == m_CurRow});
+    const Cell& c = m_Rows[r].cells[col];
+    keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
   }
+  // -1, 0, 1 by the key alone (texts equal in their prefix in full).
+  auto order = [&](const SortKey& a, const SortKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
+    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
+    if (a.kind == 0) return 0;
+    return CompareFolded(*a.text, *b.text);
+  };
+  // Equal keys keep their rows' order in both directions.
   if (ascending)
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return KeyLess(a.key, b.key); });
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      int o = order(a, b);
+      return o != 0 ? o < 0 : a.row < b.row;
+    });
   else
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return KeyLess(b.key, a.key); });
-  for (size_t i = 0; i < keyed.size(); ++i) {
-    m_Rows[i] = std::move(keyed[i].row);
-    if (keyed[i].current) m_CurRow = static_cast<long>(i);
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      int o = order(a, b);
+      return o != 0 ? o > 0 : a.row < b.row;
+    });
+  std::vector<Row> sorted;
+  sorted.reserve(m_Rows.size());
+  long current = -1;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
+    sorted.push_back(std::move(m_Rows[keys[i].row]));
   }
+  m_Rows = std::move(sorted);
+  m_CurRow = current;
   m_SortColumn = col;
   m_SortAscending = ascending;
 }
@@ -489,7 +533,7 @@ bool CQuorraGrid::UserSelectRows(const std::vector<long>& rows) {
     return false;
   }
   DeselectAllRows();
-  for (long r : rows) m_Rows[r]->selected = true;
+  for (long r : rows) m_Rows[r].selected = true;
   m_CurRow = rows.empty() ? -1 : rows.back();
   FireEvent(GRID_EVENT_SELECTION_CHANGED, {m_CurRow, 0});
   return true;
@@ -504,7 +548,8 @@ bool CQuorraGrid::UserEditCell(long row, int col, const AString& text) {
   }
   int type = GetCellType(row, col);
   if (type == GRID_TYPE_COMBO) {
-    const auto& choices = CellAt(row, col)->choices;
+    static const std::vector<AString> kNone;
+    const auto& choices = CellAt(row, col)->choices ? *CellAt(row, col)->choices : kNone;
     if (!choices.empty() && std::none_of(choices.begin(), choices.end(), [&](const AString& c) { return c == text; })) {
       ReportUiFailure(AString::Formatted(L"cannot choose \"%s\" in cell (%d, %d) of %s: no such choice", text, row, col, Describe()));
       return false;

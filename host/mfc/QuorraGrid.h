@@ -188,7 +188,7 @@ protected:
     int check = 0;
     int type = -1;  // -1: the column's
     bool enabled = true;
-    std::vector<AString> choices;
+    std::unique_ptr<std::vector<AString>> choices;  // combo cells only
   };
   struct Row {
     std::vector<Cell> cells;
@@ -212,7 +212,7 @@ protected:
   bool UsableForUser(const char* action) const;
 
   std::vector<Column> m_Columns;
-  std::vector<std::unique_ptr<Row>> m_Rows;
+  std::vector<Row> m_Rows;
   bool m_ShowRowNumber = true;
   bool m_CanMoveRows = false;
   bool m_AskBeforeMove = false;

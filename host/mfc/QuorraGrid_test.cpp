@@ -83,6 +83,28 @@ TEST_F(Grid, OperationsAsATable) {
   EXPECT_EQ(g.GetSortColumn(), -1);
 }
 
+TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
+  // Texts equal in their first eight characters, characters beyond 16 bits,
+  // numbers, an empty text and equal texts (which keep their order).
+  std::vector<AString> texts = {L"Port12345678b", L"port12345678A", std::wstring(L"a\U0001F600b"),
+                                std::wstring(L"a\U0001F601a"), L"10", L"9.5", L"", L"PORT1", L"port1", L"-3"};
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    long r = g.AddRow();
+    g.SetCellText(r, 0, texts[i]);
+    g.SetRowData(r, static_cast<long>(i));
+  }
+  std::vector<AString> expected = {L"-3", L"9.5", L"10", L"", std::wstring(L"a\U0001F600b"),
+                                   std::wstring(L"a\U0001F601a"), L"PORT1", L"port1", L"port12345678A", L"Port12345678b"};
+  g.OnClickInColumnHeader(0);
+  EXPECT_EQ(Column(g, 0), expected);
+  g.OnClickInColumnHeader(0);
+  std::vector<AString> down(expected.rbegin(), expected.rend());
+  std::swap(down[2], down[3]);  // "PORT1" and "port1" are equal: they keep their order
+  EXPECT_EQ(Column(g, 0), down);
+}
+
 TEST_F(Grid, SelectionFollowsRowsThroughMovesAndSorts) {
   EXPECT_TRUE(g.SelectRow(0));          // port10
   EXPECT_TRUE(g.SelectAdditionalRow(2)); // port1
