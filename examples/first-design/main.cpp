@@ -13,6 +13,7 @@
 #include "host/appframe/DesignDataMgr.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/appframe/Modeler.h"
 #include "host/appframe/Project.h"
 #include "host/appframe/QuorraApp.h"
 #include "host/resultstore/SolutionManager.h"
@@ -39,6 +40,22 @@ public:
   io::ReadError ReadAfterModules(const io::CBlock&) override { return io::k_Read; }
 };
 
+// The design's 3-D modeler. This design has no model yet: its modeler keeps
+// only the editor mode (modelling or post-processing) that the library asks
+// of every design. A product's modeler holds the parts and stores them.
+class EmptyModeler : public I3DModeler {
+public:
+  void CollectItems(ModelerItemList&) const override {}
+  void WriteItems(const ModelerItemList&, io::CBlock&) const override {}
+  bool PasteItems(const io::CBlock&) override { return true; }
+  void SetEditorMode(int mode) override { m_Mode = mode; }
+  int GetEditorMode() const override { return m_Mode; }
+  IGeometryManager* GetGeometryManager() const override { return nullptr; }
+
+private:
+  int m_Mode = k_ModellingMode;
+};
+
 class AntennaDesign;
 
 // One instance of the design (the host shows and solves instances).
@@ -55,7 +72,7 @@ private:
 };
 
 // The design: what the library leaves to the product. This one has no 3-D
-// model, no setups and no solver; a real product returns its modules here.
+// parts, no setups and no solver; a real product returns its modules here.
 class AntennaDesign : public EMDesignBase {
 public:
   AntennaDesign(FactoryBase* factory, IProject* project, const AString& name)
@@ -67,7 +84,7 @@ public:
   CDesignDataMgr* GetDesignDataMgrForEdit() override { return &m_Data; }
   int GetVariableEditImpact(const VariableValues&) override { return 1; }
   IGeometryManagerOwner* GetGeometryManagerOwner() override { return nullptr; }
-  I3DModeler* GetModeler() const override { return nullptr; }
+  I3DModeler* GetModeler() const override { return const_cast<EmptyModeler*>(&m_Modeler); }
   IFieldsPostProcessor* GetFieldsPostProcessor() const override { return nullptr; }
   AString GetDesignTypeName() const override { return L"First antenna"; }
   std::unique_ptr<DesignInstanceBase> CreateDesignInstance(const AString& name) override {
@@ -78,6 +95,7 @@ public:
 private:
   EMDefaults m_Options;
   AntennaData m_Data;
+  EmptyModeler m_Modeler;
 };
 
 DesignBase* AntennaInstance::GetDesignBase() const { return m_Design; }
