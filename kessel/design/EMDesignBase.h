@@ -144,6 +144,12 @@ public:
   bool WriteItem(io::CBlock& block, bool notifyEditor, ReadMethod method) const;
   bool CopyDesign(io::CBlock& block);
   bool PasteDesign(const io::CBlock& block);
+  // Pastes the data of a 2-D design in the XY plane (PasteDesign), then
+  // sweeps the pasted sheets along z by `sweep` with a CSweepAlongVectorCmd
+  // run through ExecCommand while a kernel undo adapter bound to it is the
+  // geometry manager's undo manager (the previous one is put back). True
+  // whatever the paste and the command report.
+  bool Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io::CBlock& block, const Value& sweep);
   // 0 when the modeler pasted the packed block, 531 otherwise.
   QuorraCommandError Paste(const AString& packed);
   bool NeedToWarnLossOfSolution() const;
