@@ -19,6 +19,8 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMParvSetupData.h"
+#include "kessel/model/Create2DDesignParameters.h"
+#include "kessel/model/OnSectionPartsCmd.h"
 #include "kessel/model/SweepAlongVectorCmd.h"
 #include "kessel/solution/SolutionModule.h"
 
@@ -336,6 +338,22 @@ bool EMDesignBase::Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io
   IUndoManager* previous = geometry ? geometry->SetUndoManager(&adapter) : nullptr;
   ExecCommand(std::move(cmd));
   if (geometry) geometry->SetUndoManager(previous);
+  return true;
+}
+
+bool EMDesignBase::Paste3DDesignDataInto2D(IDesignInstance* instance, const io::CBlock& block,
+                                           const CCreate2DDesignParameters& params, const IGeometryManager* source) {
+  DesignNameSpace scope(*this, false);
+  PasteDesign(block);
+  auto cmd = std::make_unique<COnSectionPartsCmd>(params, source, instance);
+  IGeometryManagerOwner* owner = GetGeometryManagerOwner();
+  IGeometryManager* geometry = owner ? owner->GetGeometryManager() : nullptr;
+  CUndoManager adapter;
+  adapter.SetCommand(cmd.get());
+  IUndoManager* previous = geometry ? geometry->SetUndoManager(&adapter) : nullptr;
+  ExecCommand(std::move(cmd));
+  if (geometry) geometry->SetUndoManager(previous);
+  SetGeometryModeIn2DDesign(instance, params.GetTargetDesignPlane());
   return true;
 }
 

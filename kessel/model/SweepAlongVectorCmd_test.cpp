@@ -12,53 +12,16 @@
 #include "host/kernel/TestModels.h"
 #include "host/plinth/Assert.h"
 #include "kessel/KesselInit.h"
-#include "kessel/design/testing/DesignTestSupport.h"
+#include "kessel/model/testing/ModelTestSupport.h"
 
 namespace {
 
-using designtest::TestDesign;
-using designtest::TestFactory;
+using modeltest::CurrentUndoManager;
+using modeltest::ModelDesign;
+using modeltest::ModelFactory;
+using modeltest::Shape;
 
-// A test design whose geometry is a real kernel model.
-class ModelDesign : public TestDesign, public IGeometryManagerOwner {
-public:
-  using TestDesign::TestDesign;
-  IGeometryManagerOwner* GetGeometryManagerOwner() override { return this; }
-  IGeometryManager* GetGeometryManager() const override { return geometry.get(); }
-  std::unique_ptr<IGeometryManager> geometry = CreateGeometryManager();
-};
-
-class ModelFactory : public TestFactory {
-public:
-  std::unique_ptr<DesignBase> CreateDesign(IProject* p, const AString& name) override {
-    return std::make_unique<ModelDesign>(this, p, name);
-  }
-};
-
-// Part ID -> (volume of a solid, or area of a sheet; solid or not).
-struct Shape {
-  double size;
-  bool solid;
-  bool operator==(const Shape& o) const { return size == o.size && solid == o.solid; }
-};
-std::map<std::int32_t, Shape> Shapes(IGeometryManager& mgr) {
-  std::map<std::int32_t, Shape> out;
-  std::vector<IPart*> parts;
-  mgr.GetPartCollection()->GetAllParts(parts);
-  for (IPart* p : parts)
-    if (IBody* b = p->GetBody()) {
-      const bool solid = b->GetBodyKind() == k_SolidBody;
-      out[p->GetID()] = {solid ? b->GetVolume() : b->GetArea(), solid};
-    }
-  return out;
-}
-
-// The geometry manager's undo manager, left as it was.
-IUndoManager* CurrentUndoManager(IGeometryManager& mgr) {
-  IUndoManager* current = mgr.SetUndoManager(nullptr);
-  mgr.SetUndoManager(current);
-  return current;
-}
+std::map<std::int32_t, Shape> Shapes(IGeometryManager& mgr) { return modeltest::Shapes(mgr); }
 
 class SweepAlongVector : public ::testing::Test {
 protected:
@@ -89,7 +52,7 @@ protected:
 TEST_F(SweepAlongVector, PastedSheetsBecomeSolidsAndUndoBringsThemBack) {
   IGeometryManager& g = *design->geometry;
   const std::map<std::int32_t, Shape> sheets = Shapes(g);
-  ASSERT_FALSE(sheets.at(pad).solid);
+  ASSERT_EQ(sheets.at(pad).kind, k_SheetBody);
   IUndoManager* before = CurrentUndoManager(g);
   AssertRecorder asserts;
 
@@ -100,7 +63,7 @@ TEST_F(SweepAlongVector, PastedSheetsBecomeSolidsAndUndoBringsThemBack) {
 
   const std::map<std::int32_t, Shape> solids = Shapes(g);
   // Volume = sheet area x length [mm^3], to the kernel's rounding.
-  EXPECT_TRUE(solids.at(pad).solid);
+  EXPECT_EQ(solids.at(pad).kind, k_SolidBody);
   EXPECT_NEAR(solids.at(pad).size, 2 * 3 * 1.6, 1e-9);
   EXPECT_NEAR(solids.at(trace).size, 5 * 0.5 * 1.6, 1e-9);
   EXPECT_EQ(solids.at(region), sheets.at(region)) << "the region is not swept";
