@@ -159,7 +159,8 @@ public:
   // The same edges (the mode is not compared).
   bool operator==(const PolyArc& o) const;
   bool operator!=(const PolyArc& o) const { return !(*this == o); }
-  // The same edges within the accuracy, in the same order and direction.
+  // The same edges within the accuracy, in the same order and direction:
+  // the start vertex counts, so a contour started at another vertex differs.
   bool IsEqualTo(const PolyArc& o, const Unit& accuracy) const;
 
   // Edge walks.

@@ -91,6 +91,10 @@ public:
 
   friend bool operator==(const Polygon& a, const Polygon& b) { return a.m_PolyArc == b.m_PolyArc; }
   friend bool operator!=(const Polygon& a, const Polygon& b) { return !(a == b); }
+  // The same edges within the accuracy, in the same order and direction from
+  // the same start vertex. Two polygons that cover one region but start at
+  // different vertices (or run the other way) are not equal; compare areas
+  // or GetRelationTo for that.
   bool IsEqualTo(const Polygon& o, const Unit& accuracy) const;
   // Fewer edges first, then boxes, mode, and the edges in order.
   friend bool operator<(const Polygon& a, const Polygon& b);
