@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "demo/product/ArcPolygonSteps.h"
 #include "demo/product/DesignSteps.h"
 #include "demo/product/BoundarySteps.h"
 #include "demo/product/GeometrySteps.h"
@@ -15,6 +16,7 @@ const SampleStep kSampleSteps[] = {
     {"EM design: derived design and instance, project file written and reloaded, copy and paste", RunDesignStep},
     {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
+    {"2-D geometry: arc polygons united, intersected and offset; areas checked; arc-polygons.svg", RunArcPolygonStep},
 };
 }  // namespace
 
