@@ -411,3 +411,39 @@ int GDSIIExporter::DiscretizePolyArc(const PolyArc& contour, bool last_point_too
     count += DiscretizeArc(edges[i], last_point_too && i + 1 == edges.size(), rules, points);
   return count;
 }
+
+int GDSIIExporter::DiscretizePointSequence(const std::vector<Point>& vertices, bool last_point_too,
+                                           const ArcDiscretization& rules, std::vector<Point>& points) {
+  // The steps first, so that the last one is known.
+  std::vector<Arc> steps;
+  const Point* prev = nullptr;
+  double height = 0;
+  for (const Point& v : vertices) {
+    if (v.m_Y == k_HeightMarker) {
+      height = v.m_X;
+      continue;
+    }
+    if (prev) steps.emplace_back(Segment(*prev, v), Unit(height));
+    prev = &v;
+    height = 0;
+  }
+  int count = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    count += DiscretizeArc(steps[i], last_point_too && i + 1 == steps.size(), rules, points);
+  return count;
+}
+
+AString GDSIIExporter::ShortenName(const AString& name, int max_length, bool keep_left,
+                                   std::map<AString, AString>& cache) {
+  if (name.GetLength() <= max_length) return name;
+  const auto found = cache.find(name);
+  if (found != cache.end()) return found->second;
+  const AString counter = AString::Formatted(L"%d", static_cast<int>(cache.size()));
+  const int d = max_length - counter.GetLength() - 2;
+  AString shortened;
+  if (d > 0) shortened = keep_left ? name.Left(d) + AString(L"$$") + counter : counter + AString(L"$$") + name.Right(d);
+  else shortened = counter;
+  QUO_ASSERT_TEXT(shortened.GetLength() <= max_length, "mangledname.size() <= maxlen");
+  cache[name] = shortened;
+  return shortened;
+}

@@ -112,6 +112,19 @@ public:
                               const ArcDiscretization& rules, std::vector<geom::Point>& points);
   static int DiscretizePolyArc(const geom::PolyArc& contour, bool last_point_too, const ArcDiscretization& rules,
                                std::vector<geom::Point>& points);
+  // The height marker of DiscretizePointSequence: an entry whose y is this
+  // carries in its x the height of the arc from the previous point to the next.
+  static constexpr double k_HeightMarker = 1.7976931348623157e308;
+  // Every step between the points (an arc where a height marker stands
+  // between them) through DiscretizeArc, only the last step with the
+  // caller's flag; answers the number of points appended.
+  static int DiscretizePointSequence(const std::vector<geom::Point>& vertices, bool last_point_too,
+                                     const ArcDiscretization& rules, std::vector<geom::Point>& points);
+  // A name no longer than max_length: unchanged when it fits, else the
+  // cached short form, else a new one numbered by the cache's size ("abc$$0"
+  // keeping the left end, "0$$xyz" the right end, or the number alone when
+  // nothing else fits), which the cache keeps.
+  static AString ShortenName(const AString& name, int max_length, bool keep_left, std::map<AString, AString>& cache);
 
   // The GDSII 8-byte real of v: excess-64 exponent, 56-bit mantissa
   // truncated, zero as eight zero bytes.

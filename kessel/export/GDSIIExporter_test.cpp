@@ -273,6 +273,38 @@ TEST(GDSIIExporter, HolesJoinedThroughCuts) {
   EXPECT_EQ(joined.size(), 12 + 4 + 2);
 }
 
+TEST(GDSIIExporter, PointSequencesAndShortNames) {
+  // A square with a bulging second side: the marker carries the height.
+  const std::vector<Point> seq = {Point(0, 0), Point(1, 0), Point(-0.5, GDSIIExporter::k_HeightMarker), Point(1, 1),
+                                  Point(0, 1), Point(0, 0)};
+  std::vector<Point> pts;
+  ArcDiscretization rules = NoLimits();
+  rules.maxPointCount = 4;
+  EXPECT_EQ(GDSIIExporter::DiscretizePointSequence(seq, true, rules, pts), 1 + 4 + 1 + 2);
+  EXPECT_EQ(pts.back(), Point(0, 0));
+  EXPECT_EQ(pts[1], Point(1, 0));
+  EXPECT_GT(pts[2].m_X, 1.0);  // on the bulge
+
+  std::map<AString, AString> cache;
+  struct Case {
+    const char* name;
+    int max;
+    bool left;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {"short", 8, true, L"short"},
+      {"averylongname", 8, true, L"avery$$0"},
+      {"anotherlongname", 8, false, L"1$$gname"},
+      {"averylongname", 8, false, L"avery$$0"},  // from the cache
+      {"yetanothername", 3, true, L"2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GDSIIExporter::ShortenName(AString(c.name), c.max, c.left, cache), AString(c.expected));
+  }
+}
+
 // An independent reader (KLayout) reads what we write: every polygon, its
 // layer and datatype and its area in nm^2 match ours.
 TEST(GDSIIExporter, KLayoutReadsTheFile) {
