@@ -14,6 +14,7 @@
 #include "math/geometry/BoxGrid.h"
 #include "math/geometry/PointSearch.h"
 #include "math/geometry/SegmentChains.h"
+#include "math/geometry/Triangle.h"
 
 namespace geom {
 
@@ -354,6 +355,16 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
   return ends;
 }
 
+// The piece of the arc's circle from a to b in the arc's direction, built
+// with the arc's own radius. Cut points found within an accuracy lie a little
+// off the circle; a piece rebuilt around the centre alone would take their
+// unequal distances from it as a fault and come out straight.
+Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, const Unit& radius) {
+  const int side = GetOrientation_G(a, b, center);
+  const bool short_side = dir == k_CCW ? side == k_CCW : side != k_CCW;
+  return Arc(Segment(a, b), radius, dir, !short_side);
+}
+
 }  // namespace
 
 std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
@@ -369,10 +380,11 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
   if (ends.size() <= 2) return {*this};
   QUO_ASSERT_TEXT(ends.front() == GetStart() && ends.back() == GetEnd(),
                   "ends.front() == GetStart() && ends.back() == GetEnd()");
+  const Unit radius = GetRadius();
   std::vector<Arc> ret;
   ret.reserve(ends.size() - 1);
   for (size_t j = 0; j + 1 < ends.size(); ++j) {
-    const Arc a(Segment(ends[j], ends[j + 1]), dir, center);
+    const Arc a = PieceOnCircle(ends[j], ends[j + 1], dir, center, radius);
     QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
                     "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");
     ret.push_back(a);
@@ -384,17 +396,19 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
 
 namespace {
 
-// The pieces between consecutive framed points, on the arc's circle in its
-// direction; a piece within the accuracy of straight becomes straight.
+// The pieces between consecutive framed points, on the arc's circle (its
+// radius) in its direction; a piece within the accuracy of straight becomes
+// straight.
 std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, const Unit& accuracy) {
   QUO_ASSERT_TEXT(ends.front() == arc.GetStart() && ends.back() == arc.GetEnd(),
                   "ends.front() == GetStart() && ends.back() == GetEnd()");
   const Point center = arc.GetCenter();
   const int dir = arc.GetOrientation();
+  const Unit radius = arc.GetRadius();
   std::vector<Arc> ret;
   ret.reserve(ends.size() - 1);
   for (size_t j = 0; j + 1 < ends.size(); ++j) {
-    Arc a(Segment(ends[j], ends[j + 1]), dir, center);
+    Arc a = PieceOnCircle(ends[j], ends[j + 1], dir, center, radius);
     if (a.GetHeight().GetAbs() <= accuracy) a = Arc(Segment(ends[j], ends[j + 1]));
     QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
                     "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");

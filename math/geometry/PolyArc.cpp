@@ -78,7 +78,7 @@ std::int32_t State::GetIndex() const {
 const Arc& PolyArc::EdgeIterator::operator*() const {
   static const Arc s_none;
   if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return s_none;
-  if (!QUO_ASSERT(m_ImplRefCounter->IsDereferenceable())) return s_none;
+  if (!QUO_ASSERT_TEXT(m_ImplRefCounter->IsDereferenceable(), "IsDereferenceable()")) return s_none;
   return m_ImplRefCounter->GetArc();
 }
 
@@ -100,7 +100,7 @@ void PolyArc::EdgeIterator::SetFilterBox(const Box& box) {
 PolyArc::EdgeIterator PolyArc::EdgeIterator::GetNext() const {
   if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return EdgeIterator();
   const State& s = *m_ImplRefCounter;
-  if (!QUO_ASSERT(s.IsDereferenceable())) return *this;
+  if (!QUO_ASSERT_TEXT(s.IsDereferenceable(), "IsDereferenceable()")) return *this;
   auto* next = new State(s);
   AvlNode* n = Impl::EdgeTree::FindNext(s.m_Iterator.m_Filter, s.m_Iterator.m_CurrentNode);
   if (!n && s.m_ContainerPtr->GetOpenClosed() == k_Closed) {

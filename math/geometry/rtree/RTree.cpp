@@ -176,7 +176,7 @@ bool RTree::Remove(const IRTGeometry& entry) {
   if (leaf) {
     const IRTNode* node = leaf;
     while (node->GetParent()) node = node->GetParent();
-    if (!QUO_ASSERT(node == m_Root.get())) return false;
+    if (!QUO_ASSERT_TEXT(node == m_Root.get(), "node == m_Root")) return false;
   } else {
     leaf = m_Root->FindLeaf(entry, entry.GetBBox(), GetTolerance());
     if (!leaf) return false;
