@@ -6,6 +6,8 @@
 #include <climits>
 #include <filesystem>
 
+#include "host/appframe/FactoryBase.h"
+#include "host/engine/EngineProtocol.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/FileNames.h"
 
@@ -184,4 +186,96 @@ bool EngineManagerWFileXfer::IsFileOpen(const AString& path) const {
   for (EngineRun* run : GetTrackedRuns())
     if (const EngineRunWFileXfer* r = dynamic_cast<const EngineRunWFileXfer*>(run); r && r->IsFileOpen(path)) return true;
   return false;
+}
+
+namespace {
+
+// The run's own callback object: the module state of the manager's factory.
+class RunFileXfer : public FileXferCBInterface {
+public:
+  explicit RunFileXfer(FactoryBase* factory) : m_Factory(factory) {}
+  AFX_MODULE_STATE* GetModuleState() override { return m_Factory ? m_Factory->GetModuleState() : nullptr; }
+
+private:
+  FactoryBase* m_Factory;
+};
+
+std::string Reply(long result, long value, const std::string& bytes = std::string()) {
+  return engine::EncodeInt32(static_cast<std::int32_t>(result)) + engine::EncodeInt32(static_cast<std::int32_t>(value)) +
+         bytes;
+}
+
+}  // namespace
+
+EngineRunWFileXfer::~EngineRunWFileXfer() {
+  // The engine may still hold files: it goes before its callback object.
+  ShutDownEngine(true);
+}
+
+bool EngineRunWFileXfer::HandleFileRecord(std::uint8_t kind, const std::string& payload, std::string& reply) {
+  if (!mFileXfer) {
+    auto own = std::make_unique<RunFileXfer>(GetEngineManager() ? GetEngineManager()->GetFactory() : nullptr);
+    own->SetEngineManager(dynamic_cast<EngineManagerWFileXfer*>(GetEngineManager()));
+    std::vector<AString> areas;
+    if (!GetSolverDesignDataPath().empty()) areas.push_back(GetSolverDesignDataPath());
+    if (!GetResultsDirectory().empty()) areas.push_back(GetResultsDirectory());
+    own->SetAllowedDirectories(areas, areas);
+    mOwnFileXfer = std::move(own);
+    mFileXfer = mOwnFileXfer.get();
+  }
+  const long handle = payload.size() >= 4 ? engine::DecodeInt32(payload) : 0;
+  switch (kind) {
+    case engine::k_FileOpen: {
+      if (payload.size() < 4) {
+        reply = Reply(1, 0);
+        return true;
+      }
+      long h = 0;
+      long r = mFileXfer->OpenFile(handle, AString::FromUtf8(payload.substr(4)), &h);
+      reply = Reply(r, h);
+      return true;
+    }
+    case engine::k_FileRead: {
+      std::string data;
+      long size = 0;
+      bool ok = mFileXfer->ReadChunk(handle, &data, &size);
+      reply = Reply(ok ? 0 : 1, size, ok ? data.substr(0, static_cast<size_t>(size)) : std::string());
+      return true;
+    }
+    case engine::k_FileWrite: {
+      if (payload.size() < 4) {
+        reply = Reply(1, 0);
+        return true;
+      }
+      std::string data = payload.substr(4);
+      const long size = static_cast<long>(data.size());
+      reply = Reply(mFileXfer->WriteChunk(handle, data, size) ? 0 : 1, size);
+      return true;
+    }
+    case engine::k_FileState: {
+      long atEnd = 0;
+      bool ok = mFileXfer->GetState(handle, &atEnd);
+      reply = Reply(ok ? 0 : 1, atEnd);
+      return true;
+    }
+    case engine::k_FileCount: {
+      long count = 0;
+      bool ok = mFileXfer->GetByteCount(handle, &count);
+      reply = Reply(ok ? 0 : 1, count);
+      return true;
+    }
+    case engine::k_FileClose:
+      reply = Reply(mFileXfer->CloseFile(handle) ? 0 : 1, 0);
+      return true;
+    case engine::k_FileList: {
+      std::vector<AString> files;
+      long r = mFileXfer->ListFilesRecursive(AString::FromUtf8(payload), files);
+      std::string joined;
+      for (const AString& f : files) joined += f.ToUtf8() + "\n";
+      reply = Reply(r, static_cast<long>(files.size()), joined);
+      return true;
+    }
+    default:
+      return false;
+  }
 }

@@ -124,12 +124,20 @@ public:
       : EngineRun(manager, instance, desktop, key) {}
   EngineRunWFileXfer(EngineManager* manager, const SolutionVariationKey& key) : EngineRun(manager, key) {}
 
+  ~EngineRunWFileXfer() override;
+
   // False without a callback object.
   bool IsFileOpen(const AString& path) const { return mFileXfer ? mFileXfer->IsFileOpen(path) : false; }
   FileXferCBInterface* GetFileXferCallback() const { return mFileXfer; }
   // Not owned.
   void SetFileXferCallback(FileXferCBInterface* cb) { mFileXfer = cb; }
 
+  // Serves the engine's file-transfer records through the callback object.
+  // A run without one gets its own at the first request, which reads and
+  // writes only inside the run's solver-input folder and results folder.
+  bool HandleFileRecord(std::uint8_t kind, const std::string& payload, std::string& reply) override;
+
 private:
   FileXferCBInterface* mFileXfer = nullptr;
+  std::unique_ptr<FileXferCBInterface> mOwnFileXfer;
 };
