@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
@@ -42,8 +43,9 @@ Box GrownBox(const Arc& a, const Unit& accuracy) { return GrownBox(a.GetBBox(), 
 // from `a` and j from `b`, or, when `b` is null, i < j within `a`. Sorted
 // lexicographically, so callers visit them in the order of a double loop.
 // Boxes that are empty or not finite are compared with every other box.
-std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vector<Box>& a,
-                                                                  const std::vector<Box>* b) {
+template <class Boxes>
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const Boxes& a,
+                                                                  std::type_identity_t<const Boxes*> b) {
   struct Item {
     double m_MinX;
     int m_Set;
@@ -52,7 +54,7 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
   std::vector<Item> items;
   std::vector<std::pair<size_t, size_t>> pairs;
   std::vector<size_t> odd[2];
-  const std::vector<Box>* sets[2] = {&a, b ? b : &a};
+  const Boxes* sets[2] = {&a, b ? b : &a};
   const int set_count = b ? 2 : 1;
   for (int s = 0; s < set_count; ++s)
     for (size_t i = 0; i < sets[s]->size(); ++i) {
@@ -90,7 +92,7 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
   // The odd ones against everything.
   for (int s = 0; s < set_count; ++s)
     for (size_t i : odd[s]) {
-      const std::vector<Box>& others = b ? *sets[1 - s] : a;
+      const Boxes& others = b ? *sets[1 - s] : a;
       for (size_t j = 0; j < others.size(); ++j) {
         if (!b && j == i) continue;
         add(s, i, j);
@@ -105,14 +107,15 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
 // a pair is taken in the one cell that holds the lower left corner of the
 // two boxes' common part. Fails when a box is not usable, there are too many
 // for the grid's indices, or the grid cannot be built.
-OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const std::vector<Box>& a,
-                                                                                   const std::vector<Box>* b) {
+template <class Boxes>
+OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const Boxes& a,
+                                                                                   std::type_identity_t<const Boxes*> b) {
   using Pairs = std::vector<std::pair<size_t, size_t>>;
-  const std::vector<Box>& binned = b ? *b : a;
+  const Boxes& binned = b ? *b : a;
   Pairs pairs;
   if (binned.empty() || a.empty()) return OptionalValue_T<Pairs>(true, pairs);
   if (binned.size() > (1u << 28) || a.size() > (1u << 28)) return {};
-  std::vector<Bounds> queries, items;
+  box_grid::WorkVector<Bounds> queries(box_grid::WorkMemory()), items(box_grid::WorkMemory());
   queries.reserve(a.size());
   for (const Box& q : a) {
     if (!IsUsable(q)) return {};
@@ -125,7 +128,7 @@ OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGri
       items.push_back(GetBounds(o));
     }
   }
-  const std::vector<Bounds>& binned_bounds = b ? items : queries;
+  const box_grid::WorkVector<Bounds>& binned_bounds = b ? items : queries;
   const BoxGrid grid(binned_bounds);
   if (!grid.IsBuilt()) return {};
   for (size_t i = 0; i < queries.size(); ++i) {
@@ -142,14 +145,15 @@ OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGri
   return OptionalValue_T<Pairs>(true, pairs);
 }
 
-std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+template <class Boxes>
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const Boxes& a, std::type_identity_t<const Boxes*> b) {
   OptionalValue_T<std::vector<std::pair<size_t, size_t>>> by_grid = GetOverlappingPairsByGrid(a, b);
   if (by_grid.m_Success) return std::move(by_grid.m_Value);
   return GetOverlappingPairsBySweep(a, b);
 }
 
-std::vector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
-  std::vector<Box> boxes;
+box_grid::WorkVector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
+  box_grid::WorkVector<Box> boxes(box_grid::WorkMemory());
   boxes.reserve(arcs.size());
   for (const Arc& a : arcs) boxes.push_back(GrownBox(a, accuracy));
   return boxes;
@@ -1034,8 +1038,8 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
   return ret;
 }
 
-std::vector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
-  std::vector<Box> boxes;
+box_grid::WorkVector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
+  box_grid::WorkVector<Box> boxes(box_grid::WorkMemory());
   boxes.reserve(exact.size());
   for (const Box& b : exact) boxes.push_back(GrownBox(b, accuracy));
   return boxes;
@@ -1071,7 +1075,7 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
-  const std::vector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
+  const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
   for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
   if (!parts.empty()) {

@@ -23,6 +23,7 @@ using State = AvlPolyArcImplementation::Iterator;
 AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
     : m_Mode(mode), m_Edges(edges, true) {
   if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
+  if (m_Edges.IsInPoolOrder()) m_InOrder = static_cast<const EdgeTree::Node*>(m_Edges.GetFirstNode());
 }
 
 bool State::IsDereferenceable() const {
