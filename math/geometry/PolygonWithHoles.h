@@ -155,6 +155,20 @@ public:
   // The point once when the region meets it.
   std::vector<Point> GetIntersectionPoints(const Point& p, const Unit& accuracy) const;
 
+  // --- Single contours, pieces and clips (PolygonJoin.cpp, PolygonWithHolesBoolean.cpp)
+  // The outline with every hole joined through a cut (a pair of coincident
+  // straight edges to the nearest point of the hole); the outline itself
+  // without holes.
+  Polygon ToPolygon() const;
+  // The common part with a polygon (holes of this one cut out again).
+  PolygonWithHolesCollection Intersect(const Polygon& other, const Unit& accuracy) const;
+  // The part inside the box: nothing when apart, this when its box lies
+  // inside, otherwise the intersection with the box's rectangle.
+  PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
+  // Hole-free pieces covering the region, cut by horizontal lines through
+  // the holes.
+  std::vector<Polygon> SplitIntoHolelessPolygons() const;
+
   Polygon m_Polygon;
 
 private:
@@ -167,5 +181,11 @@ void DebugDump_G(const std::wstring& title, const PolygonWithHoles& pwh);
 // Both values gain vertices where they cross (outlines and holes); true and
 // both replaced when anything was split, otherwise both unchanged.
 bool SplitPolygonsWithHolesAtCrossings_G(PolygonWithHoles& a, PolygonWithHoles& b, const Unit& accuracy);
+// The contour with every void (every polygon) joined through a cut, nearest
+// first; the vector is a working copy that loses the joined ones. Voids run
+// against the contour, polygons in their own direction. An empty vector, or
+// a cut point found on no edge, is reported and gives the contour unchanged.
+Polygon JoinVoids_G(const Polygon& contour, std::vector<Polygon>& voids);
+Polygon JoinPolygons_G(const Polygon& contour, std::vector<Polygon>& polygons);
 
 }  // namespace geom
