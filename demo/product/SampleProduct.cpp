@@ -8,6 +8,7 @@
 #include "demo/product/KernelOpSteps.h"
 #include "demo/product/ModelSteps.h"
 #include "demo/product/SetupSteps.h"
+#include "demo/product/SolveSteps.h"
 
 namespace {
 const SampleStep kSampleSteps[] = {
@@ -17,6 +18,7 @@ const SampleStep kSampleSteps[] = {
     {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
     {"Setups and sweeps: sweeps inserted, edited, pasted, renamed and deleted by command, undone and redone", RunSetupStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
+    {"Analysis: a setup with a 5-point sweep solved by the engine process, then its mesh operations", RunSolveStep},
 };
 }  // namespace
 
