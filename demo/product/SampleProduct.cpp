@@ -14,6 +14,7 @@ const SampleStep kSampleSteps[] = {
     {"3-D model: kernel operations in one command, undone and redone; layers by axis-plane cuts", RunKernelUndoStep},
     {"EM design: derived design and instance, project file written and reloaded, copy and paste", RunDesignStep},
     {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
+    {"Boundaries: script calls through the boundary module, undone and redone; a part pasted with its port", RunBoundaryCommandStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
 };
 }  // namespace
