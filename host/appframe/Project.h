@@ -51,6 +51,14 @@ public:
   // The project's designs and project variables; null for a project that
   // keeps none.
   virtual IDesignMgr* GetDesignMgr() const { return nullptr; }
+
+  // Whether the project has edits to save (the argument is the host's kind
+  // of check; every kind asks the same here).
+  virtual bool NeedsSaving(int kind) const { return IsModified(); }
+  // Whether saving asks the user first (a project never saved does).
+  virtual bool MustConfirmSave() const { return true; }
+  // Saves to the project's file; false when it cannot.
+  virtual bool SaveProject() { return false; }
   // The project's materials; null for a project that keeps none.
   virtual CMaterialManager* GetMaterialManager() { return nullptr; }
   // Brings a material of the desktop's library into the project (kept when
@@ -91,6 +99,10 @@ public:
   IDesignMgr* GetDesignMgr() const override;
   CMaterialManager* GetMaterialManager() override { return &m_Materials; }
   CDesignManager& GetDesignManager() { return *m_Designs; }
+
+  // A project with a folder saves to "<folder>/<name>.kproj" without asking.
+  bool MustConfirmSave() const override { return m_Directory.empty(); }
+  bool SaveProject() override;
 
   // The project file: a block "Project" with "Name", the project variables
   // and every design (docs/block-format.md). Save writes it (through a

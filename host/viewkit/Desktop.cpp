@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/plinth/SettingsStore.h"
 
 namespace {
@@ -19,6 +20,10 @@ IDesktop* GetGlobalIDesktop() {
 }
 
 void SetGlobalIDesktop(IDesktop* desktop) { s_InstalledDesktop = desktop; }
+
+void IDesktop::AddDesktopMessage(const DesktopMessage& message) {
+  if (message.message) GetMessageManager()->PostQuorraMessage(*message.message);
+}
 
 QuorraDesktop::QuorraDesktop() : m_Messages(std::make_unique<QuorraMessageManager>()) {}
 

@@ -19,9 +19,22 @@
 #include "host/viewkit/Factory.h"
 #include "host/viewkit/QuorraCommandError.h"
 
+class IDesignEditorInstance;
 class IDesignInstance;
+class IEditor;
+class IProject;
+class QuorraMessage;
 class QuorraMessageManager;
 class SettingsStore;
+
+// A message for the desktop's message window, with where it comes from.
+struct DesktopMessage {
+  const QuorraMessage* message = nullptr;  // not owned; copied when posted
+  IProject* project = nullptr;
+  IDesignEditorInstance* editorInstance = nullptr;
+  IEditor* editor = nullptr;
+  const void* module = nullptr;
+};
 
 class IDesktop {
 public:
@@ -60,6 +73,14 @@ public:
   virtual void SetActiveDesignInstance(IDesignInstance* instance) {}
   // Brings menus, toolbars and the title up to date for an instance.
   virtual void RefreshUserInterface(IDesignInstance* instance) {}
+
+  // Posts a message to the message window (the message manager's).
+  virtual void AddDesktopMessage(const DesktopMessage& message);
+  // Whether a waiting loop may handle every kind of window message; false
+  // restricts it to paint, timer and engine records.
+  virtual bool AllowsFullMessagePump() const { return true; }
+  // Whether reports may be brought up to date now.
+  virtual bool CanUpdateReports() const { return true; }
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -106,6 +127,8 @@ public:
   // An instance that goes must be taken off first (set null).
   void SetActiveDesignInstance(IDesignInstance* instance) override { m_ActiveInstance = instance; }
   void RefreshUserInterface(IDesignInstance* instance) override { m_Refreshed.push_back(instance); }
+  bool AllowsFullMessagePump() const override { return m_FullPump; }
+  void SetAllowsFullMessagePump(bool full) { m_FullPump = full; }
   // The instances refreshed so far, in order (tests and diagnostics).
   const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
   void ClearRefreshedInstances() { m_Refreshed.clear(); }
@@ -121,4 +144,5 @@ private:
   SettingsStore* m_Settings = nullptr;
   IDesignInstance* m_ActiveInstance = nullptr;
   std::vector<IDesignInstance*> m_Refreshed;
+  bool m_FullPump = true;
 };
