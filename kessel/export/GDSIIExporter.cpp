@@ -45,9 +45,11 @@ void PutTextRecord(std::string& b, std::uint8_t record, std::string text) {
   PutHeader(b, 4 + text.size(), record, k_Text);
   b += text;
 }
+// The full year and the month from 1 to 12, as readers show them (the C
+// runtime counts years from 1900 and months from 0).
 void PutDates(std::string& b, const std::tm& t) {
   for (int pass = 0; pass < 2; ++pass)
-    for (int field : {t.tm_year, t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec})
+    for (int field : {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec})
       Put16(b, static_cast<std::uint16_t>(field & 0xFFFF));
 }
 
@@ -187,7 +189,12 @@ bool GDSIIExporter::WriteEndOfStructureAndLibrary() {
 }
 
 bool GDSIIExporter::AppendElement(std::uint8_t element, const std::vector<Point>& points, std::string& bytes) {
-  if (points.empty()) return Fail("an element without points cannot be written");
+  if (points.empty()) {
+    // An empty XY record would make a broken element: it is left out.
+    ++m_SkippedElements;
+    m_LastSkipped = "an element without points (or whose conversion failed) was left out";
+    return true;
+  }
   if (points.size() > static_cast<std::size_t>(k_MaxXYPoints))
     return Fail("an element has more points than one GDSII XY record holds");
   std::string b;
@@ -271,17 +278,27 @@ void GDSIIExporter::SplitToVertexLimit(const PolygonWithHoles& pwh, std::vector<
 
 void GDSIIExporter::SplitToLimit(const PolygonWithHoles& pwh, std::int32_t limit, int depth,
                                  std::vector<PolygonWithHoles>& pieces) const {
-  if (depth >= k_MaxCutDepth || CountDiscretizedPoints(pwh) <= 0.9 * limit) {
+  const int count = CountDiscretizedPoints(pwh);
+  if (depth >= k_MaxCutDepth || count <= 0.9 * limit) {
     pieces.push_back(pwh);
     return;
   }
+  // Cut in half across the longer side (at half height for a square box):
+  // halving a long flat polygon's height would not lower its count.
   const Box box = pwh.GetBBox();
+  const bool across_x = box.GetMaxX() - box.GetMinX() > box.GetMaxY() - box.GetMinY();
+  const double xm = (box.GetMinX() + box.GetMaxX()) * 0.5;
   const double ym = (box.GetMinY() + box.GetMaxY()) * 0.5;
+  const Box halves[] = {across_x ? Box(box.GetMinX(), box.GetMinY(), xm, box.GetMaxY())
+                                 : Box(box.GetMinX(), box.GetMinY(), box.GetMaxX(), ym),
+                        across_x ? Box(xm, box.GetMinY(), box.GetMaxX(), box.GetMaxY())
+                                 : Box(box.GetMinX(), ym, box.GetMaxX(), box.GetMaxY())};
   const Unit accuracy = pwh.GetEpsilon();
-  for (const Box& half : {Box(box.GetMinX(), box.GetMinY(), box.GetMaxX(), ym),
-                          Box(box.GetMinX(), ym, box.GetMaxX(), box.GetMaxY())}) {
+  for (const Box& half : halves) {
     for (const PolygonWithHoles& piece : ClipWithHolesToBox(pwh, half, accuracy)) {
-      if (CountDiscretizedPoints(piece) > 0.9 * limit) SplitToLimit(piece, limit, depth + 1, pieces);
+      const int piece_count = CountDiscretizedPoints(piece);
+      // A cut that does not lower the count would go on for ever.
+      if (piece_count > 0.9 * limit && piece_count < count) SplitToLimit(piece, limit, depth + 1, pieces);
       else pieces.push_back(piece);
     }
   }
@@ -358,7 +375,8 @@ int GDSIIExporter::DiscretizeArc(const Arc& arc, bool last_point_too, const ArcD
     return last_point_too ? 2 : 1;
   }
   Circumference circle;
-  if (arc.IsCircumference(&circle)) return DiscretizeCircle(circle, arc.GetOrientation(), last_point_too, rules, points);
+  if (arc.IsCircumference(&circle))
+    return DiscretizeCircle(circle, arc.GetOrientation(), last_point_too, rules, points);
   std::vector<Point> v;
   bool done = false;
   try {

@@ -18,12 +18,17 @@
 // (HEADER, BGNLIB, LIBNAME, UNITS, BGNSTR, STRNAME) at once; the date comes
 // from the clock it is given (the local time by default), read once.
 //
+// The date fields are the full year, the month from 1 to 12, the day, hour,
+// minute and second.
+//
 // Failures: the writer checks its stream after every record. A write that
-// fails, a coordinate beyond the signed 32-bit range of nanometres (about
-// +-2.147 m) or a contour that gives no points makes the element operation
-// answer false, writes no part of a refused element, and keeps the reason in
-// GetLastError; IsGood stays false from then on. An XY record holds at most
-// 8191 points, so polygons are always cut to below that, whatever the limit.
+// fails or a coordinate beyond the signed 32-bit range of nanometres (about
+// +-2.147 m) makes the element operation answer false, writes no part of a
+// refused element, and keeps the reason in GetLastError; IsGood stays false
+// from then on. An element that gives no points is left out and counted
+// (GetSkippedCount). An XY record holds at most 8191 points, so polygons are
+// always cut to below that, whatever the limit; cuts go across the longer
+// side and stop where a cut no longer lowers the count.
 #pragma once
 
 #include <array>
@@ -131,6 +136,9 @@ public:
   static std::array<std::uint8_t, 8> EncodeReal8(double v);
 
   bool IsGood() const { return m_Good; }
+  // Elements left out because they had no points, and why.
+  int GetSkippedCount() const { return m_SkippedElements; }
+  const std::string& GetLastSkipped() const { return m_LastSkipped; }
   const std::string& GetLastError() const { return m_LastError; }
   const GDSIILayerMap& GetLayerMap() const { return m_LayerMap; }
   std::int32_t GetVertexLimit() const { return m_VertexLimit; }
@@ -155,4 +163,6 @@ private:
   AString m_CurrentLayer;
   bool m_Good = true;
   std::string m_LastError;
+  int m_SkippedElements = 0;
+  std::string m_LastSkipped;
 };

@@ -82,7 +82,8 @@ std::vector<Record> Records(const std::string& s) {
   while (at + 4 <= s.size()) {
     const size_t len = (static_cast<unsigned char>(s[at]) << 8) | static_cast<unsigned char>(s[at + 1]);
     if (len < 4 || at + len > s.size()) break;
-    out.push_back({static_cast<unsigned char>(s[at + 2]), static_cast<unsigned char>(s[at + 3]), s.substr(at + 4, len - 4)});
+    out.push_back(
+        {static_cast<unsigned char>(s[at + 2]), static_cast<unsigned char>(s[at + 3]), s.substr(at + 4, len - 4)});
     at += len;
   }
   return out;
@@ -109,7 +110,8 @@ TEST(GDSIIExporter, OpeningRecords) {
       {"my lay-out.gds", "00 12 02 06 6D 79 20 6C 61 79 2D 6F 75 74 2E 67 64 73",
        "00 14 06 06 6D 79 3F 6C 61 79 3F 6F 75 74 73 74 72 75 63 74"},
   };
-  const std::string date = "00 7E 00 00 00 05 00 09 00 08 00 07 00 7E 00 00 00 05 00 09 00 08 00 07";
+  // The full year and the month from 1.
+  const std::string date = "07 EA 00 01 00 05 00 09 00 08 00 07 07 EA 00 01 00 05 00 09 00 08 00 07";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     std::ostringstream out;
@@ -217,6 +219,21 @@ TEST(GDSIIExporter, VertexLimit) {
       {"no limit", 0, 3000, 1},
       {"no limit, past one XY record", 0, 9000, 2},
   };
+  // A long flat polygon is cut across its length, not its height.
+  {
+    std::vector<Point> comb;
+    for (int i = 0; i <= 300; ++i) comb.emplace_back(i * 1e-6, (i % 2) * 1e-7);
+    comb.emplace_back(300e-6, -1e-6);
+    comb.emplace_back(0, -1e-6);
+    std::ostringstream out;
+    GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 100, NoLimits(), FixedClock);
+    ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(Polygon(comb, true))));
+    EXPECT_GE(CountRecords(out.str(), 0x08), 4);
+    for (const Record& r : Records(out.str()))
+      if (r.type == 0x10) {
+        EXPECT_LE(r.data.size() / 8, 100u);
+      }
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ostringstream out;
@@ -241,6 +258,16 @@ TEST(GDSIIExporter, Refusals) {
   EXPECT_NE(gds.GetLastError().find("2.147"), std::string::npos);
   EXPECT_FALSE(gds.IsGood());
   EXPECT_FALSE(gds.WriteBoundary(Square(0, 0, 1e-3).GetPolyArc()));  // stays refused
+
+  // An element without points is left out and counted, the writer goes on.
+  std::ostringstream out1;
+  GDSIIExporter gds1(Layers(), LongFileName(AString(L"t.gds")), out1, 0, NoLimits(), FixedClock);
+  const size_t opening = out1.str().size();
+  EXPECT_TRUE(gds1.WriteBoundary(PolyArc(k_Closed)));
+  EXPECT_TRUE(gds1.WritePolygonWithHoles(PolygonWithHolesCollection(Polygon(Circle(Point(0, 0), 0)))));
+  EXPECT_EQ(out1.str().size(), opening);
+  EXPECT_EQ(gds1.GetSkippedCount(), 2);
+  EXPECT_TRUE(gds1.IsGood());
 
   // Holes without points: the outline alone.
   std::ostringstream out2;
@@ -370,7 +397,8 @@ TEST(GDSIIExporter, KLayoutReadsTheFile) {
           "for li in ly.layer_indexes():\n"
           "    info = ly.get_info(li)\n"
           "    for s in top.shapes(li).each():\n"
-          "        print('polygon %d %d %d %d' % (info.layer, info.datatype, s.polygon.area(), s.polygon.num_points()))\n";
+          "        p = s.polygon\n"
+          "        print('polygon %d %d %d %d' % (info.layer, info.datatype, p.area(), p.num_points()))\n";
   }
   const std::string command =
       "klayout -b -r '" + script.string() + "' -rd path='" + file.string() + "' 2>&1";

@@ -75,7 +75,14 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
     // The closing joint meets the first output arc; one that the first joint
     // trimmed to a point gives way to the arc after it, which then closes the
     // ring in its place (skipping it would leave the ring open).
-    while (closing && ret.size() > 1 && ret.front().IsPoint(accuracy)) ret.erase(ret.begin());
+    while (closing && ret.size() > 1 && ret.front().IsPoint(accuracy)) {
+      ret.erase(ret.begin());
+      // The recorded gap arcs move up one place with the rest.
+      std::vector<size_t> moved;
+      for (const size_t g : gaps)
+        if (g > 0) moved.push_back(g - 1);
+      gaps = std::move(moved);
+    }
     Arc next = closing ? (ret.empty() ? pieces[0] : ret.front()) : pieces[k + 1];
     if (next.IsPoint(accuracy)) continue;
     if (cur.IsPoint(accuracy)) {
