@@ -28,6 +28,7 @@
 
 #include "host/plugframe/BaseModule.h"
 #include "host/servicekit/SolveSetup.h"
+#include "host/viewassets/PropServer.h"
 
 // What the host's dependency actions know of a module: here, the key of the
 // setup change records.
@@ -57,6 +58,9 @@ public:
   CSolveSetup* GetSelectedSolveSetup() const { return m_Manager.GetSetupByID(m_SelectedID); }
   void SetSelectedSolveSetup(const CSolveSetup* setup) { m_SelectedID = setup ? setup->GetID() : id::invalidID; }
 
+  // What owns the setup and sweep properties the property editor shows.
+  IPropOwner* GetPropOwner() { return &m_PropOwner; }
+
   // Whether setup expressions may refer to datasets; no by default.
   virtual bool AllowUseOfDatasetsInExpressions() const { return false; }
 
@@ -80,4 +84,5 @@ private:
   CSolveSetupMgr m_Manager;
   CSolveSetupDependencyObject m_Dependency;
   std::int32_t m_SelectedID = id::invalidID;
+  IPropOwner m_PropOwner;
 };

@@ -12,6 +12,7 @@
 #include "host/plugframe/SolveSetupModule.h"
 #include "host/resultstore/SolutionCmdInfo.h"
 #include "host/servicekit/SolveSetup.h"
+#include "host/viewassets/PropServer.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "kessel/boundary/BoundaryCmdInfo.h"
 #include "kessel/design/EMDesignBase.h"
@@ -85,6 +86,10 @@ void CSolutionModule::AddCommandInfoForEditedSetup(long setupId, QuorraCommand* 
 
 bool CSolutionModule::DoUpdate(QuorraCommand* cmd) {
   if (!cmd) return true;
+  // Property changes whose flags say solved results may be out of date.
+  if (const auto* prop = dynamic_cast<const PropertyCommandInfo*>(cmd->GetInfo(PropertyCommandInfo::k_Kind));
+      prop && (prop->GetPropertyFlags() & (1 | 2 | 4 | 8 | 0x10)))
+    OnSolutionsInvalidated(cmd, id::invalidID);
   if (const QuorraCommandInfo* geo = cmd->GetInfo(IGeometryQuorraCommandInfo::k_InfoNumber); geo && geo->HasInfoType(1)) {
     // Bodies that came, went or changed leave no mesh usable.
     if (dynamic_cast<const IGeometryQuorraCommandInfo*>(geo) && geo->HasElements()) OnMeshInvalidated(cmd);

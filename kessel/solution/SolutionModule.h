@@ -57,7 +57,8 @@ public:
 
   // ---- change records of finished commands
   // Routes the records of a done command to the hooks below, in this order:
-  // geometry (10, change bit 0: OnMeshInvalidated when bodies changed, else
+  // property changes (15, any of the property flags 1 to 0x10:
+  // OnSolutionsInvalidated for every setup), geometry (10, change bit 0: OnMeshInvalidated when bodies changed, else
   // OnSolutionsInvalidated), data links (45500: the design's linked-data
   // manager processes the command), boundaries (3, change bit 0: first flag
   // OnMeshInvalidated, else second OnSourcesChanged, else

@@ -10,6 +10,7 @@
 #include "host/plugframe/MeshSetupCmdInfo.h"
 #include "host/resultstore/SolutionCmdInfo.h"
 #include "host/servicekit/SolveSetup.h"
+#include "host/viewassets/PropServer.h"
 #include "kessel/boundary/BoundaryCmdInfo.h"
 #include "kessel/design/testing/DesignTestSupport.h"
 
@@ -111,6 +112,10 @@ TEST(CSolutionModule, RoutesChangeRecordsToTheHooks) {
       {"general change", [](Cmd& c) { c.AddInfo(1, std::make_unique<QuorraCommandInfo>(1, 4)); }, "solutions(-1)",
        "state views"},
       {"general record that keeps solutions", [](Cmd& c) { c.AddInfo(1, std::make_unique<QuorraCommandInfo>(2, 4)); },
+       "", "state views"},
+      {"property change that touches solutions",
+       [](Cmd& c) { c.AddInfo(15, std::make_unique<PropertyCommandInfo>(1)); }, "solutions(-1)", "state views"},
+      {"property change with only bit 0x20", [](Cmd& c) { c.AddInfo(15, std::make_unique<PropertyCommandInfo>(0x20)); },
        "", "state views"},
       {"mesh operations", [](Cmd& c) { c.AddInfo(12, std::make_unique<IMeshSetupCmdInfo>(true)); }, "mesh",
        "state views"},
