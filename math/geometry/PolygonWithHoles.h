@@ -33,6 +33,12 @@
 
 namespace geom {
 
+// Joins every void to the contour through a cut, nearest void first (ties:
+// the first in the vector), each to the nearest point of the contour built so
+// far; the chosen voids are removed from the vector. An empty vector is
+// reported ("!voidsvector.empty()") and gives the contour unchanged.
+Polygon JoinVoids_G(const Polygon& contour, std::vector<Polygon>& voids);
+
 class PolygonWithHoles {
 public:
   PolygonWithHoles() = default;
@@ -42,6 +48,12 @@ public:
   // after which the hole is added all the same). No containment check.
   void AddHole(const Polygon& hole);
   void SetPolygon(const Polygon& outline) { m_Polygon = outline; }
+  // One contour for formats without holes (PolygonWithHolesJoin.cpp): the
+  // outline with every hole joined to it through a cut (two coincident
+  // straight edges from the nearest point of the contour so far to the
+  // nearest point of the hole and back), the holes run the other way; the
+  // outline itself when there are no holes.
+  Polygon ToPolygon() const;
 
   const Polygon& GetPolygon() const { return m_Polygon; }
   const Polygon& GetOutline() const { return m_Polygon; }
@@ -143,6 +155,20 @@ public:
   // The point once when the region meets it.
   std::vector<Point> GetIntersectionPoints(const Point& p, const Unit& accuracy) const;
 
+  // --- Single contours, pieces and clips (PolygonJoin.cpp, PolygonWithHolesBoolean.cpp)
+  // The outline with every hole joined through a cut (a pair of coincident
+  // straight edges to the nearest point of the hole); the outline itself
+  // without holes.
+  Polygon ToPolygon() const;
+  // The common part with a polygon (holes of this one cut out again).
+  PolygonWithHolesCollection Intersect(const Polygon& other, const Unit& accuracy) const;
+  // The part inside the box: nothing when apart, this when its box lies
+  // inside, otherwise the intersection with the box's rectangle.
+  PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
+  // Hole-free pieces covering the region, cut by horizontal lines through
+  // the holes.
+  std::vector<Polygon> SplitIntoHolelessPolygons() const;
+
   Polygon m_Polygon;
 
 private:
@@ -155,5 +181,11 @@ void DebugDump_G(const std::wstring& title, const PolygonWithHoles& pwh);
 // Both values gain vertices where they cross (outlines and holes); true and
 // both replaced when anything was split, otherwise both unchanged.
 bool SplitPolygonsWithHolesAtCrossings_G(PolygonWithHoles& a, PolygonWithHoles& b, const Unit& accuracy);
+// The contour with every void (every polygon) joined through a cut, nearest
+// first; the vector is a working copy that loses the joined ones. Voids run
+// against the contour, polygons in their own direction. An empty vector, or
+// a cut point found on no edge, is reported and gives the contour unchanged.
+Polygon JoinVoids_G(const Polygon& contour, std::vector<Polygon>& voids);
+Polygon JoinPolygons_G(const Polygon& contour, std::vector<Polygon>& polygons);
 
 }  // namespace geom

@@ -75,6 +75,16 @@ public:
   void Dump(const AString& title) const;
   void Dump() const { Dump(L"anonymous"); }
 
+  // One contour joining the single contours of all elements (an empty
+  // polygon for an empty collection).
+  Polygon ToPolygon() const;
+  // The hole-free pieces of every element, element after element.
+  std::vector<Polygon> SplitIntoHolelessPolygons() const;
+  // Success with the outlines when no element has holes.
+  OptionalValue_T<PolygonCollection> GetHolelessOutlines() const;
+  // Every element clipped to the box, in walk order.
+  PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
+
   // --- Queries (PolygonWithHolesCollectionQueries.cpp) -----------------------
   // G for the intersection and distance families: Point, Segment, Line, Box,
   // Triangle, Arc, Circle, Circumference, CircleSlice, PolyArc, Polygon or

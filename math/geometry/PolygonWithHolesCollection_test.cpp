@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/GeomDump.h"
 #include "math/geometry/Circle.h"
 
 namespace geom {
@@ -148,6 +151,106 @@ TEST(PolygonWithHolesCollection, FindInnermostContainingPicksTheSmallestNestedOu
   // A polygon inside the hole of an element is not inside that element.
   PolygonWithHolesCollection framed(Frame());
   EXPECT_EQ(framed.FindInnermostContaining(Square(2.5, 2.5, 1), false), framed.end());
+}
+
+TEST(PolygonWithHolesCollection, WalksCountsAndStoredForm) {
+  PolygonWithHoles two_holes(Square(0, 0, 10), PolygonCollection());
+  two_holes.AddHole(Square(1, 1, 1));
+  two_holes.AddHole(Square(3, 3, 1));
+  PolygonWithHoles three_holes(Square(20, 0, 10), PolygonCollection());
+  for (int i = 0; i < 3; ++i) three_holes.AddHole(Square(21 + 2 * i, 1, 1));
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{two_holes, three_holes});
+  EXPECT_EQ(set.GetHoleCount(), 5);
+  EXPECT_EQ(set.GetArea().GetValue(), 195.0);
+  // A query box inside a hole, away from every other element, yields nothing.
+  EXPECT_EQ(set.BeginInBox(1, Box(1.2, 1.2, 1.8, 1.8)), set.end());
+  EXPECT_EQ(&*set.BeginInBox(1, Box(1.2, 1.2, 2.8, 1.8)), &set[0]);
+
+  io::CBlock parent(L"p");
+  set.WriteToBlock(parent, L"layer");
+  io::CBlock text;
+  ASSERT_EQ(io::CBlock::Unpack(parent.Pack(), text), io::k_Read);
+  PolygonWithHolesCollection back;
+  ASSERT_EQ(back.ReadFromNamedBlock(text, L"layer"), 0);
+  EXPECT_EQ(back, set);
+  EXPECT_EQ(back.ReadFromNamedBlock(text, L"missing"), 2);
+  EXPECT_EQ(back, set);
+
+  io::CBlock empty_parent(L"p");
+  PolygonWithHolesCollection().WriteToBlock(empty_parent, L"layer");
+  ASSERT_EQ(back.ReadFromNamedBlock(empty_parent, L"layer"), 0);
+  EXPECT_TRUE(back.empty());
+
+  auto stored = [](const wchar_t* item, bool list) {
+    io::CBlock p(L"p");
+    io::CBlock layer(L"layer"), items(list ? L"polygon_with_holes" : L"other");
+    Frame().WriteToBlock(items, item);
+    layer << std::move(items);
+    p << std::move(layer);
+    return p;
+  };
+  EXPECT_EQ(back.ReadFromNamedBlock(stored(L"PWH", true), L"layer"), 0);
+  EXPECT_EQ(back.size(), 1u);
+  const PolygonWithHolesCollection kept = back;
+  EXPECT_EQ(back.ReadFromNamedBlock(stored(L"region", true), L"layer"), -1);
+  EXPECT_EQ(back.ReadFromNamedBlock(stored(L"pwh", false), L"layer"), -1);
+  EXPECT_EQ(back, kept);
+
+  for (bool on : {false, true}) {
+    QuoDebugRecorder rec;
+    SetGeomDumpOn_G(on);
+    set.Dump(L"test");
+    EXPECT_EQ(IsGeomDumpOn_G(), on);
+    EXPECT_NE(rec.Text().str().find(L"PWHCollection Dump from test"), std::wstring::npos);
+    EXPECT_NE(rec.Text().str().find(L"PWH2"), std::wstring::npos);
+  }
+  SetGeomDumpOn_G(false);
+}
+
+TEST(PolygonWithHolesCollection, QueriesCountHolesAsOutside) {
+  const PolygonWithHolesCollection one(Frame());
+  EXPECT_FALSE(one.IntersectsWith(Point(3, 3), 1e-9));
+  EXPECT_EQ(one.GetRelationTo(Point(3, 3), 1e-9), k_NoIntersection);
+  EXPECT_EQ(one.ClassifyPointExcept(one.end(), Point(3, 3), 1e-9), k_NoIntersection);
+  EXPECT_EQ(one.FindPolygonWithHolesContaining(Point(3, 3), 1e-9), one.end());
+  EXPECT_EQ(one.FindPolygonWithHolesContaining(Point(4, 3), 1e-9), one.begin());
+
+  PolygonWithHolesCollection set(Frame());
+  set.AddPolygonWithHoles(PolygonWithHoles(Square(4, 3, 1), PolygonCollection()));
+  set.AddPolygonWithHoles(PolygonWithHoles(Square(20, 0, 1), PolygonCollection()));
+  // (10, 5) lies on the frame's outline only.
+  EXPECT_EQ(set.ClassifyPointExcept(set.end(), Point(10, 5), 1e-9), k_Intersecting);
+  EXPECT_EQ(set.ClassifyPointExcept(set.begin(), Point(10, 5), 1e-9), k_NoIntersection);
+  EXPECT_EQ(set.ClassifyPointExcept(set.begin(), Point(4.5, 3.5), 1e-9), k_OtherInsideThis);
+
+  // Ties keep the first element; a diagonal one found after the box shrank.
+  PolygonWithHolesCollection near(std::vector<PolygonWithHoles>{
+      PolygonWithHoles(Square(3, -0.5, 1), PolygonCollection()), PolygonWithHoles(Square(-4, -0.5, 1), PolygonCollection()),
+      PolygonWithHoles(Square(1, 1, 1), PolygonCollection())});
+  EXPECT_EQ(near.FindNearest(Point(0, 0))->GetPolygon(), Square(1, 1, 1));
+  EXPECT_EQ(near.FindNearest(Point(0.5, -10))->GetPolygon(), Square(3, -0.5, 1));
+  EXPECT_NEAR(near.GetNearestPointTo(Point(0, 0)).GetX(), 1.0, 0);
+
+  // The relation's accuracy: 0.999 x eps passes, below it asserts.
+  const Unit eps = set.GetEpsilon();
+  AssertRecorder rec;
+  set.GetRelationTo(Point(5, 5), eps * 0.999);
+  EXPECT_EQ(rec.Count(), 0u);
+  set.GetRelationTo(Point(5, 5), eps * 0.99);
+  EXPECT_TRUE(rec.Has("accuracy >= pc.GetEpsilon() * 0.999"));
+  rec.Reset();
+  EXPECT_EQ(PolygonWithHolesCollection().GetRelationTo(Point(0, 0), 0), k_NoIntersection);
+  EXPECT_EQ(rec.Count(), 0u);
+
+  EXPECT_EQ(set.GetRelationTo(Square(-1, -1, 30), 1e-9), k_ThisInsideOther);
+  EXPECT_EQ(set.GetRelationTo(Square(6, 6, 1), 1e-9), k_OtherInsideThis);
+  EXPECT_EQ(set.GetRelationTo(Square(2.5, 2.5, 0.5), 1e-9), k_NoIntersection);
+  EXPECT_DOUBLE_EQ(set.GetDistanceTo(Point(3, 2.5), k_InfiniteUnit).GetValue(), 0.5);
+  EXPECT_EQ(PolygonWithHolesCollection().GetDistanceTo(Point(3, 2.5), Unit(4)), Unit(4));
+  const PolygonWithHolesCollection far(PolygonWithHoles(Square(40, 0, 1), PolygonCollection()));
+  EXPECT_DOUBLE_EQ(set.GetDistanceTo(far, k_InfiniteUnit).GetValue(), 19.0);
+  EXPECT_FALSE(set.IntersectsWith(far, 1e-9));
+  EXPECT_EQ(far.GetRelationTo(set, 1e-9), k_NoIntersection);
 }
 
 }  // namespace

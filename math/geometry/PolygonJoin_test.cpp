@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+namespace {
+
+Polygon Rect(double x0, double y0, double w, double h) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}, true);
+}
+Polygon Square(double x0, double y0, double side) { return Rect(x0, y0, side, side); }
+
+PolygonWithHoles WithHoles(const Polygon& outline, const std::vector<Polygon>& holes) {
+  PolygonWithHoles pwh(outline, PolygonCollection());
+  for (const Polygon& h : holes) pwh.AddHole(h);
+  return pwh;
+}
+
+size_t CountEdge(const std::vector<Arc>& edges, const Arc& e) {
+  return static_cast<size_t>(std::count(edges.begin(), edges.end(), e));
+}
+
+TEST(PolygonJoin, OneHoleIsReachedThroughACutAtItsNearestPoint) {
+  EXPECT_EQ(PolygonWithHoles(Square(0, 0, 10), PolygonCollection()).ToPolygon(), Square(0, 0, 10));
+
+  // The hole [6, 8] x [4, 6] is nearest to the outline's right side at
+  // x = 10 between y 4 and 6: the cut runs along y = 4 (the first nearest
+  // pair), splitting the right side, and ends at the hole's vertex (8, 4).
+  const PolygonWithHoles pwh = WithHoles(Square(0, 0, 10), {Square(6, 4, 2)});
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_DOUBLE_EQ(joined.GetArea().GetValue(), 96.0);
+  const std::vector<Arc> edges = joined.GetEdges();
+  EXPECT_EQ(edges.size(), 4u + 1 + 2 + 4u);  // outline, split, two cuts, hole
+  const Segment cut = [&] {
+    for (const Arc& e : edges) {
+      if (CountEdge(edges, e.GetReversed()) == 1 && e.GetHeight() == k_NullUnit) return e.GetStartEndSegment();
+    }
+    return Segment();
+  }();
+  EXPECT_NEAR(cut.GetLength().GetValue(), 2.0, 1e-12);
+  // The hole runs against the outline.
+  for (const Arc& h : Square(6, 4, 2).GetEdges()) EXPECT_EQ(CountEdge(edges, h.GetReversed()), 1u);
+}
+
+TEST(PolygonJoin, TwoHolesJoinNearestFirstAndCircles) {
+  // The hole near the left side first, then the second one reaches the
+  // nearest point of the contour so far: the first hole.
+  const PolygonWithHoles pwh = WithHoles(Square(0, 0, 20), {Square(8, 9, 2), Square(1, 9, 2)});
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_DOUBLE_EQ(joined.GetArea().GetValue(), 400.0 - 8.0);
+  EXPECT_EQ(joined.GetVertexCount(), 4 + 4 + 4 + 4 + 1);  // two cuts of two edges, one split outline side
+  std::vector<Polygon> voids{Square(8, 9, 2), Square(1, 9, 2)};
+  const Polygon same = JoinVoids_G(Square(0, 0, 20), voids);
+  EXPECT_EQ(same, joined);
+  EXPECT_TRUE(voids.empty());
+
+  // A circular hole: its one edge split at the nearest point.
+  const PolygonWithHoles disc = WithHoles(Square(0, 0, 10), {Polygon(Circle(Point(5, 5), 2))});
+  EXPECT_NEAR(disc.ToPolygon().GetArea().GetValue(), 100 - 4 * M_PI, 1e-9);
+
+  AssertRecorder rec;
+  std::vector<Polygon> none;
+  EXPECT_EQ(JoinVoids_G(Square(0, 0, 1), none), Square(0, 0, 1));
+  EXPECT_TRUE(rec.Has("!voidsvector.empty()"));
+}
+
+TEST(PolygonJoin, CollectionsJoinTheirElementsKeepingTheirDirection) {
+  EXPECT_TRUE(PolygonWithHolesCollection().ToPolygon().empty());
+  const PolygonWithHolesCollection one(WithHoles(Square(0, 0, 10), {Square(4, 4, 2)}));
+  EXPECT_EQ(one.ToPolygon(), one.front().ToPolygon());
+  PolygonWithHolesCollection two(WithHoles(Square(0, 0, 10), {Square(4, 4, 2)}));
+  two.AddPolygonWithHoles(PolygonWithHoles(Square(13, 0, 2), PolygonCollection()));
+  const Polygon joined = two.ToPolygon();
+  EXPECT_DOUBLE_EQ(joined.GetArea().GetValue(), 100.0 - 4.0 + 4.0);
+  const std::vector<Arc> edges = joined.GetEdges();
+  for (const Arc& e : Square(13, 0, 2).GetEdges()) {
+    if (e.GetStart().GetX() == 13 && e.GetEnd().GetX() == 13) continue;  // the side the cut splits
+    EXPECT_EQ(CountEdge(edges, e), 1u);
+  }
+
+  const OptionalValue_T<PolygonCollection> outlines = PolygonWithHolesCollection().GetHolelessOutlines();
+  EXPECT_TRUE(outlines.m_Success);
+  EXPECT_TRUE(outlines.m_Value.empty());
+  EXPECT_FALSE(two.GetHolelessOutlines().m_Success);
+}
+
+TEST(PolygonClip, ClipToBoxAndHoleFreePieces) {
+  const PolygonWithHoles frame = WithHoles(Square(0, 0, 10), {Square(2, 2, 2), Square(6, 6, 2)});
+  // Covering: unchanged; apart: nothing; cutting: holes included.
+  const PolygonWithHolesCollection all = frame.ClipToBox(Box(-1, -1, 11, 11), 1e-9);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all.front(), frame);
+  EXPECT_TRUE(frame.ClipToBox(Box(20, 20, 30, 30), 1e-9).empty());
+  const PolygonWithHolesCollection lower = frame.ClipToBox(Box(-1, -1, 11, 5), 1e-9);
+  ASSERT_EQ(lower.size(), 1u);
+  EXPECT_EQ(lower.front().GetHoleCount(), 1);
+  EXPECT_DOUBLE_EQ(lower.GetArea().GetValue(), 50.0 - 4.0);
+  // A box through a hole: the hole opens the piece's outline.
+  const PolygonWithHolesCollection mid = frame.ClipToBox(Box(-1, -1, 11, 3), 1e-9);
+  ASSERT_EQ(mid.size(), 1u);
+  EXPECT_EQ(mid.front().GetHoleCount(), 0);
+  EXPECT_DOUBLE_EQ(mid.GetArea().GetValue(), 30.0 - 2.0);
+  // The halves of the box keep the area.
+  const Box b = frame.GetBBox();
+  const double y = b.GetCenter().GetY();
+  const double halves = frame.ClipToBox(Box(-1, -1, 11, y), 1e-9).GetArea().GetValue() +
+                        frame.ClipToBox(Box(-1, y, 11, 11), 1e-9).GetArea().GetValue();
+  EXPECT_NEAR(halves, frame.GetArea().GetValue(), 1e-9);
+
+  const std::vector<Polygon> pieces = frame.SplitIntoHolelessPolygons();
+  ASSERT_GE(pieces.size(), 2u);
+  double area = 0;
+  for (const Polygon& p : pieces) area += p.GetArea().GetValue();
+  EXPECT_NEAR(area, frame.GetArea().GetValue(), 1e-9);
+  EXPECT_EQ(PolygonWithHoles(Square(0, 0, 1), PolygonCollection()).SplitIntoHolelessPolygons(),
+            std::vector<Polygon>{Square(0, 0, 1)});
+  EXPECT_TRUE(PolygonWithHoles().SplitIntoHolelessPolygons().empty());
+
+  PolygonWithHolesCollection set(frame);
+  set.AddPolygonWithHoles(PolygonWithHoles(Square(20, 0, 2), PolygonCollection()));
+  EXPECT_NEAR(set.ClipToBox(Box(-1, -1, 30, 1), 1e-9).GetArea().GetValue(), 10.0 + 2.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace geom
