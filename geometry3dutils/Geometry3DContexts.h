@@ -1,9 +1,9 @@
 // The contexts of the modeller's copy, paste and duplicate of parts, as the
 // design's modules receive them (boundaries travel with their parts).
 //
-//   CGeometry3DCopyContext copy;
+//   CGeometry3DCopyContext copy;                          // host/appframe
 //   copy.m_PartIDs = {box, sheet};
-//   module.OnCopyParts(&copy, clipboardBlock, cmd);     // fills the three lists
+//   module.OnCopyParts(&copy, clipboardBlock, cmd);     // variables, materials, datasets
 //
 //   CGeometry3DPasteContext paste(/*keepUnmappedIDs=*/false);
 //   paste.AddKernelIDMap(kernelMap);                      // old -> new entities
@@ -20,20 +20,8 @@
 #include <vector>
 
 #include "geometry3dutils/Geometry3DIDMap.h"
+#include "host/appframe/Geometry3DCopyContext.h"
 #include "host/plinth/AString.h"
-
-class IDatasetServer;
-
-class CGeometry3DCopyContext {
-public:
-  // The parts being copied.
-  std::vector<long> m_PartIDs;
-  // Filled by the modules: design variables, material names and datasets
-  // that what they copied refers to (each list may repeat a name).
-  std::vector<AString> m_Variables;
-  std::vector<AString> m_Materials;
-  std::map<const IDatasetServer*, std::set<long>> m_Datasets;
-};
 
 // Old to new entities of one paste, and the names the paste gave.
 class CGeometry3DPasteContext : public CGeometry3DIDMap {

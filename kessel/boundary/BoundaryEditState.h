@@ -12,7 +12,7 @@
 #pragma once
 
 #include "geomkernel/GeometryPosition.h"
-#include "host/mfc/Rect.h"
+#include "host/mfc/Wnd.h"
 #include "host/plinth/AString.h"
 
 class CBoundary;

@@ -13,16 +13,33 @@
 CBoundaryFolderUtil::~CBoundaryFolderUtil() = default;
 
 BoundaryItem* CBoundaryFolderUtil::IsDirectChildItem(const CUIBoundary* ui) const {
-  for (IItem* item : m_SubItems)
-    if (auto* b = dynamic_cast<BoundaryItem*>(item); b && b->GetUIBoundary() == ui) return b;
-  return nullptr;
+  auto it = m_ByUI.find(ui);
+  return it == m_ByUI.end() ? nullptr : it->second;
+}
+
+void CBoundaryFolderUtil::AddSubItem(IItem* item) {
+  m_SubItems.push_back(item);
+  m_Positions[item] = std::prev(m_SubItems.end());
+  if (auto* b = dynamic_cast<BoundaryItem*>(item)) m_ByUI.emplace(b->GetUIBoundary(), b);
+  if (auto* g = dynamic_cast<CBoundaryFolderUtil*>(item)) m_Groups.push_back(g);
+}
+
+void CBoundaryFolderUtil::RemoveSubItem(IItem* item) {
+  auto pos = m_Positions.find(item);
+  if (pos == m_Positions.end()) return;
+  m_SubItems.erase(pos->second);
+  m_Positions.erase(pos);
+  if (auto* b = dynamic_cast<BoundaryItem*>(item)) {
+    auto it = m_ByUI.find(b->GetUIBoundary());
+    if (it != m_ByUI.end() && it->second == b) m_ByUI.erase(it);
+  }
+  if (auto* g = dynamic_cast<CBoundaryFolderUtil*>(item)) m_Groups.remove(g);
 }
 
 BoundaryItem* CBoundaryFolderUtil::FindItem(const CUIBoundary* ui) const {
   if (BoundaryItem* item = IsDirectChildItem(ui)) return item;
-  for (IItem* item : m_SubItems)
-    if (auto* group = dynamic_cast<const CBoundaryFolderUtil*>(item))
-      if (BoundaryItem* found = group->FindItem(ui)) return found;
+  for (const CBoundaryFolderUtil* group : m_Groups)
+    if (BoundaryItem* found = group->FindItem(ui)) return found;
   return nullptr;
 }
 
@@ -53,8 +70,8 @@ BoundaryItem* CBoundaryFolderUtil::InsertItem(CUIBoundary* ui, IItem* parent) {
 bool CBoundaryFolderUtil::RemoveItem(CUIBoundary* ui) {
   BoundaryItem* item = IsDirectChildItem(ui);
   if (!item) {
-    for (IItem* sub : m_SubItems)
-      if (auto* group = dynamic_cast<CBoundaryFolderUtil*>(sub); group && group->RemoveItem(ui)) return true;
+    for (CBoundaryFolderUtil* group : m_Groups)
+      if (group->RemoveItem(ui)) return true;
     return false;
   }
   if (auto* group = dynamic_cast<CBoundaryFolderUtil*>(item)) group->RemoveAllSubItems();
@@ -73,6 +90,9 @@ void CBoundaryFolderUtil::RemoveAllSubItems() {
     delete item;
   }
   m_SubItems.clear();
+  m_Positions.clear();
+  m_ByUI.clear();
+  m_Groups.clear();
 }
 
 bool CBoundaryFolderUtil::RemoveInvalidChildItem(CUIBoundary* ui) {
@@ -80,8 +100,8 @@ bool CBoundaryFolderUtil::RemoveInvalidChildItem(CUIBoundary* ui) {
     if (!IsMyChild(ui)) RemoveItem(ui);
     return true;
   }
-  for (IItem* sub : m_SubItems)
-    if (auto* group = dynamic_cast<CBoundaryFolderUtil*>(sub); group && group->RemoveInvalidChildItem(ui)) return true;
+  for (CBoundaryFolderUtil* group : m_Groups)
+    if (group->RemoveInvalidChildItem(ui)) return true;
   return false;
 }
 

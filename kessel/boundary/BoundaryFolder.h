@@ -17,6 +17,7 @@
 
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "host/appframe/DesignInstance.h"
@@ -54,13 +55,19 @@ public:
 
 protected:
   BoundaryItem* IsDirectChildItem(const CUIBoundary* ui) const;
-  void AddSubItem(IItem* item) { m_SubItems.push_back(item); }
-  void RemoveSubItem(IItem* item) { m_SubItems.remove(item); }
+  void AddSubItem(IItem* item);
+  void RemoveSubItem(IItem* item);
   // The tree item this node is (the folder or the group item itself).
   virtual IItem* AsTreeItem() = 0;
 
 private:
   std::list<IItem*> m_SubItems;
+  // Indexes over the sub-items, so that following every UI boundary after
+  // every command stays linear: where each item stands, the item of each UI
+  // boundary, and the group items (searched below) in order.
+  std::unordered_map<const IItem*, std::list<IItem*>::iterator> m_Positions;
+  std::unordered_map<const CUIBoundary*, BoundaryItem*> m_ByUI;
+  std::list<CBoundaryFolderUtil*> m_Groups;
   IDesignInstance* m_Instance;
   int m_Level;
 };

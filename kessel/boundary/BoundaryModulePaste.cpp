@@ -20,9 +20,9 @@ const wchar_t* const kBoundaries = L"Boundaries";
 
 // Whether every assigned body, face and edge lies on a copied part (other
 // kinds do not count); an empty assignment is not copied.
-bool LiesOnCopiedParts(const CEntityIDList& list, const std::vector<long>& parts, const IGeometryModel* model) {
+bool LiesOnCopiedParts(const CEntityIDList& list, const CGeometry3DCopyContext& context, const IGeometryModel* model) {
   if (list.IsEmpty()) return false;
-  auto copied = [&](std::int32_t body) { return std::find(parts.begin(), parts.end(), body) != parts.end(); };
+  auto copied = [&](std::int32_t body) { return context.IsPartCopied(body); };
   for (const auto& e : list) {
     switch (e->GetType()) {
       case kBodyEntityID:
@@ -59,27 +59,22 @@ void CBoundaryModule::OnCopyParts(CGeometry3DCopyContext* context, io::CBlock& b
 void CBoundaryModule::OnCopyPartsCopyBoundaries(CGeometry3DCopyContext* context, io::CBlock& block,
                                                 QuorraCommand* cmd) {
   if (!context || !mBoundaryMgr) return;
-  VariableValues values;
-  const VariableValues* v = nullptr;
-  if (cmd && cmd->GetDesignEditorInstance()) {
-    // The command's instance values select the model; this kernel keeps one.
-  }
+  // The kernel keeps one model for every set of variable values.
   const IGeometryManager* manager = mBoundaryMgr->GetGeometryManager();
-  const IGeometryModel* model = manager ? manager->GetGeometryModel(v) : nullptr;
+  const IGeometryModel* model = manager ? manager->GetGeometryModel(nullptr) : nullptr;
   for (CUIBoundary* ui : m_UIBoundaries) {
     CBoundary* b = ui->GetBoundaryForEdit();
-    if (!b || !LiesOnCopiedParts(b->GetEntityIDList(), context->m_PartIDs, model)) continue;
+    if (!b || !LiesOnCopiedParts(b->GetEntityIDList(), *context, model)) continue;
     b->SetIsInScripting(false);
     io::CBlock sub(b->GetName());
     if (b->Write(sub)) block << std::move(sub);
     else continue;
     if (CBoundData* data = b->GetBoundDataForEdit()) {
-      std::vector<AString> variables;
-      data->GetReferencedVariableNames(variables);
-      context->m_Variables.insert(context->m_Variables.end(), variables.begin(), variables.end());
+      data->AddVariablesToCopyContext(context);
+      b->CollectDatasetsForCopy(context);
       MaterialNameSet materials;
       data->GetDependentMaterials(materials);
-      context->m_Materials.insert(context->m_Materials.end(), materials.begin(), materials.end());
+      for (const AString& m : materials) context->AddMaterialName(m);
     }
   }
 }
@@ -161,7 +156,7 @@ void CBoundaryModule::OnDuplicateParts(CGeometry3DDuplicateContext* context, Quo
   if (!context || !cmd) return;
   io::CBlock block(L"Clipboard");
   CGeometry3DCopyContext copy;
-  copy.m_PartIDs = context->m_SourcePartIDs;
+  copy.m_PartIDs.assign(context->m_SourcePartIDs.begin(), context->m_SourcePartIDs.end());
   OnCopyParts(&copy, block, cmd);
   for (const IGeometry3DIDMap* map : context->m_Maps) {
     CGeometry3DPasteContext paste(false);

@@ -131,7 +131,7 @@ TEST(CBoundaryEditState, SavesAndClears) {
   EXPECT_FALSE(s.GetSavedStateIsValid());
   EXPECT_EQ(s.GetSavedBoundary(), nullptr);
   EXPECT_TRUE(s.GetSavedBoundaryIsNew());
-  EXPECT_TRUE(s.GetSavedWindowPos().IsRectNull());
+  EXPECT_EQ(s.GetSavedWindowPos(), CRect());
 }
 
 struct Module : ::testing::Test {

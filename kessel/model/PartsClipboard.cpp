@@ -31,7 +31,7 @@ private:
 void CPartsClipboard::Copy(const std::vector<long>& partIDs, QuorraCommand* cmd) {
   m_PartIDs = partIDs;
   m_CopyContext = CGeometry3DCopyContext();
-  m_CopyContext.m_PartIDs = partIDs;
+  m_CopyContext.m_PartIDs.assign(partIDs.begin(), partIDs.end());
   m_ClientBlocks.clear();
   for (size_t i = 0; i < m_Clients.size(); ++i) {
     io::CBlock block(AString::Formatted(L"Client%d", static_cast<int>(i)));

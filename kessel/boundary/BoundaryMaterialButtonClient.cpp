@@ -1,0 +1,37 @@
+#include "kessel/boundary/BoundaryMaterialButtonClient.h"
+
+#include "host/mfc/Variant.h"
+#include "host/plinth/Assert.h"
+
+CBoundaryMaterialButtonClient::CBoundaryMaterialButtonClient(IDesign* design, const AString& material)
+    : m_Design(design), m_Material(material.empty() ? AString(kNotAssigned) : material) {}
+
+std::unique_ptr<CBoundaryMaterialButtonClient> CBoundaryMaterialButtonClient::CloneData() const {
+  return std::make_unique<CBoundaryMaterialButtonClient>(m_Design, m_Material);
+}
+
+void CBoundaryMaterialButtonClient::AssignData(const CBoundaryMaterialButtonClient* pClient) {
+  static bool silenced = false;
+  if (!pClient) {
+    ProcessAssertFailure_G("BoundaryMaterialButtonClient", __LINE__, "pClient", &silenced);
+    return;
+  }
+  m_Material = pClient->m_Material;
+}
+
+void CBoundaryMaterialButtonClient::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
+  args.emplace_back(m_Material, AString(L"Material"));
+}
+
+bool CBoundaryMaterialButtonClient::AssignFromScriptArguments(const ScriptArgInfo& args) {
+  const ScriptArgInfo* element = args.GetName() == L"Material" ? &args : args.GetElementByName(L"Material");
+  if (!element) return true;
+  AString text;
+  if (element->GetValue(text)) {
+    m_Material = text;
+  } else {
+    Variant first;
+    if (element->GetFirstValue(first) && first.GetString(text)) m_Material = text;
+  }
+  return true;
+}
