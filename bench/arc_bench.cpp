@@ -176,6 +176,9 @@ void PrintDiscretizationReport() {
 
 int main(int argc, char** argv) {
   PrintDiscretizationReport();
+  std::vector<char*> args = WithRunDefaults(argc, argv);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   PeerRatioReporter reporter;

@@ -22,6 +22,7 @@
 #include <CGAL/Gps_circle_segment_traits_2.h>
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <list>
@@ -44,15 +45,18 @@ constexpr double k_Tolerance = 1e-4;
 constexpr double k_Scale = 1e6;
 
 // A star of n edges around c, radius 1000 waving by 3% twenty times round,
-// each edge bulging by up to 5% of its chord either way.
+// its vertices off that by up to 0.5 (by up to 0.8 of the mean edge length
+// above 10^4 edges, so that the star stays simple), each edge bulging by up
+// to 5% of its chord either way.
 Polygon WavyStar(int n, const Point& c, double phase, unsigned seed) {
+  const double jitter = 0.5 * std::min(1.0, 10000.0 / n);
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> noise(-1, 1);
   std::vector<Point> pts;
   pts.reserve(n);
   for (int i = 0; i < n; ++i) {
     const double a = 2 * geom::k_Pi * i / n;
-    const double r = 1000 * (1 + 0.03 * std::sin(20 * a + phase)) + 0.5 * noise(rng);
+    const double r = 1000 * (1 + 0.03 * std::sin(20 * a + phase)) + jitter * noise(rng);
     pts.emplace_back(c.m_X + r * std::cos(a), c.m_Y + r * std::sin(a));
   }
   std::vector<Arc> arcs;

@@ -205,6 +205,9 @@ BENCHMARK_CAPTURE(BM_Numpy, iv, std::string("IsValidSinglePoints"))
     ->Name("IsValidSinglePoints:numpy")->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  std::vector<char*> args = WithRunDefaults(argc, argv);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const bool numpy = RunNumpy();
