@@ -7,8 +7,10 @@
 //   BENCHMARK(BM_FindSet)->Name("AvlFind:std::set")->Arg(1000000);
 //   KESSEL_BENCH_MAIN();
 //
-// A ratio above 1 means ours is faster than that peer. With
-// --benchmark_repetitions the medians are compared. Ratios are of CPU time:
+// A ratio above 1 means ours is faster than that peer. Every run repeats each
+// case three times with the cases of all sides interleaved at random
+// (WithRunDefaults; options on the command line override), and the medians
+// are compared. Ratios are of CPU time:
 // every case runs on one thread, and on a machine shared with other work the
 // wall-clock time also counts the time the benchmark was not running. A peer
 // timed by itself (UseManualTime, e.g. in another process) is compared by the
@@ -16,7 +18,8 @@
 //
 // A case of ours run at several sizes (one numeric argument) also gets a
 // growth line: how much longer each larger size took, against how much larger
-// it is (linear work grows by the same factor).
+// it is (linear work grows by the same factor). A run named "<Case>@<Label>"
+// (a straw reference such as a naive walk) gets a growth line and no ratio.
 //
 // Colour codes are written only when standard output is a terminal, so that
 // a redirected run reads as plain text.
@@ -71,26 +74,34 @@ public:
       const std::string& function = r.run_name.function_name;
       const std::string args = r.run_name.args.empty() ? "" : "/" + r.run_name.args;
       const std::string name = function + args;
-      const std::size_t colon = function.find(':');
-      if (colon == std::string::npos) continue;
-      const std::string key = function.substr(0, colon) + args;
-      const std::string impl = function.substr(colon + 1);
       // A peer timed outside the process (manual time) has no CPU time here:
       // its own measured time stands for it.
       const double t = r.run_name.time_type == "manual_time" ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      const std::size_t colon = function.find(':');
+      if (colon == std::string::npos) {
+        // "<Case>@<Label>": a reference for its growth only, in no ratio.
+        if (function.find('@') != std::string::npos) AddGrowth(function, args, t);
+        continue;
+      }
+      const std::string key = function.substr(0, colon) + args;
+      const std::string impl = function.substr(colon + 1);
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
       c.impls.push_back({impl, t});
-      if (impl == "Ours" && args.size() > 1 && args.find('/', 1) == std::string::npos) {
-        char* end = nullptr;
-        const double size = std::strtod(args.c_str() + 1, &end);
-        if (end && *end == '\0' && size > 0) {
-          Growth& g = m_Growth[name.substr(0, colon)];
-          if (g.points.empty()) m_GrowthOrder.push_back(name.substr(0, colon));
-          g.points.push_back({size, t});
-        }
-      }
+      if (impl == "Ours") AddGrowth(name.substr(0, colon), args, t);
     }
+  }
+
+  // A point of the growth line of `name` when the run has one numeric
+  // argument (its size).
+  void AddGrowth(const std::string& name, const std::string& args, double t) {
+    if (args.size() <= 1 || args.find('/', 1) != std::string::npos) return;
+    char* end = nullptr;
+    const double size = std::strtod(args.c_str() + 1, &end);
+    if (!end || *end != '\0' || !(size > 0)) return;
+    Growth& g = m_Growth[name];
+    if (g.points.empty()) m_GrowthOrder.push_back(name);
+    g.points.push_back({size, t});
   }
 
   void Finalize() override {
@@ -113,7 +124,7 @@ public:
       // Random interleaving reports the sizes in any order.
       std::sort(g.points.begin(), g.points.end());
       if (!header) {
-        std::printf("\nGrowth of ours (size x k -> time x t; linear work has t close to k):\n");
+        std::printf("\nGrowth (size x k -> time x t; linear work has t close to k):\n");
         header = true;
       }
       for (std::size_t i = 1; i < g.points.size(); ++i) {
@@ -140,8 +151,24 @@ private:
   std::vector<std::string> m_GrowthOrder;
 };
 
+// The defaults of every benchmark run: the cases of all sides interleaved
+// at random, three repetitions each, medians compared. Options given on the
+// command line come later and win.
+inline std::vector<char*> WithRunDefaults(int argc, char** argv) {
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char repetitions[] = "--benchmark_repetitions=3";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args(argv, argv + argc);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), {interleave, repetitions, aggregates});
+  args.push_back(nullptr);
+  return args;
+}
+
 #define KESSEL_BENCH_MAIN()                              \
   int main(int argc, char** argv) {                      \
+    std::vector<char*> kessel_args = WithRunDefaults(argc, argv); \
+    argc = static_cast<int>(kessel_args.size()) - 1;     \
+    argv = kessel_args.data();                           \
     benchmark::Initialize(&argc, argv);                  \
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
     PeerRatioReporter reporter;                          \

@@ -1,6 +1,8 @@
 // Arc::IntersectsWith (arc, accuracy 0) against CGAL's do_intersect on the
 // same 10^4 seeded pairs of arcs (crossing, apart and near-tangent), CGAL's
-// arcs built before the timed loop. Before the timings it prints the
+// arcs built before the timed loop. The answers are compared once, before
+// timing (Check): pairs that cross or lie apart must get the same answer,
+// near-tangent ones are counted where they differ. Before the timings it prints the
 // discretisation report: point counts of DiscretizeByError against the least
 // possible count, the largest chord error measured against the allowed error,
 // and the radial drift of the rotation recurrence at 10^5 points.
@@ -66,8 +68,42 @@ CArc ToCgal(const Arc& a) {
   return CArc(ToCgal(a.GetStart()), ToCgal(a.GetMidPoint()), ToCgal(a.GetEnd()));
 }
 
+// The answers of both sides, compared once: every pair that crosses or lies
+// apart must get the same answer; near-tangent pairs (gaps of 1e-9 between
+// circles through rounded points) may differ, and are counted.
+struct Comparison {
+  int ours_hits = 0, cgal_hits = 0, near_tangent_differ = 0, differ = 0;
+};
+
+const Comparison& Compare() {
+  static const Comparison c = [] {
+    Comparison out;
+    const auto& pairs = Pairs();
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      const auto& [a, b] = pairs[i];
+      const bool ours = a.IntersectsWith(b, 0);
+      const bool cgal = CGAL::do_intersect(ToCgal(a), ToCgal(b));
+      out.ours_hits += ours;
+      out.cgal_hits += cgal;
+      if (ours != cgal) ++(i % 3 == 2 ? out.near_tangent_differ : out.differ);
+    }
+    return out;
+  }();
+  return c;
+}
+
+bool Check(benchmark::State& state, bool ours) {
+  const Comparison& c = Compare();
+  state.counters["hits"] = ours ? c.ours_hits : c.cgal_hits;
+  state.counters["near-tangent differ"] = c.near_tangent_differ;
+  if (c.differ == 0) return true;
+  state.SkipWithError("answers differ from CGAL's on pairs that cross or lie apart");
+  return false;
+}
+
 void BM_Ours(benchmark::State& state) {
   const auto& pairs = Pairs();
+  if (!Check(state, true)) return;
   for (auto _ : state) {
     int hits = 0;
     for (const auto& [a, b] : pairs) hits += a.IntersectsWith(b, 0);
@@ -79,6 +115,7 @@ void BM_Ours(benchmark::State& state) {
 void BM_Cgal(benchmark::State& state) {
   std::vector<std::pair<CArc, CArc>> pairs;
   for (const auto& [a, b] : Pairs()) pairs.emplace_back(ToCgal(a), ToCgal(b));
+  if (!Check(state, false)) return;
   for (auto _ : state) {
     int hits = 0;
     for (const auto& [a, b] : pairs) hits += CGAL::do_intersect(a, b);

@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -189,10 +189,6 @@ void BM_Json_Read(benchmark::State& state) {
 
 // --- a large file: read time and peak memory ----------------------------------
 
-// Heap bytes in use and their peak (this program's allocations only).
-std::size_t g_HeapNow = 0;
-std::size_t g_HeapPeak = 0;
-
 struct LargeFiles {
   std::filesystem::path dir;
   std::filesystem::path block, json;
@@ -241,64 +237,92 @@ const LargeFiles& GetLargeFiles() {
   return f;
 }
 
-// Peak heap while reading, as a multiple of the file's size (the file's text,
-// which each reader holds while it parses, included).
+std::size_t ReadBlock(const std::filesystem::path& file) {
+  CBlock b;
+  if (io::ReadBlockFile(AString(file.string().c_str()), b) != 0) return 0;
+  return CountItems(b);
+}
+
+std::size_t ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text(std::filesystem::file_size(file), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  nlohmann::json j = nlohmann::json::parse(text);
+  return j.size();
+}
+
+// A line "VmRSS:" or "VmHWM:" of /proc/self/status, in bytes.
+std::size_t ProcStatusBytes(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10) * 1024;
+  }
+  return 0;
+}
+
+// The growth of the resident memory of a fresh process (this program started
+// again with --read-peak-rss) while it reads the file: its peak resident
+// size less its resident size just before, so that everything the reader
+// holds counts, the mapped or read file and the allocator's slack included.
+std::size_t FreshProcessPeak(const char* kind, const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return 0;
+  const std::string command =
+      "'" + self.string() + "' --read-peak-rss " + std::string(kind) + " '" + file.string() + "'";
+  FILE* child = popen(command.c_str(), "r");
+  if (!child) return 0;
+  unsigned long long peak = 0;
+  if (std::fscanf(child, "%llu", &peak) != 1) peak = 0;
+  if (pclose(child) != 0) return 0;
+  return static_cast<std::size_t>(peak);
+}
+
+// The read of --read-peak-rss: prints the growth of the resident memory.
+int ReportReadPeak(const std::string& kind, const char* file) {
+  const std::size_t before = ProcStatusBytes("VmRSS:");
+  const std::size_t n = kind == "block" ? ReadBlock(file) : ReadJson(file);
+  const std::size_t peak = ProcStatusBytes("VmHWM:");
+  if (n == 0 || peak < before) return 1;
+  std::printf("%zu\n", peak - before);
+  return 0;
+}
+
+// Time of each read in this process; peak resident memory of a read in a
+// fresh process, as a multiple of the file's size.
 template <class Read>
-void MeasureRead(benchmark::State& state, std::size_t fileBytes, Read read) {
-  std::size_t peak = 0;
+void MeasureRead(benchmark::State& state, const char* kind, const std::filesystem::path& file, std::size_t fileBytes,
+                 Read read) {
+  const std::size_t peak = FreshProcessPeak(kind, file);
+  if (peak == 0) {
+    state.SkipWithError("the fresh process did not read the file");
+    return;
+  }
   for (auto _ : state) {
-    const std::size_t before = g_HeapNow;
-    g_HeapPeak = before;
     const std::size_t n = read();
-    peak = std::max(peak, g_HeapPeak - before);
     if (n == 0) {
       state.SkipWithError("nothing read");
       break;
     }
   }
   state.counters["file MB"] = static_cast<double>(fileBytes) / 1e6;
-  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["peak RSS MB"] = static_cast<double>(peak) / 1e6;
   state.counters["peak/file"] = static_cast<double>(peak) / static_cast<double>(fileBytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
 }
 
 void BM_LargeBlockFile_Read(benchmark::State& state) {
   const LargeFiles& f = GetLargeFiles();
-  MeasureRead(state, f.blockBytes, [&] {
-    CBlock b;
-    if (io::ReadBlockFile(AString(f.block.string().c_str()), b) != 0) return std::size_t{0};
-    return CountItems(b);
-  });
+  MeasureRead(state, "block", f.block, f.blockBytes, [&] { return ReadBlock(f.block); });
 }
 
 void BM_LargeJsonFile_Read(benchmark::State& state) {
   const LargeFiles& f = GetLargeFiles();
-  MeasureRead(state, f.jsonBytes, [&] {
-    std::ifstream in(f.json, std::ios::binary);
-    std::string text(f.jsonBytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    nlohmann::json j = nlohmann::json::parse(text);
-    return j.size();
-  });
+  MeasureRead(state, "json", f.json, f.jsonBytes, [&] { return ReadJson(f.json); });
 }
 
 }  // namespace
-
-// Every allocation of this program passes here, so the readers' peaks are
-// measured exactly (without the allocator's own slack).
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  g_HeapNow += malloc_usable_size(p);
-  if (g_HeapNow > g_HeapPeak) g_HeapPeak = g_HeapNow;
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  g_HeapNow -= malloc_usable_size(p);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 BENCHMARK(BM_LargeBlockFile_Read)->Name("LargeFileRead:Ours")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LargeJsonFile_Read)->Name("LargeFileRead:nlohmann-json")->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -308,6 +332,10 @@ BENCHMARK(BM_BlockText_Read)->Name("BlockRead:Ours")->Unit(benchmark::kMilliseco
 BENCHMARK(BM_Json_Read)->Name("BlockRead:nlohmann-json")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--read-peak-rss") return ReportReadPeak(argv[2], argv[3]);
+  std::vector<char*> args = WithRunDefaults(argc, argv);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const Data& d = GetData();

@@ -8,18 +8,24 @@
 //  - Clipper 1 on the same polygons discretised at chord error e (once,
 //    before timing), on its integer grid of 1e-6.
 // Every result is used the same way inside the timed loop: each side counts
-// its pieces (outlines and holes; Clipper's paths). The areas shown are taken
-// once after timing, from the last result, so that no side pays inside the
-// loop for a computation the others skip. Each side runs its operation once
-// before timing, so that no side's first repetition also pays for the
-// process's first large allocations.
+// its pieces (outlines and holes; Clipper's paths). Each side runs its
+// operation once before timing, so that no side's first repetition also pays
+// for the process's first large allocations.
+//
+// The answers are compared once, before timing, against CGAL's exact result:
+// the same number of pieces, and areas that differ by at most
+// 2 e (perimeter of both operands) (ours is exact to the accuracy e, Clipper's
+// polygons lie within the chord error e of the arcs); a case whose answer
+// differs fails with an error. Every side shows the area of its result.
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/General_polygon_set_2.h>
 #include <CGAL/Gps_circle_segment_traits_2.h>
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <list>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -91,6 +97,85 @@ CPolygon ToCgal(const Polygon& pg) {
   return out;
 }
 
+// The area of a CGAL general polygon: the chords' shoelace sum plus, for
+// every arc, the circular segment between chord and arc (added for a
+// counter-clockwise arc, which bulges to the right of its chord).
+double SignedArea(const CPolygon& pg) {
+  double twice = 0, segments = 0;
+  for (auto it = pg.curves_begin(); it != pg.curves_end(); ++it) {
+    const double sx = CGAL::to_double(it->source().x()), sy = CGAL::to_double(it->source().y());
+    const double tx = CGAL::to_double(it->target().x()), ty = CGAL::to_double(it->target().y());
+    twice += sx * ty - tx * sy;
+    if (it->is_linear()) continue;
+    const auto& circle = it->supporting_circle();
+    const double cx = CGAL::to_double(circle.center().x()), cy = CGAL::to_double(circle.center().y());
+    const double r2 = CGAL::to_double(circle.squared_radius());
+    const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
+    double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
+    if (ccw && sweep < 0) sweep += 2 * geom::k_Pi;
+    if (!ccw && sweep > 0) sweep -= 2 * geom::k_Pi;
+    const double theta = std::fabs(sweep);
+    segments += (ccw ? 1 : -1) * 0.5 * r2 * (theta - std::sin(theta));
+  }
+  return twice / 2 + segments;
+}
+
+double Area(const std::list<CPolygonWithHoles>& pieces) {
+  double area = 0;
+  for (const CPolygonWithHoles& p : pieces) {
+    area += std::fabs(SignedArea(p.outer_boundary()));
+    for (auto h = p.holes_begin(); h != p.holes_end(); ++h) area -= std::fabs(SignedArea(*h));
+  }
+  return area;
+}
+
+size_t PieceCount(const std::list<CPolygonWithHoles>& pieces) {
+  size_t count = 0;
+  for (const CPolygonWithHoles& p : pieces) count += 1 + p.number_of_holes();
+  return count;
+}
+
+std::list<CPolygonWithHoles> CgalResult(const CPolygon& a, const CPolygon& b, bool unite) {
+  CSet set(a);
+  if (unite) set.join(b);
+  else set.intersection(b);
+  std::list<CPolygonWithHoles> out;
+  set.polygons_with_holes(std::back_inserter(out));
+  return out;
+}
+
+// CGAL's answer for a case: pieces, area, and the area tolerance.
+struct Reference {
+  size_t pieces = 0;
+  double area = 0, tolerance = 0;
+};
+
+const Reference& GetReference(int n, bool unite) {
+  static std::map<std::pair<int, bool>, Reference> cache;
+  auto [it, fresh] = cache.try_emplace({n, unite});
+  if (fresh) {
+    const Operands o = MakeOperands(n);
+    const std::list<CPolygonWithHoles> out = CgalResult(ToCgal(o.a), ToCgal(o.b), unite);
+    it->second.pieces = PieceCount(out);
+    it->second.area = Area(out);
+    it->second.tolerance = 2 * k_Tolerance * (o.a.GetPolyArc().GetLength() + o.b.GetPolyArc().GetLength()).GetValue();
+  }
+  return it->second;
+}
+
+// Whether an answer matches CGAL's; otherwise the case stops with an error.
+bool Check(benchmark::State& state, int n, bool unite, size_t pieces, double area) {
+  const Reference& ref = GetReference(n, unite);
+  state.counters["area"] = area;
+  state.counters["pieces"] = static_cast<double>(pieces);
+  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
+                pieces, area, ref.pieces, ref.area, ref.tolerance);
+  state.SkipWithError(text);
+  return false;
+}
+
 // Clipper
 
 ClipperLib::Path Discretized(const Polygon& pg) {
@@ -98,42 +183,35 @@ ClipperLib::Path Discretized(const Polygon& pg) {
 }
 
 void BM_Ours(benchmark::State& state, bool unite) {
-  const Operands o = MakeOperands(static_cast<int>(state.range(0)));
+  const int n = static_cast<int>(state.range(0));
+  const Operands o = MakeOperands(n);
   auto run = [&] { return unite ? o.a.Unite(o.b, k_Tolerance) : o.a.Intersect(o.b, k_Tolerance); };
   geom::PolygonWithHolesCollection last = run();
-  size_t pieces = 0;
+  size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+  if (!Check(state, n, unite, pieces, last.GetArea().GetValue())) return;
   for (auto _ : state) {
     last = run();
     pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
     benchmark::DoNotOptimize(pieces);
   }
-  state.counters["area"] = last.GetArea().GetValue();
-  state.counters["pieces"] = static_cast<double>(pieces);
 }
 
 void BM_Cgal(benchmark::State& state, bool unite) {
-  const Operands o = MakeOperands(static_cast<int>(state.range(0)));
+  const int n = static_cast<int>(state.range(0));
+  const Operands o = MakeOperands(n);
   const CPolygon a = ToCgal(o.a), b = ToCgal(o.b);
-  auto run = [&] {
-    CSet set(a);
-    if (unite) set.join(b);
-    else set.intersection(b);
-    std::list<CPolygonWithHoles> out;
-    set.polygons_with_holes(std::back_inserter(out));
-    size_t count = 0;
-    for (const CPolygonWithHoles& p : out) count += 1 + p.number_of_holes();
-    return count;
-  };
-  size_t pieces = run();
+  auto run = [&] { return PieceCount(CgalResult(a, b, unite)); };
+  const std::list<CPolygonWithHoles> first = CgalResult(a, b, unite);
+  if (!Check(state, n, unite, PieceCount(first), Area(first))) return;
   for (auto _ : state) {
-    pieces = run();
+    const size_t pieces = run();
     benchmark::DoNotOptimize(pieces);
   }
-  state.counters["pieces"] = static_cast<double>(pieces);
 }
 
 void BM_Clipper(benchmark::State& state, bool unite) {
-  const Operands o = MakeOperands(static_cast<int>(state.range(0)));
+  const int n = static_cast<int>(state.range(0));
+  const Operands o = MakeOperands(n);
   const ClipperLib::Path a = Discretized(o.a), b = Discretized(o.b);
   auto run = [&] {
     ClipperLib::Clipper clipper;
@@ -145,41 +223,44 @@ void BM_Clipper(benchmark::State& state, bool unite) {
     return out;
   };
   ClipperLib::Paths last = run();
-  size_t pieces = 0;
-  for (auto _ : state) {
-    last = run();
-    pieces = last.size();
-    benchmark::DoNotOptimize(pieces);
-  }
   double area = 0;
   for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
-  state.counters["area"] = area / (k_Scale * k_Scale);
+  if (!Check(state, n, unite, last.size(), area / (k_Scale * k_Scale))) return;
   state.counters["vertices"] = static_cast<double>(a.size() + b.size());
+  for (auto _ : state) {
+    last = run();
+    const size_t pieces = last.size();
+    benchmark::DoNotOptimize(pieces);
+  }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Clipper, unite, true)
     ->Name("Unite:Clipper")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Ours, intersect, false)
     ->Name("Intersect:Ours")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Cgal, intersect, false)
     ->Name("Intersect:CGAL")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Clipper, intersect, false)
     ->Name("Intersect:Clipper")
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 KESSEL_BENCH_MAIN();

@@ -1,10 +1,11 @@
 // The boundary store at 10^3 and 10^4 boundaries, one per body of a grid of
 // boxes: add them all (unique names from one base), validate the store and
 // check it for overlaps. Ours indexes names and IDs and screens overlap pairs
-// by sorting and sweeping the body boxes; the peer is the same store walking
-// the list for names and every pair of boundaries for overlaps (with each
-// boundary's body boxes computed once, as a careful user of that walk would).
-// Both give the same answers and messages (the tests check that).
+// by sorting and sweeping the body boxes. Beside it runs the same store
+// walking the list for names and every pair of boundaries for overlaps (with
+// each boundary's body boxes computed once): a straw reference, shown for its
+// growth only and in no ratio. Both give the same answers and messages (the
+// tests check that).
 #include <cmath>
 #include <map>
 #include <memory>
@@ -96,7 +97,7 @@ void BM_AddValidateCheck(benchmark::State& state) {
 BENCHMARK(BM_AddValidateCheck<bndtest::CTestBoundaryMgr>)
     ->Name("AddValidateCheck:Ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AddValidateCheck<CAllPairsStore>)
-    ->Name("AddValidateCheck:AllPairsWalk")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Name("AddValidateCheck@AllPairsWalk")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

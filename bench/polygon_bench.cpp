@@ -1,18 +1,25 @@
 // Arc polygons against Boost.Geometry polygons of their straight-edge forms.
 //
 // Point in polygon: a closed contour of 10^4 arcs (a wavy ring, bulges both
-// ways) against boost::geometry::within on the same contour discretised with a
-// chord error of 1e-6 of its size (the form a Boost user would have to build).
+// ways) against the same contour discretised with a chord error e of 1e-4 of
+// its size (the form a Boost user would have to build); ours answers at the
+// same accuracy e. Two Boost sides: boost::geometry::within on the ring, and
+// a crossing count over an rtree of the ring's segments (those meeting the
+// ray from the point), as a user with many queries would index the ring.
 // Two query sets: random points in the box, and points level with vertices
-// (the same y as a vertex), the hard case for a winding count.
+// (the same y as a vertex), the hard case for a winding count. The answers of
+// all sides are compared once before timing for the points farther than e
+// from the contour.
 //
 // Building and area: a contour of 10^5 straight edges built from its vertices
 // and its signed area, against building the Boost polygon and boost's area.
 //
-// Answers are compared once before timing; each side sums its answers.
+// Each side sums its answers.
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +33,13 @@
 namespace bg = boost::geometry;
 using BPoint = bg::model::d2::point_xy<double>;
 using BPolygon = bg::model::polygon<BPoint, false>;
+using BBox = bg::model::box<BPoint>;
+using BSegment = bg::model::segment<BPoint>;
+using BSegmentTree = bg::index::rtree<BSegment, bg::index::quadratic<16>>;
+
+// The chord error of the Boost ring and the accuracy of our answers, as a
+// fraction of the contour's size.
+constexpr double k_ChordError = 1e-4;
 
 using geom::Arc;
 using geom::Point;
@@ -62,9 +76,27 @@ BPolygon ToBoost(const std::vector<Point>& pts) {
   return p;
 }
 
+// Inside by the even-odd count of the ring's segments crossing the ray to
+// the right of p (half-open in y, so a vertex level with p counts once).
+bool InsideByIndex(const BSegmentTree& index, double max_x, const BPoint& p, std::vector<BSegment>& hits) {
+  hits.clear();
+  const double x = bg::get<0>(p), y = bg::get<1>(p);
+  index.query(bg::index::intersects(BBox(BPoint(x, y), BPoint(max_x, y))), std::back_inserter(hits));
+  bool inside = false;
+  for (const BSegment& s : hits) {
+    const double x0 = bg::get<0, 0>(s), y0 = bg::get<0, 1>(s), x1 = bg::get<1, 0>(s), y1 = bg::get<1, 1>(s);
+    if ((y0 > y) == (y1 > y)) continue;
+    if (x0 + (y - y0) * (x1 - x0) / (y1 - y0) > x) inside = !inside;
+  }
+  return inside;
+}
+
 struct PipData {
   Polygon ours;
+  double accuracy = 0;
   BPolygon boost;
+  BSegmentTree index;
+  double max_x = 0;
   std::vector<Point> random_points;
   std::vector<Point> level_points;
 };
@@ -74,7 +106,13 @@ const PipData& GetPipData() {
     PipData d;
     d.ours = WavyRing(10000);
     const double size = d.ours.GetBBox().GetMaxDimension();
-    d.boost = ToBoost(d.ours.GetPolyArc().DiscretizeByError(1e-6 * size, true, 100000000));
+    d.accuracy = k_ChordError * size;
+    d.boost = ToBoost(d.ours.GetPolyArc().DiscretizeByError(d.accuracy, true, 100000000));
+    std::vector<BSegment> segments;
+    const auto& ring = d.boost.outer();
+    for (size_t i = 0; i + 1 < ring.size(); ++i) segments.emplace_back(ring[i], ring[i + 1]);
+    d.index = BSegmentTree(segments.begin(), segments.end());
+    d.max_x = d.ours.GetBBox().GetMaxX() + size;
     std::mt19937 rng(11);
     const geom::Box b = d.ours.GetBBox();
     std::uniform_real_distribution<double> x(b.GetMinX(), b.GetMaxX()), y(b.GetMinY(), b.GetMaxY());
@@ -85,17 +123,21 @@ const PipData& GetPipData() {
     // Both sides must give the same answers where the discretisation cannot
     // decide it (farther than the chord error from the contour).
     int differ = 0;
+    std::vector<BSegment> hits;
     for (const auto* set : {&d.random_points, &d.level_points}) {
       for (const Point& p : *set) {
-        if (d.ours.GetPolyArc().GetDistanceTo(p, 1e-5).GetValue() < 1e-5) continue;
-        if (d.ours.IsPointInside(p, 0) != bg::within(BPoint(p.m_X, p.m_Y), d.boost)) ++differ;
+        if (d.ours.GetPolyArc().GetDistanceTo(p, 2 * d.accuracy).GetValue() < 2 * d.accuracy) continue;
+        const bool ours = d.ours.IsPointInside(p, d.accuracy);
+        if (ours != bg::within(BPoint(p.m_X, p.m_Y), d.boost)) ++differ;
+        if (ours != InsideByIndex(d.index, d.max_x, BPoint(p.m_X, p.m_Y), hits)) ++differ;
       }
     }
     if (differ) {
       std::fprintf(stderr, "point in polygon: %d answers differ from Boost\n", differ);
       std::exit(1);
     }
-    std::printf("contour: %d arcs; Boost ring: %zu points\n", d.ours.size(), d.boost.outer().size());
+    std::printf("contour: %d arcs; Boost ring: %zu points (chord error and our accuracy %g)\n", d.ours.size(),
+                d.boost.outer().size(), d.accuracy);
     return d;
   }();
   return data;
@@ -107,7 +149,7 @@ void BM_PipOurs(benchmark::State& state, bool level) {
   base::SetRandomSeed_G(1);
   for (auto _ : state) {
     int n = 0;
-    for (const Point& p : pts) n += d.ours.IsPointInside(p, 0);
+    for (const Point& p : pts) n += d.ours.IsPointInside(p, d.accuracy);
     benchmark::DoNotOptimize(n);
   }
   state.SetItemsProcessed(state.iterations() * pts.size());
@@ -119,6 +161,18 @@ void BM_PipBoost(benchmark::State& state, bool level) {
   for (auto _ : state) {
     int n = 0;
     for (const Point& p : pts) n += bg::within(BPoint(p.m_X, p.m_Y), d.boost);
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetItemsProcessed(state.iterations() * pts.size());
+}
+
+void BM_PipBoostIndex(benchmark::State& state, bool level) {
+  const PipData& d = GetPipData();
+  const std::vector<Point>& pts = level ? d.level_points : d.random_points;
+  std::vector<BSegment> hits;
+  for (auto _ : state) {
+    int n = 0;
+    for (const Point& p : pts) n += InsideByIndex(d.index, d.max_x, BPoint(p.m_X, p.m_Y), hits);
     benchmark::DoNotOptimize(n);
   }
   state.SetItemsProcessed(state.iterations() * pts.size());
@@ -171,8 +225,10 @@ void BM_AreaBoost(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_PipOurs, random, false)->Name("PointInPolygonRandom:Ours");
 BENCHMARK_CAPTURE(BM_PipBoost, random, false)->Name("PointInPolygonRandom:boost::within");
+BENCHMARK_CAPTURE(BM_PipBoostIndex, random, false)->Name("PointInPolygonRandom:boost rtree of segments");
 BENCHMARK_CAPTURE(BM_PipOurs, level, true)->Name("PointInPolygonLevelWithVertex:Ours");
 BENCHMARK_CAPTURE(BM_PipBoost, level, true)->Name("PointInPolygonLevelWithVertex:boost::within");
+BENCHMARK_CAPTURE(BM_PipBoostIndex, level, true)->Name("PointInPolygonLevelWithVertex:boost rtree of segments");
 BENCHMARK(BM_BuildAreaOurs)->Name("BuildAndArea100k:Ours");
 BENCHMARK(BM_BuildAreaBoost)->Name("BuildAndArea100k:boost::area");
 BENCHMARK(BM_AreaOurs)->Name("Area100k:Ours");

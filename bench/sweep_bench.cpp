@@ -2,8 +2,9 @@
 // linspace) and by log scale (numpy logspace), and the validation of a sweep
 // of 10^6 single points (numpy: the same neighbour and range checks on an
 // array). numpy runs in one python3 process started at the beginning of the
-// run; it times each call itself (time.perf_counter, the same repetitions)
-// and its times are handed to the benchmark as manual times.
+// run; it times each call itself by the CPU time of its process
+// (time.process_time, the same repetitions), the clock our side is compared
+// by, and its times are handed to the benchmark as manual times.
 //
 // Each case also reports the peak bytes allocated per point: ours counted by
 // a replaced operator new, numpy's by tracemalloc (which sees numpy's arrays).
@@ -83,7 +84,7 @@ def measure(name, f):
     tracemalloc.stop()
     times = []
     for _ in range(REPS):
-        t = time.perf_counter(); r = f(); times.append(time.perf_counter() - t)
+        t = time.process_time(); r = f(); times.append(time.process_time() - t)
     print(name, peak, *times)
 measure("LinearCount", lambda: np.linspace(1e9, 2e9, N))
 measure("LogScale", lambda: np.logspace(3.0, 9.0, 6 * SPD + 1))

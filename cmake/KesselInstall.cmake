@@ -36,21 +36,15 @@ install(TARGETS kesselhost kessel kesselgeometry EXPORT kesselTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Public headers: every header of every source folder at the top of the
-# repository, so a new file or folder is installed without a CMake edit. Only
-# tests, test doubles and OCCT-facing .hxx files stay behind.
-set(KESSEL_PUBLIC_HEADER_FOLDERS "")
-file(GLOB kessel_top_entries RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*)
-foreach(entry IN LISTS kessel_top_entries)
-  set(dir ${PROJECT_SOURCE_DIR}/${entry})
-  if(NOT IS_DIRECTORY ${dir}
-     OR entry MATCHES "^(\\.|build)"
-     OR entry MATCHES "^(bench|cmake|demo|docs|examples|scripts)$"
-     OR EXISTS ${dir}/CMakeCache.txt)
-    continue()
-  endif()
-  list(APPEND KESSEL_PUBLIC_HEADER_FOLDERS ${entry})
-  install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kessel/${entry}
+# Public headers: every header of the library's own source folders, each
+# under its repository path, so a new file is installed without a CMake edit.
+# The folders are named, not globbed: whatever else stands at the top of a
+# checkout (a demo's output folder, a build tree, an editor's files) stays out.
+# Tests, test doubles and OCCT-facing .hxx files stay behind.
+set(KESSEL_PUBLIC_HEADER_FOLDERS
+  containers EMCoreInterfaces emkern geomkernel geometry3dutils host kessel math plinthutils)
+foreach(entry IN LISTS KESSEL_PUBLIC_HEADER_FOLDERS)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${entry}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kessel/${entry}
     FILES_MATCHING PATTERN "*.h" PATTERN "*.hpp" PATTERN "*.inl"
     PATTERN "*_test.h" EXCLUDE PATTERN "testing" EXCLUDE)
 endforeach()

@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <type_traits>
 #include <vector>
 
 #include "containers/AvlNode.h"
@@ -138,8 +139,14 @@ public:
   }
 
   ~AvlTree() {
-    Clear();
-    m_Pool.FreeAll();
+    if constexpr (std::is_trivially_destructible_v<T>) {
+      // Nothing to destroy: the pool drops its chunks without a walk.
+      m_RootNode = m_FirstNode = m_LastNode = nullptr;
+      m_Pool.DropAll();
+    } else {
+      Clear();
+      m_Pool.FreeAll();
+    }
   }
 
   bool IsEmpty() const { return m_RootNode == nullptr; }
@@ -159,6 +166,17 @@ public:
   AvlNode* GetFirstNode() const { return m_FirstNode; }
   AvlNode* GetLastNode() const { return m_LastNode; }
   UpdateCallback GetCallback() const { return m_Callback; }
+  // For a tree not changed since Build: whether its nodes lie in sequence
+  // order, one after the other, in one chunk of the pool (node i at
+  // GetFirstNode() + i), as Build into a fresh tree lays them out. Only the
+  // pool and the ends are checked: after changes the answer means nothing.
+  bool IsInPoolOrder() const {
+    if (!m_RootNode || m_Pool.GetChunkCount() != 1 || BlockAllocator_T<NodeT>::k_BlockBytes != sizeof(NodeT))
+      return false;
+    const std::int32_t n = GetCount();
+    return m_Pool.GetUsedBlocks() == n && m_Pool.GetFreeBlocks() == 0 &&
+           static_cast<const NodeT*>(m_LastNode) - static_cast<const NodeT*>(m_FirstNode) == n - 1;
+  }
   const BlockAllocator_T<NodeT>& GetPool() const { return m_Pool; }
 
   // Every node back to the pool, children first.
@@ -168,17 +186,20 @@ public:
   }
 
   // Builds a perfectly balanced tree holding `elements` in their order; the
-  // tree must be empty (otherwise it is left unchanged).
+  // tree must be empty (otherwise it is left unchanged). The callback runs on
+  // every node as soon as its subtree is built (children first). A pool
+  // that has given out nothing yet gives the nodes from one chunk, in
+  // sequence order (IsInPoolOrder).
   void Build(const T* elements, std::int32_t n) {
     if (!QUO_ASSERT(IsEmpty())) return;
     if (n <= 0) return;
+    m_Pool.SetFirstChunkBlocks(n);
     int height = 0;
     AvlNode* root = BuildSubTree(elements, n, height);
     root->MakeRoot();
     m_RootNode = root;
     m_FirstNode = root->GetLeftMost();
     m_LastNode = root->GetRightMost();
-    UpdateAllNodes();
   }
   void Build(const std::vector<T>& elements) {
     Build(elements.data(), static_cast<std::int32_t>(elements.size()));
@@ -408,6 +429,10 @@ protected:
     QUO_ASSERT(left_height >= right_height);
     node->SetBalance(left_height > right_height ? -1 : 0);
     height = left_height + 1;
+    if (m_Callback) {
+      m_Callback(Iterator(this, node));
+      node->ClearNeedsUpdate();
+    }
     return node;
   }
 

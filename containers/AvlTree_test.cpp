@@ -244,6 +244,20 @@ TEST(AvlTree, BuildGivesBalancedTreeInOrder) {
   }
 }
 
+TEST(AvlTree, BuildLaysNodesOutInSequenceOrder) {
+  AvlTree<int> t;
+  std::vector<int> elements(1000);
+  for (int i = 0; i < 1000; ++i) elements[i] = i;
+  t.Build(elements);
+  ASSERT_TRUE(t.IsInPoolOrder());
+  const auto* first = static_cast<const AvlTree<int>::Node*>(t.GetFirstNode());
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(first[i].m_Data, i);
+  // One more node comes from a second chunk.
+  t.PushBack(1000);
+  EXPECT_FALSE(t.IsInPoolOrder());
+  EXPECT_TRUE(t.CheckTree());
+}
+
 TEST(AvlTree, CallbackRunsOnChangedPathChildrenFirst) {
   SumTree t(&SumCallback);
   std::vector<Summed> elements;

@@ -27,9 +27,32 @@ expect unknown-argument 2 "unknown argument" -- --frobnicate
 expect out-is-a-file 1 "cannot .* the folder" -- --out "$scratch/a-file"
 # command-demo.txt cannot be written: a folder of that name is in the way.
 mkdir -p "$scratch/blocked/command-demo.txt"
-expect blocked-command-file 1 "cannot write .*command-demo.txt" -- --out "$scratch/blocked"
+expect blocked-command-file 1 "cannot write .*command-demo.txt: Is a directory" -- --out "$scratch/blocked"
 if grep -q "written to command-demo.txt" "$scratch/blocked-command-file.out"; then
   echo "blocked-command-file: a failed write is reported as written"; status=1
+fi
+if [ "$(grep -c "cannot write" "$scratch/blocked-command-file.err")" != 1 ]; then
+  echo "blocked-command-file: the failed write is not said exactly once:"; cat "$scratch/blocked-command-file.err"; status=1
+fi
+# An option where a value belongs: refused, and no folder named after it.
+(cd "$scratch" && "$demo" --out --bogus >out-then-option.out 2>out-then-option.err)
+if [ $? != 2 ] || ! grep -q -- "--out needs a value, not the option '--bogus'" "$scratch/out-then-option.err"; then
+  echo "out-then-option: not refused:"; cat "$scratch/out-then-option.err"; status=1
+fi
+if [ -e "$scratch/--bogus" ]; then
+  echo "out-then-option: a folder named --bogus was made"; status=1
+fi
+# A settings file of a newer version: the run count is not kept, the run goes
+# on, and the file is left as it was.
+mkdir -p "$scratch/newer-settings"
+printf "\$begin 'KesselSettings'\n\tVersion=9\n\$end 'KesselSettings'\n" >"$scratch/newer-settings/desktop-settings.txt"
+cp "$scratch/newer-settings/desktop-settings.txt" "$scratch/newer-settings.orig"
+saved=$KESSEL_SETTINGS_DIR
+export KESSEL_SETTINGS_DIR="$scratch/newer-settings"
+expect newer-settings 0 "warning: the run count is not kept" -- --out "$scratch/newer"
+export KESSEL_SETTINGS_DIR="$saved"
+if ! cmp -s "$scratch/newer-settings/desktop-settings.txt" "$scratch/newer-settings.orig"; then
+  echo "newer-settings: the newer settings file was changed"; status=1
 fi
 expect missing-library 1 "cannot load the library" -- --out "$scratch/nolib" --lib "$scratch/no-such-lib.so"
 exit $status

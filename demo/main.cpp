@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +102,14 @@ struct DemoContext {
   }
   bool Fail(const AString& reason) { return Fail(reason.ToUtf8()); }
   bool Fail(const char* reason) { return Fail(std::string(reason)); }
+  // Something the run can do without: said on standard error and in the log,
+  // and the step goes on.
+  void Warn(const std::string& what) {
+    std::cerr << "kessel-demo: warning: " << what << '\n';
+    log << "  warning: " << what << '\n';
+  }
+  void Warn(const AString& what) { Warn(what.ToUtf8()); }
+  void Warn(const char* what) { Warn(std::string(what)); }
   template <class F>
   F* Resolve(const char* name) {
     void* p = library ? dlsym(library, name) : nullptr;
@@ -108,6 +117,24 @@ struct DemoContext {
     return reinterpret_cast<F*>(p);
   }
 };
+
+// Writes `text` into `file`; on failure `error` says which file and why
+// ("cannot write F: reason"), once.
+bool WriteTextFile(const fs::path& file, const std::string& text, std::string& error) {
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  if (!f) {
+    error = "cannot write " + file.string() + ": " + std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (written && closed) return true;
+  const int err = !written && writeError ? writeError : (errno ? errno : EIO);
+  error = "cannot write " + file.string() + ": " + std::strerror(err);
+  return false;
+}
 
 // ---- Steps -------------------------------------------------------------------
 
@@ -193,24 +220,30 @@ bool PostMessage(DemoContext& ctx) {
   note.AddArg(L"Local Machine", 0);
   mm->PostQuorraMessage(note);
 
-  std::ofstream window(ctx.outDir / "messages.txt");
-  for (const AString& line : mm->GetMessageWindowLines()) window << line.ToUtf8() << '\n';
-  window.close();
-  if (!window) return ctx.Fail("cannot write " + (ctx.outDir / "messages.txt").string());
+  std::string window, error;
+  for (const AString& line : mm->GetMessageWindowLines()) window += line.ToUtf8() + '\n';
+  if (!WriteTextFile(ctx.outDir / "messages.txt", window, error)) return ctx.Fail(error);
   ctx.Say("  message window written to messages.txt");
   return true;
 }
 
+// The run count is kept in the user's settings file. Nothing is lost by not
+// counting runs, so a settings file the store will not change (one of a newer
+// version, one it cannot write) is a warning, and the run goes on.
 bool UseSettings(DemoContext& ctx) {
   SettingsStore& store = SettingsStore::GetDesktopStore();
   store.SetErrorReporter([&ctx](const AString& e) { ctx.Say(AString(L"  settings: ") + e); });
-  int runs = store.ReadInt(0, L"kessel-demo", L"Runs", 0) + 1;
-  if (!store.WriteInt(0, L"kessel-demo", L"Runs", runs))
-    return ctx.Fail(AString(L"cannot keep the run count in the settings: ") + store.GetLastError());
   ctx.Say(AString(L"  settings file: ") + store.GetFilePath());
-  ctx.Say(AString::Formatted(L"  this is run %d of kessel-demo with these settings", store.ReadInt(0, L"kessel-demo", L"Runs", 0)));
-  if (store.ReadInt(0, L"kessel-demo", L"Runs", 0) != runs)
-    return ctx.Fail("the settings store did not keep the run count");
+  int runs = store.ReadInt(0, L"kessel-demo", L"Runs", 0) + 1;
+  if (!store.WriteInt(0, L"kessel-demo", L"Runs", runs)) {
+    ctx.Warn(AString(L"the run count is not kept in the settings: ") + store.GetLastError());
+    return true;
+  }
+  if (store.ReadInt(0, L"kessel-demo", L"Runs", 0) != runs) {
+    ctx.Warn("the settings store did not keep the run count");
+    return true;
+  }
+  ctx.Say(AString::Formatted(L"  this is run %d of kessel-demo with these settings", runs));
   return true;
 }
 
@@ -237,11 +270,8 @@ bool RunSampleModule(DemoContext& ctx) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
   if (rc != 0) return ctx.Fail("the command scenario of the sample module failed (code " + std::to_string(rc) + ")");
-  const fs::path file = ctx.outDir / "command-demo.txt";
-  std::ofstream script(file, std::ios::trunc);
-  script << out.str();
-  script.close();
-  if (!script) return ctx.Fail("cannot write " + file.string());
+  std::string error;
+  if (!WriteTextFile(ctx.outDir / "command-demo.txt", out.str(), error)) return ctx.Fail(error);
   ctx.Say("  written to command-demo.txt");
   return true;
 }
@@ -270,9 +300,13 @@ bool RunSampleProduct(DemoContext& ctx) {
     std::ostringstream out;
     ok = steps[i].run(out, ctx.outDir.string().c_str());
     std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) ctx.Say("  " + line);
-    // The step's last line says what went wrong.
-    if (!ok) ctx.Fail("sample product step '" + std::string(steps[i].title) + "' failed");
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+      ctx.Say("  " + line);
+      if (!line.empty()) last = line;
+    }
+    // The step's last line says what went wrong; it goes to standard error too.
+    if (!ok) ctx.Fail("sample product step '" + std::string(steps[i].title) + "' failed: " + last);
   }
   dlclose(ctx.sample);
   ctx.sample = nullptr;
@@ -309,6 +343,12 @@ int ParseArgs(int argc, char** argv, Options& options) {
     auto value = [&](const char* name) -> const char* {
       if (i + 1 >= argc) {
         std::cerr << "kessel-demo: " << name << " needs a value\n";
+        return nullptr;
+      }
+      // "--out --lib x" forgot the folder: the next option is no value (a
+      // folder or file whose name starts with "--" is written "./--name").
+      if (std::strncmp(argv[i + 1], "--", 2) == 0) {
+        std::cerr << "kessel-demo: " << name << " needs a value, not the option '" << argv[i + 1] << "'\n";
         return nullptr;
       }
       return argv[++i];
@@ -354,9 +394,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   ctx.outDir = fs::absolute(ctx.options.out, ec);
+  errno = 0;
   ctx.log.open(ctx.outDir / "kessel-demo.log", std::ios::trunc);
   if (!ctx.log) {
-    std::cerr << "kessel-demo: cannot write into the folder " << ctx.outDir << "\n";
+    std::cerr << "kessel-demo: cannot write into the folder " << ctx.outDir.string() << ": "
+              << std::strerror(errno ? errno : EIO) << "\n";
     return 1;
   }
 

@@ -229,6 +229,18 @@ TEST(GeometryOperations, DumpClearAndTransferIDs) {
   std::vector<std::int32_t> unchanged;
   body->GetFaceIDs(unchanged);
   EXPECT_EQ(unchanged, faces);
+  // Three faces (more than a bottom and a top) are refused as well.
+  CFacePtrList source;
+  body->GetFaces(source);
+  ASSERT_GE(source.size(), 3u);
+  CFacePtrList three;
+  for (int i = 0; i < 3; ++i) {
+    three.push_back(source.back());  // handed over, as above
+    source.pop_back();
+  }
+  EXPECT_FALSE(TransferBottomFaceIDs(body, three, false));
+  body->GetFaceIDs(unchanged);
+  EXPECT_EQ(unchanged, faces);
 
   // Bottom (z = 0) and top (z = 1) faces of the box.
   CFacePtrList pair;

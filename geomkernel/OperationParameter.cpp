@@ -8,6 +8,9 @@
 
 COperationParameter::COperationParameter(IBasicGeomManager* manager)
     : m_pBasicGeomManager(manager), m_kernelVersion(manager ? manager->GetCurrentKernelVersion() : -1) {
+  // Raised here and on reading, never on writing: writing one object twice
+  // gives one text, and what is written reads back as it was.
+  COperationParameter::EnsureValidKernelVersion();
   ReadUndoableFromStorage();
 }
 
@@ -78,8 +81,7 @@ io::ReadError COperationParameter::ExchangeData(io::CBlock& block, bool reading)
       if (reading && r == io::k_Read) m_kernelVersion = version;
     }
   }
-  // Also after writing: a version below 1 is written as it was, then raised.
-  EnsureValidKernelVersion();
+  if (reading) EnsureValidKernelVersion();
   RecordError(result);
   return result;
 }

@@ -38,7 +38,9 @@ class Value;
 class COperationParameter : public MUndoableObject, public io::CStreamio_block_object {
 public:
   // `manager` (may be null, not owned): the model the operation works on. The
-  // kernel version becomes the manager's current one, or -1 without a manager.
+  // kernel version becomes the manager's current one (at least 1), or 1
+  // without a manager. Reading raises a stored version below 1 to 1; writing
+  // changes nothing.
   explicit COperationParameter(IBasicGeomManager* manager);
   COperationParameter(const COperationParameter& other);
   // Copies the manager and the kernel version, then the derived fields

@@ -43,7 +43,7 @@ const T* CastOrReport(const MUndoableObject* other) {
 // ---------------------------------------------------------------- transformations
 
 CTransformationParameters::CTransformationParameters(IBasicGeomManager* manager, std::int32_t partID)
-    : COperationParameter(manager), m_PartID(partID) {}
+    : COperationParameter(manager), opfields::Transformation{partID} {}
 
 CTransformationParameters::CTransformationParameters(const CTransformationParameters& other)
     : COperationParameter(other) {
@@ -55,7 +55,7 @@ bool CTransformationParameters::AssignFrom(const MUndoableObject* other) {
   if (!COperationParameter::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CTransformationParameters>(other);
   if (!p) return false;
-  m_PartID = p->m_PartID;
+  static_cast<opfields::Transformation&>(*this) = *p;
   return true;
 }
 
@@ -90,8 +90,7 @@ bool CRotateParameters::AssignFrom(const MUndoableObject* other) {
   if (!CTransformationParameters::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CRotateParameters>(other);
   if (!p) return false;
-  m_axis = p->m_axis;
-  m_angle = p->m_angle;
+  static_cast<opfields::Rotate&>(*this) = *p;
   return true;
 }
 
@@ -129,7 +128,7 @@ const wchar_t* const k_SweepKeys[3] = {L"SweepVectorX", L"SweepVectorY", L"Sweep
 }  // namespace
 
 CTranslateParameters::CTranslateParameters(IBasicGeomManager* manager, int units, std::int32_t partID)
-    : CTransformationParameters(manager, partID), m_vector{Value(units), Value(units), Value(units)} {}
+    : CTransformationParameters(manager, partID), opfields::Translate{{Value(units), Value(units), Value(units)}} {}
 
 CTranslateParameters::CTranslateParameters(const CTranslateParameters& other) : CTransformationParameters(other) {
   QUO_ASSERT_TEXT(false, "0");
@@ -146,7 +145,7 @@ bool CTranslateParameters::AssignFrom(const MUndoableObject* other) {
   if (!CTransformationParameters::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CTranslateParameters>(other);
   if (!p) return false;
-  for (int i = 0; i < 3; ++i) m_vector[i] = p->m_vector[i];
+  static_cast<opfields::Translate&>(*this) = *p;
   return true;
 }
 
@@ -180,9 +179,7 @@ const wchar_t* const k_Directions[6] = {L"+X", L"-X", L"+Y", L"-Y", L"+Z", L"-Z"
 }  // namespace
 
 CRegionParameters::CRegionParameters(IBasicGeomManager* manager, int /*units*/)
-    : COperationParameter(manager),
-      m_padding{Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits),
-                Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits)} {}
+    : COperationParameter(manager) {}
 
 std::unique_ptr<COperationParameter> CRegionParameters::CreateCopy() const {
   auto copy = std::make_unique<CRegionParameters>(GetBasicGeomManager(), Units::kNoUnits);
@@ -195,10 +192,7 @@ bool CRegionParameters::AssignFrom(const MUndoableObject* other) {
   if (!COperationParameter::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CRegionParameters>(other);
   if (!p) return false;
-  for (int i = 0; i < 6; ++i) {
-    m_padding[i] = p->m_padding[i];
-    m_paddingType[i] = p->m_paddingType[i];
-  }
+  static_cast<opfields::Region&>(*this) = *p;
   return true;
 }
 
@@ -305,7 +299,9 @@ const std::vector<std::pair<int, AString>>& SideTable() {
 }  // namespace
 
 CSplitToParameters::CSplitToParameters(IBasicGeomManager* manager, std::int32_t sourcePartID)
-    : COperationParameter(manager), m_sourcePartID(sourcePartID) {}
+    : COperationParameter(manager) {
+  m_sourcePartID = sourcePartID;
+}
 
 CSplitToParameters::CSplitToParameters() : COperationParameter(nullptr) { QUO_ASSERT_TEXT(false, "0"); }
 
@@ -320,10 +316,7 @@ bool CSplitToParameters::AssignFrom(const MUndoableObject* other) {
   if (!COperationParameter::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CSplitToParameters>(other);
   if (!p) return false;
-  m_sourcePartID = p->m_sourcePartID;
-  m_splitPlane = p->m_splitPlane;
-  m_whichSide = p->m_whichSide;
-  m_splitCrossingObjectsOnly = p->m_splitCrossingObjectsOnly;
+  static_cast<opfields::Split&>(*this) = *p;
   return true;
 }
 
@@ -378,8 +371,8 @@ bool CCoordinateSystemParameters::AssignFrom(const MUndoableObject* other) {
 
 CRelativeCSParameters::CRelativeCSParameters(IBasicGeomManager* manager, int units)
     : CCoordinateSystemParameters(manager),
-      m_values{Value(units), Value(units), Value(units), Value(units), Value(units),
-               Value(units), Value(units), Value(units), Value(units)} {}
+      opfields::RelativeCS{{Value(units), Value(units), Value(units), Value(units), Value(units), Value(units),
+                            Value(units), Value(units), Value(units)}} {}
 
 CRelativeCSParameters::CRelativeCSParameters(const CRelativeCSParameters& other)
     : CCoordinateSystemParameters(other) {
@@ -397,7 +390,7 @@ bool CRelativeCSParameters::AssignFrom(const MUndoableObject* other) {
   if (!CCoordinateSystemParameters::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CRelativeCSParameters>(other);
   if (!p) return false;
-  for (int i = 0; i < 9; ++i) m_values[i] = p->m_values[i];
+  static_cast<opfields::RelativeCS&>(*this) = *p;
   return true;
 }
 
@@ -463,7 +456,9 @@ io::ReadError CRelativeCSParameters::ExchangeData(io::CBlock& block, bool readin
 // ---------------------------------------------------------------- clone and section
 
 CCloneToParameters::CCloneToParameters(IBasicGeomManager* manager, std::int32_t clonedPartID)
-    : COperationParameter(manager), m_clonedPartID(clonedPartID) {}
+    : COperationParameter(manager) {
+  m_clonedPartID = clonedPartID;
+}
 
 CCloneToParameters::CCloneToParameters() : COperationParameter(nullptr) { QUO_ASSERT_TEXT(false, "0"); }
 
@@ -478,8 +473,7 @@ bool CCloneToParameters::AssignFrom(const MUndoableObject* other) {
   if (!COperationParameter::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CCloneToParameters>(other);
   if (!p) return false;
-  m_clonedPartID = p->m_clonedPartID;
-  m_createNewObjects = p->m_createNewObjects;
+  static_cast<opfields::Clone&>(*this) = *p;
   return true;
 }
 
@@ -496,7 +490,7 @@ io::ReadError CCloneToParameters::ExchangeData(io::CBlock& block, bool reading) 
 }
 
 CSectionToParameters::CSectionToParameters(IBasicGeomManager* manager, std::int32_t clonedPartID, int plane)
-    : CCloneToParameters(manager, clonedPartID), m_sectionPlane(plane) {}
+    : CCloneToParameters(manager, clonedPartID), opfields::Section{plane} {}
 
 CSectionToParameters::CSectionToParameters() : CCloneToParameters() {}
 
@@ -510,7 +504,7 @@ bool CSectionToParameters::AssignFrom(const MUndoableObject* other) {
   if (other == this) return true;
   const auto* p = CastOrReport<CSectionToParameters>(other);
   if (!p) return false;
-  m_sectionPlane = p->m_sectionPlane;
+  static_cast<opfields::Section&>(*this) = *p;
   return CCloneToParameters::AssignFrom(other);
 }
 
@@ -539,7 +533,9 @@ constexpr int k_DraftTypeContext = 120059;
 }  // namespace
 
 CSweepParameters::CSweepParameters(IBasicGeomManager* manager, std::int32_t profileID)
-    : COperationParameter(manager), m_PartID(profileID) {}
+    : COperationParameter(manager) {
+  m_PartID = profileID;
+}
 
 CSweepParameters::CSweepParameters(const CSweepParameters& other) : COperationParameter(other) {
   QUO_ASSERT_TEXT(false, "0");
@@ -550,10 +546,7 @@ bool CSweepParameters::AssignFrom(const MUndoableObject* other) {
   if (!COperationParameter::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CSweepParameters>(other);
   if (!p) return false;
-  m_PartID = p->m_PartID;
-  m_draftAngle = p->m_draftAngle;
-  m_draftType = p->m_draftType;
-  m_checkFaceFaceIntersection = p->m_checkFaceFaceIntersection;
+  static_cast<opfields::Sweep&>(*this) = *p;
   return true;
 }
 
@@ -592,7 +585,7 @@ io::ReadError CSweepParameters::ExchangeData(io::CBlock& block, bool reading) {
 }
 
 CVectorSweepParameters::CVectorSweepParameters(IBasicGeomManager* manager, int units, std::int32_t profileID)
-    : CSweepParameters(manager, profileID), m_vector{Value(units), Value(units), Value(units)} {}
+    : CSweepParameters(manager, profileID), opfields::VectorSweep{{Value(units), Value(units), Value(units)}} {}
 
 CVectorSweepParameters::CVectorSweepParameters(const CVectorSweepParameters& other) : CSweepParameters(other) {
   QUO_ASSERT_TEXT(false, "0");
@@ -609,7 +602,7 @@ bool CVectorSweepParameters::AssignFrom(const MUndoableObject* other) {
   if (!CSweepParameters::AssignFrom(other)) return false;
   const auto* p = CastOrReport<CVectorSweepParameters>(other);
   if (!p) return false;
-  for (int i = 0; i < 3; ++i) m_vector[i] = p->m_vector[i];
+  static_cast<opfields::VectorSweep&>(*this) = *p;
   return true;
 }
 

@@ -32,16 +32,67 @@
 #include "host/plinth/Id.h"
 #include "host/plinth/Value.h"
 
+// Each class keeps the fields of its own level in a small struct that it
+// derives from. AssignFrom (also the undo path) copies that struct with the
+// compiler's copy, so a member added later cannot be left out; assignment
+// goes through COperationParameter::operator=, which calls AssignFrom, so
+// every member is copied in one place.
+namespace opfields {
+struct Transformation {
+  std::int32_t m_PartID = id::invalidID;
+};
+struct Rotate {
+  int m_axis = 3;
+  Value m_angle{Units::kDegree};
+};
+struct Translate {
+  Value m_vector[3];
+};
+struct Region {
+  Value m_padding[6] = {Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits),
+                        Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits), Value(0.0, Units::kNoUnits)};
+  int m_paddingType[6] = {0, 0, 0, 0, 0, 0};
+};
+struct Split {
+  std::int32_t m_sourcePartID = id::invalidID;
+  int m_splitPlane = 3;
+  int m_whichSide = 0;
+  bool m_splitCrossingObjectsOnly = false;
+};
+struct RelativeCS {
+  // Origin x, y, z; X axis x, y, z; Y axis x, y, z.
+  Value m_values[9];
+};
+struct Clone {
+  std::int32_t m_clonedPartID = id::invalidID;
+  bool m_createNewObjects = true;
+};
+struct Section {
+  int m_sectionPlane = 3;
+};
+struct Sweep {
+  std::int32_t m_PartID = id::invalidID;
+  Value m_draftAngle{Units::kDegree};
+  int m_draftType = 1;  // round
+  bool m_checkFaceFaceIntersection = false;
+};
+struct VectorSweep {
+  Value m_vector[3];
+};
+}  // namespace opfields
+
 // ---------------------------------------------------------------- transformations
 
-class CTransformationParameters : public COperationParameter {
+class CTransformationParameters : public COperationParameter, protected opfields::Transformation {
 public:
   CTransformationParameters(IBasicGeomManager* manager, std::int32_t partID);
   // Not to be used (reports "0").
   CTransformationParameters(const CTransformationParameters& other);
-  // Assignment copies every member (CreateCopy relies on it); only the copy
-  // constructor reports.
-  CTransformationParameters& operator=(const CTransformationParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CTransformationParameters& operator=(const CTransformationParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   bool AssignFrom(const MUndoableObject* other) override;
   // The part check: message 7/29 when no part is set.
@@ -54,16 +105,18 @@ public:
 
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
-
-  std::int32_t m_PartID = id::invalidID;
 };
 
-class CRotateParameters : public CTransformationParameters {
+class CRotateParameters : public CTransformationParameters, private opfields::Rotate {
 public:
   CRotateParameters(IBasicGeomManager* manager, int units, std::int32_t partID);
   // Not to be used (reports "0").
   CRotateParameters(const CRotateParameters& other);
-  CRotateParameters& operator=(const CRotateParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CRotateParameters& operator=(const CRotateParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -84,17 +137,18 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-private:
-  int m_axis = 3;
-  Value m_angle{Units::kDegree};
 };
 
-class CTranslateParameters : public CTransformationParameters {
+class CTranslateParameters : public CTransformationParameters, private opfields::Translate {
 public:
   CTranslateParameters(IBasicGeomManager* manager, int units, std::int32_t partID);
   // Not to be used (reports "0").
   CTranslateParameters(const CTranslateParameters& other);
-  CTranslateParameters& operator=(const CTranslateParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CTranslateParameters& operator=(const CTranslateParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -116,14 +170,12 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-private:
-  Value m_vector[3];
 };
 
 // ---------------------------------------------------------------- region
 
 // The box of air around the model: a padding in each of the six directions.
-class CRegionParameters : public COperationParameter {
+class CRegionParameters : public COperationParameter, private opfields::Region {
 public:
   // Padding types, stored as "Percentage Offset", "Absolute Offset",
   // "Absolute Position". Directions: +X, -X, +Y, -Y, +Z, -Z.
@@ -131,6 +183,11 @@ public:
 
   CRegionParameters(IBasicGeomManager* manager, int units);
   CRegionParameters(const CRegionParameters& other) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CRegionParameters& operator=(const CRegionParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -159,13 +216,11 @@ private:
   // A padding's number, through the manager's variables when there is one.
   double GetBasicGeomManagerValue(const Value& v) const;
 
-  Value m_padding[6];
-  int m_paddingType[6] = {0, 0, 0, 0, 0, 0};
 };
 
 // ---------------------------------------------------------------- split
 
-class CSplitToParameters : public COperationParameter {
+class CSplitToParameters : public COperationParameter, private opfields::Split {
 public:
   // Which side to keep, stored as "Both", "PositiveOnly", "NegativeOnly".
   enum WhichSide : int { kBoth = 0, kPositiveOnly = 1, kNegativeOnly = 2 };
@@ -174,6 +229,11 @@ public:
   // Not to be used (reports "0").
   CSplitToParameters();
   CSplitToParameters(const CSplitToParameters& other) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CSplitToParameters& operator=(const CSplitToParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -198,11 +258,6 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-private:
-  std::int32_t m_sourcePartID = id::invalidID;
-  int m_splitPlane = 3;
-  int m_whichSide = kBoth;
-  bool m_splitCrossingObjectsOnly = false;
 };
 
 // ---------------------------------------------------------------- coordinate systems
@@ -212,19 +267,27 @@ public:
   explicit CCoordinateSystemParameters(IBasicGeomManager* manager);
   // Not to be used (reports "0").
   CCoordinateSystemParameters(const CCoordinateSystemParameters& other);
-  CCoordinateSystemParameters& operator=(const CCoordinateSystemParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CCoordinateSystemParameters& operator=(const CCoordinateSystemParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   // Only checks the source's class; the kernel version is copied by assignment.
   bool AssignFrom(const MUndoableObject* other) override;
   bool Validate() const override { return true; }
 };
 
-class CRelativeCSParameters : public CCoordinateSystemParameters {
+class CRelativeCSParameters : public CCoordinateSystemParameters, private opfields::RelativeCS {
 public:
   CRelativeCSParameters(IBasicGeomManager* manager, int units);
   // Not to be used (reports "0").
   CRelativeCSParameters(const CRelativeCSParameters& other);
-  CRelativeCSParameters& operator=(const CRelativeCSParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CRelativeCSParameters& operator=(const CRelativeCSParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -251,18 +314,21 @@ protected:
 
 private:
   static int Index(int triple, int i) { return triple * 3 + (i < 0 ? 0 : (i > 2 ? 2 : i)); }
-  // Origin x, y, z; X axis x, y, z; Y axis x, y, z.
-  Value m_values[9];
 };
 
 // ---------------------------------------------------------------- clone and section
 
-class CCloneToParameters : public COperationParameter {
+class CCloneToParameters : public COperationParameter, private opfields::Clone {
 public:
   CCloneToParameters(IBasicGeomManager* manager, std::int32_t clonedPartID);
   // Not to be used (reports "0").
   CCloneToParameters();
   CCloneToParameters(const CCloneToParameters& other) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CCloneToParameters& operator=(const CCloneToParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -284,17 +350,19 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-private:
-  std::int32_t m_clonedPartID = id::invalidID;
-  bool m_createNewObjects = true;
 };
 
-class CSectionToParameters : public CCloneToParameters {
+class CSectionToParameters : public CCloneToParameters, private opfields::Section {
 public:
   CSectionToParameters(IBasicGeomManager* manager, std::int32_t clonedPartID, int plane);
   // Not to be used (reports "0").
   CSectionToParameters();
   CSectionToParameters(const CSectionToParameters& other) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CSectionToParameters& operator=(const CSectionToParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   // Copies the plane, then the parent's fields.
@@ -309,13 +377,11 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-private:
-  int m_sectionPlane = 3;
 };
 
 // ---------------------------------------------------------------- sweeps
 
-class CSweepParameters : public COperationParameter {
+class CSweepParameters : public COperationParameter, protected opfields::Sweep {
 public:
   // Draft types, stored as "Invalid", "Extended", "Round", "Natural", "Mixed".
   enum DraftType : int { kInvalidDraft = -1, kExtended = 0, kRound = 1, kNatural = 2, kMixed = 3 };
@@ -323,7 +389,11 @@ public:
   CSweepParameters(IBasicGeomManager* manager, std::int32_t profileID);
   // Not to be used (reports "0").
   CSweepParameters(const CSweepParameters& other);
-  CSweepParameters& operator=(const CSweepParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CSweepParameters& operator=(const CSweepParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   bool AssignFrom(const MUndoableObject* other) override;
   // The profile check: message 7/29 when no profile is set.
@@ -344,20 +414,18 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-  std::int32_t m_PartID = id::invalidID;
-
-private:
-  Value m_draftAngle{Units::kDegree};
-  int m_draftType = kRound;
-  bool m_checkFaceFaceIntersection = false;
 };
 
-class CVectorSweepParameters : public CSweepParameters {
+class CVectorSweepParameters : public CSweepParameters, private opfields::VectorSweep {
 public:
   CVectorSweepParameters(IBasicGeomManager* manager, int units, std::int32_t profileID);
   // Not to be used (reports "0").
   CVectorSweepParameters(const CVectorSweepParameters& other);
-  CVectorSweepParameters& operator=(const CVectorSweepParameters&) = default;
+  // Through COperationParameter::operator= (manager, version, AssignFrom).
+  CVectorSweepParameters& operator=(const CVectorSweepParameters& other) {
+    COperationParameter::operator=(other);
+    return *this;
+  }
 
   std::unique_ptr<COperationParameter> CreateCopy() const override;
   bool AssignFrom(const MUndoableObject* other) override;
@@ -379,6 +447,4 @@ public:
 protected:
   io::ReadError ExchangeData(io::CBlock& block, bool reading) override;
 
-private:
-  Value m_vector[3];
 };

@@ -92,6 +92,22 @@ std::vector<std::unique_ptr<COperationParameter>> Samples(IBasicGeomManager* mgr
   return v;
 }
 
+// An object of p's class as its constructor makes it (same manager).
+std::unique_ptr<COperationParameter> Blank(const COperationParameter& p) {
+  IBasicGeomManager* mgr = p.GetBasicGeomManager();
+  const AString name = p.GetBlockName();
+  if (name == L"RotateParameters") return std::make_unique<CRotateParameters>(mgr, Units::kMillimeter, 1);
+  if (name == L"TranslateParameters") return std::make_unique<CTranslateParameters>(mgr, Units::kMillimeter, 1);
+  if (name == L"RegionParameters") return std::make_unique<CRegionParameters>(mgr, Units::kMillimeter);
+  if (name == L"SplitToParameters") return std::make_unique<CSplitToParameters>(mgr, 1);
+  if (name == L"RelativeCSParameters") return std::make_unique<CRelativeCSParameters>(mgr, Units::kMillimeter);
+  if (name == L"CloneToParameters") return std::make_unique<CCloneToParameters>(mgr, 1);
+  if (name == L"SectionToParameters") return std::make_unique<CSectionToParameters>(mgr, 1, 0);
+  if (name == L"VectorSweepParameters") return std::make_unique<CVectorSweepParameters>(mgr, Units::kMillimeter, 1);
+  ADD_FAILURE() << "no blank for " << name.ToUtf8();
+  return nullptr;
+}
+
 io::CBlock Written(const COperationParameter& p, bool scripting) {
   std::unique_ptr<COperationParameter> c = p.CreateCopy();
   c->SetIsInScripting(scripting);
@@ -155,16 +171,29 @@ TEST_F(OperationParams, SplitKeepsCrossingOnlyInBothFormsAndOlderBlocksStillRead
 }
 
 TEST_F(OperationParams, KernelVersionKeys) {
-  // Made without a manager: -1 is written as it is, then raised to 1.
+  // Made without a manager: the version is raised to 1 when the object is
+  // made, so writing changes nothing and two saves give one text.
   CTranslateParameters lone(nullptr, Units::kMillimeter, 3);
-  EXPECT_EQ(lone.GetKernelVersion(), -1);
+  EXPECT_EQ(lone.GetKernelVersion(), 1);
   io::CBlock b(L"TranslateParameters");
   lone.Write(b);
   long long written = 0;
   ASSERT_NE(b.FindNamedValue(L"KernelVersion"), nullptr);
   b.FindNamedValue(L"KernelVersion")->GetValue().GetInt(written);
-  EXPECT_EQ(written, -1);
+  EXPECT_EQ(written, 1);
   EXPECT_EQ(lone.GetKernelVersion(), 1);
+  io::CBlock again(L"TranslateParameters");
+  lone.Write(again);
+  EXPECT_TRUE(again.Equals(b)) << again.Pack().ToUtf8();
+
+  // A stored version below 1 is raised on reading.
+  io::CBlock low(L"TranslateParameters");
+  low << io::CBlock_named_value(L"KernelVersion", -1) << io::CBlock_named_value(L"PartID", 3)
+      << io::CBlock_named_value(L"TranslateVectorX", L"1mm") << io::CBlock_named_value(L"TranslateVectorY", L"0mm")
+      << io::CBlock_named_value(L"TranslateVectorZ", L"0mm");
+  CTranslateParameters fromLow(Mgr(), Units::kMillimeter, id::invalidID);
+  EXPECT_EQ(fromLow.Read(low), io::k_Read);
+  EXPECT_EQ(fromLow.GetKernelVersion(), 1);
 
   // A block without the key takes the legacy version (0 without a manager,
   // then raised to 1), and that is no error.
@@ -484,6 +513,33 @@ TEST_F(OperationParams, CopiesAndUndoSnapshots) {
     std::unique_ptr<COperationParameter> other = p->CreateCopy();
     EXPECT_TRUE(Written(*other, false).Equals(Written(*p, false)));
   }
+  // Undo puts every field back: each sample is overwritten with an object of
+  // its class made with the constructor's defaults, then restored from its
+  // snapshot; and AssignFrom alone (the undo path) makes a default object
+  // equal to the sample, field for field, as the written text shows.
+  auto samples = Samples(Mgr());
+  auto defaults = Samples(Mgr());
+  for (auto& d : defaults) d = Blank(*d);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    COperationParameter& p = *samples[i];
+    SCOPED_TRACE(p.GetBlockName().ToUtf8());
+    const io::CBlock original = Written(p, false);
+    const io::CBlock blank = Written(*defaults[i], false);
+    ASSERT_FALSE(blank.Equals(original));
+    std::unique_ptr<UndoableSnapshot> snap = p.MakeSnapshotForUndo();
+    ASSERT_TRUE(p.AssignFrom(defaults[i].get()));
+    EXPECT_TRUE(Written(p, false).Equals(blank)) << Written(p, false).Pack().ToUtf8();
+    EXPECT_FALSE(p.IsEqualToSnapshot(*snap));
+    ASSERT_TRUE(p.AssignForUndoFrom(*snap));
+    EXPECT_TRUE(Written(p, false).Equals(original)) << Written(p, false).Pack().ToUtf8();
+    EXPECT_TRUE(p.IsEqualToSnapshot(*snap));
+    for (bool scripting : {false, true}) {
+      std::unique_ptr<COperationParameter> q = Blank(p);
+      ASSERT_TRUE(q->AssignFrom(&p));
+      EXPECT_TRUE(Written(*q, scripting).Equals(Written(p, scripting)));
+    }
+  }
+
   // Assigning across classes is refused and copies nothing of that level.
   CCloneToParameters clone(Mgr(), 4);
   CRotateParameters rot(Mgr(), 0, 6);

@@ -102,6 +102,16 @@ public:
     QUO_ASSERT(m_UsedBlocks == 0);
     ReleaseChunks();
   }
+  // Returns every chunk, blocks in use or not: for an owner whose objects
+  // need no destruction and are all dropped at once.
+  void DropAll() { ReleaseChunks(); }
+  // Before the first allocation: the first chunk holds `blocks` blocks, so
+  // that an owner filling that many gets them side by side in one chunk.
+  void SetFirstChunkBlocks(std::int32_t blocks) {
+    if (!m_Chunks && blocks > 0) m_FirstChunkBlocks = blocks;
+  }
+  // Bytes from one block to the next in a chunk.
+  static constexpr std::size_t k_BlockBytes = sizeof(Block);
 
   std::int32_t GetUsedBlocks() const { return m_UsedBlocks; }
   std::int32_t GetFreeBlocks() const { return m_FreeBlocks; }

@@ -6,6 +6,8 @@
 #     the headers it includes inside the prefix;
 #   - examples/first-program builds through find_package(kessel 0.1) and runs
 #     (a block file written and read back, an R-tree search);
+#   - examples/first-design (the least product design) builds through
+#     find_package(kessel 0.1), saves a project, reopens it and compares;
 #   - examples/pkg-config builds through pkg-config and runs;
 #   - the installed kessel-demo runs.
 # Run by scripts/test.sh; alone: bash scripts/install-check.sh
@@ -43,8 +45,12 @@ for lib in kessel kesselhost; do
 done
 
 # Headers: the repository's include paths, no tests, and nothing that includes
-# a header left behind.
+# a header left behind. Only the library's own source folders: a demo output
+# folder or anything else at the top of the checkout stays out.
 inc=$prefix/include/kessel
+folders=$(cd "$inc" && ls -d -- */ | tr -d / | LC_ALL=C sort | tr '\n' ' ')
+[ "$folders" = "EMCoreInterfaces containers emkern geomkernel geometry3dutils host kessel math plinthutils " ] ||
+  fail "include/kessel holds other folders than the library's own: $folders"
 for h in math/geometry/Box.h math/geometry/rtree/RTree.h containers/AvlTree.h host/plinth/Block.h kessel/KesselInit.h; do
   [ -f "$inc/$h" ] || fail "$h is not installed under include/kessel"
 done
@@ -64,6 +70,14 @@ cmake -S examples/first-program -B "$work/first-program" "${gen[@]}" \
 cmake --build "$work/first-program" >/dev/null
 (cd "$work" && ./first-program/first-program "$work/port.txt") || fail "first-program failed"
 grep -q "^\$begin 'Port'" "$work/port.txt" || fail "first-program wrote no block file"
+
+# The least product design (examples/first-design, docs/first-design.md):
+# derive, register, create, save, reopen, compare.
+cmake -S examples/first-design -B "$work/first-design" "${gen[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/first-design" >/dev/null
+(cd "$work" && ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
+[ -s "$work/antenna.kproj" ] || fail "first-design saved no project"
 
 # The pkg-config consumer.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig

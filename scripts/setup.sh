@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libcgal-dev libboost-dev
   python3-numpy
   libpolyclipping-dev
+  klayout
 )
 missing=()
 for p in "${packages[@]}"; do

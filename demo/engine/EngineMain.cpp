@@ -10,7 +10,9 @@
 // Test options: --code N (the end code, default 0), --delay-ms N (per
 // point), --crash-after K, --hang-after K, --exit-without-done,
 // --garbage-after K (a damaged record), --ignore-term, --flood N (N progress
-// records, then the end).
+// records, then the end), --fetch PATH (reads a desktop file through file
+// transfer; a relative path is inside the run folder), --put NAME (writes a
+// file of that name into the results folder through file transfer).
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,7 @@ struct Options {
   bool exitWithoutDone = false;
   bool ignoreTerm = false;
   long flood = -1;
+  std::vector<std::string> fetch, put;
 };
 
 bool WriteAll(const std::string& data) {
@@ -71,9 +74,46 @@ void SleepMs(int ms) {
   if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
 }
 
+engine::RecordReader s_Reader;
+
+// The next record of the desktop of one kind (others are passed over).
+engine::Record Await(std::uint8_t kind) {
+  for (;;) {
+    engine::Record r;
+    std::string error;
+    engine::RecordReader::Result res = s_Reader.Next(r, error);
+    if (res == engine::RecordReader::k_Damaged) _exit(4);
+    if (res == engine::RecordReader::k_Record) {
+      if (r.kind == kind) return r;
+      continue;
+    }
+    char buf[65536];
+    ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
+    if (n == 0) _exit(0);  // the desktop closed: the run is over for it
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      _exit(0);
+    }
+    s_Reader.Feed(buf, static_cast<size_t>(n));
+  }
+}
+
+// One file-transfer request and its reply: result, value, bytes.
+struct FileReply {
+  int result;
+  int value;
+  std::string bytes;
+};
+FileReply FileRequest(std::uint8_t kind, const std::string& payload) {
+  Send(kind, payload);
+  engine::Record r = Await(engine::k_FileReply);
+  if (r.payload.size() < 8) return {1, 0, {}};
+  return {engine::DecodeInt32(r.payload.substr(0, 4)), engine::DecodeInt32(r.payload.substr(4, 4)), r.payload.substr(8)};
+}
+
 // The end: the code, then the desktop's answer (1: ask again later).
 void Finish(int code) {
-  engine::RecordReader reader;
+  engine::RecordReader& reader = s_Reader;
   for (;;) {
     Send(engine::k_Done, engine::EncodeInt32(code));
     for (;;) {
@@ -136,6 +176,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (a == "--exit-without-done") o.exitWithoutDone = true;
     else if (a == "--ignore-term") o.ignoreTerm = true;
     else if (a == "--flood" && next(v)) o.flood = std::atol(v.c_str());
+    else if (a == "--fetch" && next(v)) o.fetch.push_back(v);
+    else if (a == "--put" && next(v)) o.put.push_back(v);
     else return false;
   }
   return true;
@@ -205,6 +247,38 @@ int main(int argc, char** argv) {
       total += f.size();
     }
   }
+  // Files of the desktop through file transfer.
+  for (const std::string& f : o.fetch) {
+    const std::string path = !f.empty() && f[0] == '/' ? f : dir + f;
+    FileReply open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(0) + path);
+    if (open.result != 0) {
+      SendMessage(QuorraMessage::k_Warning,
+                  AString::FromUtf8("File transfer refused '" + path + "' (" + std::to_string(open.result) + ")."));
+      continue;
+    }
+    std::string content;
+    for (;;) {
+      FileReply chunk = FileRequest(engine::k_FileRead, engine::EncodeInt32(open.value));
+      if (chunk.result != 0 || chunk.value == 0) break;
+      content += chunk.bytes;
+      if (chunk.value < 8192) break;
+    }
+    FileRequest(engine::k_FileClose, engine::EncodeInt32(open.value));
+    SendMessage(QuorraMessage::k_Note, AString::FromUtf8("Fetched '" + path + "': " + std::to_string(content.size()) +
+                                                         " bytes through file transfer."));
+  }
+  for (const std::string& name : o.put) {
+    const std::string path = o.results + "/" + name;
+    FileReply open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(1) + path);
+    if (open.result != 0) {
+      SendMessage(QuorraMessage::k_Warning,
+                  AString::FromUtf8("File transfer refused '" + path + "' (" + std::to_string(open.result) + ")."));
+      continue;
+    }
+    FileRequest(engine::k_FileWrite, engine::EncodeInt32(open.value) + "written through file transfer\n");
+    FileRequest(engine::k_FileClose, engine::EncodeInt32(open.value));
+  }
+
   const std::string resultsRoot = o.results.empty() ? std::string() : o.results + "/" + Safe(data.mDesignName);
   int solved = 0;
   for (const auto& s : data.mSetups) {

@@ -10,7 +10,17 @@
 #include "host/kernel/TestModels.h"
 #include "host/plinth/BlockText.h"
 #include "host/plinth/Value.h"
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/DesignInstance.h"
+#include "host/appframe/Geometry3D.h"
+#include "host/appframe/Project.h"
+#include "kessel/boundary/BoundaryComBase.h"
+#include "kessel/boundary/BoundaryCommands.h"
+#include "kessel/boundary/BoundaryDefaults.h"
 #include "kessel/boundary/BoundaryMgr.h"
+#include "kessel/boundary/BoundaryModule.h"
+#include "kessel/boundary/UIBoundary.h"
+#include "kessel/model/PartsClipboard.h"
 #include "kessel/solution/SolverBoundaryMgr.h"
 
 namespace {
@@ -99,7 +109,145 @@ void Print(std::ostream& out, const CBoundaryMgr& store, const IGeometryManager*
   }
 }
 
+// The product's side of the boundary module: its UI boundary (commands,
+// names) and module.
+AString SampleTypeName(const CBoundary* b) {
+  return b && b->GetBoundaryMgr() ? b->GetBoundaryMgr()->GetTypeName(b->GetBoundData()->GetType()) : AString();
+}
+class CSampleAddCmd : public CAddBoundaryCommand {
+public:
+  using CAddBoundaryCommand::CAddBoundaryCommand;
+  AString GetScriptCommand() const override { return AString(L"Assign") + m_Type; }
+  AString m_Type = SampleTypeName(GetBoundary());
+};
+class CSampleEditCmd : public CEditBoundaryCommand {
+public:
+  using CEditBoundaryCommand::CEditBoundaryCommand;
+  AString GetScriptCommand() const override { return AString(L"Edit") + m_Type; }
+  AString m_Type = SampleTypeName(GetNewBoundary());
+};
+class CSampleUIBoundary : public CUIBoundary {
+public:
+  using CUIBoundary::CUIBoundary;
+  int RunEditDialog(IDesignInstance*) override { return 2; }
+  std::unique_ptr<QuorraCommand> CreateAddBoundaryCommand(IDesignInstance* i, CBoundary* b) override {
+    return std::make_unique<CSampleAddCmd>(i, b, GetBoundaryModule());
+  }
+  std::unique_ptr<QuorraCommand> CreateEditBoundaryCommand(IDesignInstance* i, const AString& n, CBoundary* b) override {
+    return std::make_unique<CSampleEditCmd>(i, n, b, GetBoundaryModule());
+  }
+  AString GetBoundaryTypeName() const override {
+    int t = GetBoundData() ? GetBoundData()->GetType() : 0;
+    return t == kWavePort ? L"Wave Port" : t == kFiniteCond ? L"Finite Conductivity" : L"Perfect E";
+  }
+  AString GetStandardBaseName() const override {
+    int t = GetBoundData() ? GetBoundData()->GetType() : 0;
+    return t == kWavePort ? L"Port" : t == kFiniteCond ? L"FiniteCond" : L"PerfE";
+  }
+  std::unique_ptr<CBoundaryDefaults> GetBoundaryDefaults() const override { return nullptr; }
+  int GetPropTabType() const override { return 3; }
+};
+class CSampleBoundaryModule : public CBoundaryModule {
+public:
+  using CBoundaryModule::CBoundaryModule;
+  CUIBoundary* CreateUIBoundary(CBoundary* b, bool add) override {
+    auto* ui = new CSampleUIBoundary(b, this);
+    if (add) AddUIBoundary(ui);
+    return ui;
+  }
+  std::unique_ptr<CBoundaryMgr> CreateBoundaryMgr() override {
+    return std::make_unique<CSampleBoundaryMgr>(GetIGeometry3D()->GetGeometryManager());
+  }
+  BoundaryFolder* CreateBoundaryFolder(IDesignInstance*, bool) override { return nullptr; }
+};
+class CSampleDesign : public DesignBase {
+public:
+  using DesignBase::DesignBase;
+  AString GetDesignTypeName() const override { return L"SampleBoundaries"; }
+};
+class CSampleInstance : public DesignInstanceBase {
+public:
+  CSampleInstance(DesignBase* d) : DesignInstanceBase(L"HFSSDesign1", L"HFSSDesign1", nullptr, 0), m_Design(d) {}
+  DesignBase* GetDesignBase() const override { return m_Design; }
+  AString GetInstanceBlockName() const override { return L"Instance"; }
+
+private:
+  DesignBase* m_Design;
+};
+
 }  // namespace
+
+bool RunBoundaryCommandStep(std::ostream& out, const char*) {
+  auto mgr = CreateGeometryManager();
+  testmodels::CLayeredBoard board = testmodels::MakeLayeredBoard(*mgr);
+  std::vector<std::int32_t> viaFaces, subFaces;
+  mgr->GetTopology(nullptr)->GetFaceIDs(board.via, viaFaces);
+  mgr->GetTopology(nullptr)->GetFaceIDs(board.substrate, subFaces);
+  CGeometry3D geometry(mgr.get());
+  QuorraProject project(L"board");
+  bool ok = true;
+  {
+    auto design = std::make_unique<CSampleDesign>(nullptr, &project, L"Board");
+    auto m = std::make_unique<CSampleBoundaryModule>(design.get(), &geometry, 0);
+    m->SetManager(std::make_unique<CSampleBoundaryMgr>(mgr.get()));
+    CSampleBoundaryModule* module = m.get();
+    design->AddModule(std::move(m));
+    DesignInstanceBase* instance = design->AddInstance(std::make_unique<CSampleInstance>(design.get()));
+    module->OnAddInstance(instance);
+    BoundaryComBase script;
+    script.DoInit(instance, module);
+    CBoundaryMgr& store = *module->GetManagerForEdit();
+    auto step = [&](const char* what, QuorraCommandError code, const AString& error) {
+      QuorraCommand* last = project.GetCommandExecutor().GetLastCommand();
+      out << "  " << what << ": " << (code == kCmdSuccess ? "done" : "REFUSED") << " " << error;
+      if (code == kCmdSuccess && last) out << " [" << last->GetRecordedScriptCommand() << "]";
+      out << '\n';
+      ok = ok && code == kCmdSuccess;
+    };
+    auto assign = [&](int type, const wchar_t* name, std::vector<std::int32_t> faces) {
+      std::unique_ptr<CBoundary> b(store.CreateBoundary(type, new CEntityIDList, AString()));
+      for (std::int32_t f : faces) b->GetEntityIDListForEdit().AddFaceID(f);
+      b->SetName(name);
+      ScriptArgInfo arg(*b);
+      AString error;
+      step(AString::Formatted(L"assign %s", AString(name)).ToUtf8().c_str(), script.DoAssignBoundary(type, arg, error), error);
+    };
+    out << "script calls through the boundary module:\n";
+    assign(kWavePort, L"Port1", {viaFaces.front()});
+    assign(kPerfectE, L"Ground", {subFaces[0]});
+    assign(kFiniteCond, L"Walls", {subFaces[2], subFaces[3]});
+    AString error;
+    step("rename Ground to Earth", script.DoRenameBoundary(L"Ground", L"Earth", error), error);
+    ScriptArgInfo order(std::vector<AString>{L"Earth", L"Walls"}, L"NewOrder");
+    step("reprioritise Earth highest", script.DoReprioritizeBoundary(order, error), error);
+    ScriptArgInfo names(std::vector<AString>{L"Walls"}, L"");
+    step("delete Walls", script.DoDeleteBoundaries(names, error), error);
+    out << "store:\n";
+    Print(out, store, mgr.get());
+    int undone = 0;
+    while (project.Undo()) ++undone;
+    out << "undone " << undone << " commands: " << store.GetNumberOfBoundaries() << " boundaries, "
+        << module->GetNumUIBoundaries() << " UI objects\n";
+    int redone = 0;
+    while (project.Redo()) ++redone;
+    out << "redone " << redone << " commands:\n";
+    Print(out, store, mgr.get());
+    ok = ok && undone == 6 && redone == 6;
+
+    CPartsClipboard clipboard(mgr.get());
+    clipboard.AddClient(module);
+    clipboard.Copy({board.via});
+    auto paste = std::make_unique<CPastePartsCommand>(&project, nullptr, clipboard, true);
+    CPastePartsCommand* pasted = paste.get();
+    bool p = project.ExecuteCommand(std::move(paste));
+    out << "via copied and pasted with its port: " << (p ? "done" : "FAILED") << ", new part "
+        << (pasted && p && !pasted->GetNewPartIDs().empty() ? pasted->GetNewPartIDs().front() : -1) << "\n";
+    Print(out, store, mgr.get());
+    ok = ok && p && store.GetNumberOfBoundaries() == 3;
+    project.GetCommandExecutor().ClearHistory();
+  }
+  return ok;
+}
 
 bool RunBoundaryStep(std::ostream& out, const char* outDir) {
   auto mgr = CreateGeometryManager();

@@ -7,3 +7,6 @@
 // them for overlaps, saves the store to a file, reloads it into a fresh store,
 // hands it to the solver side and prints each step.
 bool RunBoundaryStep(std::ostream& out, const char* outDir);
+// Boundaries assigned, renamed, reprioritised and deleted by script through
+// the boundary module; undone and redone; a part copied with its port.
+bool RunBoundaryCommandStep(std::ostream& out, const char* outDir);

@@ -309,7 +309,7 @@ bool RunDesignStep(std::ostream& out, const char* outDir) {
   const std::filesystem::path file = std::filesystem::path(outDir) / "board.kproj";
   AString error;
   if (!project.Save(AString(file.string()), &error)) {
-    out << "cannot write " << file.string() << ": " << error.ToUtf8() << '\n';
+    out << "cannot save the project: " << error.ToUtf8() << '\n';
     return false;
   }
   out << "wrote the project to board.kproj\n";

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "demo/product/ArcPolygonSteps.h"
 #include "demo/product/DesignSteps.h"
 #include "demo/product/BoundarySteps.h"
 #include "demo/product/GeometrySteps.h"
@@ -16,8 +17,10 @@ const SampleStep kSampleSteps[] = {
     {"3-D model: kernel operations in one command, undone and redone; layers by axis-plane cuts", RunKernelUndoStep},
     {"EM design: derived design and instance, project file written and reloaded, copy and paste", RunDesignStep},
     {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
+    {"Boundaries: script calls through the boundary module, undone and redone; a part pasted with its port", RunBoundaryCommandStep},
     {"Setups and sweeps: sweeps inserted, edited, pasted, renamed and deleted by command, undone and redone", RunSetupStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
+    {"2-D geometry: arc polygons united, intersected and offset; areas checked; arc-polygons.svg", RunArcPolygonStep},
     {"Analysis: a setup with a 5-point sweep solved by the engine process, then its mesh operations", RunSolveStep},
 };
 }  // namespace

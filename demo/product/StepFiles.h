@@ -16,7 +16,7 @@ inline bool WriteAndReadBack(std::ostream& out, const io::CBlock& block, const s
   const std::filesystem::path file = std::filesystem::path(outDir) / name;
   AString error;
   if (!io::WriteBlockFile(AString(file.string()), block, &error)) {
-    out << "cannot write " << file.string() << ": " << error.ToUtf8() << '\n';
+    out << error.ToUtf8() << '\n';  // "cannot write 'F': reason"
     return false;
   }
   if (io::ReadBlockFile(AString(file.string()), back, &error) != io::k_Read) {

@@ -223,6 +223,19 @@ void EngineRun::HandleRecord(const engine::Record& record) {
       if (m_Process) m_Process->Send(engine::k_DoneAnswer, engine::EncodeInt32(answer));
       break;
     }
+    case engine::k_FileOpen:
+    case engine::k_FileRead:
+    case engine::k_FileWrite:
+    case engine::k_FileState:
+    case engine::k_FileCount:
+    case engine::k_FileClose:
+    case engine::k_FileList: {
+      std::string reply;
+      if (!HandleFileRecord(record.kind, record.payload, reply))
+        reply = engine::EncodeInt32(1) + engine::EncodeInt32(0);  // this run moves no files
+      if (m_Process) m_Process->Send(engine::k_FileReply, reply);
+      break;
+    }
     default:
       // Records meant for the engine coming back: the engine broke the protocol.
       m_ErrorText = AString::FromUtf8("The engine sent a record of kind " + std::to_string(record.kind) +

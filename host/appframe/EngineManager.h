@@ -25,6 +25,7 @@
 // next safe point (never while one of its own records is being handled).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -198,6 +199,9 @@ public:
   virtual bool AllowEngineTimeoutCheck() const { return true; }
   // Hands a distributed job its next task; nothing here.
   virtual void StartNextRun() {}
+  // A file-transfer request of the engine (EngineProtocol.h): fills the
+  // reply and answers true when the run serves file transfer; false here.
+  virtual bool HandleFileRecord(std::uint8_t kind, const std::string& payload, std::string& reply) { return false; }
 
   // ---- the framework's parts
   // Ends the engine (kill: at once, else after a grace time for it to leave)

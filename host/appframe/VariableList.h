@@ -18,6 +18,7 @@
 
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/Variable.h"
 #include "host/plinth/VariableValues.h"
 
 class CVariableList : public IVariableServer {
@@ -26,11 +27,7 @@ public:
   static constexpr unsigned k_ReadOnlyFlag = 1u << 1;
   static constexpr unsigned k_HiddenFlag = 1u << 5;
 
-  struct Entry {
-    AString name;
-    Value value;
-    unsigned flags = 0;
-  };
+  using Entry = Variable;
 
   // Adds the variable, or replaces its value and flags where it stands.
   void SetVariable(const AString& name, const Value& value, unsigned flags = 0);
@@ -47,6 +44,8 @@ public:
   void CopyTo(VariableValues& values) const;
 
   const Value* FindVariable(const AString& name) const override;
+  // Valid until the list changes.
+  const Variable* FindVariableObject(const AString& name) const override { return FindEntry(name); }
   void GetVariableNames(std::vector<AString>& out) const override;
 
   // Block form: one function item per variable, Var('name', 'text', units, flags),

@@ -13,6 +13,19 @@
 //   k_Done          int32 engine code
 //   k_MessageText   packed QuorraMessage (asks for its text)
 //
+// File transfer (an engine that cannot open the desktop's files itself);
+// each request gets one k_FileReply: int32 result, int32 value, then bytes.
+//   k_FileOpen      int32 mode (0 read, 1 write), UTF-8 path -> result (0, 1,
+//                   255), value: the handle
+//   k_FileRead      int32 handle -> result 0/1, value: the size, the bytes
+//                   (at most 8192)
+//   k_FileWrite     int32 handle, the bytes -> result 0/1
+//   k_FileState     int32 handle -> result 0/1, value: 1 at the end
+//   k_FileCount     int32 handle -> result 0/1, value: the byte count
+//   k_FileClose     int32 handle -> result 0/1
+//   k_FileList      UTF-8 folder -> result (0, 1), bytes: the paths, each
+//                   followed by a line feed
+//
 // A record longer than k_MaxRecord, of an unknown kind or with a payload of
 // the wrong size is damaged: the reader refuses it and everything after it.
 //
@@ -39,6 +52,14 @@ enum RecordKind : std::uint8_t {
   k_DoneAnswer = 7,
   k_MessageText = 8,
   k_MessageTextAnswer = 9,
+  k_FileOpen = 10,
+  k_FileRead = 11,
+  k_FileWrite = 12,
+  k_FileState = 13,
+  k_FileCount = 14,
+  k_FileClose = 15,
+  k_FileList = 16,
+  k_FileReply = 17,
 };
 
 // Descriptors of the engine's ends of the two pipes.
@@ -52,7 +73,7 @@ struct Record {
   std::string payload;
 };
 
-inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_MessageTextAnswer; }
+inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_FileReply; }
 
 // The payload size a kind demands; 0 for kinds of any size.
 inline std::size_t FixedPayloadSize(std::uint8_t kind) {
@@ -60,7 +81,11 @@ inline std::size_t FixedPayloadSize(std::uint8_t kind) {
     case k_Progress: return 8;
     case k_LinkAnswer: return 1;
     case k_Done:
-    case k_DoneAnswer: return 4;
+    case k_DoneAnswer:
+    case k_FileRead:
+    case k_FileState:
+    case k_FileCount:
+    case k_FileClose: return 4;
     default: return 0;
   }
 }

@@ -1169,7 +1169,15 @@ public:
     } else if (crossingOnly) {
       return;
     }
-    for (const TopoDS_Shape& piece : Pieces(*whole)) (side(piece) ? pos : neg).push_back(piece);
+    // A split sheet stays one connected shell (its halves share the cut
+    // edge): its faces go to their sides one by one.
+    std::vector<TopoDS_Shape> pieces;
+    if (whole->kind == k_SheetBody) {
+      for (TopExp_Explorer e(whole->shape, TopAbs_FACE); e.More(); e.Next()) pieces.push_back(e.Current());
+    } else {
+      pieces = Pieces(*whole);
+    }
+    for (const TopoDS_Shape& piece : pieces) (side(piece) ? pos : neg).push_back(piece);
     auto makeData = [&](const std::vector<TopoDS_Shape>& pieces, std::int32_t bodyID) {
       auto d = std::make_shared<CBodyData>(MakeCompound(pieces), m_S.kernel);
       d->CopyIDsByShape(*whole);

@@ -405,6 +405,20 @@ TEST_F(KernelTest, SplitSidesAndCrossingOnly) {
   EXPECT_NE(ops->GetPart(right), nullptr);
 }
 
+// A sheet across the plane becomes two parts, one per side, although its
+// halves still share the cut edge.
+TEST_F(KernelTest, SplitSheetGivesOnePartPerSide) {
+  const std::int32_t sheet = testmodels::MakeRectangle(*mgr, L"S", {-1, 0, 0}, 3, 2);
+  std::vector<std::int32_t> np;
+  ASSERT_TRUE(ops->SplitParts({sheet}, 1, 0, true, &np));
+  ASSERT_EQ(np.size(), 1u);
+  const double areas[2] = {Body(sheet)->GetArea(), Body(np[0])->GetArea()};
+  EXPECT_NEAR(std::min(areas[0], areas[1]), 2.0, 1e-9);  // x in [-1, 0]
+  EXPECT_NEAR(std::max(areas[0], areas[1]), 4.0, 1e-9);  // x in [0, 2]
+  EXPECT_EQ(Body(sheet)->GetBodyKind(), k_SheetBody);
+  EXPECT_EQ(Body(np[0])->GetBodyKind(), k_SheetBody);
+}
+
 TEST_F(KernelTest, HalfSpaceCutKeepsSurvivingIDs) {
   const std::int32_t box = testmodels::MakeBox(*mgr, L"Box", {0, 0, 0}, {1, 1, 2});
   const std::int32_t bottom = FaceWithNormal(box, {0, 0, -1});

@@ -6,10 +6,11 @@
 //
 // The handle owns the object jointly with its copies and deletes it through its
 // virtual destructor when the last copy goes. An empty handle means "no such
-// entity". It is the geometry library's reference-counted pointer.
+// entity". It is the host's reference-counted pointer, the same template the
+// geometry library shares its data with.
 #pragma once
 
-#include "plinthutils/RefCounter_T.h"
+#include "host/plinth/RefCounter_T.h"
 
 template <class T>
 using KernelRef_T = RefCounter_T<T>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -29,16 +30,38 @@ size_t UnlinkFrom(std::vector<std::unique_ptr<CDynLinkLibrary>>& list, HINSTANCE
   return n;
 }
 
-const wchar_t* FindInState(const AFX_MODULE_STATE& state, unsigned id) {
+template <class Find>
+auto FindInState(const AFX_MODULE_STATE& state, Find find) -> decltype(find(*state.m_hCurrentResourceHandle)) {
   if (state.m_hCurrentResourceHandle)
-    if (const wchar_t* s = state.m_hCurrentResourceHandle->FindString(id)) return s;
+    if (auto s = find(*state.m_hCurrentResourceHandle)) return s;
   for (const auto& lib : state.GetLibraryList())
     if (lib->m_hResource)
-      if (const wchar_t* s = lib->m_hResource->FindString(id)) return s;
+      if (auto s = find(*lib->m_hResource)) return s;
+  return nullptr;
+}
+
+template <class Find>
+auto FindAlongChain(Find find) -> decltype(find(std::declval<const CResourceModule&>())) {
+  const AFX_MODULE_STATE* current = AfxGetModuleState();
+  if (auto s = FindInState(*current, find)) return s;
+  const AFX_MODULE_STATE* app = AfxGetAppModuleState();
+  if (app != current) return FindInState(*app, find);
   return nullptr;
 }
 
 }  // namespace
+
+const DialogResource* CResourceModule::FindDialog(unsigned id) const {
+  for (const DialogResource& d : m_Dialogs)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+const MenuResource* CResourceModule::FindMenu(unsigned id) const {
+  for (const MenuResource& m : m_Menus)
+    if (m.id == id) return &m;
+  return nullptr;
+}
 
 const wchar_t* CResourceModule::FindString(unsigned id) const {
   for (const StringResource& r : m_Strings)
@@ -124,9 +147,13 @@ bool AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, bool bAll) {
 }
 
 const wchar_t* AfxFindStringResource(unsigned id) {
-  const AFX_MODULE_STATE* current = AfxGetModuleState();
-  if (const wchar_t* s = FindInState(*current, id)) return s;
-  const AFX_MODULE_STATE* app = AfxGetAppModuleState();
-  if (app != current) return FindInState(*app, id);
-  return nullptr;
+  return FindAlongChain([id](const CResourceModule& m) { return m.FindString(id); });
+}
+
+const DialogResource* AfxFindDialogResource(unsigned id) {
+  return FindAlongChain([id](const CResourceModule& m) { return m.FindDialog(id); });
+}
+
+const MenuResource* AfxFindMenuResource(unsigned id) {
+  return FindAlongChain([id](const CResourceModule& m) { return m.FindMenu(id); });
 }

@@ -36,14 +36,57 @@ struct StringResource {
   const wchar_t* text;
 };
 
+// One control of a dialog template. `kind` is a WndKind value (host/mfc/Wnd.h:
+// 1 static, 2 group box, 3 edit, 4 button, 5 combo box, 6 list box, 7 grid);
+// `style` holds the control's own style bits (BS_*, CBS_*, LBS_*, ES_*) and
+// WS_GROUP / WS_DISABLED; items are visible unless `hidden`. The rectangle is
+// in dialog units as written in the template.
+struct DlgItemResource {
+  int id = 0;
+  int kind = 0;
+  const wchar_t* text = L"";
+  int x = 0, y = 0, cx = 0, cy = 0;
+  unsigned style = 0;
+  bool hidden = false;
+};
+
+// A dialog template: caption, size and controls in tab order.
+struct DialogResource {
+  unsigned id = 0;
+  const wchar_t* caption = L"";
+  int cx = 0, cy = 0;
+  std::span<const DlgItemResource> items;
+};
+
+// One item of a menu template: a command (id, text), a separator (id 0, no
+// text), or a popup (`popup` true): the items up to its matching `end` entry
+// belong to it. Flags are MF_* values (MF_GRAYED, MF_CHECKED).
+struct MenuItemResource {
+  unsigned id = 0;
+  const wchar_t* text = nullptr;
+  bool popup = false;
+  bool end = false;
+  unsigned flags = 0;
+};
+
+// A menu template: its items, popups nested by popup/end pairs.
+struct MenuResource {
+  unsigned id = 0;
+  std::span<const MenuItemResource> items;
+};
+
 // The resources of one module (library or program). Tables are static data, so
 // they are usable before any constructor of the library has run.
 struct CResourceModule {
   const char* m_Name = "";
   std::span<const StringResource> m_Strings;
+  std::span<const DialogResource> m_Dialogs = {};
+  std::span<const MenuResource> m_Menus = {};
 
   // The text of a string id, or null when the table has none.
   const wchar_t* FindString(unsigned id) const;
+  const DialogResource* FindDialog(unsigned id) const;
+  const MenuResource* FindMenu(unsigned id) const;
 };
 
 // A module instance handle: the module's resource record.
@@ -160,3 +203,6 @@ void AfxCoreRawDllMainAttach();
 // its own resources, its chain, then the application's resources and chain.
 // Answers null when no module has the id.
 const wchar_t* AfxFindStringResource(unsigned id);
+// Dialog and menu templates, found along the same order; null when none.
+const DialogResource* AfxFindDialogResource(unsigned id);
+const MenuResource* AfxFindMenuResource(unsigned id);

@@ -318,9 +318,13 @@ ReadError CStreamio_block_object::Read(const CBlock& block) {
 }
 
 bool CStreamio_block_object::Write(CBlock& block) const {
-  // The same routine writing: it appends to `block` and leaves the object as
-  // it was (objects record read results only), which is what const promises.
-  const_cast<CStreamio_block_object*>(this)->DoDataExchange(block, false);
+  // The same routine writing: it appends to `block` and must leave the object
+  // as it was, which is what const promises. Exchange routines record their
+  // result on both directions, so the last read result is put back.
+  auto* self = const_cast<CStreamio_block_object*>(this);
+  const ReadError lastRead = m_LastError;
+  self->DoDataExchange(block, false);
+  self->m_LastError = lastRead;
   return true;
 }
 

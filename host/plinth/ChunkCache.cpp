@@ -97,6 +97,34 @@ void ReturnChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
   }
 }
 
+namespace {
+
+class ShelfResource final : public std::pmr::memory_resource {
+  static std::size_t Rounded(std::size_t bytes) {
+    return (bytes + k_HugePageBytes - 1) / k_HugePageBytes * k_HugePageBytes;
+  }
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (bytes < k_ShelfRequestBytes || alignment > k_HugePageBytes)
+      return ::operator new(bytes, std::align_val_t(alignment));
+    return ObtainChunk(Rounded(bytes), k_HugePageBytes);
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override {
+    if (bytes < k_ShelfRequestBytes || alignment > k_HugePageBytes) {
+      ::operator delete(p, std::align_val_t(alignment));
+      return;
+    }
+    ReturnChunk(p, Rounded(bytes), k_HugePageBytes);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+}  // namespace
+
+std::pmr::memory_resource* GetShelfMemoryResource() {
+  static ShelfResource* resource = new ShelfResource;
+  return resource;
+}
+
 std::size_t EmptyChunkShelf() {
   std::vector<Shelved> all;
   std::size_t bytes = 0;

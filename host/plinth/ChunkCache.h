@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 
 namespace plinth {
 
@@ -39,5 +40,15 @@ void ReturnChunk(void* chunk, std::size_t bytes, std::size_t alignment);
 
 // Frees every shelved chunk; returns how many bytes the shelf held.
 std::size_t EmptyChunkShelf();
+
+// A memory resource for the work areas of large operations (an upstream of
+// std::pmr::monotonic_buffer_resource): requests of k_ShelfRequestBytes or
+// more are rounded up to whole huge pages and served through ObtainChunk,
+// so that an operation repeated on data of the same size takes memory that
+// is already mapped instead of faulting in and zeroing fresh pages (the
+// heap gives the top of a freed work area back to the system). Smaller
+// requests go to the heap. Process-wide, never destroyed.
+inline constexpr std::size_t k_ShelfRequestBytes = std::size_t{256} << 10;
+std::pmr::memory_resource* GetShelfMemoryResource();
 
 }  // namespace plinth

@@ -26,4 +26,28 @@ TEST(ChunkCache, ShelfKeepsAtMostItsLimitNewestFirst) {
   ::operator delete(chunks[5], std::align_val_t(k_Align));
 }
 
+TEST(ChunkCache, ShelfResourceServesLargeRequestsFromTheShelf) {
+  plinth::EmptyChunkShelf();
+  std::pmr::memory_resource* r = plinth::GetShelfMemoryResource();
+  // A large request takes whole huge pages and goes back to the shelf.
+  const std::size_t large = plinth::k_HugePageBytes + 1;
+  void* p = r->allocate(large, 16);
+  ASSERT_NE(p, nullptr);
+  static_cast<char*>(p)[large - 1] = 1;
+  r->deallocate(p, large, 16);
+  EXPECT_EQ(plinth::TakeShelvedChunk(2 * plinth::k_HugePageBytes, plinth::k_HugePageBytes), p);
+  ::operator delete(p, std::align_val_t(plinth::k_HugePageBytes));
+  // A small one comes from the heap and never reaches the shelf.
+  void* q = r->allocate(100, 8);
+  r->deallocate(q, 100, 8);
+  EXPECT_EQ(plinth::EmptyChunkShelf(), 0u);
+  // The same again is taken from the shelf, already mapped.
+  void* a = r->allocate(large, 16);
+  r->deallocate(a, large, 16);
+  void* b = r->allocate(large, 16);
+  EXPECT_EQ(a, b);
+  r->deallocate(b, large, 16);
+  plinth::EmptyChunkShelf();
+}
+
 }  // namespace

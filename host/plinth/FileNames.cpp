@@ -52,6 +52,17 @@ AString LongFileName::DotExt(const AString& path) {
   return path.Mid(dot);
 }
 
+AString LongFileName::NameWithExt() const {
+  const int slash = m_Path.ReverseFind(L'/');
+  return slash < 0 ? m_Path : m_Path.Mid(slash + 1);
+}
+
+AString LongFileName::NameWOExt() const {
+  const AString name = NameWithExt();
+  const int dot = name.ReverseFind(L'.');
+  return dot < 0 ? name : name.Left(dot);
+}
+
 bool LongFileName::SameFile(const AString& a, const AString& b) {
   return Resolve(a.ToUtf8()) == Resolve(b.ToUtf8());
 }

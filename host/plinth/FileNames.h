@@ -17,6 +17,10 @@ public:
   LongFileName() = default;
   explicit LongFileName(const AString& path) : m_Path(path) {}
   const AString& FilePath() const { return m_Path; }
+  // The name without its folder: with its extension ("layout.gds"), and
+  // without it ("layout").
+  AString NameWithExt() const;
+  AString NameWOExt() const;
 
   // The path with one '/' at its end.
   static AString MakeItDirectory(const AString& path);

@@ -248,9 +248,20 @@ int QuorraMessageManager::AskUser(const QuorraMessage& msg, unsigned style, int 
   (void)helpContext;
   (void)owner;
   AString text = FormatQuorraMessage(msg);
-  int answer = m_AskUser ? m_AskUser(msg, text, style) : DefaultAnswer(style);
+  AskUserHandler& fallback = DefaultAskUserHandler();
+  int answer = m_AskUser ? m_AskUser(msg, text, style) : fallback ? fallback(msg, text, style) : DefaultAnswer(style);
   m_Questions.push_back({msg, text, style, answer});
   return answer;
+}
+
+QuorraMessageManager::AskUserHandler& QuorraMessageManager::DefaultAskUserHandler() {
+  static AskUserHandler s_Handler;
+  return s_Handler;
+}
+
+QuorraMessageManager::AskUserHandler QuorraMessageManager::SetDefaultAskUserHandler(AskUserHandler handler) {
+  std::swap(handler, DefaultAskUserHandler());
+  return handler;
 }
 
 QuorraMessageManager::AskUserHandler QuorraMessageManager::SetAskUserHandler(AskUserHandler handler) {

@@ -107,6 +107,9 @@ public:
   // button answers. `helpContext` and `owner` are passed through unused.
   int AskUser(const QuorraMessage& msg, unsigned style, int helpContext = 0, int owner = 0);
   AskUserHandler SetAskUserHandler(AskUserHandler handler);
+  // Answers for every manager without a handler of its own (the modal
+  // driver installs one while it runs); answers the previous one.
+  static AskUserHandler SetDefaultAskUserHandler(AskUserHandler handler);
   // The questions put so far, with the answers given.
   struct Question {
     QuorraMessage message;
@@ -122,6 +125,7 @@ public:
   static AString SeverityWord(int severity);
 
 private:
+  static AskUserHandler& DefaultAskUserHandler();
   std::vector<WindowEntry> m_Window;
   std::vector<QuorraMessage> m_Queue;
   std::vector<Question> m_Questions;

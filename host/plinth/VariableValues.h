@@ -25,12 +25,17 @@
 #include "host/plinth/AString.h"
 #include "host/plinth/Value.h"
 
+struct Variable;
+
 // A source of variables (a design's or a project's variable list).
 class IVariableServer {
 public:
   virtual ~IVariableServer() = default;
   // The variable's value, or null when the server has no such variable.
   virtual const Value* FindVariable(const AString& name) const = 0;
+  // The variable itself, for servers that keep Variable objects (a
+  // variable list); null otherwise or when there is no such variable.
+  virtual const Variable* FindVariableObject(const AString& name) const { return nullptr; }
   // All names, in the server's order.
   virtual void GetVariableNames(std::vector<AString>& out) const = 0;
 };

@@ -6,6 +6,8 @@
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/SettingsStore.h"
+#include "host/viewassets/ItemBase.h"
+#include "host/viewassets/PropServer.h"
 
 namespace {
 IDesktop* s_InstalledDesktop = nullptr;
@@ -25,7 +27,13 @@ void IDesktop::AddDesktopMessage(const DesktopMessage& message) {
   if (message.message) GetMessageManager()->PostQuorraMessage(*message.message);
 }
 
-QuorraDesktop::QuorraDesktop() : m_Messages(std::make_unique<QuorraMessageManager>()) {}
+QuorraDesktop::QuorraDesktop()
+    : m_Messages(std::make_unique<QuorraMessageManager>()),
+      m_ProjectWindow(std::make_unique<CProjectWindow>()),
+      m_PropEditor(std::make_unique<CPropEditor>()) {}
+
+IProjectWindow* QuorraDesktop::GetProjectWindow() { return m_ProjectWindow.get(); }
+IPropEditor* QuorraDesktop::GetPropEditor() { return m_PropEditor.get(); }
 
 QuorraDesktop::~QuorraDesktop() {
   if (s_InstalledDesktop == this) s_InstalledDesktop = nullptr;

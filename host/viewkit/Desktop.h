@@ -19,10 +19,14 @@
 #include "host/viewkit/Factory.h"
 #include "host/viewkit/QuorraCommandError.h"
 
+class CProjectWindow;
+class CPropEditor;
 class IDesignEditorInstance;
 class IDesignInstance;
 class IEditor;
 class IProject;
+class IProjectWindow;
+class IPropEditor;
 class QuorraMessage;
 class QuorraMessageManager;
 class SettingsStore;
@@ -81,6 +85,9 @@ public:
   virtual bool AllowsFullMessagePump() const { return true; }
   // Whether reports may be brought up to date now.
   virtual bool CanUpdateReports() const { return true; }
+  // The project tree and the property editor (null when the desktop has none).
+  virtual IProjectWindow* GetProjectWindow() { return nullptr; }
+  virtual IPropEditor* GetPropEditor() { return nullptr; }
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -129,6 +136,9 @@ public:
   void RefreshUserInterface(IDesignInstance* instance) override { m_Refreshed.push_back(instance); }
   bool AllowsFullMessagePump() const override { return m_FullPump; }
   void SetAllowsFullMessagePump(bool full) { m_FullPump = full; }
+  // The desktop's own project tree and property editor.
+  IProjectWindow* GetProjectWindow() override;
+  IPropEditor* GetPropEditor() override;
   // The instances refreshed so far, in order (tests and diagnostics).
   const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
   void ClearRefreshedInstances() { m_Refreshed.clear(); }
@@ -140,6 +150,8 @@ private:
   bool m_SupportsNewReports = true;
   AString m_TempDir;
   std::unique_ptr<QuorraMessageManager> m_Messages;
+  std::unique_ptr<CProjectWindow> m_ProjectWindow;
+  std::unique_ptr<CPropEditor> m_PropEditor;
   QuorraMessageManager* m_ExternalMessages = nullptr;
   SettingsStore* m_Settings = nullptr;
   IDesignInstance* m_ActiveInstance = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "geometry3dutils/EntityIDList.h"
+#include "host/appframe/Geometry3DCopyContext.h"
+#include "host/appframe/VariableList.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
@@ -31,6 +33,32 @@ void CBoundData::GetReferencedVariableNames(std::vector<AString>& names) {
     for (const AString& n : v->GetVariableNames())
       if (std::none_of(names.begin(), names.end(), [&](const AString& x) { return x == n; })) names.push_back(n);
   }
+}
+
+void CBoundData::GetReferencedVariables(std::vector<const Variable*>& variables, const IVariableServer* source) {
+  std::vector<AString> names;
+  GetReferencedVariableNames(names);
+  std::vector<const IVariableServer*> servers;
+  if (source) servers.push_back(source);
+  else if (const VariableNameSpace* ns = VariableNameSpace::GetCurrent()) servers = ns->GetVariableServers();
+  for (const AString& name : names)
+    for (const IVariableServer* server : servers) {
+      const Variable* v = server ? server->FindVariableObject(name) : nullptr;
+      if (!v) continue;
+      if (std::find(variables.begin(), variables.end(), v) == variables.end()) variables.push_back(v);
+      break;
+    }
+}
+
+bool CBoundData::IsVariableUsed(const Variable* variable) {
+  return variable && IsVariableUsed(variable->GetName());
+}
+
+void CBoundData::AddVariablesToCopyContext(CGeometry3DCopyContext* context) {
+  if (!context) return;
+  std::vector<const Variable*> variables;
+  GetReferencedVariables(variables, context->m_VariableSource);
+  for (const Variable* v : variables) context->AddVariable(v);
 }
 
 bool CBoundData::IsVariableUsed(const AString& name) {

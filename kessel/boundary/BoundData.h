@@ -30,6 +30,9 @@
 
 class CBoundary;
 class CBoundaryMgr;
+class CGeometry3DCopyContext;
+class IVariableServer;
+struct Variable;
 class CEntityIDList;
 class CSolverAssignable;
 class IGeometryManager;
@@ -114,9 +117,23 @@ public:
   AString GetSolverTypeName() const;
   // The names of the design variables the values refer to, each once.
   void GetReferencedVariableNames(std::vector<AString>& names);
-  // Compared by name, case-insensitively.
+  // Appends, each once, the design variables the values refer to, resolved
+  // through `source` or, without one, through the servers of the current
+  // variable name space (VariableNameSpace::GetCurrent). Names that resolve
+  // to no variable (datasets, intrinsic variables, names no server knows) are
+  // left out; pointers stay valid while their variable list is unchanged.
+  void GetReferencedVariables(std::vector<const Variable*>& variables, const IVariableServer* source = nullptr);
+  // Whether the values refer to the variable, compared by name without regard
+  // to case. False for null.
+  bool IsVariableUsed(const Variable* variable);
+  // The same for a variable given by name (a name no server knows is still
+  // compared as the name it is).
   bool IsVariableUsed(const AString& name);
+  // Whether GetDependentMaterials yields the name (without regard to case).
   bool IsMaterialUsed(const AString& name) const;
+  // Appends the referenced variables (resolved through the context's variable
+  // source) to the copy context's variable list, each once. Null ignored.
+  void AddVariablesToCopyContext(CGeometry3DCopyContext* context);
   // True when the value's unit check does not apply, the value is zero or
   // its unit kind is `unitType`; otherwise (with `report`) posts the warning
   // (library, number, code) through the owner and answers false.

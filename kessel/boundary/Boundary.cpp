@@ -1,9 +1,13 @@
 #include "kessel/boundary/Boundary.h"
 
+#include <set>
+
+#include "host/appframe/Geometry3DCopyContext.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
+#include "host/plinth/Value.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "kessel/KesselInit.h"
 #include "kessel/boundary/BoundaryMgr.h"
@@ -80,6 +84,16 @@ void CBoundary::ExportToSolver(CSolverAssignable* target) const {
   CBoundaryMgr* store = GetBoundaryMgr();
   ExportToSolverAssignable(store ? store->GetGeometryManager() : nullptr, target);
   if (m_Data) m_Data->WriteSolverData(target);
+}
+
+void CBoundary::CollectDatasetsForCopy(CGeometry3DCopyContext* context) {
+  if (!context) return;
+  std::vector<Value*> values;
+  GetValues(values);
+  std::set<AString> datasets;
+  for (const Value* v : values)
+    if (v) v->GetReferencedDatasets(datasets);
+  for (const AString& name : datasets) context->RegisterDataset(name);
 }
 
 void CBoundary::PostBoundaryMessage(int severity, int library, int number, int code, bool keepCase) const {

@@ -83,6 +83,9 @@ public:
   // Posts a host message about this boundary: argument 0 the singular type
   // word of its type (lower case unless keepCase), 1 its name.
   void PostBoundaryMessage(int severity, int library, int number, int code, bool keepCase) const;
+  // Registers with the copy context every dataset that the values (GetValues)
+  // refer to. Null ignored.
+  void CollectDatasetsForCopy(CGeometry3DCopyContext* context);
 
 private:
   friend class CBoundaryMgr;

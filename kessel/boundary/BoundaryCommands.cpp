@@ -1,8 +1,14 @@
 #include "kessel/boundary/BoundaryCommands.h"
 
 #include "geometry3dutils/EntityIDList.h"
+#include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
+#include "host/linkbridge/DataLinkCmdInfo.h"
+#include "host/linkbridge/LinkableDesignData.h"
+#include "host/linkbridge/LinkedDataManager.h"
+#include "host/linkbridge/LinkedDesign.h"
 #include "host/plinth/Assert.h"
+#include "host/plinth/BlockText.h"
 #include "host/plinth/MessageManager.h"
 #include "kessel/KesselInit.h"
 #include "host/plinth/QuorraMessage.h"
@@ -85,6 +91,50 @@ void CBoundaryCommandBase::SetAffectedFlags(CBoundaryCmdInfo* info, const CBound
   if (!info || !store || !boundary) return;
   if (store->IsPort(boundary)) info->mPortChanged = true;
   if (store->IsSpecialChange(boundary)) info->mSpecialChange = true;
+}
+
+namespace {
+
+// The store's global data before and after a command.
+class CGlobalBoundDataDelta : public QuorraDeltaState {
+public:
+  CGlobalBoundDataDelta(CBoundaryMgr& store, io::CBlock before, io::CBlock after)
+      : m_Store(store), m_Before(std::move(before)), m_After(std::move(after)) {}
+  bool UndoIt() override {
+    QuorraDeltaState::UndoIt();
+    return Apply(m_Before);
+  }
+  bool RedoIt() override {
+    QuorraDeltaState::RedoIt();
+    return Apply(m_After);
+  }
+
+private:
+  bool Apply(const io::CBlock& block) {
+    CGlobalBoundData* data = m_Store.GetGlobalBoundData();
+    return data && data->Read(block) == io::k_Read;
+  }
+  CBoundaryMgr& m_Store;
+  io::CBlock m_Before, m_After;
+};
+
+}  // namespace
+
+bool CBoundaryCommandBase::PostDoIt() {
+  CBoundaryMgr* store = m_Module ? m_Module->GetManagerForEdit() : nullptr;
+  CGlobalBoundData* global = store ? store->GetGlobalBoundData() : nullptr;
+  if (!m_GlobalToApply || !global) return true;
+  io::CBlock before(global->GetItemName()), after(global->GetItemName());
+  global->Write(before);
+  m_GlobalToApply->Write(after);
+  if (io::WriteBlockText(before) == io::WriteBlockText(after)) return true;
+  if (!global->AssignFrom(*m_GlobalToApply)) {
+    SetErrorInfo(kCmdFailure, AString(L"The design-wide boundary settings could not be taken over."));
+    return false;
+  }
+  AddDeltaState(std::make_unique<CGlobalBoundDataDelta>(*store, std::move(before), std::move(after)));
+  CBoundaryMgr::GetBoundaryCmdInfo(this)->SetInfoTypeFlags(1);
+  return true;
 }
 
 // ---- add boundaries
@@ -185,6 +235,36 @@ bool CAddBoundaryCommand::DoAddBoundary() {
   return true;
 }
 
+ILinkedDataManager* CAddBoundaryCommand::GetLinkedDataManager() const {
+  DesignBase* design = m_Module ? m_Module->GetDesign() : nullptr;
+  auto* linked = dynamic_cast<ILinkedDesign*>(design);
+  return linked ? linked->GetLinkedDataMgr() : nullptr;
+}
+
+bool CAddLinkableBoundaryCmd::DoIt() {
+  CBoundData* data = m_Boundary ? m_Boundary->GetBoundDataForEdit() : nullptr;
+  if (data && data->HasLinkedData()) {
+    auto* linkable = dynamic_cast<LinkableDesignData*>(data);
+    static bool s_silenced = false;
+    if (!linkable) ProcessAssertFailure_G("BoundaryCommands", __LINE__, "0", &s_silenced);
+    if (linkable) {
+      std::vector<DataLink*> links;
+      linkable->GetLinks(links);
+      ILinkedDataManager* ids = GetLinkedDataManager();
+      if (!links.empty() && ids) {
+        DataLinkCmdInfo* info = LinkableDesignData::GetOrCreateDataLinkCmdInfo(this, 16);
+        for (DataLink* link : links) {
+          if (!link) continue;
+          link->SetLinkID(ids->GetNewLinkID());
+          info->AddNewElement(link->GetLinkID());
+        }
+        for (int id : info->GetNewElements()) info->AddSolveSetup(id, linkable->GetSetupIDOfLink(id));
+      }
+    }
+  }
+  return DoAddBoundary();
+}
+
 // ---- edit
 
 CEditBoundaryCommand::CEditBoundaryCommand(IDesignInstance* instance, const AString& name, CBoundary* edited,
@@ -225,8 +305,8 @@ bool CEditBoundaryCommand::DoIt() {
   CBoundary* mNewData = m_New.get();
   BOUNDARY_CMD_CHECK(mNewData);
   if (!mNewData) return false;
-  CBoundary* old = FindBoundary(m_Name);
-  if (!old) return RefuseMissing(m_Name);
+  CBoundary* old = FindOld();
+  if (!old) return false;
   AddObjectToUndo(old);
   auto info = std::make_unique<CBoundaryCmdInfo>();
   SetCmdInfoFlags(info.get(), old);
@@ -235,6 +315,32 @@ bool CEditBoundaryCommand::DoIt() {
   ReplaceInfo(kBoundaryInfoNumber, std::move(info));
   m_New.reset();
   return true;
+}
+
+CBoundary* CEditBoundaryCommand::FindOld() {
+  CBoundary* old = FindBoundary(m_Name);
+  if (!old) RefuseMissing(m_Name);
+  return old;
+}
+
+bool CEditLinkableBoundaryCmd::DoIt() {
+  CBoundary* old = m_New ? FindOld() : nullptr;
+  if (m_New && !old) return false;
+  CBoundData* oldData = old ? old->GetBoundDataForEdit() : nullptr;
+  CBoundData* newData = m_New ? m_New->GetBoundDataForEdit() : nullptr;
+  if (oldData && newData && (oldData->HasLinkedData() || newData->HasLinkedData())) {
+    auto* oldLinkable = dynamic_cast<LinkableDesignData*>(oldData);
+    auto* newLinkable = dynamic_cast<LinkableDesignData*>(newData);
+    static bool s_silenced = false;
+    if (!oldLinkable || !newLinkable)
+      ProcessAssertFailure_G("BoundaryCommands", __LINE__, "!\"Not a LinkableDesignData\"", &s_silenced);
+    if (oldLinkable && newLinkable) {
+      DesignBase* design = m_Module ? m_Module->GetDesign() : nullptr;
+      auto* linked = dynamic_cast<ILinkedDesign*>(design);
+      oldLinkable->RecordLinkChanges(this, *newLinkable, linked ? linked->GetLinkedDataMgr() : nullptr);
+    }
+  }
+  return CEditBoundaryCommand::DoIt();
 }
 
 // ---- reassign

@@ -29,8 +29,10 @@
 
 class CBoundaryCmdInfo;
 class CBoundaryModule;
+class CGlobalBoundData;
 class CEntityIDList;
 class IDesignInstance;
+class ILinkedDataManager;
 
 // What the boundary commands share: the instance, the module, the undo text.
 class CBoundaryCommandBase : public QuorraCommand {
@@ -40,6 +42,11 @@ public:
 
   AString GetUndoString() const override { return m_UndoText; }
   CBoundaryModule* GetModule() const { return m_Module; }
+  // Design-wide boundary settings that a dialog edited beside the boundary:
+  // taken into the store's global data after DoIt, as part of this command
+  // (undone with it; the record gets type bit 1 when they changed).
+  void SetGlobalBoundDataToApply(std::unique_ptr<CGlobalBoundData> data) { m_GlobalToApply = std::move(data); }
+  bool PostDoIt() override;
   IDesignInstance* GetDesignInstance() const { return m_Instance; }
 
 protected:
@@ -60,6 +67,7 @@ protected:
   IDesignInstance* m_Instance;
   CBoundaryModule* m_Module;
   AString m_UndoText;
+  std::shared_ptr<CGlobalBoundData> m_GlobalToApply;  // shared: commands copy
 };
 
 class CAddBoundariesCommand : public CBoundaryCommandBase {
@@ -110,8 +118,19 @@ public:
 
 protected:
   bool DoAddBoundary();
+  // The linked-data manager of the command's design, or null.
+  ILinkedDataManager* GetLinkedDataManager() const;
   CBoundary* m_Boundary;
   bool m_Done = false;
+};
+
+// The add of a boundary whose data links to other designs: every linked
+// item gets a new ID from the design's linked-data manager, recorded new in
+// the command's data-link record (45500, type 1, sub-type 16) with its setup.
+class CAddLinkableBoundaryCmd : public CAddBoundaryCommand {
+public:
+  using CAddBoundaryCommand::CAddBoundaryCommand;
+  bool DoIt() override;
 };
 
 class CEditBoundaryCommand : public CBoundaryCommandBase {
@@ -131,6 +150,16 @@ public:
 protected:
   AString m_Name;
   std::unique_ptr<CBoundary> m_New;
+  // The store's boundary of m_Name; null (and 515) when there is none.
+  CBoundary* FindOld();
+};
+
+// The edit of a boundary whose data links to other designs: the old data
+// records its link changes against the new data first.
+class CEditLinkableBoundaryCmd : public CEditBoundaryCommand {
+public:
+  using CEditBoundaryCommand::CEditBoundaryCommand;
+  bool DoIt() override;
 };
 
 class CReAssignBoundaryCommand : public CBoundaryCommandBase {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "kessel/boundary/testing/TestBoundaryModule.h"
+#include "host/linkbridge/DataLinkCmdInfo.h"
+#include "host/linkbridge/LinkableDesignData.h"
+#include "host/linkbridge/LinkedDataManager.h"
+#include "host/linkbridge/LinkedDesign.h"
 #include "kessel/boundary/testing/TestMessages.h"
 
 using namespace bndtest;
@@ -260,6 +264,86 @@ TEST_F(Commands, CommandsNeverRunFreeWhatTheyHold) {
     b.SetBound(f.Store().CreateBoundary(kPerfE, nullptr, AString()));
   }
   EXPECT_EQ(CTestBoundData::s_Destroyed - before, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Data of a boundary that takes its values from another design: two links,
+// each of a setup of this design (setup = 100 + link ID).
+class CLinkedData : public CTestBoundData, public LinkableDesignData {
+public:
+  CLinkedData() : CTestBoundData(kImpedance) {
+    m_Links[0].SetPartnerDesign(L"Source");
+    m_Links[1].SetPartnerDesign(L"Source2");
+  }
+  std::unique_ptr<CBoundData> Clone() const override { return std::make_unique<CLinkedData>(*this); }
+  bool HasLinkedData() const override { return true; }
+  void GetLinks(std::vector<DataLink*>& links) override { links = {&m_Links[0], &m_Links[1]}; }
+  std::int32_t GetSetupIDOfLink(std::int32_t id) const override { return 100 + id; }
+  DataLink m_Links[2];
+};
+
+class CLinkedDesign : public CTestDesign, public ILinkedDesign {
+public:
+  using CTestDesign::CTestDesign;
+  AString GetPartnerProductName(const AString&) const override { return AString(); }
+  ILinkedDataManager* GetLinkedDataMgr() override { return &m_Links; }
+  struct Links : ILinkedDataManager {
+    std::int32_t next = 40;
+    std::int32_t GetNewLinkID() override { return next++; }
+    void GetLinkIDsOfSetup(std::set<std::int32_t>&, std::int32_t) const override {}
+    bool HasLinkedData(std::int32_t, std::int32_t) const override { return false; }
+    void ProcessCommand(QuorraCommand*) override {}
+  } m_Links;
+};
+
+class CLinkedAdd : public CAddLinkableBoundaryCmd {
+public:
+  using CAddLinkableBoundaryCmd::CAddLinkableBoundaryCmd;
+  AString GetScriptCommand() const override { return L"AssignLinked"; }
+};
+class CLinkedEdit : public CEditLinkableBoundaryCmd {
+public:
+  using CEditLinkableBoundaryCmd::CEditLinkableBoundaryCmd;
+  AString GetScriptCommand() const override { return L"EditLinked"; }
+};
+
+TEST(CLinkableBoundaryCommands, LinkedItemsGetIDsAndSetupPairsInTheDataLinkRecord) {
+  MessageCapture messages;
+  QuorraProject project(L"Linked");
+  auto geometryManager = CreateGeometryManager();
+  CGeometry3D geometry(geometryManager.get());
+  CLinkedDesign design(nullptr, &project, L"Target");
+  auto m = std::make_unique<CTestBoundaryModule>(&design, &geometry, 0);
+  m->SetManager(std::make_unique<CTestBoundaryMgr>(geometryManager.get()));
+  CTestBoundaryModule* module = m.get();
+  design.AddModule(std::move(m));
+  auto* b = new CBoundary(new CLinkedData, nullptr);
+  b->SetName(L"Linked");
+  b->GetBoundDataForEdit()->SetBoundaryMgr(module->GetManagerForEdit());
+  ASSERT_TRUE(project.ExecuteCommand(std::make_unique<CLinkedAdd>(nullptr, b, module)));
+  auto* info = dynamic_cast<const DataLinkCmdInfo*>(project.GetCommandExecutor().GetLastCommand()->GetInfo(45500));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetInfoType(), 1);
+  EXPECT_EQ(info->GetInfoSubType(), 16);
+  EXPECT_EQ(info->GetNewElements(), (std::vector<int>{40, 41}));
+  EXPECT_EQ(info->GetSolveSetups(), (std::vector<DataLinkCmdInfo::LinkSetupPair>{{40, 140}, {41, 141}}));
+
+  // The edit drops the first link and adds a new one.
+  std::unique_ptr<CBoundary> edited = b->CloneBoundary();
+  auto* data = dynamic_cast<CLinkedData*>(edited->GetBoundDataForEdit());
+  data->m_Links[0] = DataLink();
+  data->m_Links[0].SetPartnerDesign(L"Other");
+  ASSERT_TRUE(project.ExecuteCommand(std::make_unique<CLinkedEdit>(nullptr, L"Linked", edited.release(), module)));
+  info = dynamic_cast<const DataLinkCmdInfo*>(project.GetCommandExecutor().GetLastCommand()->GetInfo(45500));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetDeletedElements(), std::vector<int>{40});
+  EXPECT_EQ(info->GetNewElements(), std::vector<int>{42});
+  EXPECT_TRUE(info->HasInfoSubType(8));
+  EXPECT_TRUE(info->HasInfoSubType(0x10));
+  project.GetCommandExecutor().ClearHistory();
 }
 
 }  // namespace

@@ -111,9 +111,11 @@ public:
   // Writes "GlobalBoundData" (when the global data writes), "Boundaries" (the
   // next unique ID, then one block per boundary in list order) and
   // "ProductSpecificData". Reading answers 2 without "Boundaries", a negative
-  // code for a damaged boundary (those read before stay), 1 when a boundary
-  // was skipped or renumbered or lost entities, else 0; the product's part
-  // adds its own answer.
+  // code for a damaged boundary or one that needs an ID when none is left
+  // (those read before stay), 1 when a boundary was skipped, renumbered,
+  // renamed (a name taken without regard to case) or lost entities, else 0;
+  // the product's part adds its own answer. Read boundaries always have
+  // unique names and valid 32-bit IDs.
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
   io::ReadError ReadBoundaries(const io::CBlock& block);
   void WriteBoundaries(io::CBlock& block) const;

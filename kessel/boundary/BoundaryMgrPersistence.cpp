@@ -1,4 +1,6 @@
 // Stored and script forms of the store, its boundaries and their data.
+#include <cstdint>
+
 #include "host/kernel/GeometryManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "kessel/boundary/BoundaryMgr.h"
@@ -89,6 +91,20 @@ io::ReadError CBoundaryMgr::ReadBoundaries(const io::CBlock& block) {
         NoteUsedID(id);
       }
     }
+    // A boundary that needs an ID when the ID space is used up (a damaged
+    // next ID near the 32-bit limit) cannot be kept: the read is refused
+    // rather than leave a boundary without a valid ID.
+    if (boundary->GetID() == id::invalidID && PeekNextUniqueID() >= INT32_MAX) {
+      delete boundary;
+      result += io::k_BadValue;
+      return result;
+    }
+    // Names are unique without regard to case, as the store looks them up:
+    // a second "a" beside "A" gets a name of its own, as a duplicate ID does.
+    if (FindBoundaryByName(boundary->GetName())) {
+      AssignUniqueName(boundary, boundary->GetName());
+      result += 1;
+    }
     AddBoundary(boundary, nullptr);
     UpdateSameTypeBoundaries(boundary, nullptr);
   }
@@ -104,10 +120,11 @@ io::ReadError CBoundary::DoDataExchange(io::CBlock& block, bool reading) {
   CBoundaryMgr* store = GetBoundaryMgr();
   const IGeometryManager* mgr = store ? store->GetGeometryManager() : nullptr;
   if (!scripting) {
-    long id = GetID();
+    // 32 bits, as IDs are: a larger number is damage, not an ID to truncate.
+    std::int32_t id = GetID();
     io::ReadError r = io::DoDataExchange(block, reading, L"ID", id);
     own += r;
-    if (reading && r == io::k_Read) SetID(static_cast<std::int32_t>(id));
+    if (reading && r == io::k_Read) SetID(id);
     if (!reading) {
       AString typeName = m_Data ? m_Data->GetSolverTypeName() : AString();
       own += io::DoDataExchange(block, false, L"BoundType", typeName);
@@ -153,10 +170,10 @@ io::ReadError CBoundary::DoDataExchange(io::CBlock& block, bool reading) {
 
 io::ReadError CBoundData::DoDataExchange(io::CBlock& block, bool reading) {
   if (!IsInScripting()) {
-    long parent = m_ParentBndID;
+    std::int32_t parent = m_ParentBndID;
     io::ReadError r = io::DoDataExchange(block, reading, L"ParentBndID", parent);
     if (!reading) return io::k_Read;
-    if (r == io::k_Read) m_ParentBndID = static_cast<std::int32_t>(parent);
+    if (r == io::k_Read) m_ParentBndID = parent;
     io::CReadError kept(GetLastReadError());
     kept += r;
     RecordError(kept);

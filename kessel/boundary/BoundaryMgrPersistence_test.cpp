@@ -220,6 +220,72 @@ TEST_F(PersistenceTest, DuplicateAndHighStoredIdsAreMadeSafe) {
   EXPECT_GT(fresh->GetID(), 5);
 }
 
+// What a read promises: unique names (without regard to case), valid 32-bit
+// IDs, or a refusal. Each case edits the stored text of a store holding A
+// (ID 5) and B (ID 9, parent A); the boundaries read before a refused one
+// stay, as for any damaged boundary.
+TEST_F(PersistenceTest, ReadGivesUniqueNamesAndValidIdsOrRefuses) {
+  CTestBoundaryMgr store(mgr.get());
+  Add(store, kPerfE, L"A")->SetID(5);
+  CBoundary* b = Add(store, kPerfE, L"B");
+  b->SetID(9);
+  b->GetBoundDataForEdit()->SetParentBndID(5);
+  store.NoteUsedID(9);  // the next ID is 10
+  io::CBlock block(L"S");
+  store.DoDataExchange(block, false);
+  const std::string text = io::WriteBlockText(block);
+
+  struct Edit {
+    std::string from, to;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Edit> edits;
+    int answer;              // negative: any refusal
+    std::vector<const char*> names;  // what the store holds afterwards
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", {}, 0, {"A", "B"}},
+      {"B named a beside A: renamed", {{"'B'", "'a'"}}, 1, {"A", "a1"}},
+      {"ID beyond 32 bits (2^32 + 1 would read as 1)", {{"\tID=9", "\tID=4294967297"}}, -1, {"A"}},
+      {"parent ID beyond 32 bits", {{"ParentBndID=5", "ParentBndID=4294967301"}}, -1, {"A"}},
+      {"no ID left for B's new ID (a duplicate)",
+       {{"\tID=9", "\tID=5"}, {"NextUniqueID=10", "NextUniqueID=2147483647"}}, -1, {"A"}},
+      {"no ID left for B without an ID", {{"\tID=9", "\tID=-1"}, {"NextUniqueID=10", "NextUniqueID=2147483647"}}, -1,
+       {"A"}},
+      {"the last ID stored with a boundary: then none left", {{"\tID=5", "\tID=2147483647"}, {"\tID=9", "\tID=-1"}}, -1,
+       {"A"}},
+      {"the largest ID itself is valid", {{"\tID=9", "\tID=2147483647"}}, 0, {"A", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string edited = text;
+    for (const Edit& e : c.edits) {
+      // Every occurrence ("$begin" and "$end" both name a block).
+      ASSERT_NE(edited.find(e.from), std::string::npos) << e.from << " in\n" << edited;
+      for (size_t at = edited.find(e.from); at != std::string::npos; at = edited.find(e.from, at + e.to.size()))
+        edited.replace(at, e.from.size(), e.to);
+    }
+    io::CBlock damaged;
+    ASSERT_EQ(io::ReadBlockText(edited, damaged), 0);
+    CTestBoundaryMgr back(mgr.get());
+    const io::ReadError answer = back.DoDataExchange(damaged, true);
+    if (c.answer < 0) {
+      EXPECT_LT(answer, 0);
+    } else {
+      EXPECT_EQ(answer, c.answer);
+    }
+    std::vector<std::string> names;
+    for (const CBoundary* r : back.GetBoundaries()) {
+      names.push_back(r->GetName().ToUtf8());
+      EXPECT_GE(r->GetID(), 1);
+      EXPECT_EQ(back.FindBoundaryByName(r->GetName()), r);
+      EXPECT_EQ(back.FindBoundary(r->GetID()), r);
+    }
+    EXPECT_EQ(names, std::vector<std::string>(c.names.begin(), c.names.end()));
+  }
+}
+
 TEST_F(PersistenceTest, ScriptFormNamesBodiesAndParentAndLeavesOutIds) {
   CTestBoundaryMgr store(mgr.get());
   CBoundary* parent = Add(store, kPerfE, L"Parent");

@@ -27,13 +27,14 @@ CBoundaryModule::CBoundaryModule(DesignBase* design, IGeometry3D* geometry, int 
 }
 
 CBoundaryModule::~CBoundaryModule() {
-  // UI objects and folders still registered go with the module (their
-  // boundaries go with the store just after).
-  for (CUIBoundary* ui : std::vector<CUIBoundary*>(m_UIBoundaries.begin(), m_UIBoundaries.end())) DeleteUIBoundary(ui);
+  // Folders and UI objects still registered go with the module (their
+  // boundaries go with the store just after). The instances' trees are not
+  // touched: they may be gone already.
   for (FolderMap* map : {&m_BoundaryFolders, &m_ExcitationFolders}) {
     for (auto& [instance, folder] : *map) delete folder;
     map->clear();
   }
+  for (CUIBoundary* ui : std::vector<CUIBoundary*>(m_UIBoundaries.begin(), m_UIBoundaries.end())) DeleteUIBoundary(ui);
   mBoundaryMgr.reset();
 }
 

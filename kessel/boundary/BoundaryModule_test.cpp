@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/appframe/DesignManager.h"
+#include "host/appframe/FactoryBase.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/SettingsStore.h"
 #include "host/viewkit/Desktop.h"
@@ -305,6 +307,64 @@ TEST_F(Module, UIBoundarySplitsIntoUniqueNamesAndKnowsItsLevel) {
   float rgb[3];
   f.module->GetUIBoundaryByID(parent->GetID())->GetVisColor(rgb);
   EXPECT_FLOAT_EQ(rgb[2], 0.55f);
+}
+
+}  // namespace
+
+namespace {
+
+// The test product's factory: every design gets a boundary module on the
+// shared board.
+class CBoardFactory : public FactoryBase {
+public:
+  explicit CBoardFactory(IGeometry3D* geometry) : FactoryBase(L"BoardProduct"), m_Geometry(geometry) {}
+  std::unique_ptr<DesignBase> CreateDesign(IProject* project, const AString& name) override {
+    auto design = std::make_unique<CTestDesign>(this, project, name);
+    auto module = std::make_unique<CTestBoundaryModule>(design.get(), m_Geometry, 0);
+    module->SetManager(std::make_unique<CTestBoundaryMgr>(m_Geometry->GetGeometryManager()));
+    design->AddModule(std::move(module));
+    return design;
+  }
+  IGeometry3D* m_Geometry;
+};
+
+CTestBoundaryModule* ModuleOf(DesignBase* d) {
+  return dynamic_cast<CTestBoundaryModule*>(d->GetModule(CBoundaryModule::kModuleName));
+}
+
+TEST(CBoundaryModuleProject, TheProjectFileHoldsTheBoundaries) {
+  MessageCapture messages;
+  auto mgr = CreateGeometryManager();
+  testmodels::CLayeredBoard board = testmodels::MakeLayeredBoard(*mgr);
+  CGeometry3D geometry(mgr.get());
+  QuorraDesktop desktop;
+  CBoardFactory factory(&geometry);
+  desktop.AddFactory(&factory);
+  fs::path file = fs::path(::testing::TempDir()) / ("bnd-project-" + std::to_string(getpid())) / "board.kproj";
+  std::vector<std::string> image;
+  {
+    QuorraProject project(L"board", AString(), &desktop);
+    DesignBase* design = project.GetDesignManager().AddDesign(factory.CreateDesign(&project, L"Board"));
+    CTestBoundaryModule* module = ModuleOf(design);
+    std::vector<std::int32_t> faces;
+    mgr->GetTopology(nullptr)->GetFaceIDs(board.substrate, faces);
+    AddNamed(*module->GetManagerForEdit(), kPerfE, L"Ground", new CEntityIDList(CModuleFixture::FacesList({faces[0]})));
+    AddNamed(*module->GetManagerForEdit(), kWavePort, L"Feed", new CEntityIDList(CModuleFixture::FacesList({faces[1]})));
+    AddNamed(*module->GetManagerForEdit(), kImpedance, L"Skin", new CEntityIDList(CModuleFixture::FacesList({faces[2], faces[3]})));
+    image = StoreImage(*module->GetManager());
+    fs::create_directories(file.parent_path());
+    AString error;
+    ASSERT_TRUE(project.Save(AString(file.string()), &error)) << error.ToUtf8();
+  }
+  QuorraProject reopened(L"", AString(), &desktop);
+  AString error;
+  ASSERT_EQ(reopened.Open(AString(file.string()), &error), io::k_Read) << error.ToUtf8();
+  ASSERT_EQ(reopened.GetDesignManager().GetNumDesigns(), 1u);
+  DesignBase* design = reopened.GetDesignManager().FindDesign(L"Board");
+  ASSERT_NE(design, nullptr);
+  EXPECT_EQ(StoreImage(*ModuleOf(design)->GetManager()), image);
+  desktop.RemoveFactory(&factory);
+  fs::remove_all(file.parent_path());
 }
 
 }  // namespace

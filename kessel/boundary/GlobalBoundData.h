@@ -2,6 +2,7 @@
 // store (written as the block "GlobalBoundData"). The base has no values.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "host/plinth/Block.h"
@@ -15,4 +16,13 @@ public:
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override { return io::k_Read; }
   // Appends the settings' values.
   virtual void GetValues(std::vector<Value*>& values) {}
+  // A copy of the product's type (the base copies nothing: it has no values).
+  virtual std::unique_ptr<CGlobalBoundData> Clone() const { return std::make_unique<CGlobalBoundData>(); }
+  // Takes the other's settings through the stored form; false when it does
+  // not read back.
+  bool AssignFrom(const CGlobalBoundData& other) {
+    io::CBlock block(GetItemName());
+    if (!other.Write(block)) return false;
+    return Read(block) == io::k_Read;
+  }
 };

@@ -30,6 +30,11 @@ bool CTemperatureSettings::GetTemperature(std::int32_t bodyID, Value& out) const
   return true;
 }
 
+void CTemperatureSettings::SetTemperature(std::int32_t bodyID, const Value& value) {
+  if (value.GetText().empty()) m_Temperatures.erase(bodyID);
+  else m_Temperatures[bodyID] = value;
+}
+
 void CTemperatureSettings::FillDefaultsFromModel(const IGeometryManager* mgr) {
   if (!mgr || !mgr->GetPartCollection()) return;
   std::vector<IPart*> parts;
@@ -47,6 +52,8 @@ io::ReadError CTemperatureSettings::DoDataExchange(io::CBlock& block, bool readi
     if (!m_IncludeTemperatureDependence) return io::k_Read;
     io::CBlock_func pairs(L"Temperatures");
     for (const auto& [id, value] : m_Temperatures) {
+      // A blank text is no temperature (the reader skips it): not written.
+      if (value.GetText().empty()) continue;
       if (byName) pairs << io::CBlock_value(helper.GetBodyName(id));
       else pairs << io::CBlock_value(static_cast<long long>(id));
       pairs << io::CBlock_value(value.GetText());
@@ -57,10 +64,15 @@ io::ReadError CTemperatureSettings::DoDataExchange(io::CBlock& block, bool readi
   bool include = false;
   io::ReadError r = io::DoDataExchange(block, true, L"IncludeTemperatureDependence", include);
   if (r < 0) return r;
-  m_IncludeTemperatureDependence = include;
-  if (!include) return io::k_Read;
+  if (!include) {
+    m_IncludeTemperatureDependence = false;
+    return io::k_Read;
+  }
   const io::CBlock_func* pairs = block.FindFunc(L"Temperatures");
-  if (!pairs) return io::k_Read;
+  if (!pairs) {
+    m_IncludeTemperatureDependence = true;
+    return io::k_Read;
+  }
   std::vector<const io::CBlock_value*> values;
   for (const auto& a : *pairs)
     if (!a.IsNamed()) values.push_back(&a.GetValue());
@@ -87,6 +99,8 @@ io::ReadError CTemperatureSettings::DoDataExchange(io::CBlock& block, bool readi
     if (!values[i + 1]->GetString(text)) return io::k_BadValue;
     if (!text.empty()) read[id] = Value(text, 90);
   }
+  // Only now, with every pair sound: a damaged block switches nothing on.
+  m_IncludeTemperatureDependence = true;
   for (auto& [id, value] : read) m_Temperatures[id] = value;
   for (const AString& name : unknown) {
     QuorraMessage msg(QuorraMessage::k_Warning, 5, 10036, 0, 6, L"", L"", false);

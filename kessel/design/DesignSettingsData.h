@@ -43,7 +43,9 @@ public:
   // The body's temperature into `out` ("22cel" when it has none); true only
   // when it has one.
   bool GetTemperature(std::int32_t bodyID, Value& out) const;
-  void SetTemperature(std::int32_t bodyID, const Value& value) { m_Temperatures[bodyID] = value; }
+  // A blank text is no temperature: it removes the body's own, so that what
+  // is kept is what the stored form can carry.
+  void SetTemperature(std::int32_t bodyID, const Value& value);
   // Every solid model part without a temperature gets "22cel".
   void FillDefaultsFromModel(const IGeometryManager* mgr);
 

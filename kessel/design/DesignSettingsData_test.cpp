@@ -200,14 +200,52 @@ TEST_F(TemperatureTest, FlagOffKeepsTheMapAndDamageChangesNothing) {
   off << io::CBlock_named_value(L"IncludeTemperatureDependence", io::CBlock_value(false));
   EXPECT_EQ(t->Read(off), 0);
   EXPECT_EQ(t->m_Temperatures.size(), 1u);
-  io::CBlock odd(L"TemperatureSettings");
-  odd << io::CBlock_named_value(L"IncludeTemperatureDependence", io::CBlock_value(true));
-  io::CBlock_func pairs(L"Temperatures");
-  pairs << io::CBlock_value(static_cast<long long>(board.substrate)) << io::CBlock_value(L"30cel")
-        << io::CBlock_value(L"not an id") << io::CBlock_value(L"30cel");
-  odd << pairs;
-  EXPECT_LT(t->Read(odd), 0);
-  EXPECT_EQ(t->m_Temperatures.size(), 1u);
+
+  // A damaged block answers negative and changes nothing: neither the map
+  // nor the dependence flag, which stays off.
+  const io::CBlock_value good = static_cast<long long>(board.substrate);
+  struct Case {
+    const char* what;
+    std::vector<io::CBlock_value> pairs;
+  };
+  const std::vector<Case> cases = {
+      {"a name where an ID belongs", {good, L"30cel", L"not an id", L"30cel"}},
+      {"an odd count", {good, L"30cel", good}},
+      {"an ID beyond 32 bits", {static_cast<long long>(4294967297LL), L"30cel"}},
+      {"an ID that is no whole number", {1.5, L"30cel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    io::CBlock damaged(L"TemperatureSettings");
+    damaged << io::CBlock_named_value(L"IncludeTemperatureDependence", io::CBlock_value(true));
+    io::CBlock_func pairs(L"Temperatures");
+    for (const io::CBlock_value& v : c.pairs) pairs << v;
+    damaged << pairs;
+    EXPECT_LT(t->Read(damaged), 0);
+    EXPECT_FALSE(t->m_IncludeTemperatureDependence);
+    EXPECT_EQ(t->m_Temperatures.size(), 1u);
+  }
+}
+
+// A blank temperature is no temperature: it is not kept, so a saved and
+// reloaded settings object equals the one saved.
+TEST_F(TemperatureTest, BlankTextIsNoTemperature) {
+  CTemperatureSettings* t = settings.GetTemperatureSettings();
+  t->m_IncludeTemperatureDependence = true;
+  t->SetTemperature(board.via, Value(L"80cel", 90));
+  t->SetTemperature(board.substrate, Value(L"60cel", 90));
+  t->SetTemperature(board.substrate, Value(AString(), 90));
+  Value v;
+  EXPECT_FALSE(t->GetTemperature(board.substrate, v));
+  EXPECT_EQ(v.GetText(), AString(L"22cel"));
+  io::CBlock block(settings.GetBlockName());
+  settings.Write(block);
+  EXPECT_EQ(io::WriteBlockText(block).find("''"), std::string::npos) << io::WriteBlockText(block);
+  CProductSettings back;
+  back.SetContext(mgr.get(), 7, nullptr);
+  EXPECT_EQ(back.Read(block), 0);
+  EXPECT_TRUE(settings.IsEqual(&back));
+  EXPECT_EQ(back.GetTemperatureSettings()->m_Temperatures.size(), 1u);
 }
 
 // The settings follow a geometry command: temperatures of removed bodies go,

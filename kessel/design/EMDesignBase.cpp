@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "geomkernel/UndoManager.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/appframe/Modeler.h"
 #include "host/appframe/Project.h"
+#include "host/kernel/GeometryManager.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
@@ -16,6 +19,9 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMParvSetupData.h"
+#include "kessel/model/Create2DDesignParameters.h"
+#include "kessel/model/OnSectionPartsCmd.h"
+#include "kessel/model/SweepAlongVectorCmd.h"
 #include "kessel/solution/SolutionModule.h"
 
 // The sibling components' interface identifiers, shared with the libraries
@@ -318,6 +324,37 @@ bool EMDesignBase::PasteDesign(const io::CBlock& block) {
   I3DModeler* modeler = GetModeler();
   if (!QUO_ASSERT_TEXT(modeler, "GetModeler()")) return false;
   return modeler->PasteItems(block);
+}
+
+bool EMDesignBase::Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io::CBlock& block, const Value& sweep) {
+  DesignNameSpace scope(*this, false);
+  PasteDesign(block);
+  auto cmd = std::make_unique<CSweepAlongVectorCmd>(sweep, instance);
+  IGeometryManagerOwner* owner = GetGeometryManagerOwner();
+  IGeometryManager* geometry = owner ? owner->GetGeometryManager() : nullptr;
+  // The kernel's undo records of the sweeps go into the command.
+  CUndoManager adapter;
+  adapter.SetCommand(cmd.get());
+  IUndoManager* previous = geometry ? geometry->SetUndoManager(&adapter) : nullptr;
+  ExecCommand(std::move(cmd));
+  if (geometry) geometry->SetUndoManager(previous);
+  return true;
+}
+
+bool EMDesignBase::Paste3DDesignDataInto2D(IDesignInstance* instance, const io::CBlock& block,
+                                           const CCreate2DDesignParameters& params, const IGeometryManager* source) {
+  DesignNameSpace scope(*this, false);
+  PasteDesign(block);
+  auto cmd = std::make_unique<COnSectionPartsCmd>(params, source, instance);
+  IGeometryManagerOwner* owner = GetGeometryManagerOwner();
+  IGeometryManager* geometry = owner ? owner->GetGeometryManager() : nullptr;
+  CUndoManager adapter;
+  adapter.SetCommand(cmd.get());
+  IUndoManager* previous = geometry ? geometry->SetUndoManager(&adapter) : nullptr;
+  ExecCommand(std::move(cmd));
+  if (geometry) geometry->SetUndoManager(previous);
+  SetGeometryModeIn2DDesign(instance, params.GetTargetDesignPlane());
+  return true;
 }
 
 QuorraCommandError EMDesignBase::Paste(const AString& packed) {

@@ -37,6 +37,7 @@
 #include "host/viewkit/QuorraCommandError.h"
 
 class CBoundaryModule;
+class CCreate2DDesignParameters;
 class CEMParvSetupData;
 class CSolutionModule;
 class CSolveSetupModule;
@@ -145,6 +146,18 @@ public:
   bool WriteItem(io::CBlock& block, bool notifyEditor, ReadMethod method) const;
   bool CopyDesign(io::CBlock& block);
   bool PasteDesign(const io::CBlock& block);
+  // Pastes the data of a 2-D design in the XY plane (PasteDesign), then
+  // sweeps the pasted sheets along z by `sweep` with a CSweepAlongVectorCmd
+  // run through ExecCommand while a kernel undo adapter bound to it is the
+  // geometry manager's undo manager (the previous one is put back). True
+  // whatever the paste and the command report.
+  bool Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io::CBlock& block, const Value& sweep);
+  // Pastes the data of a 3-D design (PasteDesign), then turns it into a 2-D
+  // model with a COnSectionPartsCmd (parameters, source geometry, instance)
+  // run as above, and then sets the geometry mode for the parameters' target
+  // design plane (SetGeometryModeIn2DDesign). True whatever they report.
+  bool Paste3DDesignDataInto2D(IDesignInstance* instance, const io::CBlock& block,
+                               const CCreate2DDesignParameters& params, const IGeometryManager* source);
   // 0 when the modeler pasted the packed block, 531 otherwise.
   QuorraCommandError Paste(const AString& packed);
   bool NeedToWarnLossOfSolution() const;

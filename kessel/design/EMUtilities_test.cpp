@@ -71,6 +71,21 @@ TEST(MaterialProperties, ThermalModifierScalesWhenAsked) {
   EXPECT_FALSE(DoesMaterialDependOnTemperature(&plain));
 }
 
+// The isotropic mean of an anisotropic property takes the components as
+// stored: a thermal modifier on one of them changes the component's value
+// with the modifier applied, never the mean.
+TEST(MaterialProperties, IsotropicMeanIgnoresThermalModifiersOfComponents) {
+  Substrate s;
+  auto thermal = std::make_unique<CMatThermalModifierData>();
+  thermal->SetModifier(CMatProperty::k_Permeability, 2, Value(L"1/2", Units::kNoUnits));
+  s.m.SetMaterialModifierData(0, std::move(thermal));
+  EXPECT_EQ(GetMaterialPropertyValueWithThermalModifier(&s.m, CMatProperty::k_Permeability, 2, true), 3.0);
+  EXPECT_EQ(GetMaterialPropertyValueWithThermalModifier(&s.m, CMatProperty::k_Permeability, 2, false), 6.0);
+  EXPECT_EQ(GetMaterialPropertyValueWithThermalModifier(&s.m, CMatProperty::k_Permeability, 1, true), 2.0);
+  // (1 + 2 + 6) / 3 = 3 exactly; with the modifier it would be 2.
+  EXPECT_EQ(GetIsotropicMaterialPropertyValue(&s.m, CMatProperty::k_Permeability), 3.0);
+}
+
 TEST(MaterialProperties, SimplePropertyAccessRefusesOtherKinds) {
   Substrate s;
   AssertRecorder asserts;

@@ -26,6 +26,9 @@ public:
   // the list's unit; a later value naming another unit, or a text that does
   // not read, gives false. Each value's number in that unit is appended.
   bool ParseSweepValues(const std::vector<AString>& texts);
+  // The name scripts use for the same: ("1GHz", "2MHz") gives false with the
+  // first point kept.
+  bool AddSweepPointTexts(const std::vector<AString>& texts) { return ParseSweepValues(texts); }
 
   std::list<AString> m_Variations;
   std::vector<double> m_SweepValues;

@@ -16,6 +16,7 @@
 #include "kessel/design/EMDesignInstanceBase.h"
 #include "kessel/solution/EMEngineManager.h"
 #include "kessel/solution/FieldEngineManager.h"
+#include "kessel/solution/SolveCommands.h"
 
 // ---- EMEngineRun ---------------------------------------------------------------------
 
@@ -187,8 +188,8 @@ NonBlockSimLinkCmd::NonBlockSimLinkCmd(IDesignInstance* instance, const AString&
   SetModifiesProject(false);
   const ISolutionMgr* solutions = SolutionsOf(instance);
   if (bySetupName) {
-    const ISimulationSetup* setup = solutions ? solutions->FindSimulationSetup(name, nullptr, nullptr) : nullptr;
-    if (QUO_ASSERT_TEXT(setup != nullptr, "0")) mSetupID = setup->GetID();
+    long setupID = id::invalidID;
+    if (QUO_ASSERT_TEXT(FindSolveSetupID(instance, name, setupID), "0")) mSetupID = setupID;
   } else {
     const ISolution* solution = solutions ? solutions->FindSolution(name, nullptr, nullptr) : nullptr;
     if (QUO_ASSERT_TEXT(solution != nullptr, "0")) {

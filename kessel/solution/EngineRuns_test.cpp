@@ -187,6 +187,30 @@ TEST_F(RunsEndToEnd, DamagedSolverInputIsReportedByTheEngine) {
   EXPECT_EQ(Posted(5, 10131).size(), 1u);
 }
 
+TEST_F(RunsEndToEnd, EngineMovesFilesThroughFileTransferOnlyInsideItsFolders) {
+  SetEngineExtraArguments({"--fetch", "design.data", "--fetch", (root / "project" / "Runs.kproj").string(), "--put",
+                           "transfer.txt", "--put", "../escape.txt"});
+  const long runID = Start({L"Setup2"});
+  const fs::path runDir(manager->FindEngineRun(runID)->GetSolverDesignDataPath().ToUtf8());
+  const auto dataSize = fs::file_size(runDir / "design.data");
+  EXPECT_EQ(WaitForEnd(runID), kRunDone);
+  std::vector<AString> texts;
+  for (const auto& e : app.GetMessageManager()->GetMessageWindow()) texts.push_back(e.message.GetMessageText());
+  auto has = [&](const std::string& part) {
+    for (const AString& t : texts)
+      if (t.Find(AString::FromUtf8(part)) >= 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("design.data': " + std::to_string(dataSize) + " bytes through file transfer"));
+  EXPECT_TRUE(has("File transfer refused '" + (root / "project" / "Runs.kproj").string() + "' (1)"));
+  EXPECT_TRUE(has("escape.txt' (1)"));
+  std::ifstream written(root / "project" / "Runs.kresults" / "transfer.txt");
+  std::string line;
+  std::getline(written, line);
+  EXPECT_EQ(line, "written through file transfer");
+  EXPECT_FALSE(fs::exists(root / "project" / "escape.txt"));
+}
+
 // The wait for every run gives up after 120 s of the pump's clock and ends
 // what is left.
 class FakeClock : public IPumpClock {

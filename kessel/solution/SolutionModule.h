@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "host/plugframe/BaseModule.h"
 
@@ -21,6 +22,7 @@ class CSolutionCmdTarget;
 class ISimulationSetup;
 class QuorraCommand;
 class SolutionCmdInfo;
+class VariationDataToDelete;
 class CSolveSetupMgr;
 class IDesignInstance;
 class IItem;
@@ -93,6 +95,13 @@ public:
   virtual bool SyncSolutionState(QuorraCommand* cmd) { return false; }
   virtual void SyncSolutionViews(bool changed, QuorraCommand* cmd) {}
   virtual void OnSetupSynchronized(long setupId, QuorraCommand* cmd) {}
+
+  // ---- clean-up of solved variations (the product's; nothing here)
+  // Deletes the solution data described.
+  virtual void DeleteVariationData(const VariationDataToDelete& data) {}
+  // The design's solved variations, without the current one when asked.
+  virtual void GetSolvedVariations(bool excludeCurrent, std::vector<AString>& variations) {}
+  virtual bool SupportDeleteVariationsOfSpecificSweepPoint() const { return false; }
 
   // ---- thermal feedback of a structural and thermal link (none here)
   virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }

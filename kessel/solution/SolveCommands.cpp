@@ -4,6 +4,7 @@
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/plugframe/SolveSetupModule.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/StringLoading.h"
 #include "kessel/KesselInit.h"
@@ -33,21 +34,34 @@ bool CheckSetups(QuorraCommand& cmd, const IDesignInstance* instance, EngineMana
 
 }  // namespace
 
+bool FindSolveSetupID(const IDesignInstance* instance, const AString& name, long& setupID) {
+  IDesign* design = instance ? instance->GetIDesign() : nullptr;
+  const DesignBase* base = dynamic_cast<const DesignBase*>(design);
+  const ISolutionMgr* solutions = base ? base->GetISolutionMgr() : nullptr;
+  if (const ISimulationSetup* setup = solutions ? solutions->FindSimulationSetup(name, nullptr, nullptr) : nullptr) {
+    setupID = setup->GetID();
+    return true;
+  }
+  EMDesignBase* em = dynamic_cast<EMDesignBase*>(design);
+  CSolveSetupModule* module = em ? em->GetSolveSetupModule() : nullptr;
+  const CSolveSetup* setup = module ? module->GetManager()->GetSetup(name) : nullptr;
+  if (!setup || setup->GetName() != name) return false;
+  setupID = setup->GetID();
+  return true;
+}
+
 bool MakeSolveKeys(const IDesignInstance* instance, const std::vector<AString>& setupNames,
                    std::vector<SolutionVariationKey>& keys, AString& missing) {
   keys.clear();
-  const IDesign* design = instance ? instance->GetIDesign() : nullptr;
-  const DesignBase* base = dynamic_cast<const DesignBase*>(design);
-  const ISolutionMgr* solutions = base ? base->GetISolutionMgr() : nullptr;
   const AString variation = instance ? instance->GetCurrentVariationKey() : AString();
   for (const AString& name : setupNames) {
-    const ISimulationSetup* setup = solutions ? solutions->FindSimulationSetup(name, nullptr, nullptr) : nullptr;
-    if (!setup) {
+    long setupID = id::invalidID;
+    if (!FindSolveSetupID(instance, name, setupID)) {
       missing = name;
       keys.clear();
       return false;
     }
-    keys.emplace_back(setup->GetID(), variation, id::invalidID, id::invalidID);
+    keys.emplace_back(setupID, variation, id::invalidID, id::invalidID);
   }
   return true;
 }

@@ -62,6 +62,11 @@ private:
   long mRunID = id::invalidID;
 };
 
+// The id of the setup of that name: the design's solution manager's
+// simulation setup, else the setup of the design's setup module. False when
+// neither knows the name.
+bool FindSolveSetupID(const IDesignInstance* instance, const AString& name, long& setupID);
+
 // The keys of the named setups for the instance, in order: (setup id, the
 // instance's variation key, -1, -1). False with `missing` naming the first
 // name that names no setup of the design.

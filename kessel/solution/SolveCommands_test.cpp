@@ -1,5 +1,6 @@
 // The solve and mesh-operation commands and the field engine manager's interface.
 #include "kessel/solution/SolveCommands.h"
+#include "kessel/solvesetup/testing/SetupTestProduct.h"
 #include "kessel/solution/testing/RunTestSupport.h"
 
 namespace runtest {
@@ -151,6 +152,22 @@ TEST_F(Commands, SpiceOptionsAreSetFromTheArguments) {
   EXPECT_NE(std::find(args.begin(), args.end(), "--mesh-ops-only"), args.end());
   EXPECT_TRUE(run.GetSpiceDoPspice());
   EXPECT_FALSE(run.GetSpiceDoHspice() || run.GetSpiceDoSpectre() || run.GetSpiceDoStateSpace());
+}
+
+TEST(MakeSolveKeys, FindsTheSetupsOfTheDesignsSetupModule) {
+  using namespace setuptest;
+  SetupTestBench bench;
+  TestSetup* s1 = bench.AddSetup(L"Setup1");
+  TestSetup* s2 = bench.AddSetup(L"Setup2");
+  std::vector<SolutionVariationKey> keys;
+  AString missing;
+  ASSERT_TRUE(MakeSolveKeys(bench.instance, {L"Setup2", L"Setup1"}, keys, missing));
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].GetSetupID(), s2->GetID());
+  EXPECT_EQ(keys[1].GetSetupID(), s1->GetID());
+  EXPECT_FALSE(MakeSolveKeys(bench.instance, {L"Setup1", L"setup3"}, keys, missing));
+  EXPECT_EQ(missing, L"setup3");
+  EXPECT_TRUE(keys.empty());
 }
 
 }  // namespace

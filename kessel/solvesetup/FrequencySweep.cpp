@@ -70,7 +70,9 @@ void CFrequencySweep::GetSaveFieldsList(std::vector<bool>& out) const {
     out = m_SaveFieldsList;
     return;
   }
-  if (GetCount() > 0) out.insert(out.end(), static_cast<size_t>(GetCount()), m_SaveFields);
+  // As many as GetSweepValues makes: none beyond the point limit.
+  if (GetCount() > 0 && GetCount() <= GetMaxGeneratedPointCount())
+    out.insert(out.end(), static_cast<size_t>(GetCount()), m_SaveFields);
 }
 
 FloatValue CFrequencySweep::GetFirstSolvedValue() const {

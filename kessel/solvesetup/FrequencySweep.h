@@ -109,7 +109,7 @@ public:
   // true exactly when every flag is.
   void SetSinglePoints(const std::vector<FloatValue>& values, const std::vector<bool>& saveFields);
   // One flag per point: the save-fields flag repeated for the linear types,
-  // the stored list for single points.
+  // the stored list for single points; none for a count above the point limit.
   void GetSaveFieldsList(std::vector<bool>& out) const;
   // The first point that is really solved: the start, or with DC
   // extrapolation the first point not below the minimum solved frequency (else

@@ -1,5 +1,6 @@
 #include "kessel/solvesetup/OutputVariableCache.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/plinth/Assert.h"
@@ -214,19 +215,26 @@ io::ReadError ExpressionCache::DoDataExchange(io::CBlock& setupBlock, bool read,
 
   KeepDamage(worst, io::DoDataExchange(setupBlock, true, L"UseRelativeConvergence", mUseRelativeConvergence));
   KeepDamage(worst, io::DoDataExchange(setupBlock, true, L"MaxConvergenceDelta", mMaxConvergenceDelta));
-  const io::CBlock* cache = setupBlock.FindBlock(L"ExpressionCache");
-  if (!cache) return worst;
-  for (const auto& child : *cache) {
-    const io::CBlock* itemBlock = child->AsBlock();
-    if (!itemBlock) continue;
-    ExpressionCacheItem item(scriptHelper, mUseRelativeConvergence, mMaxConvergenceDelta);
-    KeepDamage(worst, item.DoDataExchange(const_cast<io::CBlock&>(*itemBlock), true, scripting));
-    if (item.mTraceID == id::invalidID) {
-      if (!IsNameValid(item.mTitle)) continue;
+  // An empty cache has no "ExpressionCache" block, but its step keys are
+  // written all the same: they are read whether or not there are items.
+  if (const io::CBlock* cache = setupBlock.FindBlock(L"ExpressionCache")) {
+    for (const auto& child : *cache) {
+      const io::CBlock* itemBlock = child->AsBlock();
+      if (!itemBlock) continue;
+      ExpressionCacheItem item(scriptHelper, mUseRelativeConvergence, mMaxConvergenceDelta);
+      KeepDamage(worst, item.DoDataExchange(const_cast<io::CBlock&>(*itemBlock), true, scripting));
+      const bool traced = item.mTraceID != id::invalidID;
+      if (!traced && !IsNameValid(item.mTitle)) continue;
+      // Titles are unique: the later item of a Title replaces the earlier,
+      // whether or not they carry trace ids.
       if (auto same = FindItem(item.mTitle); same != end()) erase(same);
-      if (scriptHelper) item.mTraceID = scriptHelper->GetNewTraceID();
+      // Trace ids are unique too: a taken one is replaced like a missing one.
+      const bool taken = traced && std::any_of(begin(), end(), [&](const ExpressionCacheItem& held) {
+                           return held.mTraceID == item.mTraceID;
+                         });
+      if (!traced || taken) item.mTraceID = scriptHelper ? scriptHelper->GetNewTraceID() : id::invalidID;
+      push_back(std::move(item));
     }
-    push_back(std::move(item));
   }
   KeepDamage(worst, io::DoDataExchange(setupBlock, true, L"UsingNumSolveSteps", mUsingNumSolveSteps));
   KeepDamage(worst, io::DoDataExchange(setupBlock, true, L"ConstantDelta", mConstantDelta));

@@ -152,10 +152,12 @@ public:
 
   // Writes the items (an "ExpressionCache" block of "CacheItem" blocks, none
   // for an empty cache) and the three step keys into `setupBlock`; reading
-  // appends the items read to those already held (see the header). An item
-  // read without a trace id and with an invalid Title is dropped; with a valid
-  // Title it replaces an item of that Title and gets a new trace id. Answers 0,
-  // or a negative status for a damaged value.
+  // appends the items read to those already held (see the header) and reads
+  // the step keys, with or without items. An item read without a trace id and
+  // with an invalid Title is dropped. Titles and trace ids stay unique: a
+  // read item replaces an item of its Title, and one without a trace id, or
+  // with one already taken, gets a new one (from the helper; invalid without
+  // one). Answers 0, or a negative status for a damaged value.
   io::ReadError DoDataExchange(io::CBlock& setupBlock, bool read, bool scripting,
                                IExpressionCacheScriptHelper* scriptHelper);
 

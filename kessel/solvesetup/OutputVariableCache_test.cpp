@@ -90,12 +90,69 @@ TEST(ExpressionCache, EmptyCacheWritesTheStepKeysOnly) {
   ASSERT_EQ(setup.size(), 3u);
   EXPECT_FALSE(setup.FindBlock(L"ExpressionCache"));
   EXPECT_EQ(setup.FindNamedValue(L"ConstantDelta")->GetValue(), io::CBlock_value(L"0s"));
-  // Reading stops at the missing sub-block: the step keys keep their values.
+  // The step keys are read back without items too: the cache comes back whole.
   ExpressionCache back;
   back.mNumberSolveSteps = 9;
   EXPECT_EQ(back.DoDataExchange(setup, true, false, nullptr), 0);
-  EXPECT_EQ(back.mNumberSolveSteps, 9);
-  EXPECT_EQ(back.mUsingNumSolveSteps, 0);
+  EXPECT_EQ(back.mNumberSolveSteps, 4);
+  EXPECT_EQ(back.mUsingNumSolveSteps, 1);
+  EXPECT_TRUE(back == cache);
+}
+
+// Items that carry trace ids keep Titles and trace ids unique as well: the
+// later item of a Title replaces the earlier, and a trace id already taken
+// is replaced by a new one.
+TEST(ExpressionCache, ReadItemsKeepTitlesAndTraceIDsUnique) {
+  struct Stored {
+    const wchar_t* title;
+    std::int32_t trace;  // id::invalidID: no "TraceID" key
+  };
+  struct Held {
+    const wchar_t* expression;
+    std::int32_t trace;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Stored> stored;
+    std::vector<Held> held;
+  };
+  const std::vector<Case> cases = {
+      {"distinct", {{L"A", 5}, {L"B", 6}}, {{L"A0", 5}, {L"B1", 6}}},
+      {"one Title, two trace ids", {{L"A", 5}, {L"A", 6}}, {{L"A1", 6}}},
+      {"one Title in two cases", {{L"A", 5}, {L"a", 6}}, {{L"a1", 6}}},
+      {"one trace id, two Titles", {{L"A", 5}, {L"B", 5}}, {{L"A0", 5}, {L"B1", 100}}},
+      {"traced, then untraced of that Title", {{L"A", 5}, {L"A", id::invalidID}}, {{L"A1", 100}}},
+      {"untraced, then traced of that Title", {{L"A", id::invalidID}, {L"A", 100}}, {{L"A1", 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Helper h;
+    io::CBlock setup(L"Setup1");
+    io::CBlock items(L"ExpressionCache");
+    for (size_t i = 0; i < c.stored.size(); ++i) {
+      io::CBlock item(L"CacheItem");
+      item << io::CBlock_named_value(L"Title", io::CBlock_value(c.stored[i].title));
+      item << io::CBlock_named_value(L"Expression",
+                                     io::CBlock_value(AString(c.stored[i].title) + AString::Formatted(L"%d", static_cast<int>(i))));
+      if (c.stored[i].trace != id::invalidID)
+        item << io::CBlock_named_value(L"TraceID", io::CBlock_value(c.stored[i].trace));
+      items << item;
+    }
+    setup << items;
+    ExpressionCache cache;
+    EXPECT_EQ(cache.DoDataExchange(setup, true, false, &h), 0);
+    ASSERT_EQ(cache.size(), c.held.size());
+    for (size_t i = 0; i < c.held.size(); ++i) {
+      EXPECT_EQ(cache[i].mExpression, AString(c.held[i].expression));
+      EXPECT_EQ(cache[i].mTraceID, c.held[i].trace);
+    }
+    // And what was read writes and reads back as itself.
+    io::CBlock again(L"Setup1");
+    cache.DoDataExchange(again, false, false, &h);
+    ExpressionCache back;
+    EXPECT_EQ(back.DoDataExchange(again, true, false, &h), 0);
+    EXPECT_TRUE(back == cache);
+  }
 }
 
 TEST(ExpressionCache, ProjectFormRoundTripsAndDefaultsConvergenceKeys) {

@@ -198,9 +198,12 @@ void CSolutionSweep::GetSweepValues(std::vector<FloatValue>& out) const {
   switch (m_SetupType) {
     case LinearStep:
     case LinearCount: {
+      // A damaged or absurd count must not take the memory of its points:
+      // beyond the most points a sweep makes (the checks refuse it too), none.
+      if (m_Count <= 0 || m_Count > GetMaxGeneratedPointCount()) break;
       const double start = m_Start.GetValue();
       const double step = m_Step.GetValue();
-      if (m_Count > 0) out.reserve(out.size() + static_cast<size_t>(m_Count));
+      out.reserve(out.size() + static_cast<size_t>(m_Count));
       for (int i = 0; i < m_Count; ++i) out.emplace_back(start + i * step, Units::kNoUnits);
       break;
     }
@@ -286,6 +289,8 @@ bool CSolutionSweep::CheckPoints() {
   }
   bool ok = true;
   const std::vector<AString> maxText = {AString::Formatted(L"%ld", static_cast<long>(GetMaxPointCount()))};
+  const std::vector<AString> generatedText = {
+      AString::Formatted(L"%ld", static_cast<long>(GetMaxGeneratedPointCount()))};
   if (m_SetupType == LinearStep || m_SetupType == LinearCount || m_SetupType == LogScale) {
     if (!CheckStartValue(m_Start.GetValue())) ok = false;
     if (!CheckRange(m_Stop.GetValue(), m_Start.GetValue())) ok = false;
@@ -302,6 +307,10 @@ bool CSolutionSweep::CheckPoints() {
         if (n > GetMaxPointCount() || m_Count > GetMaxPointCount()) {
           ReportError(QuorraMessage::k_Error, 30000, 121, 30017, &maxText);
           ok = false;
+        } else if (n > GetMaxGeneratedPointCount()) {
+          // Within a type's own limit but more than any sweep makes.
+          ReportError(QuorraMessage::k_Error, 30000, 121, 30017, &generatedText);
+          ok = false;
         }
       }
       break;
@@ -309,6 +318,9 @@ bool CSolutionSweep::CheckPoints() {
     case LinearCount:
       if (m_Count < 2 || m_Count > GetMaxPointCount()) {
         ReportError(QuorraMessage::k_Error, 30000, 123, 30019, &maxText);
+        ok = false;
+      } else if (m_Count > GetMaxGeneratedPointCount()) {
+        ReportError(QuorraMessage::k_Error, 30000, 123, 30019, &generatedText);
         ok = false;
       }
       break;
@@ -338,8 +350,7 @@ bool CSolutionSweep::CheckPoints() {
         ReportError(QuorraMessage::k_Error, 30000, 129, 30015);
         ok = false;
       } else if (m_Count > GetMaxGeneratedPointCount()) {
-        const std::vector<AString> limit = {AString::Formatted(L"%ld", static_cast<long>(GetMaxGeneratedPointCount()))};
-        ReportError(QuorraMessage::k_Error, 30000, 121, 30017, &limit);
+        ReportError(QuorraMessage::k_Error, 30000, 121, 30017, &generatedText);
         ok = false;
       }
       break;

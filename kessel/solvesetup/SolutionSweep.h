@@ -208,7 +208,8 @@ public:
   static int GetLinearStepCount(double start, double stop, double step);
   // The sweep's points: linear types append start + i * step as plain values
   // (full unit type 90); LogScale appends its points; SinglePoints replaces
-  // `out` by the list.
+  // `out` by the list. A linear or log count above GetMaxGeneratedPointCount
+  // (which CheckPoints reports as too many points) appends nothing.
   void GetSweepValues(std::vector<FloatValue>& out) const;
   // The log-scale points of a range as copies of `start` holding each number,
   // near duplicates removed. None (and the assertion "nSize > 0") for a range

@@ -189,6 +189,14 @@ TEST_F(SweepTest, BaseSweepMessageSets) {
        [](PlainSweep& s) { s.SetLinearStep(FV(L"2GHz"), FV(L"1GHz"), FV(L"-1MHz")); }, false, {k126, k120}},
       {"1 to 10 GHz by 4 Hz: beyond 2^31 points",
        [](PlainSweep& s) { s.SetLinearStep(FV(L"1GHz"), FV(L"10GHz"), FV(L"4Hz")); }, false, {k121Max}},
+      {"linear count 10^7 + 1: within 2^31 but more than a sweep makes",
+       [](PlainSweep& s) { s.SetLinearCount(FV(L"1GHz"), FV(L"2GHz"), 10000001); }, false,
+       {{123, 30019, 1, {L"10000000"}}}},
+      {"linear count of exactly 10^7", [](PlainSweep& s) { s.SetLinearCount(FV(L"1GHz"), FV(L"2GHz"), 10000000); },
+       true, {}},
+      {"linear step of 10^7 + 1 points",
+       [](PlainSweep& s) { s.SetLinearStep(FloatValue(0.0), FloatValue(1e7), FloatValue(1.0)); }, false,
+       {{121, 30017, 1, {L"10000000"}}}},
       {"negative samples per decade (the stop alone is made)",
        [](PlainSweep& s) { s.SetLogScale(FV(L"1MHz"), FV(L"1GHz"), -1); }, false, {k129}},
       {"log scale from DC: no points",
@@ -318,6 +326,22 @@ TEST_F(SweepTest, FrequencySweepMessageSets) {
          s.SetLinearCount(FV(L"0Hz"), FloatValue(1.0005e6, Units::kMegaHertz), 11);
        },
        false, {k116}},
+      {"DC, stop exactly 1000 Hz above the minimum solved: no 116",
+       [](CFrequencySweep& s) {
+         s.SetSweepType(Interpolating);
+         s.SetExtrapToDC(true);
+         s.SetMinSolvedFreq(FloatValue(1e6));
+         s.SetLinearCount(FV(L"0Hz"), FloatValue(1.001e6, Units::kMegaHertz), 11);
+       },
+       true, {}},
+      {"DC, stop 999 Hz above the minimum solved: 116",
+       [](CFrequencySweep& s) {
+         s.SetSweepType(Interpolating);
+         s.SetExtrapToDC(true);
+         s.SetMinSolvedFreq(FloatValue(1e6));
+         s.SetLinearCount(FV(L"0Hz"), FloatValue(1.000999e6, Units::kMegaHertz), 11);
+       },
+       false, {k116}},
       {"the same with a discrete sweep: 115 and no 116",
        [](CFrequencySweep& s) {
          s.SetExtrapToDC(true);
@@ -356,6 +380,61 @@ TEST_F(SweepTest, FrequencySweepMessageSets) {
     if (std::strstr(c.what, "above 10000")) {
       EXPECT_TRUE(s.GetValueList().empty());
     }
+  }
+}
+
+// The point limit of a frequency sweep (10000) holds exactly: the limit
+// itself is valid and made; one more is refused, and nothing is allocated
+// for it (a stored count of 2^31 - 1 would ask for 32 GB).
+TEST_F(SweepTest, FrequencySweepPointLimitIsExact) {
+  struct Case {
+    const char* what;
+    std::function<void(CFrequencySweep&)> make;
+    int message;  // 0: valid
+    size_t points;
+  };
+  const std::vector<Case> cases = {
+      {"linear step of exactly 10000",
+       [](CFrequencySweep& s) { s.SetLinearStep(FV(L"1GHz"), FV(L"10.999GHz"), FV(L"1MHz"), true, false); }, 0,
+       10000},
+      {"linear step of 10001",
+       [](CFrequencySweep& s) { s.SetLinearStep(FV(L"1GHz"), FV(L"11GHz"), FV(L"1MHz"), true, false); }, 121, 0},
+      {"linear count of exactly 10000",
+       [](CFrequencySweep& s) { s.SetLinearCount(FV(L"1GHz"), FV(L"2GHz"), 10000, true, false); }, 0, 10000},
+      {"linear count of 10001",
+       [](CFrequencySweep& s) { s.SetLinearCount(FV(L"1GHz"), FV(L"2GHz"), 10001, true, false); }, 123, 0},
+      {"linear count of 2^31 - 1",
+       [](CFrequencySweep& s) { s.SetLinearCount(FV(L"1GHz"), FV(L"2GHz"), INT_MAX, true, false); }, 123, 0},
+      {"log scale of exactly 10000 (3 decades at 3333)",
+       [](CFrequencySweep& s) { s.SetLogScale(FV(L"1MHz"), FV(L"1GHz"), 3333, true); }, 0, 10000},
+      {"log scale of 10003", [](CFrequencySweep& s) { s.SetLogScale(FV(L"1MHz"), FV(L"1GHz"), 3334, true); }, 121,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFrequencySweep s;
+    Own(s);
+    c.make(s);
+    EXPECT_EQ(s.IsValid(), c.message == 0);
+    const std::vector<Msg> m = Take();
+    if (c.message == 0) {
+      EXPECT_EQ(m, std::vector<Msg>{});
+    } else {
+      ASSERT_FALSE(m.empty());
+      EXPECT_EQ(m[0].number, c.message);
+      EXPECT_EQ(m[0].extra, std::vector<AString>{L"10000"});
+    }
+    std::vector<FloatValue> points;
+    s.GetSweepValues(points);
+    EXPECT_EQ(points.size(), c.points);
+    std::vector<bool> save;
+    s.GetSaveFieldsList(save);
+    EXPECT_EQ(save.size(), c.points);
+    // With DC extrapolation the first solved point is looked for among the
+    // points: none beyond the limit.
+    s.SetExtrapToDC(true);
+    s.SetMinSolvedFreq(FloatValue(0.0));
+    EXPECT_EQ(s.GetFirstSolvedValue().GetValue(), c.points ? points.front().GetValue() : 0.0);
   }
 }
 

@@ -110,13 +110,13 @@ for kind, start, stop, arg in CASES:
 
 TEST(SweepPointsAgainstNumpy, CountsAndPointsAgree) {
   if (access(kPython, X_OK) != 0) GTEST_FAIL() << kPython << " is missing: run scripts/setup.sh (python3-numpy)";
-  struct Spec {
+  struct Range {
     const char* what;
     Kind kind;
     const char *start, *stop;
     double arg;
   };
-  const Spec specs[] = {
+  const Range ranges[] = {
       {"count: 500MHz to 2GHz, 151", kLinearCount, "500MHz", "2GHz", 151},
       {"count: 1 MHz to 1 GHz, 1000", kLinearCount, "1e6", "1e9", 1000},
       {"count: start = stop", kLinearCount, "1GHz", "1GHz", 5},
@@ -142,7 +142,7 @@ TEST(SweepPointsAgainstNumpy, CountsAndPointsAgree) {
   std::vector<Case> cases;
   std::ostringstream table;
   table << "CASES = [\n";
-  for (const Spec& s : specs) {
+  for (const Range& s : ranges) {
     const FloatValue start = FV(s.start), stop = FV(s.stop);
     cases.push_back({s.what, s.kind, start.GetValue(), stop.GetValue(), s.arg, OurPoints(s.kind, start, stop, s.arg)});
     table << "  (" << static_cast<int>(s.kind) << ", " << Hex(start.GetValue()) << ", " << Hex(stop.GetValue())

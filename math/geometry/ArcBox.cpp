@@ -67,7 +67,11 @@ io::ReadError Arc::Read(const io::CBlock& block) {
   // A non-finite number would break every box and tree that holds the arc.
   for (double v : {start.m_X, start.m_Y, end.m_X, end.m_Y, height.GetValue(), center_azimuth.GetValue()})
     if (!std::isfinite(v)) return io::k_BadValue;
-  *this = Arc(Segment(start, end), height, center_azimuth);
+  // The centre azimuth means something (and is written) only for a full
+  // circle; kept on any other arc it would make the read arc differ from what
+  // it writes and reads back.
+  const bool full_circle = start == end && height != k_NullUnit;
+  *this = Arc(Segment(start, end), height, full_circle ? center_azimuth : Azimuth());
   return io::k_Read;
 }
 

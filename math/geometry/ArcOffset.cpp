@@ -32,6 +32,12 @@ Arc StartingAt(const Arc& a2, const Point& p) {
   return Arc(Segment(p, a2.GetEnd()), a2.GetHeight());
 }
 
+// a1 with its end moved exactly onto p.
+Arc EndingAt(const Arc& a1, const Point& p) {
+  if (a1.GetEnd() == p) return a1;
+  return Arc(Segment(a1.GetStart(), p), a1.GetHeight());
+}
+
 }  // namespace
 
 // Offsetting
@@ -66,6 +72,10 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
   Arc cur = pieces[0];
   for (size_t k = 0; k < joints; ++k) {
     const bool closing = closed && k + 1 == n;
+    // The closing joint meets the first output arc; one that the first joint
+    // trimmed to a point gives way to the arc after it, which then closes the
+    // ring in its place (skipping it would leave the ring open).
+    while (closing && ret.size() > 1 && ret.front().IsPoint(accuracy)) ret.erase(ret.begin());
     Arc next = closing ? (ret.empty() ? pieces[0] : ret.front()) : pieces[k + 1];
     if (next.IsPoint(accuracy)) continue;
     if (cur.IsPoint(accuracy)) {
@@ -103,15 +113,32 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
     }
   }
   if (closed) {
-    if (ret.empty()) ret.push_back(cur);
-    else ret.front() = cur;
+    if (ret.empty()) {
+      ret.push_back(cur);
+    } else if (ret.size() == 1) {
+      ret.front() = cur;
+    } else {
+      // cur is the first arc cut by the closing joint (or what stands in for
+      // it): it starts where the last arc ends and ends where the second
+      // starts. A chamfer cut or a dropped point arc leaves it a rounding
+      // error or at most a point arc's size off; anything farther means the
+      // pieces did not close.
+      const Point& from = ret.back().GetEnd();
+      const Point& to = ret[1].GetStart();
+      const Unit slack = accuracy * 2.0;
+      if (!cur.GetStart().IsEqualTo(from, slack) || !cur.GetEnd().IsEqualTo(to, slack)) return false;
+      ret.front() = EndingAt(StartingAt(cur, from), to);
+    }
   } else {
     Append(ret, cur);
   }
   RepairGapSegments_G(ret, gaps, accuracy, open_closed);
   const OptionalValue_T<std::vector<Arc>> simple = SimplifyArcSequence_G(ret, open_closed, accuracy);
   if (simple.m_Success) ret = simple.m_Value;
-  QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, open_closed), "IsPolyArcSequence_G (ret, open_or_closed)");
+  // Closed in, closed out: a result that is not a sequence of the asked kind
+  // is refused rather than handed on as if it were one.
+  if (!QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, open_closed), "IsPolyArcSequence_G (ret, open_or_closed)"))
+    return false;
   out = std::move(ret);
   return true;
 }

@@ -247,5 +247,76 @@ TEST(ArcOffset, BadInput) {
   SUCCEED();
 }
 
+// Closed in, closed out: an offset that succeeds is a closed sequence whose
+// arcs join exactly, whatever the joints cut.
+TEST(ArcOffset, ClosedOffsetsJoinExactly) {
+  const PolyArc square(k_Closed, ClosedPolygon({Point(0, 0), Point(10, 0), Point(10, 10), Point(0, 10)}));
+  struct Case {
+    const char* name;
+    int type;
+    double parameter;
+    double area;
+  };
+  const Case cases[] = {
+      // Factor 0.6 cuts each mitre corner 2.4 down both legs.
+      {"chamfer", 3, 0.6, 144 - 4 * 2.4 * 2.4 / 2},
+      {"bevel", 1, 0.0, 144 - 4 * 0.5},
+      {"mitre", 2, -1.0, 144},
+      {"round", 0, 0.0, 100 + 40 + k_Pi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Arc> out;
+    ASSERT_TRUE(OffsetPolyArc_G(square, 1.0, 1e-9, c.type, c.parameter, out));
+    EXPECT_TRUE(IsPolyArcSequence_G(out, k_Closed));
+    EXPECT_EQ(out.back().GetEnd(), out.front().GetStart());
+    EXPECT_NEAR(AreaOf(out), c.area, 1e-9);
+  }
+}
+
+// Seeded contours, straight and bulging, some with a short first edge that
+// the first joint trims away, offset both ways with every joint: each offset
+// that succeeds comes back closed.
+TEST(ArcOffset, SeededOffsetsComeBackClosed) {
+  std::mt19937 rng(2640);
+  std::uniform_real_distribution<double> radius(8, 10), bulge(-0.08, 0.08), unit(0, 1);
+  int succeeded = 0;
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 5 + round % 9;
+    const bool curved = round % 3 == 0;
+    std::vector<Point> pts;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * k_Pi * (i + 0.4 * unit(rng)) / n;
+      const double r = radius(rng);
+      pts.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    if (round % 2 == 1) {
+      // A first edge of 0.01 to 0.2 along the way to the next vertex.
+      const Vector to_next = pts[1] - pts[0];
+      pts.insert(pts.begin() + 1, pts[0] + to_next.GetWithLength(0.01 + 0.19 * unit(rng)));
+    }
+    std::vector<Arc> arcs;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const Segment chord(pts[i], pts[(i + 1) % pts.size()]);
+      arcs.emplace_back(chord, curved ? chord.GetLength() * bulge(rng) : 0.0);
+    }
+    const PolyArc contour(k_Closed, arcs);
+    for (int type : {0, 1, 2, 3}) {
+      for (double d : {-5.0, -1.0, -0.3, 0.3, 1.0, 5.0}) {
+        for (double accuracy : {1e-9, 0.1}) {
+          AssertRecorder quiet;
+          const double parameter = type == 3 ? 0.6 : (type == 2 ? 2.0 : 0.0);
+          std::vector<Arc> out;
+          if (!OffsetPolyArc_G(contour, d, accuracy, type, parameter, out)) continue;
+          ++succeeded;
+          EXPECT_TRUE(IsPolyArcSequence_G(out, k_Closed)) << "type " << type << " d " << d << " acc " << accuracy;
+        }
+      }
+    }
+  }
+  EXPECT_GT(succeeded, 4000);
+}
+
 }  // namespace
 }  // namespace geom

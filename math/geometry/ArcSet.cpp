@@ -8,12 +8,14 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <type_traits>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/BoxGrid.h"
 #include "math/geometry/PointSearch.h"
 #include "math/geometry/SegmentChains.h"
+#include "math/geometry/Triangle.h"
 
 namespace geom {
 
@@ -41,8 +43,9 @@ Box GrownBox(const Arc& a, const Unit& accuracy) { return GrownBox(a.GetBBox(), 
 // from `a` and j from `b`, or, when `b` is null, i < j within `a`. Sorted
 // lexicographically, so callers visit them in the order of a double loop.
 // Boxes that are empty or not finite are compared with every other box.
-std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vector<Box>& a,
-                                                                  const std::vector<Box>* b) {
+template <class Boxes>
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const Boxes& a,
+                                                                  std::type_identity_t<const Boxes*> b) {
   struct Item {
     double m_MinX;
     int m_Set;
@@ -51,7 +54,7 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
   std::vector<Item> items;
   std::vector<std::pair<size_t, size_t>> pairs;
   std::vector<size_t> odd[2];
-  const std::vector<Box>* sets[2] = {&a, b ? b : &a};
+  const Boxes* sets[2] = {&a, b ? b : &a};
   const int set_count = b ? 2 : 1;
   for (int s = 0; s < set_count; ++s)
     for (size_t i = 0; i < sets[s]->size(); ++i) {
@@ -89,7 +92,7 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
   // The odd ones against everything.
   for (int s = 0; s < set_count; ++s)
     for (size_t i : odd[s]) {
-      const std::vector<Box>& others = b ? *sets[1 - s] : a;
+      const Boxes& others = b ? *sets[1 - s] : a;
       for (size_t j = 0; j < others.size(); ++j) {
         if (!b && j == i) continue;
         add(s, i, j);
@@ -104,14 +107,15 @@ std::vector<std::pair<size_t, size_t>> GetOverlappingPairsBySweep(const std::vec
 // a pair is taken in the one cell that holds the lower left corner of the
 // two boxes' common part. Fails when a box is not usable, there are too many
 // for the grid's indices, or the grid cannot be built.
-OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const std::vector<Box>& a,
-                                                                                   const std::vector<Box>* b) {
+template <class Boxes>
+OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGrid(const Boxes& a,
+                                                                                   std::type_identity_t<const Boxes*> b) {
   using Pairs = std::vector<std::pair<size_t, size_t>>;
-  const std::vector<Box>& binned = b ? *b : a;
+  const Boxes& binned = b ? *b : a;
   Pairs pairs;
   if (binned.empty() || a.empty()) return OptionalValue_T<Pairs>(true, pairs);
   if (binned.size() > (1u << 28) || a.size() > (1u << 28)) return {};
-  std::vector<Bounds> queries, items;
+  box_grid::WorkVector<Bounds> queries(box_grid::WorkMemory()), items(box_grid::WorkMemory());
   queries.reserve(a.size());
   for (const Box& q : a) {
     if (!IsUsable(q)) return {};
@@ -124,7 +128,7 @@ OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGri
       items.push_back(GetBounds(o));
     }
   }
-  const std::vector<Bounds>& binned_bounds = b ? items : queries;
+  const box_grid::WorkVector<Bounds>& binned_bounds = b ? items : queries;
   const BoxGrid grid(binned_bounds);
   if (!grid.IsBuilt()) return {};
   for (size_t i = 0; i < queries.size(); ++i) {
@@ -141,14 +145,15 @@ OptionalValue_T<std::vector<std::pair<size_t, size_t>>> GetOverlappingPairsByGri
   return OptionalValue_T<Pairs>(true, pairs);
 }
 
-std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const std::vector<Box>& a, const std::vector<Box>* b) {
+template <class Boxes>
+std::vector<std::pair<size_t, size_t>> GetOverlappingPairs(const Boxes& a, std::type_identity_t<const Boxes*> b) {
   OptionalValue_T<std::vector<std::pair<size_t, size_t>>> by_grid = GetOverlappingPairsByGrid(a, b);
   if (by_grid.m_Success) return std::move(by_grid.m_Value);
   return GetOverlappingPairsBySweep(a, b);
 }
 
-std::vector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
-  std::vector<Box> boxes;
+box_grid::WorkVector<Box> GrownBoxes(const std::vector<Arc>& arcs, const Unit& accuracy) {
+  box_grid::WorkVector<Box> boxes(box_grid::WorkMemory());
   boxes.reserve(arcs.size());
   for (const Arc& a : arcs) boxes.push_back(GrownBox(a, accuracy));
   return boxes;
@@ -354,6 +359,16 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
   return ends;
 }
 
+// The piece of the arc's circle from a to b in the arc's direction, built
+// with the arc's own radius. Cut points found within an accuracy lie a little
+// off the circle; a piece rebuilt around the centre alone would take their
+// unequal distances from it as a fault and come out straight.
+Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, const Unit& radius) {
+  const int side = GetOrientation_G(a, b, center);
+  const bool short_side = dir == k_CCW ? side == k_CCW : side != k_CCW;
+  return Arc(Segment(a, b), radius, dir, !short_side);
+}
+
 }  // namespace
 
 std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
@@ -369,10 +384,11 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
   if (ends.size() <= 2) return {*this};
   QUO_ASSERT_TEXT(ends.front() == GetStart() && ends.back() == GetEnd(),
                   "ends.front() == GetStart() && ends.back() == GetEnd()");
+  const Unit radius = GetRadius();
   std::vector<Arc> ret;
   ret.reserve(ends.size() - 1);
   for (size_t j = 0; j + 1 < ends.size(); ++j) {
-    const Arc a(Segment(ends[j], ends[j + 1]), dir, center);
+    const Arc a = PieceOnCircle(ends[j], ends[j + 1], dir, center, radius);
     QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
                     "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");
     ret.push_back(a);
@@ -384,17 +400,19 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points) const {
 
 namespace {
 
-// The pieces between consecutive framed points, on the arc's circle in its
-// direction; a piece within the accuracy of straight becomes straight.
+// The pieces between consecutive framed points, on the arc's circle (its
+// radius) in its direction; a piece within the accuracy of straight becomes
+// straight.
 std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, const Unit& accuracy) {
   QUO_ASSERT_TEXT(ends.front() == arc.GetStart() && ends.back() == arc.GetEnd(),
                   "ends.front() == GetStart() && ends.back() == GetEnd()");
   const Point center = arc.GetCenter();
   const int dir = arc.GetOrientation();
+  const Unit radius = arc.GetRadius();
   std::vector<Arc> ret;
   ret.reserve(ends.size() - 1);
   for (size_t j = 0; j + 1 < ends.size(); ++j) {
-    Arc a(Segment(ends[j], ends[j + 1]), dir, center);
+    Arc a = PieceOnCircle(ends[j], ends[j + 1], dir, center, radius);
     if (a.GetHeight().GetAbs() <= accuracy) a = Arc(Segment(ends[j], ends[j + 1]));
     QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
                     "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");
@@ -1020,8 +1038,8 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
   return ret;
 }
 
-std::vector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
-  std::vector<Box> boxes;
+box_grid::WorkVector<Box> GrownBoxes(const std::vector<Box>& exact, const Unit& accuracy) {
+  box_grid::WorkVector<Box> boxes(box_grid::WorkMemory());
   boxes.reserve(exact.size());
   for (const Box& b : exact) boxes.push_back(GrownBox(b, accuracy));
   return boxes;
@@ -1057,7 +1075,7 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
-  const std::vector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
+  const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
   for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
   if (!parts.empty()) {

@@ -69,6 +69,45 @@ TEST(ArcSet, SplitOneArc) {
   EXPECT_EQ(upper.Split(std::vector<Point>{Point(0, 1.1)}, 1e-9), std::vector<Arc>{upper});
 }
 
+// Cut points a little off the circle (as crossings found within an accuracy
+// are) leave every piece on the arc's own circle: a short piece whose ends lie
+// at unequal distances from the centre stays curved, and nothing is reported.
+TEST(ArcSet, SplitPiecesKeepTheirCircle) {
+  const Arc upper = CcwArc(kO, 1, 0, 180);
+  const Arc full(Circumference(kO, 1), k_Azimuth_0, k_CCW);
+  auto at = [](double degrees, double r) {
+    return Point(r * std::cos(degrees * k_Pi / 180), r * std::sin(degrees * k_Pi / 180));
+  };
+  // 1.7 degrees apart: a chord of 0.0297 with a sagitta of 1.1e-4.
+  struct Case {
+    const char* name;
+    Arc arc;
+    std::vector<Point> points;
+    double accuracy;  // < 0: the form without accuracy
+    size_t pieces;
+  };
+  const Case cases[] = {
+      {"end off outwards", upper, {at(60, 1), at(61.7, 1 + 1e-4)}, -1, 3},
+      {"end off inwards", upper, {at(60, 1), at(61.7, 1 - 1e-4)}, -1, 3},
+      {"both off", upper, {at(60, 1 - 1e-4), at(61.7, 1 + 1e-4)}, -1, 3},
+      {"full circle, end off", full, {at(60, 1), at(61.7, 1 + 1e-4)}, -1, 3},
+      {"within the accuracy", upper, {at(60, 1), at(61.7, 1 + 0.99e-4)}, 1e-4, 3},
+      {"full circle within the accuracy", full, {at(60, 1), at(61.7, 1 + 0.99e-4)}, 1e-4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    const std::vector<Arc> pieces = c.accuracy < 0 ? c.arc.Split(c.points) : c.arc.Split(c.points, c.accuracy);
+    EXPECT_EQ(asserts.Count(), 0u);
+    ASSERT_EQ(pieces.size(), c.pieces);
+    EXPECT_TRUE(IsPolyArcSequence_G(pieces, c.arc.IsFullCircle() ? k_Closed : k_Open));
+    for (const Arc& piece : pieces) {
+      EXPECT_EQ(piece.GetOrientation(), k_CCW);
+      EXPECT_NEAR(piece.GetRadius().GetValue(), 1.0, 1e-9);
+    }
+  }
+}
+
 TEST(ArcSet, SplitAtTreePoints) {
   const Arc upper = CcwArc(kO, 1, 0, 180);
   const PointTree on(std::vector<Point>{Point(0, 1), Point(7, 7)}, false);

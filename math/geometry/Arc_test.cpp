@@ -327,6 +327,44 @@ TEST(Arc, StoredFormsWriteOnlyWhatDiffers) {
   }
 }
 
+// The centre azimuth belongs to full circles: read for any other arc it is
+// dropped (0), so a read arc writes what it read and reads back equal.
+TEST(Arc, CentreAzimuthOnlyForFullCircles) {
+  struct Case {
+    const char* name;
+    Point end;
+    double height;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"full circle", Point(1, 1), 2.0, true},
+      {"curved", Point(3, 1), 0.5, false},
+      {"straight", Point(3, 1), 0.0, false},
+      {"point", Point(1, 1), 0.0, false},
+  };
+  const Azimuth az(k_Degrees, 33.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    io::CBlock b(L"edge");
+    Point(1, 1).WriteToBlock(b, L"start");
+    c.end.WriteToBlock(b, L"end");
+    Unit(c.height).WriteToBlock(b, L"height");
+    az.WriteToBlock(b, L"center_azimuth");
+    Arc read;
+    ASSERT_EQ(read.Read(b), 0);
+    EXPECT_EQ(read.GetCenterAzimuth(), c.kept ? az : Azimuth());
+    EXPECT_EQ(read, Arc(Segment(Point(1, 1), c.end), c.height, c.kept ? az : Azimuth()));
+    // Saved and reloaded, it is the same arc and the same text.
+    io::CBlock once(L"edge"), twice(L"edge");
+    read.Write(once);
+    Arc again;
+    ASSERT_EQ(again.Read(once), 0);
+    EXPECT_EQ(again, read);
+    again.Write(twice);
+    EXPECT_EQ(once.Pack(), twice.Pack());
+  }
+}
+
 TEST(Arc, ReaderDefaultsAndDamage) {
   io::CBlock b(L"a");
   Point(3, 4).WriteToBlock(b, L"start");

@@ -4,11 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
+#include <span>
 #include <vector>
 
+#include "host/plinth/ChunkCache.h"
 #include "math/geometry/Box.h"
 
 namespace geom::box_grid {
+
+// Where the large work arrays of the box searches live: memory kept mapped
+// between operations (the chunk shelf), so that searches over many boxes,
+// repeated, do not fault in fresh pages each time.
+inline std::pmr::memory_resource* WorkMemory() { return plinth::GetShelfMemoryResource(); }
+template <class T>
+using WorkVector = std::pmr::vector<T>;
 
 // A bound above every rounding allowance (epsilon) of numbers of these
 // magnitudes, widening a search box in the tolerant tests.
@@ -42,7 +52,7 @@ class BoxGrid {
 public:
   BoxGrid() = default;
   // Fails (IsBuilt false) when the boxes would fill too many cells.
-  explicit BoxGrid(const std::vector<Bounds>& boxes) {
+  explicit BoxGrid(std::span<const Bounds> boxes) {
     if (boxes.empty()) return;
     double min_x = boxes[0].m_MinX, max_x = boxes[0].m_MaxX;
     double min_y = boxes[0].m_MinY, max_y = boxes[0].m_MaxY;
@@ -83,7 +93,7 @@ public:
     }
     for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
     m_Items.resize(entries);
-    std::vector<unsigned> fill(m_Start.begin(), m_Start.end() - 1);
+    WorkVector<unsigned> fill(m_Start.begin(), m_Start.end() - 1, WorkMemory());
     for (size_t i = 0; i < boxes.size(); ++i) {
       const Bounds& b = boxes[i];
       for (long y = CellY(b.m_MinY), y1 = CellY(b.m_MaxY); y <= y1; ++y)
@@ -125,8 +135,8 @@ private:
   bool m_Built = false;
   double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
   long m_Nx = 1, m_Ny = 1;
-  std::vector<unsigned> m_Start;
-  std::vector<unsigned> m_Items;
+  WorkVector<unsigned> m_Start{WorkMemory()};
+  WorkVector<unsigned> m_Items{WorkMemory()};
 };
 
 }  // namespace geom::box_grid

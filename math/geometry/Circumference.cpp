@@ -1,6 +1,7 @@
 // Circumference: measures, transforms, tests, crossings, distances, points.
 #include "math/geometry/Circumference.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -141,7 +142,17 @@ bool Circumference::IntersectsWith(const Segment& s, const Unit& accuracy) const
   const Unit de = GetSignedDistanceTo(s.GetEnd());
   if ((ds < k_NullUnit && de > k_NullUnit) || (ds > k_NullUnit && de < k_NullUnit) || ds == k_NullUnit) return true;
   if (ds < k_NullUnit) return false;
-  return s.GetDistanceSquareTo(m_Center) <= (m_Radius + accuracy).GetSquare();
+  const Area d2 = s.GetDistanceSquareTo(m_Center);
+  if (std::isfinite(d2.GetValue())) return d2 <= (m_Radius + accuracy).GetSquare();
+  // Squares of a segment reaching past about 1e154 overflow: measure along
+  // the unit direction instead, without squaring the long lengths.
+  const Vector v = s.GetVector();
+  const double len = std::hypot(v.GetX(), v.GetY());
+  const double ux = v.GetX() / len, uy = v.GetY() / len;
+  const Point& a = s.GetStart();
+  const double t = std::clamp((m_Center.m_X - a.m_X) * ux + (m_Center.m_Y - a.m_Y) * uy, 0.0, len);
+  const double dist = std::hypot(m_Center.m_X - (a.m_X + ux * t), m_Center.m_Y - (a.m_Y + uy * t));
+  return dist <= (m_Radius + accuracy).GetValue();
 }
 
 bool Circumference::IntersectsWith(const Box& b, const Unit& accuracy) const {

@@ -86,7 +86,7 @@ const EllipseParam& AddEllipsePoint_G(double t, bool symmetric, const Point& cos
   const double s = cos_sin.m_Y;
   if (symmetric) {
     const double angle = t;
-    QUO_ASSERT(angle > 0 && angle < k_Pi / 2.0);
+    QUO_ASSERT_TEXT(angle > 0 && angle < k_Pi / 2.0, "angle > 0 && angle < k_Pi/2.0");
     set.insert({k_TwoPi - t, c, -s});
     set.insert({k_Pi - t, -c, s});
     set.insert({k_Pi + t, -c, -s});

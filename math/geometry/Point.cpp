@@ -394,7 +394,7 @@ std::vector<Point> GetCoincidentPoints_G(const std::vector<Point>& pts, const Un
         if (j > i && acc2 >= pts[i].GetDistanceSquareTo(pts[j])) meeting.Add(GetMiddlePoint_G(pts[i], pts[j]));
     ret = std::move(meeting.m_Points);
   }
-  QUO_ASSERT(ret.size() < pts.size() || pts.empty());
+  QUO_ASSERT_TEXT(ret.size() < pts.size() || pts.empty(), "ret.size() < pts.size()");
   return ret;
 }
 

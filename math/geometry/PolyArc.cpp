@@ -23,6 +23,7 @@ using State = AvlPolyArcImplementation::Iterator;
 AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
     : m_Mode(mode), m_Edges(edges, true) {
   if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
+  if (m_Edges.IsInPoolOrder()) m_InOrder = static_cast<const EdgeTree::Node*>(m_Edges.GetFirstNode());
 }
 
 bool State::IsDereferenceable() const {
@@ -78,7 +79,7 @@ std::int32_t State::GetIndex() const {
 const Arc& PolyArc::EdgeIterator::operator*() const {
   static const Arc s_none;
   if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return s_none;
-  if (!QUO_ASSERT(m_ImplRefCounter->IsDereferenceable())) return s_none;
+  if (!QUO_ASSERT_TEXT(m_ImplRefCounter->IsDereferenceable(), "IsDereferenceable()")) return s_none;
   return m_ImplRefCounter->GetArc();
 }
 
@@ -100,7 +101,7 @@ void PolyArc::EdgeIterator::SetFilterBox(const Box& box) {
 PolyArc::EdgeIterator PolyArc::EdgeIterator::GetNext() const {
   if (!QUO_ASSERT(!m_ImplRefCounter.IsNull())) return EdgeIterator();
   const State& s = *m_ImplRefCounter;
-  if (!QUO_ASSERT(s.IsDereferenceable())) return *this;
+  if (!QUO_ASSERT_TEXT(s.IsDereferenceable(), "IsDereferenceable()")) return *this;
   auto* next = new State(s);
   AvlNode* n = Impl::EdgeTree::FindNext(s.m_Iterator.m_Filter, s.m_Iterator.m_CurrentNode);
   if (!n && s.m_ContainerPtr->GetOpenClosed() == k_Closed) {

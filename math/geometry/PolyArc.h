@@ -76,19 +76,36 @@ public:
   explicit AvlPolyArcImplementation(int mode) : m_Mode(mode) {}
   // Checks "IsPolyArcSequence_G (edges, mode)" for a non-empty vector.
   AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges);
+  // A copy's nodes lie in the order of the copying walk.
+  AvlPolyArcImplementation(const AvlPolyArcImplementation& o) : m_Mode(o.m_Mode), m_Edges(o.m_Edges) {}
+  AvlPolyArcImplementation& operator=(const AvlPolyArcImplementation& o) {
+    if (this == &o) return *this;
+    m_Mode = o.m_Mode;
+    m_Edges = o.m_Edges;
+    m_InOrder = nullptr;
+    return *this;
+  }
 
   int GetMode() const { return m_Mode; }
   const EdgeTree& GetTree() const { return m_Edges; }
   std::int32_t GetCount() const { return m_Edges.GetCount(); }
   bool operator==(const AvlPolyArcImplementation& o) const { return m_Edges == o.m_Edges; }
-  // Every edge in sequence order, by plain in-order steps (no filter).
+  // Every edge in sequence order (no filter): straight through the nodes
+  // where they lie in order in memory, else by in-order steps.
   template <class F>
   void ForEachEdge(F f) const {
+    if (m_InOrder) {
+      for (std::int32_t i = 0, n = m_Edges.GetCount(); i < n; ++i) f(m_InOrder[i].m_Data);
+      return;
+    }
     for (AvlNode* n = m_Edges.GetFirstNode(); n; n = n->GetNext()) f(static_cast<const EdgeTree::Node*>(n)->m_Data);
   }
 
   std::int32_t m_Mode = 0;
   EdgeTree m_Edges;
+  // The first node when the store's nodes lie in sequence order in memory
+  // (the store never changes after it is built).
+  const EdgeTree::Node* m_InOrder = nullptr;
 };
 
 class PolyArc {
@@ -159,7 +176,8 @@ public:
   // The same edges (the mode is not compared).
   bool operator==(const PolyArc& o) const;
   bool operator!=(const PolyArc& o) const { return !(*this == o); }
-  // The same edges within the accuracy, in the same order and direction.
+  // The same edges within the accuracy, in the same order and direction:
+  // the start vertex counts, so a contour started at another vertex differs.
   bool IsEqualTo(const PolyArc& o, const Unit& accuracy) const;
 
   // Edge walks.

@@ -184,8 +184,8 @@ bool IsCurvedButStraightWithin(const Arc& a, const Unit& accuracy) {
 // at the farthest vertex. True when some part of the run can be merged.
 bool SimplifyRun(std::vector<EdgeRecord>& recs, int first, int last, double tolerance, const Unit& accuracy) {
   const int n = static_cast<int>(recs.size());
-  QUO_ASSERT(first >= 0 && first < n + 1);
-  QUO_ASSERT(last >= 0 && last < n);
+  QUO_ASSERT_TEXT(first >= 0 && first < n + 1, "first >= 0 && first < arcs_with_info.size() + 1");
+  QUO_ASSERT_TEXT(last >= 0 && last < n, "last >= 0 && last < arcs_with_info.size()");
   if (last < first) return false;
   if (first == last) return IsCurvedButStraightWithin(recs[first].m_Arc, accuracy);
   const Segment chord(recs[first].m_Arc.GetStart(), recs[last].m_Arc.GetEnd());

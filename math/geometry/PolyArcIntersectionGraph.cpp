@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/ChunkCache.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/ArcSet.h"
 #include "math/geometry/GeomException.h"
@@ -48,9 +49,17 @@ PolyArcIntersectionGraphEdge* PolyArcIntersectionGraphVertex::FindNextEdge(Boole
 
 // Build
 
+namespace {
+// The graph's first block of memory: enough for small operands.
+constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
+}  // namespace
+
 PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const Polygon& second,
                                                    const Unit& accuracy)
-    : m_CalcAccuracy(accuracy) {
+    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+      m_Edges(&m_ListMemory),
+      m_Vertices(&m_ListMemory),
+      m_CalcAccuracy(accuracy) {
   Build(first, second);
 }
 
@@ -150,7 +159,7 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   }
   // One vertex per distinct start, in point order; every edge linked to the
   // vertices at its ends, in edge order.
-  std::vector<std::pair<Point, size_t>> by_start;
+  std::pmr::vector<std::pair<Point, size_t>> by_start(&m_ListMemory);
   by_start.reserve(m_Edges.size());
   for (size_t i = 0; i < m_Edges.size(); ++i) by_start.emplace_back(m_Edges[i].m_Arc.GetStart(), i);
   std::sort(by_start.begin(), by_start.end(),
@@ -158,7 +167,7 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
               return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
             });
   m_Vertices.reserve(by_start.size());
-  std::vector<size_t> start_vertex(m_Edges.size());
+  std::pmr::vector<size_t> start_vertex(m_Edges.size(), &m_ListMemory);
   for (size_t k = 0; k < by_start.size(); ++k) {
     if (k == 0 || m_Vertices.back().m_Location != by_start[k].first)
       m_Vertices.emplace_back(by_start[k].first, &m_ListMemory);

@@ -111,8 +111,8 @@ public:
   // The result of op; may be called again with any operation.
   PolygonWithHolesCollection Extract(BooleanOperation op);
 
-  const std::vector<Edge>& GetEdges() const { return m_Edges; }
-  const std::vector<Vertex>& GetVertices() const { return m_Vertices; }
+  const std::pmr::vector<Edge>& GetEdges() const { return m_Edges; }
+  const std::pmr::vector<Vertex>& GetVertices() const { return m_Vertices; }
   const Unit& GetCalcAccuracy() const { return m_CalcAccuracy; }
 
   // Steps of the build and of an extraction, open for inspection.
@@ -146,10 +146,14 @@ private:
   // lower index first, sorted.
   std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
 
-  // The vertices' edge lists; declared first, so it outlives them.
+  // The graph's memory: edges, vertices and the vertices' edge lists, all
+  // dropped at once with the graph. Large parts come from the chunk shelf,
+  // so that Booleans of large polygons, one after another, reuse mapped
+  // memory instead of faulting in fresh pages every time. Declared first,
+  // so it outlives what it holds.
   std::pmr::monotonic_buffer_resource m_ListMemory;
-  std::vector<Edge> m_Edges;
-  std::vector<Vertex> m_Vertices;
+  std::pmr::vector<Edge> m_Edges;
+  std::pmr::vector<Vertex> m_Vertices;
   Unit m_CalcAccuracy;
   // The working copies (consecutive arcs merged), the other operand of every
   // point relation.

@@ -27,12 +27,19 @@ Unit EdgeDistance(const Arc& edge, const T& o, const Unit& d) {
   else return edge.GetDistanceTo(o, d);
 }
 
+// Every edge lies in the contour's box, so a query box cut down to it passes
+// the same edges. The cut keeps the boxes of unbounded objects (a line's box
+// reaches k_InfiniteUnit) out of the edge tests, whose squared lengths would
+// overflow and miss edges the object crosses.
+Box QueryBox(const PolyArc& pa, const Box& around) { return around & pa.GetBBox(); }
+
 template <class T>
 bool IntersectsImpl(const PolyArc& pa, const T& o, const Unit& a) {
-  QUO_ASSERT(a >= 0);
+  QUO_ASSERT_TEXT(a >= 0, "accuracy >= 0");
   if (pa.empty()) return false;
   if (!pa.GetBBox().OverlapsWith(GetExpandedBoundingBox_T(o, a))) return false;
-  const Box query = detail::ExactBox(o).GetExpanded(a);
+  const Box query = QueryBox(pa, detail::ExactBox(o).GetExpanded(a));
+  if (query.IsEmpty()) return false;
   const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
   for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(query); it != end; ++it) {
     if (EdgeMeets(*it, o, a)) return true;
@@ -42,19 +49,21 @@ bool IntersectsImpl(const PolyArc& pa, const T& o, const Unit& a) {
 
 template <class T>
 Unit DistanceImpl(const PolyArc& pa, const T& o, const Unit& d0) {
-  QUO_ASSERT(d0 >= k_NullUnit);
+  QUO_ASSERT_TEXT(d0 >= k_NullUnit, "cur_distance >= k_NullUnit");
   if (pa.empty()) return d0;
   if (d0 == k_NullUnit || !GetExpandedBBox_T(pa, d0).OverlapsWith(detail::QuickBox(o))) return d0;
   Unit d = d0;
   const Box exact = detail::ExactBox(o);
+  const Box query = QueryBox(pa, exact.GetExpanded(d));
+  if (query.IsEmpty()) return d0;
   const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
-  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(exact.GetExpanded(d)); it != end; ++it) {
+  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(query); it != end; ++it) {
     const Unit n = EdgeDistance(*it, o, d);
     QUO_ASSERT_TEXT(n <= d && n >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
     if (n != d) {
       d = n;
       if (n == k_NullUnit) break;
-      it.SetFilterBox(exact.GetExpanded(n));
+      it.SetFilterBox(QueryBox(pa, exact.GetExpanded(n)));
     }
   }
   return d;
@@ -128,7 +137,7 @@ namespace {
 template <class PerEdge>
 std::vector<Point> DiscretizeEdges(const PolyArc& pa, bool close, int max_count, PerEdge per_edge) {
   std::vector<Point> points;
-  if (!QUO_ASSERT(!pa.empty())) return points;
+  if (!QUO_ASSERT_TEXT(!pa.empty(), "!empty()")) return points;
   if (max_count < 0) throw k_LimitExceeded;
   points.reserve(pa.size());
   for (const Arc& e : pa.GetEdges()) {

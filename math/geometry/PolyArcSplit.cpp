@@ -64,14 +64,19 @@ DistanceSegment DistanceSegmentImpl(const PolyArc& pa, const T& o, const Distanc
   if (d0 == k_NullUnit || !GetExpandedBBox_T(pa, d0).OverlapsWith(detail::QuickBox(o))) return cur_distance;
   DistanceSegment s = cur_distance;
   const Box exact = detail::ExactBox(o);
+  // Cut down to the contour's box, which holds every edge: the box of a line
+  // reaches k_InfiniteUnit, and edge tests against it would overflow.
+  const Box contour = pa.GetBBox();
+  const Box query = exact.GetExpanded(s.GetLength()) & contour;
+  if (query.IsEmpty()) return cur_distance;
   const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
-  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(exact.GetExpanded(s.GetLength())); it != end; ++it) {
+  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(query); it != end; ++it) {
     const DistanceSegment n = EdgeDistanceSegment(*it, o, s);
     QUO_ASSERT_TEXT(n.GetLength() <= s.GetLength() && n.GetLength() >= Unit(0),
                     "new_dist <= dist && new_dist >= Unit (0)");
     s = n;
     if (s.GetLength() == k_NullUnit) break;
-    it.SetFilterBox(exact.GetExpanded(s.GetLength()));
+    it.SetFilterBox(exact.GetExpanded(s.GetLength()) & contour);
   }
   return s;
 }

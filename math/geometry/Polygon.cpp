@@ -110,7 +110,7 @@ bool Polygon::IsSegment(const Unit& accuracy, Segment* out) const {
   if (out) {
     const Arc& a = e.front();
     Segment what_if_so;
-    QUO_ASSERT(a.IsSegment(accuracy, &what_if_so));
+    QUO_ASSERT_TEXT(a.IsSegment(accuracy, &what_if_so), "a.IsSegment (accuracy, what_if_so)");
     *out = what_if_so;
   }
   return true;
@@ -384,16 +384,67 @@ Unit Polygon::GetDistanceTo(const Polygon& o, const Unit& d) const {
   return m_PolyArc.GetDistanceTo(o.GetPolyArc(), d);
 }
 
-DistanceSegment Polygon::GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const {
+template <class T>
+static DistanceSegment DistanceSegmentImpl(const Polygon& pg, const T& o, const DistanceSegment& cur_distance) {
   const Unit d = cur_distance.GetLength();
-  if (d == k_NullUnit || !GetExpandedBBox_T(*this, d).OverlapsWith(GetBox_G(p))) return cur_distance;
-  const Unit pe = GetEpsilon(), oe = p.GetEpsilon();
-  if (IsPointInside(p, pe > oe ? pe : oe)) return DistanceSegment(p);
-  return m_PolyArc.GetDistanceSegmentTo(p, cur_distance);
+  if (d == k_NullUnit || IsEmptyObject(o) || !GetExpandedBBox_T(pg, d).OverlapsWith(detail::QuickBox(o)))
+    return cur_distance;
+  const Unit pe = pg.GetEpsilon(), oe = o.GetEpsilon();
+  const Point ref = RefPoint(o);
+  if (pg.IsPointInside(ref, pe > oe ? pe : oe)) return DistanceSegment(ref);
+  return pg.GetPolyArc().GetDistanceSegmentTo(o, cur_distance);
+}
+
+DistanceSegment Polygon::GetDistanceSegmentTo(const Point& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Segment& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Line& o, const DistanceSegment& d) const {
+  if (empty() || !GetBBox().GetExpanded(d.GetLength()).IntersectsWith(o, k_NullUnit)) return d;
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Box& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Circle& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Circumference& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Triangle& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const Arc& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const CircleSlice& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+DistanceSegment Polygon::GetDistanceSegmentTo(const PolyArc& o, const DistanceSegment& d) const {
+  return DistanceSegmentImpl(*this, o, d);
+}
+
+DistanceSegment Polygon::GetDistanceSegmentTo(const Polygon& o, const DistanceSegment& cur_distance) const {
+  const Unit d = cur_distance.GetLength();
+  if (empty() || o.empty() || d == k_NullUnit) return cur_distance;
+  if (!o.GetBBox().OverlapsWith(GetExpandedBBox_T(*this, d))) return cur_distance;
+  const Unit pe = GetEpsilon(), oe = o.GetEpsilon();
+  const Unit e = pe > oe ? pe : oe;
+  if (IsPointInside(o.GetFirstVertex(), e)) return DistanceSegment(o.GetFirstVertex());
+  if (o.IsPointInside(GetFirstVertex(), e)) return DistanceSegment(GetFirstVertex());
+  return m_PolyArc.GetDistanceSegmentTo(o.GetPolyArc(), cur_distance);
 }
 
 Unit GetDistanceTo_G(const PolyArc& contour, const Polygon& polygon, const Unit& cur_distance) {
   return polygon.GetDistanceTo(contour, cur_distance);
+}
+
+DistanceSegment GetDistanceSegmentTo_G(const PolyArc& contour, const Polygon& polygon,
+                                       const DistanceSegment& cur_distance) {
+  return polygon.GetDistanceSegmentTo(contour, cur_distance.GetReversed()).GetReversed();
 }
 
 }  // namespace geom

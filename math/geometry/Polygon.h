@@ -91,6 +91,10 @@ public:
 
   friend bool operator==(const Polygon& a, const Polygon& b) { return a.m_PolyArc == b.m_PolyArc; }
   friend bool operator!=(const Polygon& a, const Polygon& b) { return !(a == b); }
+  // The same edges within the accuracy, in the same order and direction from
+  // the same start vertex. Two polygons that cover one region but start at
+  // different vertices (or run the other way) are not equal; compare areas
+  // or GetRelationTo for that.
   bool IsEqualTo(const Polygon& o, const Unit& accuracy) const;
   // Fewer edges first, then boxes, mode, and the edges in order.
   friend bool operator<(const Polygon& a, const Polygon& b);
@@ -146,8 +150,25 @@ public:
   Unit GetDistanceTo(const CircleSlice& o, const Unit& cur_distance) const;
   Unit GetDistanceTo(const PolyArc& o, const Unit& cur_distance) const;
   Unit GetDistanceTo(const Polygon& o, const Unit& cur_distance) const;
-  // From the polygon to the point; zero length at a point inside.
+  // The shortest connection from the polygon to the object, when it is
+  // shorter than the bound (else the bound unchanged). A bound of 0 answers
+  // at once. Where the object's reference point (a point itself, a segment's
+  // or an arc's start, a line's base point, a box's lower corner, a
+  // triangle's first vertex, a circle's centre, a point on a circle line, a
+  // contour's or a polygon's first vertex) lies inside, the answer is the
+  // zero-length segment there; where they only meet, zero length at a
+  // meeting point.
   DistanceSegment GetDistanceSegmentTo(const Point& p, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Segment& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Line& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Box& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circle& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Circumference& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Triangle& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Arc& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const CircleSlice& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const PolyArc& o, const DistanceSegment& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Polygon& o, const DistanceSegment& cur_distance) const;
 
   // Crossings of the contour with itself and with another polygon's contour.
   bool IsSelfIntersecting(const Unit& accuracy) const { return m_PolyArc.IsSelfIntersecting(accuracy); }
@@ -282,5 +303,9 @@ std::vector<Arc> ClipArcAtPoints_G(const Polygon& polygon, const Arc& a, const s
                                    const Unit& accuracy);
 // The distance from a contour to a polygon (the polygon's distance to it).
 Unit GetDistanceTo_G(const PolyArc& contour, const Polygon& polygon, const Unit& cur_distance);
+// The shortest connection from a contour to a polygon: the polygon's, run the
+// other way (the bound's segment too runs from the contour to the polygon).
+DistanceSegment GetDistanceSegmentTo_G(const PolyArc& contour, const Polygon& polygon,
+                                       const DistanceSegment& cur_distance);
 
 }  // namespace geom

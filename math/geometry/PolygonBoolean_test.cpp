@@ -69,6 +69,29 @@ TEST(PolygonBoolean, RelationDecidesTheSimpleCases) {
   EXPECT_EQ(holed[0].GetHoles()[0], Square(1, 1, 1));
 }
 
+// Round caps that nearly meet: crossing points found within the accuracy lie
+// a little off the cap circles, and the caps cut there must stay arcs of their
+// circles (nothing reported, the areas add up).
+TEST(PolygonBoolean, ThickTracesWithRoundCapsNearlyMeeting) {
+  const Polygon a(Segment(Point(2.5, 3), Point(2.5, 1.5)), Unit(0.25));
+  const Polygon b(Segment(Point(2.5000000005808185, 3), Point(1.5, 0.5)), Unit(0.25));
+  struct Case {
+    const char* name;
+    const Polygon& first;
+    const Polygon& second;
+  };
+  const Case cases[] = {{"a with b", a, b}, {"b with a", b, a}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    const PolygonWithHolesCollection u = c.first.Unite(c.second, kAcc);
+    const PolygonWithHolesCollection x = c.first.Intersect(c.second, kAcc);
+    EXPECT_EQ(asserts.Count(), 0u);
+    ASSERT_EQ(u.size(), 1u);
+    EXPECT_NEAR((u.GetArea() + x.GetArea()).GetValue(), (a.GetArea() + b.GetArea()).GetValue(), 1e-9);
+  }
+}
+
 TEST(PolygonBoolean, EmptyOperands) {
   const Polygon a = Square(0, 0, 1);
   const Polygon none;

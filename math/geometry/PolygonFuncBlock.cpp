@@ -138,7 +138,10 @@ int Polygon::ReadFromFuncPtr(const io::CBlock_func& func, const UnitDefinition* 
   for (size_t i = 0; i < vertices.size(); ++i) {
     const Vertex& v = vertices[i];
     const Point& next = vertices[(i + 1) % vertices.size()].m_Point;
-    edges.emplace_back(Segment(v.m_Point, next), Unit(v.m_Height), Azimuth(k_Degrees, v.m_Azimuth));
+    // As the writer: a centre azimuth only for a full circle.
+    const bool full_circle = v.m_Point == next && v.m_Height != 0;
+    edges.emplace_back(Segment(v.m_Point, next), Unit(v.m_Height),
+                       full_circle ? Azimuth(k_Degrees, v.m_Azimuth) : Azimuth());
   }
   try {
     *this = Polygon(edges, false);

@@ -190,6 +190,41 @@ TEST(PolygonFuncBlock, ReadsHandWrittenItems) {
   EXPECT_EQ(p.GetEdges(), (std::vector<Arc>{Arc(Point(0, 0), Point(3, 1)), Arc(Point(3, 1), Point(0, 0))}));
 }
 
+// "a" belongs to full-circle edges: after any other vertex it is dropped on
+// reading, so what was read writes back the same and reads back equal.
+TEST(PolygonFuncBlock, CentreAzimuthOnlyForFullCircles) {
+  struct Case {
+    const char* name;
+    std::vector<io::CBlock_func_arg> args;
+    std::vector<double> azimuths;  // degrees, per edge, after reading
+  };
+  const Case cases[] = {
+      {"on a curved edge",
+       {Pos(0.0), Pos(0.0), Named(L"h", -0.5), Named(L"a", 45.0), Pos(2.0), Pos(0.0), Pos(2.0), Pos(2.0)},
+       {0, 0, 0}},
+      {"on a straight edge", {Pos(0.0), Pos(0.0), Pos(2.0), Pos(0.0), Named(L"a", 10.0), Pos(2.0), Pos(2.0)}, {0, 0, 0}},
+      {"on a full circle", {Pos(1.0), Pos(0.0), Named(L"h", -2.0), Named(L"a", 180.0)}, {180}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    io::CBlock_func f(AString(L"poly"));
+    for (const io::CBlock_func_arg& a : c.args) f.AddArg(a);
+    Polygon read;
+    ASSERT_EQ(read.ReadFromFuncPtr(f, nullptr), 0);
+    const std::vector<Arc> edges = read.GetEdges();
+    ASSERT_EQ(edges.size(), c.azimuths.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+      EXPECT_EQ(edges[i].GetCenterAzimuth(), Azimuth(k_Degrees, c.azimuths[i])) << i;
+    FuncPtr once = NewFunc(), twice = NewFunc();
+    ASSERT_TRUE(read.WriteToFuncPtr(once, nullptr, 0));
+    Polygon again;
+    ASSERT_EQ(again.ReadFromFuncPtr(*once, nullptr), 0);
+    EXPECT_EQ(again, read);
+    ASSERT_TRUE(again.WriteToFuncPtr(twice, nullptr, 0));
+    EXPECT_EQ(Args(once).size(), Args(twice).size());
+  }
+}
+
 TEST(PolygonFuncBlock, BadInputLeavesThePolygon) {
   AssertRecorder asserts;
   const Polygon before = SquareWithArc();

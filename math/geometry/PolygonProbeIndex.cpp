@@ -36,9 +36,9 @@ Bounds Union(const Bounds& a, const Bounds& b) {
 
 }  // namespace
 
-PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, std::vector<Arc> edges, const std::vector<Box>& boxes,
-                                     const Unit& accuracy)
-    : m_Polygon(polygon), m_Edges(std::move(edges)), m_Accuracy(accuracy),
+PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, const std::vector<Arc>& edges,
+                                     const std::vector<Box>& boxes, const Unit& accuracy)
+    : m_Polygon(polygon), m_Edges(edges.begin(), edges.end(), box_grid::WorkMemory()), m_Accuracy(accuracy),
       m_GrownBox(polygon.GetBBox().GetExpanded(accuracy)) {
   const double a = accuracy.GetValue();
   if (polygon.empty() || m_Edges.empty() || boxes.size() != m_Edges.size() ||

@@ -27,7 +27,7 @@ public:
   // `edges` are the polygon's edges in sequence order and `boxes` their exact
   // boxes (Arc::GetBBox); `accuracy` is the largest accuracy of the questions
   // the flat search answers.
-  PolygonProbeIndex(const Polygon& polygon, std::vector<Arc> edges, const std::vector<Box>& boxes,
+  PolygonProbeIndex(const Polygon& polygon, const std::vector<Arc>& edges, const std::vector<Box>& boxes,
                     const Unit& accuracy);
 
   const Polygon& GetPolygon() const { return m_Polygon; }
@@ -56,10 +56,10 @@ private:
   bool Serves(const Unit& accuracy) const { return m_Built && accuracy >= k_NullUnit && accuracy <= m_Accuracy; }
 
   const Polygon& m_Polygon;
-  std::vector<Arc> m_Edges;
-  std::vector<box_grid::Bounds> m_Boxes;   // exact
-  std::vector<box_grid::Bounds> m_Blocks;  // unions of 16 consecutive exact boxes
-  std::vector<box_grid::Bounds> m_Grown;   // exact, grown by the reach of a question
+  box_grid::WorkVector<Arc> m_Edges{box_grid::WorkMemory()};
+  box_grid::WorkVector<box_grid::Bounds> m_Boxes{box_grid::WorkMemory()};   // exact
+  box_grid::WorkVector<box_grid::Bounds> m_Blocks{box_grid::WorkMemory()};  // unions of 16 consecutive exact boxes
+  box_grid::WorkVector<box_grid::Bounds> m_Grown{box_grid::WorkMemory()};   // exact, grown by the reach of a question
   box_grid::BoxGrid m_Grid;
   Unit m_Accuracy;
   Box m_GrownBox;  // the polygon's box grown by m_Accuracy

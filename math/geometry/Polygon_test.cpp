@@ -367,6 +367,168 @@ TEST(Polygon, QueriesPerObjectType) {
   EXPECT_EQ(GetDistanceTo_G(Square(6, 0, 1).GetPolyArc(), sq, inf), Unit(2));
 }
 
+// The shortest connection from a polygon to each kind of object runs from
+// the polygon to the object; an object whose reference point lies inside
+// gets the zero-length segment there.
+TEST(Polygon, DistanceSegmentsPerObjectType) {
+  const Polygon sq = Square(0, 0, 4);
+  const DistanceSegment inf(k_InfiniteUnit);
+  struct Case {
+    const char* name;
+    double length;     // -1: the bound comes back
+    Segment exact;     // checked unless it is `any`
+    DistanceSegment (*seg)(const Polygon&, const DistanceSegment&);
+    double (*to_object)(const Point&);  // the object's distance to a point
+  };
+#define KASE(name, length, exact, obj)                                                                   \
+  Case {                                                                                                  \
+    name, length, exact, [](const Polygon& p, const DistanceSegment& d) { return p.GetDistanceSegmentTo(obj, d); }, \
+        [](const Point& q) { return (obj).GetDistanceTo(q, k_InfiniteUnit).GetValue(); }                  \
+  }
+  const Segment any(Point(-99, -99));  // any segment of the right length
+  const Case cases[] = {
+      KASE("point far", 3, Segment(Point(4, 2), Point(7, 2)), Point(7, 2)),
+      KASE("point inside", 0, Segment(Point(1, 2)), Point(1, 2)),
+      KASE("segment far", 2, any, Segment(Point(6, 1), Point(6, 3))),
+      KASE("segment inside", 0, Segment(Point(1, 1)), Segment(Point(1, 1), Point(2, 3))),
+      KASE("segment from outside across", 0, Segment(Point(4, 2)), Segment(Point(6, 2), Point(3, 2))),
+      KASE("line far", 2, any, Line(Point(6, 0), Point(6, 1))),
+      KASE("line across", 0, any, Line(Point(-1, 5), Point(5, -1))),
+      KASE("box far", 3, any, Box(7, 0, 8, 1)),
+      KASE("box around", 0, any, Box(-1, -1, 5, 5)),
+      KASE("empty box", -1, any, Box()),
+      KASE("circle far", 4, Segment(Point(4, 2), Point(8, 2)), Circle(Point(10, 2), 2)),
+      KASE("circle around", 0, Segment(Point(2, 2)), Circle(Point(2, 2), 10)),
+      KASE("circumference inside", 0, Segment(Point(3, 2)), Circumference(Point(2, 2), 1)),
+      KASE("circumference around", 1, any, Circumference(Point(2, 2), std::sqrt(8.0) + 1)),
+      KASE("triangle far", 1, any, Triangle(Point(5, 1), Point(6, 1), Point(5, 2))),
+      KASE("triangle inside", 0, Segment(Point(1, 1)), Triangle(Point(1, 1), Point(2, 1), Point(1, 2))),
+      KASE("arc far", 2, Segment(Point(4, 2), Point(6, 2)), Arc(Segment(Point(6, 2), Point(8, 2)), 1.0)),
+      KASE("arc inside", 0, Segment(Point(1, 2)), Arc(Segment(Point(1, 2), Point(3, 2)), -1.0)),
+      KASE("slice far", 1, any, CircleSlice(Arc(Segment(Point(5, 1), Point(5, 3)), -1.0))),
+      KASE("contour far", 2, any, Square(6, 0, 1).GetPolyArc()),
+      KASE("contour inside", 0, Segment(Point(1, 1)), Square(1, 1, 1).GetPolyArc()),
+      KASE("empty contour", -1, any, PolyArc(k_Closed)),
+      KASE("polygon far", 2, any, Square(6, 0, 1)),
+      KASE("polygon inside", 0, Segment(Point(1, 1)), Square(1, 1, 1)),
+      KASE("polygon around", 0, Segment(Point(0, 0)), Square(-1, -1, 10)),
+  };
+#undef KASE
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DistanceSegment ds = c.seg(sq, inf);
+    // Nothing shorter than no bound, an empty polygon, a bound of 0.
+    EXPECT_EQ(c.seg(Polygon(), inf), inf);
+    const DistanceSegment zero(k_NullUnit);
+    EXPECT_EQ(c.seg(sq, zero), zero);
+    if (c.length < 0) {
+      EXPECT_EQ(ds, inf);
+      continue;
+    }
+    EXPECT_NEAR(ds.GetLength().GetValue(), c.length, 1e-12);
+    EXPECT_NEAR(ds.GetSegment().GetLength().GetValue(), c.length, 1e-12);
+    if (c.exact != any) {
+      EXPECT_EQ(ds.GetSegment(), c.exact);
+    }
+    // It runs from the polygon to the object.
+    const Point& from = ds.GetSegment().GetStart();
+    const Point& to = ds.GetSegment().GetEnd();
+    EXPECT_LE(sq.GetDistanceTo(from, k_InfiniteUnit).GetValue(), 1e-12);
+    EXPECT_LE(c.to_object(to), 1e-12);
+    if (c.length > 0) {
+      EXPECT_LE(sq.GetPolyArc().GetDistanceTo(from, k_InfiniteUnit).GetValue(), 1e-12);
+      // A bound no longer than the distance comes back unchanged.
+      const DistanceSegment half(Unit(c.length / 2));
+      EXPECT_EQ(c.seg(sq, half), half);
+    }
+  }
+  // Seen from the contour, the same connection the other way round.
+  const DistanceSegment from_contour = GetDistanceSegmentTo_G(Square(6, 0, 1).GetPolyArc(), sq, inf);
+  EXPECT_EQ(from_contour.GetLength(), Unit(2));
+  EXPECT_EQ(from_contour.GetSegment().GetStart().m_X, 6);
+  EXPECT_EQ(from_contour.GetSegment().GetEnd().m_X, 4);
+  EXPECT_EQ(GetDistanceSegmentTo_G(PolyArc(k_Closed), sq, inf), inf);
+}
+
+// Curved edges crossed by axis-parallel lines and by very long segments: the
+// edge walk must not test the edges against the unbounded box of a line.
+TEST(PolyArc, LinesAndLongSegmentsMeetCurvedEdges) {
+  const PolyArc circle(Circumference(Point(0, 0), 3), k_CCW, k_Azimuth_0);
+  const PolyArc half_disk(k_Closed, std::vector<Arc>{Arc(Segment(Point(3, 0), Point(-3, 0)), -3.0),
+                                                     Arc(Point(-3, 0), Point(3, 0))});
+  struct Case {
+    const char* name;
+    const PolyArc* contour;
+    Line line;
+    double accuracy;
+    bool meets;
+    double distance;
+  };
+  const Case cases[] = {
+      {"circle, y-axis", &circle, Line(Point(0, 0), Point(0, 1)), 0, true, 0},
+      {"circle, x-axis", &circle, Line(Point(0, 0), Point(1, 0)), 0, true, 0},
+      {"circle, diagonal", &circle, Line(Point(0, 0), Point(1, 1)), 0, true, 0},
+      {"circle, tangent x = 3", &circle, Line(Point(3, 0), Point(3, 1)), 0, true, 0},
+      {"circle, x = 5", &circle, Line(Point(5, 0), Point(5, 1)), 0, false, 2},
+      {"circle, x = 3.5 within 0.5", &circle, Line(Point(3.5, -9), Point(3.5, 9)), 0.5, true, 0.5},
+      {"circle, y = -4", &circle, Line(Point(0, -4), Point(1, -4)), 0, false, 1},
+      {"half disk, y = 2", &half_disk, Line(Point(0, 2), Point(1, 2)), 0, true, 0},
+      {"half disk, x = 1", &half_disk, Line(Point(1, 0), Point(1, 1)), 0, true, 0},
+      {"half disk, y = 4", &half_disk, Line(Point(0, 4), Point(1, 4)), 0, false, 1},
+      {"half disk, y = -1", &half_disk, Line(Point(0, -1), Point(1, -1)), 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.contour->IntersectsWith(c.line, c.accuracy), c.meets);
+    EXPECT_EQ(Polygon(*c.contour, true).IntersectsWith(c.line, c.accuracy), c.meets);
+    // Each edge's own answer agrees.
+    bool edge_meets = false;
+    for (const Arc& e : c.contour->GetEdges()) edge_meets = edge_meets || e.IntersectsWith(c.line, c.accuracy);
+    EXPECT_EQ(edge_meets, c.meets);
+    EXPECT_NEAR(c.contour->GetDistanceTo(c.line, k_InfiniteUnit).GetValue(), c.distance, 1e-12);
+    const DistanceSegment ds = c.contour->GetDistanceSegmentTo(c.line, DistanceSegment(k_InfiniteUnit));
+    EXPECT_NEAR(ds.GetLength().GetValue(), c.distance, 1e-12);
+    EXPECT_LE(c.contour->GetDistanceTo(ds.GetSegment().GetStart(), k_InfiniteUnit).GetValue(), 1e-12);
+  }
+  // A vertical segment through the circle, however long.
+  for (double reach : {1e10, 1e100, 1e160, 1e300}) {
+    SCOPED_TRACE(reach);
+    const Segment s(Point(0, -reach), Point(0, reach));
+    EXPECT_TRUE(circle.IntersectsWith(s, 0));
+    EXPECT_TRUE(half_disk.IntersectsWith(s, 0));
+    EXPECT_TRUE(Circumference(Point(0, 0), 3).IntersectsWith(s, 0));
+    EXPECT_FALSE(circle.IntersectsWith(s + Vector(4, 0), 0));
+  }
+}
+
+// Misuse is reported with the documented condition texts.
+TEST(PolyArc, ReportTexts) {
+  const PolyArc sq = Square(0, 0, 4).GetPolyArc();
+  struct Case {
+    const char* name;
+    void (*run)(const PolyArc&);
+    const char* text;
+  };
+  const Case cases[] = {
+      {"negative accuracy", [](const PolyArc& p) { p.IntersectsWith(Segment(Point(1, 1), Point(2, 2)), -1.0); },
+       "accuracy >= 0"},
+      {"negative accuracy on the contour", [](const PolyArc& p) { p.IsPointOnContour(Point(1, 1), -1.0); },
+       "accuracy >= 0"},
+      {"negative bound", [](const PolyArc& p) { p.GetDistanceTo(Point(9, 9), Unit(-1.0)); },
+       "cur_distance >= k_NullUnit"},
+      {"empty contour by error", [](const PolyArc&) { PolyArc(k_Closed).DiscretizeByError(0.1, true, 10); },
+       "!empty()"},
+      {"empty contour by angle",
+       [](const PolyArc&) { PolyArc(k_Closed).DiscretizeByAngle(Angle(k_Degrees, 10), true, 10); }, "!empty()"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    c.run(sq);
+    EXPECT_TRUE(asserts.Has(c.text));
+  }
+}
+
 TEST(PolyArc, EdgeQueries) {
   const PolyArc sq = Square(0, 0, 4).GetPolyArc();
   const Unit inf = k_InfiniteUnit;

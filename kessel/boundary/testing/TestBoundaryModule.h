@@ -21,6 +21,7 @@
 #include "host/plinth/SettingsStore.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/StringLoading.h"
+#include "kessel/boundary/BoundaryCmdTarget.h"
 #include "kessel/boundary/BoundaryComBase.h"
 #include "kessel/boundary/BoundaryCommands.h"
 #include "kessel/boundary/BoundaryDefaults.h"
@@ -148,7 +149,7 @@ public:
   BoundaryFolder* CreateBoundaryFolder(IDesignInstance* instance, bool excitations) override {
     ++m_FoldersAsked;
     if (!m_MakeFolders) return nullptr;
-    return new BoundaryFolder(i18n::LoadAString(excitations ? 18039 : 18032), instance);
+    return new BoundaryFolder(this, new BoundaryCmdTarget, instance, 0, excitations);
   }
   bool m_MakeFolders = false;
   int m_FoldersAsked = 0;

@@ -359,7 +359,7 @@ std::unique_ptr<IRTNode> RTNode::RemoveChildNode(IRTNode* child) {
     }
     ++n;
   }
-  QUO_ASSERT(n + 1 == m_NChildren);
+  QUO_ASSERT_TEXT(n + 1 == m_NChildren, "n+1 == m_NChildren");
   for (int i = n; i < m_NChildren; ++i) m_ChildBoxes[i] = Box();
   m_NChildren = n;
   if (removed) removed->m_Parent = nullptr;
@@ -583,7 +583,8 @@ RTLeaf::~RTLeaf() {
   for (int i = 0; i < m_NChildren; ++i) {
     if (!m_Geometry[i]) continue;
     const RTLeaf* geom_node = m_Geometry[i]->GetNode();
-    if (QUO_ASSERT(geom_node == 0 || geom_node == this)) m_Geometry[i]->SetNode(nullptr);
+    if (QUO_ASSERT_TEXT(geom_node == 0 || geom_node == this, "geom_node == 0 || geom_node == irt_this"))
+      m_Geometry[i]->SetNode(nullptr);
   }
 }
 
@@ -627,7 +628,7 @@ std::unique_ptr<IRTGeometry> RTLeaf::RemoveEntry(const IRTGeometry& entry) {
     ++n;
   }
   if (!removed) return nullptr;
-  QUO_ASSERT(n + 1 == m_NChildren);
+  QUO_ASSERT_TEXT(n + 1 == m_NChildren, "n+1 == m_NChildren");
   for (int i = n; i < m_NChildren; ++i) m_ChildBoxes[i] = Box();
   m_NChildren = n;
   removed->SetNode(nullptr);

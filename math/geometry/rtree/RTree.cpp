@@ -79,53 +79,86 @@ std::vector<std::size_t> GroupSizes(std::size_t n) {
 double CentreX(const Box& b) { return 0.5 * (b.GetXRange().GetRawMin() + b.GetXRange().GetRawMax()); }
 double CentreY(const Box& b) { return 0.5 * (b.GetYRange().GetRawMin() + b.GetYRange().GetRawMax()); }
 
-// Orders items (each with its box) for packing: vertical slices of about
-// sqrt(groups) groups each by centre x, each slice by centre y.
-template <class Item>
-void SortTileOrder(std::vector<std::pair<Box, Item>>& items) {
-  auto byX = [](const auto& a, const auto& b) { return CentreX(a.first) < CentreX(b.first); };
-  auto byY = [](const auto& a, const auto& b) { return CentreY(a.first) < CentreY(b.first); };
-  const std::size_t groups = (items.size() + kRTMaxChildren - 1) / kRTMaxChildren;
+// The packing order of items with these boxes: vertical slices of about
+// sqrt(groups) groups each by centre x, each slice by centre y, equal
+// centres in their earlier order. Small (key, position) records are sorted
+// instead of the items: ordering by key, then position, is the stable order
+// by key.
+std::vector<std::uint32_t> SortTileOrder(const std::vector<Box>& boxes) {
+  const std::size_t n = boxes.size();
+  const std::size_t groups = (n + kRTMaxChildren - 1) / kRTMaxChildren;
   std::size_t slices = 1;
   while (slices * slices < groups) ++slices;
   const std::size_t per_slice = ((groups + slices - 1) / slices) * kRTMaxChildren;
-  std::stable_sort(items.begin(), items.end(), byX);
-  for (std::size_t at = 0; at < items.size(); at += per_slice) {
-    const std::size_t end = std::min(items.size(), at + per_slice);
-    std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(at), items.begin() + static_cast<std::ptrdiff_t>(end), byY);
+  struct Key {
+    double m_Value;
+    std::uint32_t m_Position;
+  };
+  // Not-a-number centres keep their place among equals.
+  auto before = [](const Key& a, const Key& b) {
+    if (a.m_Value < b.m_Value) return true;
+    if (b.m_Value < a.m_Value) return false;
+    return a.m_Position < b.m_Position;
+  };
+  std::vector<Key> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = {CentreX(boxes[i]), static_cast<std::uint32_t>(i)};
+  std::sort(keys.begin(), keys.end(), before);
+  std::vector<std::uint32_t> order(n);
+  std::vector<Key> slice;
+  for (std::size_t at = 0; at < n; at += per_slice) {
+    const std::size_t end = std::min(n, at + per_slice);
+    slice.clear();
+    for (std::size_t k = at; k < end; ++k)
+      slice.push_back({CentreY(boxes[keys[k].m_Position]), static_cast<std::uint32_t>(k)});
+    std::sort(slice.begin(), slice.end(), before);
+    for (std::size_t k = at; k < end; ++k) order[k] = keys[slice[k - at].m_Position].m_Position;
   }
+  return order;
 }
 
 }  // namespace
 
 bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   if (!QUO_ASSERT(IsEmpty())) return false;
-  std::vector<std::pair<Box, std::unique_ptr<IRTGeometry>>> items;
-  items.reserve(entries.size());
+  if (entries.size() > 0xFFFFFFFFu) return false;
+  // The entries without the null ones, and their boxes.
+  std::size_t count = 0;
   for (auto& e : entries)
-    if (e) items.emplace_back(e->GetBBox(), std::move(e));
-  if (items.empty()) return true;
+    if (e) entries[count++] = std::move(e);
+  entries.resize(count);
+  if (entries.empty()) return true;
+  std::vector<Box> boxes(count);
+  for (std::size_t i = 0; i < count; ++i) boxes[i] = entries[i]->GetBBox();
 
-  SortTileOrder(items);
-  std::vector<std::pair<Box, std::unique_ptr<IRTNode>>> level;
+  std::vector<std::uint32_t> order = SortTileOrder(boxes);
+  std::vector<std::unique_ptr<IRTNode>> level;
+  std::vector<Box> level_boxes;
   std::size_t at = 0;
-  for (std::size_t size : GroupSizes(items.size())) {
+  for (std::size_t size : GroupSizes(count)) {
     auto leaf = std::make_unique<RTLeaf>();
-    for (std::size_t i = 0; i < size; ++i, ++at) leaf->AddEntry(items[at].second, items[at].first);
-    level.emplace_back(leaf->GetBBox(), std::move(leaf));
+    for (std::size_t i = 0; i < size; ++i, ++at) {
+      // Each entry learns its leaf: fetch the ones a few steps on meanwhile.
+      if (at + 8 < count) __builtin_prefetch(entries[order[at + 8]].get(), 1);
+      leaf->AddEntry(entries[order[at]], boxes[order[at]]);
+    }
+    level_boxes.push_back(leaf->GetBBox());
+    level.push_back(std::move(leaf));
   }
   while (level.size() > 1) {
-    SortTileOrder(level);
-    std::vector<std::pair<Box, std::unique_ptr<IRTNode>>> up;
+    order = SortTileOrder(level_boxes);
+    std::vector<std::unique_ptr<IRTNode>> up;
+    std::vector<Box> up_boxes;
     at = 0;
     for (std::size_t size : GroupSizes(level.size())) {
       auto node = std::make_unique<RTNode>();
-      for (std::size_t i = 0; i < size; ++i, ++at) node->AddChild(level[at].second, level[at].first);
-      up.emplace_back(node->GetBBox(), std::move(node));
+      for (std::size_t i = 0; i < size; ++i, ++at) node->AddChild(level[order[at]], level_boxes[order[at]]);
+      up_boxes.push_back(node->GetBBox());
+      up.push_back(std::move(node));
     }
     level = std::move(up);
+    level_boxes = std::move(up_boxes);
   }
-  m_Root = std::move(level.front().second);
+  m_Root = std::move(level.front());
   return true;
 }
 
@@ -176,7 +209,7 @@ bool RTree::Remove(const IRTGeometry& entry) {
   if (leaf) {
     const IRTNode* node = leaf;
     while (node->GetParent()) node = node->GetParent();
-    if (!QUO_ASSERT(node == m_Root.get())) return false;
+    if (!QUO_ASSERT_TEXT(node == m_Root.get(), "node == m_Root")) return false;
   } else {
     leaf = m_Root->FindLeaf(entry, entry.GetBBox(), GetTolerance());
     if (!leaf) return false;

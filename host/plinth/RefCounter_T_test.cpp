@@ -9,7 +9,7 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 
-#include "plinthutils/RefCounter_T.h"
+#include "host/plinth/RefCounter_T.h"
 
 #include <gtest/gtest.h>
 

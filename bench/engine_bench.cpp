@@ -1,0 +1,182 @@
+// Analysis runs against plain peers, in the same run:
+//  - EngineRecords: 10^5 progress records from the engine process to
+//    EMProgressCBInterface::DoSetProgress (pipe, framing, the pump, the
+//    run's dispatch, the progress display) against a plain pipe that moves
+//    the same bytes from the same program to a read loop. Both are timed by
+//    the wall clock from the start of the process to its end (UseManualTime),
+//    since most of the work happens in the engine process.
+//  - DesignDataWrite: "design.data" with 10^5 solver boundaries written
+//    through the token stream (building the block, formatting, writing)
+//    against fwrite of the very same text.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "PeerRatio.h"
+#include "demo/engine/SampleSimData.h"
+#include "host/engine/EngineSettings.h"
+#include "host/plinth/TokenStream.h"
+#include "host/viewkit/MessagePump.h"
+#include "kessel/solution/EMProgressCBInterface.h"
+#include "kessel/solution/FieldEngineManager.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr long kRecords = 100000;
+constexpr int kBoundaries = 100000;
+
+class Callbacks : public EMProgressCBInterface, public IEngineCallbacks {
+public:
+  explicit Callbacks(EMEngineRun* run) : EMProgressCBInterface(run) {}
+  AFX_MODULE_STATE* GetModuleState() override { return nullptr; }
+  void SetProgress(double f) override {
+    DoSetProgress(f);
+    ++count;
+  }
+  void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
+  void SendQuorraMessage(const AString&) override {}
+  void GetQuorraMessageText(AString&) override {}
+  void ValidateLink(const AString&, bool& v) override { v = true; }
+  int SimulationDone(int code) override { return DoSimulationDone(code); }
+  long count = 0;
+};
+
+class BenchRun : public FieldEngineRun {
+public:
+  explicit BenchRun(FieldEngineManager* m) : FieldEngineRun(m, SolutionVariationKey()), callbacks(this) {}
+  IEngineCallbacks* GetEngineCallbacks() override { return &callbacks; }
+  Callbacks callbacks;
+};
+
+class BenchManager : public FieldEngineManager {
+public:
+  BenchManager() : FieldEngineManager(nullptr) {}
+  EngineRun* CreateEngineRun() override { return new BenchRun(this); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+void BM_EngineRecords_Ours(benchmark::State& state) {
+  SetEngineProgram(KESSEL_ENGINE_PATH);
+  SetEngineExtraArguments({"--flood", std::to_string(kRecords)});
+  for (auto _ : state) {
+    BenchManager manager;
+    auto* run = static_cast<BenchRun*>(manager.CreateEngineRun());
+    const long id = run->GetRunID();
+    const auto start = Clock::now();
+    if (!manager.Simulate(run, nullptr, {}, false, false, true, false, 0, AString(), -1, -1)) {
+      state.SkipWithError("the run was refused");
+      delete run;
+      return;
+    }
+    // The run lives until its end: count through the manager's view of it.
+    long received = 0;
+    while (!IsEndStatus(manager.GetSimulationRunStatus(id))) {
+      CMessagePump::Get().PumpMessage(1000);
+      if (BenchRun* r = static_cast<BenchRun*>(manager.FindEngineRun(id))) received = r->callbacks.count;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (manager.GetSimulationRunStatus(id) != kRunDone || received < kRecords - 1000)
+      state.SkipWithError("the engine's records did not all arrive");
+  }
+  SetEngineExtraArguments({});
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_EngineRecords_PlainPipe(benchmark::State& state) {
+  const std::string program = KESSEL_ENGINE_PATH;
+  const std::string n = std::to_string(kRecords);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      state.SkipWithError("pipe");
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 4);
+    // No descriptor 3: the engine's wait for the desktop's answer ends at once.
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--flood"),
+                            const_cast<char*>(n.c_str()), nullptr};
+    pid_t pid = -1;
+    posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buf[65536];
+    size_t bytes = 0;
+    for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) bytes += static_cast<size_t>(got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    benchmark::DoNotOptimize(bytes);
+    if (bytes < static_cast<size_t>(kRecords) * 13) state.SkipWithError("too few bytes");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+sample::CSampleSimData& BigData() {
+  static sample::CSampleSimData data;
+  if (data.mBoundaries.GetBoundaries().empty()) {
+    data.mDesignName = L"Board";
+    for (int i = 0; i < kBoundaries; ++i) {
+      CSolverAssignable* b = data.mBoundaries.CreateBoundary(i % 10 == 0 ? sample::k_WavePort : sample::k_PerfectE,
+                                                             AString(L"Boundary") + AString(i));
+      b->SetEntityIDs({i}, {2 * i, 2 * i + 1}, {});
+      data.mBoundaries.AddBoundary(b);
+    }
+  }
+  return data;
+}
+
+std::string TempFile(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("kessel-bench-") + std::to_string(getpid()) + name))
+      .string();
+}
+
+void BM_DesignDataWrite_Ours(benchmark::State& state) {
+  sample::CSampleSimData& data = BigData();
+  const AString path = AString::FromUtf8(TempFile("-ours.data"));
+  for (auto _ : state) {
+    io::CToken_ostream out(path, 256);
+    out << data;
+    if (!out.close()) state.SkipWithError("write failed");
+  }
+  std::error_code ec;
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path.ToUtf8(), ec));
+  std::filesystem::remove(path.ToUtf8(), ec);
+}
+
+void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
+  sample::CSampleSimData& data = BigData();
+  // The very text ours writes, made once outside the timing.
+  io::CToken_ostring text;
+  text << data;
+  const std::string bytes = text.utf8();
+  const std::string path = TempFile("-fwrite.data");
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+      state.SkipWithError("write failed");
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineRecords_Ours)->Name("EngineRecords:Ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineRecords_PlainPipe)->Name("EngineRecords:plain pipe")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DesignDataWrite_Ours)->Name("DesignDataWrite:Ours")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DesignDataWrite_Fwrite)->Name("DesignDataWrite:fwrite")->Unit(benchmark::kMillisecond)->Iterations(5);
+KESSEL_BENCH_MAIN();

@@ -1,0 +1,638 @@
+#include "host/mfc/QuorraGrid.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+int ParseType(const AString& kind) {
+  AString k = kind.Trimmed().Lower();
+  if (k == L"check") return GRID_TYPE_CHECKBOX;
+  if (k == L"button") return GRID_TYPE_BUTTON;
+  if (k == L"color" || k == L"colour") return GRID_TYPE_COLOR;
+  if (k == L"mixed") return GRID_TYPE_MIXED;
+  if (k == L"combo") return GRID_TYPE_COMBO;
+  return GRID_TYPE_TEXT;
+}
+
+// The sort key of a cell: numbers first (kind 0, ordered by the bits of the
+// double made to sort as unsigned), then texts (kind 1) by their first eight
+// characters with ASCII letters folded, 16 bits each (zero past the end; a
+// character that does not fit ends the prefix with 0xFFFF, so a smaller
+// prefix always means a smaller text); texts equal there are compared in
+// full. Ties keep the rows' order.
+struct SortKey {
+  std::uint64_t k0 = 0;
+  std::uint64_t k1 = 0;
+  const std::wstring* text = nullptr;
+  std::uint32_t kind = 0;
+  std::uint32_t row = 0;
+};
+
+inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+std::uint64_t OrderedBits(double d) {
+  if (d == 0) d = 0;  // -0 sorts with 0
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
+}
+
+SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
+  SortKey k;
+  k.row = static_cast<std::uint32_t>(row);
+  if (byCheck) {
+    k.k0 = OrderedBits(check);
+    return k;
+  }
+  double d = 0;
+  wchar_t first = text.IsEmpty() ? L'a' : text[0];
+  // Only a text that starts like a number is parsed.
+  if ((first >= L'0' && first <= L'9') || first == L'-' || first == L'+' || first == L'.' || first == L' ')
+    if (text.ToDouble(d) && d == d) {
+      k.k0 = OrderedBits(d);
+      return k;
+    }
+  k.kind = 1;
+  k.text = &text.str();
+  const std::wstring& t = *k.text;
+  for (size_t i = 0; i < 8 && i < t.size(); ++i) {
+    wchar_t f = Fold(t[i]);
+    bool fits = f >= 0 && f < 0xFFFF;
+    std::uint64_t c = fits ? static_cast<std::uint64_t>(f) : 0xFFFFu;
+    (i < 4 ? k.k0 : k.k1) |= c << (16 * (3 - i % 4));
+    if (!fits) break;
+  }
+  return k;
+}
+
+// Full comparison of two texts, ASCII letters folded.
+int CompareFolded(const std::wstring& x, const std::wstring& y) {
+  size_t n = std::min(x.size(), y.size());
+  for (size_t i = 0; i < n; ++i) {
+    wchar_t cx = Fold(x[i]), cy = Fold(y[i]);
+    if (cx != cy) return cx < cy ? -1 : 1;
+  }
+  return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+}  // namespace
+
+CQuorraGrid::CQuorraGrid() { m_Style = WS_VISIBLE | WS_TABSTOP; }
+CQuorraGrid::~CQuorraGrid() = default;
+
+void CQuorraGrid::SetWindowText(const AString& initData) {
+  m_Text = initData;
+  if (initData.IsEmpty()) return;
+  m_Columns.clear();
+  for (const AString& spec : initData.TokenizeString(L"|")) {
+    Column c;
+    int colon = spec.Find(L":");
+    c.title = colon < 0 ? spec : spec.Left(colon);
+    c.type = colon < 0 ? GRID_TYPE_TEXT : ParseType(spec.Mid(colon + 1));
+    m_Columns.push_back(c);
+  }
+  for (auto& r : m_Rows) r.cells.resize(m_Columns.size());
+}
+
+void CQuorraGrid::TakeStateFrom(CWnd& from) {
+  CWnd::TakeStateFrom(from);
+  auto* g = dynamic_cast<CQuorraGrid*>(&from);
+  if (!g) {
+    SetWindowText(from.GetWindowText());
+    return;
+  }
+  m_Columns = g->m_Columns;
+  m_Rows = std::move(g->m_Rows);
+  g->m_Rows.clear();
+  m_ShowRowNumber = g->m_ShowRowNumber;
+  m_CanMoveRows = g->m_CanMoveRows;
+  m_AskBeforeMove = g->m_AskBeforeMove;
+  m_ReadOnly = g->m_ReadOnly;
+  m_Multi = g->m_Multi;
+  m_SelectRowsOnClick = g->m_SelectRowsOnClick;
+  m_AutoSelect = g->m_AutoSelect;
+  m_CurRow = g->m_CurRow;
+  m_CurCol = g->m_CurCol;
+  m_SortColumn = g->m_SortColumn;
+  m_SortAscending = g->m_SortAscending;
+}
+
+// ---- Columns ----
+
+void CQuorraGrid::SetNumColumns(int count) {
+  if (count < 0) return;
+  m_Columns.resize(static_cast<size_t>(count));
+  for (auto& r : m_Rows) r.cells.resize(m_Columns.size());
+}
+
+int CQuorraGrid::InsertColumn(int col, const AString& title, int type) {
+  if (col == -1) col = GetNumColumns();
+  if (col < 0 || col > GetNumColumns()) return -1;
+  Column c;
+  c.title = title;
+  c.type = type;
+  m_Columns.insert(m_Columns.begin() + col, c);
+  for (auto& r : m_Rows) r.cells.insert(r.cells.begin() + col, Cell{});
+  if (m_SortColumn >= col) ++m_SortColumn;
+  return col;
+}
+
+bool CQuorraGrid::DeleteColumn(int col) {
+  if (!ValidCol(col)) return false;
+  m_Columns.erase(m_Columns.begin() + col);
+  for (auto& r : m_Rows) r.cells.erase(r.cells.begin() + col);
+  if (m_SortColumn == col)
+    m_SortColumn = -1;
+  else if (m_SortColumn > col)
+    --m_SortColumn;
+  if (m_CurCol >= GetNumColumns()) m_CurCol = GetNumColumns() - 1;
+  return true;
+}
+
+bool CQuorraGrid::ResetColumnTitle(int col, const AString& title) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].title = title;
+  return true;
+}
+
+AString CQuorraGrid::GetColumnTitle(int col) const { return ValidCol(col) ? m_Columns[col].title : AString(); }
+int CQuorraGrid::GetColumnType(int col) const { return ValidCol(col) ? m_Columns[col].type : -1; }
+
+bool CQuorraGrid::SetColumnType(int col, int type) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].type = type;
+  return true;
+}
+
+bool CQuorraGrid::SetTextColumnType(int col, int textType) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].textType = textType;
+  return true;
+}
+
+int CQuorraGrid::GetTextColumnType(int col) const { return ValidCol(col) ? m_Columns[col].textType : -1; }
+
+bool CQuorraGrid::SetColumnWidth(int col, int width) {
+  if (!ValidCol(col) || width < 0) return false;
+  m_Columns[col].width = width;
+  return true;
+}
+
+int CQuorraGrid::GetColumnWidth(int col) const { return ValidCol(col) ? m_Columns[col].width : 0; }
+
+int CQuorraGrid::GetIdealColumnWidth(int col) const {
+  if (!ValidCol(col)) return 0;
+  int chars = m_Columns[col].title.GetLength();
+  for (const auto& r : m_Rows) chars = std::max(chars, r.cells[col].text.GetLength());
+  return chars * 7 + 10;
+}
+
+void CQuorraGrid::FitColumnsInClientRect(int count, int margin) {
+  count = std::min(count, GetNumColumns());
+  std::vector<int> shown;
+  for (int c = 0; c < count; ++c)
+    if (!m_Columns[c].hidden) shown.push_back(c);
+  if (shown.empty()) return;
+  CRect client;
+  GetClientRect(&client);
+  int width = std::max(0, client.Width() - margin);
+  int each = width / static_cast<int>(shown.size());
+  for (size_t i = 0; i < shown.size(); ++i)
+    m_Columns[shown[i]].width = i + 1 == shown.size() ? width - each * static_cast<int>(shown.size() - 1) : each;
+}
+
+bool CQuorraGrid::HideColumn(int col, bool hide) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].hidden = hide;
+  return true;
+}
+
+bool CQuorraGrid::IsColumnHidden(int col) const { return ValidCol(col) && m_Columns[col].hidden; }
+
+bool CQuorraGrid::SetColumnReadOnly(int col, bool readOnly) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].readOnly = readOnly;
+  return true;
+}
+
+bool CQuorraGrid::IsColumnReadOnly(int col) const { return ValidCol(col) && m_Columns[col].readOnly; }
+
+bool CQuorraGrid::EnableColumn(int col, bool enable) {
+  if (!ValidCol(col)) return false;
+  for (auto& r : m_Rows) r.cells[col].enabled = enable;
+  return true;
+}
+
+bool CQuorraGrid::SetColumnBkColor(int col, unsigned long color) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].bkColor = color;
+  return true;
+}
+
+unsigned long CQuorraGrid::GetColumnBkColor(int col) const { return ValidCol(col) ? m_Columns[col].bkColor : 0; }
+
+bool CQuorraGrid::SetColumnData(int col, long data) {
+  if (!ValidCol(col)) return false;
+  m_Columns[col].data = data;
+  return true;
+}
+
+long CQuorraGrid::GetColumnData(int col) const { return ValidCol(col) ? m_Columns[col].data : 0; }
+
+// ---- Rows ----
+
+long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
+
+long CQuorraGrid::InsertRow(long row) {
+  if (row < 0 || row > GetNumRows()) return -1;
+  Row r;
+  r.cells.resize(m_Columns.size());
+  m_Rows.insert(m_Rows.begin() + row, std::move(r));
+  if (m_CurRow >= row) ++m_CurRow;
+  return row;
+}
+
+bool CQuorraGrid::DeleteRow(long row) {
+  if (!ValidRow(row)) return false;
+  m_Rows.erase(m_Rows.begin() + row);
+  if (m_CurRow == row)
+    m_CurRow = -1;
+  else if (m_CurRow > row)
+    --m_CurRow;
+  return true;
+}
+
+void CQuorraGrid::DeleteAllRows() {
+  m_Rows.clear();
+  m_CurRow = -1;
+}
+
+bool CQuorraGrid::SetRowData(long row, long data) {
+  if (!ValidRow(row)) return false;
+  m_Rows[row].data = data;
+  return true;
+}
+
+long CQuorraGrid::GetRowData(long row) const { return ValidRow(row) ? m_Rows[row].data : 0; }
+
+long CQuorraGrid::FindRowByData(long data) const {
+  for (long r = 0; r < GetNumRows(); ++r)
+    if (m_Rows[r].data == data) return r;
+  return -1;
+}
+
+bool CQuorraGrid::MoveRow(long from, long to, bool notify) {
+  if (!ValidRow(from) || !ValidRow(to)) return false;
+  if (from != to) {
+    auto r = std::move(m_Rows[from]);
+    m_Rows.erase(m_Rows.begin() + from);
+    m_Rows.insert(m_Rows.begin() + to, std::move(r));
+    if (m_CurRow == from)
+      m_CurRow = to;
+    else if (from < m_CurRow && m_CurRow <= to)
+      --m_CurRow;
+    else if (to <= m_CurRow && m_CurRow < from)
+      ++m_CurRow;
+  }
+  if (notify) FireEvent(GRID_EVENT_ROW_DROPPED, {from, to});
+  return true;
+}
+
+// ---- Cells ----
+
+CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) {
+  return ValidRow(row) && ValidCol(col) ? &m_Rows[row].cells[col] : nullptr;
+}
+
+const CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) const {
+  return ValidRow(row) && ValidCol(col) ? &m_Rows[row].cells[col] : nullptr;
+}
+
+bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
+  Cell* c = CellAt(row, col);
+  if (!c) return false;
+  c->text = text;
+  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) c->check = (text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0;
+  return true;
+}
+
+AString CQuorraGrid::GetCellText(long row, int col) const {
+  const Cell* c = CellAt(row, col);
+  if (!c) return AString();
+  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check ? L"True" : L"False";
+  return c->text;
+}
+
+bool CQuorraGrid::SetCheckValue(long row, int col, int value) {
+  Cell* c = CellAt(row, col);
+  if (!c) return false;
+  c->check = value ? 1 : 0;
+  return true;
+}
+
+int CQuorraGrid::GetCheckValue(long row, int col) const {
+  const Cell* c = CellAt(row, col);
+  if (!c) return 0;
+  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check;
+  return (c->text == L"1" || c->text.EqualsNoCase(L"True")) ? 1 : 0;
+}
+
+int CQuorraGrid::GetCellType(long row, int col) const {
+  const Cell* c = CellAt(row, col);
+  if (!c) return -1;
+  return c->type >= 0 ? c->type : m_Columns[col].type;
+}
+
+bool CQuorraGrid::SetCellType(long row, int col, int type) {
+  Cell* c = CellAt(row, col);
+  if (!c) return false;
+  c->type = type;
+  return true;
+}
+
+bool CQuorraGrid::SetComboCell(long row, int col, const std::vector<AString>& choices, const AString& selected) {
+  Cell* c = CellAt(row, col);
+  if (!c) return false;
+  c->type = GRID_TYPE_COMBO;
+  c->choices = std::make_unique<std::vector<AString>>(choices);
+  c->text = selected;
+  return true;
+}
+
+std::vector<AString> CQuorraGrid::GetComboChoices(long row, int col) const {
+  const Cell* c = CellAt(row, col);
+  return c && c->choices ? *c->choices : std::vector<AString>();
+}
+
+bool CQuorraGrid::EnableCell(long row, int col, bool enable) {
+  Cell* c = CellAt(row, col);
+  if (!c) return false;
+  c->enabled = enable;
+  return true;
+}
+
+bool CQuorraGrid::IsCellEnabled(long row, int col) const {
+  const Cell* c = CellAt(row, col);
+  return c && c->enabled;
+}
+
+bool CQuorraGrid::IsCellEditable(long row, int col) const {
+  const Cell* c = CellAt(row, col);
+  return c && c->enabled && !m_ReadOnly && !m_Columns[col].readOnly && !m_Columns[col].hidden;
+}
+
+// ---- Selection ----
+
+bool CQuorraGrid::SelectRow(long row) {
+  if (!ValidRow(row)) return false;
+  DeselectAllRows();
+  m_Rows[row].selected = true;
+  m_CurRow = row;
+  return true;
+}
+
+bool CQuorraGrid::SelectAdditionalRow(long row) {
+  if (!ValidRow(row)) return false;
+  if (!m_Multi) return SelectRow(row);
+  m_Rows[row].selected = true;
+  m_CurRow = row;
+  return true;
+}
+
+bool CQuorraGrid::DeSelectRow(long row) {
+  if (!ValidRow(row)) return false;
+  m_Rows[row].selected = false;
+  return true;
+}
+
+void CQuorraGrid::DeselectAllRows() {
+  for (auto& r : m_Rows) r.selected = false;
+}
+
+bool CQuorraGrid::IsRowSelected(long row) const { return ValidRow(row) && m_Rows[row].selected; }
+
+long CQuorraGrid::GetRowSelectionCount() const {
+  return static_cast<long>(std::count_if(m_Rows.begin(), m_Rows.end(), [](const auto& r) { return r.selected; }));
+}
+
+long CQuorraGrid::GetSelectedRows(long* rows) const {
+  long n = 0;
+  for (long r = 0; r < GetNumRows(); ++r)
+    if (m_Rows[r].selected) {
+      if (rows) rows[n] = r;
+      ++n;
+    }
+  return n;
+}
+
+std::vector<long> CQuorraGrid::GetSelectedRows() const {
+  std::vector<long> out;
+  for (long r = 0; r < GetNumRows(); ++r)
+    if (m_Rows[r].selected) out.push_back(r);
+  return out;
+}
+
+// ---- Sorting ----
+
+void CQuorraGrid::UnsetSortPicture(int col) {
+  if (col == m_SortColumn || col < 0) m_SortColumn = -1;
+}
+
+void CQuorraGrid::SortByColumn(int col, bool ascending) {
+  if (!ValidCol(col)) return;
+  bool byCheck = m_Columns[col].type == GRID_TYPE_CHECKBOX;
+  std::vector<SortKey> keys;
+  keys.reserve(m_Rows.size());
+  for (long r = 0; r < GetNumRows(); ++r) {
+    const Cell& c = m_Rows[r].cells[col];
+    keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
+  }
+  // -1, 0, 1 by the key alone (texts equal in their prefix in full).
+  auto order = [&](const SortKey& a, const SortKey& b) {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
+    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
+    if (a.kind == 0) return 0;
+    return CompareFolded(*a.text, *b.text);
+  };
+  // Equal keys keep their rows' order in both directions.
+  if (ascending)
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      int o = order(a, b);
+      return o != 0 ? o < 0 : a.row < b.row;
+    });
+  else
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      int o = order(a, b);
+      return o != 0 ? o > 0 : a.row < b.row;
+    });
+  std::vector<Row> sorted;
+  sorted.reserve(m_Rows.size());
+  long current = -1;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
+    sorted.push_back(std::move(m_Rows[keys[i].row]));
+  }
+  m_Rows = std::move(sorted);
+  m_CurRow = current;
+  m_SortColumn = col;
+  m_SortAscending = ascending;
+}
+
+// ---- Events and the user ----
+
+bool CQuorraGrid::FireEvent(int event, std::initializer_list<long> args) {
+  CWnd* parent = GetParent();
+  return parent ? parent->OnEventMsg(m_ID, event, std::vector<long>(args)) : false;
+}
+
+bool CQuorraGrid::UsableForUser(const char* action) const {
+  if (!IsWindowVisible() || !IsWindowEnabled()) {
+    ReportUiFailure(AString::Formatted(L"cannot %s in %s: it is %s", action, Describe(),
+                                       IsWindowVisible() ? L"disabled" : L"hidden"));
+    return false;
+  }
+  return true;
+}
+
+bool CQuorraGrid::UserClickCell(long row, int col, bool additional) {
+  if (!UsableForUser("click a cell")) return false;
+  if (!ValidRow(row) || !ValidCol(col) || m_Columns[col].hidden) {
+    ReportUiFailure(AString::Formatted(L"cannot click cell (%d, %d) of %s: it has %d rows and %d columns%s", row, col,
+                                       Describe(), GetNumRows(), GetNumColumns(),
+                                       AString(ValidCol(col) && m_Columns[col].hidden ? L", the column is hidden" : L"")));
+    return false;
+  }
+  SetFocus();
+  FireEvent(GRID_EVENT_LBUTTON_DOWN, {1, row, col, 0, 0});
+  if (additional && m_Multi) {
+    if (IsRowSelected(row))
+      DeSelectRow(row);
+    else
+      SelectAdditionalRow(row);
+  } else {
+    SelectRow(row);
+  }
+  m_CurRow = row;
+  m_CurCol = col;
+  FireEvent(GRID_EVENT_SELECTION_CHANGED, {row, col});
+  return true;
+}
+
+bool CQuorraGrid::UserSelectRows(const std::vector<long>& rows) {
+  if (!UsableForUser("select rows")) return false;
+  for (long r : rows)
+    if (!ValidRow(r)) {
+      ReportUiFailure(AString::Formatted(L"cannot select row %d of %s: it has %d rows", r, Describe(), GetNumRows()));
+      return false;
+    }
+  if (rows.size() > 1 && !m_Multi) {
+    ReportUiFailure(AString::Formatted(L"cannot select %d rows of %s: it selects one row", static_cast<long>(rows.size()), Describe()));
+    return false;
+  }
+  DeselectAllRows();
+  for (long r : rows) m_Rows[r].selected = true;
+  m_CurRow = rows.empty() ? -1 : rows.back();
+  FireEvent(GRID_EVENT_SELECTION_CHANGED, {m_CurRow, 0});
+  return true;
+}
+
+bool CQuorraGrid::UserEditCell(long row, int col, const AString& text) {
+  if (!UsableForUser("edit a cell")) return false;
+  if (!IsCellEditable(row, col)) {
+    ReportUiFailure(AString::Formatted(L"cannot edit cell (%d, %d) of %s: %s", row, col, Describe(),
+                                       AString(CellAt(row, col) ? L"it is read-only" : L"no such cell")));
+    return false;
+  }
+  int type = GetCellType(row, col);
+  if (type == GRID_TYPE_COMBO) {
+    static const std::vector<AString> kNone;
+    const auto& choices = CellAt(row, col)->choices ? *CellAt(row, col)->choices : kNone;
+    if (!choices.empty() && std::none_of(choices.begin(), choices.end(), [&](const AString& c) { return c == text; })) {
+      ReportUiFailure(AString::Formatted(L"cannot choose \"%s\" in cell (%d, %d) of %s: no such choice", text, row, col, Describe()));
+      return false;
+    }
+  }
+  m_CurRow = row;
+  m_CurCol = col;
+  SetCellText(row, col, text);
+  FireEvent(GRID_EVENT_CELL_CHANGED, {row, col});
+  FireEvent(GRID_EVENT_CELL_HAS_CHANGED, {row, col});
+  return true;
+}
+
+bool CQuorraGrid::UserToggleCheck(long row, int col) {
+  if (!UsableForUser("tick a check box")) return false;
+  if (!IsCellEditable(row, col) || GetCellType(row, col) != GRID_TYPE_CHECKBOX) {
+    ReportUiFailure(AString::Formatted(L"cannot tick cell (%d, %d) of %s: %s", row, col, Describe(),
+                                       AString(!CellAt(row, col) ? L"no such cell"
+                                               : GetCellType(row, col) != GRID_TYPE_CHECKBOX ? L"it is no check box"
+                                                                                              : L"it is read-only")));
+    return false;
+  }
+  FireEvent(GRID_EVENT_LBUTTON_DOWN, {1, row, col, 0, 0});
+  SetCheckValue(row, col, GetCheckValue(row, col) ? 0 : 1);
+  m_CurRow = row;
+  m_CurCol = col;
+  FireEvent(GRID_EVENT_CELL_CHANGED, {row, col});
+  FireEvent(GRID_EVENT_CELL_HAS_CHANGED, {row, col});
+  return true;
+}
+
+bool CQuorraGrid::UserClickButtonCell(long row, int col) {
+  if (!UsableForUser("press a button")) return false;
+  if (!IsCellEnabled(row, col) || GetCellType(row, col) != GRID_TYPE_BUTTON) {
+    ReportUiFailure(AString::Formatted(L"cannot press cell (%d, %d) of %s: it is no enabled button", row, col, Describe()));
+    return false;
+  }
+  FireEvent(GRID_EVENT_BUTTON_CLICKED, {row, col});
+  return true;
+}
+
+bool CQuorraGrid::UserClickHeader(int col) {
+  if (!UsableForUser("click a column header")) return false;
+  if (!ValidCol(col) || m_Columns[col].hidden) {
+    ReportUiFailure(AString::Formatted(L"cannot click header %d of %s: no such column shown", col, Describe()));
+    return false;
+  }
+  if (!FireEvent(GRID_EVENT_HEADER_CLICKED, {col})) OnUnhandledHeaderClick(col);
+  return true;
+}
+
+bool CQuorraGrid::UserDragRow(long from, long to) {
+  if (!UsableForUser("drag a row")) return false;
+  if (!m_CanMoveRows || !ValidRow(from) || !ValidRow(to)) {
+    ReportUiFailure(AString::Formatted(L"cannot drag row %d to %d of %s: %s", from, to, Describe(),
+                                       AString(m_CanMoveRows ? L"no such row" : L"its rows cannot move")));
+    return false;
+  }
+  return MoveRow(from, to, true);
+}
+
+bool CQuorraGrid::UserPressDelete() {
+  if (!UsableForUser("press Delete")) return false;
+  FireEvent(GRID_EVENT_DELETE_KEY, {m_CurRow, m_CurCol});
+  return true;
+}
+
+// ---- The sortable grid ----
+
+bool CQuorraSortableGridCtrl::NextSortAscending(int col) const { return col == m_LastClicked ? !m_LastAscending : true; }
+
+void CQuorraSortableGridCtrl::OnClickInColumnHeader(long col) {
+  if (!ValidCol(static_cast<int>(col))) return;
+  bool ascending = NextSortAscending(static_cast<int>(col));
+  SortByColumn(static_cast<int>(col), ascending);
+  m_LastClicked = static_cast<int>(col);
+  m_LastAscending = ascending;
+}
+
+void CQuorraSortableGridCtrl::TakeStateFrom(CWnd& from) {
+  CQuorraGrid::TakeStateFrom(from);
+  if (auto* s = dynamic_cast<CQuorraSortableGridCtrl*>(&from)) {
+    m_LastClicked = s->m_LastClicked;
+    m_LastAscending = s->m_LastAscending;
+  }
+}

@@ -1,0 +1,219 @@
+#include "host/mfc/QuorraGrid.h"
+
+#include <gtest/gtest.h>
+
+#include "host/mfc/Dialog.h"
+#include "host/mfc/ResourceModule.h"
+
+namespace {
+
+const DlgItemResource kItems[] = {
+    {5038, int(WndKind::Grid), L"Name|Include:check|Material:mixed|Edit:button", 7, 7, 298, 164},
+};
+const DialogResource kDialogs[] = {{9700, L"List", 335, 199, kItems}};
+const CResourceModule kModule{"grid-test", {}, kDialogs};
+
+// The texts of column `col`, top to bottom, and the row data beside them.
+std::vector<AString> Column(const CQuorraGrid& g, int col) {
+  std::vector<AString> out;
+  for (long r = 0; r < g.GetNumRows(); ++r) out.push_back(g.GetCellText(r, col));
+  return out;
+}
+std::vector<long> Data(const CQuorraGrid& g) {
+  std::vector<long> out;
+  for (long r = 0; r < g.GetNumRows(); ++r) out.push_back(g.GetRowData(r));
+  return out;
+}
+
+class Grid : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g.SetNumColumns(2);
+    for (auto [name, n, data] : {std::tuple{L"port10", L"3", 100L}, {L"Port2", L"-1", 200L}, {L"port1", L"2.5", 300L}}) {
+      long r = g.AddRow();
+      g.SetCellText(r, 0, name);
+      g.SetCellText(r, 1, n);
+      g.SetRowData(r, data);
+    }
+    ClearUiFailures();
+  }
+  CQuorraSortableGridCtrl g;
+};
+
+TEST_F(Grid, OperationsAsATable) {
+  struct Step {
+    const char* what;
+    std::function<void()> op;
+    std::vector<const wchar_t*> names;
+    std::vector<long> data;
+  };
+  std::vector<Step> steps = {
+      {"filled", [] {}, {L"port10", L"Port2", L"port1"}, {100, 200, 300}},
+      {"insert at 1", [&] { g.SetCellText(g.InsertRow(1), 0, L"new"); }, {L"port10", L"new", L"Port2", L"port1"}, {100, 0, 200, 300}},
+      {"delete 1", [&] { g.DeleteRow(1); }, {L"port10", L"Port2", L"port1"}, {100, 200, 300}},
+      {"move 0 to 2", [&] { g.MoveRow(0, 2); }, {L"Port2", L"port1", L"port10"}, {200, 300, 100}},
+      {"sort by name ascending", [&] { g.OnClickInColumnHeader(0); }, {L"port1", L"port10", L"Port2"}, {300, 100, 200}},
+      {"again: descending", [&] { g.OnClickInColumnHeader(0); }, {L"Port2", L"port10", L"port1"}, {200, 100, 300}},
+      {"numbers compare as numbers", [&] { g.OnClickInColumnHeader(1); }, {L"Port2", L"port1", L"port10"}, {200, 300, 100}},
+      {"another column starts ascending again", [&] { g.OnClickInColumnHeader(0); }, {L"port1", L"port10", L"Port2"}, {300, 100, 200}},
+      {"bad indices change nothing",
+       [&] {
+         EXPECT_FALSE(g.DeleteRow(3));
+         EXPECT_FALSE(g.MoveRow(0, 3));
+         EXPECT_FALSE(g.SetCellText(0, 2, L"x"));
+         EXPECT_FALSE(g.SetRowData(-1, 1));
+         EXPECT_EQ(g.InsertRow(4), -1);
+         EXPECT_EQ(g.GetCellText(9, 0), L"");
+         EXPECT_EQ(g.GetRowData(9), 0);
+         g.OnClickInColumnHeader(7);
+       },
+       {L"port1", L"port10", L"Port2"},
+       {300, 100, 200}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.op();
+    std::vector<AString> names(s.names.begin(), s.names.end());
+    EXPECT_EQ(Column(g, 0), names);
+    EXPECT_EQ(Data(g), s.data);
+  }
+  EXPECT_EQ(g.GetSortColumn(), 0);
+  EXPECT_TRUE(g.IsSortAscending());
+  g.UnsetSortPicture(0);
+  EXPECT_EQ(g.GetSortColumn(), -1);
+}
+
+TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
+  // Texts equal in their first eight characters, characters beyond 16 bits,
+  // numbers, an empty text and equal texts (which keep their order).
+  std::vector<AString> texts = {L"Port12345678b", L"port12345678A", std::wstring(L"a\U0001F600b"),
+                                std::wstring(L"a\U0001F601a"), L"10", L"9.5", L"", L"PORT1", L"port1", L"-3"};
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    long r = g.AddRow();
+    g.SetCellText(r, 0, texts[i]);
+    g.SetRowData(r, static_cast<long>(i));
+  }
+  std::vector<AString> expected = {L"-3", L"9.5", L"10", L"", std::wstring(L"a\U0001F600b"),
+                                   std::wstring(L"a\U0001F601a"), L"PORT1", L"port1", L"port12345678A", L"Port12345678b"};
+  g.OnClickInColumnHeader(0);
+  EXPECT_EQ(Column(g, 0), expected);
+  g.OnClickInColumnHeader(0);
+  std::vector<AString> down(expected.rbegin(), expected.rend());
+  std::swap(down[2], down[3]);  // "PORT1" and "port1" are equal: they keep their order
+  EXPECT_EQ(Column(g, 0), down);
+}
+
+TEST_F(Grid, SelectionFollowsRowsThroughMovesAndSorts) {
+  EXPECT_TRUE(g.SelectRow(0));          // port10
+  EXPECT_TRUE(g.SelectAdditionalRow(2)); // port1
+  EXPECT_FALSE(g.SelectAdditionalRow(3));
+  EXPECT_EQ(g.GetRowSelectionCount(), 2);
+  g.OnClickInColumnHeader(0);  // port1, port10, Port2
+  EXPECT_EQ(g.GetSelectedRows(), (std::vector<long>{0, 1}));
+  g.MoveRow(0, 2);  // port10, Port2, port1
+  long rows[3] = {-1, -1, -1};
+  ASSERT_EQ(g.GetSelectedRows(rows), 2);
+  EXPECT_EQ(rows[0], 0);
+  EXPECT_EQ(rows[1], 2);
+  EXPECT_EQ(g.GetRowData(rows[1]), 300);
+  EXPECT_TRUE(g.SelectRow(1));  // alone
+  EXPECT_EQ(g.GetSelectedRows(), std::vector<long>{1});
+  g.SetMultipleSelection(false);
+  g.SelectAdditionalRow(2);  // single selection replaces
+  EXPECT_EQ(g.GetSelectedRows(), std::vector<long>{2});
+  EXPECT_TRUE(g.DeSelectRow(2));
+  EXPECT_EQ(g.GetRowSelectionCount(), 0);
+  EXPECT_FALSE(g.IsRowSelected(5));
+}
+
+TEST_F(Grid, HiddenAndReadOnlyColumnsRefuseTheUser) {
+  CDialog parent(9701);
+  ASSERT_TRUE(g.SubclassDlgItem(50, &parent));
+  g.HideColumn(1);
+  g.SetColumnReadOnly(0);
+  struct Case {
+    const char* what;
+    std::function<bool()> act;
+    bool ok;
+  } cases[] = {
+      {"edit read-only column", [&] { return g.UserEditCell(0, 0, L"x"); }, false},
+      {"click hidden column", [&] { return g.UserClickCell(0, 1); }, false},
+      {"header of hidden column", [&] { return g.UserClickHeader(1); }, false},
+      {"edit hidden column", [&] { return g.UserEditCell(0, 1, L"4"); }, false},
+      {"drag when rows cannot move", [&] { return g.UserDragRow(0, 1); }, false},
+      {"click a shown cell", [&] { return g.UserClickCell(1, 0); }, true},
+      {"tick a text cell", [&] { return g.UserToggleCheck(1, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearUiFailures();
+    EXPECT_EQ(c.act(), c.ok);
+    EXPECT_EQ(GetUiFailures().size(), c.ok ? 0u : 1u);
+  }
+  EXPECT_EQ(g.GetCellText(0, 0), L"port10");
+  g.MakeReadOnly(1);
+  g.SetColumnReadOnly(0, false);
+  EXPECT_FALSE(g.IsCellEditable(0, 0));
+  ClearUiFailures();
+}
+
+class CGridDlg : public CDialog {
+public:
+  CGridDlg() : CDialog(9700) {
+    MapEvent(5038, GRID_EVENT_SELECTION_CHANGED, &CGridDlg::OnSelChanged);
+    MapEvent(5038, GRID_EVENT_CELL_CHANGED, &CGridDlg::OnCellChanged);
+    MapEvent(5038, GRID_EVENT_LBUTTON_DOWN, &CGridDlg::OnLButtonDown);
+    MapEvent(5038, GRID_EVENT_ROW_DROPPED, &CGridDlg::OnDropped);
+    MapEvent(5038, GRID_EVENT_BUTTON_CLICKED, [this](const std::vector<long>& a) { m_Log.push_back("button " + std::to_string(a[0])); });
+  }
+  void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 5038, m_Grid); }
+  void OnSelChanged(long row, long col) { m_Log.push_back("sel " + std::to_string(row)); }
+  void OnCellChanged(long row, long col) { m_Log.push_back("cell " + std::to_string(row) + "," + std::to_string(col)); }
+  void OnLButtonDown(long flag, long row, long col, long, long) { m_Log.push_back("down " + std::to_string(col)); }
+  void OnDropped(long from, long to) { m_Log.push_back("drop " + std::to_string(from) + ">" + std::to_string(to)); }
+  CQuorraGrid m_Grid;
+  std::vector<std::string> m_Log;
+};
+
+TEST(GridInDialog, TemplateColumnsAndEventsReachTheDialog) {
+  AFX_EXTENSION_MODULE record;
+  ASSERT_TRUE(AfxInitExtensionModule(record, &kModule));
+  ASSERT_NE(CDynLinkLibrary::Link(record, false), nullptr);
+  {
+    CGridDlg d;
+    d.OnInitDialog();
+    CQuorraGrid& g = d.m_Grid;
+    EXPECT_EQ(d.GetDlgItem(5038), &g);
+    ASSERT_EQ(g.GetNumColumns(), 4);
+    EXPECT_EQ(g.GetColumnTitle(1), L"Include");
+    EXPECT_EQ(g.GetColumnType(1), GRID_TYPE_CHECKBOX);
+    EXPECT_EQ(g.GetColumnType(2), GRID_TYPE_MIXED);
+    for (int i = 0; i < 2; ++i) g.SetCellText(g.AddRow(), 0, i ? L"b" : L"a");
+    g.SetComboCell(0, 2, {L"copper", L"Edit..."}, L"copper");
+    g.EnableCell(1, 3, false);
+    g.SetCanMoveRows(true);
+    EXPECT_TRUE(g.UserClickCell(1, 0));
+    EXPECT_TRUE(g.UserToggleCheck(0, 1));
+    EXPECT_EQ(g.GetCheckValue(0, 1), 1);
+    EXPECT_EQ(g.GetCellText(0, 1), L"True");
+    EXPECT_TRUE(g.UserEditCell(0, 2, L"Edit..."));
+    EXPECT_FALSE(g.UserEditCell(0, 2, L"gold"));  // not a choice
+    EXPECT_TRUE(g.UserClickButtonCell(0, 3));
+    EXPECT_FALSE(g.UserClickButtonCell(1, 3));
+    EXPECT_TRUE(g.UserDragRow(1, 0));
+    EXPECT_EQ(d.m_Log, (std::vector<std::string>{"down 0", "sel 1", "down 1", "cell 0,1", "cell 0,2", "button 0", "drop 1>0"}));
+    EXPECT_EQ(g.GetCellText(0, 0), L"b");
+    // The column fit spreads the client width less the margin.
+    g.MoveWindow(0, 0, 410, 200);
+    g.FitColumnsInClientRect(g.GetNumColumns(), 10);
+    EXPECT_EQ(g.GetColumnWidth(0) + g.GetColumnWidth(1) + g.GetColumnWidth(2) + g.GetColumnWidth(3), 400);
+    g.EnableColumn(0, false);
+    EXPECT_FALSE(g.IsCellEnabled(1, 0));
+  }
+  AfxTermExtensionModule(record, true);
+  ClearUiFailures();
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Property servers and the property editor.
+//
+// The desktop shows the properties of the selected items in its property
+// editor. Each item's property server (IPropServer) lists its properties for
+// a tab (GetAllProps) and applies the user's changes inside the editor's
+// undoable property command (ChangeAllProps). With several servers on a tab,
+// the first lists the properties and the others say whether a property applies
+// to them and whether their value differs (MatchProp).
+//
+// A change the user makes runs a PropChangeCommand on the project's executor:
+// the servers' ChangeAllProps (which register what they change for undo), a
+// kind-15 change record (PropertyCommandInfo), and the script line
+// "ChangeProperty". Undo and redo go through the executor as for any command.
+//
+//   CPropEditor& editor = ...;                 // the desktop's
+//   editor.SetExecutor(&project.GetCommandExecutor(), &project);
+//   boundary.AddToPropEditor(editor);          // the server adds itself to its tab
+//   editor.UserChangeProp(tab, L"Name", L"Port2");
+//   project.Undo();
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "host/viewassets/PropList.h"
+#include "host/viewkit/QuorraCommand.h"
+
+class IDesignEditorInstance;
+class IProject;
+class IPropEditor;
+class QuorraCommandExecutor;
+
+class IPropServer {
+public:
+  virtual ~IPropServer() = default;
+  // Adds this server to the editor (on tab 0 here; servers add themselves to
+  // their own tab); answers the editor's answer.
+  virtual bool AddToPropEditor(IPropEditor& editor);
+  // Lists the properties of tab `tab`; false when the server has none there.
+  virtual bool GetAllProps(PropList& list, IDesignEditorInstance* instance, int tab, int extra) {
+    return GetAllProps(list, instance, tab);
+  }
+  virtual bool GetAllProps(PropList& list, IDesignEditorInstance* instance, int tab) { return false; }
+  // Applies the changes marked changed, inside `command` (which takes undo
+  // data); true when anything changed.
+  virtual bool ChangeAllProps(const std::vector<PropChange>& changes, QuorraCommand* command, int tab) { return false; }
+  // The name the script line uses for this server.
+  virtual AString GetUniqueNameForServer() const { return AString(); }
+  virtual bool DoesPropExist(const AString& name) const { return false; }
+  // Whether `prop` applies to this server on `tab`; sets PropFlag::k_Differs
+  // in `flags` when its own value differs.
+  virtual bool MatchProp(const Property& prop, int tab, PropFlagSet& flags) { return false; }
+  // Checks of the interface a server must supply before it is asked (they
+  // report to the assertion service).
+  virtual int GetTabTypes(std::vector<int>& tabs) const;
+  virtual Property* GetNonVirtualProperty(const AString& name);
+};
+
+// What owns the properties the editor shows (a module, a design instance).
+class IPropOwner {
+public:
+  virtual ~IPropOwner() = default;
+  virtual AString GetPropOwnerName() const { return AString(); }
+  virtual bool CanEditProps() const { return true; }
+};
+
+class IPropEditor {
+public:
+  virtual ~IPropEditor() = default;
+  // Adds a server (not owned) to a tab; false for null or one already there.
+  virtual bool AddPropServer(IPropServer* server, int tab) = 0;
+  virtual void RemoveAllPropServers() = 0;
+  // The owner of what is shown and the context its properties are read in.
+  virtual void SetPropOwner(IPropOwner* owner, IDesignEditorInstance* context) = 0;
+  virtual IPropOwner* GetPropOwner() const = 0;
+  virtual std::vector<IPropServer*> GetPropServers(int tab) const = 0;
+  // The properties the editor shows on a tab (see the header).
+  virtual PropList GetProps(int tab) const = 0;
+};
+
+// The record a property command leaves under kind 15: which properties
+// changed, on which servers, and a word of property flags for the modules
+// (bits 1, 2, 4, 8, 0x10 tell them that solved results may be out of date).
+class PropertyCommandInfo : public QuorraCommandInfo {
+public:
+  static constexpr int k_Kind = 15;
+  explicit PropertyCommandInfo(int propertyFlags = 0) : QuorraCommandInfo(1, 0), m_PropertyFlags(propertyFlags) {}
+  int GetPropertyFlags() const { return m_PropertyFlags; }
+  void SetPropertyFlags(int bits) { m_PropertyFlags |= bits; }
+  const std::vector<AString>& GetChangedProps() const { return m_Props; }
+  const std::vector<AString>& GetServers() const { return m_Servers; }
+  void AddChangedProp(const AString& name);
+  void AddServer(const AString& name);
+  void MergeInfo(const QuorraCommandInfo& other) override;
+  std::unique_ptr<QuorraCommandInfo> CloneInfo() const override {
+    return std::unique_ptr<QuorraCommandInfo>(new PropertyCommandInfo(*this));
+  }
+
+protected:
+  PropertyCommandInfo(const PropertyCommandInfo&) = default;
+
+private:
+  int m_PropertyFlags;
+  std::vector<AString> m_Props;
+  std::vector<AString> m_Servers;
+};
+
+// The host's property command: applies changes through the servers.
+class PropChangeCommand : public QuorraCommand {
+public:
+  PropChangeCommand(IProject* project, IDesignEditorInstance* instance, std::vector<IPropServer*> servers,
+                    std::vector<PropChange> changes, int tab, const AString& tabName = AString());
+  PropChangeCommand(const PropChangeCommand& other) = default;
+  bool DoIt() override;
+  AString GetUndoString() const override { return L"Change Property"; }
+  // ChangeProperty(Array("NAME:AllTabs", Array("NAME:<tab>",
+  //   Array("NAME:PropServers", <servers>), Array("NAME:ChangedProps",
+  //   Array("NAME:<property>", "Value:=", <text>)...))))
+  AString GetScriptCommand() const override { return L"ChangeProperty"; }
+  void GetScriptArguments(std::vector<ScriptArgInfo>& args) const override;
+  const std::vector<PropChange>& GetChanges() const { return m_Changes; }
+
+private:
+  std::vector<IPropServer*> m_Servers;
+  std::vector<PropChange> m_Changes;
+  int m_Tab;
+  AString m_TabName;
+};
+
+// The desktop's property editor.
+class CPropEditor : public IPropEditor {
+public:
+  bool AddPropServer(IPropServer* server, int tab) override;
+  void RemoveAllPropServers() override { m_Tabs.clear(); }
+  void SetPropOwner(IPropOwner* owner, IDesignEditorInstance* context) override {
+    m_Owner = owner;
+    m_Context = context;
+  }
+  IPropOwner* GetPropOwner() const override { return m_Owner; }
+  IDesignEditorInstance* GetContext() const { return m_Context; }
+  std::vector<IPropServer*> GetPropServers(int tab) const override;
+  PropList GetProps(int tab) const override;
+  std::vector<int> GetTabs() const;
+  void SetTabName(int tab, const AString& name) { m_TabNames[tab] = name; }
+  AString GetTabName(int tab) const;
+
+  // Where property commands run (not owned).
+  void SetExecutor(QuorraCommandExecutor* executor, IProject* project = nullptr) {
+    m_Executor = executor;
+    m_Project = project;
+  }
+  // The user sets a property on a tab: runs a PropChangeCommand with that
+  // change marked; false (a failure reported) when the tab shows no such
+  // property or it is read-only, or the command was refused.
+  bool UserChangeProp(int tab, const AString& name, const AString& value);
+
+private:
+  std::map<int, std::vector<IPropServer*>> m_Tabs;
+  std::map<int, AString> m_TabNames;
+  IPropOwner* m_Owner = nullptr;
+  IDesignEditorInstance* m_Context = nullptr;
+  QuorraCommandExecutor* m_Executor = nullptr;
+  IProject* m_Project = nullptr;
+};

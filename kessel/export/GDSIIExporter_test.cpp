@@ -1,0 +1,417 @@
+#include "kessel/export/GDSIIExporter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+
+using namespace geom;
+
+namespace {
+
+// 2026-01-05 09:08:07 as the C runtime gives it.
+std::tm FixedClock() {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 0;
+  t.tm_mday = 5;
+  t.tm_hour = 9;
+  t.tm_min = 8;
+  t.tm_sec = 7;
+  return t;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(buf, sizeof buf, "%02X ", c);
+    out += buf;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+std::string Hex(const std::array<std::uint8_t, 8>& bytes) {
+  return Hex(std::string(bytes.begin(), bytes.end()));
+}
+
+GDSIILayerMap Layers() {
+  GDSIILayerMap m;
+  m[AString(L"metal1")] = GDSIILayerInfo{7, true};
+  m[AString(L"Metal2")] = GDSIILayerInfo{8, true};
+  return m;
+}
+
+ArcDiscretization NoLimits() {
+  ArcDiscretization r;
+  r.maxStepAngle = Angle();
+  r.maxPointCount = 0;
+  return r;
+}
+
+Polygon Square(double x0, double y0, double side) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}}, true);
+}
+
+// A regular polygon of n straight edges.
+Polygon Regular(int n, double r) {
+  std::vector<Point> pts;
+  for (int i = 0; i < n; ++i) pts.emplace_back(r * std::cos(2 * k_Pi * i / n), r * std::sin(2 * k_Pi * i / n));
+  return Polygon(pts, true);
+}
+
+// The records of a stream: (record type, data bytes).
+struct Record {
+  int type;
+  int data_type;
+  std::string data;
+};
+std::vector<Record> Records(const std::string& s) {
+  std::vector<Record> out;
+  size_t at = 0;
+  while (at + 4 <= s.size()) {
+    const size_t len = (static_cast<unsigned char>(s[at]) << 8) | static_cast<unsigned char>(s[at + 1]);
+    if (len < 4 || at + len > s.size()) break;
+    out.push_back({static_cast<unsigned char>(s[at + 2]), static_cast<unsigned char>(s[at + 3]), s.substr(at + 4, len - 4)});
+    at += len;
+  }
+  return out;
+}
+int CountRecords(const std::string& s, int type) {
+  int n = 0;
+  for (const Record& r : Records(s)) n += r.type == type;
+  return n;
+}
+
+// The opening records, byte for byte, with a fixed clock.
+TEST(GDSIIExporter, OpeningRecords) {
+  struct Case {
+    const char* file;
+    const char* libname;  // hex of the whole LIBNAME record
+    const char* strname;  // hex of the whole STRNAME record
+  };
+  const Case cases[] = {
+      // 6 characters: no padding.
+      {"/tmp/a/ab.gds", "00 0A 02 06 61 62 2E 67 64 73", "00 0C 06 06 61 62 73 74 72 75 63 74"},
+      // 7 characters: one zero byte, the length one larger.
+      {"abc.gds", "00 0C 02 06 61 62 63 2E 67 64 73 00", "00 0E 06 06 61 62 63 73 74 72 75 63 74 00"},
+      // A blank and a hyphen become '?'.
+      {"my lay-out.gds", "00 12 02 06 6D 79 20 6C 61 79 2D 6F 75 74 2E 67 64 73",
+       "00 14 06 06 6D 79 3F 6C 61 79 3F 6F 75 74 73 74 72 75 63 74"},
+  };
+  const std::string date = "00 7E 00 00 00 05 00 09 00 08 00 07 00 7E 00 00 00 05 00 09 00 08 00 07";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::ostringstream out;
+    GDSIIExporter gds(Layers(), LongFileName(AString(c.file)), out, 0, ArcDiscretization(), FixedClock);
+    ASSERT_TRUE(gds.IsGood());
+    const std::string expected = "00 06 00 02 00 64 00 1C 01 02 " + date + " " + c.libname +
+                                 " 00 14 03 05 3E 41 89 37 4B C6 A7 F0 39 44 B8 2F A0 9B 5A 54 00 1C 05 02 " + date +
+                                 " " + c.strname;
+    EXPECT_EQ(Hex(out.str()), expected);
+  }
+}
+
+TEST(GDSIIExporter, EightByteReals) {
+  struct Case {
+    double v;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {0.0, "00 00 00 00 00 00 00 00"},  {1.0, "41 10 00 00 00 00 00 00"}, {-2.0, "C1 20 00 00 00 00 00 00"},
+      {0.5, "40 80 00 00 00 00 00 00"},  {0.001, "3E 41 89 37 4B C6 A7 F0"}, {1e-9, "39 44 B8 2F A0 9B 5A 54"},
+      {16.0, "42 10 00 00 00 00 00 00"}, {1.0 / 16, "40 10 00 00 00 00 00 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    EXPECT_EQ(Hex(GDSIIExporter::EncodeReal8(c.v)), c.hex);
+  }
+}
+
+// One element: records, layer from the map (names without regard to case),
+// coordinates in whole nanometres.
+TEST(GDSIIExporter, Elements) {
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 0, NoLimits(), FixedClock);
+  const size_t opening = out.str().size();
+  gds.SetCurrentLayer(AString(L"METAL1"));
+  ASSERT_TRUE(gds.WriteBoundary(Polygon(std::vector<Point>{{-1e-6, 0}, {1e-6, 0}, {1e-6, 2e-6}}, true).GetPolyArc()));
+  EXPECT_EQ(Hex(out.str().substr(opening)),
+            "00 04 08 00 00 06 0D 02 00 07 00 06 0E 02 00 00 00 24 10 03 "
+            "FF FF FC 18 00 00 00 00 00 00 03 E8 00 00 00 00 00 00 03 E8 00 00 07 D0 FF FF FC 18 00 00 00 00 "
+            "00 04 11 00");
+  // A square: five points, XY of total length 44; a path: PATHTYPE and WIDTH 0.
+  const size_t before = out.str().size();
+  gds.SetCurrentLayer(AString(L"unknown"));
+  ASSERT_TRUE(gds.WriteBoundary(Square(0, 0, 1e-3).GetPolyArc()));
+  const std::vector<Record> square = Records(out.str().substr(before));
+  ASSERT_EQ(square.size(), 5u);
+  EXPECT_EQ(square[1].data, std::string("\0\0", 2));  // a missing layer name gives 0
+  EXPECT_EQ(square[3].type, 0x10);
+  EXPECT_EQ(square[3].data.size() + 4, 44u);
+  EXPECT_EQ(gds.GetLayerMap().count(AString(L"unknown")), 1u);
+  const size_t before_path = out.str().size();
+  ASSERT_TRUE(gds.WritePath(Square(0, 0, 1e-3).GetPolyArc()));
+  EXPECT_EQ(Hex(out.str().substr(before_path, 28)),
+            "00 04 09 00 00 06 0D 02 00 00 00 06 0E 02 00 00 00 06 21 02 00 00 00 08 0F 03 00 00");
+  ASSERT_TRUE(gds.WriteEndOfStructureAndLibrary());
+  EXPECT_EQ(Hex(out.str().substr(out.str().size() - 8)), "00 04 07 00 00 04 04 00");
+}
+
+// Arcs and circles become points by the rules.
+TEST(GDSIIExporter, DiscretisationRules) {
+  std::vector<Point> pts;
+  const Circumference circle(Point(0, 0), 1e-3);
+  ArcDiscretization none = NoLimits();
+  struct Case {
+    const char* name;
+    int max_points;
+    bool last;
+    int count;
+  };
+  const Case cases[] = {
+      {"16 steps of 22.5 degrees", 0, true, 17}, {"8 steps of 45 degrees", 8, true, 9}, {"open", 8, false, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    none.maxPointCount = c.max_points;
+    pts.clear();
+    EXPECT_EQ(GDSIIExporter::DiscretizeCircle(circle, k_CCW, c.last, none, pts), c.count);
+    EXPECT_EQ(pts.front(), Point(1e-3, 0));
+    EXPECT_EQ(pts.back() == pts.front(), c.last);
+  }
+  // A tolerance steps an arc by the angle whose chord error it allows.
+  std::ostringstream out;
+  ArcDiscretization tol;
+  tol.tolerance = Unit(1e-6);
+  tol.maxStepAngle = Angle(k_Degrees, 90);
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 0, tol, FixedClock);
+  const Arc quarter(Segment(Point(1e-3, 0), Point(0, 1e-3)), k_CCW, Point(0, 0));
+  const ArcDiscretization rules = gds.GetArcDiscretization(quarter);
+  EXPECT_EQ(rules.tolerance, k_NullUnit);
+  EXPECT_NEAR(rules.maxStepAngle.GetValue(), 2 * std::acos(1 - 1e-3), 1e-12);
+  // An arc whose radius is not above the tolerance keeps the rules.
+  const Arc tiny(Segment(Point(1e-7, 0), Point(0, 1e-7)), k_CCW, Point(0, 0));
+  EXPECT_EQ(gds.GetArcDiscretization(tiny).tolerance, Unit(1e-6));
+}
+
+TEST(GDSIIExporter, VertexLimit) {
+  struct Case {
+    const char* name;
+    int limit;
+    int vertices;  // the outline gives one more point
+    int elements;
+  };
+  const Case cases[] = {
+      {"180 points at limit 200", 200, 179, 1},
+      {"181 points at limit 200", 200, 180, 2},
+      {"no limit", 0, 3000, 1},
+      {"no limit, past one XY record", 0, 9000, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, c.limit, NoLimits(), FixedClock);
+    const Polygon p = Regular(c.vertices, 1e-3);
+    ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(p)));
+    EXPECT_EQ(CountRecords(out.str(), 0x08), c.elements);
+    for (const Record& r : Records(out.str()))
+      if (r.type == 0x10) {
+        EXPECT_LE(r.data.size() / 8, static_cast<size_t>(GDSIIExporter::k_MaxXYPoints));
+      }
+  }
+}
+
+// Refused elements write nothing and say why; a device that fails is seen.
+TEST(GDSIIExporter, Refusals) {
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 0, NoLimits(), FixedClock);
+  const size_t before = out.str().size();
+  EXPECT_FALSE(gds.WriteBoundary(Square(2.2, 0, 1).GetPolyArc()));
+  EXPECT_EQ(out.str().size(), before);
+  EXPECT_NE(gds.GetLastError().find("2.147"), std::string::npos);
+  EXPECT_FALSE(gds.IsGood());
+  EXPECT_FALSE(gds.WriteBoundary(Square(0, 0, 1e-3).GetPolyArc()));  // stays refused
+
+  // Holes without points: the outline alone.
+  std::ostringstream out2;
+  GDSIIExporter gds2(Layers(), LongFileName(AString(L"t.gds")), out2, 0, NoLimits(), FixedClock);
+  PolygonWithHoles pwh(Square(0, 0, 1e-3), PolygonCollection());
+  pwh.AddHole(Polygon(Circle(Point(5e-4, 5e-4), 0)));
+  EXPECT_EQ(gds2.ConvertPWHToGDSIIPolygon(pwh).size(), 4);
+
+  if (std::filesystem::exists("/dev/full")) {
+    std::ofstream full("/dev/full", std::ios::binary);
+    GDSIIExporter gds3(Layers(), LongFileName(AString(L"full.gds")), full, 0, NoLimits(), FixedClock);
+    gds3.WriteBoundary(Square(0, 0, 1e-3).GetPolyArc());
+    EXPECT_FALSE(gds3.WriteEndOfStructureAndLibrary());
+    EXPECT_FALSE(gds3.GetLastError().empty());
+  }
+}
+
+// Holes are joined to the outline through cuts: one contour whose area is
+// the outline's minus the holes'.
+TEST(GDSIIExporter, HolesJoinedThroughCuts) {
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 0, NoLimits(), FixedClock);
+  PolygonWithHoles pwh(Square(0, 0, 10e-6), PolygonCollection());
+  pwh.AddHole(Square(2e-6, 2e-6, 2e-6));
+  pwh.AddHole(Square(6e-6, 5e-6, 3e-6));
+  const Polygon joined = gds.ConvertPWHToGDSIIPolygon(pwh);
+  EXPECT_NEAR(joined.GetArea().GetValue(), 100e-12 - 4e-12 - 9e-12, 1e-24);
+  // Outline and holes (12 edges), two cuts there and back (4), and the two
+  // edges that the cuts leave in their middles, split there (2).
+  EXPECT_EQ(joined.size(), 12 + 4 + 2);
+}
+
+TEST(GDSIIExporter, PointSequencesAndShortNames) {
+  // A square with a bulging second side: the marker carries the height.
+  const std::vector<Point> seq = {Point(0, 0), Point(1, 0), Point(-0.5, GDSIIExporter::k_HeightMarker), Point(1, 1),
+                                  Point(0, 1), Point(0, 0)};
+  std::vector<Point> pts;
+  ArcDiscretization rules = NoLimits();
+  rules.maxPointCount = 4;
+  EXPECT_EQ(GDSIIExporter::DiscretizePointSequence(seq, true, rules, pts), 1 + 4 + 1 + 2);
+  EXPECT_EQ(pts.back(), Point(0, 0));
+  EXPECT_EQ(pts[1], Point(1, 0));
+  EXPECT_GT(pts[2].m_X, 1.0);  // on the bulge
+
+  std::map<AString, AString> cache;
+  struct Case {
+    const char* name;
+    int max;
+    bool left;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {"short", 8, true, L"short"},
+      {"averylongname", 8, true, L"avery$$0"},
+      {"anotherlongname", 8, false, L"1$$gname"},
+      {"averylongname", 8, false, L"avery$$0"},  // from the cache
+      {"yetanothername", 3, true, L"2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GDSIIExporter::ShortenName(AString(c.name), c.max, c.left, cache), AString(c.expected));
+  }
+}
+
+// An independent reader (KLayout) reads what we write: every polygon, its
+// layer and datatype and its area in nm^2 match ours.
+TEST(GDSIIExporter, KLayoutReadsTheFile) {
+  if (std::system("command -v klayout > /dev/null 2>&1") != 0)
+    GTEST_FAIL() << "klayout is not installed (scripts/setup.sh installs it)";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kessel-gdsii-test";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "read back.gds";
+  struct Shape {
+    const char* layer;
+    int number;
+    PolygonWithHoles pwh;
+  };
+  PolygonWithHoles ring(Polygon(Circle(Point(0, 0), 40e-6)), PolygonCollection());
+  ring.AddHole(Polygon(Circle(Point(0, 0), 20e-6)));
+  PolygonWithHoles framed(Square(100e-6, 0, 50e-6), PolygonCollection());
+  framed.AddHole(Square(110e-6, 10e-6, 10e-6));
+  framed.AddHole(Square(130e-6, 30e-6, 10e-6));
+  const std::vector<Shape> shapes = {
+      {"metal1", 7, PolygonWithHoles(Square(-100e-6, -100e-6, 30e-6), PolygonCollection())},
+      {"Metal2", 8, ring},
+      {"metal1", 7, framed},
+      {"metal1", 7, PolygonWithHoles(Regular(9000, 1e-3), PolygonCollection())},
+  };
+  ArcDiscretization rules;
+  rules.tolerance = Unit(1e-8);
+  rules.maxPointCount = 64;
+  double expected_area = 0;  // nm^2, from the polygons we write
+  std::vector<std::pair<int, double>> ours;
+  {
+    std::ofstream os(file, std::ios::binary | std::ios::trunc);
+    GDSIIExporter gds(Layers(), LongFileName(AString(file.string())), os, 0, rules, FixedClock);
+    for (const Shape& s : shapes) {
+      gds.SetCurrentLayer(AString(s.layer));
+      std::vector<PolygonWithHoles> pieces;
+      gds.SplitToVertexLimit(s.pwh, pieces);
+      for (const PolygonWithHoles& piece : pieces) {
+        const Polygon written = gds.ConvertPWHToGDSIIPolygon(piece);
+        // Our area on the nanometre grid, as the reader will see it.
+        double a = 0;
+        const std::vector<Point> v = written.GetVertices();
+        for (size_t i = 0; i < v.size(); ++i) {
+          const Point& p = v[i];
+          const Point& q = v[(i + 1) % v.size()];
+          a += std::round(p.m_X * 1e9) * std::round(q.m_Y * 1e9) - std::round(q.m_X * 1e9) * std::round(p.m_Y * 1e9);
+        }
+        ours.emplace_back(s.number, std::fabs(a) / 2);
+        expected_area += std::fabs(a) / 2;
+      }
+      ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(s.pwh)));
+    }
+    ASSERT_TRUE(gds.WriteEndOfStructureAndLibrary());
+  }
+  const std::filesystem::path script = dir / "read.py";
+  {
+    std::ofstream py(script);
+    py << "import pya\n"
+          "ly = pya.Layout()\n"
+          "ly.read(path)\n"
+          "print('dbu %.12g' % ly.dbu)\n"
+          "top = ly.top_cell()\n"
+          "print('cell ' + top.name)\n"
+          "for li in ly.layer_indexes():\n"
+          "    info = ly.get_info(li)\n"
+          "    for s in top.shapes(li).each():\n"
+          "        print('polygon %d %d %d %d' % (info.layer, info.datatype, s.polygon.area(), s.polygon.num_points()))\n";
+  }
+  const std::string command =
+      "klayout -b -r '" + script.string() + "' -rd path='" + file.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buf[512];
+  while (fgets(buf, sizeof buf, pipe)) text += buf;
+  ASSERT_EQ(pclose(pipe), 0) << text;
+  std::istringstream lines(text);
+  std::string line, cell;
+  double dbu = 0, read_area = 0;
+  std::vector<std::pair<int, double>> theirs;
+  while (std::getline(lines, line)) {
+    std::istringstream w(line);
+    std::string what;
+    w >> what;
+    if (what == "dbu") w >> dbu;
+    if (what == "cell") w >> cell;
+    if (what == "polygon") {
+      int layer = 0, datatype = -1;
+      double area = 0;
+      int points = 0;
+      w >> layer >> datatype >> area >> points;
+      EXPECT_EQ(datatype, 0);
+      EXPECT_GE(points, 3);
+      theirs.emplace_back(layer, area);
+      read_area += area;
+    }
+  }
+  EXPECT_DOUBLE_EQ(dbu, 0.001);
+  EXPECT_EQ(cell, "read?backstruct");
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  ASSERT_EQ(theirs.size(), ours.size()) << text;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    EXPECT_EQ(theirs[i].first, ours[i].first);
+    EXPECT_NEAR(theirs[i].second, ours[i].second, 0.5) << i;
+  }
+  EXPECT_NEAR(read_area, expected_area, 0.5 * ours.size());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

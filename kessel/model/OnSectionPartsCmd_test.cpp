@@ -1,0 +1,254 @@
+// A 3-D model turned into a 2-D one by the section command on the real
+// kernel: solids cut in each plane, sheets kept or deleted, "About Z" mode,
+// relative coordinate systems brought along, undo and redo.
+#include "kessel/model/OnSectionPartsCmd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "geomkernel/OperationParameters.h"
+#include "host/appframe/QuorraApp.h"
+#include "host/kernel/TestModels.h"
+#include "host/plinth/Assert.h"
+#include "kessel/KesselInit.h"
+#include "kessel/model/Create2DDesignParameters.h"
+#include "kessel/model/testing/ModelTestSupport.h"
+
+namespace {
+
+using modeltest::ModelDesign;
+using modeltest::Shape;
+
+class Section : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitializeKessel(&app);
+    design = static_cast<ModelDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"Board2D")));
+    ASSERT_NE(design, nullptr);
+    instance = design->AddInstance(design->CreateDesignInstance(L"Board2D"));
+  }
+  void TearDown() override { InitializeKessel(nullptr); }
+  IGeometryManager& G() { return *design->geometry; }
+  // Runs the section as the 3-D to 2-D paste does, the model already pasted.
+  void Run(const AString& cs, int section, int mode, const IGeometryManager* source = nullptr) {
+    params.SetCoordinateSystem(cs);
+    params.SetSectionPlane(section);
+    params.SetTargetDesignPlane(mode);
+    IUndoManager* before = modeltest::CurrentUndoManager(G());
+    EXPECT_TRUE(design->Paste3DDesignDataInto2D(instance, io::CBlock(L"Design"), params, source ? source : &G()));
+    EXPECT_EQ(modeltest::CurrentUndoManager(G()), before);
+    EXPECT_EQ(design->geometryMode, mode);
+  }
+  IPart* Part(const wchar_t* name) { return G().GetPartCollection()->FindPartByName(name); }
+  // The extent of a part's box along an axis (0 x, 1 y, 2 z).
+  static double Extent(IPart* p, int axis, bool max) {
+    CPos3D lo, hi;
+    EXPECT_TRUE(p->GetBody()->GetBox(lo, hi));
+    const CPos3D& c = max ? hi : lo;
+    return axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+  }
+
+  QuorraApp app;
+  modeltest::ModelFactory factory;
+  QuorraProject project{L"Section"};
+  ModelDesign* design = nullptr;
+  DesignInstanceBase* instance = nullptr;
+  CCreate2DDesignParameters params;
+};
+
+// A solid cut in each plane, for both design planes: one sheet of the cut's
+// area [mm^2] under the solid's name, lying in the design's plane.
+TEST_F(Section, SolidCutInEachPlaneLiesInTheDesignPlane) {
+  struct Case {
+    const char* what;
+    int section, mode;
+    CPos3D corner;
+    CVec3D size;
+    double area;
+    int normalAxis;  // the design plane's normal: z for XY, y for "About Z"
+  };
+  const Case cases[] = {
+      {"XY into XY", 0, 0, {0, 0, -1}, {2, 3, 2}, 6, 2},
+      {"YZ into XY", 1, 0, {-1, 0, 0}, {2, 3, 4}, 12, 2},
+      {"ZX into XY", 2, 0, {0, -1, 0}, {2, 2, 5}, 10, 2},
+      {"XY about Z", 0, 2, {1, 1, -1}, {2, 3, 2}, 6, 1},
+      {"YZ about Z", 1, 2, {-1, 1, 0}, {2, 3, 4}, 12, 1},
+      {"ZX about Z", 2, 2, {1, -1, 0}, {2, 2, 5}, 10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (IPart* p : [&] { std::vector<IPart*> v; G().GetPartCollection()->GetAllParts(v); return v; }())
+      G().GetOperationsManager()->DeletePart(p->GetID());
+    const std::int32_t solid = testmodels::MakeBox(G(), L"Solid", c.corner, c.size);
+    Run(L"Global", c.section, c.mode);
+    const auto shapes = modeltest::Shapes(G());
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes.count(solid), 0u) << "the solid is gone";
+    IPart* sheet = Part(L"Solid");
+    ASSERT_NE(sheet, nullptr) << "the section takes the solid's name";
+    EXPECT_EQ(sheet->GetBody()->GetBodyKind(), k_SheetBody);
+    EXPECT_NEAR(sheet->GetBody()->GetArea(), c.area, 1e-9 * c.area);
+    EXPECT_NEAR(Extent(sheet, c.normalAxis, false), 0.0, 1e-9);
+    EXPECT_NEAR(Extent(sheet, c.normalAxis, true), 0.0, 1e-9);
+  }
+}
+
+// Sheets stay only when they lie in the section plane (within 1e-10), and
+// keep their IDs; wires, parts without a section and tilted sheets go.
+TEST_F(Section, WhatStaysAndWhatGoes) {
+  const std::int32_t on = testmodels::MakeRectangle(G(), L"On", {0, 0, 0}, 2, 3);
+  const std::int32_t near = testmodels::MakeRectangle(G(), L"Near", {5, 0, 1e-10}, 1, 1);
+  testmodels::MakeRectangle(G(), L"Off", {8, 0, 2e-10}, 1, 1);
+  testmodels::MakePolyline(G(), L"Wire", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  testmodels::MakeBox(G(), L"Above", {0, 0, 1}, {1, 1, 1});
+  G().GetOperationsManager()->CreateRectangle(L"Upright", 0, {0, 0, 0}, 1, 1);  // in x = 0
+  Run(L"Global", 0, 0);
+  const auto shapes = modeltest::Shapes(G());
+  EXPECT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes.count(on), 1u);
+  EXPECT_EQ(shapes.count(near), 1u);
+  for (const wchar_t* gone : {L"Off", L"Wire", L"Above", L"Upright"}) EXPECT_EQ(Part(gone), nullptr);
+}
+
+// "About Z" with the ZX plane: nothing turns, the region loses its padding
+// towards -X, and a part across X = 0 is split there, both halves kept.
+TEST_F(Section, AboutZKeepsTheRightHalfPlaneOnly) {
+  testmodels::MakeBox(G(), L"Across", {-1, -1, 0}, {3, 2, 1});
+  CRegionParameters reg(&G(), Units::kMillimeter);
+  const Value one(L"1mm", 90);
+  reg.SetPaddings(1, one, 1, one, 1, one, 1, one, 1, one, 1, one);
+  const std::int32_t region = G().GetOperationsManager()->CreateRegion(reg);
+  ASSERT_NE(region, id::invalidID);
+  AssertRecorder asserts;
+  Run(L"Global", 2, 2);
+  EXPECT_EQ(asserts.Count(), 0u);
+  // The region now starts at the model's -X end (x = -1 of the box), no padding.
+  IPart* r = G().GetOperationsManager()->GetPart(region);
+  ASSERT_NE(r, nullptr);
+  std::vector<IOperation*> history;
+  r->GetOperationHistory(history);
+  ASSERT_EQ(history.size(), 1u);
+  io::CBlock stored;
+  ASSERT_TRUE(history[0]->GetParameters(stored));
+  CRegionParameters back(nullptr, Units::kMillimeter);
+  ASSERT_GE(back.Read(stored), 0);
+  int t[6];
+  Value p[6];
+  back.GetPaddings(t[0], p[0], t[1], p[1], t[2], p[2], t[3], p[3], t[4], p[4], t[5], p[5]);
+  EXPECT_EQ(p[1].GetValue(), 0.0) << "-X";
+  EXPECT_GT(p[0].GetValue(), 0.0) << "+X";
+  // The section (y = 0, x from -1 to 2, z from 0 to 1) split at x = 0: 1 + 2.
+  std::vector<double> areas;
+  for (const auto& [id, s] : modeltest::Shapes(G()))
+    if (id != region) areas.push_back(s.size);
+  std::sort(areas.begin(), areas.end());
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_NEAR(areas[0], 1.0, 1e-9);
+  EXPECT_NEAR(areas[1], 2.0, 1e-9);
+}
+
+// A relative system defined in another one: both come into the target,
+// outermost first, with numbers; the results move into the global system.
+TEST_F(Section, RelativeSystemsAreBroughtAlongAndResultsMoveToGlobal) {
+  auto source = CreateGeometryManager();
+  IGeomOperationsManager* sops = source->GetOperationsManager();
+  auto makeCS = [&](const wchar_t* name, const wchar_t* z, ICoordinateSystem* in) {
+    CRelativeCSParameters cs(source.get(), Units::kMillimeter);
+    cs.SetOrigin(Value(L"0mm", 90), Value(L"0mm", 90), Value(z, 90));
+    cs.SetXAxis(Value(L"1mm", 90), Value(L"0mm", 90), Value(L"0mm", 90));
+    cs.SetYAxis(Value(L"0mm", 90), Value(L"1mm", 90), Value(L"0mm", 90));
+    source->SetWorkingCoordinateSystem(in);
+    const std::int32_t id = sops->CreateRelativeCS(cs);
+    source->SetWorkingCoordinateSystem(source->GetGlobalCoordinateSystem());
+    ICoordinateSystem* made = sops->GetCoordinateSystem(id);
+    EXPECT_NE(made, nullptr);
+    if (made) made->SetName(name);
+    return made;
+  };
+  ICoordinateSystem* outer = makeCS(L"CS1", L"5mm", source->GetGlobalCoordinateSystem());
+  makeCS(L"CS2", L"0.5mm*2", outer);  // 1 mm above CS1, as an expression
+
+  // The target model (already pasted): a box across z = 6.
+  testmodels::MakeBox(G(), L"Box", {0, 0, 5.5}, {2, 3, 1});
+  Run(L"CS2", 0, 0, source.get());
+  EXPECT_NE(G().GetCoordinateSystemID(L"CS1"), id::invalidID);
+  EXPECT_NE(G().GetCoordinateSystemID(L"CS2"), id::invalidID);
+  // CS2 came with a number, not the source's expression.
+  ICoordinateSystem* cs2 = G().GetCoordinateSystem(G().GetCoordinateSystemID(L"CS2"));
+  ASSERT_NE(cs2, nullptr);
+  io::CBlock stored;
+  ASSERT_TRUE(cs2->GetOperation() && cs2->GetOperation()->GetParameters(stored));
+  AString originZ;
+  ASSERT_NE(stored.FindNamedValue(L"OriginZ"), nullptr);
+  stored.FindNamedValue(L"OriginZ")->GetValue().GetString(originZ);
+  EXPECT_EQ(originZ.Find(L"*"), -1) << originZ.ToUtf8();
+  EXPECT_NEAR(cs2->GetTransform().GetTranslation().z, 6.0, 1e-12);
+  IPart* sheet = Part(L"Box");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NEAR(sheet->GetBody()->GetArea(), 6.0, 1e-9);
+  EXPECT_NEAR(Extent(sheet, 2, false), 0.0, 1e-9) << "moved from z = 6 to z = 0";
+}
+
+TEST_F(Section, UndoAndRedoThroughTheExecutor) {
+  testmodels::MakeBox(G(), L"Solid", {0, 0, -1}, {2, 3, 2});
+  testmodels::MakeRectangle(G(), L"Sheet", {3, 0, 0}, 1, 1);
+  const auto before = modeltest::Shapes(G());
+  Run(L"Global", 0, 0);
+  const auto after = modeltest::Shapes(G());
+  ASSERT_NE(after, before);
+  const std::vector<AString> lines = project.GetCommandExecutor().GetScriptRecorder().GetTexts();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().Find(L"Section"), -1) << lines.back().ToUtf8();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(project.Undo());
+    EXPECT_EQ(modeltest::Shapes(G()), before);
+    ASSERT_TRUE(project.Redo());
+    EXPECT_EQ(modeltest::Shapes(G()), after);
+  }
+}
+
+// The stored and script form "Parameters".
+TEST(CCreate2DDesignParameters, PlaneTextsAndTheBlock) {
+  struct Case {
+    const wchar_t* text;
+    int plane;
+  };
+  for (const Case& c : {Case{L"zx", 2}, {L"ZX", 2}, {L"yZ", 1}, {L"xy", 0}, {L"", 0}, {L"About Z", 0}}) {
+    SCOPED_TRACE(AString(c.text).ToUtf8());
+    EXPECT_EQ(CCreate2DDesignParameters::GetPlaneFromString(c.text), c.plane);
+  }
+  EXPECT_EQ(CCreate2DDesignParameters::GetPlaneString(7), AString(L"XY"));
+  EXPECT_EQ(CCreate2DDesignParameters::GetPlaneString(1), AString(L"YZ"));
+
+  CCreate2DDesignParameters p;
+  p.SetCoordinateSystem(L"CS2");
+  p.SetSectionPlane(7);
+  p.SetTargetDesignPlane(2);
+  io::CBlock b(p.GetItemName());
+  p.Write(b);
+  EXPECT_EQ(b.GetName(), AString(L"Parameters"));
+  ASSERT_NE(b.FindNamedValue(L"SectionPlane"), nullptr);
+  AString text;
+  b.FindNamedValue(L"SectionPlane")->GetValue().GetString(text);
+  EXPECT_EQ(text, AString(L"XY")) << "a plane of 7 is written as XY";
+
+  // A block without "2DGeometryMode" reads and keeps the mode.
+  io::CBlock older(L"Parameters");
+  older << io::CBlock_named_value(L"CoordinateSystem", L"Global") << io::CBlock_named_value(L"SectionPlane", L"zx");
+  CCreate2DDesignParameters q;
+  q.SetTargetDesignPlane(2);
+  EXPECT_EQ(q.Read(older), io::k_Read);
+  EXPECT_EQ(q.GetSectionPlane(), 2);
+  EXPECT_EQ(q.GetTargetDesignPlane(), 2);
+  EXPECT_EQ(q.GetCoordinateSystem(), AString(L"Global"));
+  // What was written reads back as it was.
+  CCreate2DDesignParameters r;
+  EXPECT_EQ(r.Read(b), io::k_Read);
+  EXPECT_EQ(r.GetCoordinateSystem(), AString(L"CS2"));
+  EXPECT_EQ(r.GetSectionPlane(), 0);
+  EXPECT_EQ(r.GetTargetDesignPlane(), 2);
+}
+
+}  // namespace
