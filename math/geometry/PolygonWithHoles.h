@@ -33,12 +33,6 @@
 
 namespace geom {
 
-// Joins every void to the contour through a cut, nearest void first (ties:
-// the first in the vector), each to the nearest point of the contour built so
-// far; the chosen voids are removed from the vector. An empty vector is
-// reported ("!voidsvector.empty()") and gives the contour unchanged.
-Polygon JoinVoids_G(const Polygon& contour, std::vector<Polygon>& voids);
-
 class PolygonWithHoles {
 public:
   PolygonWithHoles() = default;
@@ -48,12 +42,6 @@ public:
   // after which the hole is added all the same). No containment check.
   void AddHole(const Polygon& hole);
   void SetPolygon(const Polygon& outline) { m_Polygon = outline; }
-  // One contour for formats without holes (PolygonWithHolesJoin.cpp): the
-  // outline with every hole joined to it through a cut (two coincident
-  // straight edges from the nearest point of the contour so far to the
-  // nearest point of the hole and back), the holes run the other way; the
-  // outline itself when there are no holes.
-  Polygon ToPolygon() const;
 
   const Polygon& GetPolygon() const { return m_Polygon; }
   const Polygon& GetOutline() const { return m_Polygon; }
