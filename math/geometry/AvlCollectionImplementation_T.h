@@ -20,7 +20,9 @@
 // collection returned by value keeps its store and the iterators into it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "containers/RangeAvlTree.h"
@@ -54,8 +56,13 @@ bool ElementPassesFilter_T(const E& e, const RangeFilter& filter) {
   switch (filter.m_Mode) {
     case 0:
       return true;
-    case 1:
-      return e.GetBBox().OverlapsWith(filter.m_QueryBox) && ElementMeetsBox_G(e, filter.m_QueryBox);
+    case 1: {
+      const Box box = e.GetBBox();
+      if (!box.OverlapsWith(filter.m_QueryBox)) return false;
+      // An element inside the query box meets it (whole walks over k_BigBox).
+      if ((box & filter.m_QueryBox) == box) return true;
+      return ElementMeetsBox_G(e, filter.m_QueryBox);
+    }
     default:
       QUO_ASSERT_TEXT(filter.m_Mode == base::k_SkipInside, "filter_mode == base::k_SkipInside");
       return e.GetBBox().GetRelationTo(filter.m_QueryBox, k_NullUnit) != k_ThisInsideOther;
@@ -72,6 +79,12 @@ public:
 
   class Iterator {
   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = E;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const E*;
+    using reference = const E&;
+
     Iterator() = default;
 
     const E& operator*() const {
@@ -103,6 +116,11 @@ public:
       ++m_Iterator;
       SkipRejected();
       return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
     }
     // One node on (or back) by the subtree boxes alone.
     Iterator GetNext() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
@@ -121,9 +122,49 @@ TEST(PolygonClip, ClipToBoxAndHoleFreePieces) {
             std::vector<Polygon>{Square(0, 0, 1)});
   EXPECT_TRUE(PolygonWithHoles().SplitIntoHolelessPolygons().empty());
 
+  // Difference with a polygon: holes stay where the pieces are left.
+  const PolygonWithHolesCollection left = frame.Difference(Rect(-1, 5, 12, 10), 1e-9);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.front().GetHoleCount(), 1);
+  EXPECT_DOUBLE_EQ(left.GetArea().GetValue(), 50.0 - 4.0);
+  EXPECT_EQ(frame.Difference(Polygon(), 1e-9).front(), frame);
+  EXPECT_DOUBLE_EQ(frame.Difference(Square(5, -1, 0.5), 1e-9).GetArea().GetValue(), 92.0);
+  EXPECT_DOUBLE_EQ(frame.Difference(Square(1, 1, 4), 1e-9).GetArea().GetValue(), 80.0);
+
   PolygonWithHolesCollection set(frame);
   set.AddPolygonWithHoles(PolygonWithHoles(Square(20, 0, 2), PolygonCollection()));
   EXPECT_NEAR(set.ClipToBox(Box(-1, -1, 30, 1), 1e-9).GetArea().GetValue(), 10.0 + 2.0, 1e-9);
+}
+
+// Seeded regions with arc and straight holes: the halves of a clip keep the
+// area, the single contour keeps it, and so do the hole-free pieces.
+TEST(PolygonClip, RandomRegionsKeepTheirArea) {
+  std::mt19937 rng(36);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 8; ++round) {
+    const double w = 20 + 30 * unit(rng), h = 20 + 30 * unit(rng);
+    PolygonWithHoles pwh(Rect(0, 0, w, h), PolygonCollection());
+    const int cols = 1 + static_cast<int>(rng() % 4), rows = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < cols; ++i) {
+      for (int j = 0; j < rows; ++j) {
+        const double cx = w * (i + 0.5) / cols, cy = h * (j + 0.5) / rows;
+        const double r = std::min(w / cols, h / rows) * (0.1 + 0.3 * unit(rng));
+        if (rng() % 2) pwh.AddHole(Polygon(Circle(Point(cx, cy), r)));
+        else pwh.AddHole(Rect(cx - r, cy - r * 0.7, 2 * r, 1.4 * r));
+      }
+    }
+    ASSERT_FALSE(pwh.IsSelfIntersecting(1e-9));
+    const double area = pwh.GetArea().GetValue();
+    const double y = h * (0.2 + 0.6 * unit(rng));
+    const PolygonWithHolesCollection low = pwh.ClipToBox(Box(-1, -1, w + 1, y), 1e-9);
+    const PolygonWithHolesCollection high = pwh.ClipToBox(Box(-1, y, w + 1, h + 1), 1e-9);
+    EXPECT_NEAR(low.GetArea().GetValue() + high.GetArea().GetValue(), area, 1e-9 * w * h) << round;
+    for (const PolygonWithHoles& e : low) EXPECT_FALSE(e.IsSelfIntersecting(1e-9)) << round;
+    EXPECT_NEAR(pwh.ToPolygon().GetArea().GetValue(), area, 1e-9 * w * h) << round;
+    double pieces = 0;
+    for (const Polygon& p : pwh.SplitIntoHolelessPolygons()) pieces += p.GetArea().GetValue();
+    EXPECT_NEAR(pieces, area, 1e-9 * w * h) << round;
+  }
 }
 
 }  // namespace

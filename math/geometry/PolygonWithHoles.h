@@ -150,6 +150,8 @@ public:
   Polygon ToPolygon() const;
   // The common part with a polygon (holes of this one cut out again).
   PolygonWithHolesCollection Intersect(const Polygon& other, const Unit& accuracy) const;
+  // This region less a polygon.
+  PolygonWithHolesCollection Difference(const Polygon& other, const Unit& accuracy) const;
   // The part inside the box: nothing when apart, this when its box lies
   // inside, otherwise the intersection with the box's rectangle.
   PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;

@@ -12,8 +12,38 @@ namespace geom {
 namespace {
 
 // The pieces of `piece` left when `hole` is cut out of it, appended to `out`.
-void CutHole(const PolygonWithHoles& piece, const Polygon& hole, const Unit& accuracy,
+void CutHole(const PolygonWithHoles& piece0, const Polygon& hole0, const Unit& accuracy,
              std::vector<PolygonWithHoles>& out) {
+  // A hole of the piece that the cut one meets (the other polygon of a
+  // difference, left as a hole inside the outline) is merged with it first.
+  PolygonWithHoles piece = piece0;
+  Polygon hole = hole0;
+  if (piece.HasHoles() && piece.GetHoles().IntersectsWith(hole, accuracy)) {
+    std::vector<Polygon> kept;
+    for (const Polygon& g : piece.GetHoles()) {
+      switch (g.GetRelationTo(hole, accuracy)) {
+        case k_NoIntersection:
+          kept.push_back(g);
+          break;
+        case k_OtherInsideThis:  // already cut out
+          out.push_back(piece0);
+          return;
+        case k_ThisInsideOther:
+          break;
+        default: {
+          const PolygonWithHolesCollection both = g.Unite(hole, accuracy);
+          if (!QUO_ASSERT_TEXT(both.size() == 1, "one merged hole")) {
+            kept.push_back(g);
+            break;
+          }
+          hole = both.front().GetPolygon();
+          // Gaps the two enclose stay in the region: their own pieces.
+          for (const Polygon& gap : both.front().GetHoles()) out.emplace_back(gap, PolygonCollection());
+        }
+      }
+    }
+    piece = PolygonWithHoles(piece.GetPolygon(), PolygonCollection(kept));
+  }
   const Polygon& outline = piece.GetPolygon();
   switch (outline.GetRelationTo(hole, accuracy)) {
     case k_NoIntersection:
@@ -47,13 +77,16 @@ void CutHole(const PolygonWithHoles& piece, const Polygon& hole, const Unit& acc
 
 }  // namespace
 
-PolygonWithHolesCollection PolygonWithHoles::Intersect(const Polygon& other, const Unit& accuracy) const {
-  if (empty() || other.empty()) return PolygonWithHolesCollection();
-  const PolygonWithHolesCollection outline = m_Polygon.Intersect(other, accuracy);
-  if (!HasHoles() || outline.empty()) return outline;
+namespace {
+
+// The pieces of the outline (already combined with the other polygon) with
+// this region's holes cut out again.
+PolygonWithHolesCollection CutHoles(const PolygonWithHolesCollection& outline, const PolygonCollection& holes,
+                                    const Unit& accuracy) {
+  if (holes.empty() || outline.empty()) return outline;
   std::vector<PolygonWithHoles> pieces = outline.GetPolygonsWithHoles();
-  for (PolygonCollection::Iterator h = m_Holes.BeginInBox(1, outline.GetBBox().GetExpanded(accuracy));
-       h != m_Holes.end(); ++h) {
+  for (PolygonCollection::Iterator h = holes.BeginInBox(1, outline.GetBBox().GetExpanded(accuracy));
+       h != holes.end(); ++h) {
     std::vector<PolygonWithHoles> next;
     next.reserve(pieces.size() + 1);
     const Box hb = h->GetBBox().GetExpanded(accuracy);
@@ -64,6 +97,19 @@ PolygonWithHolesCollection PolygonWithHoles::Intersect(const Polygon& other, con
     pieces.swap(next);
   }
   return PolygonWithHolesCollection(pieces);
+}
+
+}  // namespace
+
+PolygonWithHolesCollection PolygonWithHoles::Intersect(const Polygon& other, const Unit& accuracy) const {
+  if (empty() || other.empty()) return PolygonWithHolesCollection();
+  return CutHoles(m_Polygon.Intersect(other, accuracy), m_Holes, accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHoles::Difference(const Polygon& other, const Unit& accuracy) const {
+  if (empty()) return PolygonWithHolesCollection();
+  if (other.empty()) return PolygonWithHolesCollection(*this);
+  return CutHoles(m_Polygon.Subtract(other, accuracy), m_Holes, accuracy);
 }
 
 PolygonWithHolesCollection PolygonWithHoles::ClipToBox(const Box& box, const Unit& accuracy) const {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
 #include "host/plinth/QuoDebug.h"
@@ -251,6 +253,47 @@ TEST(PolygonWithHolesCollection, QueriesCountHolesAsOutside) {
   EXPECT_DOUBLE_EQ(set.GetDistanceTo(far, k_InfiniteUnit).GetValue(), 19.0);
   EXPECT_FALSE(set.IntersectsWith(far, 1e-9));
   EXPECT_EQ(far.GetRelationTo(set, 1e-9), k_NoIntersection);
+}
+
+// Seeded sets of rings: walks of every mode, Find and ClassifyPointExcept
+// against brute force over the element vector.
+TEST(PolygonWithHolesCollection, RandomSetsAgainstBruteForce) {
+  std::mt19937 rng(32);
+  std::uniform_real_distribution<double> pos(-40, 40), size(0.5, 6);
+  std::vector<PolygonWithHoles> model;
+  for (int i = 0; i < 80; ++i) {
+    const Point c(pos(rng), pos(rng));
+    const double r = size(rng);
+    PolygonWithHoles ring(Polygon(Circle(c, r)), PolygonCollection());
+    if (rng() % 2) ring.AddHole(Polygon(Circle(c, r / 2)));
+    model.push_back(ring);
+  }
+  const PolygonWithHolesCollection set(model);
+  for (int q = 0; q < 40; ++q) {
+    const Point a(pos(rng), pos(rng));
+    const Box query(a.GetX(), a.GetY(), a.GetX() + size(rng), a.GetY() + size(rng));
+    for (int mode : {0, 1, 2}) {
+      std::vector<PolygonWithHoles> expected, got;
+      for (const PolygonWithHoles& e : model) {
+        const bool in = mode == 0 || (mode == 1 ? e.GetBBox().OverlapsWith(query) && e.IntersectsWith(query, 0)
+                                                : e.GetBBox().GetRelationTo(query, 0) != k_ThisInsideOther);
+        if (in) expected.push_back(e);
+      }
+      for (auto it = set.BeginInBox(mode, query); it != set.end(); ++it) got.push_back(*it);
+      ASSERT_EQ(got, expected) << q << " " << mode;
+    }
+    int expected = k_NoIntersection;
+    for (const PolygonWithHoles& e : model) {
+      const IntersectionType c = e.ClassifyPoint(a, 1e-9);
+      if (c == k_OtherInsideThis) {
+        expected = k_OtherInsideThis;
+        break;
+      }
+      if (c == k_Intersecting) expected = k_Intersecting;
+    }
+    EXPECT_EQ(set.ClassifyPointExcept(set.end(), a, 1e-9), expected) << q;
+  }
+  for (const PolygonWithHoles& e : model) EXPECT_EQ(*set.Find(e), e);
 }
 
 }  // namespace
