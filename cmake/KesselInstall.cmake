@@ -110,7 +110,8 @@ if(TARGET kessel-demo)
   file(RELATIVE_PATH kessel_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   set_target_properties(kessel-demo PROPERTIES INSTALL_RPATH "$ORIGIN/${kessel_bin_to_lib}")
   set_target_properties(kesselsample PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS kessel-demo kesselsample
+  set_target_properties(kessel-engine PROPERTIES INSTALL_RPATH "$ORIGIN/${kessel_bin_to_lib}")
+  install(TARGETS kessel-demo kesselsample kessel-engine
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "host/appframe/QuorraApp.h"
+#include "host/engine/EngineSettings.h"
 #include "host/mfc/ResourceModule.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
@@ -116,6 +117,10 @@ bool StartHost(DemoContext& ctx) {
     ctx.Say(AString(L"  [message window] ") + e.text);
   });
   ctx.Say(AString(L"  application object: ") + ctx.app->GetName());
+  // Analyses run in the engine program installed (or built) beside the demo,
+  // unless the desktop settings or $KESSEL_ENGINE name another.
+  if (GetEngineProgram().empty()) SetEngineProgram(DefaultModulePath("kessel-engine", KESSEL_ENGINE_PATH));
+  ctx.Say("  engine program: " + GetEngineProgram());
   return true;
 }
 

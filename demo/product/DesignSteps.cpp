@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "demo/product/SampleSetups.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Project.h"
@@ -198,14 +199,16 @@ public:
   BoardDesign(FactoryBase* f, IProject* p, const AString& name) : EMDesignBase(f, p, name), m_Options(L"SampleProduct\\Options") {
     SetSolutionManager(std::make_unique<BaseSolutionManager>());
     AddModule(std::make_unique<ModelModule>(this, &m_Modeler));
+    m_Setups = static_cast<sample::BoardSetupModule*>(AddModule(std::make_unique<sample::BoardSetupModule>(this)));
     auto solutions = std::make_unique<BoardSolutions>(this);
     SetSolutionModule(solutions.get());
     AddModule(std::move(solutions));
   }
   EMDefaults* GetEMDefaults(IDesktop*) override { return &m_Options; }
-  CSolveSetupModule* GetSolveSetupModule() override { return nullptr; }
+  CSolveSetupModule* GetSolveSetupModule() override { return m_Setups; }
   CDesignDataMgr* GetDesignDataMgrForEdit() override { return &m_Data; }
   int GetVariableEditImpact(const VariableValues&) override { return 1; }
+  ILinkedDataManager* GetLinkedDataMgr() override { return nullptr; }
   IGeometryManagerOwner* GetGeometryManagerOwner() override { return &m_Modeler; }
   I3DModeler* GetModeler() const override { return const_cast<BoardModeler*>(&m_Modeler); }
   IFieldsPostProcessor* GetFieldsPostProcessor() const override { return nullptr; }
@@ -220,6 +223,7 @@ private:
   EMDefaults m_Options;
   BoardData m_Data;
   BoardModeler m_Modeler;
+  sample::BoardSetupModule* m_Setups = nullptr;
 };
 
 DesignBase* BoardInstance::GetDesignBase() const { return m_Design; }
@@ -235,12 +239,20 @@ public:
 
 // ---- Printing and comparing ---------------------------------------------------
 
+size_t SweepCount(BoardDesign& d) {
+  size_t n = 0;
+  for (CSolveSetup* s : d.GetSolveSetupModule()->GetManager()->GetSetups())
+    if (auto* b = dynamic_cast<sample::BoardSetup*>(s)) n += b->GetSweeps()->GetCount();
+  return n;
+}
+
 std::string Describe(BoardDesign& d) {
   std::ostringstream s;
   s << "design \"" << d.GetName().ToUtf8() << "\" (" << d.GetDesignTypeName().ToUtf8() << "): ";
   for (const auto& [name, size] : d.Modeler().Summary()) s << name.ToUtf8() << " " << size << ", ";
   s << d.GetIDesignEditor()->GetLocalVariables().size() << " variable(s), "
-    << d.GetSolutionManager()->GetNumSolutions() << " solution(s), " << d.GetNumInstances() << " instance(s), substrate "
+    << d.GetSolveSetupModule()->GetManager()->GetNumSetups() << " setup(s) with "
+    << SweepCount(d) << " sweep(s), " << d.GetSolutionManager()->GetNumSolutions() << " solution(s), " << d.GetNumInstances() << " instance(s), substrate "
     << d.Data().substrate.ToUtf8();
   return s.str();
 }
@@ -278,6 +290,17 @@ bool RunDesignStep(std::ostream& out, const char* outDir) {
   long sol = design->GetSolutionManager()->AddSolution(L"Setup1 : LastAdaptive", 26);
   design->GetSolutionManager()->AddVariation(sol, L"thickness='1.6mm'");
   design->AddInstance(design->CreateDesignInstance(L"Board"));
+  {
+    // The analysis: one adaptive setup with a 1-10 GHz sweep.
+    auto setup = std::make_unique<sample::BoardSetup>();
+    setup->SetName(L"Setup1");
+    auto* kept = static_cast<sample::BoardSetup*>(design->GetSolveSetupModule()->GetManager()->AddSetup(std::move(setup)));
+    auto sweep = std::make_unique<CFrequencySweep>();
+    sweep->SetName(L"Sweep1");
+    sweep->SetSolveSetup(kept);
+    sweep->SetLinearCount(FloatValue(1e9, Units::kGigaHertz), FloatValue(1e10, Units::kGigaHertz), 10, false, false);
+    kept->GetSweeps()->AddSweep(std::move(sweep));
+  }
   out << "made " << Describe(*design) << '\n';
   out << "  EM interfaces: IEMDesign " << (design->GetInterface(6) ? "yes" : "no") << ", IGeometry3DEMDesign "
       << (design->GetInterface(52002) ? "yes" : "no") << ", IFieldsPostEMDesign "

@@ -7,6 +7,8 @@
 #include "demo/product/GeometrySteps.h"
 #include "demo/product/KernelOpSteps.h"
 #include "demo/product/ModelSteps.h"
+#include "demo/product/SetupSteps.h"
+#include "demo/product/SolveSteps.h"
 
 namespace {
 const SampleStep kSampleSteps[] = {
@@ -14,7 +16,9 @@ const SampleStep kSampleSteps[] = {
     {"3-D model: kernel operations in one command, undone and redone; layers by axis-plane cuts", RunKernelUndoStep},
     {"EM design: derived design and instance, project file written and reloaded, copy and paste", RunDesignStep},
     {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
+    {"Setups and sweeps: sweeps inserted, edited, pasted, renamed and deleted by command, undone and redone", RunSetupStep},
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
+    {"Analysis: a setup with a 5-point sweep solved by the engine process, then its mesh operations", RunSolveStep},
 };
 }  // namespace
 

@@ -25,10 +25,22 @@ enum ReadMethod : int {
 class CDataExchangeContext {
 public:
   explicit CDataExchangeContext(ReadMethod method = kReadMethodProject) : m_Method(method) {}
+  // The solver-input form: a read method and the two folders as texts.
+  CDataExchangeContext(int method, const AString& refFilesDir, const AString& cacheDir)
+      : m_Method(static_cast<ReadMethod>(method)), m_RefFilesDir(refFilesDir), m_CacheDir(cacheDir) {}
   ReadMethod GetReadMethod() const { return m_Method; }
+
+  // Where data writers put the external files a design references, and
+  // their cache files (solver input; empty elsewhere).
+  const AString& GetRefFilesDirectory() const { return m_RefFilesDir; }
+  void SetRefFilesDirectory(const AString& dir) { m_RefFilesDir = dir; }
+  const AString& GetCacheFilesDirectory() const { return m_CacheDir; }
+  void SetCacheFilesDirectory(const AString& dir) { m_CacheDir = dir; }
 
 private:
   ReadMethod m_Method;
+  AString m_RefFilesDir;
+  AString m_CacheDir;
 };
 
 // Names a design that is being pasted into a project.

@@ -1,9 +1,57 @@
-// The engine manager of a design: it starts analyses on solver engines and
-// follows their runs. The design holds one (DesignBase::SetEngineManager);
-// product libraries derive theirs from EngineManager.
+// The engine framework of the host: an engine manager starts analyses of a
+// design on solver engines, tracks its runs by run id, and finishes them.
+// Every run is a separate engine process (host/engine) whose records reach
+// the run through the desktop's message pump (WM_ENGINE_RECORD), so the
+// library sees them on its own thread, one at a time.
+//
+//   class CMyRun : public EngineRun {                 // the product's run
+//     bool PrepareAnalysis() override;                // writes the solver input
+//     IEngineCallbacks* GetEngineCallbacks() override { return &m_Callbacks; }
+//   };
+//   class CMyManager : public EngineManager {
+//     EngineRun* CreateEngineRun() override { return new CMyRun(this, SolutionVariationKey()); }
+//   };
+//   long runID = id::invalidID;
+//   manager.Simulate(instance, keys, false, false, runID, false, 0, L"", id::invalidID, id::invalidID);
+//   while (!IsEndStatus(manager.GetSimulationRunStatus(runID))) CMessagePump::Get().PumpMessage(1000);
+//
+// A run's life: CreateEngineRun (owned by the caller) -> Simulate (owned by
+// the manager from a true answer on; status 3) -> StartAnalysis
+// (PrepareAnalysis, then the engine process) -> engine records -> the done
+// record (or the process's end, or an abort) -> AnalysisIsDone: the end
+// status, NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking
+// (the engine is ended and reaped; the run's final status, error text and
+// code stay queryable by run id). A finished run object is deleted at the
+// next safe point (never while one of its own records is being handled).
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "host/plinth/AString.h"
+#include "host/plinth/IDServer.h"
+#include "host/resultstore/SolutionVariationKey.h"
+
+class CEngineProcess;
+class DesignInstanceBase;
+class EngineManager;
+class FactoryBase;
+class IDesign;
+class IDesignInstance;
+class IDesktop;
+class IProject;
+class BaseSimulationSetup;
+namespace engine {
+struct Record;
+}
+
+namespace id {
+// A parametric experiment (0: the nominal analysis).
+using Experiment = long;
+}  // namespace id
 
 class IEngineManager {
 public:
@@ -13,23 +61,270 @@ public:
   virtual void* GetInterface(int id) = 0;
 };
 
-// Run states of an analysis.
+// Run states.
 enum RunStatusType : int {
-  kRunCompleted = 0,
-  kRunRunning = 1,
+  kRunCompleted = 0,        // ended (a distributed job: created, no task yet)
+  kRunNotResponding = 1,    // the engine stopped answering
   kRunQueued = 2,
-  kRunFailed = 4,
-  kRunAborted = 6,
-  kRunCompletedWithWarnings = 8,
-  kRunEngineLost = 9,
+  kRunRunning = 3,
+  kRunError = 4,            // failed (older engines)
+  kRunEngineError = 6,      // the engine reported an error
+  kRunWaiting = 7,          // waiting for its next task, engine still there
+  kRunDone = 8,             // finished successfully
+  kRunEngineLost = 9,       // the engine went away (crash, failed to start a job)
   kRunStoppedByUser = 10,
-  kRunLicenseFailed = 11,
+  kRunFailed = 11,
+};
+// True for the states in which a run has ended.
+bool IsEndStatus(RunStatusType status);
+
+// Told when a run it was given to has ended.
+class ISimulationCallback {
+public:
+  virtual ~ISimulationCallback() = default;
+  virtual void NotifyOnCompletion(IDesignInstance* instance, const SolutionVariationKey& key, RunStatusType status,
+                                  long engineRunID, void* data) = 0;
 };
 
-class EngineManager : public IEngineManager {
+// The engine's callback object, supplied by the product's run: the engine
+// records of a run arrive here, one call per record.
+class IEngineCallbacks {
 public:
-  virtual RunStatusType GetSimulationRunStatus(long runID) const = 0;
-  // The engine's error text of a run; empty when it gave none.
-  virtual AString GetSimulationErrorText(long runID) const = 0;
-  virtual bool IsSetupBeingSimulated(const AString& setupName) const = 0;
+  virtual ~IEngineCallbacks() = default;
+  virtual void SetProgress(double fraction) = 0;
+  virtual void SetMajorMessage(const AString& text) = 0;
+  virtual void SendQuorraMessage(const AString& packedMessage) = 0;
+  // Puts the message's text into the packed message.
+  virtual void GetQuorraMessageText(AString& packedMessage) = 0;
+  virtual void ValidateLink(const AString& packedLink, bool& valid) = 0;
+  // The engine's end with its code; 1 holds the end back (the engine asks again).
+  virtual int SimulationDone(int engineCode) = 0;
 };
+
+// The progress a run shows: a value and a major text.
+class CRunProgressDisplay {
+public:
+  // Told of every change (the demo prints them): run id, value, major text.
+  using Listener = std::function<void(long runID, double fraction, const AString& majorText)>;
+
+  explicit CRunProgressDisplay(long runID) : m_RunID(runID) {}
+  void SetProgressValue(double fraction, const AString& text);
+  void SetMajorText(const AString& text);
+  double GetProgressValue() const { return m_Value; }
+  const AString& GetMajorText() const { return m_Major; }
+  // Every value shown, in order.
+  const std::vector<double>& GetProgressHistory() const { return m_History; }
+  // Installs the process-wide listener; answers the one it replaces.
+  static Listener SetListener(Listener listener);
+
+private:
+  long m_RunID;
+  double m_Value = 0;
+  AString m_Major;
+  std::vector<double> m_History;
+};
+
+class EngineRun {
+public:
+  EngineRun(EngineManager* manager, DesignInstanceBase* instance, IDesktop* desktop, const SolutionVariationKey& key);
+  EngineRun(EngineManager* manager, const SolutionVariationKey& key);
+  virtual ~EngineRun();
+  // A run owns its engine process and its pipes: it is not copied.
+  EngineRun(const EngineRun&) = delete;
+  EngineRun& operator=(const EngineRun&) = delete;
+
+  EngineManager* GetEngineManager() const { return m_Manager; }
+  long GetRunID() const { return m_RunID; }
+  DesignInstanceBase* GetDesignInstance() const { return m_Instance; }
+  void SetDesignInstance(DesignInstanceBase* instance) { m_Instance = instance; }
+  // The instance's desktop, else the one given, else the global one.
+  IDesktop* GetDesktop() const;
+  RunStatusType GetRunStatus() const { return m_Status; }
+  void SetRunStatus(RunStatusType status) { m_Status = status; }
+  bool GetSpecialCompletion() const { return m_SpecialCompletion; }
+  void SetSpecialCompletion(bool s) { m_SpecialCompletion = s; }
+  // End messages for failures only.
+  bool GetFailuresOnly() const { return m_FailuresOnly; }
+  void SetFailuresOnly(bool f) { m_FailuresOnly = f; }
+  const AString& GetRemoteEngineName() const { return m_RemoteEngineName; }
+  void SetRemoteEngineName(const AString& name) { m_RemoteEngineName = name; }
+  const AString& GetErrorText() const { return m_ErrorText; }
+  void SetErrorText(const AString& text) { m_ErrorText = text; }
+  int GetErrorCode() const { return m_ErrorCode; }
+  void SetErrorCode(int code) { m_ErrorCode = code; }
+  // The folder of the run's solver input ("design.data", "ref.data").
+  const AString& GetSolverDesignDataPath() const { return m_SolverDesignData; }
+  void SetSolverDesignDataPath(const AString& path) { m_SolverDesignData = path; }
+  // The first key; all keys of the run in order.
+  const SolutionVariationKey& GetKey() const { return m_Key; }
+  const std::vector<SolutionVariationKey>& GetKeys() const { return m_Keys; }
+  void SetKeys(const std::vector<SolutionVariationKey>& keys);
+  // The further keys: variations that remote engines solve for this run.
+  const std::vector<SolutionVariationKey>& GetRemoteEngineVariations() const { return m_RemoteVariations; }
+  void SetRemoteEngineVariations(const std::vector<SolutionVariationKey>& keys) { m_RemoteVariations = keys; }
+  long GetJobID() const { return m_JobID; }
+  void SetJobID(long id) { m_JobID = id; }
+  long GetTaskID() const { return m_TaskID; }
+  void SetTaskID(long id) { m_TaskID = id; }
+  CRunProgressDisplay& GetProgressDisplay() { return m_Progress; }
+  // Set by every engine callback that shows the engine is alive.
+  bool GetEngineActivity() const { return m_EngineActivity; }
+  void SetEngineActivity(bool active) { m_EngineActivity = active; }
+  // The desktop the run started under (its temporary folder holds the
+  // run's input); null before StartAnalysis.
+  IDesktop* GetDesktopAtStart() const { return m_StartDesktop; }
+  // The engine process, null before the start and after the end.
+  CEngineProcess* GetEngineProcess() const { return m_Process.get(); }
+  bool IsFinished() const { return m_Finished; }
+
+  // ---- the product's parts
+  // Writes the run's input before the engine starts; false fails the run (set
+  // the error text).
+  virtual bool PrepareAnalysis() { return true; }
+  // The engine's arguments: "--run-dir", the solver input folder, "--results",
+  // the results folder, "--run-id", the id; the product appends its own.
+  virtual void GetEngineArguments(std::vector<std::string>& args) const;
+  // The callback object the engine's records go to (null: they are dropped,
+  // and the done record ends the run by its code alone).
+  virtual IEngineCallbacks* GetEngineCallbacks() { return nullptr; }
+  // Told when the run has ended (null: nobody).
+  virtual ISimulationCallback* GetSimulationCallback() const { return nullptr; }
+  // PrepareAnalysis, then the engine process; false (with the error text set)
+  // when either fails.
+  virtual bool StartAnalysis();
+  // Tells the simulation callback of the end.
+  virtual void NotifyClientsOnCompletion();
+  virtual void PostEndOfRunMessage() {}
+  virtual bool AllowEngineTimeoutCheck() const { return true; }
+  // Hands a distributed job its next task; nothing here.
+  virtual void StartNextRun() {}
+
+  // ---- the framework's parts
+  // Ends the engine (kill: at once, else after a grace time for it to leave)
+  // and reaps it; drops its pending records. Idempotent.
+  void ShutDownEngine(bool kill);
+  // The results folder the engine writes into.
+  AString GetResultsDirectory() const;
+
+private:
+  friend class EngineManager;
+  void OnPipeReadable();
+  void HandleRecord(const engine::Record& record);
+  void OnEngineClosed(const AString& why);
+
+  EngineManager* m_Manager;
+  long m_RunID;
+  DesignInstanceBase* m_Instance = nullptr;
+  IDesktop* m_Desktop = nullptr;
+  IDesktop* m_StartDesktop = nullptr;
+  RunStatusType m_Status = kRunQueued;
+  bool m_SpecialCompletion = false;
+  bool m_FailuresOnly = false;
+  AString m_RemoteEngineName;
+  AString m_ErrorText;
+  int m_ErrorCode = 0;
+  AString m_SolverDesignData;
+  SolutionVariationKey m_Key;
+  std::vector<SolutionVariationKey> m_Keys;
+  std::vector<SolutionVariationKey> m_RemoteVariations;
+  long m_JobID = -1;
+  long m_TaskID = -1;
+  CRunProgressDisplay m_Progress;
+  bool m_EngineActivity = false;
+  bool m_Finished = false;
+  bool m_DoneReceived = false;
+  std::unique_ptr<CEngineProcess> m_Process;
+  int m_SourceID = 0;
+};
+
+class EngineManager : public IEngineManager, public QuorraIDServer {
+public:
+  explicit EngineManager(FactoryBase* factory);
+  ~EngineManager() override;
+  EngineManager(const EngineManager&) = delete;
+  EngineManager& operator=(const EngineManager&) = delete;
+
+  FactoryBase* GetFactory() const { return m_Factory; }
+  // The global desktop.
+  IDesktop* GetDesktop() const;
+  void* GetInterface(int id) override { return nullptr; }
+
+  // Whether a solve may start for the design (asks to save, say).
+  virtual bool PrepareToSolve(IDesign* design) { return true; }
+  // One run for the keys: PrepareToSolve, CreateEngineRun, the run-taking
+  // Simulate. `runID` gets the new run's id. False when refused.
+  virtual bool Simulate(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool, bool,
+                        long& runID, bool, id::Experiment experiment, const AString&, long, long);
+  // Starts a run made by CreateEngineRun: the manager owns it once this
+  // answers true (a run that fails to start still answers true and ends
+  // failed); on false the caller keeps it.
+  virtual bool Simulate(EngineRun* run, IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool,
+                        bool, bool, bool, id::Experiment experiment, const AString&, long, long);
+
+  // Status, error text and code of a tracked or finished run; an unknown id
+  // gives 11 and "".
+  RunStatusType GetSimulationRunStatus(long runID) const;
+  AString GetSimulationErrorText(long runID) const;
+  int GetSimulationErrorCode(long runID) const;
+  void SetErrorText(EngineRun* run, const AString& text);
+  void SetErrorCode(EngineRun* run, int code);
+
+  // A run still going that solves the setup for the instance.
+  bool IsSimulating(const IDesignInstance* instance, long setupID) const;
+  bool IsSimulating(const IDesign* design) const;
+  long GetSimulatingEngineID(const IDesignInstance* instance, long setupID) const;
+  bool HaveRunningSimulation() const { return !m_Runs.empty(); }
+  EngineRun* FindEngineRun(long runID) const;
+  EngineRun* FindEngineRunByJobAndTaskID(long jobID, long taskID) const;
+  // The tracked runs (started, not yet cleaned up), in start order.
+  std::vector<EngineRun*> GetTrackedRuns() const;
+
+  // Ends a run: its end status (8, or 6 with an error code, unless set),
+  // NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking.
+  virtual void AnalysisIsDone(EngineRun* run);
+  // Ends the run's engine and stops tracking the run; its final state stays
+  // queryable by run id.
+  virtual void CleanupTracking(EngineRun* run);
+  // Stops a run at once (status 10): the engine is ended and reaped, the
+  // run ends. False for an id that is not running.
+  virtual bool AbortSimulations(long runID);
+  // Every run.
+  virtual void AbortSimulations();
+  virtual void WaitForSimulationsToComplete() {}
+
+  // The machine the next run goes to (empty: this one).
+  void SetNextSimulationServer(const AString& server) { m_NextServer = server; }
+  const AString& GetSimulationServer() const { return m_NextServer; }
+  // How long an ending engine may take before it is killed [ms].
+  void SetEngineGraceTimeMs(int ms) { m_GraceMs = ms; }
+  int GetEngineGraceTimeMs() const { return m_GraceMs; }
+  // Deletes the runs that have finished, unless a record is being handled.
+  void DeleteRetiredRuns();
+
+protected:
+  // The product's run for an instance and setup: CreateEngineRun() here.
+  virtual EngineRun* CreateEngineRun(DesignInstanceBase* instance, const BaseSimulationSetup* setup) {
+    return CreateEngineRun();
+  }
+  virtual EngineRun* CreateEngineRun() { return nullptr; }
+
+private:
+  friend class EngineRun;
+  struct FinishedRun {
+    RunStatusType status;
+    AString errorText;
+    int errorCode;
+  };
+
+  FactoryBase* m_Factory;
+  std::vector<std::unique_ptr<EngineRun>> m_Runs;
+  std::vector<std::unique_ptr<EngineRun>> m_Retired;
+  std::map<long, FinishedRun> m_Finished;
+  AString m_NextServer;
+  int m_GraceMs = 2000;
+  int m_HandlingDepth = 0;
+};
+
+// The folder an analysis of the project writes its results into: the
+// project's folder and name with ".kresults"; empty for an unsaved project.
+AString GetProjectResultsDirectory(const IProject* project);

@@ -24,6 +24,13 @@ IDesktop* QuorraProject::GetIDesktop() const { return m_Desktop ? m_Desktop : Ge
 
 IDesignMgr* QuorraProject::GetDesignMgr() const { return m_Designs.get(); }
 
+bool QuorraProject::SaveProject() {
+  if (m_Directory.empty()) return false;
+  AString dir = m_Directory;
+  if (!dir.EndsWith(L"/")) dir += L"/";
+  return Save(dir + m_Name + L".kproj");
+}
+
 bool QuorraProject::Save(const AString& path, AString* error) {
   io::CBlock root(L"Project");
   root << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
@@ -32,6 +39,8 @@ bool QuorraProject::Save(const AString& path, AString* error) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), ec);
   if (!ec) m_Directory = AString(p.parent_path().string());
+  // A saved project has its results folder, where analyses write.
+  if (!ec) std::filesystem::create_directories(p.parent_path() / (m_Name.ToUtf8() + ".kresults"), ec);
   m_Modified = false;
   return true;
 }

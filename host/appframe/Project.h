@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "host/plinth/AString.h"
+#include "host/plinth/Material.h"
 #include "host/viewkit/CommandExecutor.h"
 #include "host/viewkit/ProjectModule.h"
 
@@ -50,6 +51,24 @@ public:
   // The project's designs and project variables; null for a project that
   // keeps none.
   virtual IDesignMgr* GetDesignMgr() const { return nullptr; }
+
+  // Whether the project has edits to save (the argument is the host's kind
+  // of check; every kind asks the same here).
+  virtual bool NeedsSaving(int kind) const { return IsModified(); }
+  // Whether saving asks the user first (a project never saved does).
+  virtual bool MustConfirmSave() const { return true; }
+  // Saves to the project's file; false when it cannot.
+  virtual bool SaveProject() { return false; }
+  // The project's materials; null for a project that keeps none.
+  virtual CMaterialManager* GetMaterialManager() { return nullptr; }
+  // Brings a material of the desktop's library into the project (kept when
+  // present); false when the project keeps no materials or the name is empty.
+  virtual bool BringMaterialIntoProject(const AString& name) {
+    CMaterialManager* materials = GetMaterialManager();
+    if (!materials || name.empty()) return false;
+    materials->AddMaterial(name);
+    return true;
+  }
 };
 
 class QuorraProject : public IProject {
@@ -78,7 +97,12 @@ public:
   void SetModified(bool modified) override { m_Modified = modified; }
 
   IDesignMgr* GetDesignMgr() const override;
+  CMaterialManager* GetMaterialManager() override { return &m_Materials; }
   CDesignManager& GetDesignManager() { return *m_Designs; }
+
+  // A project with a folder saves to "<folder>/<name>.kproj" without asking.
+  bool MustConfirmSave() const override { return m_Directory.empty(); }
+  bool SaveProject() override;
 
   // The project file: a block "Project" with "Name", the project variables
   // and every design (docs/block-format.md). Save writes it (through a
@@ -91,6 +115,7 @@ public:
   int Open(const AString& path, AString* error = nullptr);
 
 private:
+  CMaterialManager m_Materials;
   AString m_Name;
   AString m_Directory;
   IDesktop* m_Desktop;

@@ -115,6 +115,7 @@ const CatalogueEntry kCatalogue[] = {
   {30000, 186, L"'{0}' is not an expression of a known report type."},
   {30000, 187, L"The context of '{0}' is not known to the solution."},
   {30000, 197, L"The simulation of {0} could not be started: {1}"},
+  {30000, 260, L"Some boundaries of the clipboard could not be read; the others were pasted."},
 };
 // clang-format on
 

@@ -2,16 +2,23 @@
 
 namespace {
 
-// The module-base library carries no strings of its own yet; its record still
-// takes part in the chain so that later resources need no start-up change. It
-// registers no classes, so its record is complete from the start and never has
-// to take over the registration lists of the module that calls it.
-const CResourceModule s_PlugframeResources{"plugframe", {}};
+// The module-base library's own interface strings. It registers no classes,
+// so its record is complete from the start and never has to take over the
+// registration lists of the module that calls it.
+constexpr StringResource kPlugframeStrings[] = {
+    {6019, L"Revert"},
+};
+const CResourceModule s_PlugframeResources{"plugframe", kPlugframeStrings};
 AFX_EXTENSION_MODULE s_PlugframeRecord{true, &s_PlugframeResources, &s_PlugframeResources, nullptr, nullptr};
 
 }  // namespace
 
 HINSTANCE GetPlugframeInstance() { return &s_PlugframeResources; }
+
+AString LoadPlugframeString(unsigned id) {
+  const wchar_t* text = s_PlugframeResources.FindString(id);
+  return text ? AString(text) : AString();
+}
 
 bool InitPlugframeDLL() {
   s_PlugframeRecord.bInitialized = true;  // a full unload elsewhere may have cleared it

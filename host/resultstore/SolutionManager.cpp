@@ -7,12 +7,13 @@ namespace {
 bool g_CanRecoverSolutions = false;
 }
 
-long BaseSolutionManager::AddSolution(const AString& name, int category) {
+long BaseSolutionManager::AddSolution(const AString& name, int category, long setupID) {
   if (name.empty() || GetSolution(name)) return -1;
   Solution s;
   s.name = name;
   s.id = m_NextID++;
   s.category = category;
+  s.setupID = setupID;
   m_Solutions.push_back(std::move(s));
   return m_Solutions.back().id;
 }
@@ -22,6 +23,37 @@ bool BaseSolutionManager::RemoveSolution(long id) {
   if (it == m_Solutions.end()) return false;
   m_Solutions.erase(it);
   return true;
+}
+
+void BaseSolutionManager::AddSimulationSetup(const AString& name, long setupID) {
+  for (SimulationSetup& s : m_Setups)
+    if (s.name == name) {
+      s.id = setupID;
+      return;
+    }
+  SimulationSetup s;
+  s.name = name;
+  s.id = setupID;
+  m_Setups.push_back(std::move(s));
+}
+
+bool BaseSolutionManager::RemoveSimulationSetup(const AString& name) {
+  auto it = std::find_if(m_Setups.begin(), m_Setups.end(), [&](const SimulationSetup& s) { return s.name == name; });
+  if (it == m_Setups.end()) return false;
+  m_Setups.erase(it);
+  return true;
+}
+
+const ISimulationSetup* BaseSolutionManager::FindSimulationSetup(const AString& name, const void*, const void*) const {
+  for (const SimulationSetup& s : m_Setups)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+long BaseSolutionManager::FindSetupEntry(long setupID) const {
+  for (const Solution& s : m_Solutions)
+    if (s.setupID == setupID && setupID != -1) return s.id;
+  return -1;
 }
 
 bool BaseSolutionManager::AddVariation(long id, const AString& variationKey) {
@@ -72,6 +104,7 @@ bool BaseSolutionManager::WriteModule(io::CBlock& block, ReadMethod method) cons
     b << io::CBlock_named_value(L"Name", io::CBlock_value(s.name));
     b << io::CBlock_named_value(L"ID", io::CBlock_value(static_cast<long long>(s.id)));
     b << io::CBlock_named_value(L"Category", io::CBlock_value(s.category));
+    if (s.setupID != -1) b << io::CBlock_named_value(L"SetupID", io::CBlock_value(static_cast<long long>(s.setupID)));
     io::CBlock_vec v(L"Variations");
     for (const AString& key : s.variations) v << io::CBlock_value(key);
     b << v;
@@ -103,6 +136,11 @@ io::ReadError BaseSolutionManager::ReadModule(const io::CBlock& block, bool reco
            i->GetValue().GetInt(id) && id >= 1 && id < nextID && c->GetValue().GetInt(s.category) &&
            v->QueryValues(s.variations) && !ids.count(static_cast<long>(id)) && !names.count(s.name);
       for (const auto& val : v ? v->GetValues() : std::vector<io::CBlock_value>{}) ok = ok && val.IsString();
+      if (const io::CBlock_named_value* setup = ok ? b->FindNamedValue(L"SetupID") : nullptr) {
+        long long sid = 0;
+        ok = setup->GetValue().GetInt(sid) && sid >= -1 && sid <= 0x7fffffffLL;
+        s.setupID = static_cast<long>(sid);
+      }
     }
     if (!ok) {
       if (!recover) return io::k_BadValue;
@@ -127,7 +165,9 @@ bool operator==(const BaseSolutionManager& a, const BaseSolutionManager& b) {
   for (size_t i = 0; i < a.m_Solutions.size(); ++i) {
     const auto& x = a.m_Solutions[i];
     const auto& y = b.m_Solutions[i];
-    if (x.name != y.name || x.id != y.id || x.category != y.category || x.variations != y.variations) return false;
+    if (x.name != y.name || x.id != y.id || x.category != y.category || x.setupID != y.setupID ||
+        x.variations != y.variations)
+      return false;
   }
   return true;
 }

@@ -25,6 +25,8 @@ public:
   virtual ~ISolution() = default;
   virtual AString GetName() const = 0;
   virtual long GetID() const = 0;
+  // The id of the solve setup the solution belongs to (-1: none).
+  virtual long GetSetupID() const { return -1; }
   // A named part of the solution ("Freq" sweep points, field quantities...),
   // or null.
   virtual const ISolution* GetSubItem(const AString& name) const { return nullptr; }
@@ -38,9 +40,28 @@ public:
   virtual void GetSolutionIDs(std::vector<long>& ids) const = 0;
 };
 
+// A solve setup as the solution side knows it: a name and an id.
+class ISimulationSetup {
+public:
+  virtual ~ISimulationSetup() = default;
+  virtual AString GetName() const = 0;
+  virtual long GetID() const = 0;
+};
+
 class ISolutionMgr {
 public:
   virtual ~ISolutionMgr() = default;
+  // The simulation setup of that name (exact), or null; the two further
+  // arguments (a variation and a parametric context) may be null.
+  virtual const ISimulationSetup* FindSimulationSetup(const AString& name, const void* variation = nullptr,
+                                                      const void* context = nullptr) const {
+    return nullptr;
+  }
+  // The solution of that name, or null (further arguments as above).
+  virtual const ISolution* FindSolution(const AString& name, const void* variation = nullptr,
+                                        const void* context = nullptr) const {
+    return GetSolution(name);
+  }
   // Every solution, in the order they were added.
   virtual void GetSolutions(std::vector<const ISolution*>& out) const = 0;
   virtual const ISolution* GetSolution(const AString& name) const = 0;
@@ -63,7 +84,15 @@ public:
     AString name;
     long id = -1;
     int category = 0;
+    long setupID = -1;
     std::vector<AString> variations;
+    AString GetName() const override { return name; }
+    long GetID() const override { return id; }
+    long GetSetupID() const override { return setupID; }
+  };
+  struct SimulationSetup : ISimulationSetup {
+    AString name;
+    long id = -1;
     AString GetName() const override { return name; }
     long GetID() const override { return id; }
   };
@@ -76,8 +105,20 @@ public:
   virtual std::unique_ptr<BaseSolutionManager> Clone() const { return std::make_unique<BaseSolutionManager>(*this); }
 
   // Adds a solution; answers its new ID (-1 for an empty or taken name).
-  long AddSolution(const AString& name, int category);
+  long AddSolution(const AString& name, int category, long setupID = -1);
   bool RemoveSolution(long id);
+  // The setups that analyses can name (the setup module registers them; not
+  // stored). A name registered again takes the new id.
+  void AddSimulationSetup(const AString& name, long setupID);
+  bool RemoveSimulationSetup(const AString& name);
+  const ISimulationSetup* FindSimulationSetup(const AString& name, const void* variation = nullptr,
+                                              const void* context = nullptr) const override;
+  // The entry (solution id) the manager keeps for a setup's runs: its first
+  // solution of that setup, or -1.
+  long FindSetupEntry(long setupID) const;
+  // The entry of the user interface's mesh runs (-1 until set).
+  long GetUIMeshEntryID() const { return m_UIMeshEntryID; }
+  void SetUIMeshEntryID(long id) { m_UIMeshEntryID = id; }
   // False when there is no such solution; a variation already listed is kept once.
   bool AddVariation(long id, const AString& variationKey);
   const Solution* FindSolution(long id) const;
@@ -112,6 +153,8 @@ public:
 
 private:
   std::vector<Solution> m_Solutions;
+  std::vector<SimulationSetup> m_Setups;
+  long m_UIMeshEntryID = -1;
   long m_NextID = 1;
   int m_FileManagerInits = 0;
   bool m_OldReports = false;

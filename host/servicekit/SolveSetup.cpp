@@ -3,6 +3,58 @@
 #include "host/plinth/MessageManager.h"
 #include "host/viewkit/Desktop.h"
 
+CSolveSetupMgr::~CSolveSetupMgr() { Clear(); }
+
+void CSolveSetupMgr::Clear() {
+  std::vector<CSolveSetup*> setups;
+  setups.swap(m_Setups);
+  for (CSolveSetup* s : setups) delete s;
+  m_NextID = 1;
+}
+
+void CSolveSetupMgr::GetBoundaryNames(std::list<AString>& names) const {
+  for (const CSolveSetup* s : m_Setups) names.push_back(s->GetName());
+}
+
+CSolveSetup* CSolveSetupMgr::GetSetup(const AString& name) const {
+  for (CSolveSetup* s : m_Setups)
+    if (CompareNames(s->GetName(), name) == 0) return s;
+  return nullptr;
+}
+
+CSolveSetup* CSolveSetupMgr::GetSetupByID(std::int32_t id) const {
+  for (CSolveSetup* s : m_Setups)
+    if (s->GetID() == id) return s;
+  return nullptr;
+}
+
+void CSolveSetupMgr::GetSetupNames(std::vector<AString>& names) const {
+  for (const CSolveSetup* s : m_Setups) names.push_back(s->GetName());
+}
+
+void CSolveSetupMgr::PrepareSetup(CSolveSetup* setup) {
+  if (!setup) return;
+  if (setup->GetID() == id::invalidID) setup->SetID(GetNewID());
+  else if (setup->GetID() >= m_NextID) m_NextID = setup->GetID() + 1;
+  setup->SetManager(this);
+}
+
+CSolveSetup* CSolveSetupMgr::AddSetup(std::unique_ptr<CSolveSetup> setup) {
+  if (!setup) return nullptr;
+  PrepareSetup(setup.get());
+  m_Setups.push_back(setup.get());
+  return setup.release();
+}
+
+std::unique_ptr<CSolveSetup> CSolveSetupMgr::RemoveSetup(CSolveSetup* setup) {
+  for (auto it = m_Setups.begin(); it != m_Setups.end(); ++it) {
+    if (*it != setup) continue;
+    m_Setups.erase(it);
+    return std::unique_ptr<CSolveSetup>(setup);
+  }
+  return nullptr;
+}
+
 bool CSolveSetup::Assign(const MUndoableObject* other) {
   const auto* setup = dynamic_cast<const CSolveSetup*>(other);
   if (!setup || !CopyFrom(other)) return false;

@@ -27,18 +27,64 @@
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
 #include "host/plinth/Id.h"
+#include "host/plinth/NameServer.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/UndoableObject.h"
 #include "host/viewkit/QuorraCommandInfo.h"
 
+class CSolveSetup;
 class CSolveSetupCmdInfo;
 class VariableValues;
 
-// The setup module's owner of a setup. A setup only keeps the pointer (not
-// owned); what a manager does belongs to the setup module.
-class CSolveSetupMgr {
+// The setups of a design, owned, in order, and a name server over their names.
+// A setup keeps a pointer to its manager (not owned). IDs are handed out by
+// the manager and never reused within one design.
+//
+//   CSolveSetupMgr mgr;
+//   CSolveSetup* s = mgr.AddSetup(std::move(setup));   // ID and manager set
+//   mgr.GetSetup(L"setup1");                            // ASCII case folded
+//   for (CSolveSetup* s : mgr.GetSetups()) ...          // in order
+//
+// Commands that add or remove setups record their edit as a list delta on
+// GetSetupList() (QuorraListDeltaState), so undo puts the same objects back.
+class CSolveSetupMgr : public QuorraNameServer {
 public:
-  virtual ~CSolveSetupMgr() = default;
+  CSolveSetupMgr() { SetCharsToAllow(true, true, true, false, L"-.~!@#$%^&*+=[]{}|;<>?/"); }
+  ~CSolveSetupMgr() override;
+  CSolveSetupMgr(const CSolveSetupMgr&) = delete;
+  CSolveSetupMgr& operator=(const CSolveSetupMgr&) = delete;
+
+  // The setups' names, in order.
+  void GetBoundaryNames(std::list<AString>& names) const override;
+
+  // The setup of that name (ASCII case folded), or null.
+  CSolveSetup* GetSetup(const AString& name) const;
+  CSolveSetup* GetSetupByID(std::int32_t id) const;
+  // The setups in order (owned by the manager).
+  const std::vector<CSolveSetup*>& GetSetups() const { return m_Setups; }
+  void GetSetupNames(std::vector<AString>& names) const;
+  size_t GetNumSetups() const { return m_Setups.size(); }
+
+  // Appends a setup (null is refused): an invalid ID is replaced by a new
+  // one, and the setup's manager becomes this one. Answers the setup kept.
+  CSolveSetup* AddSetup(std::unique_ptr<CSolveSetup> setup);
+  // Takes a setup out (the caller owns it); null when it is not held.
+  std::unique_ptr<CSolveSetup> RemoveSetup(CSolveSetup* setup);
+  // Drops every setup and starts IDs again at 1.
+  void Clear();
+
+  // The list itself, for list deltas (see the header).
+  std::vector<CSolveSetup*>& GetSetupList() { return m_Setups; }
+  // A new ID; IDs stay above every ID held or read.
+  std::int32_t GetNewID() { return m_NextID++; }
+  std::int32_t GetNextID() const { return m_NextID; }
+  void SetNextID(std::int32_t next) { m_NextID = next; }
+  // Gives `setup` an ID and this manager, without adding it.
+  void PrepareSetup(CSolveSetup* setup);
+
+private:
+  std::vector<CSolveSetup*> m_Setups;
+  std::int32_t m_NextID = 1;
 };
 
 class CSolveSetup : public MUndoableObject, public virtual io::CStreamio_block_object {

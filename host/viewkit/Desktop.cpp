@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/plinth/SettingsStore.h"
 #include "host/viewassets/ItemBase.h"
 #include "host/viewassets/PropServer.h"
@@ -29,6 +30,10 @@ QuorraDesktop::QuorraDesktop()
 
 IProjectWindow* QuorraDesktop::GetProjectWindow() { return m_ProjectWindow.get(); }
 IPropEditor* QuorraDesktop::GetPropEditor() { return m_PropEditor.get(); }
+
+void IDesktop::AddDesktopMessage(const DesktopMessage& message) {
+  if (message.message) GetMessageManager()->PostQuorraMessage(*message.message);
+}
 
 QuorraDesktop::~QuorraDesktop() {
   if (s_InstalledDesktop == this) s_InstalledDesktop = nullptr;

@@ -21,11 +21,24 @@
 
 class CProjectWindow;
 class CPropEditor;
+class IDesignEditorInstance;
 class IDesignInstance;
+class IEditor;
+class IProject;
 class IProjectWindow;
 class IPropEditor;
+class QuorraMessage;
 class QuorraMessageManager;
 class SettingsStore;
+
+// A message for the desktop's message window, with where it comes from.
+struct DesktopMessage {
+  const QuorraMessage* message = nullptr;  // not owned; copied when posted
+  IProject* project = nullptr;
+  IDesignEditorInstance* editorInstance = nullptr;
+  IEditor* editor = nullptr;
+  const void* module = nullptr;
+};
 
 class IDesktop {
 public:
@@ -68,6 +81,13 @@ public:
   // The project tree and the property editor (null when the desktop has none).
   virtual IProjectWindow* GetProjectWindow() { return nullptr; }
   virtual IPropEditor* GetPropEditor() { return nullptr; }
+  // Posts a message to the message window (the message manager's).
+  virtual void AddDesktopMessage(const DesktopMessage& message);
+  // Whether a waiting loop may handle every kind of window message; false
+  // restricts it to paint, timer and engine records.
+  virtual bool AllowsFullMessagePump() const { return true; }
+  // Whether reports may be brought up to date now.
+  virtual bool CanUpdateReports() const { return true; }
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -117,6 +137,8 @@ public:
   // The desktop's own project tree and property editor.
   IProjectWindow* GetProjectWindow() override;
   IPropEditor* GetPropEditor() override;
+  bool AllowsFullMessagePump() const override { return m_FullPump; }
+  void SetAllowsFullMessagePump(bool full) { m_FullPump = full; }
   // The instances refreshed so far, in order (tests and diagnostics).
   const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
   void ClearRefreshedInstances() { m_Refreshed.clear(); }
@@ -134,4 +156,5 @@ private:
   SettingsStore* m_Settings = nullptr;
   IDesignInstance* m_ActiveInstance = nullptr;
   std::vector<IDesignInstance*> m_Refreshed;
+  bool m_FullPump = true;
 };

@@ -34,6 +34,7 @@
 #include "host/appframe/Modeler.h"
 #include "host/linkbridge/LinkedDesign.h"
 #include "host/viewkit/Factory.h"
+#include "host/viewkit/QuorraCommandError.h"
 
 class CBoundaryModule;
 class CEMParvSetupData;
@@ -148,6 +149,15 @@ public:
   QuorraCommandError Paste(const AString& packed);
   bool NeedToWarnLossOfSolution() const;
   bool GetPostProcessingFlag() const { return m_PostProcessing; }
+
+  // ---- analyses for scripts: start the run through CSolveBatchAsynchCmd
+  // (CApplyMeshOpsCmd), wait for its end while pumping the desktop's
+  // messages, and answer 0, 539 with the run's error text (or "Simulation
+  // terminated by user." / "... abnormally."), 544 when "SaveBeforeSolving"
+  // is on and the project was never saved (nothing starts), or the code and
+  // text of the refused command (538, 540, 515).
+  QuorraCommandError Solve(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
+  QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
 
   // ---- small operations
   CSolutionModule* GetSolutionModule() const { return mSolutionModule; }

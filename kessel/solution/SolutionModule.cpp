@@ -1,6 +1,20 @@
 #include "kessel/solution/SolutionModule.h"
 
+#include <memory>
+#include <vector>
+
+#include "host/kernel/GeometryCommandInfo.h"
+#include "host/linkbridge/DataLinkCmdInfo.h"
+#include "host/linkbridge/LinkedDataManager.h"
+#include "host/linkbridge/LinkedDesign.h"
 #include "host/plinth/Assert.h"
+#include "host/plugframe/MeshSetupCmdInfo.h"
+#include "host/plugframe/SolveSetupModule.h"
+#include "host/resultstore/SolutionCmdInfo.h"
+#include "host/servicekit/SolveSetup.h"
+#include "host/viewkit/QuorraCommand.h"
+#include "kessel/boundary/BoundaryCmdInfo.h"
+#include "kessel/design/EMDesignBase.h"
 #include "kessel/solution/SolutionCmdTarget.h"
 
 CSolutionModule::CSolutionModule(DesignBase* design, const CSolveSetupMgr* setupMgr, int)
@@ -21,4 +35,118 @@ BaseSolutionManager* CSolutionModule::GetManagerForEdit() {
 void CSolutionModule::SetManager(BaseSolutionManager* manager) {
   QUO_ASSERT_TEXT(mSolutionMgr == nullptr, "mSolutionMgr == NULL");
   mSolutionMgr = manager;
+}
+
+namespace {
+constexpr int kGeneralInfo = 1;
+constexpr int kBoundaryInfo = 3;
+constexpr int kSetupInfo = CSolveSetupDependencyObject::k_SolveSetupInfoKey;
+constexpr int kSolutionDialogInfo = 26;
+}  // namespace
+
+bool CSolutionModule::UpdateSolutionDialog(QuorraCommand* cmd) const {
+  return !cmd || !cmd->GetInfo(kSolutionDialogInfo);
+}
+
+SolutionCmdInfo* CSolutionModule::GetOrCreateCmdInfo(QuorraCommand* cmd) {
+  if (!cmd) return nullptr;
+  QuorraCommandInfo* held = cmd->GetInfo(SolutionCmdInfo::k_InfoNumber);
+  if (!held) return static_cast<SolutionCmdInfo*>(cmd->AddInfo(SolutionCmdInfo::k_InfoNumber, std::make_unique<SolutionCmdInfo>()));
+  auto* info = dynamic_cast<SolutionCmdInfo*>(held);
+  if (!QUO_ASSERT_TEXT(info != nullptr, "theInfo != NULL"))
+    info = static_cast<SolutionCmdInfo*>(cmd->ReplaceInfo(SolutionCmdInfo::k_InfoNumber, std::make_unique<SolutionCmdInfo>()));
+  return info;
+}
+
+void CSolutionModule::AddCommandInfoForNewSetup(long setupId, QuorraCommand* cmd) {
+  if (SolutionCmdInfo* info = GetOrCreateCmdInfo(cmd)) {
+    info->SetInfoTypeFlags(1);
+    info->SetInfoSubTypeFlags(0x10);
+    info->AddNewElement(static_cast<int>(setupId));
+  }
+}
+
+void CSolutionModule::AddCommandInfoForDeletedSetup(long setupId, QuorraCommand* cmd) {
+  if (SolutionCmdInfo* info = GetOrCreateCmdInfo(cmd)) {
+    info->SetInfoTypeFlags(1);
+    info->SetInfoSubTypeFlags(8);
+    info->AddDeletedElement(static_cast<int>(setupId));
+  }
+}
+
+void CSolutionModule::AddCommandInfoForEditedSetup(long setupId, QuorraCommand* cmd) {
+  SolutionCmdInfo* info = GetOrCreateCmdInfo(cmd);
+  const QuorraCommandInfo* setupInfo = cmd ? cmd->GetInfo(kSetupInfo) : nullptr;
+  if (!info || !setupInfo) return;
+  info->SetInfoTypeFlags(setupInfo->GetInfoType());
+  info->SetInfoSubTypeFlags(setupInfo->GetInfoSubType());
+  info->AddEditedElement(static_cast<int>(setupId));
+}
+
+bool CSolutionModule::DoUpdate(QuorraCommand* cmd) {
+  if (!cmd) return true;
+  if (const QuorraCommandInfo* geo = cmd->GetInfo(IGeometryQuorraCommandInfo::k_InfoNumber); geo && geo->HasInfoType(1)) {
+    // Bodies that came, went or changed leave no mesh usable.
+    if (dynamic_cast<const IGeometryQuorraCommandInfo*>(geo) && geo->HasElements()) OnMeshInvalidated(cmd);
+    else OnSolutionsInvalidated(cmd, id::invalidID);
+  }
+  if (cmd->GetInfo(DataLinkCmdInfo::k_InfoNumber)) {
+    auto* linked = dynamic_cast<ILinkedDesign*>(GetDesign());
+    if (ILinkedDataManager* mgr = linked ? linked->GetLinkedDataMgr() : nullptr) mgr->ProcessCommand(cmd);
+  }
+  if (const QuorraCommandInfo* b = cmd->GetInfo(kBoundaryInfo); b && b->HasInfoType(1)) {
+    const auto* bnd = dynamic_cast<const CBoundaryCmdInfo*>(b);
+    if (!QUO_ASSERT_TEXT(bnd, "bndInfo")) OnSolutionsInvalidated(cmd, id::invalidID);
+    else if (bnd->mSpecialChange) OnMeshInvalidated(cmd);
+    else if (bnd->mPortChanged) OnSourcesChanged(cmd, id::invalidID);
+    else OnSolutionsInvalidated(cmd, id::invalidID);
+  }
+  if (const QuorraCommandInfo* s = cmd->GetInfo(kSetupInfo)) {
+    if (s->HasInfoSubType(0x10)) {
+      const std::vector<int> ids = s->GetNewElements();
+      for (int id : ids) OnSetupInserted(id, cmd);
+    } else if (s->HasInfoSubType(8)) {
+      const std::vector<int> ids = s->GetDeletedElements();
+      for (int id : ids) OnSetupDeleted(id, cmd);
+    } else if (s->HasInfoSubType(2 | 4)) {
+      const std::vector<int> ids = s->GetEditedElements();
+      const auto* ss = dynamic_cast<const CSolveSetupCmdInfo*>(s);
+      QUO_ASSERT_TEXT(ss, "ssInfo");
+      const bool linked = ss && ss->mLinkedDataFlag;
+      const bool reset = ss && ss->mResetFlag;
+      for (int id : ids) {
+        OnSetupEdited(id, cmd);
+        if (linked) OnSourcesChanged(cmd, id);
+        if (reset) OnSolutionsInvalidated(cmd, id);
+      }
+    }
+  }
+  if (const QuorraCommandInfo* g = cmd->GetInfo(kGeneralInfo); g && g->HasInfoType(1))
+    OnSolutionsInvalidated(cmd, id::invalidID);
+  if (const auto* mesh = dynamic_cast<const IMeshSetupCmdInfo*>(cmd->GetInfo(IMeshSetupCmdInfo::k_InfoNumber));
+      mesh && mesh->IsMeshInvalidated())
+    OnMeshInvalidated(cmd);
+  return true;
+}
+
+void CSolutionModule::DoSynchronize(QuorraCommand* cmd) {
+  if (const QuorraCommandInfo* s = cmd ? cmd->GetInfo(kSetupInfo) : nullptr) {
+    if (s->HasInfoSubType(0x10) && cmd->IsDo()) {
+      const std::vector<int> ids = s->GetNewElements();
+      for (int id : ids) OnSetupSynchronized(id, cmd);
+    } else if (s->HasInfoSubType(2 | 4)) {
+      const std::vector<int> ids = s->GetEditedElements();
+      for (int id : ids) OnSetupSynchronized(id, cmd);
+    }
+  }
+  bool changed = SyncSolutionState(cmd);
+  if (cmd && cmd->GetInfo(kGeneralInfo)) {
+    if (auto* em = dynamic_cast<EMDesignBase*>(GetDesign())) em->SetupEMDisplayItemsDlg();
+    else QUO_ASSERT_TEXT(false, "0");
+  }
+  IncrementDesignChangeCount();
+  if (const auto* bnd = cmd ? dynamic_cast<const CBoundaryCmdInfo*>(cmd->GetInfo(kBoundaryInfo)) : nullptr;
+      bnd && (bnd->mOtherChange || bnd->HasInfoType(1)))
+    changed = true;
+  SyncSolutionViews(changed, cmd);
 }

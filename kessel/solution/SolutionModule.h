@@ -18,6 +18,9 @@
 
 class BaseSolutionManager;
 class CSolutionCmdTarget;
+class ISimulationSetup;
+class QuorraCommand;
+class SolutionCmdInfo;
 class CSolveSetupMgr;
 class IDesignInstance;
 class IItem;
@@ -49,6 +52,52 @@ public:
   // Brings the solutions up to date after a definition changed (`setupID`
   // id::invalidID and `kind` 0: every setup).
   virtual void UpdateDefinition(int kind, long setupID) = 0;
+
+  // ---- change records of finished commands
+  // Routes the records of a done command to the hooks below, in this order:
+  // geometry (10, change bit 0: OnMeshInvalidated when bodies changed, else
+  // OnSolutionsInvalidated), data links (45500: the design's linked-data
+  // manager processes the command), boundaries (3, change bit 0: first flag
+  // OnMeshInvalidated, else second OnSourcesChanged, else
+  // OnSolutionsInvalidated), solve setups (4, by sub-type, first match:
+  // 0x10 OnSetupInserted per new ID, 8 OnSetupDeleted per deleted ID, 2 or 4
+  // OnSetupEdited per edited ID followed by OnSourcesChanged for the linked-data
+  // flag and OnSolutionsInvalidated for the reset flag), general (1, change
+  // bit 0: OnSolutionsInvalidated), mesh operations (12, when the record says
+  // meshes are invalid: OnMeshInvalidated). Always true.
+  bool DoUpdate(QuorraCommand* cmd) override;
+  // After do, undo and redo: OnSetupSynchronized for the setups a done insert
+  // added (or, otherwise, the edited ones), SyncSolutionState, the design's
+  // display items for a general record, one more design change, and
+  // SyncSolutionViews (changed also by a boundary record's change bit or third
+  // flag).
+  void DoSynchronize(QuorraCommand* cmd) override;
+  // True when the command is null or carries no record of kind 26.
+  bool UpdateSolutionDialog(QuorraCommand* cmd) const;
+  // The command's solution record (6), made when it has none.
+  SolutionCmdInfo* GetOrCreateCmdInfo(QuorraCommand* cmd);
+  void AddCommandInfoForNewSetup(long setupId, QuorraCommand* cmd);
+  void AddCommandInfoForDeletedSetup(long setupId, QuorraCommand* cmd);
+  // Copies the setup record's (4) bits into the solution record; without a
+  // setup record only the solution record is made.
+  void AddCommandInfoForEditedSetup(long setupId, QuorraCommand* cmd);
+
+  // ---- the product's hooks (nothing here); id::invalidID means every setup
+  virtual void OnSetupInserted(long setupId, QuorraCommand* cmd) {}
+  virtual void OnSetupDeleted(long setupId, QuorraCommand* cmd) {}
+  virtual void OnSetupEdited(long setupId, QuorraCommand* cmd) {}
+  virtual void OnMeshInvalidated(QuorraCommand* cmd) {}
+  virtual void OnSolutionsInvalidated(QuorraCommand* cmd, long setupId) {}
+  virtual void OnSourcesChanged(QuorraCommand* cmd, long setupId) {}
+  // Answers whether the solution state changed (cmd may be null).
+  virtual bool SyncSolutionState(QuorraCommand* cmd) { return false; }
+  virtual void SyncSolutionViews(bool changed, QuorraCommand* cmd) {}
+  virtual void OnSetupSynchronized(long setupId, QuorraCommand* cmd) {}
+
+  // ---- thermal feedback of a structural and thermal link (none here)
+  virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }
+  virtual bool HasTemperatureInThermalFeedbackDropBox(const ISimulationSetup* setup) const { return false; }
+  virtual bool HasAppliedThermalFeedback(const ISimulationSetup* setup) const { return false; }
 
 protected:
   BaseSolutionManager* GetManagerForEdit();

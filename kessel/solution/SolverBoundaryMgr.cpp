@@ -1,5 +1,9 @@
 #include "kessel/solution/SolverBoundaryMgr.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "host/plinth/Assert.h"
 
 void CSolverAssignable::Assign(const CSolverAssignable& other) {
@@ -9,6 +13,72 @@ void CSolverAssignable::Assign(const CSolverAssignable& other) {
   m_Edges = other.m_Edges;
   m_Faces = other.m_Faces;
   m_Bodies = other.m_Bodies;
+}
+
+namespace {
+
+bool ReadIDList(const io::CBlock& block, const wchar_t* key, std::vector<std::int32_t>& out, bool& bad) {
+  const io::CBlock_item* item = block.FindItem(key);
+  if (!item) return false;
+  std::vector<long long> values;
+  bool ok = false;
+  if (const io::CBlock_func* f = item->AsFunc()) {
+    ok = true;
+    for (const auto& a : *f) {
+      long long v = 0;
+      if (a.IsNamed() || !a.GetValue().GetInt(v)) ok = false;
+      values.push_back(v);
+    }
+  } else if (const io::CBlock_vec* v = item->AsVec()) {
+    ok = v->QueryValues(values);
+  }
+  for (long long v : values)
+    if (v < INT32_MIN || v > INT32_MAX) ok = false;
+  if (!ok) {
+    bad = true;
+    return false;
+  }
+  for (long long v : values) out.push_back(static_cast<std::int32_t>(v));
+  return true;
+}
+
+void WriteIDList(io::CBlock& block, const wchar_t* key, const std::vector<std::int32_t>& ids) {
+  if (ids.empty()) return;
+  io::CBlock_func f(key);
+  for (std::int32_t id : ids) f << io::CBlock_value(static_cast<long long>(id));
+  block << f;
+}
+
+}  // namespace
+
+io::ReadError CSolverAssignable::Read(const io::CBlock& block) {
+  AString name = m_Name;
+  long long id = m_ID;
+  if (const io::CBlock_named_value* n = block.FindNamedValue(L"Name"))
+    if (!n->GetValue().GetString(name)) return io::k_BadValue;
+  if (const io::CBlock_named_value* i = block.FindNamedValue(L"ID"))
+    if (!i->GetValue().GetInt(id) || id < INT32_MIN || id > INT32_MAX) return io::k_BadValue;
+  std::vector<std::int32_t> edges = m_Edges, faces = m_Faces, bodies = m_Bodies;
+  bool bad = false;
+  ReadIDList(block, L"Edges", edges, bad);
+  ReadIDList(block, L"Faces", faces, bad);
+  ReadIDList(block, L"Bodies", bodies, bad);
+  if (bad) return io::k_BadValue;
+  m_Name = name;
+  m_ID = static_cast<std::int32_t>(id);
+  m_Edges = std::move(edges);
+  m_Faces = std::move(faces);
+  m_Bodies = std::move(bodies);
+  return io::k_Read;
+}
+
+bool CSolverAssignable::Write(io::CBlock& block) const {
+  block << io::CBlock_named_value(L"ID", io::CBlock_value(static_cast<long long>(m_ID)));
+  block << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
+  WriteIDList(block, L"Edges", m_Edges);
+  WriteIDList(block, L"Faces", m_Faces);
+  WriteIDList(block, L"Bodies", m_Bodies);
+  return true;
 }
 
 void CSolverAssignable::SetEntityIDs(const std::vector<std::int32_t>& edges, const std::vector<std::int32_t>& faces,
@@ -79,6 +149,96 @@ CSolverBoundaryMgr::List::iterator CSolverBoundaryMgr::FindInsertPosition(const 
   for (size_t i = 0; i < m_NumPlacedLast && at != m_Boundaries.begin(); ++i) --at;
   index = static_cast<int>(m_Boundaries.size() - m_NumPlacedLast);
   return at;
+}
+
+void CSolverBoundaryMgr::RemoveBoundary(CSolverAssignable* boundary) {
+  if (!QUO_ASSERT_TEXT(boundary != nullptr, "bnd")) return;
+  for (auto it = m_Boundaries.begin(); it != m_Boundaries.end();) {
+    if (*it == boundary) {
+      if (boundary->IsPlacedLast() && m_NumPlacedLast > 0) --m_NumPlacedLast;
+      it = m_Boundaries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+bool CSolverBoundaryMgr::Write(io::CBlock& block) const {
+  WriteNextUniqueID(block);
+  bool all = true;
+  for (const CSolverAssignable* b : m_Boundaries) {
+    io::CBlock sub(b->GetName());
+    if (!b->Write(sub)) {
+      // A boundary the solver would miss: the caller must know.
+      all = false;
+      continue;
+    }
+    sub << io::CBlock_named_value(L"BoundType", io::CBlock_value(GetTypeName(b->GetTypeID())));
+    block << std::move(sub);
+  }
+  return all;
+}
+
+io::ReadError CSolverBoundaryMgr::Read(const io::CBlock& block) {
+  io::ReadError next = ResetNextUniqueID(block);
+  if (next < 0) return next;
+  io::ReadError overall = io::k_Read;
+  for (const auto& item : block) {
+    const io::CBlock* sub = item->AsBlock();
+    if (!sub) continue;
+    AString typeName;
+    io::DoDataExchange(const_cast<io::CBlock&>(*sub), true, L"BoundType", typeName);
+    CSolverAssignable* b = CreateBoundary(GetTypeID(typeName), AString());
+    if (!b) {
+      overall = 1;
+      continue;
+    }
+    b->SetName(sub->GetName());
+    io::ReadError r = b->Read(*sub);
+    if (r < 0) {
+      delete b;
+      return r;
+    }
+    if (r > 0) overall = r;
+    AddBoundary(b);
+  }
+  return overall;
+}
+
+void CSolverBoundaryMgr::Assign(const CSolverBoundaryMgr& other) {
+  if (&other == this) return;
+  m_OwnerValue = other.m_OwnerValue;
+  m_TypeNames = other.m_TypeNames;
+  for (const CSolverAssignable* src : other.m_Boundaries) {
+    CSolverAssignable* b = CreateBoundary(src->GetTypeID(), AString());
+    if (!b) continue;
+    b->Assign(*src);
+    AddBoundary(b);
+  }
+  if (PeekNextUniqueID() < other.PeekNextUniqueID()) {
+    io::CBlock next(L"NextUniqueID");
+    other.WriteNextUniqueID(next);
+    ResetNextUniqueID(next);
+  }
+}
+
+void CSolverBoundaryMgr::GetBoundaryIDsOfType(std::vector<std::int32_t>& ids, long typeID, bool append) const {
+  if (!append) ids.clear();
+  for (const CSolverAssignable* b : m_Boundaries)
+    if (b->GetTypeID() == typeID) ids.push_back(b->GetID());
+}
+
+void CSolverBoundaryMgr::GetBoundaryIDsOnFace(std::vector<std::int32_t>& ids, std::int32_t faceID) const {
+  std::vector<std::int32_t> faces;
+  for (const CSolverAssignable* b : m_Boundaries)
+    if (b->GetFaceIDs(faces) && std::find(faces.begin(), faces.end(), faceID) != faces.end()) ids.push_back(b->GetID());
+}
+
+void CSolverBoundaryMgr::GetBoundaryIDsOnBody(std::vector<std::int32_t>& ids, std::int32_t bodyID) const {
+  std::vector<std::int32_t> bodies;
+  for (const CSolverAssignable* b : m_Boundaries)
+    if (b->GetBodyIDs(bodies) && std::find(bodies.begin(), bodies.end(), bodyID) != bodies.end())
+      ids.push_back(b->GetID());
 }
 
 long CSolverBoundaryMgr::GetTypeID(const AString& typeName) const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/plinth/AString.h"
+#include "host/plinth/Block.h"
 #include "host/plinth/IDServer.h"
 #include "host/plinth/Id.h"
 #include "host/plinth/NameServer.h"
@@ -34,6 +35,12 @@ public:
 
   // Copies ID, name and the three ID lists (not the manager).
   virtual void Assign(const CSolverAssignable& other);
+  // "Name" and "ID" (an absent "ID" keeps the current one), then the lists
+  // "Edges", "Faces", "Bodies" that are present, appended in order. 0, or
+  // -1 for a key of the wrong kind (nothing changed then).
+  virtual io::ReadError Read(const io::CBlock& block);
+  // "ID", "Name", and each of "Edges", "Faces", "Bodies" that is not empty.
+  virtual bool Write(io::CBlock& block) const;
   // The boundary's type number; the base has none.
   virtual long GetTypeID() const { return id::invalidID; }
   // True places the boundary behind every boundary that answers false.
@@ -88,6 +95,29 @@ public:
   // Before the first boundary placed last (for one not placed last), or the
   // end; `index` gets the count of boundaries before the position.
   virtual List::iterator FindInsertPosition(const CSolverAssignable* boundary, int& index);
+  // Takes every entry of the boundary off the list (not deleted: the caller
+  // owns it again). Null is reported.
+  void RemoveBoundary(CSolverAssignable* boundary);
+
+  // The block form: the next unique ID, then one sub-block per boundary
+  // (named by the boundary) with its keys and "BoundType". Write answers
+  // false when a boundary could not be written (that one is left out).
+  virtual bool Write(io::CBlock& block) const;
+  // Reads what Write wrote, adding the boundaries after those held: 0, 1
+  // when a boundary was left out (unknown type) or read with something
+  // missing, or a negative error at the first damaged boundary (those read
+  // before it stay).
+  virtual io::ReadError Read(const io::CBlock& block);
+  // Takes the other manager's owner value, type names and copies of its
+  // boundaries (appended; their IDs kept); the next unique ID becomes the
+  // larger of the two. Assigning a manager to itself changes nothing.
+  virtual void Assign(const CSolverBoundaryMgr& other);
+
+  // IDs of the boundaries of a type (the list emptied first unless appending).
+  void GetBoundaryIDsOfType(std::vector<std::int32_t>& ids, long typeID, bool append) const;
+  // IDs of the boundaries assigned to a face (a body), appended once each.
+  void GetBoundaryIDsOnFace(std::vector<std::int32_t>& ids, std::int32_t faceID) const;
+  void GetBoundaryIDsOnBody(std::vector<std::int32_t>& ids, std::int32_t bodyID) const;
 
   long GetTypeID(const AString& typeName) const;
   AString GetTypeName(long typeID) const;

@@ -14,6 +14,7 @@ namespace {
 class OtherSetup : public EMSolveSetup {
 public:
   AString GetSetupTypeName() const override { return L"Other"; }
+  int GetSolveSetupType() const override { return 2; }
   std::unique_ptr<MUndoableObject> Clone() const override { return nullptr; }
 };
 

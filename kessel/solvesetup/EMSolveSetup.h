@@ -58,6 +58,9 @@ public:
   // EMSolveSetup (nothing changed).
   bool CopyFrom(const MUndoableObject* source) override;
 
+  // The product's number of the setup's kind (written to the sweep
+  // clipboard with a copied sweep).
+  virtual int GetSolveSetupType() const = 0;
   virtual bool IsEnabled() const { return m_Enabled; }
   virtual bool HasMeshLink() const { return m_HasMeshLink; }
   // The key of the enabled flag ("Enabled").

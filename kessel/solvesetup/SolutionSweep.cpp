@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -485,9 +486,62 @@ void CSolutionSweepList::GetBoundaryNames(std::list<AString>& names) const {
 }
 
 CSolutionSweep* CSolutionSweepList::AddSweep(std::unique_ptr<CSolutionSweep> sweep) {
+  return InsertSweep(std::move(sweep), m_Sweeps.size());
+}
+
+CSolutionSweep* CSolutionSweepList::InsertSweep(std::unique_ptr<CSolutionSweep> sweep, size_t index) {
   if (!sweep) return nullptr;
-  m_Sweeps.push_back(std::move(sweep));
-  return m_Sweeps.back().get();
+  const std::int32_t id = sweep->GetID();
+  if (id == id::invalidID || FindSweepByID(id)) sweep->SetID(m_NextID);
+  if (sweep->GetID() >= m_NextID && sweep->GetID() < std::numeric_limits<std::int32_t>::max())
+    m_NextID = sweep->GetID() + 1;
+  index = std::min(index, m_Sweeps.size());
+  auto it = m_Sweeps.insert(m_Sweeps.begin() + static_cast<std::ptrdiff_t>(index), std::move(sweep));
+  return it->get();
+}
+
+std::unique_ptr<CSolutionSweep> CSolutionSweepList::TakeSweep(const CSolutionSweep* sweep, size_t* index) {
+  const long at = IndexOf(sweep);
+  if (at < 0) return nullptr;
+  if (index) *index = static_cast<size_t>(at);
+  std::unique_ptr<CSolutionSweep> s = std::move(m_Sweeps[static_cast<size_t>(at)]);
+  m_Sweeps.erase(m_Sweeps.begin() + at);
+  return s;
+}
+
+long CSolutionSweepList::IndexOf(const CSolutionSweep* sweep) const {
+  if (!sweep) return -1;
+  for (size_t i = 0; i < m_Sweeps.size(); ++i)
+    if (m_Sweeps[i].get() == sweep) return static_cast<long>(i);
+  return -1;
+}
+
+bool CSolutionSweepList::LookUpName(const AString& name, bool& used) const {
+  used = FindSweep(name) != nullptr;
+  return true;
+}
+
+long long CSolutionSweepList::GetFirstIndexToTry(const AString& stem) const {
+  // Indices in use after the stem (ASCII case folded), as written without
+  // leading zeros; the smallest free one is where the search starts.
+  const size_t n = m_Sweeps.size();
+  std::vector<bool> used(n + 2, false);
+  const size_t stemLength = stem.size();
+  for (const auto& s : m_Sweeps) {
+    const AString& name = s->GetName();
+    if (name.size() <= stemLength || name.size() - stemLength > 18) continue;
+    if (QuorraNameServer::CompareNames(name.Left(static_cast<int>(stemLength)), stem) != 0) continue;
+    long long index = 0;
+    bool digits = name[stemLength] != L'0';
+    for (size_t i = stemLength; digits && i < name.size(); ++i) {
+      if (name[i] < L'0' || name[i] > L'9') digits = false;
+      else index = index * 10 + (name[i] - L'0');
+    }
+    if (digits && index >= 1 && static_cast<size_t>(index) < used.size()) used[static_cast<size_t>(index)] = true;
+  }
+  for (size_t i = 1; i < used.size(); ++i)
+    if (!used[i]) return static_cast<long long>(i);
+  return static_cast<long long>(used.size());
 }
 
 std::unique_ptr<CSolutionSweep> CSolutionSweepList::RemoveSweep(const AString& name) {

@@ -265,16 +265,32 @@ public:
   // The sweeps' names, in order.
   void GetBoundaryNames(std::list<AString>& names) const override;
 
-  // Appends a sweep (null is refused); answers the sweep kept.
+  // Appends a sweep (null is refused); answers the sweep kept. A sweep
+  // without an ID, or with one another sweep of the list has, gets a new ID
+  // (above every ID the list has held).
   CSolutionSweep* AddSweep(std::unique_ptr<CSolutionSweep> sweep);
+  // The same at a position (the end when `index` is past it).
+  CSolutionSweep* InsertSweep(std::unique_ptr<CSolutionSweep> sweep, size_t index);
   // Takes a sweep out by name (ASCII case folded); null when there is none.
   std::unique_ptr<CSolutionSweep> RemoveSweep(const AString& name);
+  // Takes that sweep object out; null when the list does not hold it.
+  // `index` (may be null) gets the position it had.
+  std::unique_ptr<CSolutionSweep> TakeSweep(const CSolutionSweep* sweep, size_t* index = nullptr);
   CSolutionSweep* FindSweep(const AString& name) const;
   CSolutionSweep* FindSweepByID(std::int32_t id) const;
+  // The position of a sweep object, or -1.
+  long IndexOf(const CSolutionSweep* sweep) const;
   size_t GetCount() const { return m_Sweeps.size(); }
   // Null when out of range.
   CSolutionSweep* GetSweep(size_t index) const { return index < m_Sweeps.size() ? m_Sweeps[index].get() : nullptr; }
 
+protected:
+  // Unique names without listing and sorting every name: one pass answers
+  // whether a name is used, and one pass finds the first free index of a stem.
+  bool LookUpName(const AString& name, bool& used) const override;
+  long long GetFirstIndexToTry(const AString& stem) const override;
+
 private:
   std::vector<std::unique_ptr<CSolutionSweep>> m_Sweeps;
+  std::int32_t m_NextID = 1;
 };

@@ -13,6 +13,7 @@ public:
   ProductSetup() = default;
   ProductSetup(const ProductSetup&) = default;
   AString GetSetupTypeName() const override { return L"Driven"; }
+  int GetSolveSetupType() const override { return 1; }
   std::unique_ptr<MUndoableObject> Clone() const override {
     return std::unique_ptr<MUndoableObject>(new ProductSetup(*this));
   }

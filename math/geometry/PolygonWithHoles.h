@@ -1,95 +1,159 @@
-// Polygons with holes: an outline Polygon and a collection of hole Polygons,
-// the result type of thick outlines (rings) and of Boolean operations.
+// PolygonWithHoles: the region type of the geometry library, one closed
+// outline Polygon from which the hole Polygons of a PolygonCollection are cut
+// out.
 //
 //   PolygonWithHoles ring(Polygon(Circle(c, 12.0)), PolygonCollection());
 //   ring.AddHole(Polygon(Circle(c, 8.0)));
-//   ring.GetHoles().size();                   // 1
+//   ring.GetHoleCount();                        // 1
+//   ring.ClassifyPoint(c, 1e-9);                // k_NoIntersection: in the hole
 //
-// A PolygonCollection is an immutable, shared list of polygons: copies share
-// one implementation (copy-on-write by replacement), and an empty collection
-// holds none.
+// A small value type: both members share their data copy-on-write, so copies
+// never copy edges. Outline and holes keep the orientation they were given;
+// only GetEdges hands out every hole edge reversed (each edge on its own, the
+// hole order kept). Nothing checks the invariants (holes inside the outline,
+// simple, apart from each other): IsSelfIntersecting tells whether they hold.
+//
+// Queries treat the region as the inside of the outline less the inside of
+// every hole; a point on any contour within the accuracy meets it.
+//
+// Stored form: the block holds "outline" (a contour block) and "holes" (a
+// polygon collection block); both must be there. ReadFromBlock answers 0 or
+// -1, ReadFromNamedBlock also 2 for a missing named block, and a failed read
+// leaves the value as it was.
 #pragma once
 
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "math/geometry/Box.h"
 #include "math/geometry/OptionalValue.h"
 #include "math/geometry/Point.h"
 #include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonCollection.h"
 
 namespace geom {
-
-class PolygonCollection {
-public:
-  PolygonCollection() = default;
-  // An empty vector gives an empty collection without an implementation.
-  explicit PolygonCollection(const std::vector<Polygon>& polygons);
-
-  bool empty() const { return !m_Impl || m_Impl->empty(); }
-  size_t size() const { return m_Impl ? m_Impl->size() : 0; }
-  const Polygon& operator[](size_t i) const { return (*m_Impl)[i]; }
-  std::vector<Polygon> GetPolygons() const { return m_Impl ? *m_Impl : std::vector<Polygon>(); }
-  // A new collection with the polygon added (this one is left as it is).
-  PolygonCollection GetWith(const Polygon& polygon) const;
-  // Whether two copies share one implementation.
-  bool SharesWith(const PolygonCollection& o) const { return m_Impl && m_Impl == o.m_Impl; }
-
-  // Region queries and merging used by the Boolean operations: the relation
-  // of the collection to a shape (k_OtherInsideThis when it lies inside one
-  // polygon, k_ThisInsideOther when every polygon lies inside it), the box of
-  // all polygons, and every polygon's consecutive arcs merged.
-  Box GetBBox() const;
-  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
-  IntersectionType GetRelationTo(const Point& p, const Unit& accuracy) const;
-  IntersectionType GetRelationTo(const Box& b, const Unit& accuracy) const;
-  IntersectionType GetRelationTo(const Polygon& p, const Unit& accuracy) const;
-  OptionalValue_T<PolygonCollection> MergeConsecutiveArcs(const Unit& accuracy) const;
-
-private:
-  std::shared_ptr<const std::vector<Polygon>> m_Impl;
-};
 
 class PolygonWithHoles {
 public:
   PolygonWithHoles() = default;
   PolygonWithHoles(const Polygon& outline, const PolygonCollection& holes) : m_Polygon(outline), m_Holes(holes) {}
 
-  // Ignores an empty polygon; the outline must be set first ("!m_Polygon.empty()").
+  // Ignores an empty polygon; the outline must be set first ("!m_Polygon.empty()",
+  // after which the hole is added all the same). No containment check.
   void AddHole(const Polygon& hole);
+  void SetPolygon(const Polygon& outline) { m_Polygon = outline; }
 
+  const Polygon& GetPolygon() const { return m_Polygon; }
   const Polygon& GetOutline() const { return m_Polygon; }
   const PolygonCollection& GetHoles() const { return m_Holes; }
+  Polygon GetPolygonCopy() const { return m_Polygon; }
+  PolygonCollection GetHolesCopy() const { return m_Holes; }
   bool empty() const { return m_Polygon.empty(); }
-  Box GetBBox() const { return m_Polygon.GetBBox(); }
-
-  // Boolean-operation support: queries treat the region as inside the
-  // outline and outside every hole. GetEdges gives the outline's edges, then
-  // every hole edge reversed on its own (hole order kept), so the holes run
-  // against the outline. ClassifyPoint answers k_NoIntersection (outside or
-  // in a hole), k_OtherInsideThis (inside the region) or k_Intersecting (on
-  // the outline or a hole's contour within the accuracy).
-  const Polygon& GetPolygon() const { return m_Polygon; }
   bool HasHoles() const { return !m_Holes.empty(); }
   int GetHoleCount() const { return static_cast<int>(m_Holes.size()); }
-  int GetVertexCount() const;
+  int GetVertexCount() const { return m_Polygon.GetVertexCount() + m_Holes.GetVertexCount(); }
+  int GetArcEdgeCount() const { return m_Polygon.GetArcEdgeCount() + m_Holes.GetArcEdgeCount(); }
+  Box GetBBox() const { return m_Polygon.GetBBox(); }
   Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  // Checks "!empty()".
+  Point GetFirstVertex() const;
   // Outline area minus the holes' areas.
-  Area GetArea() const;
+  Area GetArea() const { return m_Polygon.GetArea() - m_Holes.GetArea(); }
+  // The outline's edges, then every hole edge reversed on its own.
   std::vector<Arc> GetEdges() const;
-  IntersectionType ClassifyPoint(const Point& p, const Unit& accuracy) const;
-  bool IntersectsWith(const Point& p, const Unit& accuracy) const;
-  bool IntersectsWith(const Box& b, const Unit& accuracy) const;
-  bool IntersectsWith(const Polygon& p, const Unit& accuracy) const;
-  IntersectionType GetRelationTo(const Polygon& p, const Unit& accuracy) const;
-  OptionalValue_T<PolygonWithHoles> MergeConsecutiveArcs(const Unit& accuracy) const;
-  friend bool operator==(const PolygonWithHoles& a, const PolygonWithHoles& b);
+  // The outline's vertices, then the holes' (not reversed).
+  std::vector<Point> GetVertices() const;
+
+  friend bool operator==(const PolygonWithHoles& a, const PolygonWithHoles& b) {
+    return a.m_Polygon == b.m_Polygon && a.m_Holes == b.m_Holes;
+  }
   friend bool operator!=(const PolygonWithHoles& a, const PolygonWithHoles& b) { return !(a == b); }
+  friend bool operator<(const PolygonWithHoles& a, const PolygonWithHoles& b) {
+    if (a.m_Polygon < b.m_Polygon) return true;
+    if (b.m_Polygon < a.m_Polygon) return false;
+    return a.m_Holes < b.m_Holes;
+  }
+  bool IsEqualTo(const PolygonWithHoles& o, const Unit& accuracy) const;
+
+  // Transforms of outline and holes; an unchanged copy when nothing changes.
+  PolygonWithHoles GetTranslated(const Vector& v) const;
+  PolygonWithHoles GetTranslatedInverse(const Vector& v) const { return GetTranslated(-v); }
+  PolygonWithHoles GetRotated(const Rotation& r) const;
+  PolygonWithHoles GetRotatedInverse(const Rotation& r) const { return GetRotated(Rotation{r.m_Center, -r.m_Angle}); }
+  PolygonWithHoles GetScaled(const Scaling& s) const;
+  PolygonWithHoles GetTransformed(const Transformation& t) const;
+  PolygonWithHoles GetMirrored(const Line& line) const;
+  // Checks "c >= k_NullUnit"; step 0 gives a copy.
+  PolygonWithHoles GetRounded(const Unit& c) const;
+
+  // Per-contour edits: success when the outline or any hole changed.
+  OptionalValue_T<PolygonWithHoles> MergeAdjacentEdges(const Unit& accuracy, const std::vector<Arc>* listed,
+                                                       int mode) const;
+  OptionalValue_T<PolygonWithHoles> SnapToPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHoles> SnapToPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHoles> SplitAtPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHoles> SplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHoles> SnapAndSplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHoles> MergeConsecutiveArcs(const Unit& accuracy) const;
+
+  // Stored form.
+  bool WriteItemsToBlock(io::CBlock& block) const;
+  bool WriteToBlock(io::CBlock& parent, const AString& name) const;
+  int ReadFromBlock(const io::CBlock& block);
+  int ReadFromNamedBlock(const io::CBlock& parent, const AString& name);
+  // Prints whatever the dump switch says (and restores it).
+  void Dump() const;
+
+  // --- Queries (PolygonWithHolesQueries.cpp) ---------------------------------
+  // G is Point, Segment, Box, Triangle, Arc, Circle, Circumference,
+  // CircleSlice, PolyArc or Polygon (GetRelationTo: not CircleSlice).
+  template <class G>
+  bool IntersectsWith(const G& g, const Unit& accuracy) const;
+  template <class G>
+  IntersectionType GetRelationTo(const G& g, const Unit& accuracy) const;
+  template <class G>
+  Unit GetDistanceTo(const G& g, const Unit& cur_distance) const;
+  template <class G>
+  DistanceSegment GetDistanceSegmentTo(const G& g, const DistanceSegment& cur_distance) const;
+  // 0 outside or in a hole, 2 inside the region, 3 on a contour.
+  IntersectionType ClassifyPoint(const Point& p, const Unit& accuracy) const;
+
+  // A line cannot lie in a hole: the outline answers.
+  bool IntersectsWith(const Line& l, const Unit& accuracy) const;
+  Unit GetDistanceTo(const Line& l, const Unit& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const Line& l, const DistanceSegment& cur_distance) const;
+
+  // Checks "accuracy >= base::GetMaxOf_T (GetEpsilon(), pc.GetEpsilon())".
+  bool IntersectsWith(const PolygonCollection& pc, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const PolygonCollection& pc, const Unit& accuracy) const;
+  Unit GetDistanceTo(const PolygonCollection& pc, const Unit& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const PolygonCollection& pc, const DistanceSegment& cur_distance) const;
+
+  bool IntersectsWith(const PolygonWithHoles& o, const Unit& accuracy) const;
+  IntersectionType GetRelationTo(const PolygonWithHoles& o, const Unit& accuracy) const;
+  Unit GetDistanceTo(const PolygonWithHoles& o, const Unit& cur_distance) const;
+  DistanceSegment GetDistanceSegmentTo(const PolygonWithHoles& o, const DistanceSegment& cur_distance) const;
+
+  // --- Validity and crossings (PolygonWithHolesRepair.cpp) --------------------
+  // The outline crosses itself, a hole crosses itself or meets another, or a
+  // hole is not strictly inside the outline (touching counts).
+  bool IsSelfIntersecting(const Unit& accuracy) const;
+  std::vector<Point> GetSelfIntersectionPoints(const Unit& accuracy) const;
+  std::vector<Point> GetIntersectionPoints(const PolygonWithHoles& o, const Unit& accuracy) const;
+  // The point once when the region meets it.
+  std::vector<Point> GetIntersectionPoints(const Point& p, const Unit& accuracy) const;
 
   Polygon m_Polygon;
 
 private:
   PolygonCollection m_Holes;
 };
+
+inline Box GetBox_G(const PolygonWithHoles& p) { return p.GetBBox(); }
+// While the dump switch is on: the title, the outline, the holes.
+void DebugDump_G(const std::wstring& title, const PolygonWithHoles& pwh);
+// Both values gain vertices where they cross (outlines and holes); true and
+// both replaced when anything was split, otherwise both unchanged.
+bool SplitPolygonsWithHolesAtCrossings_G(PolygonWithHoles& a, PolygonWithHoles& b, const Unit& accuracy);
 
 }  // namespace geom

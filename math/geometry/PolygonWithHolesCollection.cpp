@@ -1,70 +1,55 @@
 #include "math/geometry/PolygonWithHolesCollection.h"
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
+#include "host/plinth/QuoDebug.h"
+#include "math/geometry/GeomDump.h"
+#include "math/geometry/GeomException.h"
+#include "math/geometry/Transformation.h"
 
 namespace geom {
 
+namespace {
+
+// Built once: every reader and writer of the stored form uses them.
+const AString& ListKey() {
+  static const AString s_Key(L"polygon_with_holes");
+  return s_Key;
+}
+const AString& ItemKey() {
+  static const AString s_Key(L"pwh");
+  return s_Key;
+}
+
+template <class F>
+PolygonWithHolesCollection MapElements(const PolygonWithHolesCollection& c, F f) {
+  std::vector<PolygonWithHoles> all = c.GetPolygonsWithHoles();
+  for (PolygonWithHoles& e : all) e = f(e);
+  return PolygonWithHolesCollection(all);
+}
+
+}  // namespace
+
+bool ElementMeetsBox_G(const PolygonWithHoles& p, const Box& query) { return p.IntersectsWith(query, k_NullUnit); }
+
 PolygonWithHolesCollection::PolygonWithHolesCollection(const PolygonWithHoles& pwh) {
-  if (!pwh.empty()) AddPolygonWithHoles(pwh);
+  if (!pwh.empty()) Append(pwh);
 }
 
 PolygonWithHolesCollection::PolygonWithHolesCollection(const Polygon& polygon) {
-  if (!polygon.empty()) AddPolygonWithHoles(PolygonWithHoles(polygon, PolygonCollection()));
-}
-
-PolygonWithHolesCollection::PolygonWithHolesCollection(const std::vector<PolygonWithHoles>& elements) {
-  if (elements.empty()) return;
-  m_Impl = std::make_shared<Impl>();
-  m_Impl->m_Elements = elements;
-  for (const PolygonWithHoles& e : elements) m_Impl->m_Box.Unite(e.GetBBox());
-}
-
-void PolygonWithHolesCollection::MakeUnique() {
-  if (!m_Impl) m_Impl = std::make_shared<Impl>();
-  else if (m_Impl.use_count() > 1) m_Impl = std::make_shared<Impl>(*m_Impl);
+  if (!polygon.empty()) Append(PolygonWithHoles(polygon, PolygonCollection()));
 }
 
 bool PolygonWithHolesCollection::AddPolygonWithHoles(const PolygonWithHoles& new_polygon) {
   QUO_ASSERT(!new_polygon.empty());
-  MakeUnique();
-  m_Impl->m_Elements.push_back(new_polygon);
-  m_Impl->m_Box.Unite(new_polygon.GetBBox());
+  Append(new_polygon);
   return true;
 }
 
 bool PolygonWithHolesCollection::ModifyPolygonWithHoles(const Iterator& it, const PolygonWithHoles& new_poly) {
   QUO_ASSERT(!new_poly.empty());
-  if (!QUO_ASSERT_TEXT(m_Impl && it >= begin() && it < end(), "it.GetContainerCPtr() == this")) return true;
-  if (*it == new_poly) return true;
-  const size_t index = static_cast<size_t>(it - begin());
-  MakeUnique();
-  m_Impl->m_Elements[index] = new_poly;
-  Box box;
-  for (const PolygonWithHoles& e : m_Impl->m_Elements) box.Unite(e.GetBBox());
-  m_Impl->m_Box = box;
+  Modify(it, new_poly);
   return true;
-}
-
-PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::begin() const {
-  static const std::vector<PolygonWithHoles> s_None;
-  return m_Impl ? m_Impl->m_Elements.cbegin() : s_None.cbegin();
-}
-
-PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::end() const {
-  static const std::vector<PolygonWithHoles> s_None;
-  return m_Impl ? m_Impl->m_Elements.cend() : s_None.cend();
-}
-
-Area PolygonWithHolesCollection::GetArea() const {
-  Area a = k_Area_0;
-  for (const PolygonWithHoles& e : *this) a = a + e.GetArea();
-  return a;
-}
-
-int PolygonWithHolesCollection::GetHoleCount() const {
-  int n = 0;
-  for (const PolygonWithHoles& e : *this) n += e.GetHoleCount();
-  return n;
 }
 
 int PolygonWithHolesCollection::GetVertexCount() const {
@@ -73,8 +58,36 @@ int PolygonWithHolesCollection::GetVertexCount() const {
   return n;
 }
 
-std::vector<PolygonWithHoles> PolygonWithHolesCollection::GetPolygonsWithHoles() const {
-  return m_Impl ? m_Impl->m_Elements : std::vector<PolygonWithHoles>();
+int PolygonWithHolesCollection::GetArcEdgeCount() const {
+  int n = 0;
+  for (const PolygonWithHoles& e : *this) n += e.GetArcEdgeCount();
+  return n;
+}
+
+int PolygonWithHolesCollection::GetHoleCount() const {
+  int n = 0;
+  for (const PolygonWithHoles& e : *this) n += e.GetHoleCount();
+  return n;
+}
+
+Area PolygonWithHolesCollection::GetArea() const {
+  Area a = k_Area_0;
+  for (const PolygonWithHoles& e : *this) a += e.GetArea();
+  return a;
+}
+
+Point PolygonWithHolesCollection::GetFirstVertex() const {
+  if (!QUO_ASSERT(!empty())) return k_Origin;
+  return begin()->GetFirstVertex();
+}
+
+std::vector<Point> PolygonWithHolesCollection::GetVertices() const {
+  std::vector<Point> ret;
+  for (const PolygonWithHoles& e : *this) {
+    const std::vector<Point> own = e.GetVertices();
+    ret.insert(ret.end(), own.begin(), own.end());
+  }
+  return ret;
 }
 
 std::vector<Arc> PolygonWithHolesCollection::GetEdges() const {
@@ -87,37 +100,94 @@ std::vector<Arc> PolygonWithHolesCollection::GetEdges() const {
   return edges;
 }
 
-PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindInnermostContaining(const Polygon& polygon,
-                                                                                         bool boxes_only) const {
-  const Box qbox = polygon.GetBBox();
-  if (empty() || !GetBBox().OverlapsWith(qbox)) return end();
-  const Unit eps = GetBBox().GetUnion(qbox).GetEpsilon();
-  Iterator best = end();
-  for (Iterator it = begin(); it != end(); ++it) {
-    // Only elements whose region meets the polygon's box are asked (a box
-    // wholly inside one of an element's holes passes it by).
-    if (!it->GetBBox().OverlapsWith(qbox) || !it->IntersectsWith(qbox, k_NullUnit)) continue;
-    Box b = it->GetOutline().GetBBox();
-    if (boxes_only) b.Expand(eps * 100.0);
-    if (b.GetRelationTo(qbox, k_NullUnit) != k_OtherInsideThis) continue;
-    if (!boxes_only && it->GetOutline().GetRelationTo(polygon, eps) != k_OtherInsideThis) continue;
-    if (best == end()) {
-      best = it;
-      continue;
-    }
-    const Box own = it->GetBBox();
-    if ((own & best->GetBBox()) == own) best = it;
-  }
-  return best;
+// Transforms
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetTranslated(const Vector& v) const {
+  if (v.IsNull() || empty()) return *this;
+  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetTranslated(v); });
 }
 
-bool operator==(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b) {
-  if (a.m_Impl == b.m_Impl) return true;
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
+PolygonWithHolesCollection PolygonWithHolesCollection::GetRotated(const Rotation& r) const {
+  if (r.m_Angle.IsNull() || empty()) return *this;
+  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetRotated(r); });
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetScaled(const Scaling& s) const {
+  if (s.m_Factor == 1.0 || empty()) return *this;
+  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetScaled(s); });
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetTransformed(const Transformation& t) const {
+  if (t.IsIdentity() || empty()) return *this;
+  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetTransformed(t); });
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetMirrored(const Line& line) const {
+  if (empty()) return *this;
+  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetMirrored(line); });
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetRounded(const Unit& c) const {
+  QUO_ASSERT_TEXT(c >= k_NullUnit, "c >= k_NullUnit");
+  if (c == k_NullUnit || empty()) return *this;
+  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetRounded(c); });
+}
+
+// Stored form and dump
+
+bool PolygonWithHolesCollection::WriteToBlock(io::CBlock& parent, const AString& name) const {
+  io::CBlock named(name);
+  WriteItemsToBlock(named);
+  parent << std::move(named);
   return true;
+}
+
+bool PolygonWithHolesCollection::WriteItemsToBlock(io::CBlock& block) const {
+  io::CBlock list(ListKey());
+  for (const PolygonWithHoles& e : *this) e.WriteToBlock(list, ItemKey());
+  block << std::move(list);
+  return true;
+}
+
+int PolygonWithHolesCollection::ReadFromNamedBlock(const io::CBlock& parent, const AString& name) {
+  const io::CBlock* named = io::FindBlockInBlock_G(parent, name);
+  if (!named) return io::k_Missing;
+  return ReadFromBlock(*named);
+}
+
+int PolygonWithHolesCollection::ReadFromBlock(const io::CBlock& block) {
+  const io::CBlock* list = io::FindBlockInBlock_G(block, ListKey());
+  if (!list) return io::k_BadValue;
+  // A tree holds fewer nodes than this; more items cannot be a stored set.
+  if (list->size() > static_cast<size_t>(AvlNode::k_MaxSubTreeCount)) return io::k_BadValue;
+  std::vector<PolygonWithHoles> elements;
+  elements.reserve(list->size());
+  for (const auto& item : *list) {
+    const io::CBlock* sub = item->AsBlock();
+    if (!sub || item->GetName().CompareNoCase(ItemKey()) != 0) return io::k_BadValue;
+    PolygonWithHoles e;
+    if (e.ReadFromBlock(*sub) != io::k_Read) return io::k_BadValue;
+    elements.push_back(e);
+  }
+  try {
+    *this = PolygonWithHolesCollection(elements);
+  } catch (Exception e) {
+    if (e == k_InvalidData) return io::k_BadValue;
+    throw;
+  }
+  return io::k_Read;
+}
+
+void PolygonWithHolesCollection::Dump(const AString& title) const {
+  const bool was = IsGeomDumpOn_G();
+  SetGeomDumpOn_G(true);
+  QuoDebug(0, L"\nPWHCollection Dump from %s\n", title);
+  int n = 0;
+  for (const PolygonWithHoles& e : *this) {
+    QuoDebug(0, L"  PWH%d\n", ++n);
+    DebugDump_G(L"", e);
+  }
+  SetGeomDumpOn_G(was);
 }
 
 }  // namespace geom

@@ -118,7 +118,8 @@ TEST(PolygonWithHolesCollection, BuildsAddsAndSharesCopyOnWrite) {
   EXPECT_EQ(n, 2u);
 
   PolygonWithHolesCollection edited = set;
-  EXPECT_TRUE(edited.ModifyPolygonWithHoles(edited.begin() + 1,
+  edited.MakeUnique();
+  EXPECT_TRUE(edited.ModifyPolygonWithHoles(edited.begin().GetNext(),
                                             PolygonWithHoles(Square(-50, -5, 1), PolygonCollection())));
   EXPECT_EQ(edited.GetBBox(), Box(-50, -5, 10, 10));
   EXPECT_EQ(set[1].GetOutline(), Square(-5, -5, 1));
@@ -136,14 +137,14 @@ TEST(PolygonWithHolesCollection, FindInnermostContainingPicksTheSmallestNestedOu
   set.AddPolygonWithHoles(PolygonWithHoles(Square(0, 0, 100), PolygonCollection()));
   set.AddPolygonWithHoles(PolygonWithHoles(Square(10, 10, 50), PolygonCollection()));
   set.AddPolygonWithHoles(PolygonWithHoles(Square(70, 70, 10), PolygonCollection()));
-  EXPECT_EQ(set.FindInnermostContaining(Square(20, 20, 5), false), set.begin() + 1);
+  EXPECT_EQ(set.FindInnermostContaining(Square(20, 20, 5), false), set.begin().GetNext());
   EXPECT_EQ(set.FindInnermostContaining(Square(65, 65, 2), false), set.begin());
   EXPECT_EQ(set.FindInnermostContaining(Square(200, 0, 2), false), set.end());
   // A polygon touching the outline is no candidate by the polygon relation,
   // but is by the grown boxes.
   const Polygon touching = Square(10, 20, 5);
   EXPECT_EQ(set.FindInnermostContaining(touching, false), set.begin());
-  EXPECT_EQ(set.FindInnermostContaining(touching, true), set.begin() + 1);
+  EXPECT_EQ(set.FindInnermostContaining(touching, true), set.begin().GetNext());
   // A polygon inside the hole of an element is not inside that element.
   PolygonWithHolesCollection framed(Frame());
   EXPECT_EQ(framed.FindInnermostContaining(Square(2.5, 2.5, 1), false), framed.end());

@@ -1,37 +1,12 @@
-// Queries and merging of polygons with holes and of hole collections that the
-// Boolean operations of polygons rely on: the region is the inside of the
-// outline less the inside of every hole.
+// The queries of a polygon with holes: the outline answers first, and the
+// holes are asked only when the shape lies inside the outline or touches it.
 #include "host/plinth/Assert.h"
+#include "math/geometry/PolygonSetDetail.h"
 #include "math/geometry/PolygonWithHoles.h"
 
 namespace geom {
 
 namespace {
-
-// The relation of a collection of polygons to one shape: the first polygon
-// that holds the shape, or crosses it, decides; otherwise how many polygons
-// lie inside the shape.
-template <class G>
-IntersectionType CollectionRelation(const PolygonCollection& pc, const G& g, const Unit& a) {
-  if (pc.empty()) return k_NoIntersection;
-  const Box box = pc.GetBBox();
-  const Box quick = GetExpandedBoundingBox_T(g, a);
-  const Box exact = GetExpandedBBox_T(g, a);
-  if (!box.OverlapsWith(quick) || !box.OverlapsWith(exact)) return k_NoIntersection;
-  size_t inside = 0;
-  for (size_t i = 0; i < pc.size(); ++i) {
-    const Polygon& p = pc[i];
-    if (!p.GetBBox().OverlapsWith(exact)) continue;
-    switch (p.GetRelationTo(g, a)) {
-      case k_ThisInsideOther: ++inside; break;
-      case k_OtherInsideThis: return k_OtherInsideThis;
-      case k_Intersecting: return k_Intersecting;
-      default: break;
-    }
-  }
-  if (inside == 0) return k_NoIntersection;
-  return inside == pc.size() ? k_ThisInsideOther : k_Intersecting;
-}
 
 // How the holes' relation to a shape inside the outline changes the answer.
 IntersectionType RegionFromHoles(IntersectionType holes) {
@@ -47,118 +22,197 @@ IntersectionType RegionFromHoles(IntersectionType holes) {
 }
 
 template <class G>
-IntersectionType RegionRelation(const PolygonWithHoles& pwh, const G& g, const Unit& a) {
-  const Box box = pwh.GetBBox().GetExpanded(a);
-  if (pwh.empty() || !box.OverlapsWith(GetExpandedBoundingBox_T(g, k_NullUnit)) ||
-      !box.OverlapsWith(GetExpandedBBox_T(g, k_NullUnit)))
-    return k_NoIntersection;
-  const IntersectionType r = pwh.GetOutline().GetRelationTo(g, a);
-  if (r != k_OtherInsideThis || !pwh.HasHoles()) return r;
-  return RegionFromHoles(pwh.GetHoles().GetRelationTo(g, a));
-}
-
-template <class G>
-bool RegionMeets(const PolygonWithHoles& pwh, const G& g, const Unit& a) {
-  if (pwh.empty()) return false;
-  const Box box = pwh.GetBBox();
-  if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(GetExpandedBBox_T(g, a))) return false;
-  bool meets;
-  if constexpr (std::is_same_v<G, Point>) meets = pwh.GetOutline().IsPointInside(g, a);
-  else meets = pwh.GetOutline().IntersectsWith(g, a);
-  if (!meets) return false;
-  return !pwh.HasHoles() || pwh.GetHoles().GetRelationTo(g, a) != k_OtherInsideThis;
+Unit CombinedEpsilon(const PolygonWithHoles& pwh, const G& g) {
+  const Unit own = pwh.GetEpsilon();
+  const Unit other = g.GetEpsilon();
+  return other > own ? other : own;
 }
 
 }  // namespace
 
-Box PolygonCollection::GetBBox() const {
-  Box b;
-  for (size_t i = 0; i < size(); ++i) b.Unite((*this)[i].GetBBox());
-  return b;
+template <class G>
+bool PolygonWithHoles::IntersectsWith(const G& g, const Unit& a) const {
+  if (empty() || detail::IsEmptyShape(g)) return false;
+  const Box box = GetBBox();
+  if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(GetExpandedBBox_T(g, a))) return false;
+  if (!detail::PolygonMeets(m_Polygon, g, a)) return false;
+  return !HasHoles() || m_Holes.GetRelationTo(g, a) != k_OtherInsideThis;
 }
 
-IntersectionType PolygonCollection::GetRelationTo(const Point& p, const Unit& a) const {
-  return CollectionRelation(*this, p, a);
-}
-IntersectionType PolygonCollection::GetRelationTo(const Box& b, const Unit& a) const {
-  if (b.IsEmpty()) return k_NoIntersection;
-  return CollectionRelation(*this, b, a);
-}
-IntersectionType PolygonCollection::GetRelationTo(const Polygon& p, const Unit& a) const {
-  if (p.empty()) return k_NoIntersection;
-  return CollectionRelation(*this, p, a);
+template <class G>
+IntersectionType PolygonWithHoles::GetRelationTo(const G& g, const Unit& a) const {
+  if (empty() || detail::IsEmptyShape(g)) return k_NoIntersection;
+  const Box box = GetBBox().GetExpanded(a);
+  if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, k_NullUnit)) || !box.OverlapsWith(GetExpandedBBox_T(g, k_NullUnit)))
+    return k_NoIntersection;
+  const IntersectionType r = m_Polygon.GetRelationTo(g, a);
+  if (r != k_OtherInsideThis || !HasHoles()) return r;
+  return RegionFromHoles(m_Holes.GetRelationTo(g, a));
 }
 
-OptionalValue_T<PolygonCollection> PolygonCollection::MergeConsecutiveArcs(const Unit& accuracy) const {
-  bool changed = false;
-  std::vector<Polygon> merged;
-  for (size_t i = 0; i < size(); ++i) {
-    const OptionalValue_T<Polygon> m = (*this)[i].MergeConsecutiveArcs(accuracy);
-    changed = changed || m.m_Success;
-    merged.push_back(m.m_Value);
+IntersectionType PolygonWithHoles::ClassifyPoint(const Point& p, const Unit& a) const { return GetRelationTo(p, a); }
+
+template <class G>
+Unit PolygonWithHoles::GetDistanceTo(const G& g, const Unit& b) const {
+  if (empty() || detail::IsEmptyShape(g)) return b;
+  if (!detail::QuickBox(g).OverlapsWith(GetExpandedBBox_T(*this, b)) || b == k_NullUnit) return b;
+  const Unit d = m_Polygon.GetDistanceTo(g, b);
+  if (d != k_NullUnit || !HasHoles()) return d;
+  // The shape touches or lies inside the outline: unless one hole holds it,
+  // it reaches the region.
+  const Unit eps = CombinedEpsilon(*this, g);
+  const PolygonCollection::Iterator hole = m_Holes.FindPolygonContaining(detail::SetRefPoint(g), eps);
+  if (hole == m_Holes.end() || hole->GetRelationTo(g, eps) != k_OtherInsideThis) return k_NullUnit;
+  if constexpr (std::is_same_v<G, Polygon>) return g.GetDistanceTo(hole->GetPolyArc(), b);
+  else return hole->GetPolyArc().GetDistanceTo(g, b);
+}
+
+template <class G>
+DistanceSegment PolygonWithHoles::GetDistanceSegmentTo(const G& g, const DistanceSegment& s) const {
+  const Unit len = s.GetLength();
+  if (empty() || detail::IsEmptyShape(g)) return s;
+  if (!detail::QuickBox(g).OverlapsWith(GetExpandedBBox_T(*this, len)) || len == k_NullUnit) return s;
+  const DistanceSegment ds = detail::PolygonDistanceSegment(m_Polygon, g, s);
+  if (ds.GetLength() != k_NullUnit || !HasHoles()) return ds;
+  const Unit eps = CombinedEpsilon(*this, g);
+  const Point ref = detail::SetRefPoint(g);
+  for (PolygonCollection::Iterator it = m_Holes.BeginInBox(1, detail::ExactBox(g)); it != m_Holes.end(); ++it) {
+    if (it->GetRelationTo(ref, eps) == k_NoIntersection) continue;
+    return detail::ContourDistanceSegment(it->GetPolyArc(), g, s);
   }
-  if (!changed) return OptionalValue_T<PolygonCollection>(false, *this);
-  return OptionalValue_T<PolygonCollection>(true, PolygonCollection(merged));
+  return ds;
 }
 
-OptionalValue_T<Polygon> Polygon::MergeConsecutiveArcs(const Unit& accuracy) const {
-  const OptionalValue_T<PolyArc> m = m_PolyArc.GetMergedArcs(accuracy);
-  if (!m.m_Success) return OptionalValue_T<Polygon>(false, *this);
-  return OptionalValue_T<Polygon>(true, Polygon(m.m_Value, false));
+#define KESSEL_PWH_FAMILY(G)                                                                                   \
+  template bool PolygonWithHoles::IntersectsWith<G>(const G&, const Unit&) const;                            \
+  template Unit PolygonWithHoles::GetDistanceTo<G>(const G&, const Unit&) const;                             \
+  template DistanceSegment PolygonWithHoles::GetDistanceSegmentTo<G>(const G&, const DistanceSegment&) const;
+#define KESSEL_PWH_RELATION(G) \
+  template IntersectionType PolygonWithHoles::GetRelationTo<G>(const G&, const Unit&) const;
+
+KESSEL_PWH_FAMILY(Point)
+KESSEL_PWH_FAMILY(Segment)
+KESSEL_PWH_FAMILY(Box)
+KESSEL_PWH_FAMILY(Triangle)
+KESSEL_PWH_FAMILY(Arc)
+KESSEL_PWH_FAMILY(Circle)
+KESSEL_PWH_FAMILY(Circumference)
+KESSEL_PWH_FAMILY(CircleSlice)
+KESSEL_PWH_FAMILY(PolyArc)
+KESSEL_PWH_FAMILY(Polygon)
+KESSEL_PWH_RELATION(Point)
+KESSEL_PWH_RELATION(Segment)
+KESSEL_PWH_RELATION(Box)
+KESSEL_PWH_RELATION(Triangle)
+KESSEL_PWH_RELATION(Arc)
+KESSEL_PWH_RELATION(Circle)
+KESSEL_PWH_RELATION(Circumference)
+KESSEL_PWH_RELATION(PolyArc)
+KESSEL_PWH_RELATION(Polygon)
+#undef KESSEL_PWH_FAMILY
+#undef KESSEL_PWH_RELATION
+
+// Lines
+
+bool PolygonWithHoles::IntersectsWith(const Line& l, const Unit& a) const { return m_Polygon.IntersectsWith(l, a); }
+Unit PolygonWithHoles::GetDistanceTo(const Line& l, const Unit& b) const { return m_Polygon.GetDistanceTo(l, b); }
+DistanceSegment PolygonWithHoles::GetDistanceSegmentTo(const Line& l, const DistanceSegment& s) const {
+  return detail::PolygonDistanceSegment(m_Polygon, l, s);
 }
 
-int PolygonWithHoles::GetVertexCount() const {
-  int n = m_Polygon.GetVertexCount();
-  for (size_t i = 0; i < m_Holes.size(); ++i) n += m_Holes[i].GetVertexCount();
-  return n;
-}
+// Polygon collections
 
-Area PolygonWithHoles::GetArea() const {
-  Area a = m_Polygon.GetArea();
-  for (size_t i = 0; i < m_Holes.size(); ++i) a = a - m_Holes[i].GetArea();
-  return a;
-}
-
-std::vector<Arc> PolygonWithHoles::GetEdges() const {
-  std::vector<Arc> edges = m_Polygon.GetEdges();
-  for (size_t i = 0; i < m_Holes.size(); ++i) {
-    for (const Arc& e : m_Holes[i].GetEdges()) edges.push_back(e.GetReversed());
+bool PolygonWithHoles::IntersectsWith(const PolygonCollection& pc, const Unit& a) const {
+  if (empty() || pc.empty() || !GetExpandedBBox_T(pc, a).OverlapsWith(GetBBox())) return false;
+  QUO_ASSERT_TEXT(a >= GetEpsilon() && a >= pc.GetEpsilon(),
+                  "accuracy >= base::GetMaxOf_T (GetEpsilon(), pc.GetEpsilon())");
+  for (PolygonCollection::Iterator it = pc.BeginInBox(1, GetBBox().GetExpanded(a)); it != pc.end(); ++it) {
+    if (IntersectsWith(*it, a)) return true;
   }
-  return edges;
+  return false;
 }
 
-IntersectionType PolygonWithHoles::ClassifyPoint(const Point& p, const Unit& accuracy) const {
-  return RegionRelation(*this, p, accuracy);
-}
-IntersectionType PolygonWithHoles::GetRelationTo(const Polygon& p, const Unit& accuracy) const {
-  if (p.empty()) return k_NoIntersection;
-  return RegionRelation(*this, p, accuracy);
-}
-bool PolygonWithHoles::IntersectsWith(const Point& p, const Unit& accuracy) const {
-  return RegionMeets(*this, p, accuracy);
-}
-bool PolygonWithHoles::IntersectsWith(const Box& b, const Unit& accuracy) const {
-  if (b.IsEmpty()) return false;
-  return RegionMeets(*this, b, accuracy);
-}
-bool PolygonWithHoles::IntersectsWith(const Polygon& p, const Unit& accuracy) const {
-  if (p.empty()) return false;
-  return RegionMeets(*this, p, accuracy);
-}
-
-OptionalValue_T<PolygonWithHoles> PolygonWithHoles::MergeConsecutiveArcs(const Unit& accuracy) const {
-  const OptionalValue_T<Polygon> outline = m_Polygon.MergeConsecutiveArcs(accuracy);
-  const OptionalValue_T<PolygonCollection> holes = m_Holes.MergeConsecutiveArcs(accuracy);
-  if (!outline.m_Success && !holes.m_Success) return OptionalValue_T<PolygonWithHoles>(false, *this);
-  return OptionalValue_T<PolygonWithHoles>(true, PolygonWithHoles(outline.m_Value, holes.m_Value));
-}
-
-bool operator==(const PolygonWithHoles& a, const PolygonWithHoles& b) {
-  if (a.m_Polygon != b.m_Polygon || a.m_Holes.size() != b.m_Holes.size()) return false;
-  for (size_t i = 0; i < a.m_Holes.size(); ++i) {
-    if (a.m_Holes[i] != b.m_Holes[i]) return false;
+IntersectionType PolygonWithHoles::GetRelationTo(const PolygonCollection& pc, const Unit& a) const {
+  if (empty() || pc.empty() || !GetBBox().GetExpanded(a).OverlapsWith(pc.GetBBox())) return k_NoIntersection;
+  switch (pc.GetRelationTo(m_Polygon, a)) {
+    case k_NoIntersection: return k_NoIntersection;
+    case k_OtherInsideThis: return k_ThisInsideOther;
+    case k_Intersecting: return k_Intersecting;
+    default: break;
   }
-  return true;
+  if (!HasHoles()) return k_OtherInsideThis;
+  return RegionFromHoles(m_Holes.GetRelationTo(pc, a));
+}
+
+Unit PolygonWithHoles::GetDistanceTo(const PolygonCollection& pc, const Unit& b) const {
+  if (empty() || pc.empty() || !GetBBox().GetExpanded(b).OverlapsWith(pc.GetBBox())) return b;
+  Unit d = b;
+  for (PolygonCollection::Iterator it = pc.BeginInBox(1, GetBBox().GetExpanded(d)); it != pc.end(); ++it) {
+    d = GetDistanceTo(*it, d);
+    if (d == k_NullUnit) break;
+    it.SetQueryBox(GetBBox().GetExpanded(d));
+  }
+  return d;
+}
+
+DistanceSegment PolygonWithHoles::GetDistanceSegmentTo(const PolygonCollection& pc, const DistanceSegment& s) const {
+  if (empty() || pc.empty() || !GetBBox().GetExpanded(s.GetLength()).OverlapsWith(pc.GetBBox())) return s;
+  DistanceSegment d = s;
+  for (PolygonCollection::Iterator it = pc.BeginInBox(1, GetBBox().GetExpanded(d.GetLength())); it != pc.end();
+       ++it) {
+    d = GetDistanceSegmentTo(*it, d);
+    if (d.GetLength() == k_NullUnit) break;
+    it.SetQueryBox(GetBBox().GetExpanded(d.GetLength()));
+  }
+  return d;
+}
+
+// Polygons with holes
+
+bool PolygonWithHoles::IntersectsWith(const PolygonWithHoles& o, const Unit& a) const {
+  if (empty() || o.empty() || !GetBBox().OverlapsWith(o.GetBBox().GetExpanded(a))) return false;
+  return IntersectsWith(o.m_Polygon, a) && o.IntersectsWith(m_Polygon, a);
+}
+
+IntersectionType PolygonWithHoles::GetRelationTo(const PolygonWithHoles& o, const Unit& a) const {
+  if (empty() || o.empty() || !GetBBox().OverlapsWith(o.GetBBox().GetExpanded(a))) return k_NoIntersection;
+  const IntersectionType r = m_Polygon.GetRelationTo(o.m_Polygon, a);
+  if (r == k_NoIntersection || r == k_Intersecting) return r;
+  if (r == k_ThisInsideOther) {
+    if (!o.HasHoles()) return k_ThisInsideOther;
+    switch (GetRelationTo(o.m_Holes, a)) {
+      case k_NoIntersection: return k_ThisInsideOther;
+      case k_ThisInsideOther: return k_NoIntersection;
+      case k_OtherInsideThis:
+      case k_Intersecting: return k_Intersecting;
+      default: QUO_ASSERT(!"This should never happen!"); return static_cast<IntersectionType>(4);
+    }
+  }
+  QUO_ASSERT_TEXT(r == k_OtherInsideThis, "this_p_other_p == k_OtherInsideThis");
+  if (!HasHoles()) return k_OtherInsideThis;
+  switch (o.GetRelationTo(m_Holes, a)) {
+    case k_NoIntersection: return k_OtherInsideThis;
+    case k_ThisInsideOther: return k_NoIntersection;
+    case k_OtherInsideThis:
+    case k_Intersecting: return k_Intersecting;
+    default: QUO_ASSERT(!"This should never happen!"); return static_cast<IntersectionType>(4);
+  }
+}
+
+Unit PolygonWithHoles::GetDistanceTo(const PolygonWithHoles& o, const Unit& b) const {
+  if (empty() || o.empty() || b == k_NullUnit || !GetExpandedBBox_T(*this, b).OverlapsWith(o.GetBBox())) return b;
+  const Unit d1 = GetDistanceTo(o.m_Polygon, b);
+  const Unit d2 = d1 != k_NullUnit ? d1 : o.GetDistanceTo(m_Polygon, b);
+  return d2 > d1 ? d2 : d1;
+}
+
+DistanceSegment PolygonWithHoles::GetDistanceSegmentTo(const PolygonWithHoles& o, const DistanceSegment& s) const {
+  const Unit len = s.GetLength();
+  if (empty() || o.empty() || len == k_NullUnit || !GetExpandedBBox_T(*this, len).OverlapsWith(o.GetBBox())) return s;
+  const DistanceSegment d1 = GetDistanceSegmentTo(o.m_Polygon, s);
+  const DistanceSegment d2 =
+      d1.GetLength() != k_NullUnit ? d1 : o.GetDistanceSegmentTo(m_Polygon, s.GetReversed()).GetReversed();
+  return d1 < d2 ? d2 : d1;
 }
 
 }  // namespace geom

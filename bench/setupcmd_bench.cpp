@@ -1,0 +1,67 @@
+// Sweep commands in a setup of 10^3 and 10^4 sweeps: paste a sweep whose name
+// is taken (the command finds a unique name), then insert a sweep and undo the
+// insert, all through the project's executor. Ours finds names with one pass
+// over the sweeps (the list answers the name server's look-ups and the first
+// free index itself); the peer is the same list answering as a plain name
+// server does, by listing every name into a sorted set on each look-up. Both
+// paste the same sweep under the same name (checked).
+#include <memory>
+
+#include "bench/PeerRatio.h"
+#include "host/appframe/QuorraApp.h"
+#include "host/viewkit/Clipboard.h"
+#include "kessel/KesselInit.h"
+#include "kessel/solvesetup/testing/SetupTestProduct.h"
+
+namespace {
+
+// The sweep list answering look-ups by listing every name, as a name server
+// that keeps no index does.
+class ListedSweepSetup : public setuptest::TestSetup {
+public:
+  class Listed : public CSolutionSweepList {
+  protected:
+    bool LookUpName(const AString&, bool&) const override { return false; }
+  };
+  CSolutionSweepList* GetSweeps() override { return &m_Listed; }
+
+private:
+  Listed m_Listed;
+};
+
+template <class Setup>
+void BM_PasteInsertUndo(benchmark::State& state) {
+  static QuorraApp app;
+  InitializeKessel(&app);
+  const int n = static_cast<int>(state.range(0));
+  setuptest::SetupTestBench b;
+  auto owned = std::make_unique<Setup>();
+  owned->SetName(L"Setup1");
+  auto* setup = static_cast<setuptest::TestSetup*>(b.Mgr()->AddSetup(std::move(owned)));
+  for (int i = 1; i <= n; ++i) b.AddSweep(setup, AString::Formatted(L"Sweep%d", i));
+  CSolutionSweep* first = setup->GetSweeps()->GetSweep(0);
+  b.Exec(std::make_unique<CCopySolutionSweepCommand>(b.instance, b.Module(), first));
+  const AString expected = AString::Formatted(L"Sweep%d", n + 1);
+  for (auto _ : state) {
+    bool ok = b.Exec(std::make_unique<setuptest::TestPasteSweepCmd>(b.instance, b.Module(), L"Setup1"));
+    ok = ok && setup->GetSweeps()->GetSweep(static_cast<size_t>(n))->GetName() == expected;
+    auto s = std::make_unique<CFrequencySweep>();
+    s->SetName(L"Extra");
+    ok = ok && b.Exec(std::make_unique<setuptest::TestInsertSweepCmd>(b.instance, b.Module(), L"Setup1", s.release()));
+    ok = ok && b.project.Undo() && b.project.Undo();
+    ok = ok && setup->GetSweeps()->GetCount() == static_cast<size_t>(n);
+    if (!ok) state.SkipWithError("wrong answer");
+    // The undone commands leave with the redo history on the next command.
+    b.Executor().ClearHistory();
+    b.Executor().GetScriptRecorder().Clear();
+  }
+}
+
+BENCHMARK(BM_PasteInsertUndo<setuptest::TestSetup>)
+    ->Name("PasteInsertUndo:Ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PasteInsertUndo<ListedSweepSetup>)
+    ->Name("PasteInsertUndo:ListedNames")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+KESSEL_BENCH_MAIN();

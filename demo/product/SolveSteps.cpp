@@ -1,0 +1,204 @@
+#include "demo/product/SolveSteps.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+
+#include "demo/engine/SampleSimData.h"
+#include "host/appframe/FactoryBase.h"
+#include "host/appframe/Project.h"
+#include "host/plinth/MessageManager.h"
+#include "host/resultstore/SolutionManager.h"
+#include "host/viewkit/Desktop.h"
+#include "kessel/KesselInit.h"
+#include "kessel/design/EMDefaults.h"
+#include "kessel/design/EMDesignBase.h"
+#include "kessel/design/EMDesignInstanceBase.h"
+#include "kessel/solution/EMProgressCBInterface.h"
+#include "kessel/solution/FieldEngineManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The product's engine run: it writes the sample solver input and takes
+// the engine's records through its callback object.
+class SolveFactory;
+
+class SampleCallbacks : public EMProgressCBInterface, public IEngineCallbacks {
+public:
+  SampleCallbacks(EMEngineRun* run, FactoryBase* factory) : EMProgressCBInterface(run), m_Factory(factory) {}
+  AFX_MODULE_STATE* GetModuleState() override { return m_Factory ? m_Factory->GetModuleState() : nullptr; }
+  void SetProgress(double f) override { DoSetProgress(f); }
+  void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
+  void SendQuorraMessage(const AString& p) override { DoSendQuorraMessage(p); }
+  void GetQuorraMessageText(AString& p) override { DoGetQuorraMessageText(p); }
+  void ValidateLink(const AString& p, bool& v) override { DoValidateLink(p, v); }
+  int SimulationDone(int code) override { return DoSimulationDone(code); }
+
+private:
+  FactoryBase* m_Factory;
+};
+
+class SampleRun : public FieldEngineRun {
+public:
+  SampleRun(FieldEngineManager* m, FactoryBase* f) : FieldEngineRun(m, SolutionVariationKey()), m_Callbacks(this, f) {}
+  bool PrepareAnalysis() override;
+  IEngineCallbacks* GetEngineCallbacks() override { return &m_Callbacks; }
+  EMProgressCBInterface* GetProgressInterface() override { return &m_Callbacks; }
+
+private:
+  SampleCallbacks m_Callbacks;
+};
+
+class SampleEngineManager : public FieldEngineManager {
+public:
+  explicit SampleEngineManager(FactoryBase* f) : FieldEngineManager(f) {}
+
+protected:
+  EngineRun* CreateEngineRun() override { return new SampleRun(this, GetFactory()); }
+};
+
+// ---- The product's design: setups with one sweep each, two boundaries.
+class SolveDesign : public EMDesignBase {
+public:
+  SolveDesign(FactoryBase* f, IProject* p, const AString& name) : EMDesignBase(f, p, name), m_Options(L"SampleProduct\\Options") {
+    SetSolutionManager(std::make_unique<BaseSolutionManager>());
+    SetEngineManager(std::make_unique<SampleEngineManager>(f));
+  }
+  void AddSetup(const AString& name, long id, double start, double stop, int points) {
+    CSolverSweep sweep(true);
+    sweep.SetName(L"Sweep1");
+    sweep.SetID(1);
+    sweep.SetLinearCount(start, stop, points);
+    m_Setups[id] = {name, id, {sweep}};
+    GetSolutionManager()->AddSimulationSetup(name, id);
+  }
+  const sample::SampleSetupData* FindSetup(long id) const {
+    auto it = m_Setups.find(id);
+    return it == m_Setups.end() ? nullptr : &it->second;
+  }
+  EMDefaults* GetEMDefaults(IDesktop*) override { return &m_Options; }
+  CSolveSetupModule* GetSolveSetupModule() override { return nullptr; }
+  CDesignDataMgr* GetDesignDataMgrForEdit() override { return nullptr; }
+  int GetVariableEditImpact(const VariableValues&) override { return 1; }
+  IGeometryManagerOwner* GetGeometryManagerOwner() override { return nullptr; }
+  I3DModeler* GetModeler() const override { return nullptr; }
+  IFieldsPostProcessor* GetFieldsPostProcessor() const override { return nullptr; }
+  AString GetDesignTypeName() const override { return AString(L"Sample 3D board"); }
+
+private:
+  EMDefaults m_Options;
+  std::map<long, sample::SampleSetupData> m_Setups;
+};
+
+class SolveInstance : public EMDesignInstanceBase {
+public:
+  SolveInstance(SolveDesign* d, const AString& name) : EMDesignInstanceBase(name, name, nullptr, 0), m_Design(d) {}
+  DesignBase* GetDesignBase() const override { return m_Design; }
+  AString GetInstanceBlockName() const override { return AString(L"BoardInstance"); }
+  // The setups of the run being prepared.
+  std::vector<long> requested;
+  bool FillSimulationData(SimulationDataBase* base) override {
+    auto* data = dynamic_cast<sample::CSampleSimData*>(base);
+    if (!data) return false;
+    data->mDesignName = m_Design->GetName();
+    data->SetServerInfo(true, AString(), L"SampleBoard 1.0", AString());
+    for (long id : requested)
+      if (const sample::SampleSetupData* s = m_Design->FindSetup(id)) data->mSetups.push_back(*s);
+    CSolverAssignable* ground = data->mBoundaries.CreateBoundary(L"PerfectE", L"GroundPlane");
+    ground->SetEntityIDs({}, {3, 4}, {});
+    data->mBoundaries.AddBoundary(ground);
+    CSolverAssignable* port = data->mBoundaries.CreateBoundary(L"WavePort", L"Port1");
+    port->SetEntityIDs({}, {7}, {});
+    data->mBoundaries.AddBoundary(port);
+    return true;
+  }
+
+private:
+  SolveDesign* m_Design;
+};
+
+bool SampleRun::PrepareAnalysis() {
+  if (auto* inst = dynamic_cast<SolveInstance*>(GetDesignInstance())) {
+    inst->requested.clear();
+    for (const SolutionVariationKey& k : GetKeys()) inst->requested.push_back(k.GetSetupID());
+  }
+  sample::CSampleSimData data;
+  AString dir;
+  const bool ok = GetEMManager()->PrepareSolverData(GetDesignInstance(), data, dir);
+  SetSolverDesignDataPath(dir);
+  return ok;
+}
+
+class SolveFactory : public FactoryBase {
+public:
+  SolveFactory() : FactoryBase(L"SampleBoard") {}
+  std::unique_ptr<DesignBase> CreateDesign(IProject* p, const AString& name) override {
+    return std::make_unique<SolveDesign>(this, p, name);
+  }
+};
+
+}  // namespace
+
+bool RunSolveStep(std::ostream& out, const char* outDir) {
+  const fs::path root = fs::path(outDir) / "solve";
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  fs::create_directories(root, ec);
+  QuorraDesktop* desktop = dynamic_cast<QuorraDesktop*>(GetGlobalIDesktop());
+  if (!desktop) {
+    out << "  the desktop is not the host's own\n";
+    return false;
+  }
+  // Run folders go below the output folder; messages go to the application's window.
+  const AString oldTemp = desktop->GetTempDirectory();
+  desktop->SetTempDirectory(AString::FromUtf8((root / "tmp").string()));
+  desktop->SetMessageManager(GetAppMessageManager());
+
+  SolveFactory factory;
+  QuorraProject project(L"Antenna", AString(), desktop);
+  auto design = std::make_unique<SolveDesign>(&factory, &project, L"Patch");
+  design->AddSetup(L"Setup1", 1, 2e9, 6e9, 5);
+  auto* instance = static_cast<SolveInstance*>(design->AddInstance(std::make_unique<SolveInstance>(design.get(), L"Patch")));
+  const fs::path projectFile = root / "Antenna.kproj";
+  if (!project.Save(AString::FromUtf8(projectFile.string()))) {
+    out << "  cannot save " << projectFile << "\n";
+    return false;
+  }
+  out << "  project saved: " << projectFile.string() << "\n";
+
+  CRunProgressDisplay::Listener old = CRunProgressDisplay::SetListener([&out](long id, double f, const AString& major) {
+    out << "  [run " << id << "] " << static_cast<int>(f * 100 + 0.5) << "%  " << major.ToUtf8() << "\n";
+  });
+  AString error;
+  out << "  Solve(\"Setup1\"): 5 frequencies from 2 GHz to 6 GHz on the sample engine\n";
+  QuorraCommandError code = design->Solve(instance, {L"Setup1"}, error);
+  out << "  Solve answered " << code << (error.empty() ? "" : " (" + error.ToUtf8() + ")") << "\n";
+  bool ok = code == kCmdSuccess;
+  if (ok) {
+    out << "  ApplyMeshOps(\"Setup1\")\n";
+    code = design->ApplyMeshOps(instance, {L"Setup1"}, error);
+    out << "  ApplyMeshOps answered " << code << (error.empty() ? "" : " (" + error.ToUtf8() + ")") << "\n";
+    ok = code == kCmdSuccess;
+  }
+  CRunProgressDisplay::SetListener(old);
+
+  const fs::path results = root / "Antenna.kresults" / "Patch" / "Setup1" / "Sweep1";
+  for (int i = 0; ok && i < 5; ++i) {
+    std::ifstream in(results / ("freq_" + std::to_string(i) + ".result"));
+    std::string line;
+    if (!std::getline(in, line)) {
+      out << "  missing result file " << (results / ("freq_" + std::to_string(i) + ".result")).string() << "\n";
+      ok = false;
+      break;
+    }
+    out << "  result " << i << ": " << line << "\n";
+  }
+  if (ok) out << "  results in " << results.string() << "\n";
+  design.reset();
+  desktop->SetMessageManager(nullptr);
+  desktop->SetTempDirectory(oldTemp);
+  return ok;
+}

@@ -1,0 +1,395 @@
+#include "host/appframe/EngineManager.h"
+
+#include <algorithm>
+
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/DesignInstance.h"
+#include "host/appframe/Project.h"
+#include "host/engine/EngineProcess.h"
+#include "host/engine/EngineSettings.h"
+#include "host/viewkit/Desktop.h"
+#include "host/viewkit/MessagePump.h"
+
+namespace {
+CRunProgressDisplay::Listener s_ProgressListener;
+}
+
+bool IsEndStatus(RunStatusType status) {
+  switch (status) {
+    case kRunCompleted:
+    case kRunError:
+    case kRunEngineError:
+    case kRunDone:
+    case kRunEngineLost:
+    case kRunStoppedByUser:
+    case kRunFailed: return true;
+    default: return false;
+  }
+}
+
+// ---- CRunProgressDisplay ------------------------------------------------------
+
+void CRunProgressDisplay::SetProgressValue(double fraction, const AString& text) {
+  m_Value = fraction;
+  m_History.push_back(fraction);
+  if (s_ProgressListener) s_ProgressListener(m_RunID, m_Value, m_Major);
+}
+
+void CRunProgressDisplay::SetMajorText(const AString& text) {
+  m_Major = text;
+  if (s_ProgressListener) s_ProgressListener(m_RunID, m_Value, m_Major);
+}
+
+CRunProgressDisplay::Listener CRunProgressDisplay::SetListener(Listener listener) {
+  Listener old = std::move(s_ProgressListener);
+  s_ProgressListener = std::move(listener);
+  return old;
+}
+
+// ---- EngineRun ----------------------------------------------------------------------
+
+EngineRun::EngineRun(EngineManager* manager, DesignInstanceBase* instance, IDesktop* desktop,
+                     const SolutionVariationKey& key)
+    : m_Manager(manager),
+      m_RunID(manager ? manager->FetchNextUniqueID() : id::invalidID),
+      m_Instance(instance),
+      m_Desktop(desktop),
+      m_Key(key),
+      m_Keys{key},
+      m_Progress(m_RunID) {}
+
+EngineRun::EngineRun(EngineManager* manager, const SolutionVariationKey& key)
+    : EngineRun(manager, nullptr, nullptr, key) {}
+
+EngineRun::~EngineRun() { ShutDownEngine(true); }
+
+IDesktop* EngineRun::GetDesktop() const {
+  if (m_Instance) return m_Instance->GetIDesktop();
+  return m_Desktop ? m_Desktop : GetGlobalIDesktop();
+}
+
+void EngineRun::SetKeys(const std::vector<SolutionVariationKey>& keys) {
+  m_Keys = keys;
+  m_Key = keys.empty() ? SolutionVariationKey() : keys.front();
+}
+
+AString EngineRun::GetResultsDirectory() const {
+  AString dir = m_Instance ? GetProjectResultsDirectory(m_Instance->GetIProject()) : AString();
+  if (dir.empty() && !m_SolverDesignData.empty()) {
+    dir = m_SolverDesignData;
+    if (!dir.EndsWith(L"/")) dir += L"/";
+    dir += L"results";
+  }
+  return dir;
+}
+
+void EngineRun::GetEngineArguments(std::vector<std::string>& args) const {
+  args.push_back("--run-dir");
+  args.push_back(m_SolverDesignData.ToUtf8());
+  args.push_back("--results");
+  args.push_back(GetResultsDirectory().ToUtf8());
+  args.push_back("--run-id");
+  args.push_back(std::to_string(m_RunID));
+}
+
+bool EngineRun::StartAnalysis() {
+  m_StartDesktop = GetDesktop();
+  if (!PrepareAnalysis()) {
+    if (m_ErrorText.empty()) m_ErrorText = L"The solver input could not be prepared.";
+    return false;
+  }
+  std::vector<std::string> args;
+  GetEngineArguments(args);
+  for (const std::string& a : GetEngineExtraArguments()) args.push_back(a);
+  std::string error;
+  m_Process = CEngineProcess::Start(GetEngineProgram(), args, error);
+  if (!m_Process) {
+    m_ErrorText = AString::FromUtf8("The engine could not be started: " + error);
+    return false;
+  }
+  m_SourceID = CMessagePump::Get().AddSource(m_Process->GetRecordFd(), [this] { OnPipeReadable(); });
+  return true;
+}
+
+void EngineRun::NotifyClientsOnCompletion() {
+  if (ISimulationCallback* cb = GetSimulationCallback())
+    cb->NotifyOnCompletion(m_Instance, m_Key, m_Status, m_RunID, nullptr);
+}
+
+void EngineRun::ShutDownEngine(bool kill) {
+  CMessagePump& pump = CMessagePump::Get();
+  if (m_SourceID != 0) {
+    pump.RemoveSource(m_SourceID);
+    m_SourceID = 0;
+  }
+  pump.RemoveMessagesOf(this);
+  if (!m_Process) return;
+  const int grace = m_Manager ? m_Manager->GetEngineGraceTimeMs() : 2000;
+  if (kill) m_Process->Terminate(grace);
+  else m_Process->Shutdown(grace);
+  m_Process.reset();
+}
+
+void EngineRun::OnPipeReadable() {
+  if (!m_Process) return;
+  std::vector<engine::Record> records;
+  std::string error;
+  CEngineProcess::ReadState state = m_Process->ReadRecords(records, error);
+  CMessagePump& pump = CMessagePump::Get();
+  EngineManager* manager = m_Manager;
+  for (engine::Record& r : records)
+    pump.PostMessage(WM_ENGINE_RECORD, [this, manager, rec = std::move(r)] {
+      ++manager->m_HandlingDepth;
+      HandleRecord(rec);
+      --manager->m_HandlingDepth;
+      manager->DeleteRetiredRuns();
+    }, this);
+  if (state == CEngineProcess::k_Open) return;
+  // The pipe has ended: no more polling; its end is handled after the records.
+  pump.RemoveSource(m_SourceID);
+  m_SourceID = 0;
+  AString why = state == CEngineProcess::k_Damaged ? AString::FromUtf8(error) : AString();
+  pump.PostMessage(WM_ENGINE_RECORD, [this, manager, why, damaged = state == CEngineProcess::k_Damaged] {
+    ++manager->m_HandlingDepth;
+    if (damaged) {
+      if (!m_Finished) {
+        m_ErrorText = L"The engine sent a damaged record: " + why;
+        m_Status = kRunFailed;
+        ShutDownEngine(true);
+        manager->AnalysisIsDone(this);
+      }
+    } else {
+      OnEngineClosed(why);
+    }
+    --manager->m_HandlingDepth;
+    manager->DeleteRetiredRuns();
+  }, this);
+}
+
+void EngineRun::OnEngineClosed(const AString&) {
+  if (m_Finished || m_DoneReceived) return;
+  // The engine left without telling its end: a crash, a kill, a lost machine.
+  std::string how = "running";
+  if (m_Process) {
+    m_Process->Shutdown(m_Manager ? m_Manager->GetEngineGraceTimeMs() : 2000);
+    how = m_Process->DescribeExit();
+  }
+  m_Status = kRunEngineLost;
+  m_ErrorText = AString::FromUtf8("The engine process ended without reporting the end of the run (" + how + ").");
+  if (m_Manager) m_Manager->AnalysisIsDone(this);
+}
+
+void EngineRun::HandleRecord(const engine::Record& record) {
+  if (m_Finished) return;
+  IEngineCallbacks* cb = GetEngineCallbacks();
+  switch (record.kind) {
+    case engine::k_Progress: {
+      double f = engine::DecodeDouble(record.payload);
+      if (!(f >= 0)) f = 0;
+      if (f > 1) f = 1;
+      if (cb) cb->SetProgress(f);
+      break;
+    }
+    case engine::k_MajorText:
+      if (cb) cb->SetMajorMessage(AString::FromUtf8(record.payload));
+      break;
+    case engine::k_Message:
+      if (cb) cb->SendQuorraMessage(AString::FromUtf8(record.payload));
+      break;
+    case engine::k_MessageText: {
+      AString packed = AString::FromUtf8(record.payload);
+      if (cb) cb->GetQuorraMessageText(packed);
+      if (m_Process) m_Process->Send(engine::k_MessageTextAnswer, packed.ToUtf8());
+      break;
+    }
+    case engine::k_LinkCheck: {
+      bool valid = true;
+      if (cb) cb->ValidateLink(AString::FromUtf8(record.payload), valid);
+      if (m_Process) m_Process->Send(engine::k_LinkAnswer, std::string(1, valid ? '\1' : '\0'));
+      break;
+    }
+    case engine::k_Done: {
+      const int code = engine::DecodeInt32(record.payload);
+      int answer = 0;
+      if (cb) {
+        answer = cb->SimulationDone(code);
+      } else if (m_Manager) {
+        if (code != 0) m_Manager->SetErrorCode(this, code);
+        m_Manager->AnalysisIsDone(this);
+      }
+      if (answer == 0) m_DoneReceived = true;
+      // The process may be gone already (the run ended): the engine then
+      // sees its pipe close, which tells it the same.
+      if (m_Process) m_Process->Send(engine::k_DoneAnswer, engine::EncodeInt32(answer));
+      break;
+    }
+    default:
+      // Records meant for the engine coming back: the engine broke the protocol.
+      m_ErrorText = AString::FromUtf8("The engine sent a record of kind " + std::to_string(record.kind) +
+                                      " that only the desktop sends.");
+      m_Status = kRunFailed;
+      ShutDownEngine(true);
+      if (m_Manager) m_Manager->AnalysisIsDone(this);
+      break;
+  }
+}
+
+// ---- EngineManager --------------------------------------------------------------------
+
+EngineManager::EngineManager(FactoryBase* factory) : QuorraIDServer(id::initialID, false, nullptr), m_Factory(factory) {}
+
+EngineManager::~EngineManager() {
+  // Runs end their engines as they go; none may call back into a manager
+  // that is halfway gone, so their pending records go first.
+  for (auto& r : m_Runs) r->ShutDownEngine(true);
+  m_Runs.clear();
+  m_Retired.clear();
+}
+
+IDesktop* EngineManager::GetDesktop() const { return GetGlobalIDesktop(); }
+
+bool EngineManager::Simulate(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool a, bool b,
+                             long& runID, bool c, id::Experiment experiment, const AString& text, long x, long y) {
+  DesignInstanceBase* inst = dynamic_cast<DesignInstanceBase*>(instance);
+  if (!inst) return false;
+  if (!PrepareToSolve(inst->GetIDesign())) return false;
+  std::unique_ptr<EngineRun> run(CreateEngineRun(inst, nullptr));
+  if (!run) return false;
+  runID = run->GetRunID();
+  if (!Simulate(run.get(), instance, keys, a, b, false, c, experiment, text, x, y)) return false;
+  run.release();
+  return true;
+}
+
+bool EngineManager::Simulate(EngineRun* run, IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys,
+                             bool, bool, bool, bool, id::Experiment, const AString&, long, long) {
+  DeleteRetiredRuns();
+  if (!run) return false;
+  if (DesignInstanceBase* inst = dynamic_cast<DesignInstanceBase*>(instance)) run->SetDesignInstance(inst);
+  if (!keys.empty()) run->SetKeys(keys);
+  if (!m_NextServer.empty()) {
+    run->SetRemoteEngineName(m_NextServer);
+    m_NextServer.clear();
+  }
+  m_Runs.emplace_back(run);
+  run->SetRunStatus(kRunRunning);
+  if (!run->StartAnalysis()) {
+    if (!IsEndStatus(run->GetRunStatus()) || run->GetRunStatus() == kRunCompleted) run->SetRunStatus(kRunFailed);
+    AnalysisIsDone(run);
+    DeleteRetiredRuns();
+  }
+  return true;
+}
+
+RunStatusType EngineManager::GetSimulationRunStatus(long runID) const {
+  if (EngineRun* r = FindEngineRun(runID)) return r->GetRunStatus();
+  auto it = m_Finished.find(runID);
+  return it == m_Finished.end() ? kRunFailed : it->second.status;
+}
+
+AString EngineManager::GetSimulationErrorText(long runID) const {
+  if (EngineRun* r = FindEngineRun(runID)) return r->GetErrorText();
+  auto it = m_Finished.find(runID);
+  return it == m_Finished.end() ? AString() : it->second.errorText;
+}
+
+int EngineManager::GetSimulationErrorCode(long runID) const {
+  if (EngineRun* r = FindEngineRun(runID)) return r->GetErrorCode();
+  auto it = m_Finished.find(runID);
+  return it == m_Finished.end() ? 0 : it->second.errorCode;
+}
+
+void EngineManager::SetErrorText(EngineRun* run, const AString& text) {
+  if (run) run->SetErrorText(text);
+}
+
+void EngineManager::SetErrorCode(EngineRun* run, int code) {
+  if (run) run->SetErrorCode(code);
+}
+
+bool EngineManager::IsSimulating(const IDesignInstance* instance, long setupID) const {
+  return GetSimulatingEngineID(instance, setupID) != id::invalidID;
+}
+
+bool EngineManager::IsSimulating(const IDesign* design) const {
+  for (const auto& r : m_Runs)
+    if (!r->IsFinished() && r->GetDesignInstance() && r->GetDesignInstance()->GetIDesign() == design) return true;
+  return false;
+}
+
+long EngineManager::GetSimulatingEngineID(const IDesignInstance* instance, long setupID) const {
+  for (const auto& r : m_Runs) {
+    if (r->IsFinished() || static_cast<const IDesignInstance*>(r->GetDesignInstance()) != instance) continue;
+    for (const SolutionVariationKey& k : r->GetKeys())
+      if (k.GetSetupID() == setupID) return r->GetRunID();
+  }
+  return id::invalidID;
+}
+
+EngineRun* EngineManager::FindEngineRun(long runID) const {
+  for (const auto& r : m_Runs)
+    if (r->GetRunID() == runID) return r.get();
+  return nullptr;
+}
+
+EngineRun* EngineManager::FindEngineRunByJobAndTaskID(long jobID, long taskID) const {
+  for (const auto& r : m_Runs)
+    if (r->GetJobID() == jobID && r->GetTaskID() == taskID) return r.get();
+  return nullptr;
+}
+
+std::vector<EngineRun*> EngineManager::GetTrackedRuns() const {
+  std::vector<EngineRun*> out;
+  for (const auto& r : m_Runs) out.push_back(r.get());
+  return out;
+}
+
+void EngineManager::AnalysisIsDone(EngineRun* run) {
+  if (!run || run->m_Finished) return;
+  run->m_Finished = true;
+  if (!IsEndStatus(run->GetRunStatus()) || run->GetRunStatus() == kRunCompleted)
+    run->SetRunStatus(run->GetErrorCode() != 0 ? kRunEngineError : kRunDone);
+  run->NotifyClientsOnCompletion();
+  run->PostEndOfRunMessage();
+  CleanupTracking(run);
+}
+
+void EngineManager::CleanupTracking(EngineRun* run) {
+  auto it = std::find_if(m_Runs.begin(), m_Runs.end(), [&](const auto& r) { return r.get() == run; });
+  if (it == m_Runs.end()) return;
+  run->m_Finished = true;
+  run->ShutDownEngine(false);
+  m_Finished[run->GetRunID()] = {run->GetRunStatus(), run->GetErrorText(), run->GetErrorCode()};
+  m_Retired.push_back(std::move(*it));
+  m_Runs.erase(it);
+}
+
+bool EngineManager::AbortSimulations(long runID) {
+  EngineRun* run = FindEngineRun(runID);
+  if (!run || run->IsFinished()) return false;
+  run->SetRunStatus(kRunStoppedByUser);
+  run->ShutDownEngine(true);
+  AnalysisIsDone(run);
+  DeleteRetiredRuns();
+  return true;
+}
+
+void EngineManager::AbortSimulations() {
+  std::vector<long> ids;
+  for (const auto& r : m_Runs) ids.push_back(r->GetRunID());
+  for (long id : ids) AbortSimulations(id);
+}
+
+void EngineManager::DeleteRetiredRuns() {
+  if (m_HandlingDepth > 0) return;
+  std::vector<std::unique_ptr<EngineRun>> retired = std::move(m_Retired);
+  m_Retired.clear();
+  retired.clear();
+}
+
+AString GetProjectResultsDirectory(const IProject* project) {
+  if (!project || project->GetDirectory().empty()) return AString();
+  AString dir = project->GetDirectory();
+  if (!dir.EndsWith(L"/")) dir += L"/";
+  return dir + project->GetName() + L".kresults";
+}

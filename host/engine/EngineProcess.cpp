@@ -1,0 +1,230 @@
+#include "host/engine/EngineProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/viewkit/MessagePump.h"
+
+extern char** environ;
+
+namespace {
+
+// A descriptor above the ones a child gets at fixed numbers, close-on-exec.
+int MoveHigh(int fd) {
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return high;
+}
+
+// Writes all of `data`; SIGPIPE of a closed pipe is held back and dropped,
+// so that a vanished engine cannot end the desktop.
+bool WriteAll(int fd, const std::string& data) {
+  sigset_t pipeSet, old;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  size_t done = 0;
+  bool ok = true;
+  bool sawPipe = false;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) sawPipe = true;
+    ok = false;
+    break;
+  }
+  if (sawPipe) {
+    timespec zero{0, 0};
+    sigtimedwait(&pipeSet, nullptr, &zero);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                                                      std::string& error) {
+  if (program.empty()) {
+    error = "no engine program is set";
+    return nullptr;
+  }
+  int toEngine[2], fromEngine[2];
+  if (pipe2(toEngine, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return nullptr;
+  }
+  if (pipe2(fromEngine, O_CLOEXEC) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    close(toEngine[0]);
+    close(toEngine[1]);
+    return nullptr;
+  }
+  for (int* fd : {&toEngine[0], &toEngine[1], &fromEngine[0], &fromEngine[1]}) *fd = MoveHigh(*fd);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, toEngine[0], engine::k_EngineReadFd);
+  posix_spawn_file_actions_adddup2(&actions, fromEngine[1], engine::k_EngineWriteFd);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Own process group (so that abort reaches whatever the engine starts) and
+  // default signal handling and mask in the child.
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(toEngine[0]);
+  close(fromEngine[1]);
+  if (rc != 0) {
+    close(toEngine[1]);
+    close(fromEngine[0]);
+    error = "cannot start the engine program '" + program + "': " + std::strerror(rc);
+    return nullptr;
+  }
+  fcntl(fromEngine[0], F_SETFL, fcntl(fromEngine[0], F_GETFL) | O_NONBLOCK);
+  fcntl(toEngine[1], F_SETFL, fcntl(toEngine[1], F_GETFL) | O_NONBLOCK);
+  std::unique_ptr<CEngineProcess> p(new CEngineProcess);
+  p->m_Pid = pid;
+  p->m_ToEngine = toEngine[1];
+  p->m_FromEngine = fromEngine[0];
+  return p;
+}
+
+CEngineProcess::~CEngineProcess() { Shutdown(2000); }
+
+void CEngineProcess::CloseFds() {
+  if (m_ToEngine >= 0) close(m_ToEngine);
+  if (m_FromEngine >= 0) close(m_FromEngine);
+  m_ToEngine = m_FromEngine = -1;
+}
+
+CEngineProcess::ReadState CEngineProcess::ReadRecords(std::vector<engine::Record>& out, std::string& error) {
+  if (m_Reader.IsDamaged()) {
+    engine::Record r;
+    m_Reader.Next(r, error);
+    return k_Damaged;
+  }
+  bool closed = m_FromEngine < 0;
+  char buf[65536];
+  while (!closed) {
+    ssize_t n = read(m_FromEngine, buf, sizeof buf);
+    if (n > 0) {
+      m_Reader.Feed(buf, static_cast<size_t>(n));
+      if (n < static_cast<ssize_t>(sizeof buf)) break;
+      continue;
+    }
+    if (n == 0) {
+      closed = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    closed = true;
+  }
+  engine::Record r;
+  for (;;) {
+    engine::RecordReader::Result res = m_Reader.Next(r, error);
+    if (res == engine::RecordReader::k_Record) {
+      out.push_back(std::move(r));
+      continue;
+    }
+    if (res == engine::RecordReader::k_Damaged) return k_Damaged;
+    break;
+  }
+  if (closed) {
+    if (m_Reader.Pending() != 0) {
+      error = "the engine's last record is cut off";
+      return k_Damaged;
+    }
+    return k_Closed;
+  }
+  return k_Open;
+}
+
+bool CEngineProcess::Send(std::uint8_t kind, const std::string& payload) {
+  if (m_ToEngine < 0) return false;
+  return WriteAll(m_ToEngine, engine::EncodeRecord(kind, payload));
+}
+
+bool CEngineProcess::TryReap() {
+  if (m_Reaped || m_Pid <= 0) return m_Reaped;
+  int status = 0;
+  pid_t r = waitpid(m_Pid, &status, WNOHANG);
+  if (r == m_Pid || (r < 0 && errno == ECHILD)) {
+    m_Reaped = true;
+    m_WaitStatus = r == m_Pid ? status : 0;
+  }
+  return m_Reaped;
+}
+
+bool CEngineProcess::WaitFor(int ms) {
+  IPumpClock& clock = GetPumpClock();
+  const std::int64_t end = clock.NowMs() + ms;
+  for (;;) {
+    if (TryReap()) return true;
+    if (clock.NowMs() >= end) return false;
+    clock.SleepMs(2);
+  }
+}
+
+void CEngineProcess::Terminate(int graceMs) {
+  CloseFds();
+  if (m_Reaped || m_Pid <= 0) return;
+  if (TryReap()) return;
+  kill(-m_Pid, SIGTERM);
+  kill(m_Pid, SIGTERM);
+  if (WaitFor(graceMs)) return;
+  kill(-m_Pid, SIGKILL);
+  kill(m_Pid, SIGKILL);
+  // After SIGKILL the process ends for certain: wait for it without a limit.
+  int status = 0;
+  while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  m_Reaped = true;
+  m_WaitStatus = status;
+}
+
+void CEngineProcess::Shutdown(int graceMs) {
+  CloseFds();
+  if (m_Reaped || m_Pid <= 0) return;
+  if (WaitFor(graceMs)) return;
+  Terminate(graceMs);
+}
+
+std::string CEngineProcess::DescribeExit() const {
+  if (!m_Reaped) return "running";
+  if (WIFEXITED(m_WaitStatus)) return "exit code " + std::to_string(WEXITSTATUS(m_WaitStatus));
+  if (WIFSIGNALED(m_WaitStatus)) {
+    int sig = WTERMSIG(m_WaitStatus);
+    const char* name = strsignal(sig);
+    return "signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : std::string());
+  }
+  return "ended";
+}

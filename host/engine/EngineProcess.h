@@ -1,0 +1,73 @@
+// CEngineProcess: one solver engine as a separate process, started with
+// posix_spawn (an argument vector, no shell) in a process group of its own,
+// talking over a pipe pair in the record protocol of EngineProtocol.h.
+//
+//   std::string error;
+//   auto p = CEngineProcess::Start(program, {"--data", dataFile}, error);
+//   if (!p) report(error);                         // e.g. the program is missing
+//   std::vector<engine::Record> records;
+//   if (p->ReadRecords(records, error) == CEngineProcess::k_Damaged) ...
+//   p->Send(engine::k_DoneAnswer, engine::EncodeInt32(0));
+//   p->Shutdown(2000);                             // ends and reaps it
+//
+// Ending: Shutdown closes the desktop's ends, waits a grace time for the
+// process to leave by itself, then sends SIGTERM to its group, waits the grace
+// time again and sends SIGKILL; the process is always reaped (no zombie).
+// Terminate skips the first wait. The destructor shuts down what is still
+// running. Times go through the pump clock (GetPumpClock), so tests can skip
+// the grace time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/engine/EngineProtocol.h"
+
+class CEngineProcess {
+public:
+  enum ReadState { k_Open, k_Closed, k_Damaged };
+
+  // The engine program, started with `args` after the program path; null
+  // with `error` when it could not be started.
+  static std::unique_ptr<CEngineProcess> Start(const std::string& program, const std::vector<std::string>& args,
+                                               std::string& error);
+  ~CEngineProcess();
+  CEngineProcess(const CEngineProcess&) = delete;
+  CEngineProcess& operator=(const CEngineProcess&) = delete;
+
+  pid_t GetPid() const { return m_Pid; }
+  // The descriptor the engine's records arrive on (non-blocking); -1 once closed.
+  int GetRecordFd() const { return m_FromEngine; }
+  // Reads what has arrived and appends every whole record. k_Closed when the
+  // engine closed its end (records before it are still appended), k_Damaged
+  // (with `error`) for a record that breaks the protocol.
+  ReadState ReadRecords(std::vector<engine::Record>& out, std::string& error);
+  // Sends one record; false when the engine's end is closed or full.
+  bool Send(std::uint8_t kind, const std::string& payload);
+
+  void Shutdown(int graceMs);
+  void Terminate(int graceMs);
+  // Reaps the process when it has ended (without waiting); true once reaped.
+  bool TryReap();
+  bool IsReaped() const { return m_Reaped; }
+  // The wait status of the reaped process.
+  int GetWaitStatus() const { return m_WaitStatus; }
+  // "exit code 3", "signal 9 (Killed)" or "running".
+  std::string DescribeExit() const;
+
+private:
+  CEngineProcess() = default;
+  void CloseFds();
+  // Waits up to `ms` for the process to end; true when reaped.
+  bool WaitFor(int ms);
+
+  pid_t m_Pid = -1;
+  int m_ToEngine = -1;
+  int m_FromEngine = -1;
+  bool m_Reaped = false;
+  int m_WaitStatus = 0;
+  engine::RecordReader m_Reader;
+};

@@ -1,0 +1,108 @@
+#include "host/engine/EngineProcess.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "host/engine/EngineProtocol.h"
+
+namespace {
+
+TEST(RecordReader, SplitsRecordsAcrossFeeds) {
+  std::string bytes;
+  engine::AppendRecord(bytes, engine::k_Progress, engine::EncodeDouble(0.5));
+  engine::AppendRecord(bytes, engine::k_MajorText, "Solving Setup1");
+  engine::AppendRecord(bytes, engine::k_Done, engine::EncodeInt32(-27));
+  engine::RecordReader reader;
+  std::vector<engine::Record> got;
+  std::string error;
+  // One byte at a time: records come out whole and in order.
+  for (char c : bytes) {
+    reader.Feed(&c, 1);
+    engine::Record r;
+    while (reader.Next(r, error) == engine::RecordReader::k_Record) got.push_back(r);
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(engine::DecodeDouble(got[0].payload), 0.5);
+  EXPECT_EQ(got[1].payload, "Solving Setup1");
+  EXPECT_EQ(engine::DecodeInt32(got[2].payload), -27);
+  EXPECT_EQ(reader.Pending(), 0u);
+}
+
+TEST(RecordReader, RefusesDamagedRecords) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"zero length", std::string("\0\0\0\0", 4)},
+      {"too long", std::string("\xff\xff\xff\x7f", 4) + "x"},
+      {"unknown kind", std::string("\x01\0\0\0\xc8", 5)},
+      {"progress of 3 bytes", std::string("\x04\0\0\0\x01xyz", 8)},
+      {"done of 8 bytes", std::string("\x09\0\0\0\x06", 5) + std::string(8, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::RecordReader reader;
+    reader.Feed(c.bytes.data(), c.bytes.size());
+    engine::Record r;
+    std::string error;
+    EXPECT_EQ(reader.Next(r, error), engine::RecordReader::k_Damaged);
+    EXPECT_FALSE(error.empty());
+    // Everything after a damaged record is refused too.
+    std::string good = engine::EncodeRecord(engine::k_MajorText, "x");
+    reader.Feed(good.data(), good.size());
+    EXPECT_EQ(reader.Next(r, error), engine::RecordReader::k_Damaged);
+  }
+}
+
+TEST(CEngineProcess, MissingProgramIsAClearError) {
+  std::string error;
+  EXPECT_EQ(CEngineProcess::Start("/nonexistent/kessel-engine", {}, error), nullptr);
+  EXPECT_NE(error.find("/nonexistent/kessel-engine"), std::string::npos) << error;
+  EXPECT_EQ(CEngineProcess::Start("", {}, error), nullptr);
+}
+
+TEST(CEngineProcess, TerminateEndsAndReapsEvenWhenTermIsIgnored) {
+  std::string error;
+  // A process that ignores SIGTERM: the kill after the grace time ends it.
+  // It says when its trap is set (a record on descriptor 4).
+  auto p = CEngineProcess::Start(
+      "/bin/sh", {"-c", "trap '' TERM; printf '\\003\\000\\000\\000\\002ok' >&4; while :; do sleep 1; done"}, error);
+  ASSERT_NE(p, nullptr) << error;
+  const pid_t pid = p->GetPid();
+  std::vector<engine::Record> records;
+  for (int i = 0; i < 500 && records.empty(); ++i)
+    if (p->ReadRecords(records, error) == CEngineProcess::k_Open && records.empty()) usleep(10000);
+  ASSERT_EQ(records.size(), 1u);
+  const auto start = std::chrono::steady_clock::now();
+  p->Terminate(200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(p->IsReaped());
+  EXPECT_NE(p->DescribeExit().find("signal 9"), std::string::npos) << p->DescribeExit();
+  errno = 0;
+  EXPECT_EQ(kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+TEST(CEngineProcess, ReadsRecordsUntilTheEngineCloses) {
+  std::string error;
+  // The child writes one major-text record on descriptor 4 and leaves.
+  auto p = CEngineProcess::Start("/bin/sh", {"-c", "printf '\\003\\000\\000\\000\\002hi' >&4"}, error);
+  ASSERT_NE(p, nullptr) << error;
+  std::vector<engine::Record> records;
+  CEngineProcess::ReadState state = CEngineProcess::k_Open;
+  for (int i = 0; i < 500 && state == CEngineProcess::k_Open; ++i) {
+    state = p->ReadRecords(records, error);
+    if (state == CEngineProcess::k_Open) usleep(10000);
+  }
+  EXPECT_EQ(state, CEngineProcess::k_Closed);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].payload, "hi");
+  p->Shutdown(1000);
+  EXPECT_EQ(p->DescribeExit(), "exit code 0");
+  EXPECT_FALSE(p->Send(engine::k_DoneAnswer, engine::EncodeInt32(0)));  // closed: refused, no SIGPIPE
+}
+
+}  // namespace

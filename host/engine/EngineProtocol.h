@@ -1,0 +1,174 @@
+// The record protocol between the desktop and an engine process.
+//
+// Each direction is one pipe carrying framed records: a 4-byte little-endian
+// length N, then N bytes made of one kind byte and the payload. The engine
+// writes on descriptor 4 and reads on descriptor 3 (CEngineProcess puts the
+// pipes there).
+//
+//   engine -> desktop                         desktop -> engine
+//   k_Progress      8-byte double, 0..1      k_LinkAnswer         1 byte, 0 or 1
+//   k_MajorText     UTF-8 text               k_DoneAnswer         int32: 0 ended, 1 held back
+//   k_Message       packed QuorraMessage     k_MessageTextAnswer  packed QuorraMessage
+//   k_LinkCheck     packed link block
+//   k_Done          int32 engine code
+//   k_MessageText   packed QuorraMessage (asks for its text)
+//
+// A record longer than k_MaxRecord, of an unknown kind or with a payload of
+// the wrong size is damaged: the reader refuses it and everything after it.
+//
+//   engine::RecordReader reader;
+//   reader.Feed(bytes, n);
+//   engine::Record r;
+//   std::string error;
+//   while (reader.Next(r, error) == engine::RecordReader::k_Record) handle(r);
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace engine {
+
+enum RecordKind : std::uint8_t {
+  k_Progress = 1,
+  k_MajorText = 2,
+  k_Message = 3,
+  k_LinkCheck = 4,
+  k_LinkAnswer = 5,
+  k_Done = 6,
+  k_DoneAnswer = 7,
+  k_MessageText = 8,
+  k_MessageTextAnswer = 9,
+};
+
+// Descriptors of the engine's ends of the two pipes.
+inline constexpr int k_EngineReadFd = 3;
+inline constexpr int k_EngineWriteFd = 4;
+// Longest record accepted (kind byte and payload) [bytes].
+inline constexpr std::uint32_t k_MaxRecord = 16u << 20;
+
+struct Record {
+  std::uint8_t kind = 0;
+  std::string payload;
+};
+
+inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_MessageTextAnswer; }
+
+// The payload size a kind demands; 0 for kinds of any size.
+inline std::size_t FixedPayloadSize(std::uint8_t kind) {
+  switch (kind) {
+    case k_Progress: return 8;
+    case k_LinkAnswer: return 1;
+    case k_Done:
+    case k_DoneAnswer: return 4;
+    default: return 0;
+  }
+}
+
+inline void AppendRecord(std::string& out, std::uint8_t kind, const std::string& payload) {
+  const std::uint32_t n = static_cast<std::uint32_t>(payload.size() + 1);
+  const unsigned char len[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+  out.append(reinterpret_cast<const char*>(len), 4);
+  out.push_back(static_cast<char>(kind));
+  out.append(payload);
+}
+
+inline std::string EncodeRecord(std::uint8_t kind, const std::string& payload) {
+  std::string out;
+  AppendRecord(out, kind, payload);
+  return out;
+}
+
+inline std::string EncodeInt32(std::int32_t v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+  return s;
+}
+
+inline std::int32_t DecodeInt32(const std::string& s) {
+  std::uint32_t u = 0;
+  for (int i = 0; i < 4 && i < static_cast<int>(s.size()); ++i)
+    u |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+  return static_cast<std::int32_t>(u);
+}
+
+inline std::string EncodeDouble(double d) {
+  std::uint64_t u = 0;
+  std::memcpy(&u, &d, 8);
+  std::string s(8, '\0');
+  for (int i = 0; i < 8; ++i) s[i] = static_cast<char>((u >> (8 * i)) & 0xff);
+  return s;
+}
+
+inline double DecodeDouble(const std::string& s) {
+  std::uint64_t u = 0;
+  for (int i = 0; i < 8 && i < static_cast<int>(s.size()); ++i)
+    u |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+  double d = 0;
+  std::memcpy(&d, &u, 8);
+  return d;
+}
+
+// Splits a byte stream into records.
+class RecordReader {
+public:
+  enum Result { k_Record, k_NeedMore, k_Damaged };
+
+  void Feed(const char* data, std::size_t n) {
+    if (m_Damaged) return;
+    m_Buffer.append(data, n);
+  }
+  // The next whole record; k_Damaged (with `error`) for a record that breaks
+  // the rules, after which every call answers k_Damaged.
+  Result Next(Record& out, std::string& error) {
+    if (m_Damaged) {
+      error = m_Error;
+      return k_Damaged;
+    }
+    if (m_Buffer.size() - m_Pos < 4) return Compact();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(m_Buffer.data() + m_Pos);
+    const std::uint32_t n = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    if (n == 0 || n > k_MaxRecord) return Damage("record length " + std::to_string(n) + " out of range", error);
+    if (m_Buffer.size() - m_Pos >= 5) {
+      const std::uint8_t kind = static_cast<std::uint8_t>(m_Buffer[m_Pos + 4]);
+      if (!IsKnownKind(kind)) return Damage("unknown record kind " + std::to_string(kind), error);
+      const std::size_t fixed = FixedPayloadSize(kind);
+      if (fixed != 0 && n - 1 != fixed)
+        return Damage("record kind " + std::to_string(kind) + " with " + std::to_string(n - 1) + " payload bytes", error);
+    }
+    if (m_Buffer.size() - m_Pos < 4 + static_cast<std::size_t>(n)) return Compact();
+    out.kind = static_cast<std::uint8_t>(m_Buffer[m_Pos + 4]);
+    out.payload.assign(m_Buffer, m_Pos + 5, n - 1);
+    m_Pos += 4 + n;
+    return k_Record;
+  }
+  // Bytes received that do not yet make a whole record.
+  std::size_t Pending() const { return m_Buffer.size() - m_Pos; }
+  bool IsDamaged() const { return m_Damaged; }
+
+private:
+  Result Compact() {
+    if (m_Pos > 0) {
+      m_Buffer.erase(0, m_Pos);
+      m_Pos = 0;
+    }
+    return k_NeedMore;
+  }
+  Result Damage(std::string why, std::string& error) {
+    m_Damaged = true;
+    m_Error = std::move(why);
+    m_Buffer.clear();
+    m_Pos = 0;
+    error = m_Error;
+    return k_Damaged;
+  }
+
+  std::string m_Buffer;
+  std::size_t m_Pos = 0;
+  bool m_Damaged = false;
+  std::string m_Error;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "host/plinth/FileNames.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+namespace {
+
+// The absolute, resolved form of as much of the path as exists, with the
+// rest appended as it stands.
+std::string Resolve(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  std::string tail;
+  for (;;) {
+    char buf[PATH_MAX];
+    if (realpath(p.empty() ? "." : p.c_str(), buf)) {
+      std::string out = buf;
+      if (!tail.empty()) out += (out == "/" ? "" : "/") + tail;
+      return out;
+    }
+    size_t slash = p.rfind('/');
+    if (slash == std::string::npos) {
+      char cwd[PATH_MAX];
+      std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+      return base + "/" + p + (tail.empty() ? "" : "/" + tail);
+    }
+    std::string last = p.substr(slash + 1);
+    tail = tail.empty() ? last : last + "/" + tail;
+    p = slash == 0 ? "/" : p.substr(0, slash);
+  }
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path) == 0 ? 0 : -1; }
+
+}  // namespace
+
+AString LongFileName::MakeItDirectory(const AString& path) {
+  if (path.empty() || path.EndsWith(L"/")) return path;
+  return path + L"/";
+}
+
+AString LongFileName::DotExt(const AString& path) {
+  int slash = path.ReverseFind(L'/');
+  int dot = path.ReverseFind(L'.');
+  if (dot < 0 || dot < slash) return AString();
+  return path.Mid(dot);
+}
+
+bool LongFileName::SameFile(const AString& a, const AString& b) {
+  return Resolve(a.ToUtf8()) == Resolve(b.ToUtf8());
+}
+
+bool LFN_Exists(const AString& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.ToUtf8().c_str(), &st) == 0;
+}
+
+bool LFN_IsDirectory(const AString& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.ToUtf8().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LFN_CreateDirectoryAndParents(const AString& path) {
+  std::string p = path.ToUtf8();
+  if (p.empty()) return false;
+  for (size_t i = 1; i <= p.size(); ++i) {
+    if (i != p.size() && p[i] != '/') continue;
+    std::string part = p.substr(0, i);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return LFN_IsDirectory(path);
+}
+
+AString QuotMakeUniqueDirectory(const AString& base) {
+  std::string pattern = LongFileName::MakeItDirectory(base).ToUtf8() + "run-XXXXXX";
+  if (!mkdtemp(pattern.data())) return AString();
+  return LongFileName::MakeItDirectory(AString::FromUtf8(pattern));
+}
+
+bool LFN_DeleteDirectoryInside(const AString& dir, const AString& root) {
+  if (dir.empty() || root.empty()) return false;
+  const std::string d = Resolve(dir.ToUtf8());
+  const std::string r = Resolve(root.ToUtf8());
+  // Strictly inside: the root itself, or anything beside it, is refused.
+  if (r.empty() || d.size() <= r.size() + 1 || d.compare(0, r.size(), r) != 0 || (r != "/" && d[r.size()] != '/'))
+    return false;
+  struct stat st{};
+  if (::lstat(d.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return false;
+  return nftw(d.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}

@@ -1,0 +1,44 @@
+// File and directory helpers of the host: directory paths, creating folders
+// with their parents, unique temporary folders, and one guarded recursive
+// delete.
+//
+//   AString base = LongFileName::MakeItDirectory(desktop->GetTempDirectory());   // ends in '/'
+//   LFN_CreateDirectoryAndParents(base);
+//   AString run = QuotMakeUniqueDirectory(base);       // mkdtemp: "<base>run-XXXXXX/"
+//   ...
+//   LFN_DeleteDirectoryInside(run, base);              // only strictly inside `base`
+#pragma once
+
+#include "host/plinth/AString.h"
+
+// A file or folder path, and the host's path helpers.
+class LongFileName {
+public:
+  LongFileName() = default;
+  explicit LongFileName(const AString& path) : m_Path(path) {}
+  const AString& FilePath() const { return m_Path; }
+
+  // The path with one '/' at its end.
+  static AString MakeItDirectory(const AString& path);
+  // The extension with its dot (".kproj"), or "" when the name has none.
+  static AString DotExt(const AString& path);
+  // Whether two paths name the same file: equal after making them absolute
+  // and resolving "." and ".." and symbolic links as far as the path exists.
+  static bool SameFile(const AString& a, const AString& b);
+  friend bool operator==(const LongFileName& a, const LongFileName& b) { return SameFile(a.m_Path, b.m_Path); }
+
+private:
+  AString m_Path;
+};
+
+bool LFN_Exists(const AString& path);
+bool LFN_IsDirectory(const AString& path);
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool LFN_CreateDirectoryAndParents(const AString& path);
+// A new, unique folder inside `base` (mkdtemp, mode 0700) named "run-XXXXXX",
+// as a directory path; empty when it cannot be made.
+AString QuotMakeUniqueDirectory(const AString& base);
+// Deletes `dir` with everything inside it, but only when it lies strictly
+// inside `root` (both resolved; symbolic links inside are removed, never
+// followed). False when refused or when something could not be deleted.
+bool LFN_DeleteDirectoryInside(const AString& dir, const AString& root);

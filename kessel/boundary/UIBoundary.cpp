@@ -1,0 +1,153 @@
+#include "kessel/boundary/UIBoundary.h"
+
+#include "host/plinth/Assert.h"
+#include "host/plinth/NameServer.h"
+#include "host/plugframe/BaseModule.h"
+#include "host/viewkit/QuorraCommand.h"
+#include "host/viewkit/StringLoading.h"
+#include "kessel/boundary/BoundaryCommands.h"
+#include "kessel/boundary/BoundaryDefaults.h"
+#include "kessel/boundary/BoundaryModule.h"
+
+CUIBoundary::CUIBoundary(CBoundary* boundary, CBoundaryModule* module)
+    : CUIAssignable(boundary, module) {}
+
+CBoundaryModule* CUIBoundary::GetBoundaryModule() const {
+  return dynamic_cast<CBoundaryModule*>(GetAssignableModule());
+}
+const CBoundary* CUIBoundary::GetBoundary() const { return dynamic_cast<const CBoundary*>(GetAssignable()); }
+CBoundary* CUIBoundary::GetBoundaryForEdit() { return dynamic_cast<CBoundary*>(GetAssignableForEdit()); }
+const CBoundData* CUIBoundary::GetBoundData() const {
+  const CBoundary* b = GetBoundary();
+  return b ? b->GetBoundData() : nullptr;
+}
+CBoundData* CUIBoundary::GetBoundDataForEdit() {
+  CBoundary* b = GetBoundaryForEdit();
+  return b ? b->GetBoundDataForEdit() : nullptr;
+}
+
+const CUIBoundary* CUIBoundary::GetParent() const {
+  const CBoundData* data = GetBoundData();
+  CBoundaryModule* module = GetBoundaryModule();
+  if (!data || !module || data->GetParentBndID() == id::invalidID) return nullptr;
+  return module->GetUIBoundaryByID(data->GetParentBndID());
+}
+
+CUIBoundary* CUIBoundary::GetParentForEdit() { return const_cast<CUIBoundary*>(GetParent()); }
+
+int CUIBoundary::GetLevel() const {
+  const CBoundData* data = GetBoundData();
+  if (!data || data->GetParentBndID() == id::invalidID) return 1;
+  return data->GetLevel() + 1;
+}
+
+// ---- properties
+
+bool CUIBoundary::DoesPropExist(const AString& name) const {
+  return name.CompareNoCase(AString(L"Name")) == 0 || name.CompareNoCase(AString(L"Type")) == 0;
+}
+
+void CUIBoundary::GetPropValues(std::vector<std::pair<AString, AString>>& props) const {
+  const CBoundary* b = GetBoundary();
+  if (!b) return;
+  props.emplace_back(AString(L"Name"), b->GetName());
+  const CBoundaryMgr* store = b->GetBoundaryMgr();
+  props.emplace_back(AString(L"Type"),
+                     store && b->GetBoundData() ? store->GetTypeName(b->GetBoundData()->GetType()) : AString());
+}
+
+bool CUIBoundary::ChangeProp(const AString& name, const AString& value, CBoundary* target) const {
+  if (!target || name.CompareNoCase(AString(L"Name")) != 0) return false;
+  target->SetName(value);
+  return true;
+}
+
+bool CUIBoundary::ChangeAllProps(const std::vector<std::pair<AString, AString>>& changes, QuorraCommand* cmd) {
+  CBoundary* boundary = GetBoundaryForEdit();
+  CBoundaryModule* module = GetBoundaryModule();
+  if (!boundary || !cmd) return false;
+  std::unique_ptr<CBoundary> clone = boundary->CloneBoundary();
+  bool applied = false;
+  for (const auto& [name, value] : changes) {
+    // Only properties whose value differs from this boundary's are applied.
+    if (name.CompareNoCase(AString(L"Name")) == 0 && value == boundary->GetName()) continue;
+    applied = ChangeProp(name, value, clone.get()) || applied;
+  }
+  if (!applied) return false;
+  // The clone is checked as a member of the store (names against the others).
+  if (!clone->Validate(nullptr, 1)) {
+    if (module) module->ShowQueuedMessages(nullptr);
+    return false;
+  }
+  cmd->AddObjectToUndo(boundary);
+  CBoundaryCmdInfo* info = CBoundaryMgr::GetBoundaryCmdInfo(cmd);
+  AString oldName = boundary->GetName();
+  if (std::unique_ptr<QuorraCommand> edit = CreateEditBoundaryCommand(nullptr, oldName, clone->CloneBoundary().release())) {
+    if (auto* e = dynamic_cast<CEditBoundaryCommand*>(edit.get())) e->SetCmdInfoFlags(info, boundary);
+  }
+  info->SetInfoSubTypeFlags(0x2);
+  info->AddEditedElement(boundary->GetID());
+  boundary->AssignFrom(clone.get());
+  return true;
+}
+
+AString CUIBoundary::GetUniqueNameForServer() const {
+  return BaseModule::FormatPropServerName(AString(CBoundaryModule::kModuleName), GetName());
+}
+
+void CUIBoundary::SplitBoundary(std::list<CBoundary*>& parts) const {
+  const CBoundary* boundary = GetBoundary();
+  if (!boundary) return;
+  const CBoundaryMgr* store = boundary->GetBoundaryMgr();
+  LocalNameServer names = store ? LocalNameServer(*store) : LocalNameServer();
+  for (const auto& entity : boundary->GetEntityIDList()) {
+    std::unique_ptr<CBoundary> part = boundary->CloneBoundary();
+    auto list = new CEntityIDList;
+    list->AddEntityID(*entity);
+    part->SetAssignment(list);
+    AString name = names.GetUniqueName(boundary->GetName(), kUniqueIndexWhenTaken);
+    part->SetName(name);
+    names.AddName(name);
+    parts.push_back(part.release());
+  }
+}
+
+std::unique_ptr<QuorraCommand> CUIBoundary::CreateAddBoundaryGroupCommand(IDesignInstance*, const CBoundary*,
+                                                                          const std::list<CBoundary*>&,
+                                                                          CBoundaryModule*) {
+  static bool silenced = false;
+  ProcessAssertFailure_G("UIBoundary", 362, "0", &silenced);
+  return nullptr;
+}
+
+// ---- drawing
+
+void CUIBoundary::DeselectDrawing() {
+  if (CBoundaryModule* module = GetBoundaryModule(); module && GetBoundary())
+    module->SelectBoundary(GetBoundary()->GetID(), false);
+}
+
+AString CUIBoundary::GetDrawingCategoryName() const {
+  const CBoundData* data = GetBoundData();
+  return i18n::LoadAString(data && data->IsExcitation() ? 18039 : 18032);
+}
+
+void CUIBoundary::GetVisColor(float* rgb) const {
+  const CBoundData* data = GetBoundData();
+  if (data && data->IsExcitation()) {
+    rgb[0] = 0.886f;
+    rgb[1] = 0.14f;
+    rgb[2] = 0.14f;
+  } else {
+    CUIAssignable::GetVisColor(rgb);
+  }
+}
+
+bool CUIBoundary::NeedClearCache(QuorraCommand* cmd) const {
+  if (CUIAssignable::NeedClearCache(cmd)) return true;
+  const QuorraCommandInfo* info = cmd->GetInfo(kBoundaryInfoNumber);
+  const CBoundary* b = GetBoundary();
+  if (!info || !b) return false;
+  int id = b->GetID();
+  return info->IsNewElement(id) || info->IsDeletedElement(id) || info->IsEditedElement(id);
+}

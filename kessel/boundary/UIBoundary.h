@@ -1,0 +1,110 @@
+// CUIBoundary: the user-interface object of one boundary or excitation.
+//
+// It is the boundary's drawing in the 3-D view (CUIAssignable), the factory
+// of the commands that add or edit a boundary of its type, and the place
+// where a product tells the framework its type name, standard base name,
+// user defaults, property tab and edit dialog. Each product boundary type
+// derives from it. The module keeps one registered object per stored
+// boundary and makes short-lived free ones to ask type questions.
+//
+//   class CPortUI : public CUIBoundary {
+//   public:
+//     using CUIBoundary::CUIBoundary;
+//     AString GetBoundaryTypeName() const override { return L"Wave Port"; }
+//     AString GetStandardBaseName() const override { return L"WavePort"; }
+//     std::unique_ptr<QuorraCommand> CreateAddBoundaryCommand(IDesignInstance* i, CBoundary* b) override;
+//     ...
+//   };
+//
+// The object never owns its boundary. Nesting: a boundary's data names its
+// parent by ID; level 1 is top level.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "kessel/boundary/AssignableModule.h"
+
+class CBoundary;
+class CBoundaryDefaults;
+class CBoundaryModule;
+class CBoundData;
+class CGlobalBoundData;
+class IDesignInstance;
+class QuorraCommand;
+
+class CUIBoundary : public CUIAssignable {
+public:
+  CUIBoundary(CBoundary* boundary, CBoundaryModule* module);
+  CUIBoundary(const CUIBoundary& other) = default;
+  CUIBoundary& operator=(const CUIBoundary& other) = default;
+  ~CUIBoundary() override = default;
+
+  CBoundaryModule* GetBoundaryModule() const;
+  const CBoundary* GetBoundary() const;
+  CBoundary* GetBoundaryForEdit();
+  const CBoundData* GetBoundData() const;
+  CBoundData* GetBoundDataForEdit();
+  CGlobalBoundData* GetGlobalBoundData() const { return m_GlobalData; }
+  void SetGlobalBoundData(CGlobalBoundData* data) { m_GlobalData = data; }
+
+  // The module's object of the parent ID; null at top level.
+  const CUIBoundary* GetParent() const;
+  CUIBoundary* GetParentForEdit();
+  // 1 without a parent, else the data's level + 1.
+  int GetLevel() const;
+
+  // ---- properties: "Name" (editable) and "Type" (read only)
+  // True for "Name" and "Type" in any letter case.
+  virtual bool DoesPropExist(const AString& name) const;
+  // The property values shown on the property tab, in order.
+  virtual void GetPropValues(std::vector<std::pair<AString, AString>>& props) const;
+  // "Name" (case ignored) sets the target's name: true; any other: false.
+  virtual bool ChangeProp(const AString& name, const AString& value, CBoundary* target) const;
+  // The property editor's change of this boundary inside `cmd`: clones the
+  // boundary, applies the changes that differ, validates the clone (failure:
+  // the module's queued messages are shown, false), saves the boundary for
+  // undo, marks the command's boundary record (edited, sub-type 0x2) and
+  // takes the clone's values. False when nothing changed.
+  virtual bool ChangeAllProps(const std::vector<std::pair<AString, AString>>& changes, QuorraCommand* cmd);
+  virtual AString GetUniqueNameForServer() const;
+
+  // ---- product
+  // Shows the product's dialog; 1 (OK), 12325 (Finish), 2 (Cancel) or 10 (a
+  // pick in the 3-D view was asked for).
+  virtual int RunEditDialog(IDesignInstance* instance) = 0;
+  virtual void DoGeometryAction(IDesignInstance* instance) {}
+  virtual void GeometryActionSucceeded() {}
+  virtual void GeometryActionFailed() {}
+  // The command that adds the new boundary (the command owns it from then on).
+  virtual std::unique_ptr<QuorraCommand> CreateAddBoundaryCommand(IDesignInstance* instance, CBoundary* boundary) = 0;
+  // The command that replaces the boundary of `oldName` by the edited copy
+  // (the command owns the copy).
+  virtual std::unique_ptr<QuorraCommand> CreateEditBoundaryCommand(IDesignInstance* instance, const AString& oldName,
+                                                                   CBoundary* edited) = 0;
+  virtual AString GetBoundaryTypeName() const = 0;
+  virtual AString GetStandardBaseName() const = 0;
+  // A new defaults object of the type (the caller deletes it), or null.
+  virtual std::unique_ptr<CBoundaryDefaults> GetBoundaryDefaults() const = 0;
+  // One clone per assigned entity, each holding that entity alone, named
+  // uniquely from the boundary's name against the store and each other.
+  // The caller owns the clones.
+  virtual void SplitBoundary(std::list<CBoundary*>& parts) const;
+  // The base reports "0" and answers null: products that split supply it.
+  virtual std::unique_ptr<QuorraCommand> CreateAddBoundaryGroupCommand(IDesignInstance* instance,
+                                                                       const CBoundary* group,
+                                                                       const std::list<CBoundary*>& parts,
+                                                                       CBoundaryModule* module);
+  virtual bool DoesNeedSplit() const { return false; }
+  virtual int GetPropTabType() const = 0;
+
+  // ---- drawing
+  void DeselectDrawing() override;
+  AString GetDrawingCategoryName() const override;
+  void GetVisColor(float* rgb) const override;
+  bool NeedClearCache(QuorraCommand* cmd) const override;
+
+private:
+  CGlobalBoundData* m_GlobalData = nullptr;
+};

@@ -1,0 +1,112 @@
+// The design's synchronous analyses for scripts.
+#include <memory>
+
+#include "host/appframe/DesignInstance.h"
+#include "host/appframe/EngineManager.h"
+#include "host/appframe/Project.h"
+#include "host/plinth/FileNames.h"
+#include "host/viewkit/MessagePump.h"
+#include "kessel/KesselInit.h"
+#include "kessel/design/EMDefaults.h"
+#include "kessel/design/EMDesignBase.h"
+#include "kessel/solution/SolveCommands.h"
+
+namespace {
+
+enum class Poll { k_Running, k_Done, k_Failed };
+
+Poll Classify(RunStatusType status) {
+  switch (status) {
+    case kRunCompleted:
+    case kRunDone: return Poll::k_Done;
+    case kRunError:
+    case kRunEngineError:
+    case kRunEngineLost:
+    case kRunStoppedByUser:
+    case kRunFailed: return Poll::k_Failed;
+    default: return Poll::k_Running;
+  }
+}
+
+// Waits for the run's end status, handling the desktop's messages meanwhile
+// (engine records arrive through them). The pump blocks until a message or
+// the next timer tick: the wait takes no processor time.
+QuorraCommandError WaitForRun(EngineManager* manager, long runID, AString& errorText) {
+  CMessagePump& pump = CMessagePump::Get();
+  const unsigned timer = pump.SetTimer(1000);
+  QuorraCommandError result = kCmdSuccess;
+  RunStatusType status = kRunRunning;
+  for (;;) {
+    status = manager->GetSimulationRunStatus(runID);
+    Poll p = Classify(status);
+    if (p == Poll::k_Done) break;
+    if (p == Poll::k_Failed) {
+      errorText = manager->GetSimulationErrorText(runID);
+      result = kCmdSimulationFailed;
+      break;
+    }
+    pump.PumpMessage(1000);
+  }
+  pump.KillTimer(timer);
+  if (result != kCmdSuccess && errorText.empty()) errorText = LoadEMString(status == kRunStoppedByUser ? 18050 : 18049);
+  return result;
+}
+
+}  // namespace
+
+namespace {
+
+// Steps shared by both analyses: the saved-project check and the engine
+// manager. 0 when the run may start.
+QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* instance, EngineManager*& manager,
+                                 AString& errorText) {
+  IProject* project = instance ? instance->GetIProject() : nullptr;
+  if (!project) {
+    errorText = L"The design instance belongs to no project.";
+    return kCmdFailure;
+  }
+  // Without product options the defaults hold, and they save before solving.
+  EMDefaults* options = design.GetEMDefaults(nullptr);
+  const bool saveBeforeSolving = options ? options->GetSaveBeforeSolving() : true;
+  const AString results = LongFileName::MakeItDirectory(GetProjectResultsDirectory(project));
+  if (saveBeforeSolving && (results.empty() || !LFN_Exists(results))) {
+    errorText = LoadEMString(18048);
+    return kCmdProjectNotSaved;
+  }
+  manager = dynamic_cast<EngineManager*>(design.GetIEngineManager());
+  return kCmdSuccess;
+}
+
+}  // namespace
+
+QuorraCommandError EMDesignBase::Solve(DesignInstanceBase* instance, std::vector<AString> setupNames,
+                                       AString& errorText) {
+  EngineManager* manager = nullptr;
+  QuorraCommandError code = CheckCanStart(*this, instance, manager, errorText);
+  if (code != kCmdSuccess) return code;
+  auto cmd = std::make_unique<CSolveBatchAsynchCmd>(instance, manager, setupNames);
+  CSolveBatchAsynchCmd* raw = cmd.get();
+  if (!instance->GetIProject()->ExecuteCommand(std::move(cmd))) {
+    errorText = raw->GetErrorText();
+    return raw->GetErrorCode();
+  }
+  return WaitForRun(manager, raw->GetRunID(), errorText);
+}
+
+QuorraCommandError EMDesignBase::ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames,
+                                              AString& errorText) {
+  EngineManager* manager = nullptr;
+  QuorraCommandError code = CheckCanStart(*this, instance, manager, errorText);
+  if (code != kCmdSuccess) return code;
+  auto cmd = std::make_unique<CApplyMeshOpsCmd>(instance, setupNames);
+  CApplyMeshOpsCmd* raw = cmd.get();
+  if (!instance->GetIProject()->ExecuteCommand(std::move(cmd))) {
+    errorText = raw->GetErrorText();
+    return raw->GetErrorCode();
+  }
+  if (!manager) {
+    errorText = LoadEMString(18037);
+    return kCmdSolutionMgrMissing;
+  }
+  return WaitForRun(manager, raw->GetRunID(), errorText);
+}

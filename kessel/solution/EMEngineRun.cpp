@@ -1,0 +1,244 @@
+#include "kessel/solution/EMEngineRun.h"
+
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/DesignInstance.h"
+#include "host/appframe/Project.h"
+#include "host/linkbridge/DataLinkCBPipe.h"
+#include "host/plinth/Assert.h"
+#include "host/plinth/FileNames.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
+#include "host/resultstore/SolutionManager.h"
+#include "host/viewkit/Desktop.h"
+#include "kessel/KesselInit.h"
+#include "kessel/design/EMDefaults.h"
+#include "kessel/design/EMDesignBase.h"
+#include "kessel/design/EMDesignInstanceBase.h"
+#include "kessel/solution/EMEngineManager.h"
+#include "kessel/solution/FieldEngineManager.h"
+
+// ---- EMEngineRun ---------------------------------------------------------------------
+
+EMEngineRun::EMEngineRun(EngineManager* manager, DesignInstanceBase* instance, IDesktop* desktop,
+                         const SolutionVariationKey& key)
+    : EngineRunWFileXfer(manager, instance, desktop, key) {}
+
+EMEngineRun::EMEngineRun(EngineManager* manager, const SolutionVariationKey& key) : EngineRunWFileXfer(manager, key) {}
+
+EMEngineRun::~EMEngineRun() {
+  UnsetSimLinkCBs();
+  mSimLinkCBs.clear();
+}
+
+EMEngineManager* EMEngineRun::GetEMManager() const { return dynamic_cast<EMEngineManager*>(GetEngineManager()); }
+
+bool EMEngineRun::IsSolutionPartOfRun(const AString& solutionName) const {
+  const DesignInstanceBase* instance = GetDesignInstance();
+  const DesignBase* design = instance ? instance->GetDesignBase() : nullptr;
+  const ISolutionMgr* solutions = design ? design->GetISolutionMgr() : nullptr;
+  const ISolution* solution = solutions ? solutions->FindSolution(solutionName, nullptr, nullptr) : nullptr;
+  if (!solution) return false;
+  const long setup = solution->GetSetupID();
+  if (setup == GetKey().GetSetupID()) return true;
+  for (const SolutionVariationKey& k : GetKeys())
+    if (k.GetSetupID() == setup) return true;
+  for (const SolutionVariationKey& k : GetRemoteEngineVariations())
+    if (k.GetSetupID() == setup) return true;
+  return false;
+}
+
+bool EMEngineRun::SimulateLink(AString& text, DataLinkCBPipe* pipe) {
+  if (mSimLinkCBs.size() > 1) return false;
+  UnsetSimLinkCBs();
+  mSimLinkCBs.push_back(pipe);
+  mLinkRequestReturned = false;
+  return NotifyEngineSimLinkRequest();
+}
+
+void EMEngineRun::UnsetSimLinkCBs() {
+  if (!mLinkRequestReturned && mSimLinkCBs.size() > 1)
+    QUO_ASSERT_TEXT(false, "Should only failed on requesting a SimLink on the first attempt");
+  for (DataLinkCBPipe*& pipe : mSimLinkCBs) {
+    if (!pipe) continue;
+    if (mLinkRequestReturned) {
+      delete pipe;
+      pipe = nullptr;
+    } else {
+      pipe->SimLinkRequestFailed(GetErrorText());
+    }
+  }
+  mSimLinkCBs.clear();
+}
+
+std::vector<DataLinkCBPipe*> EMEngineRun::TakeSimLinkCBs() {
+  std::vector<DataLinkCBPipe*> out = std::move(mSimLinkCBs);
+  mSimLinkCBs.clear();
+  return out;
+}
+
+void EMEngineRun::NotifyClientsOnCompletion() {
+  if (mLinkRequestReturned) {
+    const int code = GetSpecialCompletion() ? 12 : static_cast<int>(GetRunStatus());
+    for (DataLinkCBPipe* pipe : mSimLinkCBs)
+      if (pipe) pipe->SimLinkDone(code, AString());
+  } else if (mSimLinkCBs.size() > 1) {
+    QUO_ASSERT_TEXT(false, "Should only failed on requesting a SimLink on the first attempt");
+  }
+  EngineRunWFileXfer::NotifyClientsOnCompletion();
+  UpdateReportsOnCompletion();
+}
+
+void EMEngineRun::PostEndOfRunMessage() {
+  if (!NeedEndOfRunMessage()) return;
+  const RunStatusType status = GetRunStatus();
+  int number = 10134, help = 5156;
+  bool failure = false;
+  if (status == kRunNotResponding || status == kRunEngineLost) {
+    number = 10130, help = 5152, failure = true;
+  } else if (status == kRunFailed) {
+    number = 10131, help = 5153, failure = true;
+  } else if (status == kRunEngineError) {
+    number = 10132, help = 5154, failure = true;
+  } else if (status == kRunStoppedByUser) {
+    number = 10133, help = 5155;
+  } else if (GetSpecialCompletion()) {
+    number = 10184, help = 5162, failure = true;
+  }
+  if (GetFailuresOnly() && !failure) return;
+  DesignInstanceBase* instance = GetDesignInstance();
+  if (!instance) return;
+  IDesign* design = instance->GetIDesign();
+  const AString text = AString::Formatted(L"Design %s", design ? design->GetName() : AString());
+  const int severity = (status == kRunWaiting || status == kRunDone) ? QuorraMessage::k_Note : QuorraMessage::k_Error;
+  QuorraMessage msg(severity, 5, number, help, 4, text, AString(), false);
+  msg.AddArg(GetRemoteEngineName().empty() ? AString(L"Local Machine") : GetRemoteEngineName(), 0);
+  DesktopMessage dm;
+  dm.message = &msg;
+  dm.project = instance->GetIProject();
+  dm.editorInstance = instance->GetIDesignEditorInstance();
+  if (IDesktop* desktop = instance->GetIDesktop()) desktop->AddDesktopMessage(dm);
+}
+
+void EMEngineRun::UpdateReportsOnCompletion() {
+  EMDesignInstanceBase* instance = dynamic_cast<EMDesignInstanceBase*>(GetDesignInstance());
+  EMDesignBase* design = instance ? instance->GetEMDesign() : nullptr;
+  if (!design) return;
+  IDesktop* desktop = instance->GetIDesktop();
+  if (!desktop || !desktop->CanUpdateReports()) return;
+  EMDefaults* options = design->GetEMDefaults(nullptr);
+  const int mode = options ? options->GetReportUpdateMode(design->GetProductName()) : 0;
+  bool update = false;
+  if (mode == EMDefaults::k_ReportUpdateOnCompletion) {
+    EMEngineManager* manager = GetEMManager();
+    update = GetRunStatus() != kRunWaiting && manager && !manager->IsSimulating(static_cast<const IDesign*>(design));
+  } else if (mode == 4) {
+    update = true;
+  }
+  if (!update) return;
+  if (IDesignDerivedDataManager2* derived = design->GetIDesignDerivedDataManager2()) derived->CentralizedUpdate(nullptr);
+}
+
+// ---- FieldEngineRun -------------------------------------------------------------------
+
+FieldEngineRun::FieldEngineRun(FieldEngineManager* manager, DesignInstanceBase* instance, IDesktop* desktop,
+                               const SolutionVariationKey& key)
+    : EMEngineRun(manager, instance, desktop, key) {}
+
+FieldEngineRun::FieldEngineRun(FieldEngineManager* manager, const SolutionVariationKey& key)
+    : EMEngineRun(manager, key) {}
+
+FieldEngineRun::~FieldEngineRun() {
+  // The engine may still read its input: it goes first.
+  ShutDownEngine(true);
+  const AString path = GetSolverDesignDataPath();
+  if (path.empty()) return;
+  // Only ever a folder that PrepareSolverData made inside the temporary folder.
+  IDesktop* desktop = GetDesktopAtStart() ? GetDesktopAtStart() : GetGlobalIDesktop();
+  LFN_DeleteDirectoryInside(LongFileName::MakeItDirectory(path),
+                            LongFileName::MakeItDirectory(desktop->GetTempDirectory()));
+}
+
+void FieldEngineRun::GetEngineArguments(std::vector<std::string>& args) const {
+  EMEngineRun::GetEngineArguments(args);
+  if (mApplyMeshOpsOnly) args.push_back("--mesh-ops-only");
+  if (mComputeUIMesh) args.push_back("--ui-mesh");
+  if (mDoSpiceOutput) {
+    args.push_back("--spice");
+    args.push_back(mSpiceBaseFileName.ToUtf8());
+  }
+}
+
+// ---- NonBlockSimLinkCmd -----------------------------------------------------------------
+
+namespace {
+const ISolutionMgr* SolutionsOf(const IDesignInstance* instance) {
+  const DesignBase* design = instance ? dynamic_cast<const DesignBase*>(instance->GetIDesign()) : nullptr;
+  return design ? design->GetISolutionMgr() : nullptr;
+}
+}  // namespace
+
+NonBlockSimLinkCmd::NonBlockSimLinkCmd(IDesignInstance* instance, const AString& name, DataLinkCBPipe* pipe,
+                                       long& runID, bool bySetupName)
+    : NonUndoableCommand(instance ? instance->GetIProject() : nullptr,
+                         instance ? instance->GetIDesignEditorInstance() : nullptr),
+      mInstance(instance),
+      mRunID(runID),
+      mPipe(pipe) {
+  SetModifiesProject(false);
+  const ISolutionMgr* solutions = SolutionsOf(instance);
+  if (bySetupName) {
+    const ISimulationSetup* setup = solutions ? solutions->FindSimulationSetup(name, nullptr, nullptr) : nullptr;
+    if (QUO_ASSERT_TEXT(setup != nullptr, "0")) mSetupID = setup->GetID();
+  } else {
+    const ISolution* solution = solutions ? solutions->FindSolution(name, nullptr, nullptr) : nullptr;
+    if (QUO_ASSERT_TEXT(solution != nullptr, "0")) {
+      mKeyID = solution->GetID();
+      mSetupID = solution->GetSetupID();
+    }
+  }
+}
+
+NonBlockSimLinkCmd::~NonBlockSimLinkCmd() { delete mPipe; }
+
+bool NonBlockSimLinkCmd::DoIt() {
+  const DesignBase* design = mInstance ? dynamic_cast<const DesignBase*>(mInstance->GetIDesign()) : nullptr;
+  EMEngineManager* manager = design ? dynamic_cast<EMEngineManager*>(design->GetIEngineManager()) : nullptr;
+  if (manager) {
+    const long running = manager->GetSimulatingEngineID(mInstance, mSetupID);
+    if (running != id::invalidID) {
+      if (EMEngineRun* run = dynamic_cast<EMEngineRun*>(manager->FindEngineRun(running))) {
+        run->AddSimLinkCB(mPipe);
+        mPipe = nullptr;
+        mRunID = running;
+        return true;
+      }
+    }
+    if (manager->SimulateLink(mSetupID, mKeyID, mInstance, mPipe, mRunID)) {
+      mPipe = nullptr;
+      return true;
+    }
+  }
+  mRunID = id::invalidID;
+  AString reason = mPipe ? mPipe->GetErrorMsgForSimLinkRequest() : AString();
+  if (reason.empty()) reason = L"Failed to start simulation.";
+  QuorraMessage msg(QuorraMessage::k_Error, 30000, 197, 0, 6, AString(), AString(), false);
+  msg.AddArg(design ? design->GetName() : AString(), 0);
+  msg.AddArg(reason, 1);
+  AString text = reason;
+  if (QuorraMessageManager* mm = GetAppMessageManager()) text = mm->FormatQuorraMessage(msg);
+  SetErrorInfo(kCmdSimulationNotStarted, text);
+  delete mPipe;
+  mPipe = nullptr;
+  return false;
+}
+
+bool NonBlockSimLinkCmd::PostDoIt() {
+  bool ok = NonUndoableCommand::PostDoIt();
+  if (mRunID != id::invalidID) {
+    const DesignBase* design = mInstance ? dynamic_cast<const DesignBase*>(mInstance->GetIDesign()) : nullptr;
+    EngineManager* manager = design ? dynamic_cast<EngineManager*>(design->GetIEngineManager()) : nullptr;
+    if (EMEngineRun* run = manager ? dynamic_cast<EMEngineRun*>(manager->FindEngineRun(mRunID)) : nullptr)
+      run->SetSimLinkRequestReturnedToTarget();
+  }
+  return ok;
+}

@@ -1,0 +1,112 @@
+#include "kessel/solution/SolveCommands.h"
+
+#include "EMCoreInterfaces/IEMDesign.h"
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/DesignInstance.h"
+#include "host/appframe/FactoryBase.h"
+#include "host/resultstore/SolutionManager.h"
+#include "host/viewkit/StringLoading.h"
+#include "kessel/KesselInit.h"
+#include "kessel/design/EMDesignBase.h"
+#include "kessel/solution/FieldEngineManager.h"
+
+namespace {
+
+// Resolves each name (515 naming it when it names no setup) and checks that
+// none is being simulated (540 naming the first that is). Answers the keys.
+bool CheckSetups(QuorraCommand& cmd, const IDesignInstance* instance, EngineManager* manager,
+                 const std::vector<AString>& names, std::vector<SolutionVariationKey>& keys) {
+  AString missing;
+  if (!MakeSolveKeys(instance, names, keys, missing)) {
+    cmd.SetErrorInfo(kCmdFailure, AString::Formatted(L"Solve setup %s does not exist.", missing));
+    return false;
+  }
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (manager->IsSimulating(instance, keys[i].GetSetupID())) {
+      AString text;
+      i18n::Format(text, 18036, names[i]);
+      cmd.SetErrorInfo(kCmdSetupBeingSimulated, text);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool MakeSolveKeys(const IDesignInstance* instance, const std::vector<AString>& setupNames,
+                   std::vector<SolutionVariationKey>& keys, AString& missing) {
+  keys.clear();
+  const IDesign* design = instance ? instance->GetIDesign() : nullptr;
+  const DesignBase* base = dynamic_cast<const DesignBase*>(design);
+  const ISolutionMgr* solutions = base ? base->GetISolutionMgr() : nullptr;
+  const AString variation = instance ? instance->GetCurrentVariationKey() : AString();
+  for (const AString& name : setupNames) {
+    const ISimulationSetup* setup = solutions ? solutions->FindSimulationSetup(name, nullptr, nullptr) : nullptr;
+    if (!setup) {
+      missing = name;
+      keys.clear();
+      return false;
+    }
+    keys.emplace_back(setup->GetID(), variation, id::invalidID, id::invalidID);
+  }
+  return true;
+}
+
+// ---- CSolveBatchAsynchCmd ----------------------------------------------------------
+
+CSolveBatchAsynchCmd::CSolveBatchAsynchCmd(DesignInstanceBase* instance, EngineManager* manager,
+                                           const std::vector<AString>& setupNames)
+    : NonUndoableCommand(instance ? instance->GetIProject() : nullptr,
+                         instance ? instance->GetIDesignEditorInstance() : nullptr),
+      mInstance(instance),
+      mEngineManager(manager),
+      mSetupNames(setupNames) {
+  SetModifiesProject(false);
+}
+
+bool CSolveBatchAsynchCmd::DoIt() {
+  DesignBase* design = mInstance ? mInstance->GetDesignBase() : nullptr;
+  CFactoryModuleStateScope state(design ? design->GetFactory() : nullptr);
+  if (!mEngineManager) {
+    SetErrorInfo(kCmdSolutionMgrMissing, LoadEMString(18037));
+    return false;
+  }
+  std::vector<SolutionVariationKey> keys;
+  if (!CheckSetups(*this, mInstance, mEngineManager, mSetupNames, keys)) return false;
+  return mEngineManager->Simulate(mInstance, keys, false, false, mRunID, false, 0, AString(), id::invalidID,
+                                  id::invalidID);
+}
+
+void CSolveBatchAsynchCmd::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
+  args.emplace_back(mSetupNames, AString());
+}
+
+// ---- CApplyMeshOpsCmd -------------------------------------------------------------------
+
+CApplyMeshOpsCmd::CApplyMeshOpsCmd(IDesignInstance* instance, const std::vector<AString>& setupNames)
+    : NonUndoableCommand(instance ? instance->GetIProject() : nullptr,
+                         instance ? instance->GetIDesignEditorInstance() : nullptr),
+      mInstance(instance),
+      mSetupNames(setupNames) {
+  SetModifiesProject(false);
+}
+
+bool CApplyMeshOpsCmd::DoIt() {
+  IDesign* design = mInstance ? mInstance->GetIDesign() : nullptr;
+  DesignBase* base = dynamic_cast<DesignBase*>(design);
+  EMDesignBase* em = dynamic_cast<EMDesignBase*>(design);
+  EngineManager* manager = base ? dynamic_cast<EngineManager*>(base->GetIEngineManager()) : nullptr;
+  // Without the field interface nothing could take the request either.
+  IFieldEngineManager* field = em ? em->GetFieldEngineManager() : nullptr;
+  if (!manager || !field) {
+    SetErrorInfo(kCmdSolutionMgrMissing, LoadEMString(18037));
+    return false;
+  }
+  std::vector<SolutionVariationKey> keys;
+  if (!CheckSetups(*this, mInstance, manager, mSetupNames, keys)) return false;
+  return field->ApplyMeshOps(mInstance, keys, mRunID);
+}
+
+void CApplyMeshOpsCmd::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
+  args.emplace_back(mSetupNames, AString());
+}

@@ -1,0 +1,244 @@
+// Test product for the analysis-run tests: a design with named setups and
+// one sweep each, an instance that writes the sample solver input, a field
+// run with the engine callbacks, and a manager that makes those runs. A
+// fixture puts a desktop (with its own temporary folder), the application
+// object and a saved project around them. Only tests include this header.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "demo/engine/SampleSimData.h"
+#include "host/appframe/QuorraApp.h"
+#include "host/engine/EngineProcess.h"
+#include "host/engine/EngineSettings.h"
+#include "host/plinth/MessageManager.h"
+#include "host/viewkit/MessagePump.h"
+#include "kessel/KesselInit.h"
+#include "kessel/design/testing/DesignTestSupport.h"
+#include "kessel/solution/EMEngineRun.h"
+#include "kessel/solution/EMProgressCBInterface.h"
+#include "kessel/solution/FieldEngineManager.h"
+
+namespace runtest {
+
+namespace fs = std::filesystem;
+
+// The engine's callback object of a test run; the protected operations are
+// reachable for in-process tests.
+class TestCallbacks : public EMProgressCBInterface, public IEngineCallbacks {
+public:
+  explicit TestCallbacks(EMEngineRun* run) : EMProgressCBInterface(run) {}
+  AFX_MODULE_STATE* GetModuleState() override { return nullptr; }
+  void SetProgress(double f) override { DoSetProgress(f); }
+  void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
+  void SendQuorraMessage(const AString& p) override { DoSendQuorraMessage(p); }
+  void GetQuorraMessageText(AString& p) override { DoGetQuorraMessageText(p); }
+  void ValidateLink(const AString& p, bool& v) override { DoValidateLink(p, v); }
+  int SimulationDone(int code) override { return DoSimulationDone(code); }
+  using EMProgressCBInterface::DoGetQuorraMessageText;
+  using EMProgressCBInterface::DoSendQuorraMessage;
+  using EMProgressCBInterface::DoValidateLink;
+};
+
+class TestManager;
+
+class TestRun : public FieldEngineRun {
+public:
+  explicit TestRun(FieldEngineManager* m) : FieldEngineRun(m, SolutionVariationKey()), callbacks(this) {}
+  bool PrepareAnalysis() override;
+  IEngineCallbacks* GetEngineCallbacks() override { return &callbacks; }
+  EMProgressCBInterface* GetProgressInterface() override { return &callbacks; }
+  TestCallbacks callbacks;
+};
+
+class TestManager : public FieldEngineManager {
+public:
+  explicit TestManager(FactoryBase* f) : FieldEngineManager(f) {}
+  EngineRun* CreateEngineRun() override {
+    ++created;
+    return makeRuns ? new TestRun(this) : nullptr;
+  }
+  // Refuses every run when set (the run stays with the caller).
+  bool Simulate(EngineRun* run, IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool a,
+                bool b, bool c, bool d, id::Experiment e, const AString& t, long x, long y) override {
+    if (refuseRuns) return false;
+    return FieldEngineManager::Simulate(run, instance, keys, a, b, c, d, e, t, x, y);
+  }
+  using FieldEngineManager::Simulate;
+  using EMEngineManager::HandleWindowMessages;
+  int created = 0;
+  bool makeRuns = true;
+  bool refuseRuns = false;
+};
+
+// A design whose setups each carry one sweep.
+class RunDesign : public designtest::TestDesign {
+public:
+  RunDesign(FactoryBase* f, IProject* p, const AString& name) : TestDesign(f, p, name) {
+    auto mgr = std::make_unique<TestManager>(f);
+    manager = mgr.get();
+    SetEngineManager(std::move(mgr));
+  }
+  // A setup with a linear-count sweep of `points` points from 1 GHz to 9 GHz.
+  void AddSetup(const AString& name, long id, int points) {
+    CSolverSweep sweep(true);
+    sweep.SetName(L"Sweep");
+    sweep.SetID(1);
+    sweep.SetLinearCount(1e9, 9e9, points);
+    setups[id] = {name, id, {sweep}};
+    GetSolutionManager()->AddSimulationSetup(name, id);
+  }
+  std::map<long, sample::SampleSetupData> setups;
+  TestManager* manager = nullptr;
+  bool refuseFill = false;
+  bool damageInput = false;
+  bool corruptInput = false;
+};
+
+// Writes the setups of the run's keys and two boundaries.
+class RunInstance : public EMDesignInstanceBase {
+public:
+  RunInstance(RunDesign* d, const AString& name) : EMDesignInstanceBase(name, name, nullptr, 0), design(d) {}
+  DesignBase* GetDesignBase() const override { return design; }
+  AString GetInstanceBlockName() const override { return AString(L"RunInstance"); }
+  bool FillSimulationData(SimulationDataBase* base) override {
+    auto* data = dynamic_cast<sample::CSampleSimData*>(base);
+    if (!data || design->refuseFill) return false;
+    data->mDesignName = design->GetName();
+    for (long id : requested)
+      if (auto it = design->setups.find(id); it != design->setups.end()) data->mSetups.push_back(it->second);
+    CSolverAssignable* e = data->mBoundaries.CreateBoundary(L"PerfectE", L"Ground");
+    e->SetEntityIDs({}, {11, 12}, {});
+    data->mBoundaries.AddBoundary(e);
+    CSolverAssignable* p = data->mBoundaries.CreateBoundary(L"WavePort", L"Port1");
+    p->SetEntityIDs({}, {21}, {});
+    data->mBoundaries.AddBoundary(p);
+    if (design->damageInput) {
+      // Writes a folder where the writer wants its file.
+      fs::create_directories(fs::path(base->GetDataExchangeContext().GetCacheFilesDirectory().ToUtf8()) / "design.data");
+    }
+    return true;
+  }
+  RunDesign* design;
+  std::vector<long> requested;
+};
+
+inline bool TestRun::PrepareAnalysis() {
+  sample::CSampleSimData data;
+  RunInstance* inst = dynamic_cast<RunInstance*>(GetDesignInstance());
+  if (inst) {
+    inst->requested.clear();
+    for (const SolutionVariationKey& k : GetKeys()) inst->requested.push_back(k.GetSetupID());
+  }
+  AString dir;
+  bool ok = GetEMManager()->PrepareSolverData(GetDesignInstance(), data, dir);
+  SetSolverDesignDataPath(dir);  // set also on failure, so that the folder goes with the run
+  if (ok && inst && inst->design->corruptInput) {
+    std::ofstream out(fs::path(dir.ToUtf8()) / "design.data", std::ios::trunc);
+    out << "SimData\n{ 'unterminated\n";
+  }
+  return ok;
+}
+
+class RunFactory : public FactoryBase {
+public:
+  RunFactory() : FactoryBase(L"RunProduct") {}
+  std::unique_ptr<DesignBase> CreateDesign(IProject* p, const AString& name) override {
+    return std::make_unique<RunDesign>(this, p, name);
+  }
+};
+
+// A desktop with its own temporary folder, the application object, a saved
+// project with one design ("Setup1" with 5 points, "Setup2" with 3) and its
+// instance, and the sample engine.
+class RunFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("kessel-runs-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "project");
+    desktop.SetTempDirectory(AString::FromUtf8((root / "tmp").string()));
+    desktop.SetMessageManager(app.GetMessageManager());
+    SetGlobalIDesktop(&desktop);
+    InitializeKessel(&app);
+    SetEngineProgram(KESSEL_ENGINE_PATH);
+    SetEngineExtraArguments({});
+    project = std::make_unique<QuorraProject>(L"Runs", AString(), &desktop);
+    auto d = std::make_unique<RunDesign>(&factory, project.get(), L"Board");
+    design = d.get();
+    design->AddSetup(L"Setup1", 1, 5);
+    design->AddSetup(L"Setup2", 2, 3);
+    instance = static_cast<RunInstance*>(design->AddInstance(std::make_unique<RunInstance>(design, L"Board")));
+    designHolder = std::move(d);
+    ASSERT_TRUE(project->Save(AString::FromUtf8((root / "project" / "Runs.kproj").string())));
+    manager = design->manager;
+    manager->SetEngineGraceTimeMs(500);
+  }
+  void TearDown() override {
+    designHolder.reset();
+    project.reset();
+    SetEngineExtraArguments({});
+    InitializeKessel(nullptr);
+    SetGlobalIDesktop(nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Pumps until the run has ended (at most `seconds`).
+  RunStatusType WaitForEnd(long runID, int seconds = 30) {
+    IPumpClock& clock = GetPumpClock();
+    const std::int64_t end = clock.NowMs() + seconds * 1000;
+    while (!IsEndStatus(manager->GetSimulationRunStatus(runID)) && clock.NowMs() < end)
+      CMessagePump::Get().PumpMessage(100);
+    return manager->GetSimulationRunStatus(runID);
+  }
+  // The window lines of messages of a library and number.
+  std::vector<QuorraMessageManager::WindowEntry> Posted(int library, int number) {
+    std::vector<QuorraMessageManager::WindowEntry> out;
+    for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+      if (e.message.GetLibrary() == library && e.message.GetNumber() == number) out.push_back(e);
+    return out;
+  }
+  long Start(const std::vector<AString>& setups) {
+    std::vector<SolutionVariationKey> keys;
+    AString missing;
+    EXPECT_TRUE(MakeSolveKeysFor(setups, keys));
+    long runID = id::invalidID;
+    EXPECT_TRUE(manager->Simulate(instance, keys, false, false, runID, false, 0, AString(), -1, -1));
+    return runID;
+  }
+  bool MakeSolveKeysFor(const std::vector<AString>& names, std::vector<SolutionVariationKey>& keys) {
+    for (const AString& n : names) {
+      const ISimulationSetup* s = design->GetSolutionManager()->FindSimulationSetup(n);
+      if (!s) return false;
+      keys.emplace_back(s->GetID(), instance->GetCurrentVariationKey(), -1, -1);
+    }
+    return true;
+  }
+  fs::path ResultsDir() const { return root / "project" / "Runs.kresults" / "Board"; }
+  size_t CountEntries(const fs::path& dir) const {
+    std::error_code ec;
+    size_t n = 0;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    return n;
+  }
+
+  fs::path root;
+  QuorraApp app;
+  QuorraDesktop desktop;
+  RunFactory factory;
+  std::unique_ptr<QuorraProject> project;
+  std::unique_ptr<DesignBase> designHolder;
+  RunDesign* design = nullptr;
+  RunInstance* instance = nullptr;
+  TestManager* manager = nullptr;
+};
+
+}  // namespace runtest

@@ -1,0 +1,279 @@
+// The shared store of the geometry collections (PolygonCollection,
+// PolygonWithHolesCollection): a RangeAvlTree that is both the sequence of
+// the elements and their box index, and the handle core that shares it
+// copy-on-write.
+//
+//   PolygonCollection pc(std::vector<Polygon>{a, b, c});     // balanced, in order
+//   for (auto it = pc.BeginInBox(1, query); it != pc.end(); ++it) Use(*it);
+//
+// Filter modes of a walk: 0 every element; 1 the elements that meet the query
+// box (subtrees whose box misses it are skipped, and the element itself must
+// meet the box: ElementMeetsBox_G); 2 (base::k_SkipInside) the elements whose
+// box does not lie inside the query box. GetNext and GetPrevious step by the
+// subtree boxes alone, without the element test.
+//
+// Lifetime: an iterator walks the store that was current when it was made
+// and stays valid while that store lives (some copy of the collection holds
+// it). It remembers the collection it came from only as an identity, which
+// ModifyPolygon checks; it never reads through that pointer. The collections
+// have no move operations: an rvalue is copied (the store is shared), so a
+// collection returned by value keeps its store and the iterators into it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "plinthutils/RefCounter_T.h"
+
+namespace geom {
+
+// The store: the elements in sequence order, with subtree boxes.
+template <class E>
+class AvlCollectionImplementation_T {
+public:
+  using Tree = RangeAvlTree<E>;
+
+  AvlCollectionImplementation_T() = default;
+  explicit AvlCollectionImplementation_T(const std::vector<E>& elements) : m_Polygons(elements, true) {}
+  // Node-by-node copy: same sequence, shape and balance; boxes recomputed.
+  AvlCollectionImplementation_T(const AvlCollectionImplementation_T&) = default;
+  AvlCollectionImplementation_T& operator=(const AvlCollectionImplementation_T&) = delete;
+
+  Tree m_Polygons;
+};
+
+// The element test of filter mode 1 for each element type (defined with the
+// element types): the element meets the query box.
+bool ElementMeetsBox_G(const class Polygon& p, const Box& query);
+bool ElementMeetsBox_G(const class PolygonWithHoles& p, const Box& query);
+
+template <class E>
+bool ElementPassesFilter_T(const E& e, const RangeFilter& filter) {
+  switch (filter.m_Mode) {
+    case 0:
+      return true;
+    case 1:
+      return e.GetBBox().OverlapsWith(filter.m_QueryBox) && ElementMeetsBox_G(e, filter.m_QueryBox);
+    default:
+      QUO_ASSERT_TEXT(filter.m_Mode == base::k_SkipInside, "filter_mode == base::k_SkipInside");
+      return e.GetBBox().GetRelationTo(filter.m_QueryBox, k_NullUnit) != k_ThisInsideOther;
+  }
+}
+
+// The handle core shared by the two collections. Derived is the collection
+// class (the iterator's container type).
+template <class E, class Derived>
+class AvlCollection_T {
+public:
+  using Implementation = AvlCollectionImplementation_T<E>;
+  using Tree = typename Implementation::Tree;
+
+  class Iterator {
+  public:
+    Iterator() = default;
+
+    const E& operator*() const {
+      QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()");
+      QUO_ASSERT(IsDereferenceable());
+      return *m_Iterator;
+    }
+    const E* operator->() const { return &**this; }
+
+    // Equal when both have no state, or both stand on the same node (two end
+    // positions are equal, whatever their collections).
+    friend bool operator==(const Iterator& a, const Iterator& b) {
+      if (a.m_HasState != b.m_HasState) return false;
+      return !a.m_HasState || a.m_Iterator.m_CurrentNode == b.m_Iterator.m_CurrentNode;
+    }
+    friend bool operator!=(const Iterator& a, const Iterator& b) { return !(a == b); }
+    // By the in-order index; no state before any state.
+    friend bool operator<(const Iterator& a, const Iterator& b) {
+      if (!a.m_HasState || !b.m_HasState) return !a.m_HasState && b.m_HasState;
+      QUO_ASSERT_TEXT(a.m_Iterator.m_TreePtr == b.m_Iterator.m_TreePtr, "m_TreePtr == to.m_TreePtr");
+      if (!a.m_Iterator.m_CurrentNode || !b.m_Iterator.m_CurrentNode) return false;
+      return a.m_Iterator.m_CurrentNode->GetIndex() < b.m_Iterator.m_CurrentNode->GetIndex();
+    }
+
+    // The next element the filter yields.
+    Iterator& operator++() {
+      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return *this;
+      if (!QUO_ASSERT(IsDereferenceable())) return *this;
+      ++m_Iterator;
+      SkipRejected();
+      return *this;
+    }
+    // One node on (or back) by the subtree boxes alone.
+    Iterator GetNext() const {
+      Iterator ret = *this;
+      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return ret;
+      if (!QUO_ASSERT(IsDereferenceable())) return ret;
+      ++ret.m_Iterator;
+      return ret;
+    }
+    Iterator GetPrevious() const {
+      Iterator ret = *this;
+      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return ret;
+      const bool can = m_Iterator.m_TreePtr && m_Iterator.m_CurrentNode &&
+                       m_Iterator.m_CurrentNode != m_Iterator.m_TreePtr->GetFirstNode();
+      if (!QUO_ASSERT_TEXT(can, "m_ContainerPtr && !m_ContainerPtr->m_ImplRefCounter.IsNull() && m_Iterator != "
+                                "m_ContainerPtr->m_ImplRefCounter->m_Polygons.begin()"))
+        return ret;
+      --ret.m_Iterator;
+      return ret;
+    }
+    // Later steps use the new box; mode and position stay.
+    void SetQueryBox(const Box& box) {
+      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return;
+      m_Iterator.SetQueryBox(box);
+    }
+    // The same position under another filter (the element there is not
+    // tested: stepping on applies the new filter).
+    Iterator Refiltered(int filter_mode, const Box& query) const {
+      Iterator ret = *this;
+      ret.m_Iterator.m_Filter = RangeFilter{query, filter_mode};
+      return ret;
+    }
+    const Derived* GetContainerCPtr() const { return m_HasState ? m_ContainerPtr : nullptr; }
+    // A state on an element (not the end).
+    bool IsDereferenceable() const { return m_HasState && m_Iterator.m_TreePtr && m_Iterator.m_CurrentNode; }
+    int GetFilterMode() const { return m_Iterator.m_Filter.m_Mode; }
+    const Box& GetQueryBox() const { return m_Iterator.m_Filter.m_QueryBox; }
+
+  private:
+    friend class AvlCollection_T;
+    void SkipRejected() {
+      while (m_Iterator.m_CurrentNode && !ElementPassesFilter_T(*m_Iterator, m_Iterator.m_Filter)) ++m_Iterator;
+    }
+
+    bool m_HasState = false;
+    typename Tree::Iterator m_Iterator;
+    const Derived* m_ContainerPtr = nullptr;
+  };
+  using const_iterator = Iterator;
+
+  AvlCollection_T() = default;
+  explicit AvlCollection_T(const std::vector<E>& elements) {
+    if (!elements.empty()) m_ImplRefCounter = RefCounter_T<Implementation>(new Implementation(elements));
+  }
+  // Copies share the store; there are no moves (see the file comment).
+  AvlCollection_T(const AvlCollection_T& o) : m_ImplRefCounter(o.m_ImplRefCounter) {}
+  AvlCollection_T& operator=(const AvlCollection_T& o) {
+    m_ImplRefCounter = o.m_ImplRefCounter;
+    return *this;
+  }
+  ~AvlCollection_T() = default;
+
+  bool empty() const { return m_ImplRefCounter.IsNull() || m_ImplRefCounter->m_Polygons.IsEmpty(); }
+  size_t size() const {
+    return m_ImplRefCounter.IsNull() ? 0 : static_cast<size_t>(m_ImplRefCounter->m_Polygons.GetCount());
+  }
+  Box GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->m_Polygons.GetBBox(); }
+  Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  // Whether two copies share one store.
+  bool SharesWith(const AvlCollection_T& o) const {
+    return !m_ImplRefCounter.IsNull() && m_ImplRefCounter.m_DataPtr == o.m_ImplRefCounter.m_DataPtr;
+  }
+  bool IsUniqueOwner() const { return m_ImplRefCounter.IsUniqueOwner(); }
+
+  // A private copy of a shared store (same sequence, shape and balance).
+  void MakeUnique() { m_ImplRefCounter.MakeUnique(); }
+
+  Iterator BeginInBox(int filter_mode, const Box& query) const {
+    Iterator it;
+    it.m_HasState = true;
+    it.m_ContainerPtr = static_cast<const Derived*>(this);
+    const Tree* tree = m_ImplRefCounter.IsNull() ? nullptr : &m_ImplRefCounter->m_Polygons;
+    it.m_Iterator = typename Tree::Iterator(tree, RangeFilter{query, filter_mode}, 0);
+    it.SkipRejected();
+    return it;
+  }
+  Iterator BeginInBox(const Box& query) const { return BeginInBox(1, query); }
+  // The whole sequence (mode 0).
+  Iterator begin() const { return BeginInBox(0, k_BigBox); }
+  Iterator end() const {
+    Iterator it;
+    it.m_HasState = true;
+    it.m_ContainerPtr = static_cast<const Derived*>(this);
+    const Tree* tree = m_ImplRefCounter.IsNull() ? nullptr : &m_ImplRefCounter->m_Polygons;
+    it.m_Iterator = typename Tree::Iterator(tree, nullptr, RangeFilter{k_BigBox, 0});
+    return it;
+  }
+
+  // The element at a place in the sequence, O(log n); the place must exist.
+  const E& operator[](size_t i) const {
+    QUO_ASSERT(i < size());
+    return *m_ImplRefCounter->m_Polygons.GetAt(static_cast<std::int32_t>(i));
+  }
+
+  // Copies of all elements in sequence order.
+  std::vector<E> GetElements() const {
+    std::vector<E> ret;
+    ret.reserve(size());
+    for (Iterator it = begin(); it != end(); ++it) ret.push_back(*it);
+    return ret;
+  }
+
+  // The first element of a mode-1 walk over e's box equal to e; end() if none.
+  Iterator Find(const E& e) const {
+    for (Iterator it = BeginInBox(1, e.GetBBox()); it != end(); ++it) {
+      if (*it == e) return it;
+    }
+    return end();
+  }
+
+  friend bool operator==(const AvlCollection_T& a, const AvlCollection_T& b) {
+    if (a.m_ImplRefCounter.m_DataPtr == b.m_ImplRefCounter.m_DataPtr) return true;
+    if (a.GetBBox() != b.GetBBox() || a.size() != b.size()) return false;
+    for (Iterator i = a.begin(), j = b.begin(); i != a.end() && j != b.end(); ++i, ++j) {
+      if (!(*i == *j)) return false;
+    }
+    return true;
+  }
+  friend bool operator!=(const AvlCollection_T& a, const AvlCollection_T& b) { return !(a == b); }
+  // Exactly equal, or boxes equal within the accuracy and every pair in
+  // sequence order equal within it.
+  bool IsEqualTo(const AvlCollection_T& o, const Unit& accuracy) const {
+    if (*this == o) return true;
+    if (!GetBBox().IsEqualTo(o.GetBBox(), accuracy) || size() != o.size()) return false;
+    for (Iterator i = begin(), j = o.begin(); i != end() && j != o.end(); ++i, ++j) {
+      if (!i->IsEqualTo(*j, accuracy)) return false;
+    }
+    return true;
+  }
+
+protected:
+  // Appends after the last element (a store is created for the first one).
+  void Append(const E& e) {
+    if (m_ImplRefCounter.IsNull()) {
+      m_ImplRefCounter = RefCounter_T<Implementation>(new Implementation(std::vector<E>{e}));
+      return;
+    }
+    MakeUnique();
+    m_ImplRefCounter->m_Polygons.PushBack(e);
+  }
+  // Replaces the element under `it`, which must come from this collection's
+  // own store, and refreshes the boxes on its path.
+  bool Modify(const Iterator& it, const E& e) {
+    if (!QUO_ASSERT_TEXT(it.GetContainerCPtr() == static_cast<const Derived*>(this), "it.GetContainerCPtr() == this"))
+      return false;
+    if (!QUO_ASSERT_TEXT(m_ImplRefCounter.IsUniqueOwner(), "m_ImplRefCounter.IsUniqueOwner()")) return false;
+    // An iterator taken before a copy-on-write step points into the old,
+    // shared store: writing there would change the other copies.
+    if (!QUO_ASSERT_TEXT(!m_ImplRefCounter.IsNull() && it.m_Iterator.m_TreePtr == &m_ImplRefCounter->m_Polygons &&
+                             it.m_Iterator.m_CurrentNode,
+                         "it walks this collection's store"))
+      return false;
+    if (*it == e) return true;
+    Tree& tree = m_ImplRefCounter->m_Polygons;
+    static_cast<typename Tree::Node*>(it.m_Iterator.m_CurrentNode)->m_Data = e;
+    AvlNode::InvalidatePathToRoot(it.m_Iterator.m_CurrentNode);
+    tree.UpdateInvalidatedNodes(tree.GetRootNode());
+    return true;
+  }
+
+  RefCounter_T<Implementation> m_ImplRefCounter;
+};
+
+}  // namespace geom

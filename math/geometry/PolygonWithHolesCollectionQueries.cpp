@@ -1,0 +1,282 @@
+// The questions a polygon-with-holes collection answers: box pre-tests, then
+// mode-1 walks, element by element (holes count as outside).
+#include "host/plinth/Assert.h"
+#include "math/geometry/PolygonSetDetail.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+
+namespace {
+
+template <class G>
+bool FirstTest(const PolygonWithHolesCollection& c, const G& g, const Unit& a) {
+  if constexpr (std::is_same_v<G, Line>) return c.GetBBox().IntersectsWith(g, a);
+  else if constexpr (std::is_same_v<G, PolygonWithHoles>) return !g.empty();
+  else return !detail::IsEmptyShape(g);
+}
+
+template <class G>
+Box ShapeBox(const G& g) {
+  if constexpr (std::is_same_v<G, Line>) return GetBox_G(g);
+  else return detail::ExactBox(g);
+}
+
+template <class G>
+Box GrownShapeBox(const G& g, const Unit& by) {
+  Box b = ShapeBox(g);
+  if (!b.IsEmpty()) b.Expand(by);
+  return b;
+}
+
+template <class G>
+bool ElementMeets(const PolygonWithHoles& e, const G& g, const Unit& a) {
+  return e.IntersectsWith(g, a);
+}
+
+template <class G>
+IntersectionType ElementRelation(const PolygonWithHoles& e, const G& g, const Unit& a) {
+  if constexpr (std::is_same_v<G, Point>) return e.ClassifyPoint(g, a);
+  else return e.GetRelationTo(g, a);
+}
+
+template <class G>
+bool IsEmptyOperand(const G& g) {
+  if constexpr (std::is_same_v<G, PolygonWithHoles> || std::is_same_v<G, PolygonCollection>) return g.empty();
+  else return detail::IsEmptyShape(g);
+}
+
+}  // namespace
+
+template <class G>
+bool PolygonWithHolesCollection::IntersectsWith(const G& g, const Unit& a) const {
+  if (empty() || !FirstTest(*this, g, a)) return false;
+  const Box gb = GrownShapeBox(g, a);
+  if (!GetBBox().OverlapsWith(gb)) return false;
+  for (Iterator it = BeginInBox(1, gb); it != end(); ++it) {
+    if (ElementMeets(*it, g, a)) return true;
+  }
+  return false;
+}
+
+template <class G>
+DistanceSegment PolygonWithHolesCollection::GetDistanceSegmentTo(const G& g, const DistanceSegment& s) const {
+  const Unit len = s.GetLength();
+  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
+  if (empty() || len == k_NullUnit || !GetBBox().GetExpanded(len).OverlapsWith(ShapeBox(g))) return s;
+  DistanceSegment best = s;
+  for (Iterator it = BeginInBox(1, GrownShapeBox(g, len)); it != end(); ++it) {
+    const DistanceSegment d = it->GetDistanceSegmentTo(g, best);
+    QUO_ASSERT_TEXT(d <= best && d.GetLength() >= Unit(0), "new_dist <= sdist && new_dist.GetLength() >= Unit (0)");
+    if (d == best) continue;
+    best = d;
+    if (best.GetLength() == k_NullUnit) break;
+    it.SetQueryBox(GrownShapeBox(g, best.GetLength()));
+  }
+  return best;
+}
+
+template <class G>
+Unit PolygonWithHolesCollection::GetDistanceTo(const G& g, const Unit& b) const {
+  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
+  if (empty() || b == k_NullUnit || !GetBBox().GetExpanded(b).OverlapsWith(ShapeBox(g))) return b;
+  Unit dist = b;
+  for (Iterator it = BeginInBox(1, GrownShapeBox(g, dist)); it != end(); ++it) {
+    const Unit d = it->GetDistanceTo(g, dist);
+    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    if (d == dist) continue;
+    dist = d;
+    if (dist == k_NullUnit) break;
+    it.SetQueryBox(GrownShapeBox(g, dist));
+  }
+  return dist;
+}
+
+template <class G>
+IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Unit& a) const {
+  if constexpr (std::is_same_v<G, Box>) {
+    if (g.IsEmpty()) return k_NoIntersection;
+  }
+  QUO_ASSERT_TEXT(a >= GetEpsilon() * 0.999, "accuracy >= pc.GetEpsilon() * 0.999");
+  if (empty() || IsEmptyOperand(g)) return k_NoIntersection;
+  const Box box = GetBBox();
+  const Box exact = GetExpandedBBox_T(g, a);
+  if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
+  size_t inside = 0;
+  for (Iterator it = BeginInBox(1, exact); it != end(); ++it) {
+    switch (ElementRelation(*it, g, a)) {
+      case k_ThisInsideOther: ++inside; break;
+      case k_OtherInsideThis: return k_OtherInsideThis;
+      case k_Intersecting: return k_Intersecting;
+      default: break;
+    }
+  }
+  if (inside == 0) return k_NoIntersection;
+  return inside == size() ? k_ThisInsideOther : k_Intersecting;
+}
+
+#define KESSEL_PWHC_FAMILY(G)                                                                                     \
+  template bool PolygonWithHolesCollection::IntersectsWith<G>(const G&, const Unit&) const;                      \
+  template DistanceSegment PolygonWithHolesCollection::GetDistanceSegmentTo<G>(const G&, const DistanceSegment&) \
+      const;                                                                                                      \
+  template Unit PolygonWithHolesCollection::GetDistanceTo<G>(const G&, const Unit&) const;
+#define KESSEL_PWHC_RELATION(G) \
+  template IntersectionType PolygonWithHolesCollection::GetRelationTo<G>(const G&, const Unit&) const;
+
+KESSEL_PWHC_FAMILY(Point)
+KESSEL_PWHC_FAMILY(Segment)
+KESSEL_PWHC_FAMILY(Line)
+KESSEL_PWHC_FAMILY(Box)
+KESSEL_PWHC_FAMILY(Triangle)
+KESSEL_PWHC_FAMILY(Arc)
+KESSEL_PWHC_FAMILY(Circle)
+KESSEL_PWHC_FAMILY(Circumference)
+KESSEL_PWHC_FAMILY(CircleSlice)
+KESSEL_PWHC_FAMILY(PolyArc)
+KESSEL_PWHC_FAMILY(Polygon)
+KESSEL_PWHC_FAMILY(PolygonWithHoles)
+KESSEL_PWHC_RELATION(Point)
+KESSEL_PWHC_RELATION(Box)
+KESSEL_PWHC_RELATION(Arc)
+KESSEL_PWHC_RELATION(Circumference)
+KESSEL_PWHC_RELATION(PolyArc)
+KESSEL_PWHC_RELATION(Polygon)
+KESSEL_PWHC_RELATION(PolygonCollection)
+KESSEL_PWHC_RELATION(PolygonWithHoles)
+#undef KESSEL_PWHC_FAMILY
+#undef KESSEL_PWHC_RELATION
+
+// Collection against collection
+
+bool PolygonWithHolesCollection::IntersectsWith(const PolygonWithHolesCollection& o, const Unit& a) const {
+  if (empty() || o.empty()) return false;
+  const Box ob = o.GetBBox().GetExpanded(a);
+  if (!GetBBox().OverlapsWith(ob)) return false;
+  for (Iterator it = BeginInBox(1, ob); it != end(); ++it) {
+    if (o.IntersectsWith(*it, a)) return true;
+  }
+  return false;
+}
+
+IntersectionType PolygonWithHolesCollection::GetRelationTo(const PolygonWithHolesCollection& o, const Unit& a) const {
+  if (empty() || o.empty()) return k_NoIntersection;
+  const Box ob = o.GetBBox().GetExpanded(a);
+  if (!GetBBox().OverlapsWith(ob)) return k_NoIntersection;
+  size_t inside = 0;
+  for (Iterator it = BeginInBox(1, ob); it != end(); ++it) {
+    switch (o.GetRelationTo(*it, a)) {
+      case k_ThisInsideOther: return k_OtherInsideThis;
+      case k_OtherInsideThis: ++inside; break;
+      case k_Intersecting: return k_Intersecting;
+      default: break;
+    }
+  }
+  if (inside == 0) return k_NoIntersection;
+  return inside == size() ? k_ThisInsideOther : k_Intersecting;
+}
+
+Unit PolygonWithHolesCollection::GetDistanceTo(const PolygonWithHolesCollection& o, const Unit& b) const {
+  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
+  if (empty() || o.empty() || b == k_NullUnit || !GetBBox().GetExpanded(b).OverlapsWith(o.GetBBox())) return b;
+  Unit dist = b;
+  for (Iterator it = BeginInBox(1, o.GetBBox().GetExpanded(dist)); it != end(); ++it) {
+    const Unit d = o.GetDistanceTo(*it, dist);
+    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    if (d == dist) continue;
+    dist = d;
+    if (dist == k_NullUnit) break;
+    it.SetQueryBox(o.GetBBox().GetExpanded(dist));
+  }
+  return dist;
+}
+
+DistanceSegment PolygonWithHolesCollection::GetDistanceSegmentTo(const PolygonWithHolesCollection& o,
+                                                                 const DistanceSegment& s) const {
+  const Unit len = s.GetLength();
+  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
+  if (empty() || o.empty() || len == k_NullUnit || !GetBBox().GetExpanded(len).OverlapsWith(o.GetBBox())) return s;
+  DistanceSegment best = s;
+  for (const PolygonWithHoles& q : o) {
+    const DistanceSegment d = GetDistanceSegmentTo(q, best);
+    QUO_ASSERT_TEXT(d <= best, "new_dist <= dist");
+    if (d == best) continue;
+    best = d;
+    if (best.GetLength() == k_NullUnit) break;
+  }
+  return best;
+}
+
+// Points and containment
+
+PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindNearest(const Point& p) const {
+  if (!QUO_ASSERT(!empty())) return end();
+  Unit dist = k_InfiniteUnit;
+  Iterator best = begin();
+  for (Iterator it = BeginInBox(1, k_BigBox); it != end(); ++it) {
+    const Unit d = it->GetDistanceTo(p, dist);
+    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    if (d == dist) continue;
+    dist = d;
+    best = it;
+    if (dist == k_NullUnit) break;
+    it.SetQueryBox(p.GetBBox().GetExpanded(dist));
+  }
+  return best;
+}
+
+Point PolygonWithHolesCollection::GetNearestPointTo(const Point& p) const {
+  const DistanceSegment start(k_InfiniteUnit);
+  if (!QUO_ASSERT(!empty())) return start.GetSegment().GetStart();
+  return GetDistanceSegmentTo(p, start).GetSegment().GetStart();
+}
+
+PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindPolygonWithHolesContaining(const Point& p,
+                                                                                               const Unit& a) const {
+  if (!QUO_ASSERT(!empty())) return end();
+  for (Iterator it = BeginInBox(1, p.GetBBox()); it != end(); ++it) {
+    if (it->IntersectsWith(p, a)) return it;
+  }
+  return end();
+}
+
+PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindInnermostContaining(const Polygon& polygon,
+                                                                                         bool boxes_only) const {
+  const Box qbox = polygon.GetBBox();
+  if (empty() || !GetBBox().OverlapsWith(qbox)) return end();
+  const Unit eps = GetBBox().GetUnion(qbox).GetEpsilon();
+  Iterator best = end();
+  for (Iterator it = BeginInBox(1, qbox); it != end(); ++it) {
+    Box b = it->GetPolygon().GetBBox();
+    if (boxes_only) b.Expand(eps * 100.0);
+    if (b.GetRelationTo(qbox, k_NullUnit) != k_OtherInsideThis) continue;
+    if (!boxes_only && it->GetPolygon().GetRelationTo(polygon, eps) != k_OtherInsideThis) continue;
+    if (best == end()) {
+      best = it;
+      continue;
+    }
+    const Box own = it->GetBBox();
+    if ((own & best->GetBBox()) == own) best = it;
+  }
+  return best;
+}
+
+int PolygonWithHolesCollection::ClassifyPointExcept(Iterator except, const Point& p, const Unit& a) const {
+  if (!GetBBox().Contains(p)) return k_NoIntersection;
+  bool on_contour = false;
+  for (Iterator it = BeginInBox(1, p.GetBBox().GetExpanded(a)); it != end(); ++it) {
+    if (it == except) continue;
+    switch (it->ClassifyPoint(p, a)) {
+      case k_OtherInsideThis: return k_OtherInsideThis;
+      case k_Intersecting: on_contour = true; break;
+      case k_NoIntersection: break;
+      default: QUO_ASSERT(!"There is something to do here!"); return k_NoIntersection;
+    }
+  }
+  return on_contour ? k_Intersecting : k_NoIntersection;
+}
+
+std::vector<Point> PolygonWithHolesCollection::GetIntersectionPoints(const Point& p, const Unit& a) const {
+  if (IntersectsWith(p, a)) return {p};
+  return {};
+}
+
+}  // namespace geom
