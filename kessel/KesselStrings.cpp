@@ -77,8 +77,30 @@ constexpr StringResource kKesselStrings[] = {
 };
 // clang-format on
 
+// Dialog templates. Item kinds are WndKind values (host/mfc/Wnd.h).
+constexpr int kEdit = 3, kButton = 4, kListBox = 6;
+constexpr unsigned kMultiSel = 0x800;  // LBS_EXTENDEDSEL
+constexpr unsigned kDefButton = 0x1;   // BS_DEFPUSHBUTTON
+
+// clang-format off
+constexpr DlgItemResource kQuickReportItems[] = {
+  {4050, kListBox, L"", 7, 7, 173, 60, kMultiSel},
+  {1, kButton, L"OK", 39, 72, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 98, 72, 50, 14},
+};
+constexpr DlgItemResource kSelectByNameItems[] = {
+  {5081, kEdit, L"", 7, 7, 150, 14},
+  {1, kButton, L"OK", 24, 28, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 90, 28, 50, 14},
+};
+constexpr DialogResource kKesselDialogs[] = {
+  {18011, L"Select By Name", 164, 49, kSelectByNameItems},
+  {18057, L"Quick Report", 187, 93, kQuickReportItems},
+};
+// clang-format on
+
 }  // namespace
 
 // Constant-initialised, so the entry point can link the library before any
 // constructor of the library has run.
-constinit const CResourceModule g_KesselResources{"kessel", kKesselStrings};
+constinit const CResourceModule g_KesselResources{"kessel", kKesselStrings, kKesselDialogs};

@@ -392,6 +392,22 @@ bool CWnd::UserDoubleClick(int id) {
   return c->NotifyParent(code), true;
 }
 
+bool CWnd::UserResize(int cx, int cy) {
+  if (cx < 0 || cy < 0) {
+    ReportUiFailure(AString::Formatted(L"cannot size %s to %d x %d", Describe(), cx, cy));
+    return false;
+  }
+  MINMAXINFO info;
+  OnGetMinMaxInfo(&info);
+  if (info.ptMinTrackSize.x > 0) cx = std::max(cx, info.ptMinTrackSize.x);
+  if (info.ptMinTrackSize.y > 0) cy = std::max(cy, info.ptMinTrackSize.y);
+  if (info.ptMaxTrackSize.x > 0) cx = std::min(cx, info.ptMaxTrackSize.x);
+  if (info.ptMaxTrackSize.y > 0) cy = std::min(cy, info.ptMaxTrackSize.y);
+  MoveWindow(m_Rect.left, m_Rect.top, cx, cy);
+  OnSize(SIZE_RESTORED, cx, cy);
+  return true;
+}
+
 // ---- CStatic, CEdit, CButton ---------------------------------------------------
 
 HBITMAP CStatic::SetBitmap(HBITMAP bitmap) {

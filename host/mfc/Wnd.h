@@ -23,35 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/mfc/Rect.h"
 #include "host/plinth/AString.h"
 
 using HWND = struct HWND__*;
 using HBITMAP = struct HBITMAP__*;
 using DWORD_PTR = std::uintptr_t;
-
-struct CPoint {
-  int x = 0;
-  int y = 0;
-};
-
-struct CSize {
-  int cx = 0;
-  int cy = 0;
-};
-
-struct CRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  CRect() = default;
-  CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  CSize Size() const { return CSize{Width(), Height()}; }
-  bool IsRectEmpty() const { return Width() <= 0 || Height() <= 0; }
-  friend bool operator==(const CRect&, const CRect&) = default;
-};
 
 // Window styles (the values of the platform, so that templates read as usual).
 inline constexpr unsigned WS_VISIBLE = 0x10000000;
@@ -112,6 +89,16 @@ inline constexpr unsigned LBN_SELCHANGE = 1;
 inline constexpr unsigned LBN_DBLCLK = 2;
 inline constexpr unsigned LBN_SETFOCUS = 4;
 inline constexpr unsigned LBN_KILLFOCUS = 5;
+
+// What OnGetMinMaxInfo fills: the tracking limits of a resizable window.
+struct MINMAXINFO {
+  CPoint ptReserved;
+  CPoint ptMaxSize;
+  CPoint ptMaxPosition;
+  CPoint ptMinTrackSize;
+  CPoint ptMaxTrackSize;
+};
+inline constexpr unsigned SIZE_RESTORED = 0;
 
 // The kinds of window this layer knows (what a dialog template item makes).
 enum class WndKind { Window, Static, GroupBox, Edit, Button, ComboBox, ListBox, Grid, Dialog, Sheet };
@@ -181,6 +168,11 @@ public:
   void UpdateWindow() {}
   int GetRepaintCount() const { return m_Repaints; }
 
+  // ---- Window messages (override to handle) ----
+  virtual void OnSize(unsigned type, int cx, int cy) {}
+  virtual void OnGetMinMaxInfo(MINMAXINFO* info) {}
+  virtual void OnShowWindow(bool show, unsigned status) {}
+
   // ---- Notifications (the message map) ----
   using Handler = std::function<void()>;
   // `handler` runs when child `id` sends `code` (BN_CLICKED, EN_CHANGE...).
@@ -233,6 +225,9 @@ public:
   bool UserLeave(int id);
   // Double click: BN_DOUBLECLICKED / LBN_DBLCLK / CBN_DBLCLK.
   bool UserDoubleClick(int id);
+  // The user drags this window's frame to a size: limited by OnGetMinMaxInfo's
+  // tracking sizes, then OnSize. False for a negative size.
+  bool UserResize(int cx, int cy);
 
 protected:
   // Copies the user-visible state of `from` (a control this one replaces).
