@@ -41,6 +41,22 @@ std::unique_ptr<DesignBase> CDesignManager::RemoveDesign(DesignBase* design) {
   return out;
 }
 
+IDesignInstance* CDesignManager::InsertDesign(const AString& typeName) {
+  IDesktop* desktop = GetIDesktop();
+  if (!desktop || typeName.empty()) return nullptr;
+  const AString name = GetUniqueDesignName(L"Design");
+  for (IFactory* f : desktop->GetFactories()) {
+    auto* factory = dynamic_cast<FactoryBase*>(f);
+    if (!factory) continue;
+    std::unique_ptr<DesignBase> design = factory->CreateDesign(m_Project, name);
+    if (!design || design->GetDesignTypeName() != typeName) continue;
+    DesignBase* added = AddDesign(std::move(design));
+    if (!added) return nullptr;
+    return added->AddInstance(added->CreateDesignInstance(name));
+  }
+  return nullptr;
+}
+
 AString CDesignManager::GetUniqueDesignName(const AString& base) const {
   AString stem = base.empty() ? AString(L"Design") : base;
   if (!FindDesign(stem)) return stem;

@@ -20,6 +20,7 @@
 #include "host/plinth/Block.h"
 
 class DesignBase;
+class IDesignInstance;
 class IDesktop;
 class IProject;
 
@@ -41,6 +42,11 @@ public:
   virtual std::unique_ptr<DesignBase> RemoveDesign(DesignBase* design) = 0;
   // `base` when no design has it, else base + the smallest free index.
   virtual AString GetUniqueDesignName(const AString& base) const = 0;
+  // Inserts a new design of the type (its GetDesignTypeName), made by the
+  // first registered factory that makes that type, under a unique name with
+  // one instance of that name; the new instance, or null when no factory
+  // makes the type. The base inserts nothing.
+  virtual IDesignInstance* InsertDesign(const AString& typeName) { return nullptr; }
 };
 
 class CDesignManager : public IDesignMgr {
@@ -58,6 +64,9 @@ public:
   void GetDesigns(std::vector<DesignBase*>& out) const override;
   size_t GetNumDesigns() const { return m_Designs.size(); }
   DesignBase* FindDesign(const AString& name) const override;
+  // Asks each registered factory in turn for a design and keeps the first
+  // of the type; the others are dropped unused.
+  IDesignInstance* InsertDesign(const AString& typeName) override;
   DesignBase* AddDesign(std::unique_ptr<DesignBase> design) override;
   std::unique_ptr<DesignBase> RemoveDesign(DesignBase* design) override;
   AString GetUniqueDesignName(const AString& base) const override;

@@ -28,6 +28,9 @@ public:
   virtual void SetEditorMode(int mode) = 0;
   virtual int GetEditorMode() const = 0;
   virtual IGeometryManager* GetGeometryManager() const = 0;
+  // Finishes a model that a create-design command built (fits the view,
+  // settles what the paste left open); the base has nothing to finish.
+  virtual void FinishModelCreation() {}
 };
 
 // The product object that holds a design's geometry manager.

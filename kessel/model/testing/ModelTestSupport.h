@@ -11,16 +11,67 @@
 
 namespace modeltest {
 
+// A modeler of boxes on a real kernel model: a box is stored by its name and
+// its bounding box, so that a copied design pastes the same boxes.
+class BoxModeler : public I3DModeler {
+public:
+  explicit BoxModeler(IGeometryManager* g) : m_Geometry(g) {}
+  void CollectItems(ModelerItemList& items) const override {
+    std::vector<IPart*> parts;
+    m_Geometry->GetPartCollection()->GetAllParts(parts);
+    for (IPart* p : parts) items.push_back(p->GetID());
+  }
+  void WriteItems(const ModelerItemList& items, io::CBlock& block) const override {
+    io::CBlock boxes(L"Boxes");
+    for (long id : items) {
+      IPart* p = m_Geometry->GetPartCollection()->GetPart(static_cast<std::int32_t>(id));
+      CPos3D lo, hi;
+      if (!p || !p->GetBody() || !p->GetBody()->GetBox(lo, hi)) continue;
+      io::CBlock_func f(L"Box");
+      f << io::CBlock_value(p->GetName());
+      for (double d : {lo.x, lo.y, lo.z, hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) f << io::CBlock_value(d);
+      boxes << f;
+    }
+    block << std::move(boxes);
+  }
+  bool PasteItems(const io::CBlock& block) override {
+    const io::CBlock* boxes = block.FindBlock(L"Boxes");
+    if (!boxes) return false;
+    for (const auto& item : *boxes) {
+      const io::CBlock_func* f = item->AsFunc();
+      if (!f || f->GetNumArgs() != 7) return false;
+      AString name;
+      double n[6];
+      f->GetArg(0).GetValue().GetString(name);
+      for (int i = 0; i < 6; ++i) f->GetArg(i + 1).GetValue().GetDouble(n[i]);
+      m_Geometry->GetOperationsManager()->CreateBox(name, {n[0], n[1], n[2]}, {n[3], n[4], n[5]});
+    }
+    return true;
+  }
+  void SetEditorMode(int mode) override { m_Mode = mode; }
+  int GetEditorMode() const override { return m_Mode; }
+  IGeometryManager* GetGeometryManager() const override { return m_Geometry; }
+  void FinishModelCreation() override { ++finished; }
+  int finished = 0;
+
+private:
+  IGeometryManager* m_Geometry;
+  int m_Mode = k_ModellingMode;
+};
+
 class ModelDesign : public designtest::TestDesign, public IGeometryManagerOwner {
 public:
-  ModelDesign(FactoryBase* f, IProject* p, const AString& name) : TestDesign(f, p, name) {
-    modeler.geometry = geometry.get();
-  }
+  ModelDesign(FactoryBase* f, IProject* p, const AString& name, const AString& type = L"Test 3D")
+      : TestDesign(f, p, name), typeName(type) {}
   IGeometryManagerOwner* GetGeometryManagerOwner() override { return this; }
   IGeometryManager* GetGeometryManager() const override { return geometry.get(); }
+  I3DModeler* GetModeler() const override { return &boxes; }
+  AString GetDesignTypeName() const override { return typeName; }
   void SetGeometryModeIn2DDesign(IDesignInstance*, int plane) override { geometryMode = plane; }
 
   std::unique_ptr<IGeometryManager> geometry = CreateGeometryManager();
+  mutable BoxModeler boxes{geometry.get()};
+  AString typeName;
   int geometryMode = -1;
 };
 

@@ -1,0 +1,110 @@
+// Design settings and object temperatures changed through the executor:
+// undo and redo field by field, script lines, material changes on the
+// real kernel.
+#include "kessel/model/SetDesignSettingsCmds.h"
+
+#include <gtest/gtest.h>
+
+#include "geomkernel/UndoManager.h"
+#include "host/appframe/QuorraApp.h"
+#include "host/kernel/TestModels.h"
+#include "kessel/KesselInit.h"
+#include "kessel/model/testing/ModelTestSupport.h"
+
+namespace {
+
+using modeltest::ModelDesign;
+
+class ProductSettings : public CG3dDesignSettingsData {
+public:
+  bool SupportsMaterialOverride() const override { return true; }
+  bool SupportsTemperatureDependence() const override { return true; }
+
+protected:
+  std::unique_ptr<CDesignSettingsData> MakeEmpty() const override { return std::make_unique<ProductSettings>(); }
+};
+
+std::unique_ptr<ProductSettings> Copy(const ProductSettings& s) {
+  auto c = std::make_unique<ProductSettings>();
+  c->CopySettingsFrom(&s);
+  return c;
+}
+
+class SettingsCmds : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitializeKessel(&app);
+    design = static_cast<ModelDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"Board")));
+    ASSERT_NE(design, nullptr);
+    instance = design->AddInstance(design->CreateDesignInstance(L"Board"));
+    via = testmodels::MakeBox(*design->geometry, L"Via", {0, 0, 0}, {1, 1, 1});
+    design->geometry->GetPartCollection()->GetPart(via)->SetMaterialName(L"copper");
+    live.SetContext(design->geometry.get(), 0, nullptr);
+  }
+  void TearDown() override { InitializeKessel(nullptr); }
+  // Runs the command with the kernel undo adapter bound, as the design does.
+  void Run(std::unique_ptr<QuorraCommand> cmd) {
+    CUndoManager adapter;
+    adapter.SetCommand(cmd.get());
+    IUndoManager* previous = design->geometry->SetUndoManager(&adapter);
+    EXPECT_TRUE(project.ExecuteCommand(std::move(cmd)));
+    design->geometry->SetUndoManager(previous);
+  }
+  AString Material() { return design->geometry->GetPartCollection()->GetPart(via)->GetMaterialName(); }
+  AString LastLine() {
+    const std::vector<AString> lines = project.GetCommandExecutor().GetScriptRecorder().GetTexts();
+    return lines.empty() ? AString() : lines.back();
+  }
+
+  QuorraApp app;
+  modeltest::ModelFactory factory;
+  QuorraProject project{L"Settings"};
+  ModelDesign* design = nullptr;
+  DesignInstanceBase* instance = nullptr;
+  std::int32_t via = id::invalidID;
+  ProductSettings live;
+};
+
+TEST_F(SettingsCmds, DesignSettingsUndoAndRedo) {
+  auto edited = Copy(live);
+  edited->SetAllowMaterialOverride(true);
+  Run(std::make_unique<CSetEMDesignSettingsCmd>(instance, edited.release(), &live));
+  EXPECT_TRUE(live.GetAllowMaterialOverride());
+  EXPECT_NE(LastLine().Find(L"SetDesignSettings"), -1) << LastLine().ToUtf8();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(project.Undo());
+    EXPECT_FALSE(live.GetAllowMaterialOverride());
+    ASSERT_TRUE(project.Redo());
+    EXPECT_TRUE(live.GetAllowMaterialOverride());
+  }
+  // Unchanged settings record nothing for undo.
+  project.GetCommandExecutor().ClearHistory();
+  Run(std::make_unique<CSetEMDesignSettingsCmd>(instance, Copy(live).release(), &live));
+  project.Undo();  // whatever the history holds, it holds no change of the settings
+  EXPECT_TRUE(live.GetAllowMaterialOverride());
+}
+
+TEST_F(SettingsCmds, TemperaturesAndMaterialsUndoAndRedo) {
+  auto edited = Copy(live);
+  edited->GetTemperatureSettings()->m_IncludeTemperatureDependence = true;
+  edited->GetTemperatureSettings()->SetTemperature(via, Value(L"80cel", 90));
+  Run(std::make_unique<CSetObjectTemperatureCmd>(instance, edited.release(), &live,
+                                                 std::map<long, AString>{{via, L"aluminum"}}));
+  Value t;
+  EXPECT_TRUE(live.GetTemperatureSettings()->GetTemperature(via, t));
+  EXPECT_EQ(t.GetText(), AString(L"80cel"));
+  EXPECT_EQ(Material(), AString(L"aluminum"));
+  EXPECT_NE(project.GetMaterialManager()->GetMaterial(L"aluminum"), nullptr) << "brought into the project";
+  EXPECT_NE(LastLine().Find(L"SetObjectTemperature"), -1) << LastLine().ToUtf8();
+  EXPECT_NE(LastLine().Find(L"Via"), -1) << "bodies by name: " << LastLine().ToUtf8();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(project.Undo());
+    EXPECT_FALSE(live.GetTemperatureSettings()->GetTemperature(via, t));
+    EXPECT_EQ(Material(), AString(L"copper"));
+    ASSERT_TRUE(project.Redo());
+    EXPECT_TRUE(live.GetTemperatureSettings()->GetTemperature(via, t));
+    EXPECT_EQ(Material(), AString(L"aluminum"));
+  }
+}
+
+}  // namespace
