@@ -49,7 +49,7 @@ done
 # folder or anything else at the top of the checkout stays out.
 inc=$prefix/include/kessel
 folders=$(cd "$inc" && ls -d -- */ | tr -d / | LC_ALL=C sort | tr '\n' ' ')
-[ "$folders" = "EMCoreInterfaces containers emkern geomkernel geometry3dutils host kessel math plinthutils " ] ||
+[ "$folders" = "EMCoreInterfaces containers emkern geometry3dutils geomkernel host kessel math plinthutils " ] ||
   fail "include/kessel holds other folders than the library's own: $folders"
 for h in math/geometry/Box.h math/geometry/rtree/RTree.h containers/AvlTree.h host/plinth/Block.h kessel/KesselInit.h; do
   [ -f "$inc/$h" ] || fail "$h is not installed under include/kessel"
