@@ -127,45 +127,15 @@ KESSEL_PC_RELATION(Polygon)
 // Collection against collection
 
 bool PolygonCollection::IntersectsWith(const PolygonCollection& o, const Unit& a) const {
-  if (empty() || o.empty()) return false;
-  const Box ob = o.GetBBox().GetExpanded(a);
-  if (!GetBBox().OverlapsWith(ob)) return false;
-  for (Iterator it = BeginInBox(1, ob); it != end(); ++it) {
-    if (o.IntersectsWith(*it, a)) return true;
-  }
-  return false;
+  return detail::SetIntersectsSet(*this, o, a);
 }
 
 IntersectionType PolygonCollection::GetRelationTo(const PolygonCollection& o, const Unit& a) const {
-  if (empty() || o.empty()) return k_NoIntersection;
-  const Box ob = o.GetBBox().GetExpanded(a);
-  if (!GetBBox().OverlapsWith(ob)) return k_NoIntersection;
-  size_t inside = 0;
-  for (Iterator it = BeginInBox(1, ob); it != end(); ++it) {
-    switch (o.GetRelationTo(*it, a)) {
-      case k_ThisInsideOther: return k_OtherInsideThis;
-      case k_OtherInsideThis: ++inside; break;
-      case k_Intersecting: return k_Intersecting;
-      default: break;
-    }
-  }
-  if (inside == 0) return k_NoIntersection;
-  return inside == size() ? k_ThisInsideOther : k_Intersecting;
+  return detail::SetRelationToSet(*this, o, a);
 }
 
 Unit PolygonCollection::GetDistanceTo(const PolygonCollection& o, const Unit& b) const {
-  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
-  if (empty() || o.empty() || b == k_NullUnit || !GetBBox().GetExpanded(b).OverlapsWith(o.GetBBox())) return b;
-  Unit dist = b;
-  for (Iterator it = BeginInBox(1, o.GetBBox().GetExpanded(dist)); it != end(); ++it) {
-    const Unit d = o.GetDistanceTo(*it, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
-    if (d == dist) continue;
-    dist = d;
-    if (dist == k_NullUnit) break;
-    it.SetQueryBox(o.GetBBox().GetExpanded(dist));
-  }
-  return dist;
+  return detail::SetDistanceToSet(*this, o, b);
 }
 
 DistanceSegment PolygonCollection::GetDistanceSegmentTo(const PolygonCollection& o, const DistanceSegment& s) const {

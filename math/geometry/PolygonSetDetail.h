@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/CircleSlice.h"
@@ -77,6 +78,55 @@ DistanceSegment PolygonDistanceSegment(const Polygon& pg, const G& g, const Dist
     }
     return ContourDistanceSegment(pg.GetPolyArc(), g, s);
   }
+}
+
+// Collection against collection, for both set types: the elements of `self`
+// near the other set's box are asked against the whole other set.
+template <class C>
+bool SetIntersectsSet(const C& self, const C& o, const Unit& a) {
+  if (self.empty() || o.empty()) return false;
+  const Box ob = o.GetBBox().GetExpanded(a);
+  if (!self.GetBBox().OverlapsWith(ob)) return false;
+  for (auto it = self.BeginInBox(1, ob); it != self.end(); ++it) {
+    if (o.IntersectsWith(*it, a)) return true;
+  }
+  return false;
+}
+
+template <class C>
+IntersectionType SetRelationToSet(const C& self, const C& o, const Unit& a) {
+  if (self.empty() || o.empty()) return k_NoIntersection;
+  const Box ob = o.GetBBox().GetExpanded(a);
+  if (!self.GetBBox().OverlapsWith(ob)) return k_NoIntersection;
+  size_t inside = 0;
+  for (auto it = self.BeginInBox(1, ob); it != self.end(); ++it) {
+    switch (o.GetRelationTo(*it, a)) {
+      case k_ThisInsideOther: return k_OtherInsideThis;
+      case k_OtherInsideThis: ++inside; break;
+      case k_Intersecting: return k_Intersecting;
+      default: break;
+    }
+  }
+  if (inside == 0) return k_NoIntersection;
+  return inside == self.size() ? k_ThisInsideOther : k_Intersecting;
+}
+
+// The bound b is returned when nothing is nearer; the walk's box shrinks
+// with every nearer element.
+template <class C>
+Unit SetDistanceToSet(const C& self, const C& o, const Unit& b) {
+  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
+  if (self.empty() || o.empty() || b == k_NullUnit || !self.GetBBox().GetExpanded(b).OverlapsWith(o.GetBBox())) return b;
+  Unit dist = b;
+  for (auto it = self.BeginInBox(1, o.GetBBox().GetExpanded(dist)); it != self.end(); ++it) {
+    const Unit d = o.GetDistanceTo(*it, dist);
+    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    if (d == dist) continue;
+    dist = d;
+    if (dist == k_NullUnit) break;
+    it.SetQueryBox(o.GetBBox().GetExpanded(dist));
+  }
+  return dist;
 }
 
 }  // namespace geom::detail
