@@ -32,6 +32,7 @@
 #include "host/appframe/DataExchangeContext.h"
 #include "host/appframe/DesignEditor.h"
 #include "host/appframe/DesignInstance.h"
+#include "host/appframe/DisplayItemsManager.h"
 #include "host/appframe/EngineManager.h"
 #include "host/appframe/Module.h"
 #include "host/plinth/AString.h"
@@ -135,6 +136,8 @@ public:
   // ---- variables and editor
   IDesignEditor* GetIDesignEditor() const override { return m_Editor.get(); }
   CDesignEditor& GetDesignEditor() { return *m_Editor; }
+  // Display items and problem types of the design.
+  DisplayItemsManager& GetDisplayItemsManager() { return m_DisplayItems; }
   IEditor* GetEditorByName(const AString& name) const override;
   // The design's variables (local ones; with `withIndexed` the indexed too).
   void GetVariables(VariableValues& out, bool withIndexed) const;
@@ -210,6 +213,7 @@ private:
   FactoryBase* m_Factory;
   IProject* m_Project;
   std::unique_ptr<CDesignEditor> m_Editor;
+  DisplayItemsManager m_DisplayItems;
   std::vector<std::unique_ptr<IBaseModule>> m_Modules;
   std::unique_ptr<BaseSolutionManager> m_SolutionMgr;
   std::unique_ptr<IEngineManager> m_EngineMgr;
