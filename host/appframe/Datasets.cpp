@@ -3,6 +3,7 @@
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignEditor.h"
 #include "host/appframe/Project.h"
+#include "host/plinth/Block.h"
 #include "host/viewkit/DatasetCommandInfo.h"
 #include "host/viewkit/ScriptArgInfo.h"
 
@@ -53,10 +54,15 @@ bool ReadDatasetArgument(const ScriptArgInfo& args, Dataset& out, AString& error
 }
 
 ScriptArgInfo MakeDatasetArgument(const Dataset& d) {
-  std::vector<ScriptArgInfo> coords;
-  for (const auto& [x, y] : d.points)
-    coords.emplace_back(std::vector<ScriptArgInfo>{ScriptArgInfo(x, L"X"), ScriptArgInfo(y, L"Y")}, L"Coordinate");
-  return ScriptArgInfo(std::vector<ScriptArgInfo>{ScriptArgInfo(coords, L"Coordinates")}, d.name);
+  io::CBlock coords(L"Coordinates");
+  for (const auto& [x, y] : d.points) {
+    io::CBlock c(L"Coordinate");
+    c << io::CBlock_named_value(L"X", io::CBlock_value(x)) << io::CBlock_named_value(L"Y", io::CBlock_value(y));
+    coords << std::move(c);
+  }
+  io::CBlock block(d.name);
+  block << std::move(coords);
+  return ScriptArgInfo(block);
 }
 
 CEditDatasetCmd::CEditDatasetCmd(IProject* project, IDesignEditorInstance* instance, CDatasetList* list, Kind kind,
@@ -136,13 +142,16 @@ int CDesignEditor::AddDataset(AString& name, AString& error, const ScriptArgInfo
 int CDesignEditor::EditDataset(AString& name, AString& error, const ScriptArgInfo& oldArgs, const ScriptArgInfo& newArgs,
                                IDesignEditorInstance* inst) {
   Dataset d;
-  if (oldArgs.GetName().empty()) {
+  // The dataset to edit: its record (named by it) or its name as text.
+  AString oldName = oldArgs.GetName();
+  if (oldName.empty()) oldArgs.GetValue(oldName);
+  if (oldName.empty()) {
     error = L"The dataset to edit has no name.";
     return kCmdFailure;
   }
   if (!ReadDatasetArgument(newArgs, d, error)) return kCmdFailure;
   name = d.name;
-  auto cmd = std::make_unique<CEditDatasetCmd>(GetProjectOf(m_Design), inst, &m_Datasets, CEditDatasetCmd::k_Edit, oldArgs.GetName(), d);
+  auto cmd = std::make_unique<CEditDatasetCmd>(GetProjectOf(m_Design), inst, &m_Datasets, CEditDatasetCmd::k_Edit, oldName, d);
   return RunDatasetCmd(inst, std::move(cmd), error);
 }
 

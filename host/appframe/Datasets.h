@@ -1,9 +1,8 @@
 // Datasets: named lists of (x, y) points that expressions of a design can
 // refer to, and the undoable commands that add, edit and delete them.
 //
-// Script form of a dataset (AddDataset / EditDataset):
-//   Array("NAME:ds_loss", Array("NAME:Coordinates",
-//         Array("NAME:Coordinate", "X:=", 1, "Y:=", 0.5), ...))
+// Script form of a dataset (AddDataset / EditDataset), a record:
+//   ds_loss{Coordinates: Coordinates{Coordinate: Coordinate{X: 1, Y: 0.5}, ...}}
 //
 //   CDatasetList& sets = editor.GetDatasets();
 //   AString name, error;

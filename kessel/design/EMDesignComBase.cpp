@@ -105,6 +105,14 @@ bool ReadNames(const VARIANT& v, std::vector<AString>& names, AString& error) {
   return true;
 }
 
+// The argument of ChangeProperty: a record "AllTabs", or its elements as an
+// array (the positional form, which carries no name).
+ScriptArgInfo ReadAllTabs(const VARIANT& args) {
+  ScriptArgInfo arg(args, AString());
+  if (args.IsArray() && arg.GetErrorCode() == kCmdSuccess) arg.SetName(L"AllTabs");
+  return arg;
+}
+
 QuorraCommandError RunAnalysis(DesignInstanceBase* instance, const VARIANT& setupNames, long* status, bool solve) {
   IDesktop* desktop = DesktopOf(instance);
   EMDesignBase* design = DesignOf(instance);
@@ -232,7 +240,7 @@ QuorraCommandError EMDesignComBase::DeleteDataset(DesignInstanceBase* instance, 
 QuorraCommandError EMDesignComBase::ChangeProperty(DesignInstanceBase* instance, const VARIANT& args) {
   if (!instance) return NoDesign(instance);
   AString text;
-  const int code = PropChangeCommand::DoScriptPlayback(ScriptArgInfo(args, AString()), text, instance->GetIProject(),
+  const int code = PropChangeCommand::DoScriptPlayback(ReadAllTabs(args), text, instance->GetIProject(),
                                                        instance->GetIDesignEditorInstance(), nullptr, nullptr);
   return PlaybackResult(DesktopOf(instance), code, text);
 }
@@ -240,7 +248,7 @@ QuorraCommandError EMDesignComBase::ChangeProperty(DesignInstanceBase* instance,
 QuorraCommandError EMDesignComBase::ChangeProperty(DesignInstanceBase* instance, const VARIANT& args,
                                                    const std::map<AString, AString>& renames) {
   if (!instance) return NoDesign(instance);
-  ScriptArgInfo original(args, AString());
+  ScriptArgInfo original = ReadAllTabs(args);
   ScriptArgInfo copy = original;
   copy.ClearData();
   for (const ScriptArgInfo& element : original.GetElements()) {
