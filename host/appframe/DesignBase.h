@@ -34,6 +34,7 @@
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/DisplayItemsManager.h"
 #include "host/appframe/EngineManager.h"
+#include "host/appframe/MessageHandler.h"
 #include "host/appframe/Module.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
@@ -185,6 +186,9 @@ public:
   virtual io::ReadError ReadItem(const io::CBlock& block, const CDataExchangeContext& ctx,
                                  IDesignManagerPasteContext* pasteContext);
 
+  // The design's pending message (see MessageHandler.h).
+  CMessageHandler* GetIMessageHandler() { return &m_MessageHandler; }
+
   // ---- host operations that designs refine
   virtual IPropServer* GetIPropServer(const AString& name) { return nullptr; }
   // The design's derived-data manager of the newer report framework; null
@@ -218,6 +222,7 @@ private:
   std::unique_ptr<BaseSolutionManager> m_SolutionMgr;
   std::unique_ptr<IEngineManager> m_EngineMgr;
   UndoManager m_UndoManager;
+  CMessageHandler m_MessageHandler;
   std::vector<OutputVariable> m_OutputVariables;
   // Last: instances refer to the design while they go.
   std::vector<std::unique_ptr<DesignInstanceBase>> m_Instances;

@@ -23,7 +23,9 @@ const CatalogueEntry kCatalogue[] = {
   {0, 24621, L"'{0}' is not a known problem type."},
   {0, 24639, L"The file '{0}' cannot be opened."},
   {0, 24644, L"Design {0} is being simulated. Wait for the simulation to finish and try again."},
+  {0, 24661, L"The editor '{0}' was not found."},
   {0, 24662, L"The module '{0}' was not found."},
+  {0, 24686, L"The solve setup '{0}' was not found."},
   {0, 24670, L"The directory '{0}' does not exist."},
   {0, 24671, L"Files with the extension '{0}' cannot be written by this export."},
 

@@ -26,8 +26,11 @@
 #include "host/viewassets/PropList.h"
 #include "host/viewkit/QuorraCommand.h"
 
+class IBaseModule;
 class IDesignEditorInstance;
+class IEditor;
 class IProject;
+class Variant;
 class IPropEditor;
 class QuorraCommandExecutor;
 
@@ -120,6 +123,36 @@ public:
   AString GetScriptCommand() const override { return L"ChangeProperty"; }
   void GetScriptArguments(std::vector<ScriptArgInfo>& args) const override;
   const std::vector<PropChange>& GetChanges() const { return m_Changes; }
+
+  // ---- script playback: what a script's property and variable calls do.
+  // Each answers 0 or a script error code with `text` set; every change runs
+  // as a PropChangeCommand on the project's executor. Servers are found by
+  // name through the design of `instance` (DesignBase::GetIPropServer);
+  // "LocalVariables" and "ProjectVariables" name the design's and the
+  // project's variables (project variable names start with '$'). A tab is
+  // named "Tab<n>" or by a name the server lists properties under on some
+  // tab 0..15 (the first such tab).
+  //
+  // ChangeProperty's argument:
+  //   ["NAME:AllTabs", ["NAME:<tab>", ["NAME:PropServers", <server>...],
+  //                    ["NAME:ChangedProps", ["NAME:<property>", "Value:=", <text>]...]]...]
+  static int DoScriptPlayback(const ScriptArgInfo& args, AString& text, IProject* project,
+                              IDesignEditorInstance* instance, IEditor* editor, IBaseModule* module);
+  static int DoScriptPlaybackGetVariableValue(const AString& name, AString& value, AString& text, IProject* project,
+                                              IDesignEditorInstance* instance);
+  static int DoScriptPlaybackSetVariableValue(const AString& name, const AString& value, AString& text,
+                                              IProject* project, IDesignEditorInstance* instance);
+  // The names of the design's variables (with `instance`) or of the project's.
+  static int DoScriptPlaybackGetVariables(Variant& out, AString& text, IProject* project,
+                                          IDesignEditorInstance* instance);
+  static int DoScriptPlaybackGetPropertyValue(const AString& tab, const AString& server, const AString& property,
+                                              AString& value, AString& text, IProject* project,
+                                              IDesignEditorInstance* instance, IEditor* editor);
+  static int DoScriptPlaybackSetPropertyValue(const AString& tab, const AString& server, const AString& property,
+                                              const AString& value, AString& text, IProject* project,
+                                              IDesignEditorInstance* instance, IEditor* editor);
+  static int DoScriptPlaybackGetProperties(const AString& tab, const AString& server, Variant& out, AString& text,
+                                           IProject* project, IDesignEditorInstance* instance, IEditor* editor);
 
 private:
   std::vector<IPropServer*> m_Servers;

@@ -45,6 +45,7 @@ class DataLinkCmdHelper;
 class EMDefaults;
 class IDesktop;
 class IMeshSetupModule;
+class IParavex;
 class IParavexSetup;
 class IProdParvSetupData;
 class ISolutionPointSet;
@@ -171,6 +172,14 @@ public:
   // text of the refused command (538, 540, 515).
   QuorraCommandError Solve(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
   QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
+  // The menu action that analyses the setup selected in the project tree.
+  void OnAnalyzeSingleSetup(IDesignInstance* instance);
+  // Whether some setup exists and is enabled.
+  bool OkToAnalyzeAllNominal() const;
+  // OkToAnalyzeAllNominal, or the parametric module has studies to analyse.
+  bool OkToAnalyzeAll() const;
+  // The design's module that implements IParavex, or null.
+  IParavex* GetParavexModule() const;
 
   // ---- small operations
   CSolutionModule* GetSolutionModule() const { return mSolutionModule; }
