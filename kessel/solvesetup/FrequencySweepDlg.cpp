@@ -394,8 +394,14 @@ bool CFrequencySweepDlg::TransferSinglePointsData(bool toSweep) {
   QUO_ASSERT_TEXT(points.size() == saveFields.size(), "allFreqs.size() == allSaveFields.size()");
   m_FreqList.clear();
   if (!points.empty() && points.size() >= saveFields.size()) {
-    for (size_t i = 0; i < points.size(); ++i)
-      m_FreqList.emplace_back(points[i].GetValueText(true), i < saveFields.size() && saveFields[i] ? 1 : 0);
+    // Generated points come as plain numbers [Hz]; they are shown (and kept,
+    // should the user switch to single points) in the start value's unit.
+    const int startUnits = m_Sweep->GetStartValue().GetUnits();
+    for (size_t i = 0; i < points.size(); ++i) {
+      FloatValue p = points[i];
+      if (p.GetUnits() == Units::kNoUnits && Units::GetUnitKind(startUnits) == Units::kFrequency) p.SetUnits(startUnits);
+      m_FreqList.emplace_back(p.GetValueText(true), i < saveFields.size() && saveFields[i] ? 1 : 0);
+    }
   }
   ShowFrequency(m_Single.get(), m_Sweep->GetStartValue());
   return true;
