@@ -78,7 +78,13 @@ constexpr StringResource kKesselStrings[] = {
 // clang-format on
 
 // Dialog templates. Item kinds are WndKind values (host/mfc/Wnd.h).
-constexpr int kEdit = 3, kButton = 4, kListBox = 6;
+constexpr int kStatic = 1, kGroup = 2, kEdit = 3, kButton = 4, kCombo = 5, kListBox = 6, kGrid = 7;
+constexpr unsigned kCheck = 0x3;           // BS_AUTOCHECKBOX
+constexpr unsigned kRadio = 0x9;           // BS_AUTORADIOBUTTON
+constexpr unsigned kGroupStart = 0x20000;  // WS_GROUP
+constexpr unsigned kDropList = 0x3;        // CBS_DROPDOWNLIST
+constexpr unsigned kSorted = 0x100;        // CBS_SORT
+constexpr unsigned kDigits = 0x2000;       // ES_NUMBER
 constexpr unsigned kMultiSel = 0x800;  // LBS_EXTENDEDSEL
 constexpr unsigned kDefButton = 0x1;   // BS_DEFPUSHBUTTON
 
@@ -93,9 +99,81 @@ constexpr DlgItemResource kSelectByNameItems[] = {
   {1, kButton, L"OK", 24, 28, 50, 14, kDefButton},
   {2, kButton, L"Cancel", 90, 28, 50, 14},
 };
+// "Edit Sweep": several controls share one place and replace each other by
+// setup type.
+constexpr DlgItemResource kEditSweepItems[] = {
+  {-1, kStatic, L"Sweep Name:", 7, 9, 50, 8},
+  {5104, kEdit, L"", 60, 7, 120, 14},
+  {5105, kButton, L"&Enabled", 190, 9, 50, 10, kCheck},
+  {5106, kStatic, L"Sweep Type:", 7, 27, 50, 8},
+  {5107, kCombo, L"", 60, 25, 120, 60, kDropList | kSorted},
+  {-1, kGroup, L"Frequency Setup", 7, 45, 180, 150},
+  {5108, kStatic, L"Type:", 14, 59, 30, 8},
+  {5109, kCombo, L"", 60, 57, 120, 60, kDropList},
+  {5110, kStatic, L"Start", 14, 79, 40, 8},
+  {5111, kEdit, L"", 60, 77, 70, 14},
+  {5112, kCombo, L"", 135, 77, 45, 60, kDropList},
+  {5113, kStatic, L"Single", 14, 79, 40, 8},
+  {5114, kEdit, L"", 60, 77, 70, 14},
+  {5115, kCombo, L"", 135, 77, 45, 60, kDropList},
+  {5116, kStatic, L"Stop", 14, 97, 40, 8},
+  {5117, kEdit, L"", 60, 95, 70, 14},
+  {5118, kCombo, L"", 135, 95, 45, 60, kDropList},
+  {5119, kStatic, L"Step Size", 14, 115, 40, 8},
+  {5120, kEdit, L"", 60, 113, 70, 14},
+  {5121, kCombo, L"", 135, 113, 45, 60, kDropList},
+  {5122, kEdit, L"", 60, 113, 70, 14, kDigits},
+  {5143, kEdit, L"", 60, 113, 70, 14, kDigits},
+  {5123, kButton, L"&Save Fields (All Frequencies)", 14, 133, 160, 10, kCheck},
+  {5166, kButton, L"Generate Fields (All Frequencies)", 14, 147, 160, 10, kCheck},
+  {5124, kButton, L"&Insert >>", 14, 165, 50, 14},
+  {5125, kButton, L"&Display >>", 14, 165, 50, 14},
+  {5126, kButton, L"&Change >>", 70, 165, 50, 14},
+  {5127, kButton, L"&Delete", 126, 165, 50, 14},
+  {5128, kGrid, L"Count|Frequency|Save Fields:check", 195, 45, 188, 150},
+  {5129, kButton, L"&Time Domain Calculation...", 195, 200, 110, 14},
+  {-1, kGroup, L"Interpolating Sweep Options", 7, 220, 180, 60},
+  {5130, kStatic, L"Max Solutions:", 14, 236, 60, 8},
+  {5131, kEdit, L"", 80, 234, 50, 14, kDigits},
+  {5132, kStatic, L"Error Tolerance:", 14, 254, 60, 8},
+  {5133, kEdit, L"", 80, 252, 50, 14},
+  {5134, kStatic, L"%", 134, 254, 10, 8},
+  {5151, kButton, L"Advanced Options...", 110, 266, 70, 12},
+  {5144, kGroup, L"DC Extrapolation Options", 195, 220, 188, 60},
+  {5136, kButton, L"E&xtrapolate to DC", 202, 234, 100, 10, kCheck},
+  {5137, kStatic, L"Minimum Solved Frequency", 202, 252, 90, 8},
+  {5138, kEdit, L"", 295, 250, 45, 14},
+  {5139, kCombo, L"", 343, 250, 35, 60, kDropList},
+  {5183, kButton, L"Expression Cache ...", 7, 290, 90, 14},
+  {1, kButton, L"OK", 220, 335, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 280, 335, 50, 14},
+  {5152, kButton, L"Set Defaults", 7, 335, 60, 14},
+  {5196, kButton, L"Use Defaults", 75, 335, 60, 14},
+};
+constexpr DlgItemResource kAdaptiveConvergenceItems[] = {
+  {4041, kButton, L"Use this expression for convergence.", 7, 7, 190, 10, kCheck},
+  {4042, kButton, L"Maximum Delta:", 7, 25, 80, 10, kRadio | kGroupStart},
+  {4044, kEdit, L"", 95, 23, 50, 14},
+  {5194, kCombo, L"", 150, 23, 50, 60, kDropList},
+  {4043, kButton, L"Maximum Percent Delta: ", 7, 45, 90, 10, kRadio},
+  {4045, kEdit, L"", 95, 43, 50, 14},
+  {4046, kStatic, L"%", 150, 45, 10, 8},
+  {1, kButton, L"OK", 45, 79, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 110, 79, 50, 14},
+};
+constexpr DlgItemResource kMeshLinkItems[] = {
+  {-1, kGroup, L"Mesh operations", 7, 7, 238, 50},
+  {5184, kButton, L"Apply mesh operations in target design on the imported mesh", 14, 20, 220, 10, kRadio | kGroupStart},
+  {5185, kButton, L"Ignore mesh operations in target design", 14, 36, 220, 10, kRadio},
+  {5187, kGroup, L"Port Adapt", 7, 65, 238, 40},
+  {5186, kButton, L"Perform port adapt in target solve setup", 14, 80, 220, 10, kCheck},
+};
 constexpr DialogResource kKesselDialogs[] = {
   {18011, L"Select By Name", 164, 49, kSelectByNameItems},
   {18057, L"Quick Report", 187, 93, kQuickReportItems},
+  {18065, L"Additional mesh refinements", 252, 118, kMeshLinkItems},
+  {18078, L"Edit Sweep", 390, 358, kEditSweepItems},
+  {18122, L"Adaptive Convergence", 208, 100, kAdaptiveConvergenceItems},
 };
 // clang-format on
 

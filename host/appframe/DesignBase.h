@@ -42,6 +42,7 @@
 #include "host/postplinth/OutputVariable.h"
 
 class BaseSolutionManager;
+class CPropertyPage;
 class DesignInstanceBase;
 class FactoryBase;
 class IDesignInstance;
@@ -200,6 +201,24 @@ public:
   virtual bool Synchronize(QuorraCommand* cmd) { return true; }
   virtual void ProjectVariablesHaveChanged(QuorraCommand* cmd) {}
 
+  // ---- the design's list and display-item dialogs (headless: recorded)
+  // The pages of the design's list dialog (not owned); none by default.
+  virtual void GetListDlgPages(std::vector<CPropertyPage*>& pages) {}
+  // Shows the list dialog on `pages` from page `startPage`.
+  void DisplayListDlg(IDesignInstance* instance, const std::vector<CPropertyPage*>& pages, int startPage, bool modal) {
+    m_ListDialogs.push_back({instance, pages.size(), startPage, modal});
+  }
+  struct ListDialogRecord {
+    IDesignInstance* instance;
+    size_t pageCount;
+    int startPage;
+    bool modal;
+  };
+  const std::vector<ListDialogRecord>& GetListDialogs() const { return m_ListDialogs; }
+  void ShowDisplayItemsDlg(DesignInstanceBase* instance, const SolutionVariationKey& key, long id) {
+    m_DisplayItems.ShowDisplayItemsDlg(instance, key, id);
+  }
+
 protected:
   // Copies the name, factory, project, variables, the modules that copy
   // themselves (CloneForDesign) and the solution manager; instances and the
@@ -224,6 +243,7 @@ private:
   UndoManager m_UndoManager;
   CMessageHandler m_MessageHandler;
   std::vector<OutputVariable> m_OutputVariables;
+  std::vector<ListDialogRecord> m_ListDialogs;
   // Last: instances refer to the design while they go.
   std::vector<std::unique_ptr<DesignInstanceBase>> m_Instances;
 };

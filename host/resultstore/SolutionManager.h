@@ -40,12 +40,29 @@ public:
   virtual void GetSolutionIDs(std::vector<long>& ids) const = 0;
 };
 
+// One solution a simulation setup holds: which variation it was solved for,
+// and the (solution id, second id) pair that names it in a solution key.
+class ISetupSolution {
+public:
+  virtual ~ISetupSolution() = default;
+  // Whether the solution is of `variation` (`solutionID` -1: any solution).
+  virtual bool MatchesVariation(const AString& variation, long solutionID) const = 0;
+  virtual long GetKeySolutionID() const = 0;
+  virtual long GetKeySubID() const = 0;
+};
+
 // A solve setup as the solution side knows it: a name and an id.
 class ISimulationSetup {
 public:
   virtual ~ISimulationSetup() = default;
   virtual AString GetName() const = 0;
   virtual long GetID() const = 0;
+  // The id that solution keys carry for the setup.
+  virtual long GetSetupID() const { return GetID(); }
+  // The second key id of the setup's default solution (-1: none).
+  virtual long GetDefaultSubID() const { return -1; }
+  // The setup's solutions, oldest first; an entry may be null (an empty slot).
+  virtual void GetSolutions(std::vector<const ISetupSolution*>& out) const {}
 };
 
 class ISolutionMgr {
@@ -76,6 +93,15 @@ public:
   virtual void InitSolutionFileManager() = 0;
   // Whether reports of the older kind (kept in the results folder) are read.
   virtual bool AreOldReportStructuresSupported() const = 0;
+  // Whether any solution data is held.
+  virtual bool HasSolutionData() const { return false; }
+  // Fills `setups` with the simulation setups (the first flag: only those
+  // with a solution; the second: include the ones of linked designs) and
+  // answers their count.
+  virtual int GetSimulationSetups(std::vector<const ISimulationSetup*>& setups, bool solvedOnly,
+                                  bool withLinked) const {
+    return 0;
+  }
 };
 
 class BaseSolutionManager : public ISolutionMgr {
@@ -134,6 +160,18 @@ public:
   int GetFileManagerInitCount() const { return m_FileManagerInits; }
   bool AreOldReportStructuresSupported() const override { return m_OldReports; }
   void SetOldReportStructuresSupported(bool s) { m_OldReports = s; }
+  bool HasSolutionData() const override { return !m_Solutions.empty(); }
+  // The registered setups in order (with `solvedOnly`, those with a solution).
+  int GetSimulationSetups(std::vector<const ISimulationSetup*>& setups, bool solvedOnly,
+                          bool withLinked) const override {
+    int n = 0;
+    for (const SimulationSetup& s : m_Setups) {
+      if (solvedOnly && FindSetupEntry(s.id) < 0) continue;
+      setups.push_back(&s);
+      ++n;
+    }
+    return n;
+  }
 
   // Writes the solutions into `block` (the "SolutionManager" sub-block);
   // false when there is nothing to store: the manager never had a solution

@@ -23,6 +23,8 @@
 #include "kessel/model/OnSectionPartsCmd.h"
 #include "kessel/model/SweepAlongVectorCmd.h"
 #include "kessel/solution/SolutionModule.h"
+#include "kessel/solvesetup/EMSolveSetup.h"
+#include "host/plugframe/SolveSetupModule.h"
 
 // The sibling components' interface identifiers, shared with the libraries
 // that implement them.
@@ -393,6 +395,17 @@ void EMDesignBase::SetEditMode() {
 }
 
 bool EMDesignBase::NeedToWarnLossOfSolution() const { return !IsPostProcessingMode() && m_PostProcessing; }
+
+bool EMDesignBase::OkToAnalyzeAllNominal() const {
+  // The module accessor is the product's and not const; asking it changes nothing.
+  const CSolveSetupModule* module = const_cast<EMDesignBase*>(this)->GetSolveSetupModule();
+  if (!module) return false;
+  for (const CSolveSetup* s : module->GetManager()->GetSetups()) {
+    const auto* em = dynamic_cast<const EMSolveSetup*>(s);
+    if (em && em->IsEnabled()) return true;
+  }
+  return false;
+}
 
 // ---- small operations -------------------------------------------------------
 
