@@ -130,4 +130,32 @@ TEST_F(ResultsFolder, SolvedVariationsListedOnce) {
   EXPECT_EQ(solved, (std::list<AString>{L"w='1mm'", L"w='2mm'"}));
 }
 
+TEST_F(ResultsFolder, ThermalLinkQueriesGoByExactLinkType) {
+  class LinkModule : public FolderModule {
+  public:
+    using FolderModule::FolderModule;
+    int GetSweepsForThalmThermalLink(const ISolution*, std::list<double>& sweeps, AString& text) const override {
+      sweeps = {1e9};
+      text = L"GHz";
+      return 1;
+    }
+    void GetModelObjectsForThalmThermalLink(std::list<AString>& a, std::list<AString>& b) const override {
+      a = {L"Box1"};
+      b = {L"Box2"};
+    }
+  };
+  LinkModule m(design);
+  std::list<double> sweeps;
+  AString text;
+  m.GetSweepsForThalmLink(nullptr, L"ThalmThermal", sweeps, text);
+  EXPECT_TRUE(sweeps.empty());
+  m.GetSweepsForThalmLink(nullptr, L"thalmThermal", sweeps, text);
+  EXPECT_EQ(sweeps, std::list<double>{1e9});
+  std::list<AString> a, b;
+  m.GetModelObjectsForThalmLink(L"other", a, b);
+  EXPECT_TRUE(a.empty());
+  m.GetModelObjectsForThalmLink(L"thalmThermal", a, b);
+  EXPECT_EQ(b, std::list<AString>{L"Box2"});
+}
+
 }  // namespace

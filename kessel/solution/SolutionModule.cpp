@@ -95,6 +95,21 @@ void CSolutionModule::GetAllSolvedVariationsInDesign(std::list<AString>& variati
 
 long CSolutionModule::GetInitialMeshInfoVersion(int) const { return id::invalidID; }
 
+void CSolutionModule::GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<ISolution*>& solutions,
+                                                   std::vector<ISolution*>&) const {
+  GetISolutionListForThalmThermalLink(setup, solutions);
+}
+
+void CSolutionModule::GetSweepsForThalmLink(const ISolution* solution, const AString& linkType,
+                                            std::list<double>& sweeps, AString& text) const {
+  if (linkType == AString(L"thalmThermal")) GetSweepsForThalmThermalLink(solution, sweeps, text);
+}
+
+void CSolutionModule::GetModelObjectsForThalmLink(const AString& linkType, std::list<AString>& first,
+                                                  std::list<AString>& second) const {
+  if (linkType == AString(L"thalmThermal")) GetModelObjectsForThalmThermalLink(first, second);
+}
+
 void CSolutionModule::ListSweepPoints(bool, const std::vector<AString>&, AString&, std::vector<double>&) const {
   QUO_ASSERT_TEXT(false, "0");
 }

@@ -24,6 +24,7 @@ class CCmdTarget;
 class CSolutionCmdTarget;
 class CSolutionFolder;
 class ISimulationSetup;
+class ISolution;
 class QuorraCommand;
 class SolutionCmdInfo;
 class VariationDataToDelete;
@@ -149,6 +150,28 @@ public:
   virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }
   virtual bool HasTemperatureInThermalFeedbackDropBox(const ISimulationSetup* setup) const { return false; }
   virtual bool HasAppliedThermalFeedback(const ISimulationSetup* setup) const { return false; }
+  virtual bool GetThermalFeedbackDropboxPath(const ISolution* solution, const AString& linkType, AString& path) const {
+    return false;
+  }
+
+  // ---- what a structural and thermal link ("thalmThermal") may draw on
+  // The setup's solutions for the link (into `solutions`; `other` untouched).
+  virtual void GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<ISolution*>& solutions,
+                                            std::vector<ISolution*>& other) const;
+  // For the link type "thalmThermal" (exact): the solution's sweeps; else nothing.
+  virtual void GetSweepsForThalmLink(const ISolution* solution, const AString& linkType, std::list<double>& sweeps,
+                                     AString& text) const;
+  virtual void GetModelObjectsForThalmLink(const AString& linkType, std::list<AString>& first,
+                                           std::list<AString>& second) const;
+  // The product's answers for the thermal link (none here).
+  virtual int GetISolutionListForThalmThermalLink(const ISimulationSetup* setup,
+                                                  std::vector<ISolution*>& solutions) const {
+    return 0;
+  }
+  virtual int GetSweepsForThalmThermalLink(const ISolution* solution, std::list<double>& sweeps, AString& text) const {
+    return 0;
+  }
+  virtual void GetModelObjectsForThalmThermalLink(std::list<AString>& first, std::list<AString>& second) const {}
 
 protected:
   BaseSolutionManager* GetManagerForEdit();
