@@ -168,12 +168,74 @@ constexpr DlgItemResource kMeshLinkItems[] = {
   {5187, kGroup, L"Port Adapt", 7, 65, 238, 40},
   {5186, kButton, L"Perform port adapt in target solve setup", 14, 80, 220, 10, kCheck},
 };
+constexpr unsigned kDisabled = 0x08000000;  // WS_DISABLED
+constexpr DlgItemResource kMeshStatisticsItems[] = {
+  {4048, kGrid, L"", 7, 7, 300, 150},
+  {4049, kStatic, L"There are no mesh statistics to display.", 7, 7, 300, 150, 0, true},
+  {-1, kStatic, L"Total number of mesh elements:", 7, 162, 110, 10},
+  {4058, kStatic, L"", 120, 162, 80, 10},
+  {5150, kButton, L"Export...", 132, 178, 50, 14},
+};
+constexpr DlgItemResource kCleanupItems[] = {
+  {-1, kGroup, L"Solutions", 7, 7, 150, 70},
+  {5082, kButton, L"Linked Data Only", 14, 18, 120, 10, kRadio | kGroupStart},
+  {5086, kButton, L"Fields Only", 14, 30, 120, 10, kRadio},
+  {5087, kButton, L"Fields and Meshes", 14, 42, 120, 10, kRadio},
+  {5088, kButton, L"All Solutions", 14, 54, 120, 10, kRadio},
+  {5085, kButton, L"Include Linked Data", 14, 66, 120, 10, kCheck | kGroupStart},
+  {-2, kGroup, L"Variations", 7, 82, 150, 62},
+  {5089, kButton, L"All Except Current Variation", 14, 93, 130, 10, kRadio | kGroupStart},
+  {5090, kButton, L"All Variations", 14, 105, 130, 10, kRadio},
+  {5092, kButton, L"Select", 14, 117, 60, 10, kRadio},
+  {5097, kButton, L"Variations...", 80, 115, 60, 14, kGroupStart | kDisabled},
+  {5078, kGroup, L"Sweep Points", 164, 7, 110, 50},
+  {5076, kButton, L"All Sweep Points", 171, 18, 90, 10, kRadio | kGroupStart | kDisabled},
+  {5077, kButton, L"Select", 171, 30, 90, 10, kRadio | kDisabled},
+  {5075, kButton, L"Sweep Points...", 171, 42, 70, 14, kGroupStart | kDisabled},
+  {-3, kStatic, L"NOTE: All deletions will occur immediately and cannot be recovered.", 7, 150, 267, 10},
+  {1, kButton, L"Do Deletions", 80, 166, 60, 14, kDefButton | kGroupStart},
+  {2, kButton, L"Cancel", 150, 166, 50, 14},
+};
+constexpr DlgItemResource kSelectVariationsItems[] = {
+  {5096, kGrid, L"Variation", 7, 7, 250, 120},
+  {1, kButton, L"OK", 107, 133, 50, 14, kDefButton},
+};
+constexpr DlgItemResource kSelectSweepPointItems[] = {
+  {5079, kGrid, L"Available", 7, 7, 100, 150},
+  {5069, kButton, L">>", 113, 50, 30, 14},
+  {5070, kButton, L"<<", 113, 90, 30, 14},
+  {5080, kGrid, L"To Delete", 149, 7, 100, 150},
+  {1, kButton, L"OK", 103, 163, 50, 14, kDefButton},
+};
+constexpr unsigned kOwnerDraw = 0xB;
+constexpr DlgItemResource kReorderMatrixItems[] = {
+  {4051, kGrid, L"Column Title", 7, 39, 160, 110},
+  {4052, kButton, L"Sort in ascending alphanumeric order", 7, 7, 131, 10, kRadio | kGroupStart},
+  {4053, kButton, L"Sort in the below order", 7, 22, 90, 10, kRadio},
+  {4054, kButton, L"", 175, 65, 17, 19, kOwnerDraw | kGroupStart},
+  {4055, kButton, L"", 175, 103, 17, 19, kOwnerDraw},
+  {1, kButton, L"OK", 31, 158, 50, 14, kDefButton | kGroupStart},
+  {2, kButton, L"Cancel", 109, 158, 50, 14},
+};
+constexpr DlgItemResource kReorderMatrixPageItems[] = {
+  {4051, kGrid, L"Column Title", 7, 39, 160, 110},
+  {4052, kButton, L"Sort in ascending alphanumeric order", 7, 7, 131, 10, kRadio | kGroupStart},
+  {4053, kButton, L"Sort in the below order", 7, 22, 90, 10, kRadio},
+  {4054, kButton, L"", 175, 65, 17, 19, kOwnerDraw | kGroupStart},
+  {4055, kButton, L"", 175, 103, 17, 19, kOwnerDraw},
+};
 constexpr DialogResource kKesselDialogs[] = {
+  {18007, L"Clean Up Solutions", 281, 187, kCleanupItems},
   {18011, L"Select By Name", 164, 49, kSelectByNameItems},
+  {18012, L"Select Variations", 264, 154, kSelectVariationsItems},
   {18057, L"Quick Report", 187, 93, kQuickReportItems},
   {18065, L"Additional mesh refinements", 252, 118, kMeshLinkItems},
   {18078, L"Edit Sweep", 390, 358, kEditSweepItems},
   {18122, L"Adaptive Convergence", 208, 100, kAdaptiveConvergenceItems},
+  {18059, L"Reorder Matrix", 199, 179, kReorderMatrixItems},
+  {18060, L"Group Name", 199, 155, kReorderMatrixPageItems},
+  {18066, L"Select Sweep Point", 256, 184, kSelectSweepPointItems},
+  {18085, L"Mesh Statistics", 314, 197, kMeshStatisticsItems},
 };
 // clang-format on
 

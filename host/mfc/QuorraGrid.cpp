@@ -127,6 +127,8 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
   m_FreeBases = std::move(g->m_FreeBases);
   g->m_FreeBases.clear();
   m_ShowRowNumber = g->m_ShowRowNumber;
+  m_ShowLeftMargin = g->m_ShowLeftMargin;
+  m_LeftMarginSize = g->m_LeftMarginSize;
   m_CanMoveRows = g->m_CanMoveRows;
   m_AskBeforeMove = g->m_AskBeforeMove;
   m_ReadOnly = g->m_ReadOnly;
@@ -271,6 +273,14 @@ bool CQuorraGrid::SetColumnData(int col, long data) {
 long CQuorraGrid::GetColumnData(int col) const { return ValidCol(col) ? m_Columns[col].data : 0; }
 
 // ---- Rows ----
+
+bool CQuorraGrid::SetRowTitle(long row, const AString& title) {
+  if (!ValidRow(row)) return false;
+  m_Rows[row].title = title;
+  return true;
+}
+
+AString CQuorraGrid::GetRowTitle(long row) const { return ValidRow(row) ? m_Rows[row].title : AString(); }
 
 long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
 

@@ -113,6 +113,13 @@ public:
   void SetCanMoveRows(bool can) { m_CanMoveRows = can; }
   bool GetCanMoveRows() const { return m_CanMoveRows; }
   void SetAskBeforeMoveRow(bool ask) { m_AskBeforeMove = ask; }
+  // The left margin: row titles (or numbers) in a band of its own width.
+  bool SetRowTitle(long row, const AString& title);
+  AString GetRowTitle(long row) const;
+  void ShowLeftMargin(bool show = true) { m_ShowLeftMargin = show; }
+  bool IsLeftMarginShown() const { return m_ShowLeftMargin; }
+  void SetLeftMarginSize(int width) { m_LeftMarginSize = width < 0 ? 0 : width; }
+  int GetLeftMarginSize() const { return m_LeftMarginSize; }
 
   // ---- Cells ----
   bool SetCellText(long row, int col, const AString& text);
@@ -195,6 +202,7 @@ protected:
   // row's slot waits in m_FreeBases for the next new row.
   struct Row {
     size_t base = 0;
+    AString title;
     long data = 0;
     bool selected = false;
   };
@@ -222,6 +230,8 @@ protected:
   std::vector<Cell> m_Cells;
   std::vector<size_t> m_FreeBases;
   bool m_ShowRowNumber = true;
+  bool m_ShowLeftMargin = true;
+  int m_LeftMarginSize = 40;
   bool m_CanMoveRows = false;
   bool m_AskBeforeMove = false;
   bool m_ReadOnly = false;

@@ -104,6 +104,23 @@ public:
   }
 };
 
+// One stored variation of one solution: what a deletion of solution data names.
+class BaseSolutionVariation {
+public:
+  BaseSolutionVariation(long solutionID, const AString& variationKey)
+      : m_SolutionID(solutionID), m_Variation(variationKey) {}
+  virtual ~BaseSolutionVariation() = default;
+  long GetSolutionID() const { return m_SolutionID; }
+  const AString& GetVariationKey() const { return m_Variation; }
+  friend bool operator==(const BaseSolutionVariation& a, const BaseSolutionVariation& b) {
+    return a.m_SolutionID == b.m_SolutionID && a.m_Variation == b.m_Variation;
+  }
+
+private:
+  long m_SolutionID;
+  AString m_Variation;
+};
+
 class BaseSolutionManager : public ISolutionMgr {
 public:
   struct Solution : ISolution {
@@ -139,6 +156,20 @@ public:
   bool RemoveSimulationSetup(const AString& name);
   const ISimulationSetup* FindSimulationSetup(const AString& name, const void* variation = nullptr,
                                               const void* context = nullptr) const override;
+  // The solution of a setup by its own name: the part of the solution's name
+  // after "<setup name>:" (blanks around the colon ignored), or the whole
+  // name; null when the setup has no such solution.
+  const ISolution* FindSolutionOfSetup(const ISimulationSetup* setup, const AString& name) const;
+  // The solutions in order; with `solvedOnly` only those with a stored variation.
+  void GetValidSolutions(std::vector<const ISolution*>& out, bool solvedOnly) const;
+  // The solution's variation keys in order; false when there is no such solution.
+  bool GetVariationKeys(long id, std::vector<AString>& out) const;
+  // False when the solution or the variation is not there.
+  bool RemoveVariation(long id, const AString& variationKey);
+  // The registered setups, in the order they were first registered.
+  void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const;
+  // The registered setup of that id, or null.
+  const ISimulationSetup* FindSimulationSetupByID(long setupID) const;
   // The entry (solution id) the manager keeps for a setup's runs: its first
   // solution of that setup, or -1.
   long FindSetupEntry(long setupID) const;
