@@ -72,6 +72,12 @@ constexpr StringResource kKesselStrings[] = {
   {18111, L"The file specified '%s' exists, and you have indicated to not allow overwriting."},
   {18112, L"Retry of required task failed on machine '%s'.  Aborting distributed solve"},
   {18113, L"Design Settings"},
+  {18114, L"Set Material Override"},
+  {18115, L"Sweep Along Vector"},
+  {18116, L"Create 2D Design"},
+  {18117, L"Set Material Override"},
+  {18118, L"Background"},
+  {18120, L"Temperature of Objects"},
   {52007, L"&List..."},
   {52008, L"&Assign Material..."},
 };
@@ -224,8 +230,75 @@ constexpr DlgItemResource kReorderMatrixPageItems[] = {
   {4054, kButton, L"", 175, 65, 17, 19, kOwnerDraw | kGroupStart},
   {4055, kButton, L"", 175, 103, 17, 19, kOwnerDraw},
 };
+constexpr DlgItemResource kModelListItems[] = {
+  {5050, kGrid, L"Name|Color:color|Model:check|Display Wireframe:check|Visible:check|Material|Type", 7, 7, 300, 150},
+};
+constexpr DlgItemResource kSweepAlongVectorItems[] = {
+  {-1, kStatic, L"Length along z-axis:", 7, 9, 70, 8},
+  {5156, kEdit, L"", 80, 7, 60, 14},
+  {5157, kCombo, L"", 144, 7, 40, 60, kDropList | kSorted},
+  {1, kButton, L"OK", 40, 30, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 100, 30, 50, 14},
+};
+constexpr DlgItemResource kCreate2DDesignItems[] = {
+  {-1, kStatic, L"Coordinate System:", 7, 9, 70, 8},
+  {5158, kCombo, L"", 80, 7, 100, 80, kDropList | kSorted},
+  {-1, kStatic, L"Section Plane:", 7, 28, 70, 8},
+  {5159, kButton, L"XY", 80, 28, 30, 10, kRadio | kGroupStart},
+  {5160, kButton, L"YZ", 115, 28, 30, 10, kRadio},
+  {5161, kButton, L"ZX", 150, 28, 30, 10, kRadio},
+  {5162, kStatic, L"2D Geometry Mode:", 7, 45, 70, 8},
+  {5163, kButton, L"XY", 80, 45, 30, 10, kRadio | kGroupStart},
+  {5164, kButton, L"About Z", 115, 45, 45, 10, kRadio},
+  {1, kButton, L"OK", 40, 65, 50, 14, kDefButton | kGroupStart},
+  {2, kButton, L"Cancel", 100, 65, 50, 14},
+};
+constexpr DlgItemResource kMaterialOverridePageItems[] = {
+  {5153, kButton, L"Enable material override", 7, 7, 150, 10, kCheck},
+  {-1, kStatic, L"This option allows some intersections to be resolved automatically in the mesh.", 7, 22, 250, 8},
+  {-1, kStatic, L"If metal intersects dielectric, the metal will override the dielectric in the region of overlap. If objects with the same material intersect, the smaller object will override the larger. All other intersections will be treated as errors. ", 7, 34, 250, 24},
+  {-1, kStatic, L"Note that dielectrics contained within metals will be completely overridden.", 7, 62, 250, 8},
+  {5155, kButton, L"Save as default", 7, 80, 100, 10, kCheck},
+};
+constexpr DlgItemResource kMaterialOverrideDlgItems[] = {
+  {5153, kButton, L"Allow metals to override dielectrics", 7, 7, 180, 10, kCheck},
+  {-1, kStatic, L"Please note:  If this option is selected, intersection between metal and dielectric will be treated as a warning, and the metal will be used in the region of intersection. Dielectrics contained within metals will be completely overridden.", 7, 22, 250, 32},
+  {5155, kButton, L"Save as default", 7, 60, 100, 10, kCheck},
+  {1, kButton, L"OK", 70, 78, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 130, 78, 50, 14},
+};
+constexpr DlgItemResource kBackgroundPageItems[] = {
+  {-1, kStatic, L"Background Material:", 7, 9, 80, 8},
+  {5167, kButton, L"Vacuum", 90, 7, 100, 14},
+};
+constexpr DlgItemResource kTemperatureItems[] = {
+  {5173, kGrid, L"Object Name   |Material   :mixed|Temperature Dependent  :check|Temperature  |Unit   :mixed", 7, 7, 300, 120},
+  {5174, kEdit, L"", 7, 132, 100, 14},
+  {5152, kButton, L"Select", 110, 132, 40, 14},
+  {5178, kEdit, L"", 7, 150, 60, 14},
+  {5179, kCombo, L"", 70, 150, 40, 60, kDropList | kSorted},
+  {5175, kButton, L"Set ", 115, 150, 40, 14},
+  {5176, kButton, L"Set Default", 160, 150, 50, 14},
+  {5181, kButton, L"Include Temperature Dependence ", 7, 168, 150, 10, kCheck},
+  {1, kButton, L"OK", 180, 185, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 240, 185, 50, 14},
+};
+constexpr DlgItemResource kContextItems[] = {
+  {5147, kStatic, L"Geometry:", 1, 0, 44, 8},
+  {4057, kCombo, L"", 47, 0, 124, 80, 0x3},
+  {5149, kStatic, L"Points:", 1, 17, 44, 8},
+  {5148, kEdit, L"", 47, 17, 124, 12},
+};
 constexpr DialogResource kKesselDialogs[] = {
   {18007, L"Clean Up Solutions", 281, 187, kCleanupItems},
+  {18009, L"Model", 314, 164, kModelListItems},
+  {18102, L"", 171, 30, kContextItems},
+  {18114, L"Set Material Override", 264, 99, kMaterialOverrideDlgItems},
+  {18115, L"Sweep Along Vector", 191, 51, kSweepAlongVectorItems},
+  {18116, L"Create 2D Design", 191, 86, kCreate2DDesignItems},
+  {18117, L"Set Material Override", 264, 97, kMaterialOverridePageItems},
+  {18118, L"Background", 200, 30, kBackgroundPageItems},
+  {18120, L"Temperature of Objects", 314, 206, kTemperatureItems},
   {18011, L"Select By Name", 164, 49, kSelectByNameItems},
   {18012, L"Select Variations", 264, 154, kSelectVariationsItems},
   {18057, L"Quick Report", 187, 93, kQuickReportItems},
@@ -237,10 +310,20 @@ constexpr DialogResource kKesselDialogs[] = {
   {18066, L"Select Sweep Point", 256, 184, kSelectSweepPointItems},
   {18085, L"Mesh Statistics", 314, 197, kMeshStatisticsItems},
 };
+
+constexpr MenuItemResource kModelMenuItems[] = {
+  {0, L"Model", true},
+  {52007, L"&List..."},
+  {52008, L"&Assign Material..."},
+  {0, nullptr, false, true},
+};
+constexpr MenuResource kKesselMenus[] = {
+  {18016, kModelMenuItems},
+};
 // clang-format on
 
 }  // namespace
 
 // Constant-initialised, so the entry point can link the library before any
 // constructor of the library has run.
-constinit const CResourceModule g_KesselResources{"kessel", kKesselStrings, kKesselDialogs};
+constinit const CResourceModule g_KesselResources{"kessel", kKesselStrings, kKesselDialogs, kKesselMenus};

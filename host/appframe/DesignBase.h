@@ -42,6 +42,7 @@
 #include "host/postplinth/OutputVariable.h"
 
 class BaseSolutionManager;
+class CModuleListDlgPage;
 class CPropertyPage;
 class DesignInstanceBase;
 class FactoryBase;
@@ -123,6 +124,11 @@ public:
   // The module of that name (exact), or null.
   IBaseModule* GetModule(const AString& name) const;
   void GetModules(std::vector<IBaseModule*>& out) const;
+  // The list dialog: every module's pages, in module order; shown modally for
+  // an instance with the page `activePage` first (answers the sheet's result).
+  virtual void GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) const;
+  int DisplayListDlg(IDesignInstance* instance, const std::vector<CModuleListDlgPage*>& pages, int activePage,
+                     bool modal);
   size_t GetNumModules() const { return m_Modules.size(); }
 
   // ---- instances

@@ -164,9 +164,8 @@ void CPropertySheet::Open(bool modal) {
   m_Active = -1;
   m_ActivationLog.clear();
   SetCreated(true);
-  if (m_Pages.empty()) return;
-  int start = m_StartPage < m_Pages.size() ? static_cast<int>(m_StartPage) : 0;
-  ShowPage(start);
+  if (!m_Pages.empty()) ShowPage(m_StartPage < m_Pages.size() ? static_cast<int>(m_StartPage) : 0);
+  OnInitDialog();
 }
 
 void CPropertySheet::Close(int result) {

@@ -85,6 +85,10 @@ public:
   bool IsOpen() const { return m_Open; }
   int GetEndResult() const { return m_Result; }
 
+  // Runs when the sheet opens, after its first page is shown and before the
+  // user acts; nothing here.
+  virtual int OnInitDialog() { return 1; }
+
   // The order pages were activated, by index (tests read it).
   const std::vector<int>& GetActivationLog() const { return m_ActivationLog; }
 
