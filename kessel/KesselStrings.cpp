@@ -78,7 +78,8 @@ constexpr StringResource kKesselStrings[] = {
 // clang-format on
 
 // Dialog templates. Item kinds are WndKind values (host/mfc/Wnd.h).
-constexpr int kEdit = 3, kButton = 4, kListBox = 6;
+constexpr int kStatic = 1, kGroupBox = 2, kEdit = 3, kButton = 4, kListBox = 6, kGrid = 7;
+constexpr unsigned kSortNotify = 0x2 | 0x1;  // LBS_SORT | LBS_NOTIFY
 constexpr unsigned kMultiSel = 0x800;  // LBS_EXTENDEDSEL
 constexpr unsigned kDefButton = 0x1;   // BS_DEFPUSHBUTTON
 
@@ -93,9 +94,57 @@ constexpr DlgItemResource kSelectByNameItems[] = {
   {1, kButton, L"OK", 24, 28, 50, 14, kDefButton},
   {2, kButton, L"Cancel", 90, 28, 50, 14},
 };
+constexpr DlgItemResource kReprioritizeItems[] = {
+  {-1, kStatic, L"Drag Rows To Reprioritize the Boundaries.", 13, 11, 245, 8},
+  {5055, kGrid, L"Priority|Boundary|Type", 14, 26, 245, 133},
+  {1, kButton, L"OK", 73, 172, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 150, 172, 50, 14},
+};
+constexpr DlgItemResource kReassignItems[] = {
+  {5051, kStatic, L"Reassign Geometry for Boundary:", 7, 7, 106, 8},
+  {5073, kListBox, L"", 20, 20, 131, 65, kSortNotify},
+  {1, kButton, L"OK", 27, 103, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 92, 103, 50, 14},
+};
+constexpr DlgItemResource kDefaultBaseNameItems[] = {
+  {-1, kGroupBox, L"Assign a Default Base Name for Boundary/Excitation", 9, 8, 283, 161},
+  {5102, kButton, L"Revert &Selected", 15, 63, 78, 18},
+  {5101, kButton, L"Revert &All", 15, 94, 78, 18},
+  {5103, kGrid, L"Boundary/Excitation Type|Default Name", 101, 25, 180, 135},
+  {1, kButton, L"OK", 82, 177, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 166, 177, 50, 14},
+};
+constexpr DlgItemResource kVisOptionsItems[] = {
+  {5084, kGroupBox, L"Select item(s) for visualization", 7, 7, 277, 184},
+  {5083, kButton, L"Select", 16, 26, 96, 14},
+  {5068, kButton, L"Deselect All", 181, 26, 96, 14},
+  {5054, kGrid, L"Name|View Geometry:check|View Name:check|View Vectors:check", 16, 45, 261, 135},
+  {1, kButton, L"Close", 117, 200, 59, 14, kDefButton},
+};
+constexpr DlgItemResource kListBoundariesItems[] = {
+  {5038, kGrid, L"Name|Type|Description", 7, 7, 298, 164},
+};
 constexpr DialogResource kKesselDialogs[] = {
+  {18002, L"Visualization Options", 291, 221, kVisOptionsItems},
+  {18003, L"Reprioritize Boundaries", 273, 194, kReprioritizeItems},
+  {18004, L"List Boundaries", 335, 199, kListBoundariesItems},
+  {18005, L"Reassign Boundary", 170, 124, kReassignItems},
   {18011, L"Select By Name", 164, 49, kSelectByNameItems},
   {18057, L"Quick Report", 187, 93, kQuickReportItems},
+  {18071, L"Set Default Boundary/Excitation Base Name", 297, 204, kDefaultBaseNameItems},
+};
+constexpr MenuItemResource kVisSelectMenuItems[] = {
+  {0, L"Select", true},
+  {52000, L"All"},
+  {52001, L"All Boundaries"},
+  {52002, L"All Excitations"},
+  {52003, L"All Ports"},
+  {0, nullptr},
+  {52004, L"By Name..."},
+  {0, nullptr, false, true},
+};
+constexpr MenuResource kKesselMenus[] = {
+  {18015, kVisSelectMenuItems},
 };
 // clang-format on
 
@@ -103,4 +152,4 @@ constexpr DialogResource kKesselDialogs[] = {
 
 // Constant-initialised, so the entry point can link the library before any
 // constructor of the library has run.
-constinit const CResourceModule g_KesselResources{"kessel", kKesselStrings, kKesselDialogs};
+constinit const CResourceModule g_KesselResources{"kessel", kKesselStrings, kKesselDialogs, kKesselMenus};
