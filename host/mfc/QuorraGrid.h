@@ -194,8 +194,11 @@ protected:
     bool enabled = true;
     std::unique_ptr<std::vector<AString>> choices;  // combo cells only
   };
+  // A row's cells are m_Cells[base .. base + columns): one allocation for the
+  // whole table, and sorting or moving rows never moves a cell. A deleted
+  // row's slot waits in m_FreeBases for the next new row.
   struct Row {
-    std::vector<Cell> cells;
+    size_t base = 0;
     long data = 0;
     bool selected = false;
     unsigned long bkColor = 0xFFFFFF;
@@ -215,9 +218,14 @@ protected:
   Cell* CellAt(long row, int col);
   const Cell* CellAt(long row, int col) const;
   bool UsableForUser(const char* action) const;
+  // Rebuilds m_Cells for the new columns, rows in order: new column c takes
+  // old column from[c] (-1: empty).
+  void RemapColumns(const std::vector<int>& from);
 
   std::vector<Column> m_Columns;
   std::vector<Row> m_Rows;
+  std::vector<Cell> m_Cells;
+  std::vector<size_t> m_FreeBases;
   bool m_ShowRowNumber = true;
   bool m_CanMoveRows = false;
   bool m_AskBeforeMove = false;
