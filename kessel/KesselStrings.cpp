@@ -124,7 +124,27 @@ constexpr DlgItemResource kVisOptionsItems[] = {
 constexpr DlgItemResource kListBoundariesItems[] = {
   {5038, kGrid, L"Name|Type|Description", 7, 7, 298, 164},
 };
+constexpr DlgItemResource kWrapperItems[] = {
+  {5066, kStatic, L"", 7, 7, 268, 175},
+  {5065, kStatic, L"", 10, 182, 260, 1},
+  {1, kButton, L"OK", 54, 191, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 176, 191, 50, 14},
+  {3, kButton, L"OK", 115, 191, 50, 14, 0x08000000u /* WS_DISABLED */, true},
+};
+constexpr DlgItemResource kDefaultsPageItems[] = {
+  {-1, kGroupBox, L"", 7, 7, 266, 140},
+  {-1, kStatic, L"The following buttons control default values.", 14, 20, 250, 8},
+  {-1, kStatic, L"- \"Save Defaults\"", 20, 32, 240, 8},
+  {-1, kStatic, L"- \"Revert to Standard Defaults\"", 20, 42, 240, 8},
+  {5098, kStatic, L"Default values are used to initialize data for new boundaries.", 14, 60, 250, 8},
+  {5099, kStatic, L"Save user-defined defaults based on the data of this boundary.", 14, 74, 250, 8},
+  {5100, kStatic, L"Clear any existing user-defined defaults for this boundary type.", 14, 88, 250, 8},
+  {5063, kButton, L"Save Defaults", 14, 110, 90, 14},
+  {5064, kButton, L"Revert to Standard Defaults", 110, 110, 120, 14},
+};
 constexpr DialogResource kKesselDialogs[] = {
+  {18000, L"", 282, 212, kWrapperItems},
+  {18001, L"Defaults", 280, 154, kDefaultsPageItems},
   {18002, L"Visualization Options", 291, 221, kVisOptionsItems},
   {18003, L"Reprioritize Boundaries", 273, 194, kReprioritizeItems},
   {18004, L"List Boundaries", 335, 199, kListBoundariesItems},
