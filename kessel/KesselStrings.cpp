@@ -91,6 +91,7 @@ constexpr unsigned kGroupStart = 0x20000;  // WS_GROUP
 constexpr unsigned kDropList = 0x3;        // CBS_DROPDOWNLIST
 constexpr unsigned kSorted = 0x100;        // CBS_SORT
 constexpr unsigned kDigits = 0x2000;       // ES_NUMBER
+constexpr unsigned kSortNotify = 0x2 | 0x1;  // LBS_SORT | LBS_NOTIFY
 constexpr unsigned kMultiSel = 0x800;  // LBS_EXTENDEDSEL
 constexpr unsigned kDefButton = 0x1;   // BS_DEFPUSHBUTTON
 
@@ -289,6 +290,54 @@ constexpr DlgItemResource kContextItems[] = {
   {5149, kStatic, L"Points:", 1, 17, 44, 8},
   {5148, kEdit, L"", 47, 17, 124, 12},
 };
+constexpr DlgItemResource kReprioritizeItems[] = {
+  {-1, kStatic, L"Drag Rows To Reprioritize the Boundaries.", 13, 11, 245, 8},
+  {5055, kGrid, L"Priority|Boundary|Type", 14, 26, 245, 133},
+  {1, kButton, L"OK", 73, 172, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 150, 172, 50, 14},
+};
+constexpr DlgItemResource kReassignItems[] = {
+  {5051, kStatic, L"Reassign Geometry for Boundary:", 7, 7, 106, 8},
+  {5073, kListBox, L"", 20, 20, 131, 65, kSortNotify},
+  {1, kButton, L"OK", 27, 103, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 92, 103, 50, 14},
+};
+constexpr DlgItemResource kDefaultBaseNameItems[] = {
+  {-1, kGroup, L"Assign a Default Base Name for Boundary/Excitation", 9, 8, 283, 161},
+  {5102, kButton, L"Revert &Selected", 15, 63, 78, 18},
+  {5101, kButton, L"Revert &All", 15, 94, 78, 18},
+  {5103, kGrid, L"Boundary/Excitation Type|Default Name", 101, 25, 180, 135},
+  {1, kButton, L"OK", 82, 177, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 166, 177, 50, 14},
+};
+constexpr DlgItemResource kVisOptionsItems[] = {
+  {5084, kGroup, L"Select item(s) for visualization", 7, 7, 277, 184},
+  {5083, kButton, L"Select", 16, 26, 96, 14},
+  {5068, kButton, L"Deselect All", 181, 26, 96, 14},
+  {5054, kGrid, L"Name|View Geometry:check|View Name:check|View Vectors:check", 16, 45, 261, 135},
+  {1, kButton, L"Close", 117, 200, 59, 14, kDefButton},
+};
+constexpr DlgItemResource kListBoundariesItems[] = {
+  {5038, kGrid, L"Name|Type|Description", 7, 7, 298, 164},
+};
+constexpr DlgItemResource kWrapperItems[] = {
+  {5066, kStatic, L"", 7, 7, 268, 175},
+  {5065, kStatic, L"", 10, 182, 260, 1},
+  {1, kButton, L"OK", 54, 191, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 176, 191, 50, 14},
+  {3, kButton, L"OK", 115, 191, 50, 14, 0x08000000u /* WS_DISABLED */, true},
+};
+constexpr DlgItemResource kDefaultsPageItems[] = {
+  {-1, kGroup, L"", 7, 7, 266, 140},
+  {-1, kStatic, L"The following buttons control default values.", 14, 20, 250, 8},
+  {-1, kStatic, L"- \"Save Defaults\"", 20, 32, 240, 8},
+  {-1, kStatic, L"- \"Revert to Standard Defaults\"", 20, 42, 240, 8},
+  {5098, kStatic, L"Default values are used to initialize data for new boundaries.", 14, 60, 250, 8},
+  {5099, kStatic, L"Save user-defined defaults based on the data of this boundary.", 14, 74, 250, 8},
+  {5100, kStatic, L"Clear any existing user-defined defaults for this boundary type.", 14, 88, 250, 8},
+  {5063, kButton, L"Save Defaults", 14, 110, 90, 14},
+  {5064, kButton, L"Revert to Standard Defaults", 110, 110, 120, 14},
+};
 constexpr DialogResource kKesselDialogs[] = {
   {18007, L"Clean Up Solutions", 281, 187, kCleanupItems},
   {18009, L"Model", 314, 164, kModelListItems},
@@ -309,6 +358,13 @@ constexpr DialogResource kKesselDialogs[] = {
   {18060, L"Group Name", 199, 155, kReorderMatrixPageItems},
   {18066, L"Select Sweep Point", 256, 184, kSelectSweepPointItems},
   {18085, L"Mesh Statistics", 314, 197, kMeshStatisticsItems},
+  {18000, L"", 282, 212, kWrapperItems},
+  {18001, L"Defaults", 280, 154, kDefaultsPageItems},
+  {18002, L"Visualization Options", 291, 221, kVisOptionsItems},
+  {18003, L"Reprioritize Boundaries", 273, 194, kReprioritizeItems},
+  {18004, L"List Boundaries", 335, 199, kListBoundariesItems},
+  {18005, L"Reassign Boundary", 170, 124, kReassignItems},
+  {18071, L"Set Default Boundary/Excitation Base Name", 297, 204, kDefaultBaseNameItems},
 };
 
 constexpr MenuItemResource kModelMenuItems[] = {
@@ -317,7 +373,18 @@ constexpr MenuItemResource kModelMenuItems[] = {
   {52008, L"&Assign Material..."},
   {0, nullptr, false, true},
 };
+constexpr MenuItemResource kVisSelectMenuItems[] = {
+  {0, L"Select", true},
+  {52000, L"All"},
+  {52001, L"All Boundaries"},
+  {52002, L"All Excitations"},
+  {52003, L"All Ports"},
+  {0, nullptr},
+  {52004, L"By Name..."},
+  {0, nullptr, false, true},
+};
 constexpr MenuResource kKesselMenus[] = {
+  {18015, kVisSelectMenuItems},
   {18016, kModelMenuItems},
 };
 // clang-format on

@@ -88,6 +88,13 @@ bool CPropertySheet::SetActivePage(int index) {
   return ShowPage(index);
 }
 
+long CPropertySheet::QuerySiblings(long wParam, long lParam) {
+  for (CPropertyPage* p : m_Pages)
+    if (auto* q = dynamic_cast<IQuerySiblings*>(p))
+      if (long answer = q->OnQuerySiblings(wParam, lParam)) return answer;
+  return 0;
+}
+
 bool CPropertySheet::SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
 
 bool CPropertySheet::IsApplyEnabled() const {

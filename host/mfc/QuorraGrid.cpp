@@ -334,6 +334,14 @@ long CQuorraGrid::FindRowByData(long data) const {
   return -1;
 }
 
+bool CQuorraGrid::SetRowBkColor(long row, unsigned long color) {
+  if (!ValidRow(row)) return false;
+  m_Rows[row].bkColor = color;
+  return true;
+}
+
+unsigned long CQuorraGrid::GetRowBkColor(long row) const { return ValidRow(row) ? m_Rows[row].bkColor : 0; }
+
 bool CQuorraGrid::MoveRow(long from, long to, bool notify) {
   if (!ValidRow(from) || !ValidRow(to)) return false;
   if (from != to) {
@@ -660,6 +668,11 @@ bool CQuorraGrid::UserDragRow(long from, long to) {
                                        AString(m_CanMoveRows ? L"no such row" : L"its rows cannot move")));
     return false;
   }
+  // A grid that asks first leaves the move to the parent's handler.
+  if (m_AskBeforeMove) {
+    FireEvent(GRID_EVENT_ROW_DROPPED, {from, to});
+    return true;
+  }
   return MoveRow(from, to, true);
 }
 
@@ -673,8 +686,18 @@ bool CQuorraGrid::UserPressDelete() {
 
 bool CQuorraSortableGridCtrl::NextSortAscending(int col) const { return col == m_LastClicked ? !m_LastAscending : true; }
 
+void CQuorraSortableGridCtrl::SetColumnSortable(int col, bool sortable) {
+  auto it = std::find(m_Unsortable.begin(), m_Unsortable.end(), col);
+  if (sortable && it != m_Unsortable.end()) m_Unsortable.erase(it);
+  if (!sortable && it == m_Unsortable.end()) m_Unsortable.push_back(col);
+}
+
+bool CQuorraSortableGridCtrl::IsColumnSortable(int col) const {
+  return std::find(m_Unsortable.begin(), m_Unsortable.end(), col) == m_Unsortable.end();
+}
+
 void CQuorraSortableGridCtrl::OnClickInColumnHeader(long col) {
-  if (!ValidCol(static_cast<int>(col))) return;
+  if (!ValidCol(static_cast<int>(col)) || !IsColumnSortable(static_cast<int>(col))) return;
   bool ascending = NextSortAscending(static_cast<int>(col));
   SortByColumn(static_cast<int>(col), ascending);
   m_LastClicked = static_cast<int>(col);
@@ -686,5 +709,6 @@ void CQuorraSortableGridCtrl::TakeStateFrom(CWnd& from) {
   if (auto* s = dynamic_cast<CQuorraSortableGridCtrl*>(&from)) {
     m_LastClicked = s->m_LastClicked;
     m_LastAscending = s->m_LastAscending;
+    m_Unsortable = s->m_Unsortable;
   }
 }

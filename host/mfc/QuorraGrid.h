@@ -100,6 +100,9 @@ public:
   bool DeleteRow(long row);
   void DeleteAllRows();
   bool SetRowData(long row, long data);
+  // A row's background colour (RGB as 0x00BBGGRR; white by default).
+  bool SetRowBkColor(long row, unsigned long color);
+  unsigned long GetRowBkColor(long row) const;
   // 0 for a bad row.
   long GetRowData(long row) const;
   // The first row whose data is `data`, or -1.
@@ -109,7 +112,8 @@ public:
   bool MoveRow(long from, long to, bool notify = false);
   void SetShowRowNumber(bool show) { m_ShowRowNumber = show; }
   bool GetShowRowNumber() const { return m_ShowRowNumber; }
-  // Whether the user may drag rows, and whether the grid asks first.
+  // Whether the user may drag rows, and whether the grid asks first (then a
+  // drag only fires GRID_EVENT_ROW_DROPPED and the parent moves the row).
   void SetCanMoveRows(bool can) { m_CanMoveRows = can; }
   bool GetCanMoveRows() const { return m_CanMoveRows; }
   void SetAskBeforeMoveRow(bool ask) { m_AskBeforeMove = ask; }
@@ -205,6 +209,7 @@ protected:
     AString title;
     long data = 0;
     bool selected = false;
+    unsigned long bkColor = 0xFFFFFF;
   };
   struct Column {
     AString title;
@@ -252,6 +257,9 @@ public:
   void OnClickInColumnHeader(long col);
   // The direction the next click on `col` sorts in.
   bool NextSortAscending(int col) const;
+  // A column that is not sortable ignores header clicks (all are at first).
+  void SetColumnSortable(int col, bool sortable);
+  bool IsColumnSortable(int col) const;
 
 protected:
   void OnUnhandledHeaderClick(int col) override { OnClickInColumnHeader(col); }
@@ -260,4 +268,5 @@ protected:
 private:
   int m_LastClicked = -1;
   bool m_LastAscending = false;
+  std::vector<int> m_Unsortable;
 };

@@ -248,9 +248,37 @@ TEST(GridInDialog, TemplateColumnsAndEventsReachTheDialog) {
     EXPECT_EQ(g.GetColumnWidth(0) + g.GetColumnWidth(1) + g.GetColumnWidth(2) + g.GetColumnWidth(3), 400);
     g.EnableColumn(0, false);
     EXPECT_FALSE(g.IsCellEnabled(1, 0));
+    // A grid that asks first only reports the drop; the parent moves the row.
+    g.SetAskBeforeMoveRow(true);
+    d.m_Log.clear();
+    EXPECT_TRUE(g.UserDragRow(1, 0));
+    EXPECT_EQ(d.m_Log, std::vector<std::string>{"drop 1>0"});
+    EXPECT_EQ(g.GetCellText(0, 0), L"b");
   }
   AfxTermExtensionModule(record, true);
   ClearUiFailures();
+}
+
+TEST(GridRows, BackgroundColoursFollowTheirRowsAndUnsortableColumnsStayPut) {
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(2);
+  for (const wchar_t* t : {L"c", L"a", L"b"}) g.SetCellText(g.AddRow(), 0, t);
+  g.SetCellText(0, 1, L"2");
+  g.SetCellText(1, 1, L"3");
+  g.SetCellText(2, 1, L"1");
+  EXPECT_TRUE(g.SetRowBkColor(0, 0x123456));
+  EXPECT_FALSE(g.SetRowBkColor(7, 0x123456));
+  EXPECT_EQ(g.GetRowBkColor(1), 0xFFFFFFu);
+  g.SetColumnSortable(1, false);
+  g.OnClickInColumnHeader(1);
+  EXPECT_EQ(Column(g, 0), (std::vector<AString>{L"c", L"a", L"b"}));
+  g.OnClickInColumnHeader(0);
+  EXPECT_EQ(Column(g, 0), (std::vector<AString>{L"a", L"b", L"c"}));
+  EXPECT_EQ(g.GetRowBkColor(2), 0x123456u);
+  g.MoveRow(2, 0);
+  EXPECT_EQ(g.GetRowBkColor(0), 0x123456u);
+  g.SetColumnSortable(1, true);
+  EXPECT_TRUE(g.IsColumnSortable(1));
 }
 
 }  // namespace
