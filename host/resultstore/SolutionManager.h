@@ -64,6 +64,8 @@ public:
   }
   // Every solution, in the order they were added.
   virtual void GetSolutions(std::vector<const ISolution*>& out) const = 0;
+  // The simulation setups, in the order they were registered.
+  virtual void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const {}
   virtual const ISolution* GetSolution(const AString& name) const = 0;
   virtual const ISolution* GetSolutionByID(long id) const = 0;
   // True when a solution of that ID exists.
@@ -113,6 +115,9 @@ public:
   bool RemoveSimulationSetup(const AString& name);
   const ISimulationSetup* FindSimulationSetup(const AString& name, const void* variation = nullptr,
                                               const void* context = nullptr) const override;
+  void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const override {
+    for (const SimulationSetup& setup : m_Setups) out.push_back(&setup);
+  }
   // The entry (solution id) the manager keeps for a setup's runs: its first
   // solution of that setup, or -1.
   long FindSetupEntry(long setupID) const;
