@@ -92,6 +92,8 @@ constexpr unsigned kDropList = 0x3;        // CBS_DROPDOWNLIST
 constexpr unsigned kSorted = 0x100;        // CBS_SORT
 constexpr unsigned kDigits = 0x2000;       // ES_NUMBER
 constexpr unsigned kSortNotify = 0x2 | 0x1;  // LBS_SORT | LBS_NOTIFY
+constexpr unsigned kReadOnly = 0x800;   // ES_READONLY
+constexpr unsigned kMultiLine = 0x4;    // ES_MULTILINE
 constexpr unsigned kMultiSel = 0x800;  // LBS_EXTENDEDSEL
 constexpr unsigned kDefButton = 0x1;   // BS_DEFPUSHBUTTON
 
@@ -338,6 +340,61 @@ constexpr DlgItemResource kDefaultsPageItems[] = {
   {5063, kButton, L"Save Defaults", 14, 110, 90, 14},
   {5064, kButton, L"Revert to Standard Defaults", 110, 110, 120, 14},
 };
+constexpr DlgItemResource kGDSIIExportItems[] = {
+  {31001, kGrid, L"Layer name|Layer number|Elevation  (mm)|Include:check", 7, 7, 229, 112},
+  {-1, kGroup, L"Polygon vertices", 7, 125, 175, 61},
+  {31003, kButton, L"Unlimited number of vertices", 12, 135, 107, 10, kRadio | kGroupStart},
+  {31004, kButton, L"Maximum number of vertices", 12, 146, 107, 10, kRadio},
+  {31005, kEdit, L"", 119, 144, 41, 14, kGroupStart},
+  {31006, kStatic, L"Arc tolerance ", 12, 167, 46, 8},
+  {31007, kEdit, L"", 60, 164, 41, 14},
+  {31008, kButton, L"Layer map", 187, 128, 50, 14},
+  {1, kButton, L"OK", 134, 193, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 187, 193, 50, 14},
+};
+constexpr DlgItemResource kExportCircuitItems[] = {
+  {5094, kStatic, L"", 7, 7, 240, 124, 0, true},
+  {4047, kGroup, L"Circuit Export", 7, 136, 240, 120},
+  {4073, kStatic, L"Solution:", 14, 150, 50, 8},
+  {4072, kCombo, L"", 70, 148, 170, 60},
+  {4074, kStatic, L"Variation:", 14, 168, 50, 8},
+  {4075, kEdit, L"", 70, 166, 150, 14, kReadOnly},
+  {4076, kButton, L"...", 224, 166, 16, 14},
+  {4104, kStatic, L"File name:", 14, 186, 50, 8},
+  {4099, kEdit, L"", 70, 184, 150, 14},
+  {4103, kButton, L"...", 224, 184, 16, 14},
+  {5166, kStatic, L"Model Name:", 14, 204, 50, 8},
+  {5165, kEdit, L"", 70, 202, 170, 14},
+  {4100, kButton, L"Preview...", 70, 230, 70, 14},
+  {4056, kButton, L"Export Circuit...", 150, 230, 90, 14},
+  {1, kButton, L"OK", 140, 265, 50, 14, kDefButton},
+  {2, kButton, L"Cancel", 197, 265, 50, 14},
+};
+constexpr DlgItemResource kCircuitPreviewItems[] = {
+  {5095, kEdit, L"", 7, 7, 215, 160, kMultiLine | kReadOnly},
+  {2, kButton, L"Close", 172, 178, 50, 14},
+  {1, kButton, L"Export Circuit...", 90, 178, 76, 14, kDefButton},
+};
+constexpr DlgItemResource kThalmItems[] = {
+  {5200, kStatic, L"Link Type:", 7, 9, 50, 8, 0, true},
+  {5199, kCombo, L"", 60, 7, 150, 60, 0, true},
+  {4068, kStatic, L"Setup:", 7, 27, 50, 8},
+  {4060, kCombo, L"", 60, 25, 150, 60, kSorted},
+  {4069, kStatic, L"Solution:", 7, 45, 50, 8},
+  {4061, kCombo, L"", 60, 43, 150, 60},
+  {4063, kGroup, L"Integration", 7, 62, 266, 40},
+  {4066, kStatic, L"Start:", 14, 78, 30, 8},
+  {4064, kCombo, L"", 46, 76, 90, 60},
+  {4067, kStatic, L"Stop:", 144, 78, 30, 8},
+  {4065, kCombo, L"", 176, 76, 90, 60},
+  {4071, kGroup, L"Design Variation", 7, 106, 266, 124},
+  {5198, kButton, L"Allow parameter values to be overriden", 14, 118, 160, 10, kRadio | kGroupStart | 0x08000000, true},
+  {5197, kButton, L"Fix parameter values in export", 14, 130, 160, 10, kRadio | 0x08000000, true},
+  {4059, kGrid, L"Parameter|Value|Unit:mixed|Post Processing:check", 14, 144, 230, 80},
+  {4062, kButton, L"...", 250, 144, 16, 14},
+  {1, kButton, L"Export...", 164, 236, 50, 14, kDefButton},
+  {2, kButton, L"Done", 223, 236, 50, 14},
+};
 constexpr DialogResource kKesselDialogs[] = {
   {18007, L"Clean Up Solutions", 281, 187, kCleanupItems},
   {18009, L"Model", 314, 164, kModelListItems},
@@ -365,6 +422,10 @@ constexpr DialogResource kKesselDialogs[] = {
   {18004, L"List Boundaries", 335, 199, kListBoundariesItems},
   {18005, L"Reassign Boundary", 170, 124, kReassignItems},
   {18071, L"Set Default Boundary/Excitation Base Name", 297, 204, kDefaultBaseNameItems},
+  {18038, L"Export THALM Transfer File", 280, 257, kThalmItems},
+  {18006, L"Circuit Model Preview", 229, 199, kCircuitPreviewItems},
+  {18008, L"Export Circuit", 254, 286, kExportCircuitItems},
+  {31002, L"GDSII Export", 243, 214, kGDSIIExportItems},
 };
 
 constexpr MenuItemResource kModelMenuItems[] = {

@@ -81,6 +81,8 @@ public:
   }
   // Every solution, in the order they were added.
   virtual void GetSolutions(std::vector<const ISolution*>& out) const = 0;
+  // The simulation setups, in the order they were registered.
+  virtual void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const {}
   virtual const ISolution* GetSolution(const AString& name) const = 0;
   virtual const ISolution* GetSolutionByID(long id) const = 0;
   // True when a solution of that ID exists.
@@ -167,7 +169,7 @@ public:
   // False when the solution or the variation is not there.
   bool RemoveVariation(long id, const AString& variationKey);
   // The registered setups, in the order they were first registered.
-  void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const;
+  void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const override;
   // The registered setup of that id, or null.
   const ISimulationSetup* FindSimulationSetupByID(long setupID) const;
   // The entry (solution id) the manager keeps for a setup's runs: its first

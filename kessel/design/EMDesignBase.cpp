@@ -19,6 +19,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMParvSetupData.h"
+#include "kessel/export/GDSIIGeometry3DExporter.h"
 #include "kessel/model/Create2DDesignParameters.h"
 #include "kessel/model/OnSectionPartsCmd.h"
 #include "kessel/model/SweepAlongVectorCmd.h"
@@ -80,6 +81,12 @@ int IGeometry3DEMDesign::GetAcisVersionOfPreAcis14LegacyProjects() const {
 bool IGeometry3DEMDesign::ExportGDSII(IGeometryManager*, IDesignMgr*, const LongFileName&) {
   QUO_ASSERT_TEXT(false, "0");
   return false;
+}
+
+bool EMDesignBase::ExportGDSII(IGeometryManager* geometry, IDesignMgr* designs, const LongFileName& file) {
+  CFactoryModuleStateScope state(GetFactory());
+  GDSIIGeometry3DExporter exporter(geometry, designs, file);
+  return exporter.Run();
 }
 
 EMDesignBase::EMDesignBase(FactoryBase* factory, IProject* project, const AString& name)

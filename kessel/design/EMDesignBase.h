@@ -121,6 +121,10 @@ public:
   bool IsVolumeIntersectionConsideredValid(long& result, long body1, long body2) const override;
   const IMeshSetupManager* GetMeshSetupManager() const override;
   int GetAcisVersionOfPreAcis14LegacyProjects() const override { return -1; }
+  // Exports the conductors of the 3-D model as a GDSII file after the user
+  // confirms the export dialog (in the product module's state); false when
+  // cancelled or not written.
+  bool ExportGDSII(IGeometryManager* geometry, IDesignMgr* designs, const LongFileName& file) override;
   void OnVisualizationSettingsChange() override;
 
   // ---- output variables (the design's list, DesignBase::GetOutputVariables)
