@@ -4,6 +4,7 @@
 
 #include "demo/product/ArcPolygonSteps.h"
 #include "demo/product/DesignSteps.h"
+#include "demo/product/ExportSteps.h"
 #include "demo/product/BoundarySteps.h"
 #include "demo/product/GeometrySteps.h"
 #include "demo/product/KernelOpSteps.h"
@@ -23,6 +24,7 @@ const SampleStep kSampleSteps[] = {
     {"2-D geometry: trace segments, placement, stored forms and an R-tree", RunPlanarGeometryStep},
     {"2-D geometry: arc polygons united, intersected and offset; areas checked; arc-polygons.svg", RunArcPolygonStep},
     {"Analysis: a setup with a 5-point sweep solved by the engine process, then its mesh operations", RunSolveStep},
+    {"Exports: the board's conductors as GDSII (board.gds) and a coupling file (board-thalm.xml)", RunExportStep},
 };
 }  // namespace
 

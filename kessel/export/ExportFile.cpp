@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 std::string ErrnoText() { return std::strerror(errno); }
@@ -21,7 +22,13 @@ bool ExportFile::Open(const AString& path, std::string& error) {
     error = "no file name";
     return false;
   }
+  // A symbolic link stays a link: the file it points to is replaced.
   struct stat st {};
+  if (::lstat(m_Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(m_Path, ec);
+    if (!ec) m_Path = target.string();
+  }
   const bool exists = ::stat(m_Path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     error = "it is a folder";

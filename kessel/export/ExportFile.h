@@ -9,8 +9,9 @@
 // folder, and moved over it by Commit once every byte was written and the
 // file closed cleanly; an abandoned or failed export removes the work file
 // and leaves an existing file as it was. The new file keeps the mode of the
-// file it replaces (a new one gets 0666 less the umask). A path that names a
-// device or a pipe is written in place and is never removed or replaced.
+// file it replaces (a new one gets 0666 less the umask); a symbolic link
+// keeps pointing where it did, at the new file. A path that names a device
+// or a pipe is written in place and is never removed or replaced.
 #pragma once
 
 #include <fstream>

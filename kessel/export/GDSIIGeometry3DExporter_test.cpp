@@ -16,7 +16,9 @@
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
 #include "host/plinth/Material.h"
+#include "host/mfc/ResourceModule.h"
 #include "host/testing/ScopedModalDriver.h"
+#include "kessel/design/testing/DesignTestSupport.h"
 
 namespace {
 
@@ -258,6 +260,27 @@ TEST(GDSIIGeometry3DExporter, FailuresReportLeaveNoFileAndKeepTheOldOne) {
   in >> text;
   EXPECT_EQ(text, "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+// The design's entry runs the export in the product module's state and
+// answers what the run answered.
+TEST(GDSIIGeometry3DExporter, DesignEntryRunsTheExport) {
+  TempDir dir;
+  designtest::TestFactory factory;
+  Model m;
+  m.Box(L"b", {0, 0, 0}, {1, 1, 1});
+  auto* design = static_cast<designtest::TestDesign*>(
+      m.project.GetDesignMgr()->AddDesign(factory.CreateDesign(&m.project, L"D")));
+  const LongFileName file(AString((dir.path / "d.gds").string()));
+  AFX_MODULE_STATE* before = AfxGetModuleState();
+  ScopedModalDriver driver;
+  driver.AnswerDialog(31002, IDCANCEL);
+  EXPECT_FALSE(design->ExportGDSII(m.geometry.get(), m.project.GetDesignMgr(), file));
+  EXPECT_FALSE(fs::exists(dir.path / "d.gds"));
+  driver.AnswerDialog(31002, IDOK);
+  EXPECT_TRUE(design->ExportGDSII(m.geometry.get(), m.project.GetDesignMgr(), file));
+  EXPECT_TRUE(fs::exists(dir.path / "d.gds"));
+  EXPECT_EQ(AfxGetModuleState(), before);
 }
 
 }  // namespace

@@ -27,9 +27,16 @@ ThalmCouplingData Base() {
   return d;
 }
 
+// The file's text; every text made here must also satisfy xmllint.
 std::string Format(const ThalmCouplingData& d) {
   std::string text, error;
   EXPECT_TRUE(FormatThalmCouplingFile(d, text, error)) << error;
+  FILE* lint = popen("xmllint --noout - 2>&1", "w");
+  EXPECT_NE(lint, nullptr);
+  if (lint) {
+    fwrite(text.data(), 1, text.size(), lint);
+    EXPECT_EQ(pclose(lint), 0) << text;
+  }
   return text;
 }
 
