@@ -95,6 +95,9 @@ public:
   OptionalValue_T<PolygonWithHoles> SplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
   OptionalValue_T<PolygonWithHoles> SnapAndSplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
   OptionalValue_T<PolygonWithHoles> MergeConsecutiveArcs(const Unit& accuracy) const;
+  // Edges coinciding with one met before removed (outline and holes), the
+  // holes then snapped and split at the outline's edges.
+  OptionalValue_T<PolygonWithHoles> CleanUpEdges(const Unit& accuracy) const;
 
   // Stored form.
   bool WriteItemsToBlock(io::CBlock& block) const;
@@ -148,9 +151,21 @@ public:
   // straight edges to the nearest point of the hole); the outline itself
   // without holes.
   Polygon ToPolygon() const;
-  // The common part with a polygon (holes of this one cut out again).
+  // --- Booleans (PolygonWithHolesBoolean.cpp) --------------------------------
+  // Empty, apart and nested operands are settled from their relation; only
+  // crossing ones build the intersection graph. The union first merges the
+  // two as a set. The accuracy should be at least both operands' epsilons.
+  // A polygon operand is taken as a region without holes.
+  PolygonWithHolesCollection Unite(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const PolygonWithHoles& other, const Unit& accuracy) const;
+  // Area in exactly one of the two; an empty operand is left out of the
+  // result (X xor empty = {X}).
+  PolygonWithHolesCollection SymmetricDifference(const PolygonWithHoles& other, const Unit& accuracy) const;
+  // This region less the other.
+  PolygonWithHolesCollection Difference(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Unite(const Polygon& other, const Unit& accuracy) const;
   PolygonWithHolesCollection Intersect(const Polygon& other, const Unit& accuracy) const;
-  // This region less a polygon.
+  PolygonWithHolesCollection SymmetricDifference(const Polygon& other, const Unit& accuracy) const;
   PolygonWithHolesCollection Difference(const Polygon& other, const Unit& accuracy) const;
   // The part inside the box: nothing when apart, this when its box lies
   // inside, otherwise the intersection with the box's rectangle.
