@@ -174,6 +174,21 @@ public:
   // the holes.
   std::vector<Polygon> SplitIntoHolelessPolygons() const;
 
+  // --- Clips, scan lines, discretisation (PolygonWithHolesScanLines.cpp) -----
+  // The pieces of the segment inside the region, in order along it (a piece
+  // through a hole is cut in two); a zero-length piece marks a touch.
+  std::vector<Segment> ClipSegment(const Segment& s, const Unit& accuracy) const;
+  std::vector<Segment> ClipLine(const Line& line, const Unit& accuracy) const;
+  // Horizontal pieces on the lines offset + k scan_step inside the region
+  // and the query box. A scan_step <= 0 or max_count <= 0 is reported and
+  // gives no lines; more than max_count pieces throw k_LimitExceeded (2).
+  std::vector<Segment> GetScanLineSegments(const Unit& offset, const Unit& scan_step, const Box& region,
+                                           int max_count) const;
+  // The outline's points, then every hole's (reversed); a negative or
+  // exceeded count throws k_LimitExceeded (2).
+  std::vector<std::vector<Point>> DiscretizeByError(const Unit& error, bool close, int max_count) const;
+  std::vector<std::vector<Point>> DiscretizeByAngle(const Angle& step, bool close, int max_count) const;
+
   Polygon m_Polygon;
 
 private:

@@ -325,3 +325,67 @@ TEST(PolygonSetBoolean, ManyOverlappingDiscsUniteLikeTheirMerge) {
 
 }  // namespace
 }  // namespace geom
+
+namespace geom {
+namespace {
+
+TEST(PolygonWithHolesClip, SegmentThroughAHoleGivesTwoPieces) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(4, 4, 2)});
+  const std::vector<Segment> s = frame.ClipSegment(Segment(Point(-1, 5), Point(11, 5)), kAcc);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_TRUE(s[0].IsEqualTo(Segment(Point(0, 5), Point(4, 5)), 1e-12));
+  EXPECT_TRUE(s[1].IsEqualTo(Segment(Point(6, 5), Point(10, 5)), 1e-12));
+  // Inside whole: itself; far: nothing; a touch at a corner: one point piece.
+  EXPECT_EQ(frame.ClipSegment(Segment(Point(1, 1), Point(2, 1)), kAcc).size(), 1u);
+  EXPECT_TRUE(frame.ClipSegment(Segment(Point(20, 1), Point(22, 1)), kAcc).empty());
+  const std::vector<Segment> touch = frame.ClipSegment(Segment(Point(9, 11), Point(11, 9)), kAcc);
+  ASSERT_EQ(touch.size(), 1u);
+  EXPECT_EQ(touch[0].GetStart(), touch[0].GetEnd());
+  EXPECT_EQ(frame.ClipLine(Line(Point(0, 5), Point(1, 5)), kAcc).size(), 2u);
+}
+
+TEST(PolygonWithHolesClip, ScanLinesLieOnTheGridAndRespectTheirLimits) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(4, 4, 2)});
+  const std::vector<Segment> lines = frame.GetScanLineSegments(0.5, 1, Box(-5, -5, 15, 15), 100);
+  // Lines at 0.5 .. 9.5; those at 4.5 and 5.5 are cut by the hole.
+  EXPECT_EQ(lines.size(), 12u);
+  for (const Segment& s : lines) {
+    const double k = s.GetStart().m_Y - 0.5;
+    EXPECT_EQ(k, std::round(k));
+  }
+  // A region missing the grown box: no lines.
+  EXPECT_TRUE(frame.GetScanLineSegments(0, 1, Box(50, 50, 60, 60), 100).empty());
+  try {
+    frame.GetScanLineSegments(0.5, 1, Box(-5, -5, 15, 15), 5);
+    ADD_FAILURE() << "no throw";
+  } catch (Exception e) {
+    EXPECT_EQ(e, k_LimitExceeded);
+  }
+  {
+    AssertRecorder asserts;
+    EXPECT_TRUE(frame.GetScanLineSegments(0, 0, Box(-5, -5, 15, 15), 100).empty());
+    EXPECT_TRUE(frame.GetScanLineSegments(0, -1, Box(-5, -5, 15, 15), 100).empty());
+    EXPECT_EQ(asserts.Count(), 2u);
+  }
+  const PolygonWithHolesCollection two(std::vector<PolygonWithHoles>{frame, Region(Square(20, 0, 2))});
+  EXPECT_EQ(two.GetScanLineSegments(0.5, 1, Box(-5, -5, 25, 15), 100).size(), 14u);
+}
+
+TEST(PolygonWithHolesClip, DiscretisedHolesRunReversed) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Disc(5, 5, 2)});
+  const std::vector<std::vector<Point>> lists = frame.DiscretizeByError(0.01, false, 10000);
+  ASSERT_EQ(lists.size(), 2u);
+  double twice = 0;
+  const std::vector<Point>& h = lists[1];
+  for (size_t i = 0; i < h.size(); ++i) {
+    const Point& p = h[i];
+    const Point& q = h[(i + 1) % h.size()];
+    twice += p.m_X * q.m_Y - q.m_X * p.m_Y;
+  }
+  EXPECT_LT(twice, 0);  // clockwise
+  EXPECT_THROW(frame.DiscretizeByError(0.01, false, -1), Exception);
+  EXPECT_THROW(frame.DiscretizeByError(0.01, false, 10), Exception);
+}
+
+}  // namespace
+}  // namespace geom

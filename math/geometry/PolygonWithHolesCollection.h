@@ -86,6 +86,11 @@ public:
   // Every element clipped to the box, in walk order.
   PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
 
+  // Scan-line pieces of every element, element after element, within one
+  // max_count (PolygonWithHolesScanLines.cpp).
+  std::vector<Segment> GetScanLineSegments(const Unit& offset, const Unit& scan_step, const Box& region,
+                                           int max_count) const;
+
   // --- Element-wise edits (PolygonWithHolesCollectionEdits.cpp) ---------------
   // Success when any element changed; otherwise this set unchanged.
   OptionalValue_T<PolygonWithHolesCollection> MergeConsecutiveArcs(const Unit& accuracy) const;
