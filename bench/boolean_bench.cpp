@@ -241,9 +241,9 @@ void BM_Clipper(benchmark::State& state, bool unite) {
 
 // The union of n overlapping discs (radius 8 to 20, centres spread over a
 // square of side 25 sqrt(n), so that most discs overlap some others and the
-// union has many outlines and holes): our set merge, CGAL's join of all
-// discs (its own divide and conquer), and Clipper 1 uniting all discretised
-// discs in one pass. Answers checked against CGAL's as above.
+// union has many outlines and holes): our set merge (by halves at this
+// size), CGAL's join of all discs (its own divide and conquer), and
+// Clipper 1 uniting all discretised discs in one pass. Answers checked against CGAL's as above.
 std::vector<Polygon> Discs(int n) {
   std::mt19937 rng(static_cast<unsigned>(n));
   std::uniform_real_distribution<double> u(0, 1);
@@ -308,13 +308,10 @@ bool CheckDiscs(benchmark::State& state, int n, size_t pieces, double area) {
   return false;
 }
 
-void BM_MergeOurs(benchmark::State& state, bool by_halves) {
+void BM_MergeOurs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const geom::PolygonCollection discs(Discs(n));
-  const std::vector<Polygon> list = Discs(n);
-  auto run = [&] {
-    return by_halves ? geom::PolygonWithHolesCollection().UnitePolygons(list, k_Tolerance) : discs.Merge(k_Tolerance);
-  };
+  auto run = [&] { return discs.Merge(k_Tolerance); };
   geom::PolygonWithHolesCollection last = run();
   size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
   if (!CheckDiscs(state, n, pieces, last.GetArea().GetValue())) return;
@@ -360,15 +357,9 @@ void BM_MergeClipper(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_MergeOurs, merge, false)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeOurs)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCgal)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeClipper)->Name("MergeDiscs:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MergeOurs, halves, true)
-    ->Name("UniteDiscsByHalves:Ours")
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeCgal)->Name("UniteDiscsByHalves:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -314,7 +314,9 @@ TEST(PolygonSetBoolean, ManyOverlappingDiscsUniteLikeTheirMerge) {
   std::uniform_real_distribution<double> u(0, 1);
   std::vector<Polygon> discs;
   for (int i = 0; i < 60; ++i) discs.push_back(Disc(30 * u(rng), 30 * u(rng), 1 + 3 * u(rng)));
-  const PolygonWithHolesCollection merged = PolygonCollection(discs).Merge(kAcc);
+  // One graph over the whole set (what Merge runs for small sets).
+  PolyArcIntersectionGraph2 graph(PolygonCollection(discs), kAcc);
+  const PolygonWithHolesCollection merged = graph.Extract();
   const PolygonWithHolesCollection united = PolygonWithHolesCollection().UnitePolygons(discs, kAcc);
   ExpectValidSet(merged, kAcc);
   ExpectValidSet(united, kAcc);

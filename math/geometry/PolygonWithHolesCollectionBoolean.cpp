@@ -286,12 +286,22 @@ PolygonWithHolesCollection PolygonWithHolesCollection::GetPolygonsOverlap(const 
   return GetPolygonsOverlap(PolygonCollection(polygons), accuracy);
 }
 
+namespace {
+// Above this many elements a set is merged by halves: one graph over the
+// whole set grows faster than linearly with its size (every boundary piece
+// is classified against its neighbours, every crossing found pair by pair),
+// while the halves meet only along the cut between them.
+constexpr size_t k_MergeByHalvesAbove = 32;
+}  // namespace
+
 PolygonWithHolesCollection PolygonWithHolesCollection::Merge(const Unit& accuracy) const {
+  if (size() > k_MergeByHalvesAbove) return UniteAll(GetElements(), accuracy);
   PolyArcIntersectionGraph2 graph(*this, accuracy);
   return graph.Extract();
 }
 
 PolygonWithHolesCollection PolygonCollection::Merge(const Unit& accuracy) const {
+  if (size() > k_MergeByHalvesAbove) return PolygonWithHolesCollection().UnitePolygons(*this, accuracy);
   PolyArcIntersectionGraph2 graph(*this, accuracy);
   return graph.Extract();
 }
