@@ -34,6 +34,7 @@
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/DisplayItemsManager.h"
 #include "host/appframe/EngineManager.h"
+#include "host/appframe/MessageHandler.h"
 #include "host/appframe/Module.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
@@ -41,6 +42,8 @@
 #include "host/postplinth/OutputVariable.h"
 
 class BaseSolutionManager;
+class CModuleListDlgPage;
+class CPropertyPage;
 class DesignInstanceBase;
 class FactoryBase;
 class IDesignInstance;
@@ -121,6 +124,11 @@ public:
   // The module of that name (exact), or null.
   IBaseModule* GetModule(const AString& name) const;
   void GetModules(std::vector<IBaseModule*>& out) const;
+  // The list dialog: every module's pages, in module order; shown modally for
+  // an instance with the page `activePage` first (answers the sheet's result).
+  virtual void GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) const;
+  int DisplayListDlg(IDesignInstance* instance, const std::vector<CModuleListDlgPage*>& pages, int activePage,
+                     bool modal);
   size_t GetNumModules() const { return m_Modules.size(); }
 
   // ---- instances
@@ -185,6 +193,9 @@ public:
   virtual io::ReadError ReadItem(const io::CBlock& block, const CDataExchangeContext& ctx,
                                  IDesignManagerPasteContext* pasteContext);
 
+  // The design's pending message (see MessageHandler.h).
+  CMessageHandler* GetIMessageHandler() { return &m_MessageHandler; }
+
   // ---- host operations that designs refine
   virtual IPropServer* GetIPropServer(const AString& name) { return nullptr; }
   // The design's derived-data manager of the newer report framework; null
@@ -195,6 +206,24 @@ public:
   virtual bool Validate(VariableValues* values, IProgressMonitor* monitor) { return true; }
   virtual bool Synchronize(QuorraCommand* cmd) { return true; }
   virtual void ProjectVariablesHaveChanged(QuorraCommand* cmd) {}
+
+  // ---- the design's list and display-item dialogs (headless: recorded)
+  // The pages of the design's list dialog (not owned); none by default.
+  virtual void GetListDlgPages(std::vector<CPropertyPage*>& pages) {}
+  // Shows the list dialog on `pages` from page `startPage`.
+  void DisplayListDlg(IDesignInstance* instance, const std::vector<CPropertyPage*>& pages, int startPage, bool modal) {
+    m_ListDialogs.push_back({instance, pages.size(), startPage, modal});
+  }
+  struct ListDialogRecord {
+    IDesignInstance* instance;
+    size_t pageCount;
+    int startPage;
+    bool modal;
+  };
+  const std::vector<ListDialogRecord>& GetListDialogs() const { return m_ListDialogs; }
+  void ShowDisplayItemsDlg(DesignInstanceBase* instance, const SolutionVariationKey& key, long id) {
+    m_DisplayItems.ShowDisplayItemsDlg(instance, key, id);
+  }
 
 protected:
   // Copies the name, factory, project, variables, the modules that copy
@@ -218,7 +247,9 @@ private:
   std::unique_ptr<BaseSolutionManager> m_SolutionMgr;
   std::unique_ptr<IEngineManager> m_EngineMgr;
   UndoManager m_UndoManager;
+  CMessageHandler m_MessageHandler;
   std::vector<OutputVariable> m_OutputVariables;
+  std::vector<ListDialogRecord> m_ListDialogs;
   // Last: instances refer to the design while they go.
   std::vector<std::unique_ptr<DesignInstanceBase>> m_Instances;
 };

@@ -8,11 +8,15 @@
 //                                       instance->GetIDesignEditorInstance());
 #pragma once
 
+#include "host/appframe/Datasets.h"
 #include "host/appframe/VariableList.h"
 #include "host/plinth/AString.h"
 
 class DesignBase;
 class IDesignInstance;
+class IDesignEditorInstance;
+class IDispatch;
+class ScriptArgInfo;
 
 // An editor of a design (the 3-D modeler, a schematic...). Commands may name
 // the editor they work in.
@@ -20,6 +24,9 @@ class IEditor {
 public:
   virtual ~IEditor() = default;
   virtual AString GetEditorName() const = 0;
+  // The editor's script object for a design instance (not owned); null when
+  // the editor has none.
+  virtual IDispatch* GetIDispatch(IDesignInstance* instance) { return nullptr; }
 };
 
 class IDesignEditor {
@@ -38,6 +45,16 @@ public:
   virtual const IVariableServer* GetVariableServer() const = 0;
   // Told before the design is written, so that pending edits are committed.
   virtual void OnBeforeWrite() = 0;
+
+  // Datasets of the design, edited through undoable commands on the
+  // project's executor (change record 57302). Each answers 0 or a script
+  // error code with `error` set. Add: `args` is the dataset record
+  // (NAME:<name>, "Coordinates" of point pairs); `name` gets the name.
+  virtual int AddDataset(AString& name, AString& error, const ScriptArgInfo& args, IDesignEditorInstance* inst) = 0;
+  // Replaces the dataset named by `oldArgs` with `newArgs` (a new name renames it).
+  virtual int EditDataset(AString& name, AString& error, const ScriptArgInfo& oldArgs, const ScriptArgInfo& newArgs,
+                          IDesignEditorInstance* inst) = 0;
+  virtual int DeleteDataset(AString& error, const AString& name, IDesignEditorInstance* inst) = 0;
 };
 
 class IDesignEditorInstance {
@@ -67,6 +84,13 @@ public:
   // How many times OnBeforeWrite was called.
   int GetWriteNotifications() const { return m_WriteNotifications; }
 
+  CDatasetList& GetDatasets() { return m_Datasets; }
+  const CDatasetList& GetDatasets() const { return m_Datasets; }
+  int AddDataset(AString& name, AString& error, const ScriptArgInfo& args, IDesignEditorInstance* inst) override;
+  int EditDataset(AString& name, AString& error, const ScriptArgInfo& oldArgs, const ScriptArgInfo& newArgs,
+                  IDesignEditorInstance* inst) override;
+  int DeleteDataset(AString& error, const AString& name, IDesignEditorInstance* inst) override;
+
 private:
   // Local variables first, then indexed ones.
   const Value* FindVariable(const AString& name) const override;
@@ -77,6 +101,7 @@ private:
   CVariableList m_Local;
   CVariableList m_Indexed;
   int m_WriteNotifications = 0;
+  CDatasetList m_Datasets;
 };
 
 // The editor instance of one design instance: owned by the instance.

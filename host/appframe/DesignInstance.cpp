@@ -6,6 +6,9 @@
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/Project.h"
 #include "host/viewkit/Desktop.h"
+#include "host/viewkit/ScriptArgInfo.h"
+
+#include <fstream>
 
 bool CTreeItem::AddChildItem(IItem* child) {
   if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return false;
@@ -146,4 +149,84 @@ io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, 
     readReports.push_back(r);
   }
   return io::k_Read;
+}
+
+// ---- script services
+
+IDispatch* DesignInstanceBase::GetModuleIDispatch(const AString& moduleName) {
+  DesignBase* design = GetDesignBase();
+  IBaseModule* module = design ? design->GetModule(moduleName) : nullptr;
+  return dynamic_cast<IDispatch*>(module);
+}
+
+bool DesignInstanceBase::IsDesignNameValid(const AString& name) const {
+  DesignBase* design = GetDesignBase();
+  AString reason;
+  if (name.empty()) {
+    reason = L"A design name cannot be empty.";
+  } else if (name.Trimmed() != name) {
+    reason = L"The design name '" + name + L"' starts or ends with blanks.";
+  } else {
+    for (wchar_t c : name.str())
+      if (wcschr(L"\\/:*?\"<>|", c) || c < 32) {
+        reason = L"The design name '" + name + L"' holds a character that names cannot hold.";
+        break;
+      }
+  }
+  if (reason.empty() && design) {
+    IProject* project = design->GetIProject();
+    IDesignMgr* mgr = project ? project->GetDesignMgr() : nullptr;
+    DesignBase* other = mgr ? mgr->FindDesign(name) : nullptr;
+    if (other && other != design) reason = L"The name '" + name + L"' is already used by another design.";
+  }
+  if (reason.empty()) return true;
+  if (design) {
+    QuorraMessage msg(QuorraMessage::k_Error, 0, 0, 0, 6, design->GetName(), AString(), false);
+    msg.SetMessageText(reason);
+    design->GetIMessageHandler()->SetPendingMessage(msg);
+  }
+  return false;
+}
+
+int DesignInstanceBase::DoCreateNewReportFromScript(IItem* folder, const ScriptArgInfo& args) {
+  if (args.GetErrorCode() != kCmdSuccess) return -1;
+  const ScriptArgInfo* nameArg = args.GetElementByName(L"ReportName");
+  AString name;
+  if (!nameArg || !nameArg->GetValue(name) || name.empty()) {
+    args.SetError(kCmdFailure, L"The report arguments have no \"ReportName\".");
+    return -1;
+  }
+  int type = 0;
+  if (const ScriptArgInfo* typeArg = args.GetElementByName(L"ReportType"); typeArg && !typeArg->GetValue(type)) {
+    args.SetError(kCmdFailure, L"\"ReportType\" of the report '" + name + L"' is not a number.");
+    return -1;
+  }
+  for (const auto& r : m_Reports)
+    if (r->GetReportName() == name) return 1;
+  IReport* report = AddReportToList(std::make_unique<CReport>(name, static_cast<unsigned>(type)));
+  IItem* parent = folder ? folder : this;
+  if (parent != this) parent->AddChildItem(report->GetItem());
+  return 0;
+}
+
+bool DesignInstanceBase::ExportReport(const AString& reportName, const AString& pathWithoutExtension,
+                                      const AString& extension) {
+  if (!extension.EqualsNoCase(L"csv") && !extension.EqualsNoCase(L"txt")) return false;
+  for (const auto& r : m_Reports) {
+    if (r->GetReportName() != reportName) continue;
+    std::ofstream out((pathWithoutExtension + L"." + extension).ToUtf8(), std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << "Report," << reportName.ToUtf8() << "\nType," << r->GetReportType() << "\n";
+    return static_cast<bool>(out.flush());
+  }
+  return false;
+}
+
+bool DesignInstanceBase::SimulateSingleNominalSetup(long setupID, void*, const std::vector<long>*, bool) {
+  DesignBase* design = GetDesignBase();
+  auto* manager = design ? dynamic_cast<EngineManager*>(design->GetIEngineManager()) : nullptr;
+  if (!manager) return false;
+  long runID = id::invalidID;
+  std::vector<SolutionVariationKey> keys{SolutionVariationKey(setupID, GetCurrentVariationKey(), -1, -1)};
+  return manager->Simulate(this, keys, false, false, runID, false, 0, AString(), id::invalidID, id::invalidID);
 }

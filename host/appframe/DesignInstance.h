@@ -22,9 +22,12 @@
 #include "host/plinth/VariableValues.h"
 
 class DesignBase;
+class IDispatch;
+class ScriptArgInfo;
 class IDesign;
 class IDesktop;
 class IProject;
+class ISolution;
 
 // An item of the project tree.
 class IItem {
@@ -135,6 +138,12 @@ public:
   // The instance's own value of a design variable.
   void SetInstanceVariable(const AString& name, const Value& value) { m_Variation.SetVariable(name, value); }
   const VariableValues& GetInstanceVariation() const { return m_Variation; }
+  // Lets the user pick one of the solution's solved variations (`variation`
+  // is the one shown, `isCurrent` whether it is the instance's own): true
+  // with the chosen key in `variation`. The product's; none here.
+  virtual bool ChooseSolvedVariation(bool isCurrent, AString& variation, const ISolution* solution) {
+    return false;
+  }
 
   // IItem
   AString GetItemName() const override { return m_Name; }
@@ -150,6 +159,28 @@ public:
   const std::vector<std::unique_ptr<IReport>>& GetReports() const { return m_Reports; }
   // A new report under `parent` (the instance when null), added to the list.
   virtual IReport* DoCreateNewReport(IItem* parent);
+
+  // ---- script services
+  // The script object of the design's module of that name (not owned): the
+  // module itself when it is a script object; null when there is none.
+  virtual IDispatch* GetModuleIDispatch(const AString& moduleName);
+  // Whether `name` may name the design: not empty, no surrounding blanks,
+  // none of \ / : * ? " < > |, and no other design of the project has it.
+  // False leaves the reason as the design's pending message.
+  virtual bool IsDesignNameValid(const AString& name) const;
+  // A report from a script's arguments ("ReportName" (required), "ReportType"
+  // (a number, 0 when absent)) under `folder` (the instance when null):
+  // 0 made; -1 arguments that do not read (the reason is set on `args`);
+  // 1 a report of that name exists.
+  virtual int DoCreateNewReportFromScript(IItem* folder, const ScriptArgInfo& args);
+  // Writes the report to "<pathWithoutExtension>.<extension>" ("csv" or
+  // "txt": lines "Report,<name>" and "Type,<type>"); false when there is no
+  // such report, the extension is another or the file cannot be written.
+  virtual bool ExportReport(const AString& reportName, const AString& pathWithoutExtension, const AString& extension);
+  // Starts the nominal analysis of one setup (by its ID) on the design's
+  // engine manager, for the instance's current variation; false when it was
+  // not started. Job and ID list are for distributed runs (unused here).
+  virtual bool SimulateSingleNominalSetup(long setupID, void* job, const std::vector<long>* ids, bool flag);
 
   // The instance's product-module menu.
   CMenu& GetProductModuleMenu() { return m_ProductMenu; }

@@ -387,6 +387,16 @@ bool EngineManager::AbortSimulations(long runID) {
   return true;
 }
 
+bool EngineManager::StopSimulation(long runID) {
+  EngineRun* run = FindEngineRun(runID);
+  if (!run || run->IsFinished()) return false;
+  run->SetRunStatus(kRunStoppedByUser);
+  run->ShutDownEngine(false);
+  AnalysisIsDone(run);
+  DeleteRetiredRuns();
+  return true;
+}
+
 void EngineManager::AbortSimulations() {
   std::vector<long> ids;
   for (const auto& r : m_Runs) ids.push_back(r->GetRunID());

@@ -294,6 +294,10 @@ public:
   virtual bool AbortSimulations(long runID);
   // Every run.
   virtual void AbortSimulations();
+  // Stops a run cleanly: the engine is asked to leave (and killed only when
+  // it outlasts the grace time), then the run ends with status 10. False
+  // for an id that is not running.
+  virtual bool StopSimulation(long runID);
   virtual void WaitForSimulationsToComplete() {}
 
   // The machine the next run goes to (empty: this one).

@@ -46,6 +46,15 @@ public:
   virtual const std::vector<AString>& GetVariableNameList() const = 0;
 };
 
+// The parametric module of a design (a design module that also implements
+// this interface): the studies it would analyse.
+class IParavex {
+public:
+  virtual ~IParavex() = default;
+  // The names of the studies that "Analyze All" would run.
+  virtual void GetListOfSetupsToAnalyze(std::vector<AString>& out) const = 0;
+};
+
 // The host's study.
 class CParavexSetup : public IParavexSetup {
 public:

@@ -113,3 +113,30 @@ bool VariableNameSpace::IsKnownVariable(const AString& name) const {
     if (s->FindVariable(name)) return true;
   return false;
 }
+
+namespace {
+struct VariableListSnapshot : UndoableSnapshot {
+  std::vector<Variable> entries;
+};
+}  // namespace
+
+std::unique_ptr<UndoableSnapshot> CVariableList::MakeSnapshotForUndo() const {
+  auto snap = std::make_unique<VariableListSnapshot>();
+  snap->entries = m_Entries;
+  return snap;
+}
+
+bool CVariableList::AssignForUndoFrom(const UndoableSnapshot& snapshot) {
+  auto* snap = dynamic_cast<const VariableListSnapshot*>(&snapshot);
+  if (!snap) return false;
+  m_Entries = snap->entries;
+  return true;
+}
+
+bool CVariableList::IsEqualToSnapshot(const UndoableSnapshot& snapshot) const {
+  auto* snap = dynamic_cast<const VariableListSnapshot*>(&snapshot);
+  if (!snap || snap->entries.size() != m_Entries.size()) return false;
+  CVariableList other;
+  other.m_Entries = snap->entries;
+  return other == *this;
+}

@@ -18,11 +18,24 @@
 
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/UndoableObject.h"
 #include "host/plinth/Variable.h"
 #include "host/plinth/VariableValues.h"
 
-class CVariableList : public IVariableServer {
+// A command saves a variable list before it edits it (AddObjectToUndo): the
+// snapshot is a copy of the entries.
+class CVariableList : public IVariableServer, public Undoable {
 public:
+  CVariableList() = default;
+  CVariableList(const CVariableList& other) : IVariableServer(other), Undoable(other), m_Entries(other.m_Entries) {}
+  CVariableList& operator=(const CVariableList& other) {
+    m_Entries = other.m_Entries;
+    return *this;
+  }
+  std::unique_ptr<UndoableSnapshot> MakeSnapshotForUndo() const override;
+  bool AssignForUndoFrom(const UndoableSnapshot& snapshot) override;
+  bool IsEqualToSnapshot(const UndoableSnapshot& snapshot) const override;
+
   // Property flag bits of a variable (bit numbers as the property grid uses them).
   static constexpr unsigned k_ReadOnlyFlag = 1u << 1;
   static constexpr unsigned k_HiddenFlag = 1u << 5;

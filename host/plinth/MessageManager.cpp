@@ -23,7 +23,9 @@ const CatalogueEntry kCatalogue[] = {
   {0, 24621, L"'{0}' is not a known problem type."},
   {0, 24639, L"The file '{0}' cannot be opened."},
   {0, 24644, L"Design {0} is being simulated. Wait for the simulation to finish and try again."},
+  {0, 24661, L"The editor '{0}' was not found."},
   {0, 24662, L"The module '{0}' was not found."},
+  {0, 24686, L"The solve setup '{0}' was not found."},
   {0, 24670, L"The directory '{0}' does not exist."},
   {0, 24671, L"Files with the extension '{0}' cannot be written by this export."},
 
@@ -74,6 +76,8 @@ const CatalogueEntry kCatalogue[] = {
 
   {30000, 101, L"Excitations keep their place; only boundaries were reordered."},
   {30000, 102, L"The assignment of {0} '{1}' could not be read; it keeps its former assignment."},
+  {30000, 106, L"The base name '{0}' is longer than {1} characters; it is cut to its first {1}."},
+  {30000, 107, L"Select the rows of the types whose base names are to be reverted."},
   {30000, 108, L"The solver input file '{0}' could not be written."},
   {30000, 109, L"Sweep '{1}' of setup '{0}': the interpolation tolerance must be greater than 0."},
   {30000, 110, L"Sweep '{1}' of setup '{0}': the maximum number of solutions must be greater than 3."},

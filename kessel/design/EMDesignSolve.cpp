@@ -3,7 +3,12 @@
 
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/EngineManager.h"
+#include "host/appframe/Paravex.h"
 #include "host/appframe/Project.h"
+#include "host/plinth/Assert.h"
+#include "host/plugframe/SolveSetupModule.h"
+#include "host/resultstore/SolutionManager.h"
+#include "kessel/solvesetup/EMSolveSetup.h"
 #include "host/plinth/FileNames.h"
 #include "host/viewkit/MessagePump.h"
 #include "kessel/KesselInit.h"
@@ -31,9 +36,11 @@ Poll Classify(RunStatusType status) {
 // Waits for the run's end status, handling the desktop's messages meanwhile
 // (engine records arrive through them). The pump blocks until a message or
 // the next timer tick: the wait takes no processor time.
-QuorraCommandError WaitForRun(EngineManager* manager, long runID, AString& errorText) {
+// `withTimer`: a one-second timer guarantees a wake-up each second (Solve);
+// without it the pump's own wait bounds the sleep (ApplyMeshOps).
+QuorraCommandError WaitForRun(EngineManager* manager, long runID, AString& errorText, bool withTimer) {
   CMessagePump& pump = CMessagePump::Get();
-  const unsigned timer = pump.SetTimer(1000);
+  const unsigned timer = withTimer ? pump.SetTimer(1000) : 0;
   QuorraCommandError result = kCmdSuccess;
   RunStatusType status = kRunRunning;
   for (;;) {
@@ -47,7 +54,7 @@ QuorraCommandError WaitForRun(EngineManager* manager, long runID, AString& error
     }
     pump.PumpMessage(1000);
   }
-  pump.KillTimer(timer);
+  if (timer) pump.KillTimer(timer);
   if (result != kCmdSuccess && errorText.empty()) errorText = LoadEMString(status == kRunStoppedByUser ? 18050 : 18049);
   return result;
 }
@@ -90,7 +97,7 @@ QuorraCommandError EMDesignBase::Solve(DesignInstanceBase* instance, std::vector
     errorText = raw->GetErrorText();
     return raw->GetErrorCode();
   }
-  return WaitForRun(manager, raw->GetRunID(), errorText);
+  return WaitForRun(manager, raw->GetRunID(), errorText, true);
 }
 
 QuorraCommandError EMDesignBase::ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames,
@@ -108,5 +115,43 @@ QuorraCommandError EMDesignBase::ApplyMeshOps(DesignInstanceBase* instance, std:
     errorText = LoadEMString(18037);
     return kCmdSolutionMgrMissing;
   }
-  return WaitForRun(manager, raw->GetRunID(), errorText);
+  return WaitForRun(manager, raw->GetRunID(), errorText, false);
+}
+
+void EMDesignBase::OnAnalyzeSingleSetup(IDesignInstance* instance) {
+  CSolveSetupModule* module = GetSolveSetupModule();
+  CSolveSetup* selected = module ? module->GetSelectedSolveSetup() : nullptr;
+  if (!QUO_ASSERT_TEXT(selected, "0")) return;
+  ISolutionMgr* mgr = GetISolutionMgr();
+  const ISimulationSetup* setup = mgr ? mgr->FindSimulationSetup(selected->GetName(), nullptr, nullptr) : nullptr;
+  if (!QUO_ASSERT_TEXT(setup, "0")) return;
+  auto* base = dynamic_cast<DesignInstanceBase*>(instance);
+  if (base) base->SimulateSingleNominalSetup(setup->GetID(), nullptr, nullptr, false);
+}
+
+bool EMDesignBase::OkToAnalyzeAllNominal() const {
+  CSolveSetupModule* module = const_cast<EMDesignBase*>(this)->GetSolveSetupModule();
+  if (!module) return false;
+  for (CSolveSetup* s : module->GetManager()->GetSetups()) {
+    auto* em = dynamic_cast<EMSolveSetup*>(s);
+    if (em && em->IsEnabled()) return true;
+  }
+  return false;
+}
+
+bool EMDesignBase::OkToAnalyzeAll() const {
+  if (OkToAnalyzeAllNominal()) return true;
+  IParavex* paravex = GetParavexModule();
+  if (!paravex) return false;
+  std::vector<AString> studies;
+  paravex->GetListOfSetupsToAnalyze(studies);
+  return !studies.empty();
+}
+
+IParavex* EMDesignBase::GetParavexModule() const {
+  std::vector<IBaseModule*> modules;
+  GetModules(modules);
+  for (IBaseModule* m : modules)
+    if (auto* p = dynamic_cast<IParavex*>(m)) return p;
+  return nullptr;
 }

@@ -1,0 +1,197 @@
+// Script solves through EMDesignComBase against the real engine process.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+
+#include "kessel/design/EMDesignComBase.h"
+#include "kessel/solution/testing/RunTestSupport.h"
+
+namespace runtest {
+namespace {
+
+using ScriptSolve = RunFixture;
+
+Variant Names(std::initializer_list<const wchar_t*> names) {
+  Variant::ArrayType a;
+  for (const wchar_t* n : names) a.emplace_back(n);
+  return Variant::MakeArray(std::move(a));
+}
+
+double ThreadCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool ProcessGone(pid_t pid) {
+  errno = 0;
+  return kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+TEST_F(ScriptSolve, TwoSetupsSolveAndTheEngineFailureIsReportedWithItsText) {
+  long status = 7;
+  EXPECT_EQ(EMDesignComBase::Solve(instance, Names({L"Setup1", L"Setup2"}), &status), kCmdSuccess)
+      << desktop.GetLastScriptErrorText().ToUtf8();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(ResultsDir() / "Setup1"));
+  EXPECT_TRUE(fs::exists(ResultsDir() / "Setup2"));
+
+  // The engine ends with an error code: 539 and the run's own text.
+  SetEngineExtraArguments({"--code", "5"});
+  EXPECT_EQ(EMDesignComBase::Solve(instance, Names({L"Setup2"}), &status), kCmdSimulationFailed);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(desktop.GetLastScriptErrorCode(), kCmdSimulationFailed);
+  EXPECT_FALSE(desktop.GetLastScriptErrorText().empty());
+
+  // Mesh operations go the same way.
+  SetEngineExtraArguments({});
+  EXPECT_EQ(EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1"}), &status), kCmdSuccess);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(ResultsDir() / "Setup1" / "meshops.result"));
+  EXPECT_TRUE(manager->GetTrackedRuns().empty());
+}
+
+// Stops the run from inside the wait: a timer's tick (handled by the pump
+// the script call waits on) aborts it, or kills its engine.
+TEST_F(ScriptSolve, AbortAndKillDuringTheWaitGive539AndLeaveNoProcess) {
+  struct Case {
+    const char* what;
+    bool abort;
+    bool meshOps;
+    const wchar_t* fallback;
+  };
+  const Case cases[] = {
+      {"StopSimLink abort during Solve", true, false, L"Simulation terminated by user."},
+      {"StopSimLink abort during ApplyMeshOps", true, true, L"Simulation terminated by user."},
+      {"engine killed during Solve", false, false, nullptr},
+      {"engine killed during ApplyMeshOps", false, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetEngineExtraArguments({"--delay-ms", "300"});
+    pid_t pid = 0;
+    long runID = id::invalidID;
+    CMessagePump& pump = CMessagePump::Get();
+    unsigned timer = 0;
+    timer = pump.SetTimer(100, [&] {
+      std::vector<EngineRun*> runs = manager->GetTrackedRuns();
+      if (runs.empty() || !runs[0]->GetEngineProcess()) return;
+      pid = runs[0]->GetEngineProcess()->GetPid();
+      runID = runs[0]->GetRunID();
+      pump.KillTimer(timer);
+      if (c.abort)
+        EMDesignComBase::StopSimLink(instance, runID, 1);
+      else
+        kill(pid, SIGKILL);
+    });
+    long status = 0;
+    const QuorraCommandError code = c.meshOps ? EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1"}), &status)
+                                              : EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status);
+    pump.KillTimer(timer);
+    EXPECT_EQ(code, kCmdSimulationFailed);
+    EXPECT_EQ(status, -1);
+    ASSERT_NE(pid, 0);
+    EXPECT_TRUE(ProcessGone(pid));
+    const AString runText = manager->GetSimulationErrorText(runID);
+    if (runText.empty()) {
+      ASSERT_NE(c.fallback, nullptr);
+      EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(c.fallback));
+    } else {
+      EXPECT_EQ(desktop.GetLastScriptErrorText(), runText);
+    }
+    EXPECT_EQ(manager->GetSimulationRunStatus(runID), c.abort ? kRunStoppedByUser : kRunEngineLost);
+  }
+}
+
+TEST_F(ScriptSolve, RefusalsComeBackUnchangedAndStartNothing) {
+  AString text;
+  // An unsaved project with "SaveBeforeSolving": 544, no run made.
+  project->SetDirectory(AString());
+  const int made = manager->created;
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, text), kCmdProjectNotSaved);
+  EXPECT_EQ(text, AString(L"Solving from script is only supported for projects that have already been saved."));
+  EXPECT_EQ(design->ApplyMeshOps(instance, {L"Setup1"}, text), kCmdProjectNotSaved);
+  EXPECT_EQ(manager->created, made);
+  project->SetDirectory(AString::FromUtf8((root / "project").string()));
+
+  // A setup already being simulated: 540 with the command's text.
+  SetEngineExtraArguments({"--hang-after", "1"});
+  const long runID = Start({L"Setup1"});
+  long status = 0;
+  EXPECT_EQ(EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status), kCmdSetupBeingSimulated);
+  EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"Solve setup Setup1  is already being simulated."));
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(manager->AbortSimulations(runID));
+
+  // A wrong argument kind: 515, nothing started.
+  const int before = manager->created;
+  EXPECT_EQ(EMDesignComBase::Solve(instance, Variant(3), &status), kCmdFailure);
+  EXPECT_EQ(EMDesignComBase::Solve(instance, Names({L"Setup1"}), nullptr), kCmdFailure);
+  EXPECT_EQ(EMDesignComBase::Solve(nullptr, Names({L"Setup1"}), &status), kCmdFailure);
+  EXPECT_EQ(manager->created, before);
+
+  // No engine manager: 538 with the command's text.
+  design->SetEngineManager(nullptr);
+  manager = nullptr;
+  EXPECT_EQ(EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status), kCmdSolutionMgrMissing);
+  EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"Solution manager is missing."));
+  EXPECT_EQ(EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1"}), &status), kCmdSolutionMgrMissing);
+}
+
+// A run whose status is 0 as soon as it starts.
+class InstantRun : public TestRun {
+public:
+  using TestRun::TestRun;
+  bool StartAnalysis() override {
+    SetRunStatus(kRunCompleted);
+    return true;
+  }
+};
+class InstantManager : public TestManager {
+public:
+  using TestManager::TestManager;
+  EngineRun* CreateEngineRun() override { return new InstantRun(this); }
+};
+
+TEST_F(ScriptSolve, StatusZeroAtOnceReturnsWithoutPumping) {
+  auto m = std::make_unique<InstantManager>(&factory);
+  InstantManager* instant = m.get();
+  design->SetEngineManager(std::move(m));
+  manager = instant;
+  int dispatched = 0;
+  CMessagePump::Get().PostMessage(WM_PAINT, [&] { ++dispatched; }, this);
+  AString text;
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, text), kCmdSuccess);
+  EXPECT_EQ(design->ApplyMeshOps(instance, {L"Setup2"}, text), kCmdSuccess);
+  EXPECT_EQ(dispatched, 0);
+  CMessagePump::Get().RemoveMessagesOf(this);
+  instant->AbortSimulations();
+}
+
+// The waiting thread sleeps in the pump: over a run of some seconds it
+// takes almost no processor time, for both calls.
+TEST_F(ScriptSolve, WaitingTakesNoProcessorTime) {
+  SetEngineExtraArguments({"--delay-ms", "1000"});
+  AString text;
+  double cpu = ThreadCpuSeconds();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();  // 5 points
+  const double solveWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double solveCpu = ThreadCpuSeconds() - cpu;
+  EXPECT_GE(solveWall, 4.5);
+  EXPECT_LT(solveCpu, 0.25 * solveWall * 0.2) << "CPU " << solveCpu << " s over " << solveWall << " s";
+
+  SetEngineExtraArguments({"--delay-ms", "2500"});
+  cpu = ThreadCpuSeconds();
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(design->ApplyMeshOps(instance, {L"Setup1", L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+  const double meshWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double meshCpu = ThreadCpuSeconds() - cpu;
+  EXPECT_GE(meshWall, 4.5);
+  EXPECT_LT(meshCpu, 0.25 * meshWall * 0.2) << "CPU " << meshCpu << " s over " << meshWall << " s";
+}
+
+}  // namespace
+}  // namespace runtest
