@@ -420,17 +420,6 @@ void EMDesignBase::SetEditMode() {
 
 bool EMDesignBase::NeedToWarnLossOfSolution() const { return !IsPostProcessingMode() && m_PostProcessing; }
 
-bool EMDesignBase::OkToAnalyzeAllNominal() const {
-  // The module accessor is the product's and not const; asking it changes nothing.
-  const CSolveSetupModule* module = const_cast<EMDesignBase*>(this)->GetSolveSetupModule();
-  if (!module) return false;
-  for (const CSolveSetup* s : module->GetManager()->GetSetups()) {
-    const auto* em = dynamic_cast<const EMSolveSetup*>(s);
-    if (em && em->IsEnabled()) return true;
-  }
-  return false;
-}
-
 // ---- small operations -------------------------------------------------------
 
 const CDesignDataMgr* EMDesignBase::GetDesignDataMgr() const {

@@ -173,9 +173,6 @@ public:
   // 0 when the modeler pasted the packed block, 531 otherwise.
   QuorraCommandError Paste(const AString& packed);
   bool NeedToWarnLossOfSolution() const;
-  // True at the first setup of the setup module (in order) that is enabled;
-  // false when none is, or there are none.
-  bool OkToAnalyzeAllNominal() const;
   bool GetPostProcessingFlag() const { return m_PostProcessing; }
 
   // ---- analyses for scripts: start the run through CSolveBatchAsynchCmd

@@ -1,5 +1,7 @@
 #include "kessel/export/SelectCouplingDataForThalmDlg.h"
 
+#include <list>
+
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignEditor.h"
 #include "host/appframe/FactoryBase.h"
@@ -96,10 +98,10 @@ SelectCouplingDataForThalmDlg::SelectCouplingDataForThalmDlg(const EMDesignInsta
     std::vector<const ISimulationSetup*> setups;
     if (const ISolutionMgr* mgr = design->GetISolutionMgr()) mgr->GetSimulationSetups(setups);
     for (const ISimulationSetup* setup : setups) {
-      std::vector<const ISolution*> thermal, stress;
+      std::vector<ISolution*> thermal, stress;
       module->GetISolutionListForThalmLink(setup, thermal, stress);
-      if (!thermal.empty()) m_ThermalSolutions[setup] = thermal;
-      if (!stress.empty()) m_StressSolutions[setup] = stress;
+      if (!thermal.empty()) m_ThermalSolutions[setup].assign(thermal.begin(), thermal.end());
+      if (!stress.empty()) m_StressSolutions[setup].assign(stress.begin(), stress.end());
     }
   }
 }
@@ -252,7 +254,11 @@ void SelectCouplingDataForThalmDlg::OnSelectSolution() {
   if (solution == m_Solution) return;
   m_Solution = solution;
   m_Points.clear();
-  if (CSolutionModule* module = GetModule()) module->GetSweepsForThalmLink(m_Solution, GetLinkTypeKey(), m_Points, m_Units);
+  if (CSolutionModule* module = GetModule()) {
+    std::list<double> points;
+    module->GetSweepsForThalmLink(m_Solution, GetLinkTypeKey(), points, m_Units);
+    m_Points.assign(points.begin(), points.end());
+  }
   if (!m_IntegrationMode) return;
   const int full = Units::GetFullUnitType(m_Units, Units::kNoUnit);
   const int kind = Units::GetUnitDef(full) ? Units::GetUnitKind(full) : Units::kNoUnit;
@@ -387,7 +393,10 @@ void SelectCouplingDataForThalmDlg::OnOK() {
     data.m_Variables = m_Variables;
   }
   if (CSolutionModule* module = GetModule()) {
-    module->GetModelObjectsForThalmLink(link, data.m_Volumes, data.m_Surfaces);
+    std::list<AString> volumes, surfaces;
+    module->GetModelObjectsForThalmLink(link, volumes, surfaces);
+    data.m_Volumes.insert(data.m_Volumes.end(), volumes.begin(), volumes.end());
+    data.m_Surfaces.insert(data.m_Surfaces.end(), surfaces.begin(), surfaces.end());
     if (m_ParameterMode == 1 && link == AString(k_ThalmThermalKey))
       data.m_HasFeedback = module->GetThermalFeedbackDropboxPath(m_Solution, data.m_VariationKey, data.m_FeedbackDirectory);
   }

@@ -22,24 +22,24 @@ namespace fs = std::filesystem;
 class ThalmModule : public FakeSolutionModule {
 public:
   using FakeSolutionModule::FakeSolutionModule;
-  void GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<const ISolution*>& thermal,
-                                    std::vector<const ISolution*>& stress) override {
+  void GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<ISolution*>& thermal,
+                                    std::vector<ISolution*>& stress) const override {
     std::vector<const ISolution*> all;
     GetManager()->GetSolutions(all);
     for (const ISolution* s : all) {
       if (s->GetSetupID() != setup->GetID()) continue;
-      if (thermalToo) thermal.push_back(s);
-      if (stressToo) stress.push_back(s);
+      if (thermalToo) thermal.push_back(const_cast<ISolution*>(s));
+      if (stressToo) stress.push_back(const_cast<ISolution*>(s));
     }
   }
-  void GetSweepsForThalmLink(const ISolution*, const AString& link, std::vector<double>& points,
-                             AString& units) override {
+  void GetSweepsForThalmLink(const ISolution*, const AString& link, std::list<double>& points,
+                             AString& units) const override {
     ++sweepQueries;
     points = {0.0, 1e-9, 2e-9};
     units = L"ns";
   }
-  void GetModelObjectsForThalmLink(const AString& link, std::vector<AString>& volumes,
-                                   std::vector<AString>& surfaces) override {
+  void GetModelObjectsForThalmLink(const AString& link, std::list<AString>& volumes,
+                                   std::list<AString>& surfaces) const override {
     volumes = {L"Trace & Co"};
   }
   bool GetThermalFeedbackDropboxPath(const ISolution*, const AString&, AString& dir) const override {
@@ -48,7 +48,7 @@ public:
   }
   void GetSolvedVariations(bool, std::vector<AString>& out) override { out = solved; }
   bool thermalToo = true, stressToo = false;
-  int sweepQueries = 0;
+  mutable int sweepQueries = 0;
   std::vector<AString> solved;
 };
 

@@ -146,37 +146,6 @@ public:
   virtual void ListSweepPoints(bool fieldsOnly, const std::vector<AString>& variations, AString& intrinsicName,
                                std::vector<double>& points) const;
 
-  // ---- solutions for the structural and thermal solver's coupling file
-  // The setup's solutions a thermal link can use (first) and a stress link
-  // can use (second). The base fills the first through the thermal query.
-  virtual void GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<const ISolution*>& thermal,
-                                            std::vector<const ISolution*>& stress) {
-    GetISolutionListForThalmThermalLink(setup, thermal);
-  }
-  virtual int GetISolutionListForThalmThermalLink(const ISimulationSetup* setup, std::vector<const ISolution*>& out) {
-    return 0;
-  }
-  // Appends the solution's points (SI) and sets the unit the partner expects
-  // them in; the base answers the thermal link ("thalmThermal") only.
-  virtual void GetSweepsForThalmLink(const ISolution* solution, const AString& linkType, std::vector<double>& points,
-                                     AString& units) {
-    if (linkType == AString(L"thalmThermal")) GetSweepsForThalmThermalLink(solution, points, units);
-  }
-  virtual int GetSweepsForThalmThermalLink(const ISolution* solution, std::vector<double>& points, AString& units) {
-    return 0;
-  }
-  // Appends the model objects the partner treats as volumes and as surfaces.
-  virtual void GetModelObjectsForThalmLink(const AString& linkType, std::vector<AString>& volumes,
-                                           std::vector<AString>& surfaces) {
-    if (linkType == AString(L"thalmThermal")) GetModelObjectsForThalmThermalLink(volumes, surfaces);
-  }
-  virtual void GetModelObjectsForThalmThermalLink(std::vector<AString>& volumes, std::vector<AString>& surfaces) {}
-  // The solution's thermal-feedback drop box for a variation: true with its folder.
-  virtual bool GetThermalFeedbackDropboxPath(const ISolution* solution, const AString& variationKey,
-                                             AString& directory) const {
-    return false;
-  }
-
   // ---- thermal feedback of a structural and thermal link (none here)
   virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }
   virtual bool HasTemperatureInThermalFeedbackDropBox(const ISimulationSetup* setup) const { return false; }

@@ -43,6 +43,18 @@ bool ParseFrequency(const AString& text, FloatValue& out) {
 
 bool SameFrequency(double a, double b) { return AreDoublesEqual_G(a, b, 1e-14, 0); }
 
+// The number [SI] of a listed frequency, for comparing and sorting: the
+// plain "<number><unit>" texts the list holds take the short road through
+// the unit table (the duplicate test runs over every row on each keystroke);
+// anything else is parsed as a value.
+bool ListedNumber(const AString& text, double& si) {
+  if (Units::TextToFloat(text, Units::kNoUnits, si)) return true;
+  FloatValue f;
+  if (!ParseFrequency(text, f)) return false;
+  si = f.GetValue();
+  return true;
+}
+
 CDesktopMessageService MessageService() {
   QuorraMessageManager* mm = GetAppMessageManager();
   if (!mm) mm = GetGlobalIDesktop()->GetMessageManager();
@@ -720,21 +732,20 @@ void CFrequencySweepDlg::UpdateFreqList(int save) {
 }
 
 void CFrequencySweepDlg::InsertFreqInList(const AString& frequency, int saveFields) {
-  FloatValue value;
-  ParseFrequency(frequency, value);
+  double value = 0.0;
+  ListedNumber(frequency, value);
   auto it = m_FreqList.begin();
   for (; it != m_FreqList.end(); ++it) {
-    FloatValue listed;
-    if (ParseFrequency(it->m_Frequency, listed) && listed.GetValue() > value.GetValue()) break;
+    double listed = 0.0;
+    if (ListedNumber(it->m_Frequency, listed) && listed > value) break;
   }
   m_FreqList.insert(it, FrequencyListEntry(frequency, saveFields));
 }
 
 bool CFrequencySweepDlg::IsFreqAlreadyInList(const FloatValue& frequency) {
   for (long r = 0; r < m_Grid.GetNumRows(); ++r) {
-    FloatValue listed;
-    if (ParseFrequency(m_Grid.GetCellText(r, 1), listed) && SameFrequency(listed.GetValue(), frequency.GetValue()))
-      return true;
+    double listed = 0.0;
+    if (ListedNumber(m_Grid.GetCellText(r, 1), listed) && SameFrequency(listed, frequency.GetValue())) return true;
   }
   return false;
 }

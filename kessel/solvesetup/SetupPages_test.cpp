@@ -4,6 +4,7 @@
 
 #include "host/viewkit/Desktop.h"
 #include "kessel/solvesetup/AdaptiveConvergenceDialog.h"
+#include "kessel/solvesetup/LinkableSetupCommands.h"
 #include "kessel/solvesetup/SetupMeshLinkPage.h"
 #include "kessel/solvesetup/testing/SetupTestProduct.h"
 
@@ -131,6 +132,35 @@ TEST(SetupMeshLinkPage, WithoutPortAdaptTheFlagIsNeverWritten) {
   ASSERT_TRUE(dlg.ValidateAndApply());
   EXPECT_TRUE(b.data.m_ApplyMeshOps);
   EXPECT_FALSE(b.data.m_AdaptPort);
+}
+
+TEST(SetupMeshLinkPage, ApplyOnAWorkingCopyCommitsThroughTheEditCommand) {
+  LinkBench b;
+  setuptest::TestSetup* setup = b.AddSetup(L"Setup1");
+  setup->SetHasMeshLink(true);
+  setup->GetMeshLinkData().m_Link.SetPartnerDesign(L"D1");
+  setup->GetMeshLinkData().m_ApplyMeshOps = false;
+  const AString before = b.Stored();
+  const size_t undo = b.Executor().GetUndoCount();
+
+  auto copy = std::unique_ptr<setuptest::TestSetup>(static_cast<setuptest::TestSetup*>(setup->Clone().release()));
+  {
+    SetupMeshLinkPage page(copy->GetMeshLinkData(), copy.get(), b.instance);
+    SetupLinkDialog dlg(copy->GetMeshLinkData().m_Link);
+    dlg.AddPage(&page);
+    ASSERT_TRUE(page.Create());
+    ASSERT_TRUE(page.UserClick(5184));  // apply the mesh operations after all
+    ASSERT_TRUE(dlg.ValidateAndApply());
+  }
+  EXPECT_EQ(b.Stored(), before) << "the page writes the working copy only";
+  ASSERT_TRUE(b.Exec(std::make_unique<CEditLinkableSolveSetupCmd>(b.instance, b.Module(), L"Setup1", copy.release())));
+  const AString after = b.Stored();
+  EXPECT_TRUE(b.Setup(L"Setup1")->GetMeshLinkData().m_ApplyMeshOps);
+  EXPECT_EQ(b.Executor().GetUndoCount(), undo + 1);
+  ASSERT_TRUE(b.Executor().Undo());
+  EXPECT_EQ(b.Stored(), before);
+  ASSERT_TRUE(b.Executor().Redo());
+  EXPECT_EQ(b.Stored(), after);
 }
 
 }  // namespace
