@@ -32,6 +32,7 @@
 
 #include "bench/ClipperPath.h"
 #include "bench/PeerRatio.h"
+#include "math/geometry/Circle.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
 using geom::Arc;
@@ -238,7 +239,127 @@ void BM_Clipper(benchmark::State& state, bool unite) {
   }
 }
 
+// The union of n overlapping discs (radius 8 to 20, centres spread over a
+// square of side 25 sqrt(n), so that most discs overlap some others and the
+// union has many outlines and holes): our set merge (by halves at this
+// size), CGAL's join of all discs (its own divide and conquer), and
+// Clipper 1 uniting all discretised discs in one pass. Answers checked against CGAL's as above.
+std::vector<Polygon> Discs(int n) {
+  std::mt19937 rng(static_cast<unsigned>(n));
+  std::uniform_real_distribution<double> u(0, 1);
+  const double side = 25 * std::sqrt(static_cast<double>(n));
+  std::vector<Polygon> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) out.emplace_back(geom::Circle(Point(side * u(rng), side * u(rng)), 8 + 12 * u(rng)));
+  return out;
+}
+
+std::vector<CPolygon> CgalDiscs(const std::vector<Polygon>& discs) {
+  std::vector<CPolygon> out;
+  Traits traits;
+  for (const Polygon& d : discs) {
+    const Arc e = d.GetEdges().front();
+    const Point c = e.GetCenter();
+    const double r = e.GetRadius().GetValue();
+    CCurve curve(K::Circle_2(ToCgal(c), K::FT(r) * K::FT(r), CGAL::COUNTERCLOCKWISE));
+    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
+    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
+    CPolygon pg;
+    for (const auto& part : parts) {
+      if (const CXCurve* x = boost::get<CXCurve>(&part)) pg.push_back(*x);
+    }
+    out.push_back(pg);
+  }
+  return out;
+}
+
+std::list<CPolygonWithHoles> CgalJoin(const std::vector<CPolygon>& discs) {
+  CSet set;
+  set.join(discs.begin(), discs.end());
+  std::list<CPolygonWithHoles> out;
+  set.polygons_with_holes(std::back_inserter(out));
+  return out;
+}
+
+const Reference& GetDiscsReference(int n) {
+  static std::map<int, Reference> cache;
+  auto [it, fresh] = cache.try_emplace(n);
+  if (fresh) {
+    const std::vector<Polygon> discs = Discs(n);
+    const std::list<CPolygonWithHoles> out = CgalJoin(CgalDiscs(discs));
+    it->second.pieces = PieceCount(out);
+    it->second.area = Area(out);
+    double perimeter = 0;
+    for (const Polygon& d : discs) perimeter += d.GetPolyArc().GetLength().GetValue();
+    it->second.tolerance = 2 * k_Tolerance * perimeter;
+  }
+  return it->second;
+}
+
+bool CheckDiscs(benchmark::State& state, int n, size_t pieces, double area) {
+  const Reference& ref = GetDiscsReference(n);
+  state.counters["area"] = area;
+  state.counters["pieces"] = static_cast<double>(pieces);
+  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
+                pieces, area, ref.pieces, ref.area, ref.tolerance);
+  state.SkipWithError(text);
+  return false;
+}
+
+void BM_MergeOurs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const geom::PolygonCollection discs(Discs(n));
+  auto run = [&] { return discs.Merge(k_Tolerance); };
+  geom::PolygonWithHolesCollection last = run();
+  size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+  if (!CheckDiscs(state, n, pieces, last.GetArea().GetValue())) return;
+  for (auto _ : state) {
+    last = run();
+    pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+void BM_MergeCgal(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<CPolygon> discs = CgalDiscs(Discs(n));
+  const std::list<CPolygonWithHoles> first = CgalJoin(discs);
+  if (!CheckDiscs(state, n, PieceCount(first), Area(first))) return;
+  for (auto _ : state) {
+    const size_t pieces = PieceCount(CgalJoin(discs));
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+void BM_MergeClipper(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ClipperLib::Paths paths;
+  for (const Polygon& d : Discs(n)) paths.push_back(Discretized(d));
+  auto run = [&] {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+  };
+  ClipperLib::Paths last = run();
+  double area = 0;
+  for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
+  if (!CheckDiscs(state, n, last.size(), area / (k_Scale * k_Scale))) return;
+  for (auto _ : state) {
+    last = run();
+    const size_t pieces = last.size();
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
 }  // namespace
+
+BENCHMARK(BM_MergeOurs)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeCgal)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeClipper)->Name("MergeDiscs:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

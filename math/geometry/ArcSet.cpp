@@ -363,10 +363,36 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
 // with the arc's own radius. Cut points found within an accuracy lie a little
 // off the circle; a piece rebuilt around the centre alone would take their
 // unequal distances from it as a fault and come out straight.
+//
+// The height is r + d for the piece on the far side of the centre and
+// (c/2)^2 / (r + d) for the near one (r - d without the cancellation), d
+// being the centre's distance to the chord. Where both ends lie on the
+// circle (to rounding), d is measured from the centre itself, which keeps
+// every digit; r - sqrt(r^2 - c^2/4) keeps only half of them near a half
+// circle (the square root of a difference near 0). Ends off the circle keep
+// the radius: d = sqrt((r - c/2)(r + c/2)).
 Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, const Unit& radius) {
-  const int side = GetOrientation_G(a, b, center);
-  const bool short_side = dir == k_CCW ? side == k_CCW : side != k_CCW;
-  return Arc(Segment(a, b), radius, dir, !short_side);
+  const double cx = b.m_X - a.m_X, cy = b.m_Y - a.m_Y;
+  const double c2 = cx * cx + cy * cy;
+  const double r = radius.GetValue();
+  if (c2 == 0 || !(r > 0) || !std::isfinite(r)) return Arc(Segment(a, b), radius, dir, false);
+  const double c = std::sqrt(c2);
+  // Positive when the centre lies left of a -> b.
+  const double left = (cx * (center.m_Y - a.m_Y) - cy * (center.m_X - a.m_X)) / c;
+  // The piece runs on the near side of the centre when it turns towards it.
+  const bool near_side = dir == k_CCW ? left >= 0 : left <= 0;
+  const double ra = std::hypot(a.m_X - center.m_X, a.m_Y - center.m_Y);
+  const double rb = std::hypot(b.m_X - center.m_X, b.m_Y - center.m_Y);
+  const double rounding = 1e-13 * r;
+  double d;
+  if (std::fabs(ra - r) <= rounding && std::fabs(rb - r) <= rounding) {
+    d = std::min(std::fabs(left), r);
+  } else {
+    const double half = std::min(0.5 * c, r);
+    d = std::sqrt((r - half) * (r + half));
+  }
+  const double h = near_side ? 0.25 * c2 / (r + d) : r + d;
+  return Arc(Segment(a, b), Unit(dir == k_CCW ? -h : h));
 }
 
 }  // namespace

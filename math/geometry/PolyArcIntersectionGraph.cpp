@@ -1,6 +1,7 @@
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/ChunkCache.h"
@@ -10,6 +11,73 @@
 #include "math/geometry/PolygonProbeIndex.h"
 
 namespace geom {
+
+// The point questions of a set of regions with holes, asked at every piece of
+// the other operand's boundary: each element's outline through its own
+// probe index, the holes near the point through the hole collection's box
+// walk. The answers are those of the set's relation to a point (2 strictly
+// inside an element, 3 on a contour of one and inside none, 0 otherwise).
+class RegionSetProbe {
+  // The contour test first: a point on a full-circle contour may otherwise
+  // count as inside.
+  static IntersectionType RelationOfContour(const Polygon& g, const Point& p, const Unit& accuracy) {
+    if (g.GetPolyArc().IsPointOnContour(p, accuracy)) return k_Intersecting;
+    return g.GetRelationTo(p, accuracy);
+  }
+
+public:
+  RegionSetProbe(const PolygonWithHolesCollection& set, const Unit& accuracy) : m_Set(set) {
+    m_Probes.reserve(set.size());
+    for (PolygonWithHolesCollection::Iterator it = set.begin(); it != set.end(); ++it) {
+      const Polygon& outline = it->GetPolygon();
+      const std::vector<Arc> edges = outline.GetEdges();
+      m_Index.emplace(&*it, m_Probes.size());
+      m_Probes.push_back(std::make_unique<PolygonProbeIndex>(outline, edges, GetArcBoxes_G(edges), accuracy));
+    }
+  }
+
+  IntersectionType GetRelationTo(const Point& p, const Unit& accuracy) const {
+    if (m_Set.empty()) return k_NoIntersection;
+    const Box near = p.GetBBox().GetExpanded(accuracy);
+    if (!m_Set.GetBBox().OverlapsWith(near)) return k_NoIntersection;
+    bool on_contour = false;
+    for (PolygonWithHolesCollection::Iterator it = m_Set.BeginInBox(0, k_BigBox); it != m_Set.end(); ++it) {
+      if (!it->GetBBox().OverlapsWith(near)) continue;
+      switch (ElementRelation(it, p, near, accuracy)) {
+        case k_OtherInsideThis: return k_OtherInsideThis;
+        case k_Intersecting: on_contour = true; break;
+        default: break;
+      }
+    }
+    return on_contour ? k_Intersecting : k_NoIntersection;
+  }
+
+private:
+  IntersectionType ElementRelation(PolygonWithHolesCollection::Iterator it, const Point& p, const Box& near,
+                                   const Unit& accuracy) const {
+    const auto found = m_Index.find(&*it);
+    const IntersectionType outline = found != m_Index.end() ? m_Probes[found->second]->GetRelationTo(p, accuracy)
+                                                             : RelationOfContour(it->GetPolygon(), p, accuracy);
+    if (outline != k_OtherInsideThis) return outline == k_Intersecting ? k_Intersecting : k_NoIntersection;
+    const PolygonCollection& holes = it->GetHoles();
+    if (holes.empty()) return k_OtherInsideThis;
+    // By the holes' boxes alone: the element test of a box walk may miss a
+    // hole whose contour only grazes the small box around the point.
+    for (const Polygon& h : holes) {
+      if (!h.GetBBox().OverlapsWith(near)) continue;
+      switch (RelationOfContour(h, p, accuracy)) {
+        case k_Intersecting: return k_Intersecting;
+        case k_OtherInsideThis: return k_NoIntersection;
+        default: break;
+      }
+    }
+    return k_OtherInsideThis;
+  }
+
+  const PolygonWithHolesCollection& m_Set;
+  std::vector<std::unique_ptr<PolygonProbeIndex>> m_Probes;
+  std::unordered_map<const PolygonWithHoles*, size_t> m_Index;
+};
 
 // Edges and vertices
 
@@ -62,6 +130,29 @@ PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const P
       m_CalcAccuracy(accuracy) {
   Build(first, second);
 }
+
+PolyArcIntersectionGraph::PolyArcIntersectionGraph(const PolygonWithHoles& first, const PolygonWithHoles& second,
+                                                   const Unit& accuracy)
+    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+      m_Edges(&m_ListMemory),
+      m_Vertices(&m_ListMemory),
+      m_CalcAccuracy(accuracy) {
+  Build(PolygonWithHolesCollection(first), PolygonWithHolesCollection(second));
+}
+
+PolyArcIntersectionGraph::PolyArcIntersectionGraph(const PolygonWithHolesCollection& first,
+                                                   const PolygonWithHolesCollection& second, const Unit& accuracy)
+    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+      m_Edges(&m_ListMemory),
+      m_Vertices(&m_ListMemory),
+      m_CalcAccuracy(accuracy) {
+  const Unit e1 = first.GetEpsilon(), e2 = second.GetEpsilon();
+  QUO_ASSERT_TEXT(m_CalcAccuracy >= (e1 > e2 ? e1 : e2),
+                  "m_CalcAccuracy >= base::GetMaxOf_T (pp1.GetEpsilon(), pp2.GetEpsilon())");
+  Build(first, second);
+}
+
+PolyArcIntersectionGraph::~PolyArcIntersectionGraph() = default;
 
 namespace {
 
@@ -141,19 +232,25 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
 
-  m_Edges.reserve(a1.size() + a2.size());
-  m_Common[0].reserve(a1.size());
-  m_Common[1].reserve(a2.size());
   const std::vector<Arc>* lists[2] = {&a1, &a2};
+  MakeEdgesAndVertices(lists, [&](int operand, const Arc& arc, IntersectionType* carried) {
+    return Classify(arc, probes[1 - operand], carried);
+  });
+}
+
+template <class Classifier>
+void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* lists[2], const Classifier& classify) {
+  m_Edges.reserve(lists[0]->size() + lists[1]->size());
+  m_Common[0].reserve(lists[0]->size());
+  m_Common[1].reserve(lists[1]->size());
   for (int operand = 0; operand < 2; ++operand) {
-    const PolygonProbeIndex& other = probes[1 - operand];
     const std::vector<Arc>& list = *lists[operand];
     IntersectionType carried = k_Intersecting;  // nothing known yet
     for (size_t k = 0; k < list.size(); ++k) {
       const Arc& arc = list[k];
       // A piece the split reduced to a point makes no edge.
       if (arc.IsPoint(0, nullptr)) continue;
-      m_Edges.emplace_back(arc, operand, Classify(arc, other, &carried));
+      m_Edges.emplace_back(arc, operand, classify(operand, arc, &carried));
       if (m_Edges.back().m_InsideOther == k_CommonEdge) m_Common[operand].push_back(&m_Edges.back());
     }
   }
@@ -192,6 +289,44 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   PairCommonEdges();
 }
 
+void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
+                                     const PolygonWithHolesCollection& second) {
+  m_OfSets = true;
+  const Unit half = m_CalcAccuracy * 0.5;
+  const PolygonWithHolesCollection* sets[2] = {&first, &second};
+  for (int i = 0; i < 2; ++i) {
+    // Element by element: consecutive arcs of every contour merged.
+    std::vector<PolygonWithHoles> merged;
+    merged.reserve(sets[i]->size());
+    for (const PolygonWithHoles& e : *sets[i]) merged.push_back(e.MergeConsecutiveArcs(half).m_Value);
+    m_WorkingSets[i] = PolygonWithHolesCollection(merged);
+  }
+  std::vector<Arc> a1 = m_WorkingSets[0].GetEdges();
+  std::vector<Arc> a2 = m_WorkingSets[1].GetEdges();
+  for (int i = 0; i < 2; ++i) m_SetProbes[i] = std::make_unique<RegionSetProbe>(m_WorkingSets[i], m_CalcAccuracy);
+  SplitArcSetsMutually_G(a1, a2, GetArcBoxes_G(a1), GetArcBoxes_G(a2), m_CalcAccuracy);
+  const std::vector<Arc>* lists[2] = {&a1, &a2};
+  MakeEdgesAndVertices(lists, [&](int operand, const Arc& arc, IntersectionType*) {
+    QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint (0, NULL)");
+    const RegionSetProbe& other = *m_SetProbes[1 - operand];
+    IntersectionType r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
+    if (r == k_Intersecting) r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
+    if (r == k_Intersecting) r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
+    switch (r) {
+      case k_NoIntersection: return static_cast<int>(k_EdgeOutside);
+      case k_OtherInsideThis: return static_cast<int>(k_EdgeInside);
+      case k_Intersecting: return static_cast<int>(k_CommonEdge);
+      default: QUO_ASSERT(!"This should never happen!"); return static_cast<int>(k_CommonEdge);
+    }
+  });
+}
+
+IntersectionType PolyArcIntersectionGraph::RelationOfOperand(int operand, const Point& p,
+                                                             const Unit& accuracy) const {
+  if (m_OfSets) return m_SetProbes[operand]->GetRelationTo(p, accuracy);
+  return m_Working[operand].GetRelationTo(p, accuracy);
+}
+
 PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph::FindVertex(const Point& p) {
   auto it = std::lower_bound(m_Vertices.begin(), m_Vertices.end(), p,
                              [](const Vertex& v, const Point& q) { return v.m_Location < q; });
@@ -216,17 +351,17 @@ bool PolyArcIntersectionGraph::FindCommonPartner(Edge* edge, const std::vector<E
 
 void PolyArcIntersectionGraph::ReclassifyUnpairedCommonEdges(const Unit& mid_accuracy) {
   if (m_Common[0].size() == m_Common[1].size()) return;
-  auto retest = [&](Edge* e, const Polygon& other) {
-    const IntersectionType r = other.GetRelationTo(e->m_Arc.GetMidPoint(), mid_accuracy);
+  auto retest = [&](Edge* e, int other) {
+    const IntersectionType r = RelationOfOperand(other, e->m_Arc.GetMidPoint(), mid_accuracy);
     if (r != k_Intersecting) e->m_InsideOther = r == k_OtherInsideThis ? k_EdgeInside : k_EdgeOutside;
   };
   std::vector<Edge*> paired;
   for (Edge* e : m_Common[0]) {
     if (FindCommonPartner(e, m_Common[1])) paired.push_back(e);
-    else retest(e, m_Working[1]);
+    else retest(e, 1);
   }
   for (Edge* e : m_Common[1]) {
-    if (!FindCommonPartner(e, paired)) retest(e, m_Working[0]);
+    if (!FindCommonPartner(e, paired)) retest(e, 0);
   }
 }
 
@@ -427,6 +562,11 @@ std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(
 std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs,
                                                                                 long first,
                                                                                 const std::vector<long>& ends) {
+  return SplitWalkAtRepeatedVertices_G(arcs, first, ends, static_cast<long>(m_Vertices.size()));
+}
+
+std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first,
+                                                            const std::vector<long>& ends, long vertex_count) {
   // A walk goes on through the vertices where loops of the result touch, so
   // it may pass a vertex more than once: one contour that touches itself.
   // Every return to a vertex of the open path so far closes a simple loop,
@@ -434,9 +574,9 @@ std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(
   // A B A C A gives A B A and A C A). The loops bound the same region; each
   // is simple, counter-clockwise for an outline and clockwise for a hole.
   std::vector<std::vector<Arc>> ret;
-  const long count = static_cast<long>(m_Vertices.size());
+  const long count = vertex_count;
   if (first < 0 || first >= count || ends.size() != arcs.size()) return {arcs};
-  std::vector<long> position(m_Vertices.size(), -1);  // the path index of the arc leaving a vertex
+  std::vector<long> position(static_cast<size_t>(count > 0 ? count : 0), -1);  // the path index of the arc leaving a vertex
   std::vector<Arc> path;
   path.reserve(arcs.size());
   std::vector<long> starts;  // the vertex each arc of the path starts from
@@ -471,8 +611,11 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   PairCommonEdges();
   ClearVisited();
   ResolveCommonEdges(op);
-  const Area threshold = m_CalcAccuracy * m_CalcAccuracy;
-  const std::vector<PolyArc> loops = TraceLoops(op);
+  return AssembleLoops_G(TraceLoops(op), m_CalcAccuracy);
+}
+
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy) {
+  const Area threshold = accuracy * accuracy;
   PolygonWithHolesCollection ret;
   std::vector<Polygon> holes, flats;
   for (const PolyArc& loop : loops) {
@@ -490,8 +633,9 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
       else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));
       else flats.push_back(Polygon(loop, false));
     } catch (const Exception&) {
+      // Only this loop is lost: emptying the whole result here would turn a
+      // union into a wrong answer reported only as an assertion.
       QUO_ASSERT(!"There is something to do here!");
-      if (orientation == k_CCW) return PolygonWithHolesCollection();
     }
   }
   auto add_hole = [&ret](PolygonWithHolesCollection::Iterator it, const Polygon& g) {
@@ -507,7 +651,7 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   }
   for (const Polygon& g : flats) {
     const PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);
-    if (it != ret.end() && it->IntersectsWith(g, m_CalcAccuracy)) add_hole(it, g);
+    if (it != ret.end() && it->IntersectsWith(g, accuracy)) add_hole(it, g);
     else ret.AddPolygonWithHoles(PolygonWithHoles(g, PolygonCollection()));
   }
   return ret;

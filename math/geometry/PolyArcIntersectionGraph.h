@@ -22,6 +22,7 @@
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
 #pragma once
 
+#include <memory>
 #include <memory_resource>
 #include <vector>
 
@@ -50,6 +51,7 @@ enum : int {
 
 struct PolyArcIntersectionGraphVertex;
 class PolygonProbeIndex;
+class RegionSetProbe;
 
 struct PolyArcIntersectionGraphEdge {
   PolyArcIntersectionGraphEdge(const Arc& arc, int operand, int inside_other)
@@ -105,6 +107,14 @@ public:
   // The accuracy should be at least the larger of the operands' epsilons;
   // both contours must be closed (checked before and after the split).
   PolyArcIntersectionGraph(const Polygon& first, const Polygon& second, const Unit& accuracy);
+  // Regions with holes: every hole enters with its edges reversed, so that
+  // the region lies on the left of every edge.
+  PolyArcIntersectionGraph(const PolygonWithHoles& first, const PolygonWithHoles& second, const Unit& accuracy);
+  // Two sets whose elements do not overlap each other; checks
+  // "m_CalcAccuracy >= base::GetMaxOf_T (pp1.GetEpsilon(), pp2.GetEpsilon())".
+  PolyArcIntersectionGraph(const PolygonWithHolesCollection& first, const PolygonWithHolesCollection& second,
+                           const Unit& accuracy);
+  ~PolyArcIntersectionGraph();
   PolyArcIntersectionGraph(const PolyArcIntersectionGraph&) = delete;
   PolyArcIntersectionGraph& operator=(const PolyArcIntersectionGraph&) = delete;
 
@@ -137,6 +147,14 @@ public:
 
 private:
   void Build(const Polygon& first, const Polygon& second);
+  // The build of regions with holes and of sets (a region is a set of one).
+  void Build(const PolygonWithHolesCollection& first, const PolygonWithHolesCollection& second);
+  // Steps shared by both builds once the edge lists are split: the edges,
+  // the vertices, their links, the reclassification and the pairing.
+  template <class Classifier>
+  void MakeEdgesAndVertices(const std::vector<Arc>* lists[2], const Classifier& classify);
+  // The other operand's relation to a point (the working copies').
+  IntersectionType RelationOfOperand(int operand, const Point& p, const Unit& accuracy) const;
   // The edge's classification against the other operand: by the side of its
   // start, else of its end, else of its midpoint. `carried` holds the side of
   // the start when known from the previous arc of the same boundary
@@ -158,7 +176,25 @@ private:
   // The working copies (consecutive arcs merged), the other operand of every
   // point relation.
   Polygon m_Working[2];
+  // The same for regions and sets, with their point questions.
+  PolygonWithHolesCollection m_WorkingSets[2];
+  std::unique_ptr<RegionSetProbe> m_SetProbes[2];
+  bool m_OfSets = false;
   std::vector<Edge*> m_Common[2];
 };
+
+// A closed walk over a graph's vertices cut into simple closed loops at the
+// vertices it passes more than once: `first` is the index of the vertex the
+// walk starts from, ends[k] that of the vertex arc k ends at (negative: no
+// vertex), all below vertex_count. The walk itself when it passes no vertex
+// twice or cannot be followed.
+std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first,
+                                                            const std::vector<long>& ends, long vertex_count);
+// Traced closed loops sorted into a result: loops whose area is below the
+// accuracy squared dropped, counter-clockwise ones outlines, clockwise ones
+// (reversed) holes of the innermost outline holding them, loops of zero area
+// holes where they meet an outline and outlines of their own elsewhere. A
+// loop whose polygon cannot be made is left out (reported), nothing else.
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy);
 
 }  // namespace geom

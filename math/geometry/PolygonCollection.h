@@ -146,6 +146,10 @@ public:
   // polygons before it.
   OptionalValue_T<PolygonCollection> CleanUpEdges(const Unit& accuracy) const;
   OptionalValue_T<PolygonCollection> MergeConsecutiveArcs(const Unit& accuracy) const;
+
+  // The union of all polygons as regions that do not overlap (the single-set
+  // graph; PolygonWithHolesCollectionBoolean.cpp).
+  PolygonWithHolesCollection Merge(const Unit& accuracy) const;
 };
 
 inline Box GetBox_G(const PolygonCollection& pc) { return pc.GetBBox(); }

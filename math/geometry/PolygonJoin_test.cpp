@@ -160,11 +160,9 @@ TEST(PolygonClip, RandomRegionsKeepTheirArea) {
     const PolygonWithHolesCollection high = pwh.ClipToBox(Box(-1, y, w + 1, h + 1), 1e-9);
     EXPECT_NEAR(low.GetArea().GetValue() + high.GetArea().GetValue(), area, 1e-9 * w * h) << round;
     for (const PolygonWithHoles& e : low) EXPECT_FALSE(e.IsSelfIntersecting(1e-9)) << round;
-    // A circle cut open at the join becomes pieces rebuilt from their chord and
-    // the circle's radius; for a piece near a half circle the height
-    // r - sqrt(r^2 - c^2/4) keeps only about half the digits (1e-8 * r), so
-    // the area may move by about 1e-8 of the circle's perimeter times r.
-    EXPECT_NEAR(pwh.ToPolygon().GetArea().GetValue(), area, 1e-8 * w * h) << round;
+    // A circle cut open at the join becomes pieces rebuilt from their chord,
+    // the circle's radius and centre: every digit kept, near a half circle too.
+    EXPECT_NEAR(pwh.ToPolygon().GetArea().GetValue(), area, 1e-9 * w * h) << round;
     double pieces = 0;
     for (const Polygon& p : pwh.SplitIntoHolelessPolygons()) pieces += p.GetArea().GetValue();
     EXPECT_NEAR(pieces, area, 1e-9 * w * h) << round;

@@ -95,6 +95,9 @@ public:
   OptionalValue_T<PolygonWithHoles> SplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
   OptionalValue_T<PolygonWithHoles> SnapAndSplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
   OptionalValue_T<PolygonWithHoles> MergeConsecutiveArcs(const Unit& accuracy) const;
+  // Edges coinciding with one met before removed (outline and holes), the
+  // holes then snapped and split at the outline's edges.
+  OptionalValue_T<PolygonWithHoles> CleanUpEdges(const Unit& accuracy) const;
 
   // Stored form.
   bool WriteItemsToBlock(io::CBlock& block) const;
@@ -148,9 +151,21 @@ public:
   // straight edges to the nearest point of the hole); the outline itself
   // without holes.
   Polygon ToPolygon() const;
-  // The common part with a polygon (holes of this one cut out again).
+  // --- Booleans (PolygonWithHolesBoolean.cpp) --------------------------------
+  // Empty, apart and nested operands are settled from their relation; only
+  // crossing ones build the intersection graph. The union first merges the
+  // two as a set. The accuracy should be at least both operands' epsilons.
+  // A polygon operand is taken as a region without holes.
+  PolygonWithHolesCollection Unite(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const PolygonWithHoles& other, const Unit& accuracy) const;
+  // Area in exactly one of the two; an empty operand is left out of the
+  // result (X xor empty = {X}).
+  PolygonWithHolesCollection SymmetricDifference(const PolygonWithHoles& other, const Unit& accuracy) const;
+  // This region less the other.
+  PolygonWithHolesCollection Difference(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Unite(const Polygon& other, const Unit& accuracy) const;
   PolygonWithHolesCollection Intersect(const Polygon& other, const Unit& accuracy) const;
-  // This region less a polygon.
+  PolygonWithHolesCollection SymmetricDifference(const Polygon& other, const Unit& accuracy) const;
   PolygonWithHolesCollection Difference(const Polygon& other, const Unit& accuracy) const;
   // The part inside the box: nothing when apart, this when its box lies
   // inside, otherwise the intersection with the box's rectangle.
@@ -158,6 +173,21 @@ public:
   // Hole-free pieces covering the region, cut by horizontal lines through
   // the holes.
   std::vector<Polygon> SplitIntoHolelessPolygons() const;
+
+  // --- Clips, scan lines, discretisation (PolygonWithHolesScanLines.cpp) -----
+  // The pieces of the segment inside the region, in order along it (a piece
+  // through a hole is cut in two); a zero-length piece marks a touch.
+  std::vector<Segment> ClipSegment(const Segment& s, const Unit& accuracy) const;
+  std::vector<Segment> ClipLine(const Line& line, const Unit& accuracy) const;
+  // Horizontal pieces on the lines offset + k scan_step inside the region
+  // and the query box. A scan_step <= 0 or max_count <= 0 is reported and
+  // gives no lines; more than max_count pieces throw k_LimitExceeded (2).
+  std::vector<Segment> GetScanLineSegments(const Unit& offset, const Unit& scan_step, const Box& region,
+                                           int max_count) const;
+  // The outline's points, then every hole's (reversed); a negative or
+  // exceeded count throws k_LimitExceeded (2).
+  std::vector<std::vector<Point>> DiscretizeByError(const Unit& error, bool close, int max_count) const;
+  std::vector<std::vector<Point>> DiscretizeByAngle(const Angle& step, bool close, int max_count) const;
 
   Polygon m_Polygon;
 

@@ -1,115 +1,94 @@
-// The common part of a polygon with holes and a polygon, the clip to a box
-// and the hole-free pieces, on the Booleans of two polygons: the outline is
-// intersected with the polygon, then each hole that reaches a piece is cut
-// out of it. Holes are apart from each other, so a hole cut out of a piece
-// never meets the holes the piece already has, and those go to whichever
-// new piece holds them.
+// Boolean operations of two polygons with holes, the clip to a box and the
+// hole-free pieces. Empty, apart and nested operands are settled from their
+// relation; crossing ones go through the intersection graph, whose holes
+// enter reversed. The union first merges the pair as a set.
 #include "host/plinth/Assert.h"
-#include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/PolyArcIntersectionGraph.h"
 
 namespace geom {
 
 namespace {
 
-// The pieces of `piece` left when `hole` is cut out of it, appended to `out`.
-void CutHole(const PolygonWithHoles& piece0, const Polygon& hole0, const Unit& accuracy,
-             std::vector<PolygonWithHoles>& out) {
-  // A hole of the piece that the cut one meets (the other polygon of a
-  // difference, left as a hole inside the outline) is merged with it first.
-  PolygonWithHoles piece = piece0;
-  Polygon hole = hole0;
-  if (piece.HasHoles() && piece.GetHoles().IntersectsWith(hole, accuracy)) {
-    std::vector<Polygon> kept;
-    for (const Polygon& g : piece.GetHoles()) {
-      switch (g.GetRelationTo(hole, accuracy)) {
-        case k_NoIntersection:
-          kept.push_back(g);
-          break;
-        case k_OtherInsideThis:  // already cut out
-          out.push_back(piece0);
-          return;
-        case k_ThisInsideOther:
-          break;
-        default: {
-          const PolygonWithHolesCollection both = g.Unite(hole, accuracy);
-          if (!QUO_ASSERT_TEXT(both.size() == 1, "one merged hole")) {
-            kept.push_back(g);
-            break;
-          }
-          hole = both.front().GetPolygon();
-          // Gaps the two enclose stay in the region: their own pieces.
-          for (const Polygon& gap : both.front().GetHoles()) out.emplace_back(gap, PolygonCollection());
-        }
-      }
-    }
-    piece = PolygonWithHoles(piece.GetPolygon(), PolygonCollection(kept));
-  }
-  const Polygon& outline = piece.GetPolygon();
-  switch (outline.GetRelationTo(hole, accuracy)) {
-    case k_NoIntersection:
-      out.push_back(piece);
-      return;
-    case k_OtherInsideThis: {
-      PolygonWithHoles with = piece;
-      with.AddHole(hole);
-      out.push_back(with);
-      return;
-    }
-    case k_ThisInsideOther:
-      return;
-    default:
-      break;
-  }
-  PolygonWithHolesCollection left = outline.Subtract(hole, accuracy);
-  if (piece.HasHoles()) {
-    left.MakeUnique();
-    for (const Polygon& g : piece.GetHoles()) {
-      PolygonWithHolesCollection::Iterator it = left.FindInnermostContaining(g, false);
-      if (it == left.end()) it = left.FindInnermostContaining(g, true);
-      if (it == left.end()) continue;  // only a hole that met the cut one can be lost
-      PolygonWithHoles with = *it;
-      with.AddHole(g);
-      left.ModifyPolygonWithHoles(it, with);
-    }
-  }
-  for (const PolygonWithHoles& e : left) out.push_back(e);
+PolygonWithHolesCollection Pair(const PolygonWithHoles& a, const PolygonWithHoles& b) {
+  return PolygonWithHolesCollection(std::vector<PolygonWithHoles>{a, b});
 }
+
+PolygonWithHolesCollection ByGraph(const PolygonWithHoles& a, const PolygonWithHoles& b, const Unit& accuracy,
+                                   BooleanOperation op) {
+  PolyArcIntersectionGraph graph(a, b, accuracy);
+  return graph.Extract(op);
+}
+
+PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
 
 }  // namespace
 
-namespace {
-
-// The pieces of the outline (already combined with the other polygon) with
-// this region's holes cut out again.
-PolygonWithHolesCollection CutHoles(const PolygonWithHolesCollection& outline, const PolygonCollection& holes,
-                                    const Unit& accuracy) {
-  if (holes.empty() || outline.empty()) return outline;
-  std::vector<PolygonWithHoles> pieces = outline.GetPolygonsWithHoles();
-  for (PolygonCollection::Iterator h = holes.BeginInBox(1, outline.GetBBox().GetExpanded(accuracy));
-       h != holes.end(); ++h) {
-    std::vector<PolygonWithHoles> next;
-    next.reserve(pieces.size() + 1);
-    const Box hb = h->GetBBox().GetExpanded(accuracy);
-    for (const PolygonWithHoles& piece : pieces) {
-      if (!piece.GetBBox().OverlapsWith(hb)) next.push_back(piece);
-      else CutHole(piece, *h, accuracy, next);
-    }
-    pieces.swap(next);
+PolygonWithHolesCollection PolygonWithHoles::Unite(const PolygonWithHoles& other, const Unit& accuracy) const {
+  // An empty operand adds nothing (the pair would carry an empty element).
+  if (empty()) return PolygonWithHolesCollection(other);
+  if (other.empty()) return PolygonWithHolesCollection(*this);
+  {
+    const PolygonWithHolesCollection ret2 = Pair(*this, other).Merge(accuracy);
+    if (QUO_ASSERT(!ret2.empty())) return ret2;
   }
-  return PolygonWithHolesCollection(pieces);
+  if (!HasHoles() && !other.HasHoles()) return m_Polygon.Unite(other.m_Polygon, accuracy);
+  switch (GetRelationTo(other, accuracy)) {
+    case k_NoIntersection: return Pair(*this, other);
+    case k_ThisInsideOther: return PolygonWithHolesCollection(other);
+    case k_OtherInsideThis: return PolygonWithHolesCollection(*this);
+    default: {
+      const Area mine = GetArea(), theirs = other.GetArea();
+      PolygonWithHolesCollection ret = ByGraph(*this, other, accuracy, k_Union);
+      if (QUO_ASSERT(!ret.empty())) return ret;
+      return PolygonWithHolesCollection(mine > theirs ? *this : other);
+    }
+  }
 }
 
-}  // namespace
+PolygonWithHolesCollection PolygonWithHoles::Intersect(const PolygonWithHoles& other, const Unit& accuracy) const {
+  switch (GetRelationTo(other, accuracy)) {
+    case k_NoIntersection: return PolygonWithHolesCollection();
+    case k_ThisInsideOther: return PolygonWithHolesCollection(*this);
+    case k_OtherInsideThis: return PolygonWithHolesCollection(other);
+    default: {
+      PolygonWithHolesCollection ret = ByGraph(*this, other, accuracy, k_Intersection);
+      QUO_ASSERT(!ret.empty());
+      return ret;
+    }
+  }
+}
+
+PolygonWithHolesCollection PolygonWithHoles::SymmetricDifference(const PolygonWithHoles& other,
+                                                                 const Unit& accuracy) const {
+  // X xor empty = {X}: the pair collection would carry the empty element.
+  if (empty()) return PolygonWithHolesCollection(other);
+  if (other.empty()) return PolygonWithHolesCollection(*this);
+  if (!IntersectsWith(other, accuracy)) return Pair(*this, other);
+  return ByGraph(*this, other, accuracy, k_SymmetricDifference);
+}
+
+PolygonWithHolesCollection PolygonWithHoles::Difference(const PolygonWithHoles& other, const Unit& accuracy) const {
+  switch (GetRelationTo(other, accuracy)) {
+    case k_NoIntersection: return PolygonWithHolesCollection(*this);
+    case k_ThisInsideOther: return PolygonWithHolesCollection();
+    default: return ByGraph(*this, other, accuracy, k_Difference);
+  }
+}
+
+PolygonWithHolesCollection PolygonWithHoles::Unite(const Polygon& other, const Unit& accuracy) const {
+  return Unite(Holeless(other), accuracy);
+}
 
 PolygonWithHolesCollection PolygonWithHoles::Intersect(const Polygon& other, const Unit& accuracy) const {
-  if (empty() || other.empty()) return PolygonWithHolesCollection();
-  return CutHoles(m_Polygon.Intersect(other, accuracy), m_Holes, accuracy);
+  return Intersect(Holeless(other), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHoles::SymmetricDifference(const Polygon& other, const Unit& accuracy) const {
+  return SymmetricDifference(Holeless(other), accuracy);
 }
 
 PolygonWithHolesCollection PolygonWithHoles::Difference(const Polygon& other, const Unit& accuracy) const {
-  if (empty()) return PolygonWithHolesCollection();
-  if (other.empty()) return PolygonWithHolesCollection(*this);
-  return CutHoles(m_Polygon.Subtract(other, accuracy), m_Holes, accuracy);
+  return Difference(Holeless(other), accuracy);
 }
 
 PolygonWithHolesCollection PolygonWithHoles::ClipToBox(const Box& box, const Unit& accuracy) const {

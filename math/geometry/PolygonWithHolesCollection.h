@@ -25,6 +25,7 @@
 namespace geom {
 
 class PolygonWithHolesCollection;
+struct IntersectionSplit;
 using AvlPolygonWithHolesCollectionImplementation = AvlCollectionImplementation_T<PolygonWithHoles>;
 
 class PolygonWithHolesCollection : public AvlCollection_T<PolygonWithHoles, PolygonWithHolesCollection> {
@@ -85,6 +86,73 @@ public:
   // Every element clipped to the box, in walk order.
   PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
 
+  // Scan-line pieces of every element, element after element, within one
+  // max_count (PolygonWithHolesScanLines.cpp).
+  std::vector<Segment> GetScanLineSegments(const Unit& offset, const Unit& scan_step, const Box& region,
+                                           int max_count) const;
+
+  // --- Element-wise edits (PolygonWithHolesCollectionEdits.cpp) ---------------
+  // Success when any element changed; otherwise this set unchanged.
+  OptionalValue_T<PolygonWithHolesCollection> MergeConsecutiveArcs(const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHolesCollection> SnapToPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHolesCollection> SplitAtPoints(const PointTree& tree, const Unit& accuracy) const;
+  // Each element cleaned, then snapped and split against the edges of the
+  // elements before it.
+  OptionalValue_T<PolygonWithHolesCollection> CleanUpEdges(const Unit& accuracy) const;
+  // Every contour's self-crossings and the crossings of every two elements
+  // (outlines and holes), sorted, without duplicates, coincident ones merged.
+  std::vector<Point> GetIntersectionPoints(const Unit& accuracy) const;
+
+  // --- Booleans and merging (PolygonWithHolesCollectionBoolean.cpp) ----------
+  // Elements of a set are taken to lie apart from each other (Merge and
+  // MakePolygonsWithHoles make them so). Only the elements that meet the
+  // other operand reach an intersection graph; the others are copied.
+  // The elements that meet `other` and those that do not (each list only
+  // when asked for; one flag must be set: "add_intersecting || add_non_intersecting").
+  IntersectionSplit SplitByIntersection(const PolygonWithHolesCollection& other, bool add_intersecting, bool add_non_intersecting,
+                            const Unit& accuracy) const;
+
+  PolygonWithHolesCollection Unite(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection SymmetricDifference(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Difference(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Unite(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection SymmetricDifference(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Difference(const PolygonWithHoles& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Unite(const Polygon& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const Polygon& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection SymmetricDifference(const Polygon& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Difference(const Polygon& other, const Unit& accuracy) const;
+  // A polygon set operand is united first (its polygons may overlap).
+  PolygonWithHolesCollection Unite(const PolygonCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Intersect(const PolygonCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection SymmetricDifference(const PolygonCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection Difference(const PolygonCollection& other, const Unit& accuracy) const;
+
+  // Every element of other added as it is (no merging); built on the larger.
+  void Append(const PolygonWithHolesCollection& other);
+  using Base::Append;
+  // The union of all non-empty elements (overlapping ones allowed); halves
+  // of the set, split by place, are united and then joined, so that a large
+  // set costs no pairwise union per element.
+  PolygonWithHolesCollection UniteEach(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection UniteEach(const std::vector<PolygonWithHoles>& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection UnitePolygons(const PolygonCollection& polygons, const Unit& accuracy) const;
+  PolygonWithHolesCollection UnitePolygons(const std::vector<Polygon>& polygons, const Unit& accuracy) const;
+  // The part common to all non-empty elements.
+  PolygonWithHolesCollection IntersectAll(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
+  PolygonWithHolesCollection IntersectAll(const std::vector<PolygonWithHoles>& other, const Unit& accuracy) const;
+  // The part common to all polygons; empty when they do not overlap at all.
+  PolygonWithHolesCollection GetPolygonsOverlap(const PolygonCollection& polygons, const Unit& accuracy) const;
+  PolygonWithHolesCollection GetPolygonsOverlap(const std::vector<Polygon>& polygons, const Unit& accuracy) const;
+  // This set with overlapping elements fused (the single-set graph).
+  PolygonWithHolesCollection Merge(const Unit& accuracy) const;
+  // An element crosses itself or two elements meet.
+  bool IsSelfIntersecting(const Unit& accuracy) const;
+  // Elements that cross or touch each other become one valid region each.
+  PolygonWithHolesCollection MakePolygonsWithHoles(const Unit& accuracy) const;
+
   // --- Queries (PolygonWithHolesCollectionQueries.cpp) -----------------------
   // G for the intersection and distance families: Point, Segment, Line, Box,
   // Triangle, Arc, Circle, Circumference, CircleSlice, PolyArc, Polygon or
@@ -125,5 +193,11 @@ public:
 };
 
 inline Box GetBox_G(const PolygonWithHolesCollection& c) { return c.GetBBox(); }
+
+// The two parts of a set split by another operand.
+struct IntersectionSplit {
+  PolygonWithHolesCollection m_NonIntersecting;  // elements meeting nothing of the other operand
+  PolygonWithHolesCollection m_Intersecting;     // elements meeting it
+};
 
 }  // namespace geom

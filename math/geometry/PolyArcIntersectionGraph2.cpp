@@ -1,0 +1,283 @@
+#include "math/geometry/PolyArcIntersectionGraph2.h"
+
+#include <algorithm>
+
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "host/plinth/ChunkCache.h"
+#include "math/geometry/ArcSequence.h"
+
+namespace geom {
+
+namespace {
+
+constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
+
+// Two coinciding common edges given one arc (the mean of the two), the
+// second reversed when it runs the other way; false when they do not
+// coincide (chords not equal, or heights apart by more than the accuracy).
+bool AverageEdges(PolyArcIntersectionGraphEdge& e1, PolyArcIntersectionGraphEdge& e2, const Unit& accuracy) {
+  const Segment& c1 = e1.m_Arc.GetStartEndSegment();
+  const Segment& c2 = e2.m_Arc.GetStartEndSegment();
+  const Unit h1 = e1.m_Arc.GetHeight();
+  const Unit h2 = e2.m_Arc.GetHeight();
+  if (c1 == c2 && (h2 - h1).GetAbs() <= accuracy) {
+    QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
+    if (e1.m_Arc != e2.m_Arc) {
+      const Arc m = e1.m_Arc.Interpolate(e2.m_Arc, 0.5);
+      e1.m_Arc = m;
+      e2.m_Arc = m;
+    }
+  } else if (c1 == c2.GetReversed() && (-h2 - h1).GetAbs() <= accuracy) {
+    QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
+    if (e1.m_Arc != e2.m_Arc.GetReversed()) {
+      const Arc m = e1.m_Arc.Interpolate(e2.m_Arc.GetReversed(), 0.5);
+      e1.m_Arc = m;
+      e2.m_Arc = m.GetReversed();
+    }
+  } else {
+    return false;
+  }
+  e1.m_InsideOther = k_CommonEdge;
+  e2.m_InsideOther = k_CommonEdge;
+  return true;
+}
+
+}  // namespace
+
+PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonCollection& set, const Unit& accuracy)
+    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+      m_Edges(&m_ListMemory),
+      m_Vertices(&m_ListMemory),
+      m_CalcAccuracy(accuracy) {
+  Build(set);
+}
+
+PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonWithHolesCollection& set, const Unit& accuracy)
+    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+      m_Edges(&m_ListMemory),
+      m_Vertices(&m_ListMemory),
+      m_CalcAccuracy(accuracy) {
+  Build(set);
+}
+
+void PolyArcIntersectionGraph2::Build(const PolygonCollection& s) {
+  const Unit& a = m_CalcAccuracy;
+  const PolygonCollection s2 = s.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value;
+  // Every boundary cut where another's vertex lies on it, then at the
+  // crossings of the set, end points snapped to them.
+  std::vector<Point> p1 = s2.GetVertices();
+  SortUniquePoints_G(p1);
+  const PointTree t1(p1, true);
+  const PolygonCollection s4 = s2.SplitAtPoints(t1, a).m_Value.SnapToPoints(t1, a).m_Value;
+  const PointTree t2(s4.GetIntersectionPoints(a), true);
+  const OptionalValue_T<PolygonCollection> s6 = s4.SnapToPoints(t2, a).m_Value.SplitAtPoints(t2, a);
+  const PolygonCollection n = s6.m_Success ? s6.m_Value.SnapToPoints(t2, a).m_Value : s6.m_Value;
+  MakeGraph(
+      n, [](const Polygon& e) { return e.GetEdges(); },
+      [&](PolygonCollection::Iterator it, const Arc& arc) {
+        int r = n.ClassifyPointExcept(it, arc.GetStart(), a);
+        if (r == k_Intersecting) r = n.ClassifyPointExcept(it, arc.GetEnd(), a);
+        if (r == k_Intersecting) r = n.ClassifyPointExcept(it, arc.GetMidPoint(), a);
+        return r;
+      });
+}
+
+void PolyArcIntersectionGraph2::Build(const PolygonWithHolesCollection& s) {
+  const OptionalValue_T<PolygonCollection> holeless = s.GetHolelessOutlines();
+  if (holeless.m_Success) {
+    Build(holeless.m_Value);
+    return;
+  }
+  const Unit& a = m_CalcAccuracy;
+  const PolygonWithHolesCollection s2 = s.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value;
+  const PointTree t(s2.GetIntersectionPoints(a), true);
+  const OptionalValue_T<PolygonWithHolesCollection> s4 = s2.SnapToPoints(t, a).m_Value.SplitAtPoints(t, a);
+  const PolygonWithHolesCollection n = s4.m_Success ? s4.m_Value.SnapToPoints(t, a).m_Value : s4.m_Value;
+  MakeGraph(
+      n, [](const PolygonWithHoles& e) { return e.GetEdges(); },
+      [&](PolygonWithHolesCollection::Iterator it, const Arc& arc) {
+        return n.ClassifyPointExcept(it, arc.GetMidPoint(), a);
+      });
+}
+
+template <class Set, class EdgesOf, class Classify>
+void PolyArcIntersectionGraph2::MakeGraph(const Set& set, const EdgesOf& edges_of, const Classify& classify) {
+  const size_t count = static_cast<size_t>(std::max(0, set.GetVertexCount()));
+  m_Edges.reserve(count);
+  std::pmr::vector<Point> points(&m_ListMemory);
+  points.reserve(2 * count);
+  for (typename Set::Iterator it = set.BeginInBox(0, k_BigBox); it != set.end(); ++it) {
+    for (const Arc& arc : edges_of(*it)) {
+      if (arc.IsPoint(0, nullptr)) continue;
+      const int r = classify(it, arc);
+      if (r == k_OtherInsideThis) continue;
+      m_Edges.emplace_back(arc, 0, r == k_Intersecting ? k_CommonEdge : k_EdgeOutside);
+      if (points.empty() || points.back() != arc.GetStart()) points.push_back(arc.GetStart());
+      points.push_back(arc.GetEnd());
+    }
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  m_Vertices.reserve(points.size());
+  for (const Point& p : points) m_Vertices.emplace_back(p, &m_ListMemory);
+  for (Edge& edge : m_Edges) {
+    Vertex* v1 = FindVertex(edge.m_Arc.GetStart());
+    Vertex* v2 = FindVertex(edge.m_Arc.GetEnd());
+    // An end without a vertex leaves the edge out: no walk can take it.
+    if (!QUO_ASSERT(v1 && v2)) continue;
+    v1->m_LeavingEdges.push_back(&edge);
+    v2->m_EnteringEdges.push_back(&edge);
+    edge.m_StartVertex = v1;
+    edge.m_EndVertex = v2;
+  }
+  AverageCommonEdges();
+}
+
+PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph2::FindVertex(const Point& p) {
+  auto it = std::lower_bound(m_Vertices.begin(), m_Vertices.end(), p,
+                             [](const Vertex& v, const Point& q) { return v.m_Location < q; });
+  if (it == m_Vertices.end() || it->m_Location != p) return nullptr;
+  return &*it;
+}
+
+std::vector<std::pair<size_t, size_t>> PolyArcIntersectionGraph2::CollectCommonPairs() const {
+  std::vector<std::pair<size_t, size_t>> pairs;
+  const Vertex* base = m_Vertices.data();
+  for (const Edge& e : m_Edges) {
+    if (e.m_InsideOther != k_CommonEdge || !e.m_StartVertex || !e.m_EndVertex) continue;
+    const size_t a = static_cast<size_t>(e.m_StartVertex - base);
+    const size_t b = static_cast<size_t>(e.m_EndVertex - base);
+    pairs.emplace_back(std::min(a, b), std::max(a, b));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
+
+
+void PolyArcIntersectionGraph2::EdgesBetween(size_t ia, size_t ib, bool common_only, std::vector<Edge*>& from_a,
+                                             std::vector<Edge*>& from_b) {
+  Vertex& a = m_Vertices[ia];
+  Vertex& b = m_Vertices[ib];
+  from_a.clear();
+  from_b.clear();
+  for (Edge* e : a.m_LeavingEdges) {
+    if (e->m_EndVertex == &b && (!common_only || e->m_InsideOther == k_CommonEdge)) from_a.push_back(e);
+  }
+  if (&a == &b) return;
+  for (Edge* e : b.m_LeavingEdges) {
+    if (e->m_EndVertex == &a && (!common_only || e->m_InsideOther == k_CommonEdge)) from_b.push_back(e);
+  }
+}
+
+void PolyArcIntersectionGraph2::AverageCommonEdges() {
+  std::vector<Edge*> from_a, from_b;
+  for (const auto& [ia, ib] : CollectCommonPairs()) {
+    EdgesBetween(ia, ib, false, from_a, from_b);
+    from_a.insert(from_a.end(), from_b.begin(), from_b.end());
+    for (size_t i = 0; i < from_a.size(); ++i) {
+      for (size_t j = i + 1; j < from_a.size(); ++j) AverageEdges(*from_a[i], *from_a[j], m_CalcAccuracy);
+    }
+  }
+}
+
+void PolyArcIntersectionGraph2::ClearVisited() {
+  for (Edge& e : m_Edges) e.m_Visited = false;
+}
+
+void PolyArcIntersectionGraph2::ResolveCommonEdges() {
+  std::vector<Edge*> f, r;
+  for (const auto& [ia, ib] : CollectCommonPairs()) {
+    EdgesBetween(ia, ib, true, f, r);
+    if (ia == ib) r = f;
+    // A stretch bounded from both sides lies inside the union.
+    for (Edge* e : f) {
+      if (e->m_Visited) continue;
+      const Arc back = e->m_Arc.GetReversed();
+      for (Edge* g : r) {
+        if (g != e && !g->m_Visited && g->m_Arc == back) {
+          e->m_Visited = g->m_Visited = true;
+          break;
+        }
+      }
+    }
+    // Of a stretch bounded several times from one side, one copy stays.
+    for (std::vector<Edge*>* list : {&f, &r}) {
+      for (size_t i = 0; i < list->size(); ++i) {
+        if ((*list)[i]->m_Visited) continue;
+        for (size_t j = i + 1; j < list->size(); ++j) {
+          if (!(*list)[j]->m_Visited && (*list)[j]->m_Arc == (*list)[i]->m_Arc) (*list)[j]->m_Visited = true;
+        }
+      }
+    }
+  }
+}
+
+PolyArcIntersectionGraphLoop PolyArcIntersectionGraph2::TraceLoop(Vertex* start) {
+  Loop ret;
+  std::vector<Edge*> edges;
+  Vertex* cur = start;
+  ret.m_Start = static_cast<long>(start - m_Vertices.data());
+  while (true) {
+    if (!QUO_ASSERT(cur)) break;
+    Edge* edge = nullptr;
+    for (PolyArcIntersectionGraphEdge* g : cur->m_LeavingEdges) {
+      if (!QUO_ASSERT(g)) continue;
+      if (!g->m_Visited) {
+        edge = g;
+        break;
+      }
+    }
+    if (!edge) break;
+    edges.push_back(edge);
+    QUO_ASSERT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == edge->m_Arc.GetStart());
+    ret.m_Arcs.push_back(edge->m_Arc);
+    edge->m_Visited = true;
+    cur = edge->m_EndVertex;
+    ret.m_Ends.push_back(cur ? static_cast<long>(cur - m_Vertices.data()) : -1);
+  }
+  if (cur == start) {
+    ret.m_IsClosed = QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret.m_Arcs, k_Closed), "ok");
+  } else if (QUO_ASSERT(!edges.empty())) {
+    // A dead end: a later walk may take these edges again, except the first.
+    for (Edge* e : edges) e->m_Visited = false;
+    edges.front()->m_Visited = true;
+  }
+  return ret;
+}
+
+std::vector<PolyArc> PolyArcIntersectionGraph2::TraceLoops() {
+  std::vector<Loop> loops;
+  for (Vertex& v : m_Vertices) {
+    const bool open = std::any_of(v.m_LeavingEdges.begin(), v.m_LeavingEdges.end(),
+                                  [](PolyArcIntersectionGraphEdge* g) { return g && !g->m_Visited; });
+    if (!open) continue;
+    Loop loop = TraceLoop(&v);
+    if (loop.m_IsClosed) loops.push_back(std::move(loop));
+  }
+  std::vector<PolyArc> ret;
+  ret.reserve(loops.size());
+  const long count = static_cast<long>(m_Vertices.size());
+  for (const Loop& loop : loops) {
+    if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
+    // Where boundaries of the union touch, a walk passes a vertex twice:
+    // cut there, every outline and hole comes out simple.
+    for (const std::vector<Arc>& simple : SplitWalkAtRepeatedVertices_G(loop.m_Arcs, loop.m_Start, loop.m_Ends, count)) {
+      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
+      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
+    }
+  }
+  return ret;
+}
+
+PolygonWithHolesCollection PolyArcIntersectionGraph2::Extract() {
+  AverageCommonEdges();
+  ClearVisited();
+  ResolveCommonEdges();
+  const std::vector<PolyArc> loops = TraceLoops();
+  for (const PolyArc& c : loops) QUO_ASSERT_TEXT(!c.empty(), "!c->empty()");
+  return AssembleLoops_G(loops, m_CalcAccuracy);
+}
+
+}  // namespace geom

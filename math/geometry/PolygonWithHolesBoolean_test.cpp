@@ -1,0 +1,393 @@
+// Booleans of polygons with holes and of sets, the single-set merge, and
+// their properties over seeded random sets of arc regions with holes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/PolyArcIntersectionGraph.h"
+#include "math/geometry/PolyArcIntersectionGraph2.h"
+
+namespace geom {
+namespace {
+
+const Unit kAcc = 1e-9;
+
+Polygon Rect(double x0, double y0, double w, double h) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}, true);
+}
+Polygon Square(double x0, double y0, double side) { return Rect(x0, y0, side, side); }
+Polygon Disc(double x, double y, double r) { return Polygon(Circle(Point(x, y), r)); }
+
+PolygonWithHoles Region(const Polygon& outline, const std::vector<Polygon>& holes = {}) {
+  PolygonWithHoles pwh(outline, PolygonCollection());
+  for (const Polygon& h : holes) pwh.AddHole(h);
+  return pwh;
+}
+
+double AreaOf(const PolygonWithHolesCollection& c) { return c.GetArea().GetValue(); }
+
+// Every outline and hole counter-clockwise, every hole within its outline
+// (touching it at most), and the elements apart: merging them changes no area.
+void ExpectValidSet(const PolygonWithHolesCollection& c, const Unit& accuracy) {
+  for (const PolygonWithHoles& e : c) {
+    EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0.0);
+    for (const Polygon& h : e.GetHoles()) {
+      EXPECT_GT(h.GetPolyArc().GetSignedArea().GetValue(), 0.0);
+      EXPECT_NE(e.GetOutline().GetRelationTo(h, accuracy), k_NoIntersection);
+      EXPECT_NE(e.GetOutline().GetRelationTo(h, accuracy), k_ThisInsideOther);
+    }
+  }
+  const double area = c.GetArea().GetValue();
+  EXPECT_NEAR(c.Merge(accuracy).GetArea().GetValue(), area, 1e-9 * (1 + area));
+}
+
+TEST(PolygonWithHolesGraph, HolesEnterReversedAndCrossingsHaveTwoWaysInAndOut) {
+  // A square with a hole crossed by a square that also crosses the hole.
+  const PolygonWithHoles a = Region(Square(0, 0, 10), {Square(3, 3, 4)});
+  const PolygonWithHoles b = Region(Square(5, 5, 10));
+  PolyArcIntersectionGraph g(a, b, kAcc);
+  int outline = 0;
+  for (const PolyArcIntersectionGraphEdge& e : g.GetEdges()) {
+    EXPECT_TRUE(e.m_InsideOther == k_EdgeInside || e.m_InsideOther == k_EdgeOutside);
+    if (e.m_Operand == 0) ++outline;
+  }
+  // 4 + 2 cuts of the outline, 4 + 2 of the hole.
+  EXPECT_EQ(outline, 12);
+  // The hole's edges run clockwise: the edge along its bottom runs right to left.
+  bool reversed_bottom = false;
+  for (const PolyArcIntersectionGraphEdge& e : g.GetEdges()) {
+    if (e.m_Operand == 0 && e.m_Arc.GetStart() == Point(7, 3) && e.m_Arc.GetEnd() == Point(3, 3)) reversed_bottom = true;
+  }
+  EXPECT_TRUE(reversed_bottom);
+  int crossings = 0;
+  for (const PolyArcIntersectionGraphVertex& v : g.GetVertices()) {
+    if (v.m_LeavingEdges.size() == 2) {
+      EXPECT_EQ(v.m_EnteringEdges.size(), 2u);
+      ++crossings;
+    }
+  }
+  EXPECT_EQ(crossings, 4);
+  // An operation code outside 0 to 3 selects no edge.
+  AssertRecorder asserts;
+  EXPECT_TRUE(g.Extract(static_cast<BooleanOperation>(7)).empty());
+  EXPECT_TRUE(asserts.Has("!\"This should never happen!\""));
+}
+
+TEST(PolygonWithHolesBoolean, FourOperationsOnRegionsWithHoles) {
+  const PolygonWithHoles a = Region(Square(0, 0, 10), {Square(3, 3, 4)});  // 84
+  const PolygonWithHoles b = Region(Square(5, 5, 10));                     // 100
+  // Common part: [5,10]^2 less [5,7]^2 = 25 - 4 = 21.
+  const struct {
+    const char* name;
+    PolygonWithHolesCollection result;
+    double area;
+    int holes;
+  } rows[] = {
+      {"union", a.Unite(b, kAcc), 84 + 100 - 21, 1},
+      {"intersection", a.Intersect(b, kAcc), 21, 0},
+      {"difference", a.Difference(b, kAcc), 84 - 21, 0},
+      {"reverse difference", b.Difference(a, kAcc), 100 - 21, 0},
+      // The overlap less the hole's part and the rest of the hole: two holes
+      // around the island where b fills a's hole.
+      {"symmetric difference", a.SymmetricDifference(b, kAcc), 84 + 100 - 42, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NEAR(AreaOf(row.result), row.area, 1e-9);
+    EXPECT_EQ(row.result.GetHoleCount(), row.holes);
+    ExpectValidSet(row.result, kAcc);
+  }
+  // The polygon forms take the polygon as a region without holes.
+  EXPECT_NEAR(AreaOf(a.Intersect(Square(5, 5, 10), kAcc)), 21, 1e-9);
+  EXPECT_NEAR(AreaOf(a.Unite(Square(5, 5, 10), kAcc)), 163, 1e-9);
+}
+
+TEST(PolygonWithHolesBoolean, NestedApartAndEmptyOperandsNeedNoGraph) {
+  const PolygonWithHoles outer = Region(Square(0, 0, 10));
+  const PolygonWithHoles inner = Region(Square(2, 2, 3));
+  const PolygonWithHoles far = Region(Square(20, 0, 1));
+  const PolygonWithHoles none;
+  EXPECT_EQ(inner.Intersect(outer, kAcc).front(), inner);
+  EXPECT_TRUE(inner.Difference(outer, kAcc).empty());
+  const PolygonWithHolesCollection ring = outer.Difference(inner, kAcc);
+  ASSERT_EQ(ring.size(), 1u);
+  EXPECT_EQ(ring.front().GetHoleCount(), 1);
+  EXPECT_NEAR(AreaOf(ring), 91, 1e-9);
+  EXPECT_NEAR(AreaOf(outer.SymmetricDifference(inner, kAcc)), 91, 1e-9);
+  // Apart: the pair, in operand order.
+  const PolygonWithHolesCollection pair = outer.SymmetricDifference(far, kAcc);
+  ASSERT_EQ(pair.size(), 2u);
+  EXPECT_EQ(pair.front(), outer);
+  EXPECT_EQ(outer.Unite(far, kAcc).size(), 2u);
+  // Empty operands: X xor empty = {X}, never an empty element.
+  for (const PolygonWithHolesCollection& c :
+       {outer.SymmetricDifference(none, kAcc), none.SymmetricDifference(outer, kAcc), outer.Unite(none, kAcc),
+        none.Unite(outer, kAcc), outer.Difference(none, kAcc)}) {
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c.front(), outer);
+  }
+  EXPECT_TRUE(none.Difference(outer, kAcc).empty());
+  EXPECT_TRUE(none.Intersect(outer, kAcc).empty());
+}
+
+TEST(PolygonWithHolesBoolean, ClipToBoxKeepsHolesInThePiece) {
+  const PolygonWithHoles a = Region(Square(0, 0, 10), {Square(1, 1, 2), Square(6, 6, 2)});
+  EXPECT_EQ(a.ClipToBox(Box(-1, -1, 11, 11), kAcc).front(), a);
+  EXPECT_TRUE(a.ClipToBox(Box(20, 20, 30, 30), kAcc).empty());
+  const PolygonWithHolesCollection low = a.ClipToBox(Box(-1, -1, 11, 5), kAcc);
+  EXPECT_NEAR(AreaOf(low), 50 - 4, 1e-9);
+  EXPECT_EQ(low.GetHoleCount(), 1);
+}
+
+// The single-set merge (rows of its edge cases).
+TEST(PolygonSetMerge, Table) {
+  const Polygon big = Square(0, 0, 10);
+  const struct {
+    const char* name;
+    std::vector<Polygon> polygons;
+    size_t elements;
+    int holes;
+    double area;
+  } rows[] = {
+      {"empty", {}, 0, 0, 0},
+      {"one", {big}, 1, 0, 100},
+      {"identical", {big, big}, 1, 0, 100},
+      {"nested", {big, Square(2, 2, 3)}, 1, 0, 100},
+      {"full side", {Square(0, 0, 1), Square(1, 0, 1)}, 1, 0, 2},
+      {"part of a side", {Square(0, 0, 2), Square(2, 1, 2)}, 1, 0, 8},
+      {"overlapping", {Square(0, 0, 2), Square(1, 1, 2)}, 1, 0, 7},
+      {"four round a hole", {Rect(0, 0, 3, 1), Rect(2, 1, 1, 2), Rect(0, 2, 2, 1), Rect(0, 1, 1, 1)}, 1, 1, 8},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    AssertRecorder asserts;
+    const PolygonWithHolesCollection m = PolygonCollection(row.polygons).Merge(kAcc);
+    EXPECT_EQ(asserts.Count(), 0u);
+    EXPECT_EQ(m.size(), row.elements);
+    EXPECT_EQ(m.GetHoleCount(), row.holes);
+    EXPECT_NEAR(AreaOf(m), row.area, 1e-9);
+    ExpectValidSet(m, kAcc);
+  }
+  // Two unit discs one apart: twice the disc less their lens.
+  const PolygonWithHolesCollection lens = Region(Disc(0, 0, 1)).Intersect(Region(Disc(1, 0, 1)), kAcc);
+  const double expected = 2 * k_Pi - AreaOf(lens);
+  EXPECT_NEAR(AreaOf(PolygonCollection(std::vector<Polygon>{Disc(0, 0, 1), Disc(1, 0, 1)}).Merge(kAcc)), expected,
+              1e-9);
+}
+
+TEST(PolygonSetMerge, HolesFilledByOtherElements) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(3, 3, 4)});
+  // The hole filled whole: the outline alone.
+  PolygonWithHolesCollection whole(std::vector<PolygonWithHoles>{frame, Region(Square(3, 3, 4))});
+  const PolygonWithHolesCollection m1 = whole.Merge(kAcc);
+  ASSERT_EQ(m1.size(), 1u);
+  EXPECT_EQ(m1.GetHoleCount(), 0);
+  EXPECT_NEAR(AreaOf(m1), 100, 1e-9);
+  // Half of it filled: the other half stays a hole.
+  PolygonWithHolesCollection half(std::vector<PolygonWithHoles>{frame, Region(Rect(3, 3, 2, 4))});
+  const PolygonWithHolesCollection m2 = half.Merge(kAcc);
+  ASSERT_EQ(m2.size(), 1u);
+  EXPECT_EQ(m2.GetHoleCount(), 1);
+  EXPECT_NEAR(AreaOf(m2), 92, 1e-9);
+  ExpectValidSet(m2, kAcc);
+  // Corner touch: two outlines (each walk is cut where it passes a vertex twice).
+  const PolygonWithHolesCollection m3 =
+      PolygonCollection(std::vector<Polygon>{Square(0, 0, 1), Square(1, 1, 1)}).Merge(kAcc);
+  EXPECT_EQ(m3.size(), 2u);
+  EXPECT_NEAR(AreaOf(m3), 2, 1e-12);
+}
+
+TEST(PolygonSetBoolean, CollectionRows) {
+  const PolygonWithHolesCollection a(std::vector<PolygonWithHoles>{Region(Square(0, 0, 2)), Region(Square(10, 0, 2))});
+  const PolygonWithHolesCollection b(std::vector<PolygonWithHoles>{Region(Square(20, 0, 2)), Region(Square(30, 0, 2))});
+  // All apart: the union holds every element; nothing in common.
+  EXPECT_EQ(a.Unite(b, kAcc).size(), 4u);
+  EXPECT_TRUE(a.Intersect(b, kAcc).empty());
+  EXPECT_EQ(a.Difference(b, kAcc).size(), 2u);
+  EXPECT_EQ(a.SymmetricDifference(b, kAcc).size(), 4u);
+  // B covers one element of A: A - B keeps only the other.
+  const PolygonWithHolesCollection cover(Region(Square(-1, -1, 4)));
+  const PolygonWithHolesCollection d = a.Difference(cover, kAcc);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d.front(), Region(Square(10, 0, 2)));
+  // Crossing parts go through the graph; the rest is copied.
+  const PolygonWithHolesCollection c(Region(Rect(1, 0.5, 10, 1)));
+  EXPECT_NEAR(AreaOf(a.Unite(c, kAcc)), 4 + 4 + 10 - 2 * 1, 1e-9);
+  EXPECT_NEAR(AreaOf(a.Intersect(c, kAcc)), 2, 1e-9);
+  EXPECT_NEAR(AreaOf(a.SymmetricDifference(c, kAcc)), 8 + 10 - 4, 1e-9);
+  EXPECT_NEAR(AreaOf(a.Difference(c, kAcc)), 6, 1e-9);
+  // A set of one unites through the element's own union.
+  EXPECT_EQ(PolygonWithHolesCollection(Region(Square(0, 0, 2))).Unite(Region(Square(1, 0, 2)), kAcc).size(), 1u);
+  // Folds skip empty elements; the common part of one element is itself.
+  const std::vector<PolygonWithHoles> with_empty{PolygonWithHoles(), Region(Square(0, 0, 4)), Region(Square(2, 2, 4))};
+  EXPECT_NEAR(AreaOf(PolygonWithHolesCollection().UniteEach(with_empty, kAcc)), 28, 1e-9);
+  EXPECT_NEAR(AreaOf(PolygonWithHolesCollection().IntersectAll(with_empty, kAcc)), 4, 1e-9);
+  EXPECT_EQ(PolygonWithHolesCollection().IntersectAll(std::vector<PolygonWithHoles>{Region(Square(0, 0, 1))}, kAcc).size(),
+            1u);
+  EXPECT_TRUE(PolygonWithHolesCollection()
+                  .GetPolygonsOverlap(std::vector<Polygon>{Square(0, 0, 1), Square(5, 0, 1)}, kAcc)
+                  .empty());
+  EXPECT_FALSE(a.IsSelfIntersecting(kAcc));
+  PolygonWithHolesCollection overlapping = a;
+  overlapping.AddPolygonWithHoles(Region(Square(1, 1, 2)));
+  EXPECT_TRUE(overlapping.IsSelfIntersecting(kAcc));
+}
+
+// Seeded random sets of arc regions with holes: two sets of separate regions,
+// each a disc or a rectangle with a disc or square hole.
+PolygonWithHolesCollection RandomSet(std::mt19937& rng, int count, bool disc_holes = true) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<Polygon> shapes;
+  for (int i = 0; i < count; ++i) {
+    const double x = 20 * u(rng), y = 20 * u(rng), r = 2 + 3 * u(rng);
+    const Polygon outline = rng() % 2 ? Disc(x, y, r) : Rect(x - r, y - 0.8 * r, 2 * r, 1.6 * r);
+    shapes.push_back(outline);
+  }
+  // Overlapping shapes fused first, so the set's elements lie apart.
+  PolygonWithHolesCollection set = PolygonCollection(shapes).Merge(kAcc);
+  std::vector<PolygonWithHoles> out;
+  for (const PolygonWithHoles& e : set) {
+    PolygonWithHoles with = e;
+    const Box b = e.GetBBox();
+    const Point c = b.GetCenter();
+    const double s = 0.15 * std::min(b.GetXRange().GetLength(), b.GetYRange().GetLength());
+    const Polygon hole = rng() % 2 && disc_holes ? Disc(c.GetX(), c.GetY(), s) : Square(c.GetX() - s, c.GetY() - s, 2 * s);
+    if (e.GetHoleCount() == 0 && e.ClassifyPoint(c, kAcc) == k_OtherInsideThis &&
+        e.GetOutline().GetRelationTo(hole, kAcc) == k_OtherInsideThis)
+      with.AddHole(hole);
+    out.push_back(with);
+  }
+  return PolygonWithHolesCollection(out);
+}
+
+TEST(PolygonSetBoolean, PropertiesOverSeededRandomSets) {
+  std::mt19937 rng(3612);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const PolygonWithHolesCollection a = RandomSet(rng, 4);
+    const PolygonWithHolesCollection b = RandomSet(rng, 4);
+    ASSERT_FALSE(a.IsSelfIntersecting(kAcc));
+    ASSERT_FALSE(b.IsSelfIntersecting(kAcc));
+    const double aa = AreaOf(a), ab = AreaOf(b);
+    const PolygonWithHolesCollection u = a.Unite(b, kAcc);
+    const PolygonWithHolesCollection n = a.Intersect(b, kAcc);
+    const PolygonWithHolesCollection x = a.SymmetricDifference(b, kAcc);
+    const PolygonWithHolesCollection d = a.Difference(b, kAcc);
+    for (const PolygonWithHolesCollection* r : {&u, &n, &x, &d}) ExpectValidSet(*r, kAcc);
+    const double tol = 1e-7 * (aa + ab + 1);
+    EXPECT_NEAR(AreaOf(u) + AreaOf(n), aa + ab, tol);
+    EXPECT_NEAR(AreaOf(d), aa - AreaOf(n), tol);
+    EXPECT_NEAR(AreaOf(x), AreaOf(u) - AreaOf(n), tol);
+    // Merging both sets at once is the fold of the unions.
+    PolygonWithHolesCollection both = a;
+    both.Append(b);
+    EXPECT_NEAR(AreaOf(both.Merge(kAcc)), AreaOf(u), tol);
+    EXPECT_NEAR(AreaOf(PolygonWithHolesCollection().UniteEach(both, kAcc)), AreaOf(u), tol);
+    // Single contours keep the area.
+    EXPECT_NEAR(u.ToPolygon().GetArea().GetValue(), AreaOf(u), tol);
+  }
+}
+
+// A op A, and the hole-free pieces, over sets whose holes are squares.
+// Identical operands with circular holes are not settled yet: the halves
+// of a hole circle split against its copy lose their common class.
+TEST(PolygonSetBoolean, SelfOperationsAndPiecesKeepTheArea) {
+  std::mt19937 rng(3613);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    const PolygonWithHolesCollection a = RandomSet(rng, 4, false);
+    const double aa = AreaOf(a), tol = 1e-7 * (aa + 1);
+    EXPECT_NEAR(AreaOf(a.Unite(a, kAcc)), aa, tol);
+    EXPECT_NEAR(AreaOf(a.Intersect(a, kAcc)), aa, tol);
+    EXPECT_NEAR(AreaOf(a.Difference(a, kAcc)), 0, tol);
+    double pieces = 0;
+    for (const Polygon& p : a.SplitIntoHolelessPolygons()) pieces += p.GetArea().GetValue();
+    EXPECT_NEAR(pieces, aa, tol);
+  }
+}
+
+TEST(PolygonSetBoolean, ManyOverlappingDiscsUniteLikeTheirMerge) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<Polygon> discs;
+  for (int i = 0; i < 60; ++i) discs.push_back(Disc(30 * u(rng), 30 * u(rng), 1 + 3 * u(rng)));
+  // One graph over the whole set (what Merge runs for small sets).
+  PolyArcIntersectionGraph2 graph(PolygonCollection(discs), kAcc);
+  const PolygonWithHolesCollection merged = graph.Extract();
+  const PolygonWithHolesCollection united = PolygonWithHolesCollection().UnitePolygons(discs, kAcc);
+  ExpectValidSet(merged, kAcc);
+  ExpectValidSet(united, kAcc);
+  EXPECT_NEAR(AreaOf(merged), AreaOf(united), 1e-8 * AreaOf(united));
+  EXPECT_EQ(merged.size(), united.size());
+  EXPECT_EQ(merged.GetHoleCount(), united.GetHoleCount());
+}
+
+}  // namespace
+}  // namespace geom
+
+namespace geom {
+namespace {
+
+TEST(PolygonWithHolesClip, SegmentThroughAHoleGivesTwoPieces) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(4, 4, 2)});
+  const std::vector<Segment> s = frame.ClipSegment(Segment(Point(-1, 5), Point(11, 5)), kAcc);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_TRUE(s[0].IsEqualTo(Segment(Point(0, 5), Point(4, 5)), 1e-12));
+  EXPECT_TRUE(s[1].IsEqualTo(Segment(Point(6, 5), Point(10, 5)), 1e-12));
+  // Inside whole: itself; far: nothing; a touch at a corner: one point piece.
+  EXPECT_EQ(frame.ClipSegment(Segment(Point(1, 1), Point(2, 1)), kAcc).size(), 1u);
+  EXPECT_TRUE(frame.ClipSegment(Segment(Point(20, 1), Point(22, 1)), kAcc).empty());
+  const std::vector<Segment> touch = frame.ClipSegment(Segment(Point(9, 11), Point(11, 9)), kAcc);
+  ASSERT_EQ(touch.size(), 1u);
+  EXPECT_EQ(touch[0].GetStart(), touch[0].GetEnd());
+  EXPECT_EQ(frame.ClipLine(Line(Point(0, 5), Point(1, 5)), kAcc).size(), 2u);
+}
+
+TEST(PolygonWithHolesClip, ScanLinesLieOnTheGridAndRespectTheirLimits) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(4, 4, 2)});
+  const std::vector<Segment> lines = frame.GetScanLineSegments(0.5, 1, Box(-5, -5, 15, 15), 100);
+  // Lines at 0.5 .. 9.5; those at 4.5 and 5.5 are cut by the hole.
+  EXPECT_EQ(lines.size(), 12u);
+  for (const Segment& s : lines) {
+    const double k = s.GetStart().m_Y - 0.5;
+    EXPECT_EQ(k, std::round(k));
+  }
+  // A region missing the grown box: no lines.
+  EXPECT_TRUE(frame.GetScanLineSegments(0, 1, Box(50, 50, 60, 60), 100).empty());
+  try {
+    frame.GetScanLineSegments(0.5, 1, Box(-5, -5, 15, 15), 5);
+    ADD_FAILURE() << "no throw";
+  } catch (Exception e) {
+    EXPECT_EQ(e, k_LimitExceeded);
+  }
+  {
+    AssertRecorder asserts;
+    EXPECT_TRUE(frame.GetScanLineSegments(0, 0, Box(-5, -5, 15, 15), 100).empty());
+    EXPECT_TRUE(frame.GetScanLineSegments(0, -1, Box(-5, -5, 15, 15), 100).empty());
+    EXPECT_EQ(asserts.Count(), 2u);
+  }
+  const PolygonWithHolesCollection two(std::vector<PolygonWithHoles>{frame, Region(Square(20, 0, 2))});
+  EXPECT_EQ(two.GetScanLineSegments(0.5, 1, Box(-5, -5, 25, 15), 100).size(), 14u);
+}
+
+TEST(PolygonWithHolesClip, DiscretisedHolesRunReversed) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Disc(5, 5, 2)});
+  const std::vector<std::vector<Point>> lists = frame.DiscretizeByError(0.01, false, 10000);
+  ASSERT_EQ(lists.size(), 2u);
+  double twice = 0;
+  const std::vector<Point>& h = lists[1];
+  for (size_t i = 0; i < h.size(); ++i) {
+    const Point& p = h[i];
+    const Point& q = h[(i + 1) % h.size()];
+    twice += p.m_X * q.m_Y - q.m_X * p.m_Y;
+  }
+  EXPECT_LT(twice, 0);  // clockwise
+  EXPECT_THROW(frame.DiscretizeByError(0.01, false, -1), Exception);
+  EXPECT_THROW(frame.DiscretizeByError(0.01, false, 10), Exception);
+}
+
+}  // namespace
+}  // namespace geom

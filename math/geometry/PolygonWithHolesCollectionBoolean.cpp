@@ -1,0 +1,325 @@
+// Boolean operations of sets of polygons with holes. Each set is split into
+// the elements that meet the other operand and those that do not; only the
+// meeting parts go through the intersection graph, the rest is copied. The
+// folds over a whole set divide it by place and join the halves, so that a
+// set of n shapes costs about log n passes over its boundary, not n unions.
+#include <algorithm>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/PolyArcIntersectionGraph.h"
+#include "math/geometry/PolyArcIntersectionGraph2.h"
+
+namespace geom {
+
+namespace {
+
+PolygonWithHolesCollection ByGraph(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b,
+                                   const Unit& accuracy, BooleanOperation op) {
+  PolyArcIntersectionGraph graph(a, b, accuracy);
+  return graph.Extract(op);
+}
+
+PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
+
+}  // namespace
+
+IntersectionSplit PolygonWithHolesCollection::SplitByIntersection(const PolygonWithHolesCollection& other,
+                                                                  bool add_intersecting, bool add_non_intersecting,
+                                                                  const Unit& accuracy) const {
+  IntersectionSplit ret;
+  if (!QUO_ASSERT(add_intersecting || add_non_intersecting)) return ret;
+  if (add_non_intersecting && !IntersectsWith(other, accuracy)) {
+    ret.m_NonIntersecting = *this;
+    return ret;
+  }
+  std::vector<PolygonWithHoles> meeting, apart;
+  for (const PolygonWithHoles& e : *this) {
+    if (other.IntersectsWith(e, accuracy)) {
+      if (add_intersecting) meeting.push_back(e);
+    } else if (add_non_intersecting) {
+      apart.push_back(e);
+    }
+  }
+  ret.m_Intersecting = PolygonWithHolesCollection(meeting);
+  ret.m_NonIntersecting = PolygonWithHolesCollection(apart);
+  return ret;
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonWithHolesCollection& other,
+                                                             const Unit& accuracy) const {
+  const IntersectionSplit a = SplitByIntersection(other, true, true, accuracy);
+  const IntersectionSplit b = other.SplitByIntersection(*this, true, true, accuracy);
+  PolygonWithHolesCollection ret;
+  switch (a.m_Intersecting.GetRelationTo(b.m_Intersecting, accuracy)) {
+    case k_NoIntersection:
+      ret = a.m_Intersecting;
+      ret.Append(b.m_Intersecting);
+      break;
+    case k_ThisInsideOther: ret = b.m_Intersecting; break;
+    case k_OtherInsideThis: ret = a.m_Intersecting; break;
+    case k_Intersecting:
+      ret = ByGraph(a.m_Intersecting, b.m_Intersecting, accuracy, k_Union);
+      QUO_ASSERT(!ret.empty() || (a.m_Intersecting.GetArea() == k_Area_0 && b.m_Intersecting.GetArea() == k_Area_0));
+      break;
+    default: break;
+  }
+  ret.Append(a.m_NonIntersecting);
+  ret.Append(b.m_NonIntersecting);
+  return ret;
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const PolygonWithHolesCollection& other,
+                                                                 const Unit& accuracy) const {
+  const IntersectionSplit a = SplitByIntersection(other, true, false, accuracy);
+  const IntersectionSplit b = other.SplitByIntersection(*this, true, false, accuracy);
+  switch (a.m_Intersecting.GetRelationTo(b.m_Intersecting, accuracy)) {
+    case k_NoIntersection:
+      QUO_ASSERT_TEXT(a.m_Intersecting.empty() && b.m_Intersecting.empty(),
+                      "this_split.m_Intersecting.empty() && that_split.m_Intersecting.empty()");
+      return PolygonWithHolesCollection();
+    case k_ThisInsideOther: return a.m_Intersecting;
+    case k_OtherInsideThis: return b.m_Intersecting;
+    case k_Intersecting: return ByGraph(a.m_Intersecting, b.m_Intersecting, accuracy, k_Intersection);
+    default: return PolygonWithHolesCollection();
+  }
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const PolygonWithHolesCollection& other,
+                                                                           const Unit& accuracy) const {
+  const IntersectionSplit a = SplitByIntersection(other, true, true, accuracy);
+  const IntersectionSplit b = other.SplitByIntersection(*this, true, true, accuracy);
+  PolygonWithHolesCollection ret = ByGraph(a.m_Intersecting, b.m_Intersecting, accuracy, k_SymmetricDifference);
+  ret.Append(a.m_NonIntersecting);
+  ret.Append(b.m_NonIntersecting);
+  return ret;
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const PolygonWithHolesCollection& other,
+                                                                  const Unit& accuracy) const {
+  const IntersectionSplit a = SplitByIntersection(other, true, true, accuracy);
+  const IntersectionSplit b = other.SplitByIntersection(*this, true, false, accuracy);
+  PolygonWithHolesCollection ret;
+  switch (a.m_Intersecting.GetRelationTo(b.m_Intersecting, accuracy)) {
+    case k_NoIntersection:
+      // The split and the relation may disagree by a tolerance: the parts
+      // then lie apart, and this one's part stays whole (dropping it would
+      // lose its area).
+      QUO_ASSERT_TEXT(a.m_Intersecting.empty() && b.m_Intersecting.empty(), "these.empty() && those.empty()");
+      ret = a.m_Intersecting;
+      break;
+    case k_ThisInsideOther: break;
+    case k_OtherInsideThis:
+    case k_Intersecting: ret = ByGraph(a.m_Intersecting, b.m_Intersecting, accuracy, k_Difference); break;
+    default: break;
+  }
+  ret.Append(a.m_NonIntersecting);
+  return ret;
+}
+
+// Single operands
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonWithHoles& p, const Unit& accuracy) const {
+  if (p.empty()) return *this;
+  if (empty()) return PolygonWithHolesCollection(p);
+  if (size() == 1) return front().Unite(p, accuracy);
+  return Unite(PolygonWithHolesCollection(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const PolygonWithHoles& p,
+                                                                 const Unit& accuracy) const {
+  return Intersect(PolygonWithHolesCollection(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const PolygonWithHoles& p,
+                                                                           const Unit& accuracy) const {
+  return SymmetricDifference(PolygonWithHolesCollection(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const PolygonWithHoles& p,
+                                                                  const Unit& accuracy) const {
+  if (p.empty()) return *this;
+  return Difference(PolygonWithHolesCollection(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const Polygon& p, const Unit& accuracy) const {
+  if (p.empty()) return *this;
+  return Unite(Holeless(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const Polygon& p, const Unit& accuracy) const {
+  return Intersect(Holeless(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const Polygon& p,
+                                                                           const Unit& accuracy) const {
+  return SymmetricDifference(Holeless(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const Polygon& p, const Unit& accuracy) const {
+  if (p.empty()) return *this;
+  return Difference(Holeless(p), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonCollection& pc, const Unit& accuracy) const {
+  if (pc.empty()) return *this;
+  return Unite(UnitePolygons(pc, accuracy), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const PolygonCollection& pc,
+                                                                 const Unit& accuracy) const {
+  return Intersect(UnitePolygons(pc, accuracy), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const PolygonCollection& pc,
+                                                                           const Unit& accuracy) const {
+  return SymmetricDifference(UnitePolygons(pc, accuracy), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const PolygonCollection& pc,
+                                                                  const Unit& accuracy) const {
+  if (pc.empty()) return *this;
+  return Difference(UnitePolygons(pc, accuracy), accuracy);
+}
+
+// Whole sets
+
+void PolygonWithHolesCollection::Append(const PolygonWithHolesCollection& other) {
+  if (size() < other.size()) {
+    PolygonWithHolesCollection bigger = other;
+    for (const PolygonWithHoles& e : *this) bigger.Base::Append(e);
+    *this = bigger;
+    return;
+  }
+  if (other.empty()) return;
+  MakeUnique();
+  for (const PolygonWithHoles& e : other) Base::Append(e);
+}
+
+namespace {
+
+// The union of elements [first, last) of `v`, which the call may reorder:
+// the elements are halved across the longer side of their boxes' centres,
+// each half united on its own and the two results joined, so that only
+// shapes near each other ever meet in a graph.
+PolygonWithHolesCollection UniteRange(std::vector<PolygonWithHoles>& v, size_t first, size_t last,
+                                      const Unit& accuracy) {
+  const size_t n = last - first;
+  if (n == 0) return PolygonWithHolesCollection();
+  if (n == 1) return PolygonWithHolesCollection(v[first]);
+  if (n == 2) return v[first].Unite(v[first + 1], accuracy);
+  Box centres;
+  for (size_t i = first; i < last; ++i) centres = centres.GetUnion(v[i].GetBBox().GetCenter().GetBBox());
+  const bool by_x = centres.GetXRange().GetLength() >= centres.GetYRange().GetLength();
+  const size_t mid = first + n / 2;
+  std::nth_element(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(mid),
+                   v.begin() + static_cast<std::ptrdiff_t>(last),
+                   [by_x](const PolygonWithHoles& a, const PolygonWithHoles& b) {
+                     const Point ca = a.GetBBox().GetCenter(), cb = b.GetBBox().GetCenter();
+                     return by_x ? ca.GetX() < cb.GetX() : ca.GetY() < cb.GetY();
+                   });
+  const PolygonWithHolesCollection low = UniteRange(v, first, mid, accuracy);
+  const PolygonWithHolesCollection high = UniteRange(v, mid, last, accuracy);
+  return low.Unite(high, accuracy);
+}
+
+PolygonWithHolesCollection UniteAll(std::vector<PolygonWithHoles> v, const Unit& accuracy) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](const PolygonWithHoles& e) { return e.empty(); }), v.end());
+  return UniteRange(v, 0, v.size(), accuracy);
+}
+
+}  // namespace
+
+PolygonWithHolesCollection PolygonWithHolesCollection::UniteEach(const PolygonWithHolesCollection& other,
+                                                                 const Unit& accuracy) const {
+  return UniteAll(other.GetElements(), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::UniteEach(const std::vector<PolygonWithHoles>& other,
+                                                                 const Unit& accuracy) const {
+  return UniteAll(other, accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::UnitePolygons(const PolygonCollection& polygons,
+                                                                     const Unit& accuracy) const {
+  return UnitePolygons(polygons.GetPolygons(), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::UnitePolygons(const std::vector<Polygon>& polygons,
+                                                                     const Unit& accuracy) const {
+  std::vector<PolygonWithHoles> v;
+  v.reserve(polygons.size());
+  for (const Polygon& p : polygons) v.push_back(Holeless(p));
+  return UniteAll(v, accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::IntersectAll(const PolygonWithHolesCollection& other,
+                                                                    const Unit& accuracy) const {
+  return IntersectAll(other.GetElements(), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::IntersectAll(const std::vector<PolygonWithHoles>& other,
+                                                                    const Unit& accuracy) const {
+  PolygonWithHolesCollection ret;
+  bool first = true;
+  for (const PolygonWithHoles& e : other) {
+    if (e.empty()) continue;
+    if (first) {
+      ret = PolygonWithHolesCollection(e);
+      first = false;
+    } else {
+      ret = ret.Intersect(e, accuracy);
+    }
+  }
+  return ret;
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetPolygonsOverlap(const PolygonCollection& polygons,
+                                                                          const Unit& accuracy) const {
+  if (!polygons.IsSelfIntersecting(accuracy)) return PolygonWithHolesCollection();
+  std::vector<PolygonWithHoles> v;
+  for (const Polygon& p : polygons) v.push_back(Holeless(p));
+  return IntersectAll(v, accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::GetPolygonsOverlap(const std::vector<Polygon>& polygons,
+                                                                          const Unit& accuracy) const {
+  return GetPolygonsOverlap(PolygonCollection(polygons), accuracy);
+}
+
+namespace {
+// Above this many elements a set is merged by halves: one graph over the
+// whole set grows faster than linearly with its size (every boundary piece
+// is classified against its neighbours, every crossing found pair by pair),
+// while the halves meet only along the cut between them.
+constexpr size_t k_MergeByHalvesAbove = 32;
+}  // namespace
+
+PolygonWithHolesCollection PolygonWithHolesCollection::Merge(const Unit& accuracy) const {
+  if (size() > k_MergeByHalvesAbove) return UniteAll(GetElements(), accuracy);
+  PolyArcIntersectionGraph2 graph(*this, accuracy);
+  return graph.Extract();
+}
+
+PolygonWithHolesCollection PolygonCollection::Merge(const Unit& accuracy) const {
+  if (size() > k_MergeByHalvesAbove) return PolygonWithHolesCollection().UnitePolygons(*this, accuracy);
+  PolyArcIntersectionGraph2 graph(*this, accuracy);
+  return graph.Extract();
+}
+
+bool PolygonWithHolesCollection::IsSelfIntersecting(const Unit& accuracy) const {
+  PolygonWithHolesCollection tester;
+  for (const PolygonWithHoles& p : *this) {
+    if (p.IsSelfIntersecting(accuracy) || tester.IntersectsWith(p, accuracy)) return true;
+    QUO_ASSERT_TEXT(tester.AddPolygonWithHoles(p), "tester.AddPolygonWithHoles (*p)");
+  }
+  return false;
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::MakePolygonsWithHoles(const Unit& accuracy) const {
+  QUO_ASSERT(accuracy >= k_NullUnit);
+  if (empty()) return PolygonWithHolesCollection();
+  // Each element is valid once its overlapping parts are fused.
+  return Merge(accuracy);
+}
+
+}  // namespace geom

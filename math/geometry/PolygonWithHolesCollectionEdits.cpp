@@ -1,0 +1,87 @@
+// Element-wise edits of a set of polygons with holes, the preparation of a
+// set for the single-set graph, and the set's crossing points.
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+
+namespace {
+
+template <class F>
+OptionalValue_T<PolygonWithHolesCollection> EditEach(const PolygonWithHolesCollection& set, const F& edit) {
+  std::vector<PolygonWithHoles> out;
+  out.reserve(set.size());
+  bool changed = false;
+  for (const PolygonWithHoles& e : set) {
+    const OptionalValue_T<PolygonWithHoles> r = edit(e);
+    changed = changed || r.m_Success;
+    out.push_back(r.m_Value);
+  }
+  if (!changed) return OptionalValue_T<PolygonWithHolesCollection>(false, set);
+  return OptionalValue_T<PolygonWithHolesCollection>(true, PolygonWithHolesCollection(out));
+}
+
+}  // namespace
+
+OptionalValue_T<PolygonWithHoles> PolygonWithHoles::CleanUpEdges(const Unit& accuracy) const {
+  const OptionalValue_T<Polygon> a = m_Polygon.CleanUpEdges(accuracy);
+  const OptionalValue_T<PolygonCollection> b = m_Holes.CleanUpEdges(accuracy);
+  RangeAvlTree<Arc> tree;
+  for (const Arc& e : a.m_Value.GetEdges()) tree.Insert(e);
+  const OptionalValue_T<PolygonCollection> c = b.m_Value.SnapAndSplitAtPoints(tree, accuracy);
+  if (!a.m_Success && !b.m_Success && !c.m_Success) return OptionalValue_T<PolygonWithHoles>(false, *this);
+  return OptionalValue_T<PolygonWithHoles>(true, PolygonWithHoles(a.m_Value, c.m_Value));
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::MergeConsecutiveArcs(
+    const Unit& accuracy) const {
+  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.MergeConsecutiveArcs(accuracy); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapToPoints(const PointTree& tree,
+                                                                                    const Unit& accuracy) const {
+  if (tree.IsEmpty()) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SplitAtPoints(const PointTree& tree,
+                                                                                     const Unit& accuracy) const {
+  if (tree.IsEmpty()) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::CleanUpEdges(const Unit& accuracy) const {
+  PolygonWithHolesCollection out;
+  RangeAvlTree<Arc> arcs;
+  bool changed = false;
+  for (const PolygonWithHoles& e : *this) {
+    const OptionalValue_T<PolygonWithHoles> a = e.CleanUpEdges(accuracy);
+    const OptionalValue_T<PolygonWithHoles> b = a.m_Value.SnapAndSplitAtPoints(arcs, accuracy);
+    changed = changed || a.m_Success || b.m_Success;
+    out.AddPolygonWithHoles(b.m_Value);
+    for (const Arc& edge : b.m_Value.GetEdges()) arcs.Insert(edge);
+  }
+  if (!changed) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  return OptionalValue_T<PolygonWithHolesCollection>(true, out);
+}
+
+std::vector<Point> PolygonWithHolesCollection::GetIntersectionPoints(const Unit& a) const {
+  std::vector<Point> ret;
+  for (Iterator r = begin(); r != end(); ++r) {
+    const std::vector<Point> own = r->GetSelfIntersectionPoints(a);
+    ret.insert(ret.end(), own.begin(), own.end());
+    // The elements after r near it, each pair met once.
+    Iterator q = r.Refiltered(1, r->GetBBox().GetExpanded(a));
+    for (++q; q != end(); ++q) {
+      const std::vector<Point> pts = r->GetIntersectionPoints(*q, a);
+      ret.insert(ret.end(), pts.begin(), pts.end());
+    }
+  }
+  SortUniquePoints_G(ret);
+  ret = MergeCoincidentPoints_G(ret, a);
+  SortUniquePoints_G(ret);
+  return ret;
+}
+
+}  // namespace geom
