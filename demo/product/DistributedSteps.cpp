@@ -132,9 +132,11 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   desktop->SetMessageManager(GetAppMessageManager());
   // Three local slots of the distributed pool; the machine configuration is
   // put back as it was afterwards.
-  SettingsStore& store = desktop->GetSettingsStore();
+  // The step's own settings store (beside its output), so that the user's
+  // settings are neither needed nor changed.
+  SettingsStore store(AString::FromUtf8((root / "step-settings.txt").string()));
+  desktop->SetSettingsStore(&store);
   const AString section = L"MachineConfiguration";
-  const int oldMode = store.ReadInt(0, section, L"Mode", -1), oldCount = store.ReadInt(0, section, L"MachineCount", -1);
   store.WriteInt(0, section, L"Mode", 2);
   store.WriteInt(0, section, L"MachineCount", 3);
   std::vector<std::string> mpirunArgs{"--oversubscribe", "--bind-to", "none"};
@@ -197,11 +199,8 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
 
   SetEngineExtraArguments({});
   SetMpirunArguments({});
-  if (oldMode < 0) store.DeleteValue(0, section, L"Mode");
-  else store.WriteInt(0, section, L"Mode", oldMode);
-  if (oldCount < 0) store.DeleteValue(0, section, L"MachineCount");
-  else store.WriteInt(0, section, L"MachineCount", oldCount);
   design.reset();
+  desktop->SetSettingsStore(nullptr);
   desktop->SetMessageManager(nullptr);
   desktop->SetTempDirectory(oldTemp);
   return ok;
