@@ -129,8 +129,11 @@ sample::CSampleSimData& BigData() {
   if (data.mBoundaries.GetBoundaries().empty()) {
     data.mDesignName = L"Board";
     for (int i = 0; i < kBoundaries; ++i) {
-      CSolverAssignable* b = data.mBoundaries.CreateBoundary(i % 10 == 0 ? sample::k_WavePort : sample::k_PerfectE,
-                                                             AString(L"Boundary") + AString(i));
+      // The names are unique by construction: set directly, not through the
+      // manager's unique-name search (a walk over every name, untimed setup).
+      CSolverAssignable* b =
+          data.mBoundaries.CreateBoundary(i % 10 == 0 ? sample::k_WavePort : sample::k_PerfectE, AString());
+      b->SetName(AString(L"Boundary") + AString(i));
       b->SetEntityIDs({i}, {2 * i, 2 * i + 1}, {});
       data.mBoundaries.AddBoundary(b);
     }

@@ -10,6 +10,7 @@ packages=(
   python3-numpy
   libpolyclipping-dev
   klayout
+  openmpi-bin
 )
 missing=()
 for p in "${packages[@]}"; do

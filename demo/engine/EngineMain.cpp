@@ -12,12 +12,39 @@
 // --garbage-after K (a damaged record), --ignore-term, --flood N (N progress
 // records, then the end), --fetch PATH (reads a desktop file through file
 // transfer; a relative path is inside the run folder), --put NAME (writes a
-// file of that name into the results folder through file transfer).
+// file of that name into the results folder through file transfer),
+// --send-file SRC NAME (copies the local file SRC through file transfer to
+// NAME in the results folder; in a distributed rank to NAME in the run
+// folder after every task).
+//
+// Distributed jobs: started by mpirun as
+//
+//   kessel-engine --distributed SOCKET --run-dir DIR [options]
+//
+// every rank keeps a worker process (so that a crash of the worker is the
+// rank's lost connection, not the end of the whole mpirun job), which
+// connects to the desktop's socket, greets with its rank, host and process
+// id, and then serves tasks until told to stop: for each task it fetches
+// "ref.data" through file transfer, sends profile updates, solves its
+// frequency, in step mode writes "matrix_<n>.dat" (a "soln" block) through
+// file transfer, and reports the end of the task. Options by task index:
+// --fail-task N (ends every try with code 22), --fail-task-once N (the first
+// try only, across ranks), --crash-task N, --hang-task N; --crash-rank R
+// crashes rank R at its first task, --garbage-task N sends a damaged record
+// (the first try only),
+// --silent-rank R never connects.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <deque>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +71,12 @@ struct Options {
   bool ignoreTerm = false;
   long flood = -1;
   std::vector<std::string> fetch, put;
+  std::string sendSrc, sendName;
+  std::string socket;
+  std::vector<int> failTask, failTaskOnce, crashTask, hangTask;
+  int crashRank = -1;
+  std::vector<int> garbageTask;
+  int silentRank = -1;
 };
 
 bool WriteAll(const std::string& data) {
@@ -75,9 +108,18 @@ void SleepMs(int ms) {
 }
 
 engine::RecordReader s_Reader;
+// Records of the desktop that arrived while another kind was awaited (a
+// distributed rank's next task may come before the answer to its last end).
+std::deque<engine::Record> s_Held;
 
-// The next record of the desktop of one kind (others are passed over).
+// The next record of the desktop of one kind (others are held for later).
 engine::Record Await(std::uint8_t kind) {
+  for (auto it = s_Held.begin(); it != s_Held.end(); ++it)
+    if (it->kind == kind) {
+      engine::Record r = std::move(*it);
+      s_Held.erase(it);
+      return r;
+    }
   for (;;) {
     engine::Record r;
     std::string error;
@@ -85,6 +127,7 @@ engine::Record Await(std::uint8_t kind) {
     if (res == engine::RecordReader::k_Damaged) _exit(4);
     if (res == engine::RecordReader::k_Record) {
       if (r.kind == kind) return r;
+      if (s_Held.size() < 64) s_Held.push_back(std::move(r));
       continue;
     }
     char buf[65536];
@@ -178,6 +221,15 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (a == "--flood" && next(v)) o.flood = std::atol(v.c_str());
     else if (a == "--fetch" && next(v)) o.fetch.push_back(v);
     else if (a == "--put" && next(v)) o.put.push_back(v);
+    else if (a == "--send-file" && next(o.sendSrc) && next(o.sendName)) {
+    } else if (a == "--distributed" && next(v)) o.socket = v;
+    else if (a == "--fail-task" && next(v)) o.failTask.push_back(std::atoi(v.c_str()));
+    else if (a == "--fail-task-once" && next(v)) o.failTaskOnce.push_back(std::atoi(v.c_str()));
+    else if (a == "--crash-task" && next(v)) o.crashTask.push_back(std::atoi(v.c_str()));
+    else if (a == "--hang-task" && next(v)) o.hangTask.push_back(std::atoi(v.c_str()));
+    else if (a == "--crash-rank" && next(v)) o.crashRank = std::atoi(v.c_str());
+    else if (a == "--garbage-task" && next(v)) o.garbageTask.push_back(std::atoi(v.c_str()));
+    else if (a == "--silent-rank" && next(v)) o.silentRank = std::atoi(v.c_str());
     else return false;
   }
   return true;
@@ -191,6 +243,258 @@ void AfterPoint(const Options& o, int solved) {
     for (;;) pause();
 }
 
+// ---- file transfer with requests in flight: the desktop answers in order,
+// so a window of requests keeps the channel busy in both directions.
+constexpr int k_Window = 32;
+
+// Copies the local file `src` to the desktop path `dest`; false on any refusal.
+bool SendFile(const std::string& src, const std::string& dest) {
+  FILE* in = std::fopen(src.c_str(), "rb");
+  if (!in) return false;
+  FileReply open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(1) + dest);
+  if (open.result != 0) {
+    std::fclose(in);
+    return false;
+  }
+  const std::string handle = engine::EncodeInt32(open.value);
+  int inFlight = 0;
+  bool ok = true;
+  std::string batch;
+  char buf[8192];
+  for (;;) {
+    const size_t n = std::fread(buf, 1, sizeof buf, in);
+    if (n > 0) {
+      engine::AppendRecord(batch, engine::k_FileWrite, handle + std::string(buf, n));
+      ++inFlight;
+    }
+    if (batch.size() > 60000 || (n == 0 && !batch.empty())) {
+      if (!WriteAll(batch)) _exit(3);
+      batch.clear();
+    }
+    while (inFlight >= k_Window || (n == 0 && inFlight > 0)) {
+      engine::Record r = Await(engine::k_FileReply);
+      ok = ok && r.payload.size() >= 8 && engine::DecodeInt32(r.payload.substr(0, 4)) == 0;
+      --inFlight;
+    }
+    if (n == 0) break;
+  }
+  std::fclose(in);
+  FileReply close = FileRequest(engine::k_FileClose, handle);
+  return ok && close.result == 0;
+}
+
+// Reads a desktop file whole; false when refused.
+bool FetchFile(const std::string& path, std::string& content) {
+  FileReply open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(0) + path);
+  // Another rank may be reading the same file (255): wait for it a little.
+  for (int tries = 0; open.result == 255 && tries < 100; ++tries) {
+    SleepMs(20);
+    open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(0) + path);
+  }
+  if (open.result != 0) return false;
+  const std::string handle = engine::EncodeInt32(open.value);
+  int inFlight = 0;
+  bool more = true, ok = true;
+  while (more || inFlight > 0) {
+    std::string batch;
+    while (more && inFlight < k_Window) {
+      engine::AppendRecord(batch, engine::k_FileRead, handle);
+      ++inFlight;
+    }
+    if (!batch.empty() && !WriteAll(batch)) _exit(3);
+    engine::Record r = Await(engine::k_FileReply);
+    --inFlight;
+    // Reads sent ahead past the end fail: only those before it count.
+    if (!more) continue;
+    if (r.payload.size() < 8 || engine::DecodeInt32(r.payload.substr(0, 4)) != 0) {
+      ok = false;
+      more = false;
+      continue;
+    }
+    const int size = engine::DecodeInt32(r.payload.substr(4, 4));
+    content += r.payload.substr(8);
+    if (size < 8192) more = false;
+  }
+  FileRequest(engine::k_FileClose, handle);
+  return ok;
+}
+
+void SendProfile(int kind, const AString& name, const AString& info, double real, double cpu, long memory,
+                 bool times) {
+  std::string text = "\n" + name.ToUtf8() + "\n" + info.ToUtf8() + "\n";
+  if (times) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.6f\n%.6f\n%ld", real, cpu, memory);
+    text += buf;
+  } else {
+    text += "\n";
+  }
+  Send(engine::k_Profile, engine::EncodeInt32(kind) + text);
+}
+
+bool Has(const std::vector<int>& list, int v) {
+  for (int x : list)
+    if (x == v) return true;
+  return false;
+}
+
+// The end of a task: the code, then the desktop's answer (1: ask again).
+void TaskDone(int code) {
+  for (;;) {
+    Send(engine::k_Done, engine::EncodeInt32(code));
+    engine::Record r = Await(engine::k_DoneAnswer);
+    if (engine::DecodeInt32(r.payload) == 0) return;
+    SleepMs(50);
+  }
+}
+
+// One rank's worker: connects, greets and serves tasks until told to stop.
+[[noreturn]] void ServeRank(const Options& o) {
+  const char* rankText = std::getenv("OMPI_COMM_WORLD_RANK");
+  const int rank = rankText ? std::atoi(rankText) : 0;
+  char host[256] = "localhost";
+  gethostname(host, sizeof host - 1);
+  for (char& c : host)
+    if (c && !std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
+  if (rank == o.silentRank) _exit(0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (fd < 0 || o.socket.size() >= sizeof addr.sun_path) _exit(5);
+  std::memcpy(addr.sun_path, o.socket.c_str(), o.socket.size() + 1);
+  bool connected = false;
+  for (int i = 0; i < 200 && !connected; ++i) {
+    connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (!connected) SleepMs(50);
+  }
+  if (!connected) _exit(5);
+  dup2(fd, engine::k_EngineReadFd);
+  dup2(fd, engine::k_EngineWriteFd);
+  if (fd != engine::k_EngineReadFd && fd != engine::k_EngineWriteFd) close(fd);
+  Send(engine::k_Hello, std::to_string(rank) + "\n" + host + "\n" + std::to_string(getpid()));
+
+  std::string dir = o.runDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (int tasks = 0;; ++tasks) {
+    engine::Record r;
+    bool have = false;
+    while (!s_Held.empty()) {
+      engine::Record any = std::move(s_Held.front());
+      s_Held.pop_front();
+      if (any.kind == engine::k_Stop) _exit(0);
+      if (any.kind == engine::k_Task) {
+        r = std::move(any);
+        have = true;
+        break;
+      }
+    }
+    while (!have) {
+      engine::Record any;
+      std::string error;
+      engine::RecordReader::Result res = s_Reader.Next(any, error);
+      if (res == engine::RecordReader::k_Damaged) _exit(4);
+      if (res == engine::RecordReader::k_Record) {
+        if (any.kind == engine::k_Stop) _exit(0);
+        if (any.kind != engine::k_Task) continue;
+        r = any;
+        have = true;
+        break;
+      }
+      char buf[4096];
+      ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
+      if (n == 0) _exit(0);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        _exit(0);
+      }
+      s_Reader.Feed(buf, static_cast<size_t>(n));
+    }
+    std::map<std::string, std::string> args;
+    size_t pos = 0;
+    while (pos < r.payload.size()) {
+      size_t end = r.payload.find('\n', pos);
+      if (end == std::string::npos) end = r.payload.size();
+      const std::string line = r.payload.substr(pos, end - pos);
+      const size_t eq = line.find('=');
+      if (eq != std::string::npos) args[line.substr(0, eq)] = line.substr(eq + 1);
+      pos = end + 1;
+    }
+    const int task = args.count("task") ? std::atoi(args["task"].c_str()) : -1;
+    const double f = args.count("freq") ? std::strtod(args["freq"].c_str(), nullptr) : 0.0;
+    const AString taskName = AString::FromUtf8("Freq_" + std::to_string(task));
+    if (tasks == 0 && rank == o.crashRank) abort();
+    SendProfile(1, taskName, AString::FromUtf8("Solving at " + args["freq"] + " Hz"), 0, 0, 0, false);
+    Send(engine::k_MajorText, "Solving " + taskName.ToUtf8());
+    std::string ref;
+    const bool fetched = FetchFile(dir + "ref.data", ref);
+    SleepMs(o.delayMs);
+    if (Has(o.crashTask, task)) abort();
+    if (Has(o.garbageTask, task) && open((dir + "garbage-once-" + std::to_string(task)).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600) >= 0) {
+      WriteAll(std::string("\xff\xff\xff\x7f garbage", 13));
+      char sink[256];
+      while (read(engine::k_EngineReadFd, sink, sizeof sink) > 0) {
+      }
+      _exit(0);
+    }
+    if (Has(o.hangTask, task))
+      for (;;) pause();
+    bool fail = Has(o.failTask, task);
+    if (!fail && Has(o.failTaskOnce, task)) {
+      // Only the first try anywhere fails: the marker is made exclusively.
+      const std::string marker = dir + "failed-once-" + std::to_string(task);
+      const int m = open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+      if (m >= 0) {
+        close(m);
+        fail = true;
+      }
+    }
+    if (fail) {
+      SendMessage(QuorraMessage::k_Error, AString::FromUtf8("Task " + taskName.ToUtf8() + " failed on purpose."));
+      TaskDone(22);
+      continue;
+    }
+    Send(engine::k_Progress, engine::EncodeDouble(0.5));
+    const double x = (f - 5e9) / 2e9;
+    const double mag = 1.0 - 0.9 / (1.0 + x * x);
+    const double re = mag * std::cos(x), im = mag * std::sin(x);
+    SendProfile(0, AString(L"Matrix solve"), fetched ? AString(L"ref.data fetched") : AString(L"no ref.data"), 0.01,
+                0.01, 2048, true);
+    if (args["allatonce"] == "0" && !args["matrix"].empty() && args["matrix"].find('/') == std::string::npos) {
+      io::CBlock soln(L"soln");
+      double freq = f, sre = re, sim = im;
+      io::DoDataExchange(soln, false, L"Freq", freq);
+      io::DoDataExchange(soln, false, L"S11Re", sre);
+      io::DoDataExchange(soln, false, L"S11Im", sim);
+      io::CToken_ostring text;
+      text << soln;
+      const std::string tmp = "/tmp/kessel-soln-" + std::to_string(getpid());
+      if (FILE* out = std::fopen(tmp.c_str(), "wb")) {
+        std::fwrite(text.utf8().data(), 1, text.utf8().size(), out);
+        std::fclose(out);
+        SendFile(tmp, dir + args["matrix"]);
+        std::remove(tmp.c_str());
+      }
+    }
+    if (!o.sendSrc.empty()) SendFile(o.sendSrc, dir + o.sendName + "_" + std::to_string(task));
+    Send(engine::k_Progress, engine::EncodeDouble(1.0));
+    SendMessage(QuorraMessage::k_Note, AString::Formatted(L"%s solved at %s Hz.", taskName, AString::FromDouble(f)));
+    SendProfile(2, taskName, AString(L"Done"), 0.02, 0.02, 2048, true);
+    TaskDone(o.code);
+  }
+}
+
+// The rank as mpirun sees it: it waits for its worker and always leaves
+// normally, so that one crashed worker does not end every other rank.
+[[noreturn]] void RunRank(const Options& o) {
+  const pid_t worker = fork();
+  if (worker == 0) ServeRank(o);
+  if (worker < 0) _exit(0);
+  int status = 0;
+  while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+  }
+  _exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +506,13 @@ int main(int argc, char** argv) {
     Finish(22);
   }
   if (o.ignoreTerm) signal(SIGTERM, SIG_IGN);
+  if (!o.socket.empty()) RunRank(o);
+  if (!o.sendSrc.empty()) {
+    const bool sent = SendFile(o.sendSrc, o.results + "/" + o.sendName);
+    SendMessage(sent ? QuorraMessage::k_Note : QuorraMessage::k_Error,
+                AString::FromUtf8(std::string(sent ? "Sent '" : "Could not send '") + o.sendSrc + "'."));
+    Finish(sent ? 0 : 22);
+  }
   if (o.flood >= 0) {
     std::string batch;
     for (long i = 0; i < o.flood; ++i) {

@@ -5,6 +5,7 @@
 #include "demo/product/ArcPolygonSteps.h"
 #include "demo/product/DesignSteps.h"
 #include "demo/product/ExportSteps.h"
+#include "demo/product/DistributedSteps.h"
 #include "demo/product/BoundarySteps.h"
 #include "demo/product/GeometrySteps.h"
 #include "demo/product/KernelOpSteps.h"
@@ -25,6 +26,8 @@ const SampleStep kSampleSteps[] = {
     {"2-D geometry: arc polygons united, intersected and offset; areas checked; arc-polygons.svg", RunArcPolygonStep},
     {"Analysis: a setup with a 5-point sweep solved by the engine process, then its mesh operations", RunSolveStep},
     {"Exports: the board's conductors as GDSII (board.gds) and a coupling file (board-thalm.xml)", RunExportStep},
+    {"Distributed solve: a 6-frequency sweep on 3 local mpirun slots, with a retried task and task profiles",
+     RunDistributedSolveStep},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "host/appframe/Project.h"
 #include "host/engine/EngineProcess.h"
 #include "host/engine/EngineSettings.h"
+#include "host/plinth/ProfileUpdate.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/MessagePump.h"
 
@@ -92,8 +93,41 @@ void EngineRun::GetEngineArguments(std::vector<std::string>& args) const {
   args.push_back(std::to_string(m_RunID));
 }
 
+void EngineRun::AdoptEngine(std::unique_ptr<CEngineProcess> engine) { m_Process = std::move(engine); }
+
+void EngineRun::GetTaskArguments(std::vector<std::pair<std::string, std::string>>& args) const {
+  const SolutionVariationKey& key = m_RemoteVariations.empty() ? m_Key : m_RemoteVariations.front();
+  args.emplace_back("setup", std::to_string(key.GetSetupID()));
+  args.emplace_back("variation", key.GetDesignVariationKey().ToUtf8());
+  args.emplace_back("solution", std::to_string(key.GetSolutionID()));
+}
+
+void EngineRun::StartNextRun() {
+  m_NextTaskPending = false;
+  m_EngineReportedEnd = false;
+  m_DoneReceived = false;
+  if (m_Finished) return;
+  m_Status = kRunRunning;
+  if (!m_Process) return;
+  std::vector<std::pair<std::string, std::string>> args;
+  GetTaskArguments(args);
+  std::string payload;
+  for (const auto& [k, v] : args) {
+    // One line per argument: a line feed inside a value would forge another.
+    if (k.find_first_of("=\n") != std::string::npos || v.find('\n') != std::string::npos) continue;
+    payload += k + "=" + v + "\n";
+  }
+  m_Process->Send(engine::k_Task, payload);
+}
+
 bool EngineRun::StartAnalysis() {
   m_StartDesktop = GetDesktop();
+  if (m_Process) {
+    // A rank that is already running: listen to it and hand it its task.
+    m_SourceID = CMessagePump::Get().AddSource(m_Process->GetRecordFd(), [this] { OnPipeReadable(); });
+    StartNextRun();
+    return true;
+  }
   if (!PrepareAnalysis()) {
     if (m_ErrorText.empty()) m_ErrorText = L"The solver input could not be prepared.";
     return false;
@@ -167,7 +201,9 @@ void EngineRun::OnPipeReadable() {
 }
 
 void EngineRun::OnEngineClosed(const AString&) {
-  if (m_Finished || m_DoneReceived) return;
+  m_ChannelLost = true;
+  // A job run's engine may leave between tasks only when told to.
+  if (m_Finished || (m_DoneReceived && !IsJobRun())) return;
   // The engine left without telling its end: a crash, a kill, a lost machine.
   std::string how = "running";
   if (m_Process) {
@@ -211,6 +247,7 @@ void EngineRun::HandleRecord(const engine::Record& record) {
     case engine::k_Done: {
       const int code = engine::DecodeInt32(record.payload);
       int answer = 0;
+      m_EngineReportedEnd = true;
       if (cb) {
         answer = cb->SimulationDone(code);
       } else if (m_Manager) {
@@ -221,6 +258,13 @@ void EngineRun::HandleRecord(const engine::Record& record) {
       // The process may be gone already (the run ended): the engine then
       // sees its pipe close, which tells it the same.
       if (m_Process) m_Process->Send(engine::k_DoneAnswer, engine::EncodeInt32(answer));
+      break;
+    }
+    case engine::k_Hello: break;  // a rank's greeting, already read by its launcher
+    case engine::k_Profile: {
+      CProfileUpdate update;
+      if (record.payload.size() >= 4 && update.Unpack(engine::DecodeInt32(record.payload), record.payload.substr(4)))
+        HandleProfileUpdate(update);
       break;
     }
     case engine::k_FileOpen:
@@ -359,9 +403,19 @@ std::vector<EngineRun*> EngineManager::GetTrackedRuns() const {
 
 void EngineManager::AnalysisIsDone(EngineRun* run) {
   if (!run || run->m_Finished) return;
-  run->m_Finished = true;
   if (!IsEndStatus(run->GetRunStatus()) || run->GetRunStatus() == kRunCompleted)
     run->SetRunStatus(run->GetErrorCode() != 0 ? kRunEngineError : kRunDone);
+  if (run->IsJobRun() && run->m_EngineReportedEnd && !run->m_ChannelLost &&
+      run->GetRunStatus() != kRunStoppedByUser) {
+    // One task of a job is over; its engine waits for the next one.
+    ++m_HandlingDepth;
+    run->NotifyClientsOnCompletion();
+    if (!run->m_Finished) run->PostEndOfRunMessage();
+    if (!run->m_Finished && run->m_NextTaskPending) run->StartNextRun();
+    --m_HandlingDepth;
+    return;
+  }
+  run->m_Finished = true;
   run->NotifyClientsOnCompletion();
   run->PostEndOfRunMessage();
   CleanupTracking(run);
@@ -380,6 +434,7 @@ void EngineManager::CleanupTracking(EngineRun* run) {
 bool EngineManager::AbortSimulations(long runID) {
   EngineRun* run = FindEngineRun(runID);
   if (!run || run->IsFinished()) return false;
+  run->m_EngineReportedEnd = false;
   run->SetRunStatus(kRunStoppedByUser);
   run->ShutDownEngine(true);
   AnalysisIsDone(run);

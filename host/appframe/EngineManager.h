@@ -37,6 +37,7 @@
 #include "host/resultstore/SolutionVariationKey.h"
 
 class CEngineProcess;
+class CProfileUpdate;
 class DesignInstanceBase;
 class EngineManager;
 class FactoryBase;
@@ -162,7 +163,11 @@ public:
   void SetKeys(const std::vector<SolutionVariationKey>& keys);
   // The further keys: variations that remote engines solve for this run.
   const std::vector<SolutionVariationKey>& GetRemoteEngineVariations() const { return m_RemoteVariations; }
-  void SetRemoteEngineVariations(const std::vector<SolutionVariationKey>& keys) { m_RemoteVariations = keys; }
+  // Handing a job run new variations makes them its next task (StartNextRun).
+  void SetRemoteEngineVariations(const std::vector<SolutionVariationKey>& keys) {
+    m_RemoteVariations = keys;
+    m_NextTaskPending = true;
+  }
   long GetJobID() const { return m_JobID; }
   void SetJobID(long id) { m_JobID = id; }
   long GetTaskID() const { return m_TaskID; }
@@ -197,8 +202,28 @@ public:
   virtual void NotifyClientsOnCompletion();
   virtual void PostEndOfRunMessage() {}
   virtual bool AllowEngineTimeoutCheck() const { return true; }
-  // Hands a distributed job its next task; nothing here.
-  virtual void StartNextRun() {}
+  // ---- distributed jobs
+  // A run serving one job of a distributed solve (its job id is set). Such a
+  // run keeps its engine (a rank) from task to task: the end of a task that
+  // the engine reported itself notifies the run's clients but leaves the run
+  // tracked, waiting for its next task; only a lost engine, an abort or
+  // CleanupTracking ends it.
+  bool IsJobRun() const { return m_JobID >= 0; }
+  // The engine reported the end of its current task itself (its done record).
+  bool GetEngineReportedEnd() const { return m_EngineReportedEnd; }
+  void SetEngineReportedEnd(bool reported) { m_EngineReportedEnd = reported; }
+  // Takes over an engine that is already running (a rank that connected);
+  // StartAnalysis then only listens to it and hands it its first task.
+  void AdoptEngine(std::unique_ptr<CEngineProcess> engine);
+  // Hands a job run its next task: the task record with GetTaskArguments
+  // goes to the engine, the run is running again (status 3).
+  virtual void StartNextRun();
+  // The task's arguments as key and value: "setup", "variation" and
+  // "solution" of the first remote variation (else of the run's key); the
+  // product appends its own.
+  virtual void GetTaskArguments(std::vector<std::pair<std::string, std::string>>& args) const;
+  // A profile update an engine sent; dropped here.
+  virtual void HandleProfileUpdate(const CProfileUpdate& update) {}
   // A file-transfer request of the engine (EngineProtocol.h): fills the
   // reply and answers true when the run serves file transfer; false here.
   virtual bool HandleFileRecord(std::uint8_t kind, const std::string& payload, std::string& reply) { return false; }
@@ -237,6 +262,9 @@ private:
   bool m_EngineActivity = false;
   bool m_Finished = false;
   bool m_DoneReceived = false;
+  bool m_EngineReportedEnd = false;
+  bool m_NextTaskPending = false;
+  bool m_ChannelLost = false;
   std::unique_ptr<CEngineProcess> m_Process;
   int m_SourceID = 0;
 };
@@ -280,11 +308,16 @@ public:
   bool HaveRunningSimulation() const { return !m_Runs.empty(); }
   EngineRun* FindEngineRun(long runID) const;
   EngineRun* FindEngineRunByJobAndTaskID(long jobID, long taskID) const;
+  // The product's run for a job of a distributed solve (owned by the
+  // caller until Simulate takes it); CreateEngineRun(instance, null).
+  EngineRun* CreateJobEngineRun(DesignInstanceBase* instance) { return CreateEngineRun(instance, nullptr); }
   // The tracked runs (started, not yet cleaned up), in start order.
   std::vector<EngineRun*> GetTrackedRuns() const;
 
   // Ends a run: its end status (8, or 6 with an error code, unless set),
-  // NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking.
+  // NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking. A job
+  // run whose engine reported the end of its task stays tracked (see
+  // IsJobRun) and gets its next task when one was handed to it meanwhile.
   virtual void AnalysisIsDone(EngineRun* run);
   // Ends the run's engine and stops tracking the run; its final state stays
   // queryable by run id.

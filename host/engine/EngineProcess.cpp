@@ -1,6 +1,7 @@
 #include "host/engine/EngineProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +40,11 @@ bool WriteAll(int fd, const std::string& data) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // The engine is behind in reading: wait a little for room, not forever.
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 5000) > 0 && !(p.revents & (POLLERR | POLLHUP))) continue;
+    }
     if (n < 0 && errno == EPIPE) sawPipe = true;
     ok = false;
     break;
@@ -117,6 +123,22 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
   return p;
 }
 
+std::unique_ptr<CEngineProcess> CEngineProcess::Adopt(int fd, pid_t pid) {
+  if (fd < 0) return nullptr;
+  int out = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  if (out < 0) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::unique_ptr<CEngineProcess> p(new CEngineProcess);
+  p->m_Pid = pid;
+  p->m_Adopted = true;
+  p->m_FromEngine = fd;
+  p->m_ToEngine = out;
+  return p;
+}
+
 CEngineProcess::~CEngineProcess() { Shutdown(2000); }
 
 void CEngineProcess::CloseFds() {
@@ -174,6 +196,7 @@ bool CEngineProcess::Send(std::uint8_t kind, const std::string& payload) {
 }
 
 bool CEngineProcess::TryReap() {
+  if (m_Adopted) return m_Reaped = true;  // not ours to wait for
   if (m_Reaped || m_Pid <= 0) return m_Reaped;
   int status = 0;
   pid_t r = waitpid(m_Pid, &status, WNOHANG);
@@ -196,6 +219,7 @@ bool CEngineProcess::WaitFor(int ms) {
 
 void CEngineProcess::Terminate(int graceMs) {
   CloseFds();
+  if (m_Adopted) return;  // the launcher ends its ranks
   if (m_Reaped || m_Pid <= 0) return;
   if (TryReap()) return;
   kill(-m_Pid, SIGTERM);
@@ -213,6 +237,7 @@ void CEngineProcess::Terminate(int graceMs) {
 
 void CEngineProcess::Shutdown(int graceMs) {
   CloseFds();
+  if (m_Adopted) return;
   if (m_Reaped || m_Pid <= 0) return;
   if (WaitFor(graceMs)) return;
   Terminate(graceMs);

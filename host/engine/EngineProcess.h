@@ -34,11 +34,17 @@ public:
   // with `error` when it could not be started.
   static std::unique_ptr<CEngineProcess> Start(const std::string& program, const std::vector<std::string>& args,
                                                std::string& error);
+  // An engine that is no child of ours (a rank started by mpirun) talking
+  // over a connected socket `fd`, which the object takes over; `pid` is the
+  // rank's process as it reported it, never waited for or signalled here.
+  static std::unique_ptr<CEngineProcess> Adopt(int fd, pid_t pid);
   ~CEngineProcess();
   CEngineProcess(const CEngineProcess&) = delete;
   CEngineProcess& operator=(const CEngineProcess&) = delete;
 
   pid_t GetPid() const { return m_Pid; }
+  // True for an adopted engine (no child process of ours).
+  bool IsAdopted() const { return m_Adopted; }
   // The descriptor the engine's records arrive on (non-blocking); -1 once closed.
   int GetRecordFd() const { return m_FromEngine; }
   // Reads what has arrived and appends every whole record. k_Closed when the
@@ -65,6 +71,7 @@ private:
   bool WaitFor(int ms);
 
   pid_t m_Pid = -1;
+  bool m_Adopted = false;
   int m_ToEngine = -1;
   int m_FromEngine = -1;
   bool m_Reaped = false;

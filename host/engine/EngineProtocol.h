@@ -26,6 +26,15 @@
 //   k_FileList      UTF-8 folder -> result (0, 1), bytes: the paths, each
 //                   followed by a line feed
 //
+// Distributed jobs: a rank started by mpirun connects to the desktop's Unix
+// socket and speaks the same records over it (both directions on the one
+// socket).
+//   k_Hello         rank -> desktop, first record: "rank\nhost\npid"
+//   k_Task          desktop -> rank: the next task, "key=value" lines
+//   k_Profile       rank -> desktop: a profile update, int32 kind, then
+//                   "id\nname\ninfo\nreal\ncpu\nmemory" (times in s, memory in kB)
+//   k_Stop          desktop -> rank: no more tasks, leave
+//
 // A record longer than k_MaxRecord, of an unknown kind or with a payload of
 // the wrong size is damaged: the reader refuses it and everything after it.
 //
@@ -60,6 +69,10 @@ enum RecordKind : std::uint8_t {
   k_FileClose = 15,
   k_FileList = 16,
   k_FileReply = 17,
+  k_Hello = 18,
+  k_Task = 19,
+  k_Profile = 20,
+  k_Stop = 21,
 };
 
 // Descriptors of the engine's ends of the two pipes.
@@ -73,7 +86,7 @@ struct Record {
   std::string payload;
 };
 
-inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_FileReply; }
+inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_Stop; }
 
 // The payload size a kind demands; 0 for kinds of any size.
 inline std::size_t FixedPayloadSize(std::uint8_t kind) {

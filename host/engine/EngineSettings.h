@@ -14,3 +14,11 @@ std::string GetEngineProgram();
 void SetEngineProgram(const std::string& path);
 const std::vector<std::string>& GetEngineExtraArguments();
 void SetEngineExtraArguments(std::vector<std::string> args);
+
+// The launcher of distributed jobs: the process-wide choice, else the
+// settings store's section "Engine", key "Mpirun", else "mpirun" found on
+// the PATH; and the arguments put before "-np" (say "--oversubscribe").
+std::string GetMpirunProgram();
+void SetMpirunProgram(const std::string& path);
+const std::vector<std::string>& GetMpirunArguments();
+void SetMpirunArguments(std::vector<std::string> args);

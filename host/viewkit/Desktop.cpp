@@ -1,5 +1,7 @@
 #include "host/viewkit/Desktop.h"
 
+#include "host/engine/SimulationJobService.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -22,6 +24,12 @@ IDesktop* GetGlobalIDesktop() {
 }
 
 void SetGlobalIDesktop(IDesktop* desktop) { s_InstalledDesktop = desktop; }
+
+SimulationJobService* IDesktop::GetSimulationJobManager() { return &GetSimulationJobService(); }
+
+SimulationJobService* QuorraDesktop::GetSimulationJobManager() {
+  return m_JobService ? m_JobService : &GetSimulationJobService();
+}
 
 void IDesktop::AddDesktopMessage(const DesktopMessage& message) {
   if (message.message) GetMessageManager()->PostQuorraMessage(*message.message);

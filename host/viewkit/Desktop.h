@@ -30,6 +30,7 @@ class IPropEditor;
 class QuorraMessage;
 class QuorraMessageManager;
 class SettingsStore;
+class SimulationJobService;
 
 // A message for the desktop's message window, with where it comes from.
 struct DesktopMessage {
@@ -88,6 +89,9 @@ public:
   // The project tree and the property editor (null when the desktop has none).
   virtual IProjectWindow* GetProjectWindow() { return nullptr; }
   virtual IPropEditor* GetPropEditor() { return nullptr; }
+  // The simulation-job service that starts the jobs of distributed solves
+  // (the process's own by default). Never null.
+  virtual SimulationJobService* GetSimulationJobManager();
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -139,6 +143,10 @@ public:
   // The desktop's own project tree and property editor.
   IProjectWindow* GetProjectWindow() override;
   IPropEditor* GetPropEditor() override;
+  // The process's job service unless another is set (not owned; null
+  // restores it).
+  SimulationJobService* GetSimulationJobManager() override;
+  void SetSimulationJobManager(SimulationJobService* service) { m_JobService = service; }
   // The instances refreshed so far, in order (tests and diagnostics).
   const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
   void ClearRefreshedInstances() { m_Refreshed.clear(); }
@@ -157,4 +165,5 @@ private:
   IDesignInstance* m_ActiveInstance = nullptr;
   std::vector<IDesignInstance*> m_Refreshed;
   bool m_FullPump = true;
+  SimulationJobService* m_JobService = nullptr;
 };

@@ -86,6 +86,13 @@ void EMEngineRun::NotifyClientsOnCompletion() {
     QUO_ASSERT_TEXT(false, "Should only failed on requesting a SimLink on the first attempt");
   }
   EngineRunWFileXfer::NotifyClientsOnCompletion();
+  if (IsJobRun()) {
+    // A task of a distributed job: the manager that registered the job hears it.
+    if (EMEngineManager* m = GetEMManager())
+      if (ISimulationCallback* cb = m->GetAnalyzeCallback(GetJobID(), GetTaskID()))
+        cb->NotifyOnCompletion(GetDesignInstance(), GetKey(), GetRunStatus(), GetRunID(), nullptr);
+    return;
+  }
   UpdateReportsOnCompletion();
 }
 
@@ -152,7 +159,9 @@ FieldEngineRun::~FieldEngineRun() {
   // The engine may still read its input: it goes first.
   ShutDownEngine(true);
   const AString path = GetSolverDesignDataPath();
-  if (path.empty()) return;
+  // A job run of a distributed solve works in its manager's folder, which
+  // the manager removes.
+  if (path.empty() || IsJobRun()) return;
   // Only ever a folder that PrepareSolverData made inside the temporary folder.
   IDesktop* desktop = GetDesktopAtStart() ? GetDesktopAtStart() : GetGlobalIDesktop();
   LFN_DeleteDirectoryInside(LongFileName::MakeItDirectory(path),

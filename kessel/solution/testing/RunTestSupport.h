@@ -160,8 +160,10 @@ public:
 class RunFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("kessel-runs-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (c == '/') c = '_';  // a parameterised test's name
+    root = fs::temp_directory_path() / ("kessel-runs-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(root);
     fs::create_directories(root / "project");
     desktop.SetTempDirectory(AString::FromUtf8((root / "tmp").string()));

@@ -1,0 +1,149 @@
+// The desktop's simulation-job service: distributed solves run one job per
+// machine, each job working on one task at a time.
+//
+// Jobs start through Open MPI's mpirun, the launcher users already run on
+// their clusters: StartJobs runs one `mpirun -np N <engine> --distributed
+// <socket>` (an argument vector, no shell) for the jobs it is given; rank i
+// serves job i. Every rank connects back over a Unix socket in the launch's
+// work folder (the distributed solve's temporary folder), greets with its
+// rank, host and process id, and then speaks the engine record protocol over
+// the socket (host/engine/EngineProtocol.h). For every rank that connected in
+// time the job's engine manager makes the product's run (CreateJobEngineRun),
+// which adopts the connection and gets the job's task; the job's result is
+// 5004. A rank that has not connected within the time limit, or a launch
+// that fails, gives its job another code (5005, 5006).
+//
+//   SimulationJobService& service = *desktop->GetSimulationJobManager();
+//   SimulationJob* job = service.CreateJob(L"Distributed P : D : S : 0");
+//   job->SetLaunch(engineManager, instance, workDir);
+//   job->GetNewTask()->AddTaskInfo(projectPath, instanceID, setupID, L"Nominal", {solutionID}, false, false, false);
+//   std::map<long, long> results;
+//   bool all = service.StartJobs({job}, results);      // results[job id] == 5004
+//   ...
+//   service.ReleaseJobs({job->GetJobID()});             // ends the ranks and mpirun
+//
+// Ending: ReleaseJobs ends the runs of the jobs still tracked, tells each
+// rank to leave, and once no job of a launch is left waits a grace time for
+// mpirun to end; then SIGTERM (mpirun passes it on to its ranks), SIGKILL to
+// mpirun and to every rank's process group (each rank leads its own), and
+// mpirun is reaped. Aborting (AbortLaunch) does the same at once.
+//
+// The mpirun program and its extra arguments are host settings
+// (EngineSettings.h), never project data.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "host/plinth/AString.h"
+
+class DesignInstanceBase;
+class EngineManager;
+
+inline constexpr long k_JobStarted = 5004;
+inline constexpr long k_JobNotConnected = 5005;
+inline constexpr long k_JobLaunchFailed = 5006;
+
+class SimulationTask {
+public:
+  explicit SimulationTask(long id) : m_ID(id) {}
+  long GetTaskID() const { return m_ID; }
+  // What the task solves.
+  void AddTaskInfo(const AString& projectPath, long instanceID, long setupID, const AString& variation,
+                   const std::vector<long>& solutionIDs, bool, bool, bool);
+  const AString& GetProjectPath() const { return m_ProjectPath; }
+  long GetInstanceID() const { return m_InstanceID; }
+  long GetSetupID() const { return m_SetupID; }
+  const AString& GetVariation() const { return m_Variation; }
+  const std::vector<long>& GetSolutionIDs() const { return m_SolutionIDs; }
+
+private:
+  long m_ID;
+  AString m_ProjectPath;
+  long m_InstanceID = -1;
+  long m_SetupID = -1;
+  AString m_Variation;
+  std::vector<long> m_SolutionIDs;
+};
+
+class SimulationJob {
+public:
+  SimulationJob(long id, const AString& name) : m_ID(id), m_Name(name) {}
+  long GetJobID() const { return m_ID; }
+  const AString& GetName() const { return m_Name; }
+  // The job's task, made at the first call.
+  SimulationTask* GetNewTask();
+  SimulationTask* GetTask() const { return m_Task.get(); }
+  // Where the job's run comes from: the engine manager that makes it, the
+  // design instance it solves, and the work folder (the rank's socket and
+  // the run's solver-input folder).
+  void SetLaunch(EngineManager* manager, DesignInstanceBase* instance, const AString& workDir) {
+    m_Manager = manager;
+    m_Instance = instance;
+    m_WorkDir = workDir;
+  }
+  EngineManager* GetEngineManager() const { return m_Manager; }
+  DesignInstanceBase* GetDesignInstance() const { return m_Instance; }
+  const AString& GetWorkDirectory() const { return m_WorkDir; }
+
+private:
+  long m_ID;
+  AString m_Name;
+  std::unique_ptr<SimulationTask> m_Task;
+  EngineManager* m_Manager = nullptr;
+  DesignInstanceBase* m_Instance = nullptr;
+  AString m_WorkDir;
+};
+
+class SimulationJobService {
+public:
+  SimulationJobService();
+  virtual ~SimulationJobService();
+  SimulationJobService(const SimulationJobService&) = delete;
+  SimulationJobService& operator=(const SimulationJobService&) = delete;
+
+  // A new job (owned by the service until ReleaseJobs).
+  virtual SimulationJob* CreateJob(const AString& name);
+  // Starts the jobs (all of one launch: the first job's manager, instance
+  // and work folder); `results` gets a code per job id (5004 started). True
+  // when every job started.
+  virtual bool StartJobs(const std::vector<SimulationJob*>& jobs, std::map<long, long>& results);
+  // The machine a job runs on as its rank reported it ("host:rank"); empty
+  // for a job that has none.
+  virtual AString GetJobMachineName(long jobID) const;
+  // Ends the jobs (their runs, ranks and, with the last job of a launch,
+  // mpirun) and forgets them.
+  virtual void ReleaseJobs(const std::vector<long>& jobIDs);
+  // Ends the whole launch of a job at once.
+  virtual void AbortLaunch(long jobID);
+
+  SimulationJob* FindJob(long jobID) const;
+  // The processes of a job's launch: mpirun's and the ranks' (as reported);
+  // -1 / empty when unknown.
+  pid_t GetLauncherPid(long jobID) const;
+  std::vector<pid_t> GetRankPids(long jobID) const;
+
+  // How long ranks may take to connect [ms] (default 20000), and how long an
+  // ending launch may take before it is killed [ms] (default 3000).
+  void SetConnectTimeoutMs(int ms) { m_ConnectTimeoutMs = ms; }
+  void SetGraceTimeMs(int ms) { m_GraceMs = ms; }
+
+private:
+  struct Launch;
+  struct Rank;
+  Launch* LaunchOf(long jobID) const;
+  void EndLaunch(Launch& launch, bool abort);
+
+  long m_NextJobID = 1;
+  long m_NextTaskID = 1;
+  std::map<long, std::unique_ptr<SimulationJob>> m_Jobs;
+  std::vector<std::unique_ptr<Launch>> m_Launches;
+  int m_ConnectTimeoutMs = 20000;
+  int m_GraceMs = 3000;
+};
+
+// The desktop's service (one per process).
+SimulationJobService& GetSimulationJobService();

@@ -1,0 +1,271 @@
+// Distributed frequency solves through real Open MPI mpirun ranks of the
+// sample engine (several local slots, oversubscribed), with the failure
+// table driven by the engine's options. After every solve the manager is
+// released and no rank, no mpirun and no temporary folder may be left.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <fstream>
+#include <random>
+
+#include "host/engine/EngineSettings.h"
+#include "kessel/solution/DistributedFreqSolveMgr.h"
+#include "kessel/solution/testing/DistribTestSupport.h"
+
+namespace {
+
+using namespace distribtest;
+namespace fs = std::filesystem;
+
+// Gone: no such process, or only its zombie is left (reaped by init).
+bool ProcessGone(pid_t pid) {
+  if (kill(pid, 0) != 0) return errno == ESRCH;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+std::string Sha256(const fs::path& file) {
+  const std::string cmd = "sha256sum '" + file.string() + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {};
+  char buf[128] = {};
+  const size_t n = std::fread(buf, 1, 64, p);
+  pclose(p);
+  return std::string(buf, n);
+}
+
+class DistribMpirun : public DistribFixture {
+protected:
+  void SetUp() override {
+    DistribFixture::SetUp();
+    desktop.SetSimulationJobManager(nullptr);  // the real service: mpirun
+    distrib->fakeRuns = false;
+    SetMpirunArguments({"--oversubscribe", "--allow-run-as-root", "--bind-to", "none"});
+    GetSimulationJobService().SetConnectTimeoutMs(20000);
+    GetSimulationJobService().SetGraceTimeMs(1000);
+    // The primary run's solver input, whose "ref.data" the ranks fetch.
+    const fs::path input = root / "primary";
+    fs::create_directories(input);
+    std::ofstream(input / "ref.data") << "$begin 'RefFiles'\n$end 'RefFiles'\n";
+    primary->SetSolverDesignDataPath(AString::FromUtf8(input.string()));
+  }
+  void TearDown() override {
+    SetMpirunArguments({});
+    SetEngineExtraArguments({});
+    GetSimulationJobService().SetConnectTimeoutMs(20000);
+    DistribFixture::TearDown();
+  }
+
+  std::unique_ptr<CDistributedFreqSolveMgr> Start(int freqs, bool allAtOnce, AString& temp) {
+    temp = MakeTempDir();
+    std::vector<double> f;
+    for (int i = 0; i < freqs; ++i) f.push_back(1e9 + i * 0.5e9);
+    auto mgr = MakeFreqMgr(f, allAtOnce, temp);
+    mgr->CopyRefDataFileForNonPrimaryDistribSolve();
+    return mgr;
+  }
+  // Pumps until `done` holds, at most `seconds`.
+  bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+    IPumpClock& clock = GetPumpClock();
+    const std::int64_t end = clock.NowMs() + seconds * 1000;
+    while (!done() && clock.NowMs() < end) CMessagePump::Get().PumpMessage(20);
+    return done();
+  }
+  bool PumpUntilReleased() {
+    return PumpUntil([&] { return !primary->releases.empty(); });
+  }
+  // Releases the manager; then its ranks, mpirun and its folder are gone.
+  void ReleaseAndCheck(std::unique_ptr<CDistributedFreqSolveMgr>& mgr, const AString& temp) {
+    std::vector<pid_t> pids;
+    for (const auto& [id, job] : mgr->GetJobInfoMap()) {
+      const pid_t launcher = GetSimulationJobService().GetLauncherPid(id);
+      if (launcher > 0) pids.push_back(launcher);
+      for (pid_t p : GetSimulationJobService().GetRankPids(id)) pids.push_back(p);
+    }
+    EXPECT_FALSE(pids.empty());
+    mgr.reset();
+    for (pid_t p : pids) EXPECT_TRUE(ProcessGone(p)) << "process " << p << " is left";
+    EXPECT_FALSE(fs::exists(temp.ToUtf8()));
+    EXPECT_TRUE(distrib->GetTrackedRuns().empty());
+  }
+  std::vector<AString> Texts(int number) {
+    std::vector<AString> out;
+    // The window's line is the severity, then the text.
+    for (const auto& e : Posted(30000, number)) {
+      const int colon = e.text.Find(L": ");
+      out.push_back(colon >= 0 ? e.text.Mid(colon + 2) : e.text);
+    }
+    return out;
+  }
+  size_t Headings() {
+    size_t n = 0;
+    for (const auto& [u, t] : distrib->profile) n += u.GetTask().GetName().StartsWith(L"Distributed Frequency") ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(DistribMpirun, FourSlotsJobsTasksAndEachResultOnce) {
+  AString temp;
+  auto two = Start(2, true, temp);
+  ASSERT_TRUE(two->StartSolve()) << "is Open MPI's mpirun installed (scripts/setup.sh)?";
+  std::vector<AString> names;
+  for (const auto& [id, job] : two->GetJobInfoMap()) names.push_back(GetSimulationJobService().FindJob(id)->GetName());
+  EXPECT_EQ(names, (std::vector<AString>{L"Distributed Runs : Board : Setup1 : 0", L"Distributed Runs : Board : Setup1 : 1"}));
+  const AString machine = GetSimulationJobService().GetJobMachineName(two->GetJobInfoMap().begin()->first);
+  EXPECT_TRUE(machine.EndsWith(L":0")) << machine.ToUtf8();
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Headings(), 2u);
+  ReleaseAndCheck(two, temp);
+
+  primary->releases.clear();
+  distrib->profile.clear();
+  auto ten = Start(10, true, temp);
+  ASSERT_TRUE(ten->StartSolve());
+  EXPECT_EQ(ten->GetJobInfoMap().size(), 4u);
+  EXPECT_EQ(ten->GetNumQueuedTasks(), 6);
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Headings(), 10u);
+  EXPECT_EQ(ten->GetTasksLeft(), 0);
+  EXPECT_DOUBLE_EQ(primary->GetProgressDisplay().GetProgressValue(), 100.0);
+  EXPECT_TRUE(Texts(152).empty());
+  ReleaseAndCheck(ten, temp);
+}
+
+struct FailureCase {
+  const char* name;
+  int freqs;
+  bool allAtOnce;
+  int machines;
+  std::vector<std::string> engineArgs;
+  bool success;
+  const wchar_t* lastError;  // how one 30000/152 text starts (null: none posted)
+  size_t retries;            // 30000/155
+  size_t twoToOne;           // 30000/137
+};
+
+class DistribFailures : public DistribMpirun, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DistribFailures, MessagesFinalStatusAndNothingLeft) {
+  const FailureCase& c = GetParam();
+  SetMachines(c.machines);
+  SetEngineExtraArguments(c.engineArgs);
+  if (std::string(c.name) == "silent_rank") GetSimulationJobService().SetConnectTimeoutMs(6000);
+  AString temp;
+  auto mgr = Start(c.freqs, c.allAtOnce, temp);
+  mgr->StartSolve();
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{c.success});
+  const std::vector<AString> errors = Texts(152);
+  if (c.lastError) {
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const AString& e) { return e.StartsWith(c.lastError); }));
+  } else {
+    EXPECT_TRUE(errors.empty()) << errors.front().ToUtf8();
+  }
+  EXPECT_EQ(Texts(155).size(), c.retries);
+  EXPECT_EQ(Posted(30000, 137).size(), c.twoToOne);
+  ReleaseAndCheck(mgr, temp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DistribFailures,
+    ::testing::Values(
+        FailureCase{"retry_once", 3, true, 3, {"--fail-task-once", "1"}, true, nullptr, 1, 0},
+        FailureCase{"required_after_retry", 3, true, 3, {"--fail-task", "1"}, false,
+                    L"Retry of required task failed on machine '", 1, 0},
+        FailureCase{"non_required_dropped", 3, false, 3, {"--fail-task", "2"}, true,
+                    L"Failure simulating non required task on machine '", 1, 0},
+        FailureCase{"crashed_rank", 3, true, 3, {"--crash-rank", "1"}, true, nullptr, 1, 0},
+        FailureCase{"garbage_record", 3, true, 3, {"--garbage-task", "1"}, true, nullptr, 1, 0},
+        FailureCase{"silent_rank", 3, true, 3, {"--silent-rank", "2"}, true, nullptr, 0, 0},
+        FailureCase{"all_machines_lost", 4, false, 2, {"--crash-task", "1", "--crash-task", "2"}, false,
+                    L"Simulation errors have eliminated all distributed solve machines", 2, 1}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DistribMpirun, UserAbortWhileARankHangs) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--hang-task", "0"});
+  AString temp;
+  auto mgr = Start(2, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntil([&] { return mgr->GetNumBusyJobs() == 1; }));
+  mgr->NotifyOnAbortRequest();
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"Distributed solve run aborted by user or failed due to unsuccessful solve."});
+  ReleaseAndCheck(mgr, temp);
+}
+
+TEST_F(DistribMpirun, CleanStopLetsRunningTasksFinish) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--delay-ms", "300"});
+  AString temp;
+  auto mgr = Start(6, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  mgr->NotifyOnCleanStopRequest();
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Headings(), 2u);
+  ReleaseAndCheck(mgr, temp);
+}
+
+TEST_F(DistribMpirun, PrimaryRunErrorAbortsAndNothingCallsTheForgottenRun) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--delay-ms", "300"});
+  AString temp;
+  auto mgr = Start(4, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  primary->SetRunStatus(kRunEngineError);
+  mgr->NotifyOnPrimaryEngineError();
+  ASSERT_TRUE(PumpUntil([&] { return mgr->GetNumBusyJobs() == 0; }));
+  CMessagePump::Get().PumpMessage(50);
+  EXPECT_TRUE(primary->releases.empty());
+  EXPECT_TRUE(primary->completions.empty());
+  ReleaseAndCheck(mgr, temp);
+}
+
+TEST_F(DistribMpirun, StepModeResultFilesAreReadAndDeleted) {
+  SetMachines(3);
+  AString temp;
+  auto mgr = Start(3, false, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  ASSERT_EQ(primary->results.size(), 3u);
+  for (const auto& [freq, text, more] : primary->results) EXPECT_GE(text.Find(L"S11Re"), 0) << text.ToUtf8();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(fs::exists(fs::path(temp.ToUtf8()) / ("matrix_" + std::to_string(i) + ".dat")));
+  ReleaseAndCheck(mgr, temp);
+}
+
+TEST_F(DistribMpirun, TenMegabytesWrittenByARankKeepTheirHash) {
+  const fs::path src = root / "big.bin";
+  {
+    std::ofstream out(src, std::ios::binary);
+    std::mt19937 rng(37);
+    std::string block(1 << 20, '\0');
+    for (int m = 0; m < 10; ++m) {
+      for (char& ch : block) ch = static_cast<char>(rng());
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+  }
+  SetMachines(1);
+  SetEngineExtraArguments({"--send-file", src.string(), "big"});
+  AString temp;
+  auto mgr = Start(2, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntilReleased());
+  const fs::path copy = fs::path(temp.ToUtf8()) / "big_0";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(fs::file_size(copy), 10u << 20);
+  EXPECT_EQ(Sha256(copy), Sha256(src));
+  ReleaseAndCheck(mgr, temp);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// CDistributedSolveMgr: spreads the tasks of one analysis over the machines
+// of the distributed pool. One job per machine (never more jobs than tasks),
+// one task per job at a time; queued tasks go to jobs that come free; a
+// failed task is retried once on another machine; a required task that
+// fails for good aborts the solve, one that is not required is dropped with
+// its machine. The primary run hears the outcome once
+// (NotifyDistributedSolveCompletion) and when the manager may be released
+// (NotifyReadyToReleaseDistribSolveMgr). Task profiles are collected per
+// task and problem type and issued when the task's result is accepted.
+//
+//   class CMySolveMgr : public CDistributedSolveMgr { ... task policy ... };
+//   CMySolveMgr mgr(instance, primaryRun, tempDir, L"Setup1", setupID, variationID, variation);
+//   if (!mgr.Solve()) ...;                         // jobs start through the job service
+//   // completions arrive through the engine manager (NotifyOnCompletion) and
+//   // the engine callback (NotifySimulationDoneComplete); the primary run
+//   // releases the manager after NotifyReadyToReleaseDistribSolveMgr.
+//
+// The manager owns its temporary folder (removed when it goes, only inside
+// the desktop's temporary folder) and its jobs (released with it): it is not
+// copied. Its destructor unregisters every (job, task) it registered.
+#pragma once
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "host/appframe/EngineManager.h"
+#include "host/plinth/AString.h"
+#include "host/plinth/ProfileUpdate.h"
+#include "kessel/solution/EMProgressCBInterface.h"
+
+class DesignInstanceBase;
+class EMEngineManager;
+class EMEngineRun;
+class SimulationJobService;
+namespace io {
+class CStreamio_block_object;
+}
+
+enum DistributedSolveTypes : int { k_DistribNone = 0, k_DistribGeneric = 1, k_DistribFrequency = 2 };
+
+class CDistributedSolveMgr : public ISimulationCallback, public IDistributedSimulationDone {
+public:
+  struct CJobInfo {
+    long mJobID = id::invalidID;
+    bool mAvailable = false;
+    long mTaskID = id::invalidID;
+    long mEngineRunID = id::invalidID;
+    AString mTaskName;
+    long mStartTime = 0;
+    long mStopTime = 0;
+    RunStatusType mStatus = kRunCompleted;
+    bool mDoneProcessed = false;
+    bool mErrorDone = false;
+  };
+
+  CDistributedSolveMgr(DesignInstanceBase* instance, EMEngineRun* primaryRun, const AString& tempDir,
+                       const AString& setupName, long setupID, long variationID, const AString& variation);
+  ~CDistributedSolveMgr() override;
+  CDistributedSolveMgr(const CDistributedSolveMgr&) = delete;
+  CDistributedSolveMgr& operator=(const CDistributedSolveMgr&) = delete;
+
+  // ---- the task policy of a derived manager
+  virtual DistributedSolveTypes GetDistributedSolveType() const = 0;
+  virtual bool GetSolverData(EMEngineRun* run, io::CStreamio_block_object& block) = 0;
+  virtual AString GetDesignDataFile() { return AString(); }
+  virtual void PutProfileItem(long engineRunID, const CProfileUpdate& update, int probType);
+  virtual void AbortPrimaryEngine() {}
+  virtual bool IsTaskRetryDesired(const AString& taskName) const = 0;
+  virtual bool IsTaskRequired(const AString& taskName) const = 0;
+  virtual void NotifyNonRequiredTaskDropped(const AString& taskName) {}
+  virtual void GetTasknames(std::vector<AString>& names) const = 0;
+  virtual long GetSolutionIDForTaskname(const AString& taskName) const = 0;
+  virtual void CleanStopPrimaryEngine() {}
+  virtual void ProcessProfileOnTaskCompletion(long jobID, const AString& taskName, int probType) {}
+  virtual void DecrementTaskCount(int count) {}
+
+  // Starts the distributed solve; false when no job could be started.
+  bool Solve();
+  // A task of a job completed (the engine manager's analyze callback).
+  void NotifyOnCompletion(IDesignInstance* instance, const SolutionVariationKey& key, RunStatusType status,
+                          long engineRunID, void* data) override;
+  // The engine callback finished the end of a run of job `jobID`.
+  void NotifySimulationDoneComplete(long jobID) override;
+  void NotifyOnAbortRequest();
+  void NotifyOnCleanStopRequest();
+  void NotifyOnPrimaryEngineError();
+  void AbortDistributedEngines();
+  void AbortNonResponsiveEngineUIs();
+  void CopyRefDataFileForNonPrimaryDistribSolve() const;
+  bool IsAborting() const { return mAborting; }
+
+  // ---- the job table, by job id
+  AString GetJobTaskName(long jobID) const;
+  AString GetRunningTaskname(long jobID) const { return GetJobTaskName(jobID); }
+  long GetJobTaskID(long jobID) const;
+  EMEngineRun* GetJobEngineRun(long jobID) const;
+  long GetJobDuration(long jobID) const;
+  RunStatusType GetJobStatus(long jobID) const;
+  void SetJobStartTime(long jobID);
+  void SetJobStopTime(long jobID);
+  CJobInfo* GetJobByJobID(long jobID);
+  CJobInfo* GetJobByEngineRunID(long engineRunID);
+  CJobInfo* GetJobByTaskName(const AString& taskName);
+  CJobInfo* GetIdleJob();
+  int GetNumActiveJobs() const;
+  int GetNumDistribMachines() const { return GetNumActiveJobs(); }
+  int GetNumIdleJobs() const;
+  int GetNumBusyJobs() const;
+  int GetNumQueuedTasks() const { return static_cast<int>(mQueuedTasknames.size()); }
+  const std::map<long, CJobInfo>& GetJobInfoMap() const { return mJobInfoMap; }
+  const std::vector<AString>& GetQueuedTasknames() const { return mQueuedTasknames; }
+  const AString& GetTempDir() const { return mTempDir; }
+  const AString& GetJobBaseName() const { return mJobBaseName; }
+  EMEngineRun* GetPrimaryRun() const { return mPrimaryRun; }
+  EMEngineManager* GetEngineMgr() const { return mEngineMgr; }
+
+  // ---- profile
+  bool IsProfileAlreadyIssued(const AString& taskName, int probType) const;
+  void GetProbTypeSet(std::set<int>& out) const { out = mProbTypes; }
+  const std::map<AString, std::map<int, std::vector<CProfileUpdate>>>& GetTaskProfileItems() const {
+    return mTaskProfileItems;
+  }
+
+  // The clock of job times [s since 1970]; tests may replace it.
+  static void SetClockForTesting(long (*clock)());
+
+protected:
+  void AddTask(const AString& taskName);
+  void OnFatalError(const AString& text);
+  void FinalCompletionStatus(bool success, const AString& message);
+  void ClearFinalStatusIssued() { mFinalStatusIssued = false; }
+  DesignInstanceBase* GetDesignInstance() const { return mDesignInstance; }
+  long GetSetupID() const { return mSetupID; }
+  long GetVariationID() const { return mVariationID; }
+  const AString& GetVariation() const { return mVariation; }
+  // Posts a host message (30000/`id`) with arguments to the design's desktop.
+  void PostMessage(int severity, int id, const std::vector<AString>& args) const;
+
+  // ---- profile
+  void ClearAlreadyIssuedProfileFlags() { mIssuedProfiles.clear(); }
+  void RemoveTaskProfileItemsForProbType(const AString& taskName, int probType);
+  void UpdateProfileDisplay();
+  void IssueTaskProfileItems(const AString& taskName, bool issueAsStored, bool keepStartItems, bool removeAfterIssue,
+                             int probType, bool sumTimes, long* totalCpuTime, long* peakMemory);
+
+  EMEngineRun* mPrimaryRun;
+  AString mTempDir;
+
+private:
+  bool ManageSolves(long engineRunID);
+  void StartIdleEngine();
+  void DoAbort();
+  void ClearAllTracking();
+  bool IsClearToRelease() const;
+  void NotifyFinalCompletionStatus(bool success, const AString& message);
+  void SetEngineMgrStartSimulationFlags();
+  void ClearEngineMgrStartSimulationFlags();
+  void AddTaskProfileItem(const AString& taskName, const CProfileUpdate& update, bool isStart, int probType);
+  void HandTaskToRun(CJobInfo& job, const AString& taskName);
+  static long Now();
+
+  DesignInstanceBase* mDesignInstance;
+  EMEngineManager* mEngineMgr = nullptr;
+  SimulationJobService* mJobService = nullptr;
+  AString mSetupName;
+  long mSetupID;
+  long mVariationID;
+  AString mVariation;
+  bool mAborting = false;
+  bool mTaskSucceeded = false;
+  bool mFatalError = false;
+  bool mAbortRequestPending = false;
+  AString mFinalMessage;
+  bool mFinalStatusIssued = false;
+  std::map<AString, std::map<int, std::vector<CProfileUpdate>>> mTaskProfileItems;
+  bool mSimulationsStarting = false;
+  bool mCleanStopRequested = false;
+  std::map<long, CJobInfo> mJobInfoMap;
+  AString mJobBaseName;
+  std::vector<AString> mQueuedTasknames;
+  std::map<AString, int> mRetriedTasks;
+  std::set<std::pair<AString, int>> mIssuedProfiles;
+  std::set<int> mProbTypes;
+  // Every (job, task) registered with the engine manager, and every job
+  // created at the job service: both are given back when the manager goes.
+  std::vector<std::pair<long, long>> mRegistered;
+  std::vector<long> mCreatedJobs;
+};

@@ -1,0 +1,374 @@
+// The distributed solve manager and its frequency solve against an
+// in-process job service (job runs without engines; the test plays the
+// engines). The same paths through real mpirun ranks are in
+// DistributedMpirun_test.cpp.
+#include "kessel/solution/DistributedSolveMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/plinth/Assert.h"
+#include "kessel/solution/DistributedFreqSolveMgr.h"
+#include "kessel/solution/testing/DistribTestSupport.h"
+
+namespace {
+
+using namespace distribtest;
+namespace fs = std::filesystem;
+
+std::vector<double> Freqs(int n) {
+  std::vector<double> f;
+  for (int i = 0; i < n; ++i) f.push_back((i + 1) * 1e9);
+  return f;
+}
+
+class DistribMgr : public DistribFixture {
+protected:
+  // The 30000/`number` messages' texts in the message window.
+  std::vector<AString> Texts(int number) {
+    std::vector<AString> out;
+    // The window's line is the severity, then the text.
+    for (const auto& e : Posted(30000, number)) {
+      const int colon = e.text.Find(L": ");
+      out.push_back(colon >= 0 ? e.text.Mid(colon + 2) : e.text);
+    }
+    return out;
+  }
+  FakeJobRun* RunOf(CDistributedSolveMgr& mgr, long jobID) { return jobs.RunOfJob(*distrib, jobID); }
+  std::vector<long> JobIDs(const CDistributedSolveMgr& mgr) {
+    std::vector<long> ids;
+    for (const auto& [id, job] : mgr.GetJobInfoMap()) ids.push_back(id);
+    return ids;
+  }
+  // The profile items' names in issue order.
+  std::vector<AString> ProfileNames() {
+    std::vector<AString> out;
+    for (const auto& [u, t] : distrib->profile) out.push_back(u.GetTask().GetName());
+    return out;
+  }
+};
+
+TEST_F(DistribMgr, OneJobPerMachineNeverMoreThanTasks) {
+  auto two = MakeFreqMgr(Freqs(2), true, MakeTempDir());
+  ASSERT_TRUE(two->StartSolve());
+  ASSERT_EQ(two->GetJobInfoMap().size(), 2u);
+  std::vector<AString> names;
+  for (long id : JobIDs(*two)) names.push_back(jobs.FindJob(id)->GetName());
+  EXPECT_EQ(names, (std::vector<AString>{L"Distributed Runs : Board : Setup1 : 0", L"Distributed Runs : Board : Setup1 : 1"}));
+  EXPECT_EQ(two->GetNumQueuedTasks(), 0);
+  EXPECT_EQ(two->GetNumBusyJobs(), 2);
+
+  auto ten = MakeFreqMgr(Freqs(10), true, MakeTempDir());
+  ASSERT_TRUE(ten->StartSolve());
+  EXPECT_EQ(ten->GetJobInfoMap().size(), 4u);
+  EXPECT_EQ(ten->GetNumQueuedTasks(), 6);
+  EXPECT_EQ(ten->GetQueuedTasknames().front(), L"Freq_4");
+  // The job's task reaches its run's engine.
+  FakeJobRun* run = RunOf(*ten, JobIDs(*ten).front());
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->tasks, std::vector<std::string>{"0"});
+}
+
+TEST_F(DistribMgr, NoMachineNoJobAndTheFailureIsToldOnce) {
+  SetMachines(0);
+  auto mgr = MakeFreqMgr(Freqs(3), true, MakeTempDir());
+  EXPECT_FALSE(mgr->StartSolve());
+  EXPECT_TRUE(mgr->GetJobInfoMap().empty());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started."});
+}
+
+TEST_F(DistribMgr, AllAtOnceSweepEachResultOnceAndTheFinalStatusOnce) {
+  auto mgr = MakeFreqMgr(Freqs(5), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  ASSERT_EQ(ids.size(), 4u);
+  RunOf(*mgr, ids[0])->Finish(0);
+  EXPECT_EQ(mgr->GetJobStatus(ids[0]), kRunRunning);  // took the queued Freq_4
+  EXPECT_EQ(RunOf(*mgr, ids[0])->tasks, (std::vector<std::string>{"0", "4"}));
+  RunOf(*mgr, ids[1])->Finish(0);
+  EXPECT_DOUBLE_EQ(primary->GetProgressDisplay().GetProgressValue(), 40.0);
+  EXPECT_EQ(mgr->GetJobStatus(ids[1]), kRunWaiting);
+  EXPECT_EQ(RunOf(*mgr, ids[1])->GetProgressDisplay().GetMajorText().Find(L"Waiting for next distributed solve request") >= 0, true);
+  for (long id : {ids[2], ids[3], ids[0]}) RunOf(*mgr, id)->Finish(0);
+  EXPECT_EQ(mgr->GetTasksLeft(), 0);
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  // A late end notice of a job changes nothing.
+  mgr->NotifySimulationDoneComplete(ids[1]);
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  // One heading per frequency, numbered by step.
+  std::vector<AString> headings;
+  for (const auto& [u, t] : distrib->profile)
+    if (u.GetTask().GetName().StartsWith(L"Distributed Frequency")) headings.push_back(u.GetTask().GetName() + L" / " + u.GetTask().GetInfo());
+  ASSERT_EQ(headings.size(), 5u);
+  EXPECT_EQ(headings[0], L"Distributed Frequency: 1 GHz / Step # 1");
+  EXPECT_EQ(headings[4], L"Distributed Frequency: 5 GHz / Step # 5");
+  EXPECT_TRUE(Texts(152).empty());
+}
+
+TEST_F(DistribMgr, FailedTaskIsRetriedOnceOnAnotherMachineThenAbortsWhenRequired) {
+  auto mgr = MakeFreqMgr(Freqs(2), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  RunOf(*mgr, ids[1])->Finish(0);  // job 1 waits
+  RunOf(*mgr, ids[0])->Finish(22);  // Freq_0 fails: retried on job 1
+  EXPECT_EQ(Texts(155), std::vector<AString>{L"A distributed solve task failed on machine host0."});
+  EXPECT_EQ(mgr->GetJobStatus(ids[0]), kRunFailed);
+  EXPECT_EQ(mgr->GetJobTaskName(ids[1]), L"Freq_0");
+  EXPECT_EQ(RunOf(*mgr, ids[1])->tasks, (std::vector<std::string>{"1", "0"}));
+  RunOf(*mgr, ids[1])->Finish(22);  // the retry fails too
+  EXPECT_EQ(Texts(152).front(), L"Retry of required task failed on machine 'host1'.  Aborting distributed solve");
+  EXPECT_TRUE(mgr->IsAborting());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(primary->completions.front(), false);
+}
+
+TEST_F(DistribMgr, StepModeDropsNonRequiredTasksAndAddsFrequenciesForIdleJobs) {
+  SetMachines(3);
+  auto mgr = MakeFreqMgr({2e9, 3e9, 4e9}, false, MakeTempDir());
+  EXPECT_TRUE(mgr->IsTaskRequired(L"Freq_0"));
+  EXPECT_TRUE(mgr->IsTaskRetryDesired(L"Freq_0"));
+  EXPECT_FALSE(mgr->IsTaskRequired(L"Freq_1"));
+  EXPECT_FALSE(mgr->IsTaskRetryDesired(L"Freq_2"));
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  RunOf(*mgr, ids[1])->Finish(22);  // Freq_1 is not required: dropped with its machine
+  EXPECT_EQ(Texts(152).back(), L"Failure simulating non required task on machine 'host1'.  Dropping use of machine");
+  EXPECT_EQ(mgr->GetTasksLeft(), 2);
+  EXPECT_FALSE(mgr->IsAborting());
+  RunOf(*mgr, ids[0])->Finish(0);
+  RunOf(*mgr, ids[2])->Finish(0);
+  EXPECT_EQ(mgr->GetNumIdleJobs(), 2);
+  EXPECT_TRUE(mgr->AddFreqs({5e9, 6e9, 7e9}));  // two idle jobs: two added
+  EXPECT_EQ(mgr->GetSweepFreqs().size(), 5u);
+  EXPECT_EQ(mgr->GetRequiredFreq(), 5e9);
+  EXPECT_TRUE(mgr->IsTaskRequired(L"Freq_3"));
+  EXPECT_FALSE(mgr->IsTaskRequired(L"Freq_4"));
+  EXPECT_EQ(mgr->GetSolveNumber(), 2);
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 2);
+  EXPECT_EQ(RunOf(*mgr, ids[0])->tasks, (std::vector<std::string>{"0", "3"}));
+}
+
+TEST_F(DistribMgr, AddFreqsWithoutAnIdleJobFails) {
+  auto mgr = MakeFreqMgr({2e9, 3e9}, false, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  EXPECT_FALSE(mgr->AddFreqs({4e9}));
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started."});
+}
+
+TEST_F(DistribMgr, StepResultsAreReadFromTheTempFolderOnlyAndMatchedWithinTolerance) {
+  const AString temp = MakeTempDir();
+  auto mgr = MakeFreqMgr({1e9, 2e9}, false, temp);
+  const fs::path matrix = fs::path(temp.ToUtf8()) / "matrix_0.dat";
+  std::ofstream(matrix) << "$begin 'soln'\n\tS11Re=0.25\n$end 'soln'\n";
+  mgr->NotifyDistribFreqResult(1.0000000001e9, AString::FromUtf8(matrix.string()), 0);
+  EXPECT_FALSE(fs::exists(matrix));  // read and deleted
+  ASSERT_EQ(primary->results.size(), 1u);
+  EXPECT_EQ(std::get<0>(primary->results[0]), 1.0000000001e9);
+  EXPECT_GE(std::get<1>(primary->results[0]).Find(L"S11Re=0.25"), 0);
+  EXPECT_TRUE(std::get<2>(primary->results[0]));  // one more to come
+  EXPECT_EQ(distrib->profile.back().first.GetTask().GetName(), L"Distributed Frequency: 1 GHz");
+  EXPECT_EQ(distrib->profile.back().first.GetTask().GetInfo(), L"Solve # 1, Step # 2");
+
+  // A path the engine side names outside the folder is neither read nor deleted.
+  const fs::path outside = root / "precious.dat";
+  std::ofstream(outside) << "$begin 'soln'\n$end 'soln'\n";
+  {
+    AssertRecorder capture;
+    mgr->NotifyDistribFreqResult(2e9, AString::FromUtf8((fs::path(temp.ToUtf8()) / ".." / ".." / "precious.dat").string()), 0);
+  }
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_FALSE(std::get<2>(primary->results[1]));
+  EXPECT_TRUE(std::get<1>(primary->results[1]).empty());
+}
+
+TEST_F(DistribMgr, TheSolutionLockPassesInRequestOrder) {
+  auto mgr = MakeFreqMgr({1e9, 2e9}, true, MakeTempDir());
+  PrimaryRun a(distrib.get()), b(distrib.get()), c(distrib.get());
+  EXPECT_TRUE(mgr->LockSolutionData(&a));
+  EXPECT_FALSE(mgr->LockSolutionData(&b));
+  EXPECT_FALSE(mgr->LockSolutionData(&c));
+  mgr->UnlockSolutionData();
+  EXPECT_EQ(std::make_tuple(a.unlocked, b.unlocked, c.unlocked), std::make_tuple(0, 1, 0));
+  EXPECT_TRUE(mgr->IsSolutionDataLocked());
+  mgr->UnlockSolutionData();
+  EXPECT_EQ(c.unlocked, 1);
+  mgr->UnlockSolutionData();
+  EXPECT_FALSE(mgr->IsSolutionDataLocked());
+}
+
+TEST_F(DistribMgr, ProfileUpdatesAreCollectedPerTaskUntilIssued) {
+  auto mgr = MakeFreqMgr({2.45e9, 3e9}, true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  FakeJobRun* run = RunOf(*mgr, JobIDs(*mgr).front());
+  CProfileUpdate start(L"", CProfileTask(L"Freq_0", L"go"), CProfileUpdate::k_TaskStarted);
+  CProfileUpdate line(L"", CProfileTask(L"Matrix", 1.5, 1.0, 100, L"info"), CProfileUpdate::k_Progress);
+  CProfileUpdate end(L"", CProfileTask(L"Freq_0", L"done"), CProfileUpdate::k_TaskCompleted);
+  mgr->PutProfileItem(run->GetRunID(), start, 0);
+  mgr->PutProfileItem(run->GetRunID(), start, 0);  // a second start is not stored
+  mgr->PutProfileItem(run->GetRunID(), line, 0);
+  mgr->PutProfileItem(run->GetRunID(), end, 0);    // a completion is never stored
+  mgr->PutProfileItem(987654, line, 0);             // no such run: ignored
+  ASSERT_EQ(mgr->GetTaskProfileItems().at(L"Freq_0").at(0).size(), 2u);
+  design->GetDisplayItemsManager().ClearRecords();
+  run->Finish(0);
+  EXPECT_TRUE(mgr->IsProfileAlreadyIssued(L"Freq_0", 0));
+  EXPECT_EQ(ProfileNames(), (std::vector<AString>{L"Distributed Frequency: 2.45 GHz", L"Freq_0", L"Matrix"}));
+  EXPECT_EQ(distrib->profile[0].first.GetTask().GetInfo(), L"Step # 1");
+  EXPECT_FALSE(design->GetDisplayItemsManager().GetRefreshes().empty());
+  mgr->PutProfileItem(run->GetRunID(), line, 0);  // its job's task is issued: ignored
+  EXPECT_EQ(mgr->GetTaskProfileItems().at(L"Freq_0").at(0).size(), 2u);
+  std::set<int> types;
+  mgr->GetProbTypeSet(types);
+  EXPECT_EQ(types, std::set<int>{0});
+}
+
+TEST_F(DistribMgr, BadListsAndBadTaskNamesGiveNoTasks) {
+  AssertRecorder capture;
+  std::vector<bool> flags{true}, save{false, false};
+  CDistributedFreqSolveMgr bad(instance, primary.get(), MakeTempDir(), AString(), {1e9, 2e9}, flags, save, 0, 0,
+                               L"Setup1", 1, 7, L"", 42, 0, L"var", true, 0);
+  EXPECT_FALSE(capture.Reports().empty());
+  EXPECT_FALSE(bad.StartSolve());
+  EXPECT_EQ(CDistributedFreqSolveMgr::TaskIndex(L"Freq_12"), 12);
+  for (const wchar_t* name : {L"Freq_", L"Freq_x", L"Freq_-1", L"Frequency_1", L"Freq_99999999999"})
+    EXPECT_EQ(CDistributedFreqSolveMgr::TaskIndex(name), -1) << AString(name).ToUtf8();
+  auto mgr = MakeFreqMgr({1e9, 2e9}, true, MakeTempDir());
+  AString temp, matrix, shared, text;
+  double f = 0;
+  bool flag = false, saveFields = false, all = false;
+  EXPECT_FALSE(mgr->GetEngineArguments(primary.get(), temp, matrix, f, flag, saveFields, shared, text, all));
+}
+
+TEST_F(DistribMgr, ReleaseUnregistersRemovesTheFolderAndReleasesTheJobs) {
+  const AString temp = MakeTempDir();
+  auto mgr = MakeFreqMgr(Freqs(3), true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  const CDistributedSolveMgr* raw = mgr.get();
+  mgr.reset();
+  EXPECT_FALSE(distrib->HaveRegisteredCallbackFor(raw));
+  EXPECT_FALSE(fs::exists(temp.ToUtf8()));
+  EXPECT_EQ(jobs.released, ids);
+  EXPECT_TRUE(distrib->GetTrackedRuns().empty());
+
+  // A folder outside the desktop's temporary folder is never deleted.
+  const fs::path foreign = root / "foreign";
+  fs::create_directories(foreign);
+  {
+    AssertRecorder capture;
+    auto other = MakeFreqMgr(Freqs(2), true, AString::FromUtf8(foreign.string()));
+    other.reset();
+    ASSERT_FALSE(capture.Reports().empty());
+    EXPECT_EQ(capture.Reports().back().condition, "Distrib solve mgr temp dir string is invalid, can't clean up!");
+  }
+  EXPECT_TRUE(fs::exists(foreign));
+}
+
+TEST_F(DistribMgr, APrimaryErrorIsAFailureAndTheForgottenPrimaryIsNotCalled) {
+  auto mgr = MakeFreqMgr(Freqs(2), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  primary->SetRunStatus(kRunEngineError);
+  mgr->NotifyOnPrimaryEngineError();
+  EXPECT_TRUE(mgr->IsAborting());
+  EXPECT_EQ(mgr->GetPrimaryRun(), nullptr);
+  // Its running jobs were aborted; nothing reaches the forgotten run.
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 0);
+  for (long id : ids) EXPECT_EQ(RunOf(*mgr, id), nullptr);
+  EXPECT_TRUE(primary->releases.empty());
+  EXPECT_TRUE(primary->completions.empty());
+}
+
+TEST_F(DistribMgr, AMachineLostBetweenTasksDoesNotRunItsFinishedTaskAgain) {
+  auto mgr = MakeFreqMgr(Freqs(2), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  RunOf(*mgr, ids[0])->Finish(0);
+  RunOf(*mgr, ids[0])->Lose();
+  EXPECT_EQ(mgr->GetJobStatus(ids[0]), kRunEngineLost);
+  EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
+  EXPECT_TRUE(Texts(155).empty());
+  RunOf(*mgr, ids[1])->Finish(0);
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+}
+
+TEST_F(DistribMgr, AJobThatDoesNotStartHandsItsTaskOn) {
+  jobs.codes[1] = k_JobNotConnected;
+  auto mgr = MakeFreqMgr(Freqs(3), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  EXPECT_EQ(mgr->GetJobStatus(ids[1]), kRunEngineLost);
+  EXPECT_EQ(mgr->GetQueuedTasknames(), std::vector<AString>{L"Freq_1"});
+  RunOf(*mgr, ids[0])->Finish(0);
+  EXPECT_EQ(RunOf(*mgr, ids[0])->tasks, (std::vector<std::string>{"0", "1"}));
+  RunOf(*mgr, ids[2])->Finish(0);
+  RunOf(*mgr, ids[0])->Finish(0);
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+}
+
+TEST_F(DistribMgr, NoJobStartsTheSolveFailsAtOnce) {
+  SetMachines(2);
+  jobs.codes = {{0, k_JobLaunchFailed}, {1, k_JobNotConnected}};
+  auto mgr = MakeFreqMgr(Freqs(3), true, MakeTempDir());
+  AssertRecorder capture;
+  EXPECT_FALSE(mgr->StartSolve());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started."});
+  EXPECT_EQ(capture.Conditions().back(), "Distributed mgr could not start any of its jobs!");
+}
+
+TEST_F(DistribMgr, AllMachinesLostWithTasksQueued) {
+  SetMachines(2);
+  auto mgr = MakeFreqMgr({1e9, 2e9, 3e9, 4e9}, false, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  const std::vector<long> ids = JobIDs(*mgr);
+  RunOf(*mgr, ids[1])->Lose();  // Freq_1 is not required: dropped with its machine
+  EXPECT_EQ(Posted(30000, 137).size(), 1u);  // two machines to one with tasks queued
+  RunOf(*mgr, ids[0])->Finish(0);
+  RunOf(*mgr, ids[0])->Lose();  // Freq_2 dropped too: no machine left, Freq_3 queued
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(Texts(152).back(), L"Simulation errors have eliminated all distributed solve machines");
+}
+
+TEST_F(DistribMgr, UnknownRunsAndJobsAreReportedNotFollowed) {
+  auto mgr = MakeFreqMgr(Freqs(2), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  mgr->NotifyOnCompletion(instance, SolutionVariationKey(), kRunDone, 424242, nullptr);
+  AssertRecorder capture;
+  mgr->NotifySimulationDoneComplete(777);
+  EXPECT_EQ(capture.Count(), 1u);
+  EXPECT_EQ(mgr->GetJobTaskName(777), L"");
+  EXPECT_EQ(mgr->GetJobTaskID(777), id::invalidID);
+  EXPECT_EQ(mgr->GetJobDuration(777), 0);
+  EXPECT_EQ(mgr->GetJobEngineRun(777), nullptr);
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 2);
+  EXPECT_TRUE(primary->releases.empty());
+}
+
+TEST_F(DistribMgr, UserAbortEndsRunningJobsAndReportsOnce) {
+  auto mgr = MakeFreqMgr(Freqs(6), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  mgr->NotifyOnAbortRequest();
+  EXPECT_TRUE(mgr->IsAborting());
+  EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 0);
+  EXPECT_EQ(primary->aborted, 1);
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"Distributed solve run aborted by user or failed due to unsuccessful solve."});
+  EXPECT_TRUE(distrib->GetTrackedRuns().empty() || distrib->GetTrackedRuns().size() <= 4u);
+}
+
+TEST_F(DistribMgr, CleanStopEmptiesTheQueueAndLetsRunningTasksFinish) {
+  auto mgr = MakeFreqMgr(Freqs(6), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  mgr->NotifyOnCleanStopRequest();
+  EXPECT_EQ(primary->cleanStopped, 1);
+  EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
+  EXPECT_EQ(mgr->GetTasksLeft(), 4);
+  for (long id : JobIDs(*mgr)) RunOf(*mgr, id)->Finish(0);
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+}
+
+}  // namespace
