@@ -18,6 +18,7 @@
 
 #include "host/appframe/DataExchangeContext.h"
 #include "host/plinth/AString.h"
+class QuorraCommand;
 #include "host/plinth/Block.h"
 
 class ISolution {
@@ -134,6 +135,10 @@ public:
   int GetFileManagerInitCount() const { return m_FileManagerInits; }
   bool AreOldReportStructuresSupported() const override { return m_OldReports; }
   void SetOldReportStructuresSupported(bool s) { m_OldReports = s; }
+  // Brings the output variables of the older reports up to date after a
+  // command; counted here.
+  virtual void UpdateOutputVariables(QuorraCommand* cmd) { ++m_OutputVariableUpdates; }
+  int GetOutputVariableUpdateCount() const { return m_OutputVariableUpdates; }
 
   // Writes the solutions into `block` (the "SolutionManager" sub-block);
   // false when there is nothing to store: the manager never had a solution
@@ -158,4 +163,5 @@ private:
   long m_NextID = 1;
   int m_FileManagerInits = 0;
   bool m_OldReports = false;
+  int m_OutputVariableUpdates = 0;
 };
