@@ -1,6 +1,7 @@
 #include "demo/product/DesignSteps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMDesignInstanceBase.h"
+#include "kessel/model/CreateDesignCmd.h"
 #include "kessel/solution/SolutionCmdTarget.h"
 #include "kessel/solution/SolutionModule.h"
 
@@ -196,7 +198,8 @@ private:
 
 class BoardDesign : public EMDesignBase {
 public:
-  BoardDesign(FactoryBase* f, IProject* p, const AString& name) : EMDesignBase(f, p, name), m_Options(L"SampleProduct\\Options") {
+  BoardDesign(FactoryBase* f, IProject* p, const AString& name, const AString& type = L"Sample 3D board")
+      : EMDesignBase(f, p, name), m_Options(L"SampleProduct\\Options"), m_Type(type) {
     SetSolutionManager(std::make_unique<BaseSolutionManager>());
     AddModule(std::make_unique<ModelModule>(this, &m_Modeler));
     m_Setups = static_cast<sample::BoardSetupModule*>(AddModule(std::make_unique<sample::BoardSetupModule>(this)));
@@ -212,10 +215,12 @@ public:
   IGeometryManagerOwner* GetGeometryManagerOwner() override { return &m_Modeler; }
   I3DModeler* GetModeler() const override { return const_cast<BoardModeler*>(&m_Modeler); }
   IFieldsPostProcessor* GetFieldsPostProcessor() const override { return nullptr; }
-  AString GetDesignTypeName() const override { return AString(L"Sample 3D board"); }
+  AString GetDesignTypeName() const override { return m_Type; }
   std::unique_ptr<DesignInstanceBase> CreateDesignInstance(const AString& name) override {
     return std::make_unique<BoardInstance>(this, name);
   }
+  void SetGeometryModeIn2DDesign(IDesignInstance*, int plane) override { m_GeometryMode = plane; }
+  int GetGeometryMode() const { return m_GeometryMode; }
   BoardModeler& Modeler() { return m_Modeler; }
   BoardData& Data() { return m_Data; }
 
@@ -224,17 +229,24 @@ private:
   BoardData m_Data;
   BoardModeler m_Modeler;
   sample::BoardSetupModule* m_Setups = nullptr;
+  AString m_Type;
+  int m_GeometryMode = -1;
 };
 
 DesignBase* BoardInstance::GetDesignBase() const { return m_Design; }
 
 class BoardFactory : public FactoryBase {
 public:
-  BoardFactory() : FactoryBase(L"SampleBoard") { GetGlobalIDesktop()->AddFactory(this); }
+  explicit BoardFactory(const AString& type = L"Sample 3D board") : FactoryBase(L"SampleBoard"), m_Type(type) {
+    GetGlobalIDesktop()->AddFactory(this);
+  }
   ~BoardFactory() override { GetGlobalIDesktop()->RemoveFactory(this); }
   std::unique_ptr<DesignBase> CreateDesign(IProject* p, const AString& name) override {
-    return std::make_unique<BoardDesign>(this, p, name);
+    return std::make_unique<BoardDesign>(this, p, name, m_Type);
   }
+
+private:
+  AString m_Type;
 };
 
 // ---- Printing and comparing ---------------------------------------------------
@@ -347,4 +359,98 @@ bool RunDesignStep(std::ostream& out, const char* outDir) {
   const bool sameModel = empty && empty->Modeler().Summary() == back->Modeler().Summary();
   out << "  model pasted into design \"Empty\": " << (sameModel ? "the same bodies" : "DIFFERENT bodies") << '\n';
   return ok && sameModel;
+}
+
+namespace {
+
+// The product's 2-D model as its modeler stores it: every flat sheet in the
+// XY plane as a "Rectangle" record of its box (sections of boxes are
+// rectangles).
+io::CBlock SheetsAsRectangles(IGeometryManager& g) {
+  io::CBlock design(L"Design");
+  io::CBlock model(L"Model");
+  std::vector<IPart*> parts;
+  g.GetPartCollection()->GetAllParts(parts);
+  for (IPart* p : parts) {
+    CPos3D lo, hi;
+    IBody* b = p->GetBody();
+    if (!b || b->GetBodyKind() != k_SheetBody || !b->GetBox(lo, hi) || hi.z - lo.z > 1e-12) continue;
+    io::CBlock_func f(L"Rectangle");
+    f << io::CBlock_value(p->GetName());
+    for (double d : {lo.x, lo.y, lo.z, hi.x - lo.x, hi.y - lo.y}) f << io::CBlock_value(d);
+    model << f;
+  }
+  design << std::move(model);
+  return design;
+}
+
+}  // namespace
+
+bool RunSectionStep(std::ostream& out, const char*) {
+  BoardFactory factory3D;
+  BoardFactory factory2D(L"Sample 2D board");
+  QuorraProject project(L"SectionProject");
+  auto* board = static_cast<BoardDesign*>(project.GetDesignMgr()->AddDesign(factory3D.CreateDesign(&project, L"Board")));
+  BoardModeler& m = board->Modeler();
+  m.Box(L"Substrate", {-10, -5, -0.8}, {20, 10, 1.6});
+  m.Box(L"Trace", {-6, -1, -0.8}, {12, 2, 1.6});
+  m.Box(L"Lid", {-10, -5, 2}, {20, 10, 1});  // above the section plane
+  IDesignInstance* instance = board->AddInstance(board->CreateDesignInstance(L"Board"));
+
+  // A 2-D design from the XY section through the board's middle.
+  CCreate2DDesignParameters params;
+  params.SetCoordinateSystem(L"Global");
+  params.SetSectionPlane(0);
+  params.SetTargetDesignPlane(0);
+  CCreate2DDesignCmd create(instance, L"Sample 2D board", params);
+  if (!create.DoSetupForCreateDesign(L"Create2DDesign") || !create.GetTargetDesignInstance()) {
+    out << "the 2-D design could not be made\n";
+    return false;
+  }
+  auto* flat = dynamic_cast<BoardDesign*>(create.GetTargetDesignInstance()->GetIDesign());
+  if (!flat) {
+    out << "the 2-D design is not a board design\n";
+    return false;
+  }
+  const std::map<AString, double> areas = flat->Modeler().Summary();
+  out << "2-D design \"" << flat->GetName().ToUtf8() << "\" (" << flat->GetDesignTypeName().ToUtf8()
+      << ", geometry mode " << flat->GetGeometryMode() << ") from the XY section:";
+  for (const auto& [name, area] : areas) out << ' ' << name.ToUtf8() << " " << area << " mm2";
+  out << '\n';
+  const std::map<AString, double> expectedAreas = {{L"Substrate", 200.0}, {L"Trace", 24.0}};
+  if (areas.size() != expectedAreas.size()) {
+    out << "the section holds " << areas.size() << " sheets, not 2 (the lid must be gone)\n";
+    return false;
+  }
+  for (const auto& [name, area] : expectedAreas)
+    if (!areas.count(name) || std::abs(areas.at(name) - area) > 1e-9 * area) {
+      out << "the section of " << name.ToUtf8() << " is not " << area << " mm2\n";
+      return false;
+    }
+
+  // And back: the sheets pasted into a new 3-D design and swept 1.6 mm along z.
+  auto* solid = static_cast<BoardDesign*>(project.GetDesignMgr()->AddDesign(factory3D.CreateDesign(&project, L"Board3D")));
+  IDesignInstance* solidInstance = solid->AddInstance(solid->CreateDesignInstance(L"Board3D"));
+  if (!solid->Paste2DXYDesignDataInto3D(solidInstance, SheetsAsRectangles(*flat->Modeler().GetGeometryManager()),
+                                        Value(L"1.6mm", Units::kNoUnits))) {
+    out << "the sweep into 3-D failed\n";
+    return false;
+  }
+  const std::map<AString, double> volumes = solid->Modeler().Summary();
+  out << "3-D design \"" << solid->GetName().ToUtf8() << "\" swept by 1.6mm:";
+  for (const auto& [name, volume] : volumes) out << ' ' << name.ToUtf8() << " " << volume << " mm3";
+  out << '\n';
+  for (const auto& [name, area] : areas)
+    if (!volumes.count(name) || std::abs(volumes.at(name) - area * 1.6) > 1e-9 * area * 1.6) {
+      out << "the volume of " << name.ToUtf8() << " is not its area x 1.6 mm\n";
+      return false;
+    }
+  // The sweep is one command: undone it leaves the sheets, redone the solids.
+  if (!project.Undo() || solid->Modeler().Summary() != areas || !project.Redo() || solid->Modeler().Summary() != volumes) {
+    out << "undo and redo of the sweep did not bring the model back\n";
+    return false;
+  }
+  out << "the sweep undone and redone: volumes back to the last bit\n";
+  project.GetCommandExecutor().ClearHistory();
+  return true;
 }

@@ -7,3 +7,8 @@
 // board in a design, writes the project to a file, reloads it into a fresh
 // project, copies and pastes the design, and prints what it compared.
 bool RunDesignStep(std::ostream& out, const char* outDir);
+
+// Makes a 2-D design from the XY section of a small board (CCreate2DDesignCmd),
+// prints the sections' areas, sweeps them back into a new 3-D design by 1.6 mm
+// and checks and prints the volumes, with the sweep undone and redone.
+bool RunSectionStep(std::ostream& out, const char* outDir);

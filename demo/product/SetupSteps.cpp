@@ -11,6 +11,8 @@
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMDesignInstanceBase.h"
+#include "host/mfc/ModalDriver.h"
+#include "kessel/solvesetup/FrequencySweepDlg.h"
 #include "kessel/solvesetup/LinkableSetupCommands.h"
 #include "kessel/solvesetup/SweepCommands.h"
 
@@ -142,6 +144,27 @@ bool RunSetupStep(std::ostream& out, const char* /*outDir*/) {
   edited->CopyFrom(sweep1);
   edited->SetLinearCount(FloatValue(1e9, Units::kGigaHertz), FloatValue(2e9, Units::kGigaHertz), 11, false, false);
   run(std::make_unique<CEditSolutionSweepCommand>(instance, module, sweep1, edited.release()), "edit Sweep1 to 11 points");
+  {
+    // The user edits a working copy in the "Edit Sweep" dialog: single points,
+    // with 1.25 GHz inserted; OK commits the copy through the edit command.
+    CModalDriver driver;
+    driver.OnDialog(CFrequencySweepDlg::IDD, [](CDialog& d) {
+      d.UserSelect(5109, L"SinglePoints");
+      d.UserType(5114, L"1.25");
+      d.UserClick(5124);
+      d.UserClick(IDOK);
+    });
+    auto working = std::unique_ptr<CFrequencySweep>(static_cast<CFrequencySweep*>(sweep1->Clone().release()));
+    CFrequencySweepDlg dlg(working.get(), instance, L"SampleProduct\\FrequencySweep", nullptr);
+    AString report;
+    if (dlg.DoModal() != IDOK || !driver.Verify(&report)) {
+      out << "  the Edit Sweep dialog FAILED: " << report.ToUtf8() << '\n';
+      ok = false;
+    } else {
+      run(std::make_unique<CEditSolutionSweepCommand>(instance, module, sweep1, working.release()),
+          "edit Sweep1 in the Edit Sweep dialog (single points, 1.25 GHz inserted)");
+    }
+  }
   run(std::make_unique<CCopySolutionSweepCommand>(instance, module, sweep1), "copy Sweep1");
   run(std::make_unique<sample::BoardPasteSweepCmd>(instance, module, L"Setup1"), "paste it");
   run(std::make_unique<CRenameSolutionSweepCommand>(instance, module, sweep1, AString(L"Band")), "rename Sweep1 to Band");

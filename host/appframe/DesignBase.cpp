@@ -8,6 +8,7 @@
 #include "host/appframe/Project.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
+#include "host/viewassets/ModuleListDlg.h"
 
 bool UndoManager::EndOperation() {
   if (m_Depth <= 0) return false;
@@ -118,6 +119,20 @@ void DesignBase::SetupVariableNameSpace(VariableNameSpace& ns, bool datasetsAllo
   ns.AddVariableServer(m_Editor->GetVariableServer());
   if (IDesignMgr* dm = GetIDesignMgr()) ns.AddVariableServer(&dm->GetProjectVariables());
   ns.SetDatasetsAllowed(datasetsAllowed);
+}
+
+void DesignBase::GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) const {
+  for (const auto& m : m_Modules) m->GetListDlgPages(pages);
+}
+
+int DesignBase::DisplayListDlg(IDesignInstance* instance, const std::vector<CModuleListDlgPage*>& pages,
+                               int activePage, bool modal) {
+  CModuleListDlg dialog(instance, pages, activePage);
+  if (modal) return dialog.DoModal();
+  // Modeless: the dialog goes with this call, so it is only opened and closed.
+  const bool opened = dialog.Create();
+  if (opened) dialog.EndDialog(IDCANCEL);
+  return opened ? IDCANCEL : -1;
 }
 
 bool DesignBase::ExecCommand(std::unique_ptr<QuorraCommand> cmd) {

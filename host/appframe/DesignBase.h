@@ -42,6 +42,8 @@
 #include "host/postplinth/OutputVariable.h"
 
 class BaseSolutionManager;
+class CModuleListDlgPage;
+class CPropertyPage;
 class DesignInstanceBase;
 class FactoryBase;
 class IDesignInstance;
@@ -155,6 +157,11 @@ public:
   // The module of that name (exact), or null.
   IBaseModule* GetModule(const AString& name) const;
   void GetModules(std::vector<IBaseModule*>& out) const;
+  // The list dialog: every module's pages, in module order; shown modally for
+  // an instance with the page `activePage` first (answers the sheet's result).
+  virtual void GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) const;
+  int DisplayListDlg(IDesignInstance* instance, const std::vector<CModuleListDlgPage*>& pages, int activePage,
+                     bool modal);
   size_t GetNumModules() const { return m_Modules.size(); }
 
   // ---- instances
@@ -242,6 +249,24 @@ public:
   virtual bool DoClearUndoWarning();
   CDesignDerivedDataManager& GetDerivedDataManager() { return m_DerivedData; }
 
+  // ---- the design's list and display-item dialogs (headless: recorded)
+  // The pages of the design's list dialog (not owned); none by default.
+  virtual void GetListDlgPages(std::vector<CPropertyPage*>& pages) {}
+  // Shows the list dialog on `pages` from page `startPage`.
+  void DisplayListDlg(IDesignInstance* instance, const std::vector<CPropertyPage*>& pages, int startPage, bool modal) {
+    m_ListDialogs.push_back({instance, pages.size(), startPage, modal});
+  }
+  struct ListDialogRecord {
+    IDesignInstance* instance;
+    size_t pageCount;
+    int startPage;
+    bool modal;
+  };
+  const std::vector<ListDialogRecord>& GetListDialogs() const { return m_ListDialogs; }
+  void ShowDisplayItemsDlg(DesignInstanceBase* instance, const SolutionVariationKey& key, long id) {
+    m_DisplayItems.ShowDisplayItemsDlg(instance, key, id);
+  }
+
 protected:
   // Copies the name, factory, project, variables, the modules that copy
   // themselves (CloneForDesign) and the solution manager; instances and the
@@ -268,6 +293,7 @@ private:
   CDesignDerivedDataManager m_DerivedData;
   int m_ProjectVariableChanges = 0;
   std::vector<OutputVariable> m_OutputVariables;
+  std::vector<ListDialogRecord> m_ListDialogs;
   // Last: instances refer to the design while they go.
   std::vector<std::unique_ptr<DesignInstanceBase>> m_Instances;
 };

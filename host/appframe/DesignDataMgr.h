@@ -3,6 +3,7 @@
 // its modules.
 #pragma once
 
+#include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
 
 class CDesignSettingsData;
@@ -28,4 +29,8 @@ public:
   virtual bool IsVolumeIntersectionConsideredValid(long& result, long body1, long body2) const { return false; }
   // The design settings (a CG3dDesignSettingsData for 3-D designs), or null.
   virtual CDesignSettingsData* GetDesignSettingsData() { return nullptr; }
+  // Whether a material may become the background: false refuses it (the
+  // reasons are queued on the desktop's messages); true lets the user
+  // confirm the change.
+  virtual bool CheckBackgroundMaterial(const AString& name) const { return true; }
 };

@@ -27,6 +27,7 @@ class ScriptArgInfo;
 class IDesign;
 class IDesktop;
 class IProject;
+class ISolution;
 
 // An item of the project tree.
 class IItem {
@@ -137,6 +138,12 @@ public:
   // The instance's own value of a design variable.
   void SetInstanceVariable(const AString& name, const Value& value) { m_Variation.SetVariable(name, value); }
   const VariableValues& GetInstanceVariation() const { return m_Variation; }
+  // Lets the user pick one of the solution's solved variations (`variation`
+  // is the one shown, `isCurrent` whether it is the instance's own): true
+  // with the chosen key in `variation`. The product's; none here.
+  virtual bool ChooseSolvedVariation(bool isCurrent, AString& variation, const ISolution* solution) {
+    return false;
+  }
 
   // IItem
   AString GetItemName() const override { return m_Name; }

@@ -22,3 +22,9 @@ bool DisplayItemsManager::CreateViewDialog(DesignInstanceBase* instance, const S
   m_ViewDialogs.push_back({instance, key, id, modeless});
   return true;
 }
+
+bool DisplayItemsManager::ShowDisplayItemsDlg(DesignInstanceBase* instance, const SolutionVariationKey& key, long id) {
+  if (!instance) return false;
+  m_ItemsDialogs.push_back({instance, key, id, true});
+  return true;
+}

@@ -46,13 +46,20 @@ public:
   bool CreateViewDialog(DesignInstanceBase* instance, const SolutionVariationKey& key, long id, bool modeless);
   const std::vector<ViewDialog>& GetViewDialogs() const { return m_ViewDialogs; }
 
+  // Opens the design's display-items dialog (every display item of the key's
+  // setup, none chosen); false when no instance is given.
+  bool ShowDisplayItemsDlg(DesignInstanceBase* instance, const SolutionVariationKey& key, long id);
+  const std::vector<ViewDialog>& GetDisplayItemsDialogs() const { return m_ItemsDialogs; }
+
   void ClearRecords() {
     m_Refreshes.clear();
     m_ViewDialogs.clear();
+    m_ItemsDialogs.clear();
   }
 
 private:
   std::vector<AString> m_ProblemTypes;
   std::vector<Refresh> m_Refreshes;
   std::vector<ViewDialog> m_ViewDialogs;
+  std::vector<ViewDialog> m_ItemsDialogs;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "host/kernel/GeometryManager.h"
+#include "host/mfc/ModalDriver.h"
+#include "host/mfc/Dialog.h"
 #include "host/plinth/Assert.h"
 
 void CEditor3D::AddDrawing(IDrawing3D* drawing, int, int, int) {
@@ -60,4 +63,40 @@ void CGeometry3D::EndCommand(QuorraCommand*) {
   }
   --m_Open;
   ++m_Closed;
+}
+
+int CGeometry3D::DeletePartsByNames(const std::vector<AString>& names, IDesignInstance*) {
+  IGeomOperationsManager* ops = m_Manager ? m_Manager->GetOperationsManager() : nullptr;
+  IPartCollection* parts = m_Manager ? m_Manager->GetPartCollection() : nullptr;
+  if (!ops || !parts) return 0;
+  int deleted = 0;
+  m_Manager->BeginOperation(0, true);
+  for (const AString& name : names) {
+    IPart* part = parts->FindPartByName(name);
+    if (!part) continue;
+    const std::int32_t id = part->GetID();
+    if (!ops->DeletePart(id)) continue;
+    ++deleted;
+    // The selection forgets what is gone.
+    std::erase_if(m_Selection, [id](const Geometry3DEntity& e) { return e.kind == 1 && e.id == id; });
+  }
+  m_Manager->EndOperation();
+  return deleted;
+}
+
+bool CGeometry3D::AssignMaterialToSelection(IDesignInstance*) {
+  IPartCollection* parts = m_Manager ? m_Manager->GetPartCollection() : nullptr;
+  if (!parts) return false;
+  AString picked;
+  if (RunMaterialPicker(AString(), picked) != IDOK || picked.empty()) return false;
+  bool any = false;
+  m_Manager->BeginOperation(0, true);
+  for (const Geometry3DEntity& e : m_Selection) {
+    IPart* part = e.kind == 1 ? parts->GetPart(e.id) : nullptr;
+    if (!part || !part->IsMaterialAssignable()) continue;
+    part->SetMaterialName(picked);
+    any = true;
+  }
+  m_Manager->EndOperation();
+  return any;
 }

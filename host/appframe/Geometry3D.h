@@ -18,11 +18,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/appframe/DataExchangeContext.h"
 #include "host/plinth/AString.h"
+#include "host/plinth/Block.h"
 
 class IDesignInstance;
 class IGeometryManager;
+class IProgressMonitor;
+class IPropServer;
 class QuorraCommand;
+class VariableValues;
 
 struct Geometry3DEntity {
   int kind = 0;
@@ -106,6 +111,27 @@ public:
   // The number of the model that the instance's variable values select
   // (stores read it as their temporary value while they read).
   virtual int GetInstanceModelNumber(const IDesignInstance* instance) const = 0;
+
+  // ---- The model's project data and the design's checks (the model module
+  // passes them through). Nothing stored, everything valid by default.
+  virtual io::ReadError ReadProjectData(const io::CBlock& block, const CDataExchangeContext& ctx) { return io::k_Read; }
+  virtual bool WriteProjectData(io::CBlock& block, const CDataExchangeContext& ctx) const { return true; }
+  virtual bool Validate(const VariableValues* values, IProgressMonitor* monitor) { return true; }
+  virtual bool Update(QuorraCommand* cmd) { return true; }
+  virtual void Synchronize(QuorraCommand* cmd) {}
+
+  // ---- The model's user-interface object ----
+  // The model's tree item was selected.
+  virtual void OnModelItemSelected() {}
+  // Deletes the parts of these names (unknown names are skipped); answers how
+  // many went.
+  virtual int DeletePartsByNames(const std::vector<AString>& names, IDesignInstance* instance) { return 0; }
+  // Lets the user pick a material and gives it to every selected body whose
+  // part can take one; false when the user cancelled or nothing took it.
+  virtual bool AssignMaterialToSelection(IDesignInstance* instance) { return false; }
+  // The property server of a part on a property tab (owned by the geometry),
+  // or null.
+  virtual IPropServer* GetPartPropServer(std::int32_t partID, const AString& tabName, int tabCode) { return nullptr; }
 };
 
 class CGeometry3D : public IGeometry3D {
@@ -126,6 +152,10 @@ public:
   void StartCommand(QuorraCommand* cmd) override;
   void EndCommand(QuorraCommand* cmd) override;
   int GetInstanceModelNumber(const IDesignInstance* instance) const override { return 1; }
+  void OnModelItemSelected() override { ++m_ItemSelections; }
+  int DeletePartsByNames(const std::vector<AString>& names, IDesignInstance* instance) override;
+  bool AssignMaterialToSelection(IDesignInstance* instance) override;
+  int GetItemSelections() const { return m_ItemSelections; }
 
   // The open brackets (0 outside every command) and the brackets closed.
   int GetOpenCommands() const { return m_Open; }
@@ -142,4 +172,5 @@ private:
   int m_Open = 0;
   int m_Closed = 0;
   int m_Notices = 0;
+  int m_ItemSelections = 0;
 };

@@ -31,6 +31,9 @@ public:
   // Finishes a model that a create-design command built (fits the view,
   // settles what the paste left open); the base has nothing to finish.
   virtual void FinishModelCreation() {}
+  // Whether a report geometry (a line, a curve...) is evaluated at points
+  // spread along it; false for geometries evaluated as a whole.
+  virtual bool GeometryTakesPoints(long geometryID) const { return false; }
 };
 
 // The product object that holds a design's geometry manager.

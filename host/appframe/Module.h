@@ -6,12 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "host/appframe/DataExchangeContext.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
 #include "host/viewkit/ProjectModule.h"
 
+class CModuleListDlgPage;
 class DesignBase;
 class IPropServer;
 class IProgressMonitor;
@@ -43,6 +45,9 @@ public:
   virtual bool ValidateModule(const VariableValues* values, IProgressMonitor* monitor) { return true; }
   // Deselects everything the module shows as selected.
   virtual void DeselectAll() {}
+  // Appends the module's pages of the design's list dialog (borrowed: the
+  // module keeps them).
+  virtual void GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) {}
 
   // A copy of the module for a copy of its design (owned by the caller), or
   // null when the module is not copied with its design.

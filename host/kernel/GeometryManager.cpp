@@ -1673,6 +1673,9 @@ public:
     return id::invalidID;
   }
   ICoordinateSystem* GetCoordinateSystem(std::int32_t csID) const override { return m_S.CS(csID); }
+  void GetCoordinateSystems(std::vector<ICoordinateSystem*>& out) const override {
+    for (const auto& c : m_S.coordSystems) out.push_back(c.get());
+  }
   IPartCollection* GetPartCollection() const override { return const_cast<CModel*>(&m_Model); }
   IGeometryModel* GetGeometryModel(const VariableValues*) const override { return const_cast<CModel*>(&m_Model); }
   IGeomTopology* GetTopology(const VariableValues*) const override { return const_cast<CModel*>(&m_Model); }

@@ -266,6 +266,9 @@ public:
   // one), id::invalidID when there is none.
   virtual std::int32_t GetCoordinateSystemID(const AString& name) const = 0;
   virtual ICoordinateSystem* GetCoordinateSystem(std::int32_t csID) const = 0;
+  // Appends every coordinate system of the model, the global one first, then
+  // in the order they were made.
+  virtual void GetCoordinateSystems(std::vector<ICoordinateSystem*>& out) const {}
 
   virtual IPartCollection* GetPartCollection() const = 0;
   // The model and topology for a set of variable values (null: the current

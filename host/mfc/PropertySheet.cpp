@@ -88,6 +88,13 @@ bool CPropertySheet::SetActivePage(int index) {
   return ShowPage(index);
 }
 
+long CPropertySheet::QuerySiblings(long wParam, long lParam) {
+  for (CPropertyPage* p : m_Pages)
+    if (auto* q = dynamic_cast<IQuerySiblings*>(p))
+      if (long answer = q->OnQuerySiblings(wParam, lParam)) return answer;
+  return 0;
+}
+
 bool CPropertySheet::SetActivePage(CPropertyPage* page) { return SetActivePage(GetPageIndex(page)); }
 
 bool CPropertySheet::IsApplyEnabled() const {
@@ -164,9 +171,8 @@ void CPropertySheet::Open(bool modal) {
   m_Active = -1;
   m_ActivationLog.clear();
   SetCreated(true);
-  if (m_Pages.empty()) return;
-  int start = m_StartPage < m_Pages.size() ? static_cast<int>(m_StartPage) : 0;
-  ShowPage(start);
+  if (!m_Pages.empty()) ShowPage(m_StartPage < m_Pages.size() ? static_cast<int>(m_StartPage) : 0);
+  OnInitDialog();
 }
 
 void CPropertySheet::Close(int result) {

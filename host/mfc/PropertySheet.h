@@ -36,6 +36,18 @@ inline constexpr int PSBTN_FINISH = 2;
 inline constexpr int PSBTN_OK = 3;
 inline constexpr int PSBTN_APPLYNOW = 4;
 inline constexpr int PSBTN_CANCEL = 5;
+// Wizard buttons (SetWizardButtons flags).
+inline constexpr unsigned PSWIZB_BACK = 0x1;
+inline constexpr unsigned PSWIZB_NEXT = 0x2;
+inline constexpr unsigned PSWIZB_FINISH = 0x4;
+
+// A page that answers the sheet's sibling query (QuerySiblings).
+class IQuerySiblings {
+public:
+  virtual ~IQuerySiblings() = default;
+  // 0 passes the query on to the next page.
+  virtual long OnQuerySiblings(long wParam, long lParam) = 0;
+};
 
 class CPropertySheet : public CWnd {
 public:
@@ -65,6 +77,14 @@ public:
 
   void SetWizardMode() { m_Wizard = true; }
   bool IsWizardMode() const { return m_Wizard; }
+  void ResetWizardMode() { m_Wizard = false; }
+  // The wizard buttons shown (PSWIZB_* flags).
+  void SetWizardButtons(unsigned flags) { m_WizardButtons = flags; }
+  unsigned GetWizardButtons() const { return m_WizardButtons; }
+  // Asks the pages that answer sibling queries (IQuerySiblings), in order,
+  // until one answers non-zero;
+  // answers that, or 0.
+  long QuerySiblings(long wParam, long lParam);
   void SetTitle(const AString& title) { m_Text = title; }
   AString GetTitle() const { return m_Text; }
   // After an irreversible change: Cancel becomes Close (it still ends with IDCANCEL).
@@ -84,6 +104,10 @@ public:
   void EndDialog(int result);
   bool IsOpen() const { return m_Open; }
   int GetEndResult() const { return m_Result; }
+
+  // Runs when the sheet opens, after its first page is shown and before the
+  // user acts; nothing here.
+  virtual int OnInitDialog() { return 1; }
 
   // The order pages were activated, by index (tests read it).
   const std::vector<int>& GetActivationLog() const { return m_ActivationLog; }
@@ -106,6 +130,7 @@ private:
   unsigned m_StartPage = 0;
   int m_Active = -1;
   bool m_Wizard = false;
+  unsigned m_WizardButtons = 0;
   bool m_CancelIsClose = false;
   bool m_Open = false;
   bool m_Modal = false;

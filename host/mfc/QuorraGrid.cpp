@@ -85,6 +85,7 @@ CQuorraGrid::~CQuorraGrid() = default;
 void CQuorraGrid::SetWindowText(const AString& initData) {
   m_Text = initData;
   if (initData.IsEmpty()) return;
+  int oldCols = GetNumColumns();
   m_Columns.clear();
   for (const AString& spec : initData.TokenizeString(L"|")) {
     Column c;
@@ -93,7 +94,22 @@ void CQuorraGrid::SetWindowText(const AString& initData) {
     c.type = colon < 0 ? GRID_TYPE_TEXT : ParseType(spec.Mid(colon + 1));
     m_Columns.push_back(c);
   }
-  for (auto& r : m_Rows) r.cells.resize(m_Columns.size());
+  std::vector<int> from;
+  for (int c = 0; c < GetNumColumns(); ++c) from.push_back(c < oldCols ? c : -1);
+  RemapColumns(from);
+}
+
+void CQuorraGrid::RemapColumns(const std::vector<int>& from) {
+  size_t newCols = from.size();
+  size_t rows = m_Rows.size();
+  std::vector<Cell> cells(rows * newCols);
+  for (size_t r = 0; r < rows; ++r) {
+    for (size_t c = 0; c < newCols; ++c)
+      if (from[c] >= 0) cells[r * newCols + c] = std::move(m_Cells[m_Rows[r].base + static_cast<size_t>(from[c])]);
+    m_Rows[r].base = r * newCols;
+  }
+  m_Cells = std::move(cells);
+  m_FreeBases.clear();
 }
 
 void CQuorraGrid::TakeStateFrom(CWnd& from) {
@@ -106,7 +122,13 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
   m_Columns = g->m_Columns;
   m_Rows = std::move(g->m_Rows);
   g->m_Rows.clear();
+  m_Cells = std::move(g->m_Cells);
+  g->m_Cells.clear();
+  m_FreeBases = std::move(g->m_FreeBases);
+  g->m_FreeBases.clear();
   m_ShowRowNumber = g->m_ShowRowNumber;
+  m_ShowLeftMargin = g->m_ShowLeftMargin;
+  m_LeftMarginSize = g->m_LeftMarginSize;
   m_CanMoveRows = g->m_CanMoveRows;
   m_AskBeforeMove = g->m_AskBeforeMove;
   m_ReadOnly = g->m_ReadOnly;
@@ -123,8 +145,11 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
 
 void CQuorraGrid::SetNumColumns(int count) {
   if (count < 0) return;
+  int oldCols = GetNumColumns();
   m_Columns.resize(static_cast<size_t>(count));
-  for (auto& r : m_Rows) r.cells.resize(m_Columns.size());
+  std::vector<int> from;
+  for (int c = 0; c < count; ++c) from.push_back(c < oldCols ? c : -1);
+  RemapColumns(from);
 }
 
 int CQuorraGrid::InsertColumn(int col, const AString& title, int type) {
@@ -133,16 +158,22 @@ int CQuorraGrid::InsertColumn(int col, const AString& title, int type) {
   Column c;
   c.title = title;
   c.type = type;
+  int oldCols = GetNumColumns();
   m_Columns.insert(m_Columns.begin() + col, c);
-  for (auto& r : m_Rows) r.cells.insert(r.cells.begin() + col, Cell{});
+  std::vector<int> from;
+  for (int k = 0; k < oldCols + 1; ++k) from.push_back(k < col ? k : k == col ? -1 : k - 1);
+  RemapColumns(from);
   if (m_SortColumn >= col) ++m_SortColumn;
   return col;
 }
 
 bool CQuorraGrid::DeleteColumn(int col) {
   if (!ValidCol(col)) return false;
+  int oldCols = GetNumColumns();
   m_Columns.erase(m_Columns.begin() + col);
-  for (auto& r : m_Rows) r.cells.erase(r.cells.begin() + col);
+  std::vector<int> from;
+  for (int k = 0; k < oldCols - 1; ++k) from.push_back(k < col ? k : k + 1);
+  RemapColumns(from);
   if (m_SortColumn == col)
     m_SortColumn = -1;
   else if (m_SortColumn > col)
@@ -185,7 +216,7 @@ int CQuorraGrid::GetColumnWidth(int col) const { return ValidCol(col) ? m_Column
 int CQuorraGrid::GetIdealColumnWidth(int col) const {
   if (!ValidCol(col)) return 0;
   int chars = m_Columns[col].title.GetLength();
-  for (const auto& r : m_Rows) chars = std::max(chars, r.cells[col].text.GetLength());
+  for (long r = 0; r < GetNumRows(); ++r) chars = std::max(chars, CellAt(r, col)->text.GetLength());
   return chars * 7 + 10;
 }
 
@@ -221,7 +252,7 @@ bool CQuorraGrid::IsColumnReadOnly(int col) const { return ValidCol(col) && m_Co
 
 bool CQuorraGrid::EnableColumn(int col, bool enable) {
   if (!ValidCol(col)) return false;
-  for (auto& r : m_Rows) r.cells[col].enabled = enable;
+  for (long r = 0; r < GetNumRows(); ++r) CellAt(r, col)->enabled = enable;
   return true;
 }
 
@@ -243,19 +274,37 @@ long CQuorraGrid::GetColumnData(int col) const { return ValidCol(col) ? m_Column
 
 // ---- Rows ----
 
+bool CQuorraGrid::SetRowTitle(long row, const AString& title) {
+  if (!ValidRow(row)) return false;
+  m_Rows[row].title = title;
+  return true;
+}
+
+AString CQuorraGrid::GetRowTitle(long row) const { return ValidRow(row) ? m_Rows[row].title : AString(); }
+
 long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
 
 long CQuorraGrid::InsertRow(long row) {
   if (row < 0 || row > GetNumRows()) return -1;
   Row r;
-  r.cells.resize(m_Columns.size());
-  m_Rows.insert(m_Rows.begin() + row, std::move(r));
+  if (!m_FreeBases.empty()) {
+    r.base = m_FreeBases.back();
+    m_FreeBases.pop_back();
+  } else {
+    r.base = m_Cells.size();
+    m_Cells.resize(m_Cells.size() + m_Columns.size());
+  }
+  m_Rows.insert(m_Rows.begin() + row, r);
   if (m_CurRow >= row) ++m_CurRow;
   return row;
 }
 
 bool CQuorraGrid::DeleteRow(long row) {
   if (!ValidRow(row)) return false;
+  // The row's cells are emptied and their slot kept for the next new row.
+  size_t base = m_Rows[row].base;
+  for (size_t c = 0; c < m_Columns.size(); ++c) m_Cells[base + c] = Cell{};
+  if (!m_Columns.empty()) m_FreeBases.push_back(base);
   m_Rows.erase(m_Rows.begin() + row);
   if (m_CurRow == row)
     m_CurRow = -1;
@@ -266,6 +315,8 @@ bool CQuorraGrid::DeleteRow(long row) {
 
 void CQuorraGrid::DeleteAllRows() {
   m_Rows.clear();
+  m_Cells.clear();
+  m_FreeBases.clear();
   m_CurRow = -1;
 }
 
@@ -282,6 +333,14 @@ long CQuorraGrid::FindRowByData(long data) const {
     if (m_Rows[r].data == data) return r;
   return -1;
 }
+
+bool CQuorraGrid::SetRowBkColor(long row, unsigned long color) {
+  if (!ValidRow(row)) return false;
+  m_Rows[row].bkColor = color;
+  return true;
+}
+
+unsigned long CQuorraGrid::GetRowBkColor(long row) const { return ValidRow(row) ? m_Rows[row].bkColor : 0; }
 
 bool CQuorraGrid::MoveRow(long from, long to, bool notify) {
   if (!ValidRow(from) || !ValidRow(to)) return false;
@@ -303,11 +362,11 @@ bool CQuorraGrid::MoveRow(long from, long to, bool notify) {
 // ---- Cells ----
 
 CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) {
-  return ValidRow(row) && ValidCol(col) ? &m_Rows[row].cells[col] : nullptr;
+  return ValidRow(row) && ValidCol(col) ? &m_Cells[m_Rows[row].base + static_cast<size_t>(col)] : nullptr;
 }
 
 const CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) const {
-  return ValidRow(row) && ValidCol(col) ? &m_Rows[row].cells[col] : nullptr;
+  return ValidRow(row) && ValidCol(col) ? &m_Cells[m_Rows[row].base + static_cast<size_t>(col)] : nullptr;
 }
 
 bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
@@ -446,7 +505,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   std::vector<SortKey> keys;
   keys.reserve(m_Rows.size());
   for (long r = 0; r < GetNumRows(); ++r) {
-    const Cell& c = m_Rows[r].cells[col];
+    const Cell& c = m_Cells[m_Rows[r].base + static_cast<size_t>(col)];
     keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
   }
   // -1, 0, 1 by the key alone (texts equal in their prefix in full).
@@ -471,9 +530,10 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   std::vector<Row> sorted;
   sorted.reserve(m_Rows.size());
   long current = -1;
+  // Only the rows move; their cells stay where they are.
   for (size_t i = 0; i < keys.size(); ++i) {
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(std::move(m_Rows[keys[i].row]));
+    sorted.push_back(m_Rows[keys[i].row]);
   }
   m_Rows = std::move(sorted);
   m_CurRow = current;
@@ -608,6 +668,11 @@ bool CQuorraGrid::UserDragRow(long from, long to) {
                                        AString(m_CanMoveRows ? L"no such row" : L"its rows cannot move")));
     return false;
   }
+  // A grid that asks first leaves the move to the parent's handler.
+  if (m_AskBeforeMove) {
+    FireEvent(GRID_EVENT_ROW_DROPPED, {from, to});
+    return true;
+  }
   return MoveRow(from, to, true);
 }
 
@@ -621,8 +686,18 @@ bool CQuorraGrid::UserPressDelete() {
 
 bool CQuorraSortableGridCtrl::NextSortAscending(int col) const { return col == m_LastClicked ? !m_LastAscending : true; }
 
+void CQuorraSortableGridCtrl::SetColumnSortable(int col, bool sortable) {
+  auto it = std::find(m_Unsortable.begin(), m_Unsortable.end(), col);
+  if (sortable && it != m_Unsortable.end()) m_Unsortable.erase(it);
+  if (!sortable && it == m_Unsortable.end()) m_Unsortable.push_back(col);
+}
+
+bool CQuorraSortableGridCtrl::IsColumnSortable(int col) const {
+  return std::find(m_Unsortable.begin(), m_Unsortable.end(), col) == m_Unsortable.end();
+}
+
 void CQuorraSortableGridCtrl::OnClickInColumnHeader(long col) {
-  if (!ValidCol(static_cast<int>(col))) return;
+  if (!ValidCol(static_cast<int>(col)) || !IsColumnSortable(static_cast<int>(col))) return;
   bool ascending = NextSortAscending(static_cast<int>(col));
   SortByColumn(static_cast<int>(col), ascending);
   m_LastClicked = static_cast<int>(col);
@@ -634,5 +709,6 @@ void CQuorraSortableGridCtrl::TakeStateFrom(CWnd& from) {
   if (auto* s = dynamic_cast<CQuorraSortableGridCtrl*>(&from)) {
     m_LastClicked = s->m_LastClicked;
     m_LastAscending = s->m_LastAscending;
+    m_Unsortable = s->m_Unsortable;
   }
 }

@@ -100,6 +100,9 @@ public:
   bool DeleteRow(long row);
   void DeleteAllRows();
   bool SetRowData(long row, long data);
+  // A row's background colour (RGB as 0x00BBGGRR; white by default).
+  bool SetRowBkColor(long row, unsigned long color);
+  unsigned long GetRowBkColor(long row) const;
   // 0 for a bad row.
   long GetRowData(long row) const;
   // The first row whose data is `data`, or -1.
@@ -109,10 +112,18 @@ public:
   bool MoveRow(long from, long to, bool notify = false);
   void SetShowRowNumber(bool show) { m_ShowRowNumber = show; }
   bool GetShowRowNumber() const { return m_ShowRowNumber; }
-  // Whether the user may drag rows, and whether the grid asks first.
+  // Whether the user may drag rows, and whether the grid asks first (then a
+  // drag only fires GRID_EVENT_ROW_DROPPED and the parent moves the row).
   void SetCanMoveRows(bool can) { m_CanMoveRows = can; }
   bool GetCanMoveRows() const { return m_CanMoveRows; }
   void SetAskBeforeMoveRow(bool ask) { m_AskBeforeMove = ask; }
+  // The left margin: row titles (or numbers) in a band of its own width.
+  bool SetRowTitle(long row, const AString& title);
+  AString GetRowTitle(long row) const;
+  void ShowLeftMargin(bool show = true) { m_ShowLeftMargin = show; }
+  bool IsLeftMarginShown() const { return m_ShowLeftMargin; }
+  void SetLeftMarginSize(int width) { m_LeftMarginSize = width < 0 ? 0 : width; }
+  int GetLeftMarginSize() const { return m_LeftMarginSize; }
 
   // ---- Cells ----
   bool SetCellText(long row, int col, const AString& text);
@@ -190,10 +201,15 @@ protected:
     bool enabled = true;
     std::unique_ptr<std::vector<AString>> choices;  // combo cells only
   };
+  // A row's cells are m_Cells[base .. base + columns): one allocation for the
+  // whole table, and sorting or moving rows never moves a cell. A deleted
+  // row's slot waits in m_FreeBases for the next new row.
   struct Row {
-    std::vector<Cell> cells;
+    size_t base = 0;
+    AString title;
     long data = 0;
     bool selected = false;
+    unsigned long bkColor = 0xFFFFFF;
   };
   struct Column {
     AString title;
@@ -210,10 +226,17 @@ protected:
   Cell* CellAt(long row, int col);
   const Cell* CellAt(long row, int col) const;
   bool UsableForUser(const char* action) const;
+  // Rebuilds m_Cells for the new columns, rows in order: new column c takes
+  // old column from[c] (-1: empty).
+  void RemapColumns(const std::vector<int>& from);
 
   std::vector<Column> m_Columns;
   std::vector<Row> m_Rows;
+  std::vector<Cell> m_Cells;
+  std::vector<size_t> m_FreeBases;
   bool m_ShowRowNumber = true;
+  bool m_ShowLeftMargin = true;
+  int m_LeftMarginSize = 40;
   bool m_CanMoveRows = false;
   bool m_AskBeforeMove = false;
   bool m_ReadOnly = false;
@@ -234,6 +257,9 @@ public:
   void OnClickInColumnHeader(long col);
   // The direction the next click on `col` sorts in.
   bool NextSortAscending(int col) const;
+  // A column that is not sortable ignores header clicks (all are at first).
+  void SetColumnSortable(int col, bool sortable);
+  bool IsColumnSortable(int col) const;
 
 protected:
   void OnUnhandledHeaderClick(int col) override { OnClickInColumnHeader(col); }
@@ -242,4 +268,5 @@ protected:
 private:
   int m_LastClicked = -1;
   bool m_LastAscending = false;
+  std::vector<int> m_Unsortable;
 };

@@ -56,6 +56,43 @@ TEST_F(Grid, OperationsAsATable) {
       {"again: descending", [&] { g.OnClickInColumnHeader(0); }, {L"Port2", L"port10", L"port1"}, {200, 100, 300}},
       {"numbers compare as numbers", [&] { g.OnClickInColumnHeader(1); }, {L"Port2", L"port1", L"port10"}, {200, 300, 100}},
       {"another column starts ascending again", [&] { g.OnClickInColumnHeader(0); }, {L"port1", L"port10", L"Port2"}, {300, 100, 200}},
+      {"move 2 to 0 takes the row's cells along",
+       [&] {
+         g.MoveRow(2, 0);
+         EXPECT_EQ(g.GetCellText(0, 1), L"-1");
+         EXPECT_EQ(g.GetCellText(2, 1), L"3");
+       },
+       {L"Port2", L"port1", L"port10"},
+       {200, 300, 100}},
+      {"a deleted row's slot comes back empty",
+       [&] {
+         g.DeleteRow(1);
+         long r = g.InsertRow(1);
+         EXPECT_EQ(g.GetCellText(r, 0), L"");
+         EXPECT_EQ(g.GetCellText(r, 1), L"");
+         g.SetCellText(r, 0, L"port1");
+         g.SetCellText(r, 1, L"2.5");
+         g.SetRowData(r, 300);
+         EXPECT_EQ(g.GetCellText(2, 1), L"3");
+       },
+       {L"Port2", L"port1", L"port10"},
+       {200, 300, 100}},
+      {"a column inserted and deleted keeps the others' cells",
+       [&] {
+         EXPECT_EQ(g.InsertColumn(0, L"x", GRID_TYPE_TEXT), 0);
+         g.SetCellText(1, 0, L"only");
+         EXPECT_EQ(g.GetCellText(0, 0), L"");
+         EXPECT_EQ(g.GetCellText(1, 2), L"2.5");
+         EXPECT_EQ(g.GetCellText(2, 1), L"port10");
+         g.SetNumColumns(4);
+         EXPECT_EQ(g.GetCellText(1, 0), L"only");
+         EXPECT_EQ(g.GetCellText(1, 3), L"");
+         g.SetNumColumns(3);
+         EXPECT_TRUE(g.DeleteColumn(0));
+         EXPECT_EQ(g.GetCellText(1, 1), L"2.5");
+       },
+       {L"Port2", L"port1", L"port10"},
+       {200, 300, 100}},
       {"bad indices change nothing",
        [&] {
          EXPECT_FALSE(g.DeleteRow(3));
@@ -67,8 +104,8 @@ TEST_F(Grid, OperationsAsATable) {
          EXPECT_EQ(g.GetRowData(9), 0);
          g.OnClickInColumnHeader(7);
        },
-       {L"port1", L"port10", L"Port2"},
-       {300, 100, 200}},
+       {L"Port2", L"port1", L"port10"},
+       {200, 300, 100}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
@@ -211,9 +248,37 @@ TEST(GridInDialog, TemplateColumnsAndEventsReachTheDialog) {
     EXPECT_EQ(g.GetColumnWidth(0) + g.GetColumnWidth(1) + g.GetColumnWidth(2) + g.GetColumnWidth(3), 400);
     g.EnableColumn(0, false);
     EXPECT_FALSE(g.IsCellEnabled(1, 0));
+    // A grid that asks first only reports the drop; the parent moves the row.
+    g.SetAskBeforeMoveRow(true);
+    d.m_Log.clear();
+    EXPECT_TRUE(g.UserDragRow(1, 0));
+    EXPECT_EQ(d.m_Log, std::vector<std::string>{"drop 1>0"});
+    EXPECT_EQ(g.GetCellText(0, 0), L"b");
   }
   AfxTermExtensionModule(record, true);
   ClearUiFailures();
+}
+
+TEST(GridRows, BackgroundColoursFollowTheirRowsAndUnsortableColumnsStayPut) {
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(2);
+  for (const wchar_t* t : {L"c", L"a", L"b"}) g.SetCellText(g.AddRow(), 0, t);
+  g.SetCellText(0, 1, L"2");
+  g.SetCellText(1, 1, L"3");
+  g.SetCellText(2, 1, L"1");
+  EXPECT_TRUE(g.SetRowBkColor(0, 0x123456));
+  EXPECT_FALSE(g.SetRowBkColor(7, 0x123456));
+  EXPECT_EQ(g.GetRowBkColor(1), 0xFFFFFFu);
+  g.SetColumnSortable(1, false);
+  g.OnClickInColumnHeader(1);
+  EXPECT_EQ(Column(g, 0), (std::vector<AString>{L"c", L"a", L"b"}));
+  g.OnClickInColumnHeader(0);
+  EXPECT_EQ(Column(g, 0), (std::vector<AString>{L"a", L"b", L"c"}));
+  EXPECT_EQ(g.GetRowBkColor(2), 0x123456u);
+  g.MoveRow(2, 0);
+  EXPECT_EQ(g.GetRowBkColor(0), 0x123456u);
+  g.SetColumnSortable(1, true);
+  EXPECT_TRUE(g.IsColumnSortable(1));
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ const CatalogueEntry kCatalogue[] = {
 
   {30000, 101, L"Excitations keep their place; only boundaries were reordered."},
   {30000, 102, L"The assignment of {0} '{1}' could not be read; it keeps its former assignment."},
+  {30000, 106, L"The base name '{0}' is longer than {1} characters; it is cut to its first {1}."},
+  {30000, 107, L"Select the rows of the types whose base names are to be reverted."},
   {30000, 108, L"The solver input file '{0}' could not be written."},
   {30000, 109, L"Sweep '{1}' of setup '{0}': the interpolation tolerance must be greater than 0."},
   {30000, 110, L"Sweep '{1}' of setup '{0}': the maximum number of solutions must be greater than 3."},

@@ -88,6 +88,13 @@ public:
   // Answers whether there was one.
   bool GetLastMsgAndClearQueue(AString& text);
   void ClearQueue() { m_Queue.clear(); }
+  // Takes the last queued message out of the queue (it stays in the message
+  // window); false when the queue is empty.
+  bool RemoveLastQueuedMessage() {
+    if (m_Queue.empty()) return false;
+    m_Queue.pop_back();
+    return true;
+  }
   // Shows the queued messages to the user in one box (message-box icon
   // value, and an extra text above them, may be empty) and empties the
   // queue. Nothing is shown when the queue is empty. Every box shown is kept.

@@ -7,6 +7,9 @@ namespace {
 // registration lists of the module that calls it.
 constexpr StringResource kPlugframeStrings[] = {
     {6019, L"Revert"},
+    {17066, L"The solution was not found."},
+    {17067, L"The solution %s was not found."},
+    {17075, L"Each argument must list a variation, a setup name and a solution name."},
 };
 const CResourceModule s_PlugframeResources{"plugframe", kPlugframeStrings};
 AFX_EXTENSION_MODULE s_PlugframeRecord{true, &s_PlugframeResources, &s_PlugframeResources, nullptr, nullptr};

@@ -50,6 +50,51 @@ const ISimulationSetup* BaseSolutionManager::FindSimulationSetup(const AString& 
   return nullptr;
 }
 
+const ISolution* BaseSolutionManager::FindSolutionOfSetup(const ISimulationSetup* setup, const AString& name) const {
+  if (!setup) return nullptr;
+  for (const Solution& s : m_Solutions) {
+    if (s.setupID != setup->GetID()) continue;
+    if (s.name == name) return &s;
+    const int colon = s.name.Find(L':');
+    if (colon < 0 || s.name.Left(colon).Trimmed() != setup->GetName()) continue;
+    if (s.name.Mid(colon + 1).Trimmed() == name.Trimmed()) return &s;
+  }
+  return nullptr;
+}
+
+void BaseSolutionManager::GetValidSolutions(std::vector<const ISolution*>& out, bool solvedOnly) const {
+  for (const Solution& s : m_Solutions)
+    if (!solvedOnly || !s.variations.empty()) out.push_back(&s);
+}
+
+bool BaseSolutionManager::GetVariationKeys(long id, std::vector<AString>& out) const {
+  const Solution* s = FindSolution(id);
+  if (!s) return false;
+  out.insert(out.end(), s->variations.begin(), s->variations.end());
+  return true;
+}
+
+bool BaseSolutionManager::RemoveVariation(long id, const AString& variationKey) {
+  for (Solution& s : m_Solutions)
+    if (s.id == id) {
+      auto it = std::find(s.variations.begin(), s.variations.end(), variationKey);
+      if (it == s.variations.end()) return false;
+      s.variations.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void BaseSolutionManager::GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const {
+  for (const SimulationSetup& s : m_Setups) out.push_back(&s);
+}
+
+const ISimulationSetup* BaseSolutionManager::FindSimulationSetupByID(long setupID) const {
+  for (const SimulationSetup& s : m_Setups)
+    if (s.id == setupID) return &s;
+  return nullptr;
+}
+
 long BaseSolutionManager::FindSetupEntry(long setupID) const {
   for (const Solution& s : m_Solutions)
     if (s.setupID == setupID && setupID != -1) return s.id;

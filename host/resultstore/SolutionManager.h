@@ -41,12 +41,29 @@ public:
   virtual void GetSolutionIDs(std::vector<long>& ids) const = 0;
 };
 
+// One solution a simulation setup holds: which variation it was solved for,
+// and the (solution id, second id) pair that names it in a solution key.
+class ISetupSolution {
+public:
+  virtual ~ISetupSolution() = default;
+  // Whether the solution is of `variation` (`solutionID` -1: any solution).
+  virtual bool MatchesVariation(const AString& variation, long solutionID) const = 0;
+  virtual long GetKeySolutionID() const = 0;
+  virtual long GetKeySubID() const = 0;
+};
+
 // A solve setup as the solution side knows it: a name and an id.
 class ISimulationSetup {
 public:
   virtual ~ISimulationSetup() = default;
   virtual AString GetName() const = 0;
   virtual long GetID() const = 0;
+  // The id that solution keys carry for the setup.
+  virtual long GetSetupID() const { return GetID(); }
+  // The second key id of the setup's default solution (-1: none).
+  virtual long GetDefaultSubID() const { return -1; }
+  // The setup's solutions, oldest first; an entry may be null (an empty slot).
+  virtual void GetSolutions(std::vector<const ISetupSolution*>& out) const {}
 };
 
 class ISolutionMgr {
@@ -65,6 +82,8 @@ public:
   }
   // Every solution, in the order they were added.
   virtual void GetSolutions(std::vector<const ISolution*>& out) const = 0;
+  // The simulation setups, in the order they were registered.
+  virtual void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const {}
   virtual const ISolution* GetSolution(const AString& name) const = 0;
   virtual const ISolution* GetSolutionByID(long id) const = 0;
   // True when a solution of that ID exists.
@@ -77,6 +96,32 @@ public:
   virtual void InitSolutionFileManager() = 0;
   // Whether reports of the older kind (kept in the results folder) are read.
   virtual bool AreOldReportStructuresSupported() const = 0;
+  // Whether any solution data is held.
+  virtual bool HasSolutionData() const { return false; }
+  // Fills `setups` with the simulation setups (the first flag: only those
+  // with a solution; the second: include the ones of linked designs) and
+  // answers their count.
+  virtual int GetSimulationSetups(std::vector<const ISimulationSetup*>& setups, bool solvedOnly,
+                                  bool withLinked) const {
+    return 0;
+  }
+};
+
+// One stored variation of one solution: what a deletion of solution data names.
+class BaseSolutionVariation {
+public:
+  BaseSolutionVariation(long solutionID, const AString& variationKey)
+      : m_SolutionID(solutionID), m_Variation(variationKey) {}
+  virtual ~BaseSolutionVariation() = default;
+  long GetSolutionID() const { return m_SolutionID; }
+  const AString& GetVariationKey() const { return m_Variation; }
+  friend bool operator==(const BaseSolutionVariation& a, const BaseSolutionVariation& b) {
+    return a.m_SolutionID == b.m_SolutionID && a.m_Variation == b.m_Variation;
+  }
+
+private:
+  long m_SolutionID;
+  AString m_Variation;
 };
 
 class BaseSolutionManager : public ISolutionMgr {
@@ -114,6 +159,20 @@ public:
   bool RemoveSimulationSetup(const AString& name);
   const ISimulationSetup* FindSimulationSetup(const AString& name, const void* variation = nullptr,
                                               const void* context = nullptr) const override;
+  // The solution of a setup by its own name: the part of the solution's name
+  // after "<setup name>:" (blanks around the colon ignored), or the whole
+  // name; null when the setup has no such solution.
+  const ISolution* FindSolutionOfSetup(const ISimulationSetup* setup, const AString& name) const;
+  // The solutions in order; with `solvedOnly` only those with a stored variation.
+  void GetValidSolutions(std::vector<const ISolution*>& out, bool solvedOnly) const;
+  // The solution's variation keys in order; false when there is no such solution.
+  bool GetVariationKeys(long id, std::vector<AString>& out) const;
+  // False when the solution or the variation is not there.
+  bool RemoveVariation(long id, const AString& variationKey);
+  // The registered setups, in the order they were first registered.
+  void GetSimulationSetups(std::vector<const ISimulationSetup*>& out) const override;
+  // The registered setup of that id, or null.
+  const ISimulationSetup* FindSimulationSetupByID(long setupID) const;
   // The entry (solution id) the manager keeps for a setup's runs: its first
   // solution of that setup, or -1.
   long FindSetupEntry(long setupID) const;
@@ -139,6 +198,18 @@ public:
   // command; counted here.
   virtual void UpdateOutputVariables(QuorraCommand* cmd) { ++m_OutputVariableUpdates; }
   int GetOutputVariableUpdateCount() const { return m_OutputVariableUpdates; }
+  bool HasSolutionData() const override { return !m_Solutions.empty(); }
+  // The registered setups in order (with `solvedOnly`, those with a solution).
+  int GetSimulationSetups(std::vector<const ISimulationSetup*>& setups, bool solvedOnly,
+                          bool withLinked) const override {
+    int n = 0;
+    for (const SimulationSetup& s : m_Setups) {
+      if (solvedOnly && FindSetupEntry(s.id) < 0) continue;
+      setups.push_back(&s);
+      ++n;
+    }
+    return n;
+  }
 
   // Writes the solutions into `block` (the "SolutionManager" sub-block);
   // false when there is nothing to store: the manager never had a solution

@@ -150,3 +150,19 @@ bool CPropEditor::UserChangeProp(int tab, const AString& name, const AString& va
   return m_Executor->Execute(std::make_unique<PropChangeCommand>(m_Project, m_Context, GetPropServers(tab),
                                                                  std::move(changes), tab, GetTabName(tab)));
 }
+
+bool PropTabVariableNameSpace::IsKnownVariable(const AString& name) const {
+  for (const AString& v : m_Variables)
+    if (v == name) return true;
+  return false;
+}
+
+void CPropEditor::AddPropTab(const NewStandardPropTab& tab) {
+  m_StandardTabs[tab.GetTabID()] = std::make_unique<NewStandardPropTab>(tab);
+  m_TabNames[tab.GetTabID()] = tab.GetTitle();
+}
+
+const NewStandardPropTab* CPropEditor::GetPropTab(int tab) const {
+  auto it = m_StandardTabs.find(tab);
+  return it == m_StandardTabs.end() ? nullptr : it->second.get();
+}

@@ -68,6 +68,56 @@ public:
   virtual bool CanEditProps() const { return true; }
 };
 
+class NewStandardPropTab;
+
+// The kinds of property a tab offers (text, number, check box, menu, button,
+// value with unit...), as bits; the base set is every plain kind.
+class PropTypeFlags {
+public:
+  static constexpr unsigned k_Text = 1, k_Number = 2, k_Checkbox = 4, k_Menu = 8, k_Button = 16, k_Value = 32;
+  PropTypeFlags() = default;
+  explicit PropTypeFlags(unsigned bits) : m_Bits(bits) {}
+  static PropTypeFlags GetBasePropTypes() { return PropTypeFlags(k_Text | k_Number | k_Checkbox | k_Menu | k_Button | k_Value); }
+  unsigned GetBits() const { return m_Bits; }
+  friend bool operator==(const PropTypeFlags&, const PropTypeFlags&) = default;
+
+private:
+  unsigned m_Bits = 0;
+};
+
+// The variables that values typed on a tab may name, and whether datasets
+// may be named too.
+struct PropTabVariableNameSpace {
+  std::vector<AString> m_Variables;
+  bool m_DatasetsAllowed = false;
+  bool IsKnownVariable(const AString& name) const;
+};
+
+// One standard tab of the property editor: its id, title, offered property
+// kinds, flags, and the variable name space its values are read in. Made by
+// whoever shows properties, filled, then handed to the editor (AddPropTab).
+class NewStandardPropTab {
+public:
+  NewStandardPropTab(int tabID, IPropEditor* editor, const PropTypeFlags& types, const AString& title,
+                     const PropFlagSet& flags = PropFlagSet())
+      : m_TabID(tabID), m_Editor(editor), m_Types(types), m_Title(title), m_Flags(flags) {}
+  int GetTabID() const { return m_TabID; }
+  IPropEditor* GetEditor() const { return m_Editor; }
+  const PropTypeFlags& GetPropTypes() const { return m_Types; }
+  const AString& GetTitle() const { return m_Title; }
+  const PropFlagSet& GetFlags() const { return m_Flags; }
+  PropTabVariableNameSpace& GetVariableNameSpace() { return m_NameSpace; }
+  const PropTabVariableNameSpace& GetVariableNameSpace() const { return m_NameSpace; }
+
+private:
+  int m_TabID;
+  IPropEditor* m_Editor;
+  PropTypeFlags m_Types;
+  AString m_Title;
+  PropFlagSet m_Flags;
+  PropTabVariableNameSpace m_NameSpace;
+};
+
 class IPropEditor {
 public:
   virtual ~IPropEditor() = default;
@@ -80,6 +130,8 @@ public:
   virtual std::vector<IPropServer*> GetPropServers(int tab) const = 0;
   // The properties the editor shows on a tab (see the header).
   virtual PropList GetProps(int tab) const = 0;
+  // Adds (or replaces) a tab; the editor keeps its own copy.
+  virtual void AddPropTab(const NewStandardPropTab& tab) {}
 };
 
 // The record a property command leaves under kind 15: which properties
@@ -177,6 +229,10 @@ public:
   std::vector<int> GetTabs() const;
   void SetTabName(int tab, const AString& name) { m_TabNames[tab] = name; }
   AString GetTabName(int tab) const;
+  // A tab added takes the tab's title as its name.
+  void AddPropTab(const NewStandardPropTab& tab) override;
+  // The tab added under that id, or null.
+  const NewStandardPropTab* GetPropTab(int tab) const;
 
   // Where property commands run (not owned).
   void SetExecutor(QuorraCommandExecutor* executor, IProject* project = nullptr) {
@@ -191,6 +247,7 @@ public:
 private:
   std::map<int, std::vector<IPropServer*>> m_Tabs;
   std::map<int, AString> m_TabNames;
+  std::map<int, std::unique_ptr<NewStandardPropTab>> m_StandardTabs;
   IPropOwner* m_Owner = nullptr;
   IDesignEditorInstance* m_Context = nullptr;
   QuorraCommandExecutor* m_Executor = nullptr;

@@ -1,9 +1,15 @@
 #include "kessel/boundary/BoundaryCmdTarget.h"
 
 #include "geometry3dutils/EntityIDList.h"
+#include "host/appframe/VariableList.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/Project.h"
+#include "host/plinth/Assert.h"
+#include "host/viewassets/ItemBase.h"
+#include "host/viewkit/Desktop.h"
 #include "kessel/boundary/BoundaryCommands.h"
+#include "kessel/boundary/BoundaryDialogs.h"
+#include "kessel/boundary/VisOptionsDlg.h"
 #include "kessel/boundary/BoundaryFolder.h"
 #include "kessel/boundary/BoundaryModule.h"
 #include "kessel/boundary/UIBoundary.h"
@@ -96,7 +102,11 @@ int BoundaryCmdTarget::ShowDialogAndEditBoundary(CBoundaryModule* module, IDesig
   ui->SetGlobalBoundData(globalCopy.get());
   IEditor3D* editor = module->GetEditor3D();
   if (editor) editor->AddDrawing(ui.get(), 0, 1, 2);
-  const int code = ui->RunEditDialog(instance);
+  int code = 0;
+  {
+    std::unique_ptr<VariableNameSpace> scope = module->MakeVariableNameSpace();
+    code = ui->RunEditDialog(instance);
+  }
   if (editor) editor->RemoveDrawing(ui.get(), 0, 1);
 
   if (code == 1 || code == 12325) {
@@ -164,4 +174,53 @@ void BoundaryCmdTarget::OnRclickSelect(CUIBoundary* ui) {
 bool BoundaryCmdTarget::OnUpdateZoomToBoundaryItem() const {
   IEditor3D* editor = m_Module ? m_Module->GetEditor3D() : nullptr;
   return editor && editor->IsZoomAvailable();
+}
+
+void BoundaryCmdTarget::OnUpdateZoomToBoundaryItem(CCmdUI* cmdUI) const {
+  if (cmdUI) cmdUI->Enable(OnUpdateZoomToBoundaryItem());
+}
+
+BoundaryItem* BoundaryCmdTarget::GetSelectedItem() const {
+  IDesignInstance* instance = GetDesignInstance();
+  IDesktop* desktop = instance && instance->GetIDesktop() ? instance->GetIDesktop() : GetGlobalIDesktop();
+  IProjectWindow* window = desktop ? desktop->GetProjectWindow() : nullptr;
+  auto* selectedItem = window ? dynamic_cast<BoundaryItem*>(window->GetSelectedItem()) : nullptr;
+  if (!selectedItem) {
+    static bool silenced = false;
+    ProcessAssertFailure_G("BoundaryCmdTarget", 64, "selectedItem", &silenced);
+  }
+  return selectedItem;
+}
+
+void BoundaryCmdTarget::OnRclickSelect() {
+  if (BoundaryItem* item = GetSelectedItem()) OnRclickSelect(item->GetUIBoundaryForEdit());
+}
+
+void BoundaryCmdTarget::OnZoomToBoundaryItem() {
+  BoundaryItem* item = GetSelectedItem();
+  IEditor3D* editor = m_Module ? m_Module->GetEditor3D() : nullptr;
+  if (!item || !item->GetUIBoundaryForEdit() || !editor) return;
+  std::vector<IDrawing3D*> drawings{item->GetUIBoundaryForEdit()};
+  editor->ZoomToDrawings(drawings);
+}
+
+void BoundaryCmdTarget::OnReprioritize() {
+  if (!m_Module) return;
+  CReprioritizeBndsDlg dlg(m_Module, nullptr);
+  if (dlg.DoModal() != IDOK) return;
+  std::list<const CBoundary*> order;
+  dlg.GetReprioritizedList(order);
+  Execute(m_Module, std::make_unique<CReprioritizeBndsCmd>(GetDesignInstance(), order, m_Module));
+}
+
+void BoundaryCmdTarget::OnVisOptions() {
+  if (!m_Module) return;
+  CBoundVisOptionsDlg dlg(m_Module, false, nullptr);
+  dlg.DoModal();
+}
+
+void BoundaryCmdTarget::OnAssignDefaultBaseName() {
+  if (!m_Module) return;
+  CDefaultBndBaseNameDlg dlg(m_Module, nullptr);
+  dlg.DoModal();
 }

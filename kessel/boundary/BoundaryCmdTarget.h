@@ -16,6 +16,7 @@
 #include "host/mfc/CmdTarget.h"
 
 class BoundaryFolder;
+class BoundaryItem;
 class CBoundaryModule;
 class CUIBoundary;
 class IDesignInstance;
@@ -44,9 +45,25 @@ public:
   // shows the messages and keeps the old assignment.
   void DoBoundaryReassign(CUIBoundary* ui);
   void OnDeleteAll(bool excitations);
-  // Selects the boundary's assignment in the 3-D view.
+  // Selects the boundary's assignment in the 3-D view (replacing the
+  // selection); nothing for a boundary without an assignment.
   void OnRclickSelect(CUIBoundary* ui);
+  // The same for the selected tree item's boundary.
+  void OnRclickSelect();
+  // Whether the 3-D editor can zoom (the zoom command's enabled state).
   bool OnUpdateZoomToBoundaryItem() const;
+  void OnUpdateZoomToBoundaryItem(CCmdUI* cmdUI) const;
+  // Zooms the 3-D view to the drawing of the selected tree item's boundary.
+  void OnZoomToBoundaryItem();
+  // The reprioritise dialog; OK runs the reprioritise command (undoable).
+  void OnReprioritize();
+  // The visualisation options of the module's boundaries (no ports entry).
+  void OnVisOptions();
+  // The default base-name dialog (it saves the user's names itself).
+  void OnAssignDefaultBaseName();
+  // The project tree's selected item of the instance, when it is a boundary
+  // item; otherwise "selectedItem" is reported and null answered.
+  BoundaryItem* GetSelectedItem() const;
 
 private:
   CBoundaryModule* m_Module = nullptr;

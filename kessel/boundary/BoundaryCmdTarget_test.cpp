@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "host/appframe/VariableList.h"
+#include "host/plinth/Assert.h"
+#include "host/testing/ScopedModalDriver.h"
+#include "host/viewassets/ItemBase.h"
+#include "kessel/boundary/BoundaryFolder.h"
+#include "kessel/boundary/VisOptionsDlg.h"
+#include "kessel/design/SmallDialogs.h"
+#include "kessel/boundary/testing/SettingsFile.h"
 #include "kessel/boundary/testing/TestBoundaryModule.h"
 #include "kessel/boundary/testing/TestMessages.h"
 
@@ -79,6 +87,25 @@ TEST_F(MenuTarget, APickKeepsTheEditStateAndTheDialogOpensAgain) {
   EXPECT_FALSE(state.GetSavedStateIsValid());
 }
 
+TEST_F(MenuTarget, TheDialogRunsInsideAVariableNameSpaceOfTheDesign) {
+  Select({f.Faces(f.board.substrate)[0]});
+  const VariableNameSpace* during = nullptr;
+  CTestUIBoundary::s_Dialogs = {[&](CTestUIBoundary&) {
+    during = VariableNameSpace::GetCurrent();
+    EXPECT_NE(during, nullptr);
+    if (during) {
+      EXPECT_EQ(during->GetDesignVarsKind(), 1);
+      EXPECT_EQ(during->GetProjectVarsKind(), 1);
+      EXPECT_EQ(during->GetIndexedVarsKind(), 0);
+      EXPECT_FALSE(during->GetVariableServers().empty());  // filled by the design
+    }
+    return 2;
+  }};
+  target.AssignBoundary(kPerfE, -1);
+  EXPECT_NE(during, nullptr);
+  EXPECT_EQ(VariableNameSpace::GetCurrent(), nullptr);  // gone with the dialog
+}
+
 TEST_F(MenuTarget, EditedGlobalDataTravelsInTheCommand) {
   Select({f.Faces(f.board.substrate)[0]});
   CTestUIBoundary::s_Dialogs = {[](CTestUIBoundary& ui) {
@@ -149,6 +176,177 @@ TEST_F(MenuTarget, ARelatedTypeGivesItsSharedSettingsOnlyWhenAsked) {
   CTestUIBoundary::s_Dialogs = {look};
   target.AssignBoundary(kPerfE, kImpedance);
   EXPECT_EQ(shared, 7);
+}
+
+// The folder's commands on the selected tree item.
+struct TreeTarget : MenuTarget {
+  SettingsFile desktop;  // a desktop with a project tree
+  BoundaryFolder* folder = nullptr;
+  IProjectWindow* Window() { return desktop.Desktop()->GetProjectWindow(); }
+  void SetUp() override {
+    MenuTarget::SetUp();
+    f.module->m_MakeFolders = true;
+    f.module->OnAddInstance(f.instance);
+    folder = f.module->FindBoundaryFolder(f.instance);
+    ASSERT_NE(folder, nullptr);
+    target.SetFolder(folder);
+    ASSERT_TRUE(Window()->InsertItem(folder, nullptr));
+  }
+  BoundaryItem* Shown(const wchar_t* name) {
+    BoundaryItem* item = folder->FindItem(f.module->GetUIBoundaryByName(name));
+    if (item && !Window()->ContainsItem(item)) Window()->InsertItem(item, folder);
+    return item;
+  }
+};
+
+TEST_F(TreeTarget, ZoomAndSelectActOnTheSelectedItemsBoundary) {
+  auto faces = f.Faces(f.board.substrate);
+  for (auto [name, face] : {std::pair{L"Ground", faces[0]}, std::pair{L"Top", faces[1]}}) {
+    AString e;
+    ScriptArgInfo arg = f.Arg(kPerfE, name, CModuleFixture::FacesList({face}));
+    ASSERT_EQ(f.script.DoAssignBoundary(kPerfE, arg, e), kCmdSuccess) << e.ToUtf8();
+  }
+  BoundaryItem* top = Shown(L"Top");
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(Window()->SelectItem(top));
+  EXPECT_EQ(target.GetSelectedItem(), top);
+
+  CEditor3D& editor = f.geometry.GetEditor();
+  EXPECT_TRUE(target.OnUpdateZoomToBoundaryItem());
+  CCmdUI zoomUI(1);
+  target.OnUpdateZoomToBoundaryItem(&zoomUI);
+  target.OnZoomToBoundaryItem();
+  ASSERT_EQ(editor.GetLastZoom().size(), 1u);
+  EXPECT_EQ(editor.GetLastZoom()[0], f.module->GetUIBoundaryByName(L"Top"));
+
+  f.geometry.SelectEntities({}, true, false);
+  target.OnRclickSelect();
+  Geometry3DSelection selected;
+  f.geometry.GetSelectedEntities(selected);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0].id, faces[1]);
+
+  // The folder itself selected: reported, nothing happens.
+  AssertRecorder asserts;
+  ASSERT_TRUE(Window()->SelectItem(folder));
+  EXPECT_EQ(target.GetSelectedItem(), nullptr);
+  target.OnZoomToBoundaryItem();
+  EXPECT_EQ(editor.GetLastZoom()[0], f.module->GetUIBoundaryByName(L"Top"));
+  EXPECT_TRUE(asserts.Has("selectedItem"));
+}
+
+// ---- visualisation options
+
+struct VisOptions : MenuTarget {
+  void AssignThree() {
+    auto faces = f.Faces(f.board.substrate);
+    struct {
+      int type;
+      const wchar_t* name;
+    } rows[] = {{kPerfE, L"Ground"}, {kWavePort, L"Feed"}, {kLumpedPort, L"Lumped"}};
+    int i = 0;
+    for (auto r : rows) {
+      AString e;
+      ScriptArgInfo arg = f.Arg(r.type, r.name, CModuleFixture::FacesList({faces[i++]}));
+      ASSERT_EQ(f.script.DoAssignBoundary(r.type, arg, e), kCmdSuccess) << e.ToUtf8();
+    }
+  }
+  CUIBoundary* UI(const wchar_t* name) { return f.module->GetUIBoundaryByNameForEdit(name); }
+  std::vector<std::string> SelectedInView() {
+    std::vector<std::string> out;
+    for (auto it = f.module->GetFirstUIBoundary(); it != f.module->GetLastUIBoundary(); ++it)
+      if ((*it)->GetIsSelected()) out.push_back((*it)->GetName().ToUtf8());
+    return out;
+  }
+  static CAssignableVisOptionsDlg& Dlg(CDialog& d) { return static_cast<CAssignableVisOptionsDlg&>(d); }
+};
+
+TEST_F(VisOptions, TicksApplyToTheSelectedRowsOrToTheClickedRowAlone) {
+  AssignThree();
+  UI(L"Lumped")->SetIsSelected(true, true);
+  const size_t undos = Ex().GetUndoCount();
+  ScopedModalDriver driver;
+  driver.OnDialog(CAssignableVisOptionsDlg::k_TemplateID, [&](CDialog& d) {
+    CQuorraGrid& grid = Dlg(d).GetGrid();
+    ASSERT_EQ(grid.GetNumRows(), 3);
+    EXPECT_EQ(grid.GetCellText(1, 0).ToUtf8(), "Feed");
+    EXPECT_EQ(grid.GetCheckValue(0, 1), 1);
+    // Two rows selected; a tick in one of them changes both.
+    ASSERT_TRUE(grid.UserSelectRows({0, 1}));
+    EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Ground", "Feed"}));
+    ASSERT_TRUE(grid.UserToggleCheck(1, 2));
+    EXPECT_FALSE(UI(L"Ground")->GetVisualizeName());
+    EXPECT_FALSE(UI(L"Feed")->GetVisualizeName());
+    EXPECT_TRUE(UI(L"Lumped")->GetVisualizeName());
+    EXPECT_EQ(grid.GetCheckValue(0, 2), 0);
+    // A tick in an unselected row changes that row alone and selects it.
+    ASSERT_TRUE(grid.UserToggleCheck(2, 3));
+    EXPECT_FALSE(UI(L"Lumped")->GetVisualizeVectors());
+    EXPECT_TRUE(UI(L"Feed")->GetVisualizeVectors());
+    EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Lumped"}));
+    // Geometry off only hides; on again rebuilds the display list.
+    CAssignableVisDataCache& cache = UI(L"Lumped")->GetVisCache(f.instance);
+    UI(L"Lumped")->RefreshVisCache(cache, nullptr);
+    ASSERT_FALSE(cache.NeedsRefresh());
+    ASSERT_TRUE(grid.UserToggleCheck(2, 1));
+    EXPECT_FALSE(UI(L"Lumped")->GetVisualizeGeometry());
+    EXPECT_FALSE(cache.NeedsRefresh());
+    ASSERT_TRUE(grid.UserToggleCheck(2, 1));
+    EXPECT_TRUE(UI(L"Lumped")->GetVisualizeGeometry());
+    EXPECT_TRUE(cache.NeedsRefresh());
+    // A header click gives the first row's state to every row.
+    ASSERT_TRUE(grid.UserClickHeader(2));
+    EXPECT_FALSE(UI(L"Lumped")->GetVisualizeName());
+    d.UserClick(IDOK);
+  });
+  target.OnVisOptions();
+  // The view selection of the opening is back; view flags are no edit.
+  EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Lumped"}));
+  EXPECT_EQ(Ex().GetUndoCount(), undos);
+}
+
+TEST_F(VisOptions, SelectMenuByKind) {
+  AssignThree();
+  ScopedModalDriver driver;
+  driver.OnDialog(CAssignableVisOptionsDlg::k_TemplateID, [&](CDialog& d) {
+    CAssignableVisOptionsDlg& dlg = Dlg(d);
+    ASSERT_NE(dlg.GetSelectMenu(), nullptr);
+    // Opened by the menu target: no "All Ports" entry.
+    EXPECT_FALSE(dlg.UserChooseSelectMenu(CAssignableVisOptionsDlg::k_SelectAllPorts));
+    EXPECT_TRUE(dlg.UserChooseSelectMenu(CAssignableVisOptionsDlg::k_SelectAllExcitations));
+    EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Feed", "Lumped"}));
+    EXPECT_EQ(dlg.GetGrid().GetSelectedRows(), (std::vector<long>{1, 2}));
+    EXPECT_TRUE(dlg.UserChooseSelectMenu(CAssignableVisOptionsDlg::k_SelectAllBoundaries));
+    EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Ground"}));
+    EXPECT_TRUE(dlg.UserChooseSelectMenu(CAssignableVisOptionsDlg::k_SelectAll));
+    EXPECT_EQ(SelectedInView().size(), 3u);
+    d.UserClick(CAssignableVisOptionsDlg::k_DeselectAllID);
+    EXPECT_TRUE(SelectedInView().empty());
+    d.UserClick(IDOK);
+  });
+  // The failure of choosing a missing entry is expected here.
+  driver.SetFailureHandler([](const AString&) {});
+  CBoundVisOptionsDlg dlg(f.module, false, nullptr);
+  dlg.DoModal();
+  EXPECT_EQ(driver.GetFailures().size(), 1u);
+}
+
+TEST_F(VisOptions, PortsEntryWithThePortsFlagAndSelectByName) {
+  AssignThree();
+  ScopedModalDriver driver;
+  driver.OnDialog(CAssignableVisOptionsDlg::k_TemplateID, [&](CDialog& d) {
+    EXPECT_TRUE(Dlg(d).UserChooseSelectMenu(CAssignableVisOptionsDlg::k_SelectAllPorts));
+    EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Feed"}));
+    EXPECT_TRUE(Dlg(d).UserChooseSelectMenu(CAssignableVisOptionsDlg::k_SelectByName));
+    EXPECT_EQ(SelectedInView(), (std::vector<std::string>{"Feed", "Lumped"}));
+    d.UserClick(IDOK);
+  });
+  driver.OnDialog(CSelectByNameDlg::k_TemplateID, [](CDialog& d) {
+    d.UserType(CSelectByNameDlg::k_NameEditID, L"*e*");
+    d.UserClick(IDOK);
+  });
+  CBoundVisOptionsDlg dlg(f.module, true, nullptr);
+  dlg.DoModal();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kessel/boundary/BoundaryComBase.h"
 
 #include "geometry3dutils/EntityIDList.h"
+#include "host/appframe/VariableList.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/Project.h"
 #include "host/plinth/MessageManager.h"
@@ -58,6 +59,7 @@ QuorraCommandError Refuse(CBoundaryModule* module, AString& error) {
 
 QuorraCommandError BoundaryComBase::DoAssignBoundary(int type, ScriptArgInfo& arg, AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
+  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
   CBoundaryMgrTmpDataHelper guard(m_Module->GetManagerForEdit(), false, ModelNumber(), nullptr);
   std::unique_ptr<CBoundary> b(m_Module->CreateBoundary(type, AString(), new CEntityIDList));
   if (!b) return kCmdFailure;
@@ -79,6 +81,7 @@ QuorraCommandError BoundaryComBase::DoAssignBoundary(int type, ScriptArgInfo& ar
 QuorraCommandError BoundaryComBase::DoAssignBoundaryGroup(int type, ScriptArgInfo& names, ScriptArgInfo& arg,
                                                           AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
+  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
   CBoundaryMgrTmpDataHelper guard(m_Module->GetManagerForEdit(), false, ModelNumber(), nullptr);
   std::unique_ptr<CBoundary> b(m_Module->CreateBoundary(type, AString(), new CEntityIDList));
   if (!b) return kCmdFailure;
@@ -129,6 +132,7 @@ QuorraCommandError BoundaryComBase::DoAssignBoundaryGroup(int type, ScriptArgInf
 
 QuorraCommandError BoundaryComBase::DoEditBoundary(const AString& name, ScriptArgInfo& arg, AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
+  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
   CBoundaryMgrTmpDataHelper guard(m_Module->GetManagerForEdit(), false, ModelNumber(), nullptr);
   CUIBoundary* existing = m_Module->GetUIBoundaryByNameForEdit(name);
   if (!existing || !existing->GetBoundary()) {
@@ -158,6 +162,7 @@ QuorraCommandError BoundaryComBase::DoEditBoundary(const AString& name, ScriptAr
 
 QuorraCommandError BoundaryComBase::DoReassignBoundary(ScriptArgInfo& arg, AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
+  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
   CUIBoundary* existing = m_Module->GetUIBoundaryByNameForEdit(arg.GetName());
   if (!existing || !existing->GetBoundary()) return kCmdFailure;
   std::unique_ptr<CBoundary> clone = existing->GetBoundary()->CloneBoundary();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "geometry3dutils/EntityIDList.h"
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/VariableList.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/MessageManager.h"
 #include "kessel/KesselInit.h"
@@ -94,6 +96,8 @@ CBoundary* CBoundaryModule::CreateBoundary(int type, const AString& baseName, CE
   }
   CBoundary* boundary = mBoundaryMgr->CreateBoundary(type, list, baseName, false);
   if (!boundary) return nullptr;
+  // User defaults may hold expressions of design variables.
+  std::unique_ptr<VariableNameSpace> scope = MakeVariableNameSpace();
   if (std::unique_ptr<CUIBoundary> ui{CreateUIBoundary(boundary, false)}) {
     if (std::unique_ptr<CBoundaryDefaults> defaults = ui->GetBoundaryDefaults()) defaults->LoadDefaultData(boundary);
   }
@@ -103,6 +107,12 @@ CBoundary* CBoundaryModule::CreateBoundary(int type, const AString& baseName, CE
     if (CBoundary* first = mBoundaryMgr->FindBoundary(sameType.front()))
       first->GetBoundDataForEdit()->UpdateSameTypeBoundary(boundary, nullptr);
   return boundary;
+}
+
+std::unique_ptr<VariableNameSpace> CBoundaryModule::MakeVariableNameSpace() const {
+  auto scope = std::make_unique<VariableNameSpace>(1, 1, 0);
+  if (const DesignBase* design = ModuleBase::GetDesign()) design->SetupVariableNameSpace(*scope, AreDatasetsAllowed());
+  return scope;
 }
 
 void CBoundaryModule::DeleteUIBoundary(CUIBoundary* ui) {

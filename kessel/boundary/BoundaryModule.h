@@ -31,6 +31,7 @@
 
 #include "geometry3dutils/Geometry3DContexts.h"
 #include "host/plugframe/BaseModule.h"
+#include "host/viewassets/PropServer.h"
 #include "kessel/boundary/AssignableModule.h"
 #include "kessel/boundary/BoundaryEditState.h"
 #include "kessel/boundary/BoundaryMgr.h"
@@ -41,6 +42,7 @@ class CUIBoundary;
 class IDatasetServer;
 class IDesignInstance;
 class IProgressMonitor;
+class VariableNameSpace;
 
 class CBoundaryModule : public ModuleBase, public CAssignableModule, public IPartsClipboardClient {
 public:
@@ -151,6 +153,15 @@ public:
   virtual void OnPastePartsPasteProductSpecificData(CGeometry3DPasteContext*, const io::CBlock&, QuorraCommand*,
                                                     CBoundaryMgr*) {}
 
+  // A variable name space for expressions (design and project variables,
+  // datasets as this module allows them) filled by the design; current
+  // while the answer lives, so destroy it in reverse order of making.
+  std::unique_ptr<VariableNameSpace> MakeVariableNameSpace() const;
+  virtual bool AreDatasetsAllowed() const { return false; }
+
+  // What owns the boundaries' properties on the property editor.
+  IPropOwner* GetPropOwner() { return &m_PropOwner; }
+
   int GetConstructorValue() const { return m_Value; }
   DesignBase* GetDesign() const override { return ModuleBase::GetDesign(); }
 
@@ -166,5 +177,6 @@ private:
   FolderMap m_ExcitationFolders;
   std::map<AString, AString> m_StandardBaseNames;
   CBoundaryEditState m_EditState;
+  IPropOwner m_PropOwner;
   int m_Value;
 };

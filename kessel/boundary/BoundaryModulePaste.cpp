@@ -4,6 +4,7 @@
 #include <map>
 
 #include "geometry3dutils/EntityIDList.h"
+#include "host/appframe/VariableList.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/plinth/MessageManager.h"
@@ -81,6 +82,7 @@ void CBoundaryModule::OnCopyPartsCopyBoundaries(CGeometry3DCopyContext* context,
 
 void CBoundaryModule::OnPasteParts(CGeometry3DPasteContext* context, const io::CBlock& block, QuorraCommand* cmd,
                                    bool pasteBoundaries) {
+  std::unique_ptr<VariableNameSpace> scope = MakeVariableNameSpace();
   std::unique_ptr<CBoundaryMgr> readStore = CreateBoundaryMgr();
   if (!readStore) return;
   int value = 0;

@@ -13,39 +13,13 @@
 #include "host/viewkit/Desktop.h"
 #include "kessel/boundary/BoundaryNameDefaults.h"
 #include "kessel/boundary/testing/TestBoundaryModule.h"
+#include "kessel/boundary/testing/SettingsFile.h"
 #include "kessel/boundary/testing/TestMessages.h"
 
 using namespace bndtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A desktop whose settings live in a file of the test's own, installed as
-// the global desktop for the test.
-class SettingsFile {
-public:
-  SettingsFile() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_File = fs::path(::testing::TempDir()) / ("bnd-" + std::to_string(getpid()) + "-" + info->name() + ".txt");
-    fs::remove(m_File);
-    m_Store = std::make_unique<SettingsStore>(AString(m_File.string()));
-    m_Desktop.SetSettingsStore(m_Store.get());
-    m_Previous = GetGlobalIDesktop();
-    SetGlobalIDesktop(&m_Desktop);
-  }
-  ~SettingsFile() {
-    SetGlobalIDesktop(m_Previous);
-    fs::remove(m_File);
-  }
-  SettingsStore& Store() { return *m_Store; }
-  IDesktop* Desktop() { return &m_Desktop; }
-
-private:
-  fs::path m_File;
-  std::unique_ptr<SettingsStore> m_Store;
-  QuorraDesktop m_Desktop;
-  IDesktop* m_Previous = nullptr;
-};
 
 // A store whose product keeps user base names.
 class CKeyedStore : public CTestBoundaryMgr {
@@ -253,31 +227,46 @@ TEST_F(Module, UIBoundaryPropertiesRenameUndoAndRefusal) {
   EXPECT_TRUE(ui->DoesPropExist(L"name"));
   EXPECT_FALSE(ui->DoesPropExist(L"Color"));
   std::unique_ptr<CBoundary> scratch = ground->CloneBoundary();
-  EXPECT_FALSE(ui->ChangeProp(L"Type", L"WavePort", scratch.get()));
-  std::vector<std::pair<AString, AString>> props;
-  ui->GetPropValues(props);
-  ASSERT_EQ(props.size(), 2u);
-  EXPECT_EQ(props[1].second.ToUtf8(), "PerfE");
+  Property typeProp(L"Type", PropKind::k_Text, L"WavePort", PropFlagSet{3, 8});
+  EXPECT_FALSE(ui->ChangeProp(&typeProp, scratch.get()));
+  EXPECT_EQ(scratch->GetName().ToUtf8(), "Ground");
+  PropList props;
+  EXPECT_FALSE(ui->GetAllProps(props, nullptr, 2));  // not its tab
+  ASSERT_TRUE(ui->GetAllProps(props, nullptr, 3));
+  ASSERT_NE(props.Find(L"Type"), nullptr);
+  EXPECT_EQ(props.Find(L"Type")->GetValue().ToUtf8(), "PerfE");
+  EXPECT_TRUE(props.Find(L"Type")->IsReadOnly());
+  EXPECT_FALSE(props.Find(L"Name")->IsReadOnly());
+  PropFlagSet flags;
+  EXPECT_TRUE(ui->MatchProp(Property(L"NAME", PropKind::k_Text, L"Ground", {8}), 3, flags));
+  EXPECT_FALSE(flags.Contains(PropFlag::k_Differs));
+  EXPECT_TRUE(ui->MatchProp(Property(L"Name", PropKind::k_Text, L"Other", {8}), 3, flags));
+  EXPECT_TRUE(flags.Contains(PropFlag::k_Differs));
+  EXPECT_FALSE(ui->MatchProp(Property(L"Type", PropKind::k_Text, L"PerfE", {8}), 3, flags));
+  EXPECT_FALSE(ui->MatchProp(Property(L"Name", PropKind::k_Text, L"Ground", {8}), 4, flags));
 
-  // The property editor's change runs inside a command of its own.
-  class CPropCmd : public QuorraCommand {
-  public:
-    CPropCmd(IProject* p, CUIBoundary* u, AString v) : QuorraCommand(p, nullptr), m_U(u), m_V(std::move(v)) {}
-    bool DoIt() override { return m_U->ChangeAllProps({{AString(L"Name"), m_V}}, this); }
-    CUIBoundary* m_U;
-    AString m_V;
-  };
-  ASSERT_TRUE(Ex().Execute(std::make_unique<CPropCmd>(&f.project, ui, L"Earth")));
+  // The property editor's change runs its own undoable property command.
+  CPropEditor editor;
+  editor.SetExecutor(&Ex(), &f.project);
+  ASSERT_TRUE(ui->AddToPropEditor(editor));
+  EXPECT_EQ(editor.GetPropServers(3).size(), 1u);
+  ASSERT_TRUE(editor.UserChangeProp(3, L"Name", L"Earth"));
   EXPECT_EQ(ground->GetName().ToUtf8(), "Earth");
+  EXPECT_EQ(Ex().GetLastCommand()->GetScriptCommand().ToUtf8(), "ChangeProperty");
   auto* info = dynamic_cast<const CBoundaryCmdInfo*>(Ex().GetLastCommand()->GetInfo(kBoundaryInfoNumber));
   ASSERT_NE(info, nullptr);
   EXPECT_TRUE(info->IsEditedElement(ground->GetID()));
   EXPECT_TRUE(info->HasInfoSubType(0x2));
   ASSERT_TRUE(Ex().Undo());
   EXPECT_EQ(ground->GetName().ToUtf8(), "Ground");
-  // A colliding name is refused by validation and keeps the old name.
-  EXPECT_FALSE(Ex().Execute(std::make_unique<CPropCmd>(&f.project, ui, L"other")));
+  ASSERT_TRUE(Ex().Redo());
+  EXPECT_EQ(ground->GetName().ToUtf8(), "Earth");
+  ASSERT_TRUE(Ex().Undo());
+  // A colliding name is refused by validation and keeps the old name; the
+  // read-only type is not offered for change.
+  EXPECT_FALSE(editor.UserChangeProp(3, L"Name", L"other"));
   EXPECT_EQ(ground->GetName().ToUtf8(), "Ground");
+  EXPECT_FALSE(editor.UserChangeProp(3, L"Type", L"WavePort"));
   EXPECT_EQ(ui->GetUniqueNameForServer().ToUtf8(), "BoundarySetup:Ground");
 }
 

@@ -43,36 +43,43 @@ int CUIBoundary::GetLevel() const {
 
 // ---- properties
 
+bool CUIBoundary::AddToPropEditor(IPropEditor& editor) { return editor.AddPropServer(this, GetPropTabType()); }
+
 bool CUIBoundary::DoesPropExist(const AString& name) const {
   return name.CompareNoCase(AString(L"Name")) == 0 || name.CompareNoCase(AString(L"Type")) == 0;
 }
 
-void CUIBoundary::GetPropValues(std::vector<std::pair<AString, AString>>& props) const {
+bool CUIBoundary::GetAllProps(PropList& list, IDesignEditorInstance*, int tab) {
   const CBoundary* b = GetBoundary();
-  if (!b) return;
-  props.emplace_back(AString(L"Name"), b->GetName());
+  if (tab != GetPropTabType() || !b) return false;
+  list.AddTextProp(L"Name", b->GetName(), PropFlagSet{8});
   const CBoundaryMgr* store = b->GetBoundaryMgr();
-  props.emplace_back(AString(L"Type"),
-                     store && b->GetBoundData() ? store->GetTypeName(b->GetBoundData()->GetType()) : AString());
-}
-
-bool CUIBoundary::ChangeProp(const AString& name, const AString& value, CBoundary* target) const {
-  if (!target || name.CompareNoCase(AString(L"Name")) != 0) return false;
-  target->SetName(value);
+  list.AddTextProp(L"Type", store && b->GetBoundData() ? store->GetTypeName(b->GetBoundData()->GetType()) : AString(),
+                   PropFlagSet{3, 8});
   return true;
 }
 
-bool CUIBoundary::ChangeAllProps(const std::vector<std::pair<AString, AString>>& changes, QuorraCommand* cmd) {
+bool CUIBoundary::MatchProp(const Property& prop, int tab, PropFlagSet& flags) {
+  if (tab != GetPropTabType() || prop.GetName().CompareNoCase(AString(L"Name")) != 0) return false;
+  const CBoundary* b = GetBoundary();
+  if (!b || prop.GetValue() != b->GetName()) flags.Add(PropFlag::k_Differs);
+  return true;
+}
+
+bool CUIBoundary::ChangeProp(const Property* prop, CBoundary* target) const {
+  if (!prop || !target || prop->GetName().CompareNoCase(AString(L"Name")) != 0) return false;
+  target->SetName(prop->GetValue());
+  return true;
+}
+
+bool CUIBoundary::ChangeAllProps(const std::vector<PropChange>& changes, QuorraCommand* cmd, int tab) {
   CBoundary* boundary = GetBoundaryForEdit();
   CBoundaryModule* module = GetBoundaryModule();
-  if (!boundary || !cmd) return false;
+  if (tab != GetPropTabType() || !boundary || !cmd) return false;
   std::unique_ptr<CBoundary> clone = boundary->CloneBoundary();
   bool applied = false;
-  for (const auto& [name, value] : changes) {
-    // Only properties whose value differs from this boundary's are applied.
-    if (name.CompareNoCase(AString(L"Name")) == 0 && value == boundary->GetName()) continue;
-    applied = ChangeProp(name, value, clone.get()) || applied;
-  }
+  for (const PropChange& change : changes)
+    if (change.IsChanged()) applied = ChangeProp(&change.GetProperty(), clone.get()) || applied;
   if (!applied) return false;
   // The clone is checked as a member of the store (names against the others).
   if (!clone->Validate(nullptr, 1)) {
@@ -82,6 +89,8 @@ bool CUIBoundary::ChangeAllProps(const std::vector<std::pair<AString, AString>>&
   cmd->AddObjectToUndo(boundary);
   CBoundaryCmdInfo* info = CBoundaryMgr::GetBoundaryCmdInfo(cmd);
   AString oldName = boundary->GetName();
+  // The product's edit command is built only to mark the record as an edit
+  // of its type would; it owns (and frees) the copy it is given.
   if (std::unique_ptr<QuorraCommand> edit = CreateEditBoundaryCommand(nullptr, oldName, clone->CloneBoundary().release())) {
     if (auto* e = dynamic_cast<CEditBoundaryCommand*>(edit.get())) e->SetCmdInfoFlags(info, boundary);
   }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/viewassets/PropServer.h"
 #include "kessel/boundary/AssignableModule.h"
 
 class CBoundary;
@@ -34,7 +35,7 @@ class CGlobalBoundData;
 class IDesignInstance;
 class QuorraCommand;
 
-class CUIBoundary : public CUIAssignable {
+class CUIBoundary : public IPropServer, public CUIAssignable {
 public:
   CUIBoundary(CBoundary* boundary, CBoundaryModule* module);
   CUIBoundary(const CUIBoundary& other) = default;
@@ -55,20 +56,28 @@ public:
   // 1 without a parent, else the data's level + 1.
   int GetLevel() const;
 
-  // ---- properties: "Name" (editable) and "Type" (read only)
-  // True for "Name" and "Type" in any letter case.
-  virtual bool DoesPropExist(const AString& name) const;
-  // The property values shown on the property tab, in order.
-  virtual void GetPropValues(std::vector<std::pair<AString, AString>>& props) const;
-  // "Name" (case ignored) sets the target's name: true; any other: false.
-  virtual bool ChangeProp(const AString& name, const AString& value, CBoundary* target) const;
+  // ---- property server: "Name" (editable) and "Type" (read only), on the
+  // product's tab (GetPropTabType)
+  // Adds this object to the editor on its tab.
+  bool AddToPropEditor(IPropEditor& editor) override;
+  // "Name" {8} and "Type" {3, 8}; nothing on another tab.
+  bool GetAllProps(PropList& list, IDesignEditorInstance* instance, int tab) override;
+  using IPropServer::GetAllProps;
   // The property editor's change of this boundary inside `cmd`: clones the
-  // boundary, applies the changes that differ, validates the clone (failure:
-  // the module's queued messages are shown, false), saves the boundary for
-  // undo, marks the command's boundary record (edited, sub-type 0x2) and
-  // takes the clone's values. False when nothing changed.
-  virtual bool ChangeAllProps(const std::vector<std::pair<AString, AString>>& changes, QuorraCommand* cmd);
-  virtual AString GetUniqueNameForServer() const;
+  // boundary, applies the changes marked changed, validates the clone
+  // (failure: the module's queued messages are shown, false), saves the
+  // boundary for undo, marks the command's boundary record (edited, sub-type
+  // 0x2) and takes the clone's values. False when nothing applied.
+  bool ChangeAllProps(const std::vector<PropChange>& changes, QuorraCommand* cmd, int tab) override;
+  // "BoundarySetup:<name>".
+  AString GetUniqueNameForServer() const override;
+  // True for "Name" and "Type" in any letter case.
+  bool DoesPropExist(const AString& name) const override;
+  // "Name" on this tab applies; PropFlag::k_Differs when its value is not
+  // this boundary's name.
+  bool MatchProp(const Property& prop, int tab, PropFlagSet& flags) override;
+  // "Name" (case ignored) sets the target's name: true; any other: false.
+  virtual bool ChangeProp(const Property* prop, CBoundary* target) const;
 
   // ---- product
   // Shows the product's dialog; 1 (OK), 12325 (Finish), 2 (Cancel) or 10 (a

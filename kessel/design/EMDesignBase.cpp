@@ -19,10 +19,13 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMParvSetupData.h"
+#include "kessel/export/GDSIIGeometry3DExporter.h"
 #include "kessel/model/Create2DDesignParameters.h"
 #include "kessel/model/OnSectionPartsCmd.h"
 #include "kessel/model/SweepAlongVectorCmd.h"
 #include "kessel/solution/SolutionModule.h"
+#include "kessel/solvesetup/EMSolveSetup.h"
+#include "host/plugframe/SolveSetupModule.h"
 
 // The sibling components' interface identifiers, shared with the libraries
 // that implement them.
@@ -78,6 +81,12 @@ int IGeometry3DEMDesign::GetAcisVersionOfPreAcis14LegacyProjects() const {
 bool IGeometry3DEMDesign::ExportGDSII(IGeometryManager*, IDesignMgr*, const LongFileName&) {
   QUO_ASSERT_TEXT(false, "0");
   return false;
+}
+
+bool EMDesignBase::ExportGDSII(IGeometryManager* geometry, IDesignMgr* designs, const LongFileName& file) {
+  CFactoryModuleStateScope state(GetFactory());
+  GDSIIGeometry3DExporter exporter(geometry, designs, file);
+  return exporter.Run();
 }
 
 EMDesignBase::EMDesignBase(FactoryBase* factory, IProject* project, const AString& name)
@@ -327,33 +336,50 @@ bool EMDesignBase::PasteDesign(const io::CBlock& block) {
   return modeler->PasteItems(block);
 }
 
-bool EMDesignBase::Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io::CBlock& block, const Value& sweep) {
-  DesignNameSpace scope(*this, false);
-  PasteDesign(block);
-  auto cmd = std::make_unique<CSweepAlongVectorCmd>(sweep, instance);
+namespace {
+
+// Puts the geometry manager's previous undo manager back on every exit, so
+// that a throwing command cannot leave the kernel recording into an adapter
+// that is gone.
+class UndoManagerScope {
+public:
+  UndoManagerScope(IGeometryManager* geometry, IUndoManager* adapter)
+      : m_Geometry(geometry), m_Previous(geometry ? geometry->SetUndoManager(adapter) : nullptr) {}
+  ~UndoManagerScope() {
+    if (m_Geometry) m_Geometry->SetUndoManager(m_Previous);
+  }
+  UndoManagerScope(const UndoManagerScope&) = delete;
+  UndoManagerScope& operator=(const UndoManagerScope&) = delete;
+
+private:
+  IGeometryManager* m_Geometry;
+  IUndoManager* m_Previous;
+};
+
+}  // namespace
+
+bool EMDesignBase::ExecWithKernelUndo(std::unique_ptr<QuorraCommand> cmd) {
   IGeometryManagerOwner* owner = GetGeometryManagerOwner();
   IGeometryManager* geometry = owner ? owner->GetGeometryManager() : nullptr;
-  // The kernel's undo records of the sweeps go into the command.
+  // The kernel's undo records of the command's edits go into the command.
   CUndoManager adapter;
   adapter.SetCommand(cmd.get());
-  IUndoManager* previous = geometry ? geometry->SetUndoManager(&adapter) : nullptr;
-  ExecCommand(std::move(cmd));
-  if (geometry) geometry->SetUndoManager(previous);
-  return true;
+  UndoManagerScope scope(geometry, &adapter);
+  return ExecCommand(std::move(cmd));
+}
+
+bool EMDesignBase::Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io::CBlock& block, const Value& sweep) {
+  DesignNameSpace scope(*this, false);
+  // A block the modeler cannot paste leaves the design as it was: nothing to sweep.
+  if (!PasteDesign(block)) return false;
+  return ExecWithKernelUndo(std::make_unique<CSweepAlongVectorCmd>(sweep, instance));
 }
 
 bool EMDesignBase::Paste3DDesignDataInto2D(IDesignInstance* instance, const io::CBlock& block,
                                            const CCreate2DDesignParameters& params, const IGeometryManager* source) {
   DesignNameSpace scope(*this, false);
-  PasteDesign(block);
-  auto cmd = std::make_unique<COnSectionPartsCmd>(params, source, instance);
-  IGeometryManagerOwner* owner = GetGeometryManagerOwner();
-  IGeometryManager* geometry = owner ? owner->GetGeometryManager() : nullptr;
-  CUndoManager adapter;
-  adapter.SetCommand(cmd.get());
-  IUndoManager* previous = geometry ? geometry->SetUndoManager(&adapter) : nullptr;
-  ExecCommand(std::move(cmd));
-  if (geometry) geometry->SetUndoManager(previous);
+  if (!PasteDesign(block)) return false;
+  if (!ExecWithKernelUndo(std::make_unique<COnSectionPartsCmd>(params, source, instance))) return false;
   SetGeometryModeIn2DDesign(instance, params.GetTargetDesignPlane());
   return true;
 }
@@ -394,6 +420,17 @@ void EMDesignBase::SetEditMode() {
 }
 
 bool EMDesignBase::NeedToWarnLossOfSolution() const { return !IsPostProcessingMode() && m_PostProcessing; }
+
+bool EMDesignBase::OkToAnalyzeAllNominal() const {
+  // The module accessor is the product's and not const; asking it changes nothing.
+  const CSolveSetupModule* module = const_cast<EMDesignBase*>(this)->GetSolveSetupModule();
+  if (!module) return false;
+  for (const CSolveSetup* s : module->GetManager()->GetSetups()) {
+    const auto* em = dynamic_cast<const EMSolveSetup*>(s);
+    if (em && em->IsEnabled()) return true;
+  }
+  return false;
+}
 
 // ---- small operations -------------------------------------------------------
 

@@ -122,6 +122,10 @@ public:
   bool IsVolumeIntersectionConsideredValid(long& result, long body1, long body2) const override;
   const IMeshSetupManager* GetMeshSetupManager() const override;
   int GetAcisVersionOfPreAcis14LegacyProjects() const override { return -1; }
+  // Exports the conductors of the 3-D model as a GDSII file after the user
+  // confirms the export dialog (in the product module's state); false when
+  // cancelled or not written.
+  bool ExportGDSII(IGeometryManager* geometry, IDesignMgr* designs, const LongFileName& file) override;
   void OnVisualizationSettingsChange() override;
 
   // ---- output variables (the design's list, DesignBase::GetOutputVariables)
@@ -151,18 +155,28 @@ public:
   // Pastes the data of a 2-D design in the XY plane (PasteDesign), then
   // sweeps the pasted sheets along z by `sweep` with a CSweepAlongVectorCmd
   // run through ExecCommand while a kernel undo adapter bound to it is the
-  // geometry manager's undo manager (the previous one is put back). True
-  // whatever the paste and the command report.
+  // geometry manager's undo manager (the previous one is put back on every
+  // exit, a throw included). False when the modeler refuses the block (the
+  // design is left as it was; nothing is swept) or the command is refused.
   bool Paste2DXYDesignDataInto3D(IDesignInstance* instance, const io::CBlock& block, const Value& sweep);
   // Pastes the data of a 3-D design (PasteDesign), then turns it into a 2-D
   // model with a COnSectionPartsCmd (parameters, source geometry, instance)
   // run as above, and then sets the geometry mode for the parameters' target
-  // design plane (SetGeometryModeIn2DDesign). True whatever they report.
+  // design plane (SetGeometryModeIn2DDesign). False, and the mode left
+  // alone, when the paste or the command fails.
   bool Paste3DDesignDataInto2D(IDesignInstance* instance, const io::CBlock& block,
                                const CCreate2DDesignParameters& params, const IGeometryManager* source);
+  // Runs `cmd` through ExecCommand with a kernel undo adapter bound to it as
+  // the geometry manager's undo manager, so that the kernel's changes are
+  // undone and redone with the command; the previous undo manager comes back
+  // on every exit. Answers what ExecCommand answers.
+  bool ExecWithKernelUndo(std::unique_ptr<QuorraCommand> cmd);
   // 0 when the modeler pasted the packed block, 531 otherwise.
   QuorraCommandError Paste(const AString& packed);
   bool NeedToWarnLossOfSolution() const;
+  // True at the first setup of the setup module (in order) that is enabled;
+  // false when none is, or there are none.
+  bool OkToAnalyzeAllNominal() const;
   bool GetPostProcessingFlag() const { return m_PostProcessing; }
 
   // ---- analyses for scripts: start the run through CSolveBatchAsynchCmd

@@ -1,5 +1,7 @@
 #include "kessel/model/CreateDesignCmd.h"
 
+#include <algorithm>
+
 #include "EMCoreInterfaces/IEMDesign.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
@@ -24,8 +26,20 @@ bool CCreateDesignCmdBase::DoInitialSetupForCreateDesign(const AString& typeName
   EMDesignBase* source = EMDesignOf(m_Source);
   if (!source || !source->CopyDesign(block)) return false;
   IDesignMgr* designs = source->GetIDesignMgr();
-  IDesignInstance* made = designs ? designs->InsertDesign(typeName) : nullptr;
-  if (!made || !EMDesignOf(made)) return false;
+  if (!designs) return false;
+  std::vector<DesignBase*> before;
+  designs->GetDesigns(before);
+  IDesignInstance* made = designs->InsertDesign(typeName);
+  if (!made || !EMDesignOf(made)) {
+    // A design of the type that is no EM design (or came without an
+    // instance) cannot take the paste: take what the insert added out of the
+    // project again rather than leave an empty stray design.
+    std::vector<DesignBase*> after;
+    designs->GetDesigns(after);
+    for (DesignBase* d : after)
+      if (std::find(before.begin(), before.end(), d) == before.end()) designs->RemoveDesign(d);
+    return false;
+  }
   m_Target = made;
   return true;
 }
@@ -54,7 +68,9 @@ bool CCreate2DDesignCmd::DoSetupForCreateDesign(const AString& name) {
   const IGeometryManager* geometry = owner ? owner->GetGeometryManager() : nullptr;
   io::CBlock block(L"Design");
   if (!DoInitialSetupForCreateDesign(m_TypeName, block)) return false;
-  EMDesignOf(m_Target)->Paste3DDesignDataInto2D(m_Target, block, m_Params, geometry);
+  // The new design is made and stays even when its paste fails (the user sees
+  // what came across); the answer says whether the section went through.
+  const bool pasted = EMDesignOf(m_Target)->Paste3DDesignDataInto2D(m_Target, block, m_Params, geometry);
   DoFinalCleanUpForCreateDesign();
-  return true;
+  return pasted;
 }

@@ -100,6 +100,9 @@ TEST_F(CreateDesign, NoEMDesignOfTheTypeGivesFalseAndNoTarget) {
     CCreate2DDesignCmd cmd(instance, type, params);
     EXPECT_FALSE(cmd.DoSetupForCreateDesign(L"Create2DDesign"));
     EXPECT_EQ(cmd.GetTargetDesignInstance(), nullptr);
+    std::vector<DesignBase*> designs;
+    project.GetDesignMgr()->GetDesigns(designs);
+    EXPECT_EQ(designs.size(), 1u) << "no stray design is left in the project";
   }
 }
 

@@ -37,7 +37,7 @@ protected:
     params.SetSectionPlane(section);
     params.SetTargetDesignPlane(mode);
     IUndoManager* before = modeltest::CurrentUndoManager(G());
-    EXPECT_TRUE(design->Paste3DDesignDataInto2D(instance, io::CBlock(L"Design"), params, source ? source : &G()));
+    EXPECT_TRUE(design->Paste3DDesignDataInto2D(instance, modeltest::EmptyModelBlock(), params, source ? source : &G()));
     EXPECT_EQ(modeltest::CurrentUndoManager(G()), before);
     EXPECT_EQ(design->geometryMode, mode);
   }

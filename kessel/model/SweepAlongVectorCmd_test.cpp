@@ -56,8 +56,8 @@ TEST_F(SweepAlongVector, PastedSheetsBecomeSolidsAndUndoBringsThemBack) {
   IUndoManager* before = CurrentUndoManager(g);
   AssertRecorder asserts;
 
-  // Nothing to paste (the block holds no model): the sweep runs all the same.
-  EXPECT_TRUE(design->Paste2DXYDesignDataInto3D(instance, io::CBlock(L"Design"), Value(L"1.6mm", 90)));
+  // An empty model pasted: the sweep works on the sheets already there.
+  EXPECT_TRUE(design->Paste2DXYDesignDataInto3D(instance, modeltest::EmptyModelBlock(), Value(L"1.6mm", 90)));
   EXPECT_EQ(CurrentUndoManager(g), before) << "the previous undo manager is back";
   EXPECT_EQ(asserts.Count(), 0u);
 
@@ -96,7 +96,7 @@ TEST_F(SweepAlongVector, CommandCopiesItsLengthAndHasNoScriptArguments) {
 TEST_F(SweepAlongVector, ZeroLengthIsLeftToTheKernel) {
   IGeometryManager& g = *design->geometry;
   const std::map<std::int32_t, Shape> sheets = Shapes(g);
-  EXPECT_TRUE(design->Paste2DXYDesignDataInto3D(instance, io::CBlock(L"Design"), Value(L"0mm", 90)));
+  EXPECT_TRUE(design->Paste2DXYDesignDataInto3D(instance, modeltest::EmptyModelBlock(), Value(L"0mm", 90)));
   EXPECT_EQ(Shapes(g), sheets);
 }
 

@@ -1,4 +1,14 @@
 // CSolutionCmdTarget: the menu target of a design instance's results folder.
+// The product's target derives from it and binds its menu command ids to the
+// protected handlers (reports, clean-up of solutions).
+//
+//   class CMyResultsTarget : public CSolutionCmdTarget {
+//   public:
+//     CMyResultsTarget() {
+//       MapCommand(ID_CLEANUP, [this](unsigned) { OnCleanupSolutions(); });
+//       MapUpdate(ID_CLEANUP, ...);
+//     }
+//   };
 #pragma once
 
 #include "host/mfc/CmdTarget.h"
@@ -24,6 +34,21 @@ public:
   CSolutionModule* GetModule() const { return m_Module; }
   CSolutionFolder* GetFolder() const { return m_Folder; }
   const CSolveSetupMgr* GetSolveSetupMgr() const { return m_SetupMgr; }
+
+  // ---- handlers (public so that products and tests can call them)
+  // A new report under the folder, with the design's variables in scope.
+  void OnCreateReport();
+  // Removes every report of the instance, with the design's variables in scope.
+  void OnDeleteAllReports();
+  // "Clean Up Solutions" on the instance's design and its solution module.
+  void OnCleanupSolutions();
+  // Enabled when the solution manager has solutions to report on (the check
+  // "mSolutionMgr" without a manager).
+  void OnUpdateCreateReport(CCmdUI* cmdUI);
+  // Enabled while the instance has reports.
+  void OnUpdateDeleteAllReports(CCmdUI* cmdUI);
+  void OnUpdateOpenAllReports(CCmdUI* cmdUI);
+  void OnUpdateUpdateReports(CCmdUI* cmdUI);
 
 private:
   DesignInstanceBase* m_Instance = nullptr;

@@ -1,6 +1,7 @@
 #include "kessel/solution/SolutionModule.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "host/kernel/GeometryCommandInfo.h"
@@ -17,11 +18,101 @@
 #include "kessel/boundary/BoundaryCmdInfo.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/solution/SolutionCmdTarget.h"
+#include "kessel/solution/SolutionFolder.h"
+#include "host/appframe/DesignInstance.h"
+#include "host/resultstore/SolutionManager.h"
+#include "host/viewassets/ItemBase.h"
+#include "host/viewkit/Desktop.h"
 
 CSolutionModule::CSolutionModule(DesignBase* design, const CSolveSetupMgr* setupMgr, int)
     : BaseModule(design, k_ModuleID, AString(L"Solutions")), m_SetupMgr(setupMgr) {}
 
 CSolutionModule::~CSolutionModule() = default;
+
+IItem* CSolutionModule::GetFolder(IDesignInstance* instance) {
+  auto it = m_Folders.find(instance);
+  return it == m_Folders.end() ? nullptr : it->second.folder.get();
+}
+
+std::unique_ptr<CSolutionFolder> CSolutionModule::CreateSolutionFolder(CSolutionCmdTarget* target,
+                                                                       IDesignInstance* instance) {
+  return std::make_unique<CSolutionFolder>(this, target, instance);
+}
+
+void CSolutionModule::OnAddInstance(IDesignInstance* instance) {
+  if (!instance || m_Folders.count(instance)) return;
+  IDesktop* desktop = instance->GetIDesktop();
+  if (desktop && desktop->SupportsNewReports()) return;
+  Folder entry;
+  entry.target = CreateCmdTarget();
+  entry.folder = CreateSolutionFolder(entry.target.get(), instance);
+  if (!entry.folder) return;
+  if (entry.target)
+    entry.target->Init(dynamic_cast<DesignInstanceBase*>(instance), entry.folder.get(), this, m_SetupMgr);
+  auto* parent = dynamic_cast<IItem*>(instance);
+  IProjectWindow* window = desktop ? desktop->GetProjectWindow() : nullptr;
+  if (!(window && parent && window->ContainsItem(parent) && window->InsertItem(entry.folder.get(), parent, 1)) && parent)
+    parent->AddChildItem(entry.folder.get());
+  m_Folders.emplace(instance, std::move(entry));
+  SyncSolutionState(nullptr);
+}
+
+void CSolutionModule::OnRemoveInstance(IDesignInstance* instance) {
+  auto it = m_Folders.find(instance);
+  if (it == m_Folders.end()) return;
+  CSolutionFolder* folder = it->second.folder.get();
+  if (IProjectWindow* window = folder->GetProjectWindow()) window->RemoveItem(folder);
+  if (auto* parent = dynamic_cast<IItem*>(instance)) parent->RemoveChildItem(folder);
+  m_Folders.erase(it);
+}
+
+bool CSolutionModule::GetCommandTargets(IDesignInstance* instance, std::vector<CCmdTarget*>& targets) {
+  auto it = m_Folders.find(instance);
+  if (it == m_Folders.end() || !it->second.target) return false;
+  targets.push_back(it->second.target.get());
+  return true;
+}
+
+void CSolutionModule::GetAllSolvedVariationsInDesign(std::list<AString>& variations) const {
+  variations.clear();
+  DesignBase* design = GetDesign();
+  const BaseSolutionManager* mgr = mSolutionMgr ? mSolutionMgr : (design ? design->GetSolutionManager() : nullptr);
+  if (!mgr) return;
+  std::vector<const ISimulationSetup*> setups;
+  mgr->GetSimulationSetups(setups);
+  std::vector<const ISolution*> solutions;
+  mgr->GetSolutions(solutions);
+  std::set<AString> seen;
+  for (const ISimulationSetup* setup : setups)
+    for (const ISolution* s : solutions) {
+      if (s->GetSetupID() != setup->GetID()) continue;
+      std::vector<AString> keys;
+      mgr->GetVariationKeys(s->GetID(), keys);
+      for (const AString& k : keys)
+        if (seen.insert(k).second) variations.push_back(k);
+    }
+}
+
+long CSolutionModule::GetInitialMeshInfoVersion(int) const { return id::invalidID; }
+
+void CSolutionModule::GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<ISolution*>& solutions,
+                                                   std::vector<ISolution*>&) const {
+  GetISolutionListForThalmThermalLink(setup, solutions);
+}
+
+void CSolutionModule::GetSweepsForThalmLink(const ISolution* solution, const AString& linkType,
+                                            std::list<double>& sweeps, AString& text) const {
+  if (linkType == AString(L"thalmThermal")) GetSweepsForThalmThermalLink(solution, sweeps, text);
+}
+
+void CSolutionModule::GetModelObjectsForThalmLink(const AString& linkType, std::list<AString>& first,
+                                                  std::list<AString>& second) const {
+  if (linkType == AString(L"thalmThermal")) GetModelObjectsForThalmThermalLink(first, second);
+}
+
+void CSolutionModule::ListSweepPoints(bool, const std::vector<AString>&, AString&, std::vector<double>&) const {
+  QUO_ASSERT_TEXT(false, "0");
+}
 
 const BaseSolutionManager* CSolutionModule::GetManager() const {
   QUO_ASSERT_TEXT(mSolutionMgr, "mSolutionMgr");

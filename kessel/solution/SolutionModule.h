@@ -12,14 +12,19 @@
 //   };
 #pragma once
 
+#include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "host/plugframe/BaseModule.h"
 
 class BaseSolutionManager;
+class CCmdTarget;
 class CSolutionCmdTarget;
+class CSolutionFolder;
 class ISimulationSetup;
+class ISolution;
 class QuorraCommand;
 class SolutionCmdInfo;
 class VariationDataToDelete;
@@ -48,9 +53,26 @@ public:
   void SetResultsFolderOrderNum(int n) { m_ResultsFolderOrderNum = n; }
 
   // The instance's results folder in the project tree; null when it has none.
-  virtual IItem* GetFolder(IDesignInstance* instance) = 0;
+  virtual IItem* GetFolder(IDesignInstance* instance);
   // A new menu target for an instance's results folder (owned by the caller).
   virtual std::unique_ptr<CSolutionCmdTarget> CreateCmdTarget() = 0;
+  // A new results folder for the instance on `target` (the product's class;
+  // here a plain CSolutionFolder).
+  virtual std::unique_ptr<CSolutionFolder> CreateSolutionFolder(CSolutionCmdTarget* target, IDesignInstance* instance);
+
+  // ---- instances and their results folders
+  // Unless the desktop shows reports its newer way: makes the instance's
+  // command target and folder (owned by the module), puts the folder in the
+  // project tree under the instance and brings the solution state up to date.
+  virtual void OnAddInstance(IDesignInstance* instance);
+  // Takes the instance's folder out of the tree and deletes it and its target.
+  virtual void OnRemoveInstance(IDesignInstance* instance);
+  // Appends the folder's command target; false when the instance has none.
+  bool GetCommandTargets(IDesignInstance* instance, std::vector<CCmdTarget*>& targets);
+  size_t GetNumFolders() const { return m_Folders.size(); }
+  // Every variation key with solved data, each once, in the order of the
+  // setups, their solutions and their variations.
+  void GetAllSolvedVariationsInDesign(std::list<AString>& variations) const;
   // Brings the solutions up to date after a definition changed (`setupID`
   // id::invalidID and `kind` 0: every setup).
   virtual void UpdateDefinition(int kind, long setupID) = 0;
@@ -97,28 +119,108 @@ public:
   virtual void SyncSolutionViews(bool changed, QuorraCommand* cmd) {}
   virtual void OnSetupSynchronized(long setupId, QuorraCommand* cmd) {}
 
+  // ---- mesh statistics files of solutions (the product's; none here)
+  // The solver's mesh statistics files of a solution (`solutionId`
+  // id::invalidID: the setup's current one); false when there are none.
+  virtual bool GetMeshInfoFileNames(const ISimulationSetup* setup, const AString& variation, long solutionId,
+                                    std::vector<AString>& files, int problemType) const {
+    return false;
+  }
+  // The files of the initial mesh of that version; false when there are none.
+  virtual bool GetInitialMeshInfoFileNames(const AString& variation, long version, std::vector<AString>& files,
+                                           int problemType) const {
+    return false;
+  }
+  // The version of the current initial mesh; id::invalidID when there is none.
+  virtual long GetInitialMeshInfoVersion(int problemType) const;
+
   // ---- clean-up of solved variations (the product's; nothing here)
   // Deletes the solution data described.
   virtual void DeleteVariationData(const VariationDataToDelete& data) {}
   // The design's solved variations, without the current one when asked.
   virtual void GetSolvedVariations(bool excludeCurrent, std::vector<AString>& variations) {}
   virtual bool SupportDeleteVariationsOfSpecificSweepPoint() const { return false; }
+  // The sweep points (SI) stored for the variations, and the name of their
+  // intrinsic variable ("Freq"); a product that supports deleting single
+  // sweep points overrides it (here only the check "0").
+  virtual void ListSweepPoints(bool fieldsOnly, const std::vector<AString>& variations, AString& intrinsicName,
+                               std::vector<double>& points) const;
+
+  // ---- solutions for the structural and thermal solver's coupling file
+  // The setup's solutions a thermal link can use (first) and a stress link
+  // can use (second). The base fills the first through the thermal query.
+  virtual void GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<const ISolution*>& thermal,
+                                            std::vector<const ISolution*>& stress) {
+    GetISolutionListForThalmThermalLink(setup, thermal);
+  }
+  virtual int GetISolutionListForThalmThermalLink(const ISimulationSetup* setup, std::vector<const ISolution*>& out) {
+    return 0;
+  }
+  // Appends the solution's points (SI) and sets the unit the partner expects
+  // them in; the base answers the thermal link ("thalmThermal") only.
+  virtual void GetSweepsForThalmLink(const ISolution* solution, const AString& linkType, std::vector<double>& points,
+                                     AString& units) {
+    if (linkType == AString(L"thalmThermal")) GetSweepsForThalmThermalLink(solution, points, units);
+  }
+  virtual int GetSweepsForThalmThermalLink(const ISolution* solution, std::vector<double>& points, AString& units) {
+    return 0;
+  }
+  // Appends the model objects the partner treats as volumes and as surfaces.
+  virtual void GetModelObjectsForThalmLink(const AString& linkType, std::vector<AString>& volumes,
+                                           std::vector<AString>& surfaces) {
+    if (linkType == AString(L"thalmThermal")) GetModelObjectsForThalmThermalLink(volumes, surfaces);
+  }
+  virtual void GetModelObjectsForThalmThermalLink(std::vector<AString>& volumes, std::vector<AString>& surfaces) {}
+  // The solution's thermal-feedback drop box for a variation: true with its folder.
+  virtual bool GetThermalFeedbackDropboxPath(const ISolution* solution, const AString& variationKey,
+                                             AString& directory) const {
+    return false;
+  }
 
   // ---- thermal feedback of a structural and thermal link (none here)
   virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }
   virtual bool HasTemperatureInThermalFeedbackDropBox(const ISimulationSetup* setup) const { return false; }
   virtual bool HasAppliedThermalFeedback(const ISimulationSetup* setup) const { return false; }
+  virtual bool GetThermalFeedbackDropboxPath(const ISolution* solution, const AString& linkType, AString& path) const {
+    return false;
+  }
+
+  // ---- what a structural and thermal link ("thalmThermal") may draw on
+  // The setup's solutions for the link (into `solutions`; `other` untouched).
+  virtual void GetISolutionListForThalmLink(const ISimulationSetup* setup, std::vector<ISolution*>& solutions,
+                                            std::vector<ISolution*>& other) const;
+  // For the link type "thalmThermal" (exact): the solution's sweeps; else nothing.
+  virtual void GetSweepsForThalmLink(const ISolution* solution, const AString& linkType, std::list<double>& sweeps,
+                                     AString& text) const;
+  virtual void GetModelObjectsForThalmLink(const AString& linkType, std::list<AString>& first,
+                                           std::list<AString>& second) const;
+  // The product's answers for the thermal link (none here).
+  virtual int GetISolutionListForThalmThermalLink(const ISimulationSetup* setup,
+                                                  std::vector<ISolution*>& solutions) const {
+    return 0;
+  }
+  virtual int GetSweepsForThalmThermalLink(const ISolution* solution, std::list<double>& sweeps, AString& text) const {
+    return 0;
+  }
+  virtual void GetModelObjectsForThalmThermalLink(std::list<AString>& first, std::list<AString>& second) const {}
 
 protected:
   BaseSolutionManager* GetManagerForEdit();
   // Sets the manager once; the check "mSolutionMgr == NULL" reports a second
   // setting, which still replaces the first.
   void SetManager(BaseSolutionManager* manager);
-  CSolutionModule(const CSolutionModule&) = default;
+  // The module owns its instances' folders: a copy would own them twice.
+  CSolutionModule(const CSolutionModule&) = delete;
+  CSolutionModule& operator=(const CSolutionModule&) = delete;
 
 private:
   BaseSolutionManager* mSolutionMgr = nullptr;
   const CSolveSetupMgr* m_SetupMgr;
   int m_DesignChangeCount = 0;
   int m_ResultsFolderOrderNum = 0;
+  struct Folder {
+    std::unique_ptr<CSolutionCmdTarget> target;
+    std::unique_ptr<CSolutionFolder> folder;
+  };
+  std::map<IDesignInstance*, Folder> m_Folders;
 };

@@ -203,11 +203,26 @@ bool SortOrderMgr::ReorderMatrix(cmat& matrix, const AString& group) {
   if (!ComputeOrder(group, order, nullptr)) return false;
   const size_t n = order.size();
   if (matrix.GetNumRows() < n || matrix.GetNumCols() < n) return false;
-  const cmat copy(matrix);
+  // In place, so that a large matrix is not copied: the columns of each row
+  // through one row of scratch, then the rows along the permutation's cycles.
+  std::vector<std::complex<double>> scratch(n);
   for (size_t i = 0; i < n; ++i) {
-    const auto* src = copy[static_cast<size_t>(order[i])];
-    auto* dst = matrix[i];
-    for (size_t j = 0; j < n; ++j) dst[j] = src[order[j]];
+    auto* row = matrix[i];
+    for (size_t j = 0; j < n; ++j) scratch[j] = row[order[j]];
+    std::copy(scratch.begin(), scratch.end(), row);
+  }
+  std::vector<bool> placed(n, false);
+  for (size_t start = 0; start < n; ++start) {
+    if (placed[start] || static_cast<size_t>(order[start]) == start) continue;
+    std::copy(matrix[start], matrix[start] + n, scratch.begin());
+    size_t j = start;
+    for (size_t from = static_cast<size_t>(order[j]); from != start; from = static_cast<size_t>(order[j])) {
+      std::copy(matrix[from], matrix[from] + n, matrix[j]);
+      placed[j] = true;
+      j = from;
+    }
+    std::copy(scratch.begin(), scratch.end(), matrix[j]);
+    placed[j] = true;
   }
   return true;
 }

@@ -102,9 +102,8 @@ public:
   // only current ids, each once. Always 0.
   int Read(io::CBlock& block);
   bool Write(io::CBlock& block) const;
-  // Brings a user order up to date after the product's items changed (see
-  // the Part's rules: changed ids that left or joined the group, deleted ids,
-  // added ids). Saves the store for undo only when something changes. True.
+  // Brings a user order up to date after the product's items changed
+  // (changed ids that left or joined the group, deleted ids, added ids). Saves the store for undo only when something changes. True.
   bool UpdateSortOrder(QuorraCommand* cmd, const IDChanges& changes, const AString& group);
 
   // Appends the group's order as positions into the product's current ids;

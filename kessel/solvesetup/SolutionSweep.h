@@ -227,13 +227,14 @@ public:
   // sweep's name, then the `extra` texts.
   void ReportError(int severity, int library, int number, int helpId,
                    const std::vector<AString>* extra = nullptr) const;
+  // Warnings 127 (a plain number below GetMinStartValue) and 128 (a unit of
+  // another kind); answers whether it warned. The Edit Sweep dialog asks it
+  // once more on OK, to stop the first OK that meets such values.
+  bool WarnAboutValueUnits() const;
 
 protected:
   CSolutionSweep(const CSolutionSweep&) = default;
   CSolutionSweep& operator=(const CSolutionSweep&) = default;
-  // Warnings 127 (a plain number below GetMinStartValue) and 128 (a unit of
-  // another kind); answers whether it warned.
-  bool WarnAboutValueUnits() const;
   // MakeLogScaleValues appending to `out`.
   void AppendLogScaleValues(const FloatValue& start, const FloatValue& stop, int samplesPerDecade,
                             std::vector<FloatValue>& out) const;

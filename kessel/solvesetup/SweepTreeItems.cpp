@@ -1,5 +1,6 @@
 #include "kessel/solvesetup/SweepTreeItems.h"
 
+#include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/plugframe/SolveSetupModule.h"
 #include "host/viewkit/Desktop.h"
@@ -18,8 +19,16 @@ void CSolutionSweepItem::OnSelectItem() {
   IPropOwner* owner = m_Module ? m_Module->GetPropOwner() : nullptr;
   IDesignEditorInstance* context = GetDesignInstance() ? GetDesignInstance()->GetIDesignEditorInstance() : nullptr;
   editor->SetPropOwner(owner, context);
-  // The sweep's tab carries no title of its own.
-  if (auto* standard = dynamic_cast<CPropEditor*>(editor)) standard->SetTabName(m_UISweep->GetPropTabID(0), AString());
+  // The sweep's tab carries no title of its own; its values may name the
+  // design's variables (and datasets where the module allows them).
+  NewStandardPropTab tab(m_UISweep->GetPropTabID(0), editor, PropTypeFlags::GetBasePropTypes(), AString());
+  if (DesignBase* design = m_Module ? m_Module->GetDesign() : nullptr) {
+    VariableValues variables;
+    design->GetVariables(variables, false);
+    variables.GetVariableNames(tab.GetVariableNameSpace().m_Variables);
+    tab.GetVariableNameSpace().m_DatasetsAllowed = m_Module->AllowUseOfDatasetsInExpressions();
+  }
+  editor->AddPropTab(tab);
   if (m_UISweep->AddToPropEditor(*editor)) editor->SetPropOwner(owner, context);
 }
 

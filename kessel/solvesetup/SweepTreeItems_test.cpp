@@ -86,11 +86,18 @@ TEST(CSolutionSweepItem, SelectingShowsTheSweepsProperties) {
   ASSERT_TRUE(b.Window().UserSelect(item));
   EXPECT_TRUE(editor->GetPropServers(5).empty());
   EXPECT_EQ(editor->GetPropOwner(), nullptr);
+  EXPECT_EQ(b.desktop.GetPropEditor() ? static_cast<CPropEditor*>(editor)->GetPropTab(5) : nullptr, nullptr);
 
   b.ui1.title = L"Sweep";
   b.Window().DeselectAll();
   ASSERT_TRUE(b.Window().UserSelect(item));
   EXPECT_EQ(editor->GetPropServers(5), std::vector<IPropServer*>{&b.ui1});
+  // A standard tab of the sweep's id: base property kinds, no title.
+  const NewStandardPropTab* tab = static_cast<CPropEditor*>(editor)->GetPropTab(5);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->GetPropTypes(), PropTypeFlags::GetBasePropTypes());
+  EXPECT_TRUE(tab->GetTitle().empty());
+  EXPECT_FALSE(tab->GetVariableNameSpace().m_DatasetsAllowed);
   EXPECT_EQ(editor->GetPropOwner(), b.Module()->GetPropOwner());
   b.Window().DeselectAll();
   EXPECT_EQ(editor->GetPropOwner(), nullptr);

@@ -291,6 +291,21 @@ PolyArc::EdgeIterator PolyArc::GetEdgesBegin(int filter_mode, const Box& filter_
   return ret;
 }
 
+PolyArc::EdgeWalk::EdgeWalk(const PolyArc& pa, int filter_mode, const Box& filter_box) {
+  // As GetEdgesBegin, without the shared heap state.
+  m_State.m_ContainerPtr = &pa;
+  m_State.m_Iterator.m_Filter = RangeFilter{filter_box, filter_mode};
+  if (pa.m_ImplRefCounter.IsNull()) return;
+  m_State.m_Iterator = pa.m_ImplRefCounter->GetTree().BeginInBox(filter_box, filter_mode);
+  m_State.SkipFailingEdges();
+}
+
+void PolyArc::EdgeWalk::Next() {
+  if (!m_State.m_Iterator.m_CurrentNode) return;
+  ++m_State.m_Iterator;
+  m_State.SkipFailingEdges();
+}
+
 PolyArc::EdgeIterator PolyArc::GetEdgesEnd() const {
   State fresh;
   if (!m_ImplRefCounter.IsNull()) fresh = State(this, m_ImplRefCounter->GetTree().End());

@@ -187,6 +187,23 @@ public:
   EdgeIterator GetEdgesInBox(const Box& box) const { return GetEdgesBegin(1, box); }
   // Built once per handle; the common loop test does not allocate.
   EdgeIterator GetEdgesEnd() const;
+  // The same filtered walk with its state on the stack, for loops that
+  // neither keep nor copy their position (the contour's own point and
+  // distance questions, asked millions of times):
+  //   for (PolyArc::EdgeWalk w(pa, 1, box); !w.AtEnd(); w.Next()) Use(*w);
+  class EdgeWalk {
+  public:
+    EdgeWalk(const PolyArc& pa, int filter_mode, const Box& filter_box);
+    bool AtEnd() const { return !m_State.m_Iterator.m_CurrentNode; }
+    const Arc& operator*() const { return m_State.GetArc(); }
+    const Arc* operator->() const { return &m_State.GetArc(); }
+    void Next();
+    // Replaces the filter box from the next step on (the mode stays).
+    void SetFilterBox(const Box& box) { m_State.m_Iterator.SetQueryBox(box); }
+
+  private:
+    AvlPolyArcImplementation::Iterator m_State;
+  };
   EdgeIterator GetLastEdge() const;
   EdgeIterator GetNearestEdge(const Point& p) const;
   // The open contour of the edges from first up to, not including, last.

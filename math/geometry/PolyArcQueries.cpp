@@ -40,8 +40,7 @@ bool IntersectsImpl(const PolyArc& pa, const T& o, const Unit& a) {
   if (!pa.GetBBox().OverlapsWith(GetExpandedBoundingBox_T(o, a))) return false;
   const Box query = QueryBox(pa, detail::ExactBox(o).GetExpanded(a));
   if (query.IsEmpty()) return false;
-  const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
-  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(query); it != end; ++it) {
+  for (PolyArc::EdgeWalk it(pa, 1, query); !it.AtEnd(); it.Next()) {
     if (EdgeMeets(*it, o, a)) return true;
   }
   return false;
@@ -56,8 +55,7 @@ Unit DistanceImpl(const PolyArc& pa, const T& o, const Unit& d0) {
   const Box exact = detail::ExactBox(o);
   const Box query = QueryBox(pa, exact.GetExpanded(d));
   if (query.IsEmpty()) return d0;
-  const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
-  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(query); it != end; ++it) {
+  for (PolyArc::EdgeWalk it(pa, 1, query); !it.AtEnd(); it.Next()) {
     const Unit n = EdgeDistance(*it, o, d);
     QUO_ASSERT_TEXT(n <= d && n >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
     if (n != d) {
@@ -179,10 +177,9 @@ OptionalValue_T<int> PolyArc::GetQuadrantCount(const Point& p, const Unit& accur
   if (q == -1) return undecided;
   const Unit shrink = -accuracy;
   int count = 0;
-  const EdgeIterator end = GetEdgesEnd();
   // Runs of edges whose boxes stay inside the current quadrant make no turn
   // and are skipped whole through the subtree boxes.
-  for (EdgeIterator it = GetEdgesBegin(base::k_SkipInside, Box(q, p).GetExpanded(shrink)); it != end; ++it) {
+  for (EdgeWalk it(*this, base::k_SkipInside, Box(q, p).GetExpanded(shrink)); !it.AtEnd(); it.Next()) {
     const OptionalValue_T<int> c = it->GetQuadrantCrossingsAround(p, accuracy);
     if (!c.m_Success) return undecided;
     count += c.m_Value;

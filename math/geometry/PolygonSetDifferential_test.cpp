@@ -1,10 +1,9 @@
 // Relations of arc regions with holes to arc polygons against CGAL's
 // General_polygon_set_2 over circle-segment curves (do_intersect and empty
 // differences), on seeded random regions and query polygons (some straddling
-// holes, some inside them); point classification against the contours
-// discretised at 1e-7. CGAL is given each edge as the exact arc through our
-// start, GetMidPoint and end. Cases within 1e-6 of a contour are ties and
-// skipped.
+// holes, some inside them) and points (oriented_side). CGAL is given each
+// edge as the exact arc through our start, GetMidPoint and end. Cases within
+// 1e-6 of a contour are ties and skipped.
 #if defined(KESSEL_HAVE_CGAL)
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
@@ -100,17 +99,6 @@ Unit ContourDistance(const PolygonWithHoles& pwh, const Polygon& q) {
   return d;
 }
 
-bool DenseInside(const Polygon& pg, const Point& p) {
-  const std::vector<Point> d = pg.GetPolyArc().DiscretizeByError(1e-7, false, 10000000);
-  bool odd = false;
-  for (size_t a = 0, b = d.size() - 1; a < d.size(); b = a++) {
-    if ((d[a].GetY() > p.GetY()) != (d[b].GetY() > p.GetY()) &&
-        p.GetX() < (d[b].GetX() - d[a].GetX()) * (p.GetY() - d[a].GetY()) / (d[b].GetY() - d[a].GetY()) + d[a].GetX())
-      odd = !odd;
-  }
-  return odd;
-}
-
 TEST(PolygonSetDifferential, ClassifyPointAndRelationsAgreeWithCgal) {
   std::mt19937 rng(3202);
   std::uniform_real_distribution<double> pos(-12, 12), unit(0, 1);
@@ -124,9 +112,8 @@ TEST(PolygonSetDifferential, ClassifyPointAndRelationsAgreeWithCgal) {
     for (int i = 0; i < 300; ++i) {
       const Point p(pos(rng), pos(rng));
       if (ContourDistance(pwh, p) < tie) continue;
-      // Points against the contours discretised at 1e-7 (even-odd rule).
-      const bool inside = DenseInside(pwh.GetPolygon(), p) && std::none_of(pwh.GetHoles().begin(), pwh.GetHoles().end(),
-                                                                          [&](const Polygon& h) { return DenseInside(h, p); });
+      const bool inside = set.oriented_side(Traits::Point_2(Traits::CoordNT(K::FT(p.m_X)), Traits::CoordNT(K::FT(p.m_Y)))) ==
+                          CGAL::ON_POSITIVE_SIDE;
       EXPECT_EQ(pwh.ClassifyPoint(p, accuracy) == k_OtherInsideThis, inside) << round << " " << p.GetX() << " " << p.GetY();
       EXPECT_EQ(pwh.IntersectsWith(p, accuracy), inside);
       ++compared_points;

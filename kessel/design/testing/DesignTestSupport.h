@@ -3,6 +3,7 @@
 // instance. Only tests include this header.
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "host/appframe/DesignManager.h"
@@ -41,6 +42,11 @@ public:
   }
   void SetEditorMode(int m) override { mode = m; }
   int GetEditorMode() const override { return mode; }
+  // Report geometries evaluated at points.
+  std::vector<long> pointGeometries;
+  bool GeometryTakesPoints(long id) const override {
+    return std::find(pointGeometries.begin(), pointGeometries.end(), id) != pointGeometries.end();
+  }
   IGeometryManager* GetGeometryManager() const override { return geometry; }
 };
 

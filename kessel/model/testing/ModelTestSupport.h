@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/kernel/GeometryManager.h"
+#include "host/kernel/TestModels.h"
 #include "kessel/design/testing/DesignTestSupport.h"
 
 namespace modeltest {
@@ -27,7 +28,9 @@ public:
       IPart* p = m_Geometry->GetPartCollection()->GetPart(static_cast<std::int32_t>(id));
       CPos3D lo, hi;
       if (!p || !p->GetBody() || !p->GetBody()->GetBox(lo, hi)) continue;
-      io::CBlock_func f(L"Box");
+      // A flat sheet in a plane z = const goes as a rectangle.
+      const bool rect = p->GetBody()->GetBodyKind() == k_SheetBody && hi.z - lo.z < 1e-12;
+      io::CBlock_func f(rect ? L"Rect" : L"Box");
       f << io::CBlock_value(p->GetName());
       for (double d : {lo.x, lo.y, lo.z, hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}) f << io::CBlock_value(d);
       boxes << f;
@@ -44,7 +47,10 @@ public:
       double n[6];
       f->GetArg(0).GetValue().GetString(name);
       for (int i = 0; i < 6; ++i) f->GetArg(i + 1).GetValue().GetDouble(n[i]);
-      m_Geometry->GetOperationsManager()->CreateBox(name, {n[0], n[1], n[2]}, {n[3], n[4], n[5]});
+      if (f->GetName() == L"Rect")
+        testmodels::MakeRectangle(*m_Geometry, name, {n[0], n[1], n[2]}, n[3], n[4]);
+      else
+        m_Geometry->GetOperationsManager()->CreateBox(name, {n[0], n[1], n[2]}, {n[3], n[4], n[5]});
     }
     return true;
   }
@@ -98,6 +104,37 @@ inline std::map<std::int32_t, Shape> Shapes(IGeometryManager& mgr) {
       out[p->GetID()] = {kind == k_SolidBody ? b->GetVolume() : kind == k_SheetBody ? b->GetArea() : 0.0, kind};
     }
   return out;
+}
+
+// Everything undo and redo must bring back of a body: its kind, size, face
+// count and the IDs of its faces, edges and vertices.
+struct BodyState {
+  BodyKind kind;
+  double volume, area;
+  int faces;
+  std::vector<std::int32_t> faceIDs, edgeIDs, vertexIDs;
+  bool operator==(const BodyState&) const = default;
+};
+inline std::map<std::int32_t, BodyState> Bodies(IGeometryManager& mgr) {
+  std::map<std::int32_t, BodyState> out;
+  std::vector<IPart*> parts;
+  mgr.GetPartCollection()->GetAllParts(parts);
+  for (IPart* p : parts)
+    if (IBody* b = p->GetBody()) {
+      BodyState s{b->GetBodyKind(), b->GetVolume(), b->GetArea(), b->GetTopologyCounts().faces, {}, {}, {}};
+      b->GetFaceIDs(s.faceIDs);
+      b->GetEdgeIDs(s.edgeIDs);
+      b->GetVertexIDs(s.vertexIDs);
+      out[p->GetID()] = std::move(s);
+    }
+  return out;
+}
+
+// A design block holding a model without parts (what BoxModeler pastes).
+inline io::CBlock EmptyModelBlock() {
+  io::CBlock block(L"Design");
+  block << io::CBlock(L"Boxes");
+  return block;
 }
 
 // The geometry manager's undo manager, left as it was.

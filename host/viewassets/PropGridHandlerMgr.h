@@ -1,0 +1,54 @@
+// CPropGridHandlerMgr: value-and-unit editing in grid rows. Each row that has
+// a handler shows a value in one text cell and its unit in a combo cell of
+// the units of one unit kind; an edit of either is normalised, and the row's
+// value is read back as a host Value.
+//
+//   CPropGridHandlerMgr handlers(&grid, project, instance);
+//   handlers.AddHandler(row, 3, 4, Units::kTemperature, Value(L"22cel", 90));
+//   grid.UserEditCell(row, 3, L"30");          // the dialog passes it on:
+//   handlers.OnEditCell(row, 3);
+//   Value v; AString error;
+//   handlers.GetValue(row, v, error);           // "30cel"
+//
+// Handlers are kept by row index: a caller that moves rows (sorting) adds
+// them again for the new order.
+#pragma once
+
+#include <map>
+
+#include "host/mfc/QuorraGrid.h"
+#include "host/plinth/Value.h"
+
+class IDesignInstance;
+class IProject;
+
+class CPropGridHandlerMgr {
+public:
+  // The grid is borrowed.
+  CPropGridHandlerMgr(CQuorraGrid* grid, IProject* project, IDesignInstance* instance)
+      : m_Grid(grid), m_Project(project), m_Instance(instance) {}
+
+  // Adds (or replaces) the handler of `row` and shows `value` in its cells.
+  void AddHandler(long row, int valueCol, int unitCol, int unitKind, const Value& value);
+  void RemoveHandler(long row) { m_Handlers.erase(row); }
+  void RemoveAllHandlers() { m_Handlers.clear(); }
+  bool HasHandler(long row) const { return m_Handlers.count(row) != 0; }
+  // An edited cell of a row with a handler: the pair is read and shown again
+  // (a text with its own unit moves the unit into the unit cell). False when
+  // the row has no handler or the text is no value of the kind.
+  bool OnEditCell(long row, int col);
+  // The row's value; false (out unchanged, `error` set) without a handler, or
+  // for a text that is no value of the handler's kind.
+  bool GetValue(long row, Value& out, AString& error) const;
+
+private:
+  struct Handler {
+    int valueCol, unitCol, unitKind;
+  };
+  void Show(long row, const Handler& h, const Value& value);
+
+  CQuorraGrid* m_Grid;
+  IProject* m_Project;
+  IDesignInstance* m_Instance;
+  std::map<long, Handler> m_Handlers;
+};

@@ -1,0 +1,249 @@
+#include "kessel/export/GDSIIExportDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+#include "host/testing/ScopedModalDriver.h"
+
+namespace {
+
+GDSIILayerList MakeLayers() {
+  GDSIILayerList layers;
+  const double elevations[] = {0.0, 1.0, 5.0};
+  for (int i = 0; i < 3; ++i) {
+    auto l = std::make_unique<GDSIILayer>();
+    l->m_Name = AString::Formatted(L"Layer_%d", i + 1);
+    l->m_Number = i + 1;
+    l->m_Elevation = elevations[i];
+    layers.push_back(std::move(l));
+  }
+  return layers;
+}
+
+GDSIIExportSettings StartSettings() {
+  GDSIIExportSettings s;
+  s.m_ArcTolerance = FloatValue(0.0002, Units::kNoUnits);
+  return s;
+}
+
+CQuorraGrid& Grid(CDialog& d) { return *static_cast<CQuorraGrid*>(d.GetDlgItem(GDSIIExportDlg::IDC_LAYER_GRID)); }
+
+struct TempDir {
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("kessel-gdsdlg-" + std::to_string(::getpid()));
+  TempDir() { std::filesystem::create_directories(path); }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+    return (path / name).string();
+  }
+};
+
+TEST(GDSIIExportDlg, OpensWithOneRowPerLayerAndTheSettings) {
+  GDSIILayerList layers = MakeLayers();
+  ScopedModalDriver driver;
+  driver.OnDialog(31002, [](CDialog& d) {
+    EXPECT_EQ(d.GetWindowText(), L"GDSII Export");
+    CQuorraGrid& g = Grid(d);
+    ASSERT_EQ(g.GetNumRows(), 3);
+    EXPECT_EQ(g.GetColumnTitle(2), L"Elevation  (mm)");
+    EXPECT_EQ(g.GetCellText(2, 0), L"Layer_3");
+    EXPECT_EQ(g.GetCellText(2, 1), L"3");
+    EXPECT_EQ(g.GetCellText(1, 2), L"1.000000");
+    EXPECT_EQ(g.GetCheckValue(0, 3), 1);
+    EXPECT_FALSE(g.IsCellEnabled(0, 0));
+    EXPECT_FALSE(g.IsCellEnabled(0, 2));
+    EXPECT_TRUE(g.IsCellEnabled(0, 3));
+    EXPECT_EQ(d.GetCheck(31003), 1);
+    EXPECT_EQ(d.GetCheck(31004), 0);
+    EXPECT_FALSE(d.GetDlgItem(31005)->IsWindowEnabled());
+    EXPECT_EQ(d.GetDlgItemText(31005), L"200");
+    EXPECT_EQ(d.GetDlgItemText(31007), L"0.0002");
+    d.UserClick(IDOK);
+  });
+  GDSIIExportDlg dlg(nullptr, &layers);
+  dlg.SetSettings(StartSettings());
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(dlg.GetSettings().m_Limited);
+  EXPECT_EQ(dlg.GetSettings().GetVertexLimitInForce(), 0);
+  EXPECT_DOUBLE_EQ(dlg.GetSettings().m_ArcTolerance.GetValue(), 0.0002);
+}
+
+TEST(GDSIIExportDlg, LayerNumbersOutOfRangeAreRefusedAndTheOldOneShown) {
+  struct Case {
+    const wchar_t* text;
+    int expected;
+    bool refused;
+  };
+  const Case cases[] = {
+      {L"32766", 32766, false}, {L"32767", 1, true}, {L"0", 1, true}, {L"-5", 1, true},
+      {L"x", 1, true},          {L"7.5", 1, true},   {L" ", 1, true}, {L"99999999999999999999", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.text).ToUtf8());
+    GDSIILayerList layers = MakeLayers();
+    ClearShownMessageBoxes();
+    ScopedModalDriver driver;
+    driver.OnDialog(31002, [&](CDialog& d) {
+      ASSERT_TRUE(Grid(d).UserEditCell(0, 1, c.text));
+      EXPECT_EQ(Grid(d).GetCellText(0, 1), AString::Formatted(L"%d", c.expected));
+      d.UserClick(IDCANCEL);
+    });
+    GDSIIExportDlg dlg(nullptr, &layers);
+    dlg.SetSettings(StartSettings());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(layers[0]->m_Number, c.expected);  // edits reach the layers, even on Cancel
+    ASSERT_EQ(GetShownMessageBoxes().size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(GetShownMessageBoxes()[0].text, GDSIIExportDlg::k_LayerNumberMessage);
+    }
+  }
+}
+
+TEST(GDSIIExportDlg, IncludeFlagFollowsTheCheckBox) {
+  GDSIILayerList layers = MakeLayers();
+  ScopedModalDriver driver;
+  driver.OnDialog(31002, [](CDialog& d) {
+    ASSERT_TRUE(Grid(d).UserToggleCheck(1, 3));
+    d.UserClick(IDOK);
+  });
+  GDSIIExportDlg dlg(nullptr, &layers);
+  dlg.SetSettings(StartSettings());
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(layers[0]->m_Include);
+  EXPECT_FALSE(layers[1]->m_Include);
+}
+
+// The vertex limit and the arc tolerance are checked on OK whichever radio
+// button is chosen; a refused one keeps the dialog open.
+TEST(GDSIIExportDlg, VertexLimitAndToleranceChecks) {
+  struct Case {
+    const wchar_t* tolerance;
+    const wchar_t* limit;
+    bool limited;
+    bool accepted;
+    int limitInForce;
+  };
+  const Case cases[] = {
+      {L"0", L"100", true, true, 100},     {L"0", L"99", true, false, 0},
+      {L"-1", L"200", true, false, 0},     {L"0.1mm", L"150.5", true, true, 200},
+      {L"0", L"99", false, false, 0},      {L"abc", L"200", false, false, 0},
+      {L"0", L"300", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.tolerance).ToUtf8() + " / " + AString(c.limit).ToUtf8());
+    GDSIILayerList layers = MakeLayers();
+    ClearShownMessageBoxes();
+    ScopedModalDriver driver;
+    driver.OnDialog(31002, [&](CDialog& d) {
+      if (c.limited) {
+        d.UserClick(31004);
+        EXPECT_TRUE(d.GetDlgItem(31005)->IsWindowEnabled());
+        d.UserType(31005, c.limit);
+      } else {
+        d.SetDlgItemText(31005, c.limit);  // the disabled edit still holds a text
+      }
+      d.UserType(31007, c.tolerance);
+      d.UserClick(IDOK);
+      if (d.GetEndResult() == 0) d.UserClick(IDCANCEL);
+    });
+    GDSIIExportDlg dlg(nullptr, &layers);
+    dlg.SetSettings(StartSettings());
+    const int result = dlg.DoModal();
+    EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+    if (c.accepted) {
+      EXPECT_EQ(dlg.GetSettings().GetVertexLimitInForce(), c.limitInForce);
+      EXPECT_TRUE(GetShownMessageBoxes().empty());
+    } else {
+      ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
+      EXPECT_EQ(GetShownMessageBoxes()[0].type & MB_ICONERROR, MB_ICONERROR);
+    }
+  }
+  EXPECT_TRUE(CheckValueText(L"0.1mm", false, Units::kLength, k_CheckMin, 0, 0));
+  EXPECT_FALSE(CheckValueText(L"0", false, Units::kLength, k_CheckAboveMin, 0, 0));
+  EXPECT_TRUE(CheckValueText(L"2*3", false, Units::kNoUnit, k_CheckMax, 0, 6));
+  EXPECT_FALSE(CheckValueText(L"6", false, Units::kNoUnit, k_CheckBelowMax, 0, 6));
+}
+
+TEST(GDSIIExportDlg, LayerMapFiles) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;  // empty name: no file
+    std::vector<int> numbers;
+    bool message;
+  };
+  const std::vector<Case> cases = {
+      {"one.layermap", "7 layer_1\n", {7, 2, 3}, false},
+      {"unknown.layermap", "9 Layer_9\n", {1, 2, 3}, false},
+      {"twice.layermap", "4 LAYER_2 trailing words\n\n12 layer_2\r\n", {1, 12, 3}, false},
+      {"word.layermap", "7 layer_1\nx layer_2\n", {1, 2, 3}, true},   // refused as a whole
+      {"range.layermap", "70000 layer_1\n", {1, 2, 3}, true},
+      {"noname.layermap", "5\n", {1, 2, 3}, true},
+      {"binary.layermap", std::string("5 layer_1\0\x01", 11), {1, 2, 3}, true},
+      {"missing.layermap", "", {1, 2, 3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GDSIILayerList layers = MakeLayers();
+    const std::string path = c.text.empty() ? (dir.path / c.name).string() : dir.Write(c.name, c.text);
+    ClearShownMessageBoxes();
+    ScopedModalDriver driver;
+    driver.OnDialog(31002, [&](CDialog& d) {
+      driver.ChooseFile(AString::FromUtf8(path));
+      d.UserClick(31008);
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(Grid(d).GetCellText(i, 1), AString::Formatted(L"%d", c.numbers[i]));
+      d.UserClick(IDOK);
+    });
+    GDSIIExportDlg dlg(nullptr, &layers);
+    dlg.SetSettings(StartSettings());
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(layers[i]->m_Number, c.numbers[i]);
+    EXPECT_EQ(GetShownMessageBoxes().size(), c.message ? 1u : 0u);
+    EXPECT_EQ(dlg.GetSettings().m_LayerMapFile == AString::FromUtf8(path), !c.message);
+    if (std::string(c.name) == "missing.layermap") {
+      EXPECT_EQ(GetShownMessageBoxes()[0].text, AString::Formatted(L"The layermap file %s does not exist\n",
+                                                                   AString::FromUtf8(path)));
+    }
+  }
+  // A cancelled file dialog changes nothing.
+  GDSIILayerList layers = MakeLayers();
+  ScopedModalDriver driver;
+  driver.OnDialog(31002, [&](CDialog& d) {
+    driver.ChooseFile(AString());
+    d.UserClick(31008);
+    d.UserClick(IDCANCEL);
+  });
+  GDSIIExportDlg dlg(nullptr, &layers);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(layers[0]->m_Number, 1);
+}
+
+// Random bytes never crash the reader and never half-apply: it reads a map
+// or refuses with a message.
+TEST(GDSIIExportDlg, LayerMapReaderSurvivesGarbage) {
+  TempDir dir;
+  std::mt19937 rng(43);
+  const char alphabet[] = "0123456789 -+\n\r\tLayer_xX\"#\x80\xff";
+  for (int i = 0; i < 300; ++i) {
+    std::string text;
+    for (int n = rng() % 80; n > 0; --n) text += alphabet[rng() % (sizeof alphabet - 1)];
+    const std::string path = dir.Write("fuzz.layermap", text);
+    GDSIILayerMap map;
+    AString error;
+    const bool ok = ReadLayerMapFile(AString::FromUtf8(path), map, error);
+    if (!ok) {
+      EXPECT_TRUE(map.empty());
+      EXPECT_FALSE(error.IsEmpty());
+    }
+    for (const auto& [name, info] : map) {
+      EXPECT_GE(info.m_LayerNumber, 1);
+      EXPECT_FALSE(name.IsEmpty());
+    }
+  }
+}
+
+}  // namespace
