@@ -115,7 +115,10 @@ io::ReadError CProfileData::ReadProfile(const AString& path, const AString& vari
     error = L"The profile '" + path + L"' cannot be opened.";
     return io::k_BadValue;
   }
-  if (io::ReadError r = in.ReadBlock(block, &error); r < 0) return r;
+  if (io::ReadError r = in.ReadBlock(block, &error); r < 0) {
+    if (error.empty()) error = L"The profile '" + path + L"' is damaged.";
+    return r;
+  }
   if (block.GetName() != L"Profiles") return Damaged(error, L"the file holds no \"Profiles\".");
   CProfileData found;
   bool have = false;

@@ -32,7 +32,7 @@ AString CatalogueText(int library, int number, const AString& argument) {
 // the call succeeds without writing.
 bool RefuseOverwrite(DesignInstanceBase* instance, const AString& fileName, int overwrite) {
   if (overwrite != 0 || !LFN_Exists(fileName)) return false;
-  const AString text = AString::Formatted(LoadEMString(18111).c_str(), LongFileName(fileName).FilePath());
+  const AString text = AString::Formatted(LoadEMString(18111), LongFileName(fileName).FilePath());
   QuorraMessage msg(QuorraMessage::k_Error, 0, 24464, 0, 6, AString(), AString(), false);
   msg.AddArg(text, 0);
   IDesktop* desktop = instance->GetIDesktop();

@@ -164,8 +164,17 @@ TEST_F(Exports, FailuresLeaveAnExistingFileAlone) {
   // A damaged profile: 515 with the reader's reason, nothing written.
   const AString path = EMDesignComBase::GetSetupProfilePath(instance, L"Setup1");
   fs::create_directories(fs::path(path.ToUtf8()).parent_path());
-  for (const char* damaged : {"Profiles\n{ Profile\n{ Variation=''\nEntry\n{ Key=1\nGroup\n{ ID=0\nTask('a', 'b', true)\n}\n}\n}\n}\n",
-                              "Profiles\n{ Profile\n{ Variation=''\nEntry\n{ Key=99999999999\n}\n}\n}\n", "Profiles\n{ 'unterminated"}) {
+  Store(L"Setup1", instance->GetCurrentVariationKey(), Profile({CProfileDataTask(L"Pass 1", L"", true, true, 1, 1, 1)}));
+  const std::string good = ReadFile(path.ToUtf8());
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string s = good;
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+  };
+  for (const std::string& damaged : {replaced("Task", "Tusk"), replaced("Variation", "Variatio"),
+                                     replaced("ID", "Id"), good.substr(0, good.size() / 2)}) {
     SCOPED_TRACE(damaged);
     std::ofstream(path.ToUtf8(), std::ios::trunc) << damaged;
     EXPECT_EQ(EMDesignComBase::ExportProfileFields(instance, L"Setup1", Out("new.csv"), 1, 1, AString()), 515);
