@@ -189,8 +189,6 @@ public:
   QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
   // The menu action that analyses the setup selected in the project tree.
   void OnAnalyzeSingleSetup(IDesignInstance* instance);
-  // Whether some setup exists and is enabled.
-  bool OkToAnalyzeAllNominal() const;
   // OkToAnalyzeAllNominal, or the parametric module has studies to analyse.
   bool OkToAnalyzeAll() const;
   // The design's module that implements IParavex, or null.
