@@ -57,6 +57,7 @@
 #include "host/engine/EngineProtocol.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/TokenStream.h"
+#include "host/resultstore/ProfileData.h"
 
 namespace {
 
@@ -194,6 +195,27 @@ std::string Safe(const AString& name) {
   for (char& c : s)
     if (c == '/' || c == '\0') c = '_';
   return s;
+}
+
+// The run profile of a solved setup: the mesh, then one adaptive pass per
+// frequency point (times from the per-point delay, in whole seconds).
+void WriteSetupProfile(const std::string& setupDir, const sample::SampleSetupData& s, int delayMs) {
+  CProfileData data;
+  CProfileGroup mesh{CProfileDataTask(L"Mesh Generation", L"  12345 Tetrahedra", true, true, 1, 1, 20480)};
+  CProfileGroup passes;
+  int n = 0;
+  for (const CSolverSweep& w : s.sweeps) {
+    std::vector<double> f;
+    w.GetValues(f);
+    for (size_t i = 0; i < f.size(); ++i, ++n)
+      passes.emplace_back(AString::Formatted(L"Adaptive Pass %d", n + 1), AString(), true, true, delayMs / 1000,
+                          delayMs / 1000, 40960 + 1024 * n);
+  }
+  data[1].emplace_back(0, mesh);
+  data[2].emplace_back(0, passes);
+  AString error;
+  if (!CProfileData::WriteProfile(CProfileData::GetProfileFileName(AString::FromUtf8(setupDir)), AString(), data, error))
+    SendMessage(QuorraMessage::k_Warning, L"The run profile was not written: " + error);
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -636,6 +658,7 @@ int main(int argc, char** argv) {
         AfterPoint(o, solved);
       }
     }
+    if (!setupDir.empty()) WriteSetupProfile(setupDir, s, o.delayMs);
   }
   if (total == 0) Send(engine::k_Progress, engine::EncodeDouble(1.0));
   if (o.exitWithoutDone) return 0;

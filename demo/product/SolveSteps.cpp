@@ -14,6 +14,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMDesignBase.h"
+#include "kessel/design/EMDesignComBase.h"
 #include "kessel/design/EMDesignInstanceBase.h"
 #include "kessel/solution/EMProgressCBInterface.h"
 #include "kessel/solution/FieldEngineManager.h"
@@ -161,6 +162,7 @@ bool RunSolveStep(std::ostream& out, const char* outDir) {
   QuorraProject project(L"Antenna", AString(), desktop);
   auto design = std::make_unique<SolveDesign>(&factory, &project, L"Patch");
   design->AddSetup(L"Setup1", 1, 2e9, 6e9, 5);
+  design->AddSetup(L"Setup2", 2, 8e9, 10e9, 3);
   auto* instance = static_cast<SolveInstance*>(design->AddInstance(std::make_unique<SolveInstance>(design.get(), L"Patch")));
   const fs::path projectFile = root / "Antenna.kproj";
   if (!project.Save(AString::FromUtf8(projectFile.string()))) {
@@ -173,10 +175,26 @@ bool RunSolveStep(std::ostream& out, const char* outDir) {
     out << "  [run " << id << "] " << static_cast<int>(f * 100 + 0.5) << "%  " << major.ToUtf8() << "\n";
   });
   AString error;
-  out << "  Solve(\"Setup1\"): 5 frequencies from 2 GHz to 6 GHz on the sample engine\n";
-  QuorraCommandError code = design->Solve(instance, {L"Setup1"}, error);
-  out << "  Solve answered " << code << (error.empty() ? "" : " (" + error.ToUtf8() + ")") << "\n";
+  out << "  script Solve([\"Setup1\", \"Setup2\"]): 5 and 3 frequencies on the sample engine\n";
+  long status = 0;
+  QuorraCommandError code =
+      EMDesignComBase::Solve(instance, Variant::MakeArray({Variant(L"Setup1"), Variant(L"Setup2")}), &status);
+  error = desktop->GetLastScriptErrorText();
+  out << "  Solve answered " << code << ", status " << status << (error.empty() ? "" : " (" + error.ToUtf8() + ")") << "\n";
   bool ok = code == kCmdSuccess;
+  for (const wchar_t* setup : {L"Setup1", L"Setup2"}) {
+    if (!ok) break;
+    const AString csv = AString::FromUtf8((root / (AString(setup).ToUtf8() + "-profile.csv")).string());
+    code = EMDesignComBase::ExportProfileFields(instance, setup, csv, 1, 1, AString());
+    std::ifstream in(csv.ToUtf8());
+    std::string header, row;
+    if (code != kCmdSuccess || !std::getline(in, header) || !std::getline(in, row)) {
+      out << "  no profile summary of " << AString(setup).ToUtf8() << ": " << desktop->GetLastScriptErrorText().ToUtf8() << "\n";
+      ok = false;
+      break;
+    }
+    out << "  profile summary of " << AString(setup).ToUtf8() << " (" << header << "): " << row << "\n";
+  }
   if (ok) {
     out << "  ApplyMeshOps(\"Setup1\")\n";
     code = design->ApplyMeshOps(instance, {L"Setup1"}, error);

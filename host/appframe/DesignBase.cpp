@@ -238,3 +238,27 @@ io::ReadError DesignBase::ReadItem(const io::CBlock& block, const CDataExchangeC
   m_Name = name;
   return ReadModuleItem(block, ctx, pasteContext);
 }
+
+bool DependencyValidateAction::ValidateModule(IBaseModule* module, const VariableValues* values,
+                                              IProgressMonitor* monitor) {
+  return module ? module->ValidateModule(values, monitor) : true;
+}
+
+bool DependencyUpdateAction::UpdateModule(IBaseModule* module, QuorraCommand* cmd) {
+  return module ? module->DoUpdate(cmd) : true;
+}
+
+bool DependencySynchronizeAction::SynchronizeModule(IBaseModule* module, QuorraCommand* cmd) {
+  if (module) module->DoSynchronize(cmd);
+  return true;
+}
+
+bool DesignBase::DoSolutionInvalidateWarning() {
+  std::vector<const ISolution*> solutions;
+  if (m_SolutionMgr) m_SolutionMgr->GetSolutions(solutions);
+  return !solutions.empty();
+}
+
+bool DesignBase::DoClearUndoWarning() {
+  return m_Project && m_Project->GetCommandExecutor().CanUndo();
+}

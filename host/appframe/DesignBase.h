@@ -89,6 +89,39 @@ private:
   int m_Closed = 0;
 };
 
+// The host's dependency actions on one module (null: nothing to do, true):
+// validation (IBaseModule::ValidateModule), update (DoUpdate) and
+// synchronisation (DoSynchronize) after a command.
+struct DependencyValidateAction {
+  static bool ValidateModule(IBaseModule* module, const VariableValues* values, IProgressMonitor* monitor);
+};
+struct DependencyUpdateAction {
+  static bool UpdateModule(IBaseModule* module, QuorraCommand* cmd);
+};
+struct DependencySynchronizeAction {
+  static bool SynchronizeModule(IBaseModule* module, QuorraCommand* cmd);
+};
+// What a design's update depends on (the host's dependency graph node).
+class DependencyObject {
+public:
+  virtual ~DependencyObject() = default;
+};
+
+// The derived-data manager of the older report framework: counts what it
+// was asked to bring up to date.
+class CDesignDerivedDataManager {
+public:
+  void CentralizedUpdateDerivedDataOnEdit(QuorraCommand* cmd) { m_Edits.push_back(cmd); }
+  // Everything (the three arguments are the host's: 0 for all).
+  void Update(int, int, int) { ++m_FullUpdates; }
+  const std::vector<QuorraCommand*>& GetEditUpdates() const { return m_Edits; }
+  int GetFullUpdates() const { return m_FullUpdates; }
+
+private:
+  std::vector<QuorraCommand*> m_Edits;
+  int m_FullUpdates = 0;
+};
+
 // The derived-data manager of the newer report framework: brings reports up
 // to date after an edit (null command: everything).
 class IDesignDerivedDataManager2 {
@@ -205,7 +238,16 @@ public:
   virtual bool Validate(DesignInstanceBase* instance, IProgressMonitor* monitor) { return true; }
   virtual bool Validate(VariableValues* values, IProgressMonitor* monitor) { return true; }
   virtual bool Synchronize(QuorraCommand* cmd) { return true; }
-  virtual void ProjectVariablesHaveChanged(QuorraCommand* cmd) {}
+  virtual bool Update(QuorraCommand* cmd, DependencyObject* dependency) { return true; }
+  virtual void ProjectVariablesHaveChanged(QuorraCommand* cmd) { ++m_ProjectVariableChanges; }
+  int GetProjectVariableChangeCount() const { return m_ProjectVariableChanges; }
+  // Whether an edit of definitions of that kind drops the undo history.
+  virtual bool WillDefChangeClearUndo(int kind, const AString& name, bool flag) const { return false; }
+  // Warnings before an edit: true when the design has solutions that the
+  // edit invalidates / when the edit will drop the undo history.
+  virtual bool DoSolutionInvalidateWarning();
+  virtual bool DoClearUndoWarning();
+  CDesignDerivedDataManager& GetDerivedDataManager() { return m_DerivedData; }
 
   // ---- the design's list and display-item dialogs (headless: recorded)
   // The pages of the design's list dialog (not owned); none by default.
@@ -248,6 +290,8 @@ private:
   std::unique_ptr<IEngineManager> m_EngineMgr;
   UndoManager m_UndoManager;
   CMessageHandler m_MessageHandler;
+  CDesignDerivedDataManager m_DerivedData;
+  int m_ProjectVariableChanges = 0;
   std::vector<OutputVariable> m_OutputVariables;
   std::vector<ListDialogRecord> m_ListDialogs;
   // Last: instances refer to the design while they go.

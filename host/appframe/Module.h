@@ -16,6 +16,8 @@
 class CModuleListDlgPage;
 class DesignBase;
 class IPropServer;
+class IProgressMonitor;
+class VariableValues;
 
 class IBaseModule : public IProjectModule {
 public:
@@ -38,6 +40,9 @@ public:
 
   // The module's property server of a name (see BaseModule::FormatPropServerName).
   virtual IPropServer* GetIPropServer(const AString& serverName) { return nullptr; }
+  // Whether the module's data is valid for the values (null: the design's
+  // own); asked by the host's dependency validation. True by default.
+  virtual bool ValidateModule(const VariableValues* values, IProgressMonitor* monitor) { return true; }
   // Deselects everything the module shows as selected.
   virtual void DeselectAll() {}
   // Appends the module's pages of the design's list dialog (borrowed: the

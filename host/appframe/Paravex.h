@@ -8,6 +8,7 @@
 //   if (!study.GetProdSetupData()->Validate(&study)) ...
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -53,6 +54,16 @@ public:
   virtual ~IParavex() = default;
   // The names of the studies that "Analyze All" would run.
   virtual void GetListOfSetupsToAnalyze(std::vector<AString>& out) const = 0;
+
+  // What a study ran: its solve setups (IDs) and, per variation solved, the
+  // variation key and the real time it took [s].
+  struct StudyRuns {
+    AString name;
+    std::vector<long> setupIDs;
+    std::vector<std::pair<AString, std::int32_t>> variations;
+  };
+  // The studies in order; none by default.
+  virtual void GetStudyRuns(std::vector<StudyRuns>& out) const {}
 };
 
 // The host's study.

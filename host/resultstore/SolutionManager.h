@@ -18,6 +18,7 @@
 
 #include "host/appframe/DataExchangeContext.h"
 #include "host/plinth/AString.h"
+class QuorraCommand;
 #include "host/plinth/Block.h"
 
 class ISolution {
@@ -193,6 +194,10 @@ public:
   int GetFileManagerInitCount() const { return m_FileManagerInits; }
   bool AreOldReportStructuresSupported() const override { return m_OldReports; }
   void SetOldReportStructuresSupported(bool s) { m_OldReports = s; }
+  // Brings the output variables of the older reports up to date after a
+  // command; counted here.
+  virtual void UpdateOutputVariables(QuorraCommand* cmd) { ++m_OutputVariableUpdates; }
+  int GetOutputVariableUpdateCount() const { return m_OutputVariableUpdates; }
   bool HasSolutionData() const override { return !m_Solutions.empty(); }
   // The registered setups in order (with `solvedOnly`, those with a solution).
   int GetSimulationSetups(std::vector<const ISimulationSetup*>& setups, bool solvedOnly,
@@ -229,4 +234,5 @@ private:
   long m_NextID = 1;
   int m_FileManagerInits = 0;
   bool m_OldReports = false;
+  int m_OutputVariableUpdates = 0;
 };

@@ -1,4 +1,7 @@
 #include "host/viewkit/QuorraCommand.h"
+#include "host/appframe/Project.h"
+#include "host/viewkit/CommandExecutor.h"
+#include "host/viewkit/ProjectModule.h"
 
 QuorraCommand::QuorraCommand(IProject* project, IDesignEditorInstance* editorInstance, IEditor* editor)
     : m_Project(project), m_EditorInstance(editorInstance), m_Editor(editor) {}
@@ -201,4 +204,12 @@ NonUndoableCommand::NonUndoableCommand(IProject* project, IDesignEditorInstance*
     : QuorraCommand(project, editorInstance, moduleName) {
   SetUndoable(false);
   SetModifiesProject(true);
+}
+
+bool QuorraCommand::Update() {
+  if (!m_Project) return true;
+  bool ok = true;
+  for (IProjectModule* m : m_Project->GetCommandExecutor().GetModules())
+    if (m && !m->DoUpdate(this)) ok = false;
+  return ok;
 }

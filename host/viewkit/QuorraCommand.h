@@ -79,6 +79,14 @@ public:
   QuorraCommand& operator=(const QuorraCommand& other);
   ~QuorraCommand() override;
 
+  // Tells every module of the project's executor about this command
+  // (DoUpdate), as the executor does after DoIt; false when one fails.
+  bool Update();
+
+  // A token that expires when this command is destroyed: whoever keeps a
+  // pointer to a command it does not own checks it before use.
+  std::weak_ptr<const void> GetLifeToken() const { return m_Life; }
+
   // The phase of the last action: IsDo while and after it is done, IsUndo
   // after undo, IsRedo after redo. Modules read it in DoSynchronize.
   virtual bool IsDo() const { return m_Phase == Phase::k_Do; }
@@ -196,6 +204,8 @@ private:
   std::map<std::pair<const IDesignInstance*, int>, std::unique_ptr<QuorraCommandInfo>> m_InstanceInfos;
   AString m_RecordedCommand;
   std::vector<ScriptArgInfo> m_RecordedArgs;
+  // Each command object has its own token (copies too).
+  std::shared_ptr<const void> m_Life = std::make_shared<int>(0);
 };
 
 // A command without undo: it runs, is recorded and is kept as the executor's

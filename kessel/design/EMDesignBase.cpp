@@ -118,6 +118,7 @@ void EMDesignBase::CopyEMMembers(const EMDesignBase& other) {
   if (other.mSolutionModule)
     mSolutionModule = dynamic_cast<CSolutionModule*>(GetModule(other.mSolutionModule->GetModuleName()));
   m_DeferredCommand = nullptr;
+  m_DeferredLife.reset();
 }
 
 EMDesignBase::~EMDesignBase() = default;

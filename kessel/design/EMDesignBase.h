@@ -42,6 +42,7 @@ class CEMParvSetupData;
 class CSolutionModule;
 class CSolveSetupModule;
 class DataLinkCmdHelper;
+class DesignLevelCommandForProjectEdit;
 class EMDefaults;
 class IDesktop;
 class IMeshSetupModule;
@@ -185,12 +186,33 @@ public:
   QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
   // The menu action that analyses the setup selected in the project tree.
   void OnAnalyzeSingleSetup(IDesignInstance* instance);
-  // Whether some setup exists and is enabled.
-  bool OkToAnalyzeAllNominal() const;
   // OkToAnalyzeAllNominal, or the parametric module has studies to analyse.
   bool OkToAnalyzeAll() const;
   // The design's module that implements IParavex, or null.
   IParavex* GetParavexModule() const;
+
+  // ---- validation and updates after commands
+  // The design-data manager's validation (when it has data to validate),
+  // DesignBase's and the parametric module's; every party runs.
+  bool Validate(DesignInstanceBase* instance, IProgressMonitor* monitor) override;
+  bool Validate(VariableValues* values, IProgressMonitor* monitor) override;
+  bool Update(QuorraCommand* cmd, DependencyObject* dependency) override;
+  bool Synchronize(QuorraCommand* cmd) override;
+  void ProjectVariablesHaveChanged(QuorraCommand* cmd) override;
+  // Whether to warn before the project-variable edit of `info`; `out` is
+  // always set to true.
+  bool WarnOnProjectVariablesEdit(QuorraCommandInfo* info, bool& out) const;
+  // Brings reports up to date after a command: not for doing an
+  // AddReportCmd; deferred (the last command kept) while updates are off.
+  void SynchronizeTracesAndUpdateReports(QuorraCommand* cmd);
+  void ForceCentralizedUpdateReports(bool flag);
+  // Enabling replays the deferred command once (when it still exists).
+  void SetEnableUpdateReports(bool enable);
+  std::unique_ptr<DesignLevelCommandForProjectEdit> CreateDesignLevelCommandForProjectEdit(
+      IDesignEditorInstance* editorInstance, bool beginUndo);
+  void UpdateByDesignLevelCommandForProjectEdits(DesignLevelCommandForProjectEdit* cmd, bool endUndo);
+  void UpdateDefinitionInDesign(int kind, const AString& name);
+  bool WillDefChangeClearUndo(int kind, const AString& name, bool flag) const override;
 
   // ---- small operations
   CSolutionModule* GetSolutionModule() const { return mSolutionModule; }
@@ -211,7 +233,9 @@ public:
   bool SetEvaluatingExpressionCache(bool evaluating);
   bool IsEvaluatingExpressionCache() const { return m_EvaluatingExpressionCache; }
   bool GetEnableUpdateReports() const { return m_EnableUpdateReports; }
-  QuorraCommand* GetDeferredCommand() const { return m_DeferredCommand; }
+  // The command whose report update waits for updates to be enabled again;
+  // null when none, or when that command has since been destroyed.
+  QuorraCommand* GetDeferredCommand() const { return m_DeferredLife.expired() ? nullptr : m_DeferredCommand; }
   void InitSolutionFileManager();
   void OnDeselectAll() const;
   IPropServer* GetIPropServer(const AString& name) override;
@@ -228,7 +252,7 @@ public:
 
 protected:
   // The deferred command of report updates (Part of the update logic).
-  void SetDeferredCommand(QuorraCommand* cmd) { m_DeferredCommand = cmd; }
+  void SetDeferredCommand(QuorraCommand* cmd);
   void SetEnableUpdateReportsFlag(bool enable) { m_EnableUpdateReports = enable; }
 
 private:
@@ -238,6 +262,9 @@ private:
   mutable bool m_PostProcessing = false;
   mutable int m_CachingLocks = 0;
   bool m_EnableUpdateReports = true;
+  // Not owned: the executor owns it and may free it first (undo history
+  // dropped); the token tells.
   QuorraCommand* m_DeferredCommand = nullptr;
+  std::weak_ptr<const void> m_DeferredLife;
   bool m_EvaluatingExpressionCache = false;
 };

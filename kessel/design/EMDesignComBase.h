@@ -98,6 +98,25 @@ public:
   static QuorraCommandError DeleteVariation(EMDesignBase* design, IDesktop* desktop, const VARIANT& variations,
                                             int allSolutions, int fieldsAndMeshes, int fieldsOnly, int linkedData);
 
+  // ---- exports of solve data. An existing file without `overwrite`
+  // posts message (0, 24464) with the refusal text and answers 0, writing
+  // nothing.
+  // The mesh statistics of a setup and variation (empty: the instance's
+  // current one); `problemType` a name of the design's display items
+  // (empty: none).
+  static QuorraCommandError ExportMeshStats(DesignInstanceBase* instance, const AString& setupName,
+                                            const AString& variation, const AString& fileName, int overwrite,
+                                            const AString& problemType);
+  // The run profile of a setup summed into one CSV row per variation:
+  // "Setup1" or "Nominal:Setup1" (the instance's current variation), or
+  // "Paravex:Study1" (every variation of the study, its setups summed).
+  // header == 1 writes the header line first.
+  static QuorraCommandError ExportProfileFields(DesignInstanceBase* instance, const AString& setupText,
+                                                const AString& fileName, int header, int overwrite,
+                                                const AString& unused);
+  // The path of a setup's profile file in the project's results.
+  static AString GetSetupProfilePath(DesignInstanceBase* instance, const AString& setupName);
+
   // ---- analyses: wait for the run's end (EMDesignBase::Solve); status 0,
   // or -1 with the code and text of the failure.
   static QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, const VARIANT& setupNames, long* status);

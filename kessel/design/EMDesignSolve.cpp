@@ -129,16 +129,6 @@ void EMDesignBase::OnAnalyzeSingleSetup(IDesignInstance* instance) {
   if (base) base->SimulateSingleNominalSetup(setup->GetID(), nullptr, nullptr, false);
 }
 
-bool EMDesignBase::OkToAnalyzeAllNominal() const {
-  CSolveSetupModule* module = const_cast<EMDesignBase*>(this)->GetSolveSetupModule();
-  if (!module) return false;
-  for (CSolveSetup* s : module->GetManager()->GetSetups()) {
-    auto* em = dynamic_cast<EMSolveSetup*>(s);
-    if (em && em->IsEnabled()) return true;
-  }
-  return false;
-}
-
 bool EMDesignBase::OkToAnalyzeAll() const {
   if (OkToAnalyzeAllNominal()) return true;
   IParavex* paravex = GetParavexModule();

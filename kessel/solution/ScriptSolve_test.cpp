@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <fstream>
 
 #include "kessel/design/EMDesignComBase.h"
 #include "kessel/solution/testing/RunTestSupport.h"
@@ -37,6 +38,19 @@ TEST_F(ScriptSolve, TwoSetupsSolveAndTheEngineFailureIsReportedWithItsText) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(ResultsDir() / "Setup1"));
   EXPECT_TRUE(fs::exists(ResultsDir() / "Setup2"));
+
+  // The engine's run profile, summed: the mesh task and one pass per point.
+  const fs::path csv = root / "profile.csv";
+  ASSERT_EQ(EMDesignComBase::ExportProfileFields(instance, L"Nominal:Setup1", AString::FromUtf8(csv.string()), 1, 1,
+                                                 AString()),
+            kCmdSuccess)
+      << desktop.GetLastScriptErrorText().ToUtf8();
+  std::ifstream in(csv);
+  std::string header, row;
+  std::getline(in, header);
+  std::getline(in, row);
+  EXPECT_EQ(header, "Real Time (s),CPU Time (s),Peak Memory (KB),Number of Passes,Mesh Size");
+  EXPECT_EQ(row, "1,1,45056,5,12345");
 
   // The engine ends with an error code: 539 and the run's own text.
   SetEngineExtraArguments({"--code", "5"});

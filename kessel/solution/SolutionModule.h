@@ -150,9 +150,6 @@ public:
   virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }
   virtual bool HasTemperatureInThermalFeedbackDropBox(const ISimulationSetup* setup) const { return false; }
   virtual bool HasAppliedThermalFeedback(const ISimulationSetup* setup) const { return false; }
-  virtual bool GetThermalFeedbackDropboxPath(const ISolution* solution, const AString& linkType, AString& path) const {
-    return false;
-  }
 
   // ---- what a structural and thermal link ("thalmThermal") may draw on
   // The setup's solutions for the link (into `solutions`; `other` untouched).
