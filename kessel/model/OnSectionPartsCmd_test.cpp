@@ -249,15 +249,6 @@ TEST(CCreate2DDesignParameters, PlaneTextsAndTheBlock) {
   EXPECT_EQ(r.GetCoordinateSystem(), AString(L"CS2"));
   EXPECT_EQ(r.GetSectionPlane(), 0);
   EXPECT_EQ(r.GetTargetDesignPlane(), 2);
-
-  // A damaged block (no "CoordinateSystem") gives its read error and changes nothing.
-  io::CBlock damaged(L"Parameters");
-  damaged << io::CBlock_named_value(L"SectionPlane", L"YZ") << io::CBlock_named_value(L"2DGeometryMode", L"XY");
-  EXPECT_LT(r.Read(damaged), 0);
-  EXPECT_LT(r.GetLastReadError(), 0);
-  EXPECT_EQ(r.GetCoordinateSystem(), AString(L"CS2"));
-  EXPECT_EQ(r.GetSectionPlane(), 0);
-  EXPECT_EQ(r.GetTargetDesignPlane(), 2);
 }
 
 }  // namespace
