@@ -72,12 +72,6 @@ constexpr StringResource kKesselStrings[] = {
   {18111, L"The file specified '%s' exists, and you have indicated to not allow overwriting."},
   {18112, L"Retry of required task failed on machine '%s'.  Aborting distributed solve"},
   {18113, L"Design Settings"},
-  {18114, L"Set Material Override"},
-  {18115, L"Sweep Along Vector"},
-  {18116, L"Create 2D Design"},
-  {18117, L"Set Material Override"},
-  {18118, L"Background"},
-  {18120, L"Temperature of Objects"},
   {52007, L"&List..."},
   {52008, L"&Assign Material..."},
 };
