@@ -186,6 +186,9 @@ public:
   QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
   // The menu action that analyses the setup selected in the project tree.
   void OnAnalyzeSingleSetup(IDesignInstance* instance);
+  // True at the first setup of the setup module (in order) that is enabled;
+  // false when none is, or there are none.
+  bool OkToAnalyzeAllNominal() const;
   // OkToAnalyzeAllNominal, or the parametric module has studies to analyse.
   bool OkToAnalyzeAll() const;
   // The design's module that implements IParavex, or null.

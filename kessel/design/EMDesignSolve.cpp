@@ -129,6 +129,17 @@ void EMDesignBase::OnAnalyzeSingleSetup(IDesignInstance* instance) {
   if (base) base->SimulateSingleNominalSetup(setup->GetID(), nullptr, nullptr, false);
 }
 
+bool EMDesignBase::OkToAnalyzeAllNominal() const {
+  // The module accessor is the product's and not const; asking it changes nothing.
+  const CSolveSetupModule* module = const_cast<EMDesignBase*>(this)->GetSolveSetupModule();
+  if (!module) return false;
+  for (const CSolveSetup* s : module->GetManager()->GetSetups()) {
+    const auto* em = dynamic_cast<const EMSolveSetup*>(s);
+    if (em && em->IsEnabled()) return true;
+  }
+  return false;
+}
+
 bool EMDesignBase::OkToAnalyzeAll() const {
   if (OkToAnalyzeAllNominal()) return true;
   IParavex* paravex = GetParavexModule();

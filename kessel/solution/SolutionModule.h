@@ -150,6 +150,11 @@ public:
   virtual bool CanThermalFeedbackBeApplied(const ISimulationSetup* setup) const { return false; }
   virtual bool HasTemperatureInThermalFeedbackDropBox(const ISimulationSetup* setup) const { return false; }
   virtual bool HasAppliedThermalFeedback(const ISimulationSetup* setup) const { return false; }
+  // The solution's thermal-feedback drop box for a variation: true with its folder.
+  virtual bool GetThermalFeedbackDropboxPath(const ISolution* solution, const AString& variationKey,
+                                             AString& directory) const {
+    return false;
+  }
 
   // ---- what a structural and thermal link ("thalmThermal") may draw on
   // The setup's solutions for the link (into `solutions`; `other` untouched).
