@@ -154,12 +154,16 @@ protected:
     distrib->SetEngineGraceTimeMs(500);
     primary = std::make_unique<PrimaryRun>(distrib.get());
     primary->SetDesignInstance(instance);
+    // A store of its own: test processes run side by side and must not see
+    // each other's machine counts in the shared desktop settings file.
+    settings = std::make_unique<SettingsStore>(desktop.GetTempDirectory() + L"/distrib-settings.txt");
+    desktop.SetSettingsStore(settings.get());
     SetMachines(4);
     desktop.SetSimulationJobManager(&jobs);
   }
   void TearDown() override {
     desktop.SetSimulationJobManager(nullptr);
-    desktop.GetSettingsStore().DeleteSection(0, L"MachineConfiguration");
+    desktop.SetSettingsStore(nullptr);
     primary.reset();
     distrib.reset();
     runtest::RunFixture::TearDown();
@@ -184,6 +188,7 @@ protected:
   }
 
   FakeJobService jobs;
+  std::unique_ptr<SettingsStore> settings;
   std::unique_ptr<DistribManager> distrib;
   std::unique_ptr<PrimaryRun> primary;
 };
