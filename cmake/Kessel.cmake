@@ -8,7 +8,9 @@ function(kessel_public_includes target)
 endfunction()
 
 # kessel_add_tests(<name> LIBS <libs...> SOURCES <files...>)
-# One test executable per folder; every GoogleTest case becomes a CTest test.
+# One test executable per folder, run whole as one CTest test: a process per
+# case would start the sanitised executable over a thousand times, which costs
+# more than the cases themselves on a small machine.
 # With KESSEL_TESTS off there is no test executable: guard any further setting
 # of one with if(TARGET <name>) (the test library_configures_alone checks it).
 include(GoogleTest)
@@ -19,8 +21,8 @@ function(kessel_add_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KESSEL_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings")
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KESSEL_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings")
 endfunction()
 
 # kessel_add_bench(<name> LIBS <libs...> SOURCES <files...>)
