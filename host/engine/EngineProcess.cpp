@@ -59,6 +59,20 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
+void SetChildSpawnAttributes(posix_spawnattr_t* attrPtr) {
+  posix_spawnattr_t& attr = *attrPtr;
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
 std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program, const std::vector<std::string>& args,
                                                       std::string& error) {
   if (program.empty()) {
@@ -84,18 +98,7 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
   posix_spawn_file_actions_adddup2(&actions, fromEngine[1], engine::k_EngineWriteFd);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  // Own process group (so that abort reaches whatever the engine starts) and
-  // default signal handling and mask in the child.
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGINT);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  SetChildSpawnAttributes(&attr);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

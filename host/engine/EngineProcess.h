@@ -18,6 +18,7 @@
 // the grace time.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -25,6 +26,11 @@
 #include <vector>
 
 #include "host/engine/EngineProtocol.h"
+
+// Spawn attributes of every child the desktop starts: its own process group
+// (so that an abort reaches whatever the child starts) and default signal
+// handling and mask.
+void SetChildSpawnAttributes(posix_spawnattr_t* attr);
 
 class CEngineProcess {
 public:
