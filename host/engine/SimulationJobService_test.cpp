@@ -53,7 +53,9 @@ time.sleep(60)
     fs::permissions(fake, fs::perms::owner_all);
     SetMpirunProgram(fake.string());
     SetEngineProgram("/bin/true");
-    service.SetConnectTimeoutMs(4000);
+    // Generous: the stand-in is a Python start-up, slow on a loaded machine;
+    // the ranks that never greet properly wait this long in any case.
+    service.SetConnectTimeoutMs(10000);
     service.SetGraceTimeMs(300);
   }
   void TearDown() override {
