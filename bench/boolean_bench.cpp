@@ -1,3 +1,7 @@
+// Also below: the union and intersection of two sets of 10^3 regions with
+// arc holes, the single contour of a region with 10, 100 and 1000 holes,
+// and the merge of many overlapping discs (each described where it is).
+//
 // Union and intersection of two crossing arc polygons of n edges each
 // (wavy stars of radius about 1000 whose boundaries cross about 40 times):
 // Polygon::Unite / Polygon::Intersect at accuracy e against
@@ -20,6 +24,8 @@
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/General_polygon_set_2.h>
 #include <CGAL/Gps_circle_segment_traits_2.h>
+#include <CGAL/Polygon_with_holes_2.h>
+#include <CGAL/connect_holes.h>
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -34,6 +40,7 @@
 #include "bench/PeerRatio.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 
 using geom::Arc;
 using geom::Point;
@@ -355,7 +362,275 @@ void BM_MergeClipper(benchmark::State& state) {
   }
 }
 
+// Two sets of n regions with arc holes: discs and rounded rectangles on a
+// jittered grid of cells of side 10 (apart within a set), each with a disc
+// hole off its centre; the second set is the same kind of grid moved by
+// about half a cell, so that every region of one crosses up to four of the
+// other and many holes. PolygonWithHolesCollection::Unite / Intersect
+// against CGAL (each set joined from its regions before timing; the timed
+// operation works on a copy of the first, as CGAL's operations are in place)
+// and Clipper 1 (outlines counter-clockwise and holes clockwise, discretised
+// before timing). Answers checked against CGAL's as above.
+geom::PolygonWithHolesCollection RegionSet(int n, unsigned seed, const geom::Vector& shift) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  std::vector<geom::PolygonWithHoles> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Point c = Point(10.0 * (i % columns) + 5 + 0.6 * (u(rng) - 0.5), 10.0 * (i / columns) + 5 + 0.6 * (u(rng) - 0.5)) + shift;
+    Polygon outline;
+    if (rng() % 2) {
+      outline = Polygon(geom::Circle(c, 3.5 + u(rng)));
+    } else {
+      // A rectangle whose sides bulge outwards a little.
+      const double w = 3 + u(rng), h = 2.5 + u(rng);
+      const Point p[4] = {c + geom::Vector(-w, -h), c + geom::Vector(w, -h), c + geom::Vector(w, h), c + geom::Vector(-w, h)};
+      std::vector<Arc> arcs;
+      for (int k = 0; k < 4; ++k) arcs.emplace_back(Segment(p[k], p[(k + 1) % 4]), geom::Unit(-0.3));
+      outline = Polygon(arcs, true);
+    }
+    geom::PolygonWithHoles region(outline, geom::PolygonCollection());
+    region.AddHole(Polygon(geom::Circle(c + geom::Vector(0.8 * (u(rng) - 0.5), 0.8 * (u(rng) - 0.5)), 1 + u(rng))));
+    out.push_back(region);
+  }
+  return geom::PolygonWithHolesCollection(out);
+}
+
+struct SetOperands {
+  geom::PolygonWithHolesCollection a, b;
+};
+const SetOperands& GetSetOperands(int n) {
+  static std::map<int, SetOperands> cache;
+  auto [it, fresh] = cache.try_emplace(n);
+  if (fresh) it->second = {RegionSet(n, 11, geom::Vector(0, 0)), RegionSet(n, 12, geom::Vector(4.6, 5.3))};
+  return it->second;
+}
+
+// Full circles go to CGAL as circles (they have no three distinct points).
+CPolygon ToCgalRegionContour(const Polygon& pg, bool reverse) {
+  const std::vector<Arc> edges = pg.GetEdges();
+  const Arc& e = edges.front();
+  if (edges.size() == 1 && e.IsFullCircle()) {
+    Traits traits;
+    const double r = e.GetRadius().GetValue();
+    const CCurve curve(K::Circle_2(ToCgal(e.GetCenter()), K::FT(r) * K::FT(r),
+                                   reverse ? CGAL::CLOCKWISE : CGAL::COUNTERCLOCKWISE));
+    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
+    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
+    CPolygon out;
+    for (const auto& part : parts) {
+      if (const CXCurve* x = boost::get<CXCurve>(&part)) out.push_back(*x);
+    }
+    return out;
+  }
+  CPolygon out = ToCgal(pg);
+  if (reverse) out.reverse_orientation();
+  return out;
+}
+
+CSet ToCgalSet(const geom::PolygonWithHolesCollection& set) {
+  std::vector<CPolygonWithHoles> regions;
+  regions.reserve(set.size());
+  for (const geom::PolygonWithHoles& e : set) {
+    std::vector<CPolygon> holes;
+    for (const Polygon& h : e.GetHoles()) holes.push_back(ToCgalRegionContour(h, true));
+    regions.emplace_back(ToCgalRegionContour(e.GetPolygon(), false), holes.begin(), holes.end());
+  }
+  CSet out;
+  out.join(regions.begin(), regions.end());
+  return out;
+}
+
+std::list<CPolygonWithHoles> CgalSetResult(const CSet& a, const CSet& b, bool unite) {
+  CSet set(a);
+  if (unite) set.join(b);
+  else set.intersection(b);
+  std::list<CPolygonWithHoles> out;
+  set.polygons_with_holes(std::back_inserter(out));
+  return out;
+}
+
+const Reference& GetSetReference(int n, bool unite) {
+  static std::map<std::pair<int, bool>, Reference> cache;
+  auto [it, fresh] = cache.try_emplace({n, unite});
+  if (fresh) {
+    const SetOperands& o = GetSetOperands(n);
+    const std::list<CPolygonWithHoles> out = CgalSetResult(ToCgalSet(o.a), ToCgalSet(o.b), unite);
+    it->second.pieces = PieceCount(out);
+    it->second.area = Area(out);
+    double perimeter = 0;
+    for (const Arc& e : o.a.GetEdges()) perimeter += e.GetLength().GetValue();
+    for (const Arc& e : o.b.GetEdges()) perimeter += e.GetLength().GetValue();
+    it->second.tolerance = 2 * k_Tolerance * perimeter;
+  }
+  return it->second;
+}
+
+bool CheckSets(benchmark::State& state, int n, bool unite, size_t pieces, double area) {
+  const Reference& ref = GetSetReference(n, unite);
+  state.counters["area"] = area;
+  state.counters["pieces"] = static_cast<double>(pieces);
+  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
+                pieces, area, ref.pieces, ref.area, ref.tolerance);
+  state.SkipWithError(text);
+  return false;
+}
+
+void BM_SetsOurs(benchmark::State& state, bool unite) {
+  const int n = static_cast<int>(state.range(0));
+  const SetOperands& o = GetSetOperands(n);
+  auto run = [&] { return unite ? o.a.Unite(o.b, k_Tolerance) : o.a.Intersect(o.b, k_Tolerance); };
+  geom::PolygonWithHolesCollection last = run();
+  size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+  if (!CheckSets(state, n, unite, pieces, last.GetArea().GetValue())) return;
+  for (auto _ : state) {
+    last = run();
+    pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+void BM_SetsCgal(benchmark::State& state, bool unite) {
+  const int n = static_cast<int>(state.range(0));
+  const SetOperands& o = GetSetOperands(n);
+  const CSet a = ToCgalSet(o.a), b = ToCgalSet(o.b);
+  const std::list<CPolygonWithHoles> first = CgalSetResult(a, b, unite);
+  if (!CheckSets(state, n, unite, PieceCount(first), Area(first))) return;
+  for (auto _ : state) {
+    const size_t pieces = PieceCount(CgalSetResult(a, b, unite));
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+ClipperLib::Paths DiscretizedSet(const geom::PolygonWithHolesCollection& set) {
+  ClipperLib::Paths out;
+  for (const geom::PolygonWithHoles& e : set) {
+    out.push_back(Discretized(e.GetPolygon()));
+    for (const Polygon& h : e.GetHoles()) {
+      out.push_back(Discretized(h));
+      std::reverse(out.back().begin(), out.back().end());
+    }
+  }
+  return out;
+}
+
+void BM_SetsClipper(benchmark::State& state, bool unite) {
+  const int n = static_cast<int>(state.range(0));
+  const SetOperands& o = GetSetOperands(n);
+  const ClipperLib::Paths a = DiscretizedSet(o.a), b = DiscretizedSet(o.b);
+  auto run = [&] {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(a, ClipperLib::ptSubject, true);
+    clipper.AddPaths(b, ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    clipper.Execute(unite ? ClipperLib::ctUnion : ClipperLib::ctIntersection, out, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    return out;
+  };
+  ClipperLib::Paths last = run();
+  double area = 0;
+  for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
+  if (!CheckSets(state, n, unite, last.size(), area / (k_Scale * k_Scale))) return;
+  for (auto _ : state) {
+    last = run();
+    const size_t pieces = last.size();
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+// One contour from a square of side 10 sqrt(n) with n round holes of radius
+// 1 to 2 on a jittered grid: PolygonWithHoles::ToPolygon (every hole joined
+// through a cut to the nearest point of the contour so far) against CGAL's
+// connect_holes on the same region discretised at the tolerance (linear
+// polygons: CGAL joins holes only for those), each side checked for keeping
+// the area (within the discretisation for CGAL).
+geom::PolygonWithHoles HoledSquare(int n) {
+  std::mt19937 rng(static_cast<unsigned>(n) + 7);
+  std::uniform_real_distribution<double> u(0, 1);
+  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  const double side = 10.0 * columns;
+  geom::PolygonWithHoles pwh(geom::Polygon(geom::Box(0, 0, side, side), geom::k_NullUnit), geom::PolygonCollection());
+  for (int i = 0; i < n; ++i)
+    pwh.AddHole(Polygon(geom::Circle(Point(10.0 * (i % columns) + 5 + u(rng) - 0.5, 10.0 * (i / columns) + 5 + u(rng) - 0.5),
+                                     1 + u(rng))));
+  return pwh;
+}
+
+using LPolygon = CGAL::Polygon_2<K>;
+using LPolygonWithHoles = CGAL::Polygon_with_holes_2<K>;
+
+LPolygon Linear(const Polygon& pg, bool reverse) {
+  std::vector<Point> pts;
+  for (const Arc& e : pg.GetEdges()) {
+    if (e.GetHeight() == geom::k_NullUnit) pts.push_back(e.GetStart());
+    else e.DiscretizeByError(k_Tolerance, false, 10000000, pts);
+  }
+  LPolygon out;
+  for (const Point& p : pts) out.push_back(ToCgal(p));
+  if (reverse) out.reverse_orientation();
+  return out;
+}
+
+void BM_ToPolygonOurs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const geom::PolygonWithHoles pwh = HoledSquare(n);
+  Polygon last = pwh.ToPolygon();
+  state.counters["area"] = last.GetArea().GetValue();
+  if (std::fabs(last.GetArea().GetValue() - pwh.GetArea().GetValue()) > 1e-6 * pwh.GetArea().GetValue()) {
+    state.SkipWithError("the single contour does not keep the area");
+    return;
+  }
+  for (auto _ : state) {
+    last = pwh.ToPolygon();
+    benchmark::DoNotOptimize(last.GetVertexCount());
+  }
+}
+
+void BM_ToPolygonCgal(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const geom::PolygonWithHoles pwh = HoledSquare(n);
+  std::vector<LPolygon> holes;
+  for (const Polygon& h : pwh.GetHoles()) holes.push_back(Linear(h, true));
+  const LPolygonWithHoles linear(Linear(pwh.GetPolygon(), false), holes.begin(), holes.end());
+  auto run = [&] {
+    std::vector<K::Point_2> out;
+    CGAL::connect_holes(linear, std::back_inserter(out));
+    return out;
+  };
+  const std::vector<K::Point_2> first = run();
+  double twice = 0;
+  for (size_t i = 0; i < first.size(); ++i) {
+    const K::Point_2& p = first[i];
+    const K::Point_2& q = first[(i + 1) % first.size()];
+    twice += CGAL::to_double(p.x()) * CGAL::to_double(q.y()) - CGAL::to_double(q.x()) * CGAL::to_double(p.y());
+  }
+  state.counters["area"] = twice / 2;
+  if (std::fabs(twice / 2 - pwh.GetArea().GetValue()) > 1e-3 * pwh.GetArea().GetValue()) {
+    state.SkipWithError("CGAL's single contour does not keep the area");
+    return;
+  }
+  for (auto _ : state) {
+    const size_t points = run().size();
+    benchmark::DoNotOptimize(points);
+  }
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(BM_SetsOurs, unite, true)->Name("UniteSets:Ours")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetsCgal, unite, true)->Name("UniteSets:CGAL")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetsClipper, unite, true)->Name("UniteSets:Clipper")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetsOurs, intersect, false)->Name("IntersectSets:Ours")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetsCgal, intersect, false)->Name("IntersectSets:CGAL")->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SetsClipper, intersect, false)
+    ->Name("IntersectSets:Clipper")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToPolygonOurs)->Name("ToPolygon:Ours")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToPolygonCgal)->Name("ToPolygon:CGAL")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MergeOurs)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCgal)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);

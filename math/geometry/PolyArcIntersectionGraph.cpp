@@ -1,12 +1,14 @@
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/ChunkCache.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/ArcSet.h"
+#include "math/geometry/BoxGrid.h"
 #include "math/geometry/GeomException.h"
 #include "math/geometry/PolygonProbeIndex.h"
 
@@ -26,13 +28,29 @@ class RegionSetProbe {
   }
 
 public:
+  // The elements' boxes are binned on a grid, so that a point question
+  // visits only the elements near the point (a walk over the whole set per
+  // point would make a graph of two large sets quadratic).
   RegionSetProbe(const PolygonWithHolesCollection& set, const Unit& accuracy) : m_Set(set) {
+    m_Elements.reserve(set.size());
     m_Probes.reserve(set.size());
+    std::vector<box_grid::Bounds> bounds;
+    bounds.reserve(set.size());
     for (PolygonWithHolesCollection::Iterator it = set.begin(); it != set.end(); ++it) {
       const Polygon& outline = it->GetPolygon();
       const std::vector<Arc> edges = outline.GetEdges();
-      m_Index.emplace(&*it, m_Probes.size());
+      m_Elements.push_back(&*it);
       m_Probes.push_back(std::make_unique<PolygonProbeIndex>(outline, edges, GetArcBoxes_G(edges), accuracy));
+      const Box b = it->GetBBox();
+      if (!box_grid::IsUsable(b)) continue;
+      const box_grid::Bounds e = box_grid::GetBounds(b);
+      const double m = accuracy.GetValue() + box_grid::RoundingBound(std::fabs(e.m_MinX) + std::fabs(e.m_MaxX) +
+                                                                     std::fabs(e.m_MinY) + std::fabs(e.m_MaxY));
+      bounds.push_back({e.m_MinX - m, e.m_MaxX + m, e.m_MinY - m, e.m_MaxY + m});
+    }
+    if (bounds.size() == m_Elements.size() && std::isfinite(accuracy.GetValue())) {
+      m_Grid = box_grid::BoxGrid(bounds);
+      m_Gridded = m_Grid.IsBuilt();
     }
   }
 
@@ -40,26 +58,30 @@ public:
     if (m_Set.empty()) return k_NoIntersection;
     const Box near = p.GetBBox().GetExpanded(accuracy);
     if (!m_Set.GetBBox().OverlapsWith(near)) return k_NoIntersection;
-    bool on_contour = false;
-    for (PolygonWithHolesCollection::Iterator it = m_Set.BeginInBox(0, k_BigBox); it != m_Set.end(); ++it) {
-      if (!it->GetBBox().OverlapsWith(near)) continue;
-      switch (ElementRelation(it, p, near, accuracy)) {
-        case k_OtherInsideThis: return k_OtherInsideThis;
+    bool on_contour = false, inside = false;
+    auto visit = [&](size_t k) {
+      if (inside || !m_Elements[k]->GetBBox().OverlapsWith(near)) return;
+      switch (ElementRelation(k, p, near, accuracy)) {
+        case k_OtherInsideThis: inside = true; break;
         case k_Intersecting: on_contour = true; break;
         default: break;
       }
+    };
+    if (m_Gridded && box_grid::IsUsable(near)) {
+      m_Grid.ForEachInCells(box_grid::GetBounds(near), [&](size_t k, long, long) { visit(k); });
+    } else {
+      for (size_t k = 0; k < m_Elements.size() && !inside; ++k) visit(k);
     }
+    if (inside) return k_OtherInsideThis;
     return on_contour ? k_Intersecting : k_NoIntersection;
   }
 
 private:
-  IntersectionType ElementRelation(PolygonWithHolesCollection::Iterator it, const Point& p, const Box& near,
-                                   const Unit& accuracy) const {
-    const auto found = m_Index.find(&*it);
-    const IntersectionType outline = found != m_Index.end() ? m_Probes[found->second]->GetRelationTo(p, accuracy)
-                                                             : RelationOfContour(it->GetPolygon(), p, accuracy);
+  IntersectionType ElementRelation(size_t k, const Point& p, const Box& near, const Unit& accuracy) const {
+    const PolygonWithHoles& element = *m_Elements[k];
+    const IntersectionType outline = m_Probes[k]->GetRelationTo(p, accuracy);
     if (outline != k_OtherInsideThis) return outline == k_Intersecting ? k_Intersecting : k_NoIntersection;
-    const PolygonCollection& holes = it->GetHoles();
+    const PolygonCollection& holes = element.GetHoles();
     if (holes.empty()) return k_OtherInsideThis;
     // By the holes' boxes alone: the element test of a box walk may miss a
     // hole whose contour only grazes the small box around the point.
@@ -75,8 +97,10 @@ private:
   }
 
   const PolygonWithHolesCollection& m_Set;
+  std::vector<const PolygonWithHoles*> m_Elements;
   std::vector<std::unique_ptr<PolygonProbeIndex>> m_Probes;
-  std::unordered_map<const PolygonWithHoles*, size_t> m_Index;
+  box_grid::BoxGrid m_Grid;
+  bool m_Gridded = false;
 };
 
 // Edges and vertices
@@ -638,22 +662,67 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
       QUO_ASSERT(!"There is something to do here!");
     }
   }
-  auto add_hole = [&ret](PolygonWithHolesCollection::Iterator it, const Polygon& g) {
-    PolygonWithHoles member = *it;
-    member.AddHole(g);
-    ret.ModifyPolygonWithHoles(it, member);
+  // The holes found for each outline are gathered and every outline takes
+  // its holes at once: adding them one by one would copy the growing hole
+  // set every time (its storage is shared), quadratic in the holes of one
+  // outline, and a union of large sets has one outline with thousands. The
+  // search still sees the holes found so far, as if they had been added: an
+  // outline is passed over for a loop that lies inside one of them (an
+  // island's hole belongs to the island, not to the outline around it).
+  std::unordered_map<const PolygonWithHoles*, PolygonCollection> found;
+  auto innermost = [&ret, &found](const Polygon& g, bool boxes_only) -> const PolygonWithHoles* {
+    const Box qbox = g.GetBBox();
+    if (ret.empty() || !ret.GetBBox().OverlapsWith(qbox)) return nullptr;
+    const Unit eps = ret.GetBBox().GetUnion(qbox).GetEpsilon();
+    const PolygonWithHoles* best = nullptr;
+    for (PolygonWithHolesCollection::Iterator it = ret.BeginInBox(1, qbox); it != ret.end(); ++it) {
+      Box b = it->GetPolygon().GetBBox();
+      if (boxes_only) b.Expand(eps * 100.0);
+      if (b.GetRelationTo(qbox, k_NullUnit) != k_OtherInsideThis) continue;
+      if (!boxes_only && it->GetPolygon().GetRelationTo(g, eps) != k_OtherInsideThis) continue;
+      const auto pending = found.find(&*it);
+      if (pending != found.end() && pending->second.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) continue;
+      if (!best) {
+        best = &*it;
+        continue;
+      }
+      const Box own = it->GetBBox();
+      if ((own & best->GetBBox()) == own) best = &*it;
+    }
+    return best;
+  };
+  auto add_holes = [&ret, &found]() {
+    if (found.empty()) return;
+    std::vector<PolygonWithHoles> members;
+    members.reserve(ret.size());
+    for (const PolygonWithHoles& e : ret) {
+      const auto f = found.find(&e);
+      if (f == found.end()) {
+        members.push_back(e);
+        continue;
+      }
+      std::vector<Polygon> all = e.GetHoles().GetPolygons();
+      for (const Polygon& h : f->second) all.push_back(h);
+      members.emplace_back(e.GetPolygon(), PolygonCollection(all));
+    }
+    found.clear();
+    ret = PolygonWithHolesCollection(members);
   };
   for (const Polygon& g : holes) {
-    PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);
-    if (it == ret.end()) it = ret.FindInnermostContaining(g, true);
-    if (!QUO_ASSERT_TEXT(it != ret.end(), "i != ret.end()")) continue;
-    add_hole(it, g);
+    const PolygonWithHoles* owner = innermost(g, false);
+    if (!owner) owner = innermost(g, true);
+    if (!QUO_ASSERT_TEXT(owner, "i != ret.end()")) continue;
+    found[owner].AddPolygon(g);
   }
+  add_holes();
+  std::vector<Polygon> apart;
   for (const Polygon& g : flats) {
     const PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);
-    if (it != ret.end() && it->IntersectsWith(g, accuracy)) add_hole(it, g);
-    else ret.AddPolygonWithHoles(PolygonWithHoles(g, PolygonCollection()));
+    if (it != ret.end() && it->IntersectsWith(g, accuracy)) found[&*it].AddPolygon(g);
+    else apart.push_back(g);
   }
+  add_holes();
+  for (const Polygon& g : apart) ret.AddPolygonWithHoles(PolygonWithHoles(g, PolygonCollection()));
   return ret;
 }
 

@@ -5,6 +5,7 @@
 #include "math/geometry/Line.h"
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/PolygonCollection.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/Transformation.h"
 
 namespace geom {
@@ -109,10 +110,14 @@ PolygonCollection PolygonCollection::GetRounded(const Unit& c) const {
 // Clips. The pieces of overlapping polygons overlap: a set whose polygons
 // meet is first united by the Boolean layer (PolygonWithHolesCollection).
 
+// Overlapping polygons are united first (as a set of regions), so that no
+// piece comes twice.
 std::vector<Segment> PolygonCollection::ClipSegment(const Segment& s, const Unit& accuracy) const {
   const Box sb = GetExpandedBBox_T(s, accuracy);
   std::vector<Segment> ret;
   if (!GetBBox().OverlapsWith(sb)) return ret;
+  if (size() > 1 && IsSelfIntersecting(accuracy))
+    return PolygonWithHolesCollection().UnitePolygons(*this, accuracy).ClipSegment(s, accuracy);
   for (auto it = BeginInBox(1, sb); it != end(); ++it) {
     const std::vector<Segment> pieces = it->ClipSegment(s, accuracy);
     ret.insert(ret.end(), pieces.begin(), pieces.end());
@@ -134,6 +139,8 @@ std::vector<Arc> PolygonCollection::ClipArc(const Arc& arc, const Unit& accuracy
   std::vector<Arc> ret;
   const Box exact = GetExpandedBBox_T(arc, accuracy);
   if (!GetBBox().OverlapsWith(GetExpandedBoundingBox_T(arc, accuracy)) || !GetBBox().OverlapsWith(exact)) return ret;
+  if (size() > 1 && IsSelfIntersecting(accuracy))
+    return PolygonWithHolesCollection().UnitePolygons(*this, accuracy).ClipArc(arc, accuracy);
   for (auto it = BeginInBox(1, exact); it != end(); ++it) {
     const std::vector<Arc> pieces = it->ClipArc(arc, accuracy);
     ret.insert(ret.end(), pieces.begin(), pieces.end());
@@ -148,6 +155,8 @@ std::vector<ArcOrCircumference> PolygonCollection::ClipCircumference(const Circu
   std::vector<ArcOrCircumference> ret;
   const Box cb = GetExpandedBBox_T(c, accuracy);
   if (!cb.OverlapsWith(GetBBox())) return ret;
+  if (size() > 1 && IsSelfIntersecting(accuracy))
+    return PolygonWithHolesCollection().UnitePolygons(*this, accuracy).ClipCircumference(c, accuracy);
   for (auto it = BeginInBox(1, cb); it != end(); ++it) {
     const std::vector<ArcOrCircumference> pieces = it->ClipCircumference(c, accuracy);
     ret.insert(ret.end(), pieces.begin(), pieces.end());

@@ -137,7 +137,20 @@ public:
   Unit GetDistanceTo(const PolygonWithHoles& o, const Unit& cur_distance) const;
   DistanceSegment GetDistanceSegmentTo(const PolygonWithHoles& o, const DistanceSegment& cur_distance) const;
 
-  // --- Validity and crossings (PolygonWithHolesRepair.cpp) --------------------
+  // --- Offsets, repair, validity and crossings (PolygonWithHolesRepair.cpp) ---
+  // Grown by `by` >= 0: the grown outline less the holes shrunk by `by` (a
+  // hole whose box, grown by the accuracy, is no wider than 2 by closes up).
+  // By 0 or an empty value: the value itself. The joint type and parameter go
+  // to the polygon offsets unchanged.
+  PolygonWithHolesCollection OffsetOutward(const Unit& by, const Unit& accuracy, int joint_type,
+                                           double joint_parameter) const;
+  // Shrunk by `by` >= 0: the shrunk outline less the grown holes; empty when
+  // 2 by exceeds the smaller side of the box grown by the accuracy.
+  PolygonWithHolesCollection OffsetInward(const Unit& by, const Unit& accuracy, int joint_type,
+                                          double joint_parameter) const;
+  // Valid polygons with holes covering the region of a possibly
+  // self-crossing outline less its possibly self-crossing holes.
+  PolygonWithHolesCollection MakePolygonsWithHoles(const Unit& accuracy) const;
   // The outline crosses itself, a hole crosses itself or meets another, or a
   // hole is not strictly inside the outline (touching counts).
   bool IsSelfIntersecting(const Unit& accuracy) const;
@@ -179,6 +192,16 @@ public:
   // through a hole is cut in two); a zero-length piece marks a touch.
   std::vector<Segment> ClipSegment(const Segment& s, const Unit& accuracy) const;
   std::vector<Segment> ClipLine(const Line& line, const Unit& accuracy) const;
+  // The same along an arc (a straight one as its chord); zero-length pieces
+  // are arcs of height 0.
+  std::vector<Arc> ClipArc(const Arc& a, const Unit& accuracy) const;
+  // Arc pieces where the circle crosses a contour; the whole circle when it
+  // lies in the region, nothing when it lies apart or around it.
+  std::vector<ArcOrCircumference> ClipCircumference(const Circumference& c, const Unit& accuracy) const;
+  // One record per inside piece of every edge of q near the region: the
+  // piece, and q's edge as the second edge (the first has no state). q must
+  // outlive them.
+  std::vector<PolyArcIntersection> ClipPolyArc(const PolyArc& q, const Unit& accuracy) const;
   // Horizontal pieces on the lines offset + k scan_step inside the region
   // and the query box. A scan_step <= 0 or max_count <= 0 is reported and
   // gives no lines; more than max_count pieces throw k_LimitExceeded (2).

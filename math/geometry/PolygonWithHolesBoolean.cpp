@@ -139,13 +139,4 @@ std::vector<Polygon> PolygonWithHolesCollection::SplitIntoHolelessPolygons() con
   return ret;
 }
 
-PolygonWithHolesCollection PolygonWithHolesCollection::ClipToBox(const Box& box, const Unit& accuracy) const {
-  std::vector<PolygonWithHoles> out;
-  for (Iterator it = BeginInBox(1, box.GetExpanded(accuracy)); it != end(); ++it) {
-    const PolygonWithHolesCollection part = it->ClipToBox(box, accuracy);
-    for (const PolygonWithHoles& e : part) out.push_back(e);
-  }
-  return PolygonWithHolesCollection(out);
-}
-
 }  // namespace geom

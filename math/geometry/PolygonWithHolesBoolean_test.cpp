@@ -7,6 +7,9 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
+#include "math/geometry/Circumference.h"
+#include "math/geometry/Line.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolyArcIntersectionGraph2.h"
 
@@ -381,6 +384,89 @@ TEST(PolygonWithHolesClip, SegmentThroughAHoleGivesTwoPieces) {
   ASSERT_EQ(touch.size(), 1u);
   EXPECT_EQ(touch[0].GetStart(), touch[0].GetEnd());
   EXPECT_EQ(frame.ClipLine(Line(Point(0, 5), Point(1, 5)), kAcc).size(), 2u);
+}
+
+double LengthOf(const std::vector<Arc>& arcs) {
+  double l = 0;
+  for (const Arc& a : arcs) l += a.GetLength().GetValue();
+  return l;
+}
+
+TEST(PolygonWithHolesClip, ArcsCirclesAndContoursThroughAHole) {
+  AssertRecorder rec;
+  // The square [0, 10]^2 with the round hole of radius 1 about (5, 5).
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Disc(5, 5, 1)});
+  // The upper half of the circle of radius 3 about (5, 2): in and out of the
+  // hole once (it crosses the hole's circle twice), so two pieces.
+  const Circumference around(Point(5, 2), 3);
+  const Arc upper(around, Azimuth(k_Degrees, 0), Azimuth(k_Degrees, 180), k_CCW);
+  const std::vector<Arc> pieces = frame.ClipArc(upper, kAcc);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_TRUE(pieces.front().GetStart().IsEqualTo(upper.GetStart(), 1e-12));
+  EXPECT_TRUE(pieces.back().GetEnd().IsEqualTo(upper.GetEnd(), 1e-12));
+  // What the hole takes: the part of the arc within 1 of (5, 5).
+  const std::vector<Arc> in_hole = Disc(5, 5, 1).ClipArc(upper, kAcc);
+  EXPECT_NEAR(LengthOf(pieces), upper.GetLength().GetValue() - LengthOf(in_hole), 1e-9);
+  // A straight arc is clipped as its chord: two pieces either side of the hole.
+  EXPECT_EQ(frame.ClipArc(Arc(Point(-1, 5), Point(11, 5)), kAcc).size(), 2u);
+  EXPECT_TRUE(frame.ClipArc(Arc(Segment(Point(20, 0), Point(22, 0)), Unit(-0.5)), kAcc).empty());
+
+  // Circles: inside the region and no hole, whole; around everything or in
+  // the hole, nothing; through the hole, arcs.
+  const std::vector<ArcOrCircumference> whole = frame.ClipCircumference(Circumference(Point(2, 2), 1), kAcc);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_FALSE(whole[0].HoldsArc());
+  EXPECT_TRUE(frame.ClipCircumference(Circumference(Point(5, 5), 20), kAcc).empty());
+  EXPECT_TRUE(frame.ClipCircumference(Circumference(Point(5, 5), 0.5), kAcc).empty());
+  const std::vector<ArcOrCircumference> cut = frame.ClipCircumference(around, kAcc);
+  ASSERT_FALSE(cut.empty());
+  double length = 0;
+  for (const ArcOrCircumference& p : cut) {
+    ASSERT_TRUE(p.HoldsArc());
+    length += p.GetArc().GetLength().GetValue();
+  }
+  double hole_part = 0;
+  for (const ArcOrCircumference& p : Disc(5, 5, 1).ClipCircumference(around, kAcc)) hole_part += p.GetArc().GetLength().GetValue();
+  // The circle runs below the square's bottom too (y from -1 to 5).
+  double outside = 0;
+  for (const ArcOrCircumference& p : Rect(-5, -5, 20, 5).ClipCircumference(around, kAcc))
+    outside += p.GetArc().GetLength().GetValue();
+  EXPECT_NEAR(length, 2 * k_Pi * 3 - hole_part - outside, 1e-9);
+
+  // A contour: one record per inside piece, each naming the edge it came from.
+  const PolyArc path(k_Open, std::vector<Arc>{Arc(Point(-1, 5), Point(11, 5)), Arc(Point(11, 5), Point(11, 8))});
+  const std::vector<PolyArcIntersection> records = frame.ClipPolyArc(path, kAcc);
+  ASSERT_EQ(records.size(), 2u);
+  for (const PolyArcIntersection& r : records) {
+    EXPECT_TRUE(r.m_SameOrientation);
+    EXPECT_EQ(*r.m_OtherEdge, path.GetEdges().front());
+  }
+  EXPECT_EQ(rec.Count(), 0u);
+}
+
+TEST(PolygonWithHolesClip, OverlappingElementsGiveNoPieceTwice) {
+  // Two overlapping squares as one set: a segment across both comes back as
+  // one piece, not as two overlapping ones; the same for a polygon set.
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4)), Region(Square(2, 0, 4))});
+  const Segment across(Point(-1, 1), Point(7, 1));
+  const std::vector<Segment> pieces = set.ClipSegment(across, kAcc);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_TRUE(pieces[0].IsEqualTo(Segment(Point(0, 1), Point(6, 1)), 1e-12));
+  const PolygonCollection polygons(std::vector<Polygon>{Square(0, 0, 4), Square(2, 0, 4)});
+  EXPECT_EQ(polygons.ClipSegment(across, kAcc).size(), 1u);
+  EXPECT_EQ(set.ClipLine(Line(Point(0, 1), Point(1, 1)), kAcc).size(), 1u);
+  const Arc bow(Segment(Point(-1, 1), Point(7, 1)), Unit(-0.5));
+  EXPECT_EQ(set.ClipArc(bow, kAcc).size(), 1u);
+  EXPECT_EQ(polygons.ClipArc(bow, kAcc).size(), 1u);
+  // Apart elements: pieces ordered along the segment, whatever the set's order.
+  const PolygonWithHolesCollection apart(std::vector<PolygonWithHoles>{Region(Square(5, 0, 1)), Region(Square(0, 0, 1))});
+  const std::vector<Segment> ordered = apart.ClipSegment(Segment(Point(-1, 0.5), Point(7, 0.5)), kAcc);
+  ASSERT_EQ(ordered.size(), 2u);
+  EXPECT_LT(ordered[0].GetStart().m_X, ordered[1].GetStart().m_X);
+  // A circle in one element whole; one around the set, nothing.
+  EXPECT_EQ(set.ClipCircumference(Circumference(Point(3, 2), 1), kAcc).size(), 1u);
+  EXPECT_TRUE(set.ClipCircumference(Circumference(Point(3, 2), 30), kAcc).empty());
+  EXPECT_EQ(polygons.ClipCircumference(Circumference(Point(3, 2), 1), kAcc).size(), 1u);
 }
 
 TEST(PolygonWithHolesClip, ScanLinesLieOnTheGridAndRespectTheirLimits) {

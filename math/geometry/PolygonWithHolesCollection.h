@@ -39,6 +39,12 @@ public:
   explicit PolygonWithHolesCollection(const Polygon& polygon);
   // The elements in vector order, taken as they are (empty outlines too).
   explicit PolygonWithHolesCollection(const std::vector<PolygonWithHoles>& elements) : Base(elements) {}
+  // Every polygon as an element without holes, in walk order.
+  explicit PolygonWithHolesCollection(const PolygonCollection& polygons);
+  // The outlines as elements, each hole added to the innermost outline that
+  // holds it; a hole inside no outline is reported ("i != ret.end()") and
+  // dropped.
+  PolygonWithHolesCollection(const std::vector<Polygon>& outlines, const std::vector<Polygon>& holes);
 
   // Appends after the last element; checks "!new_polygon.empty()" (the
   // element is added all the same). Always true.
@@ -83,9 +89,18 @@ public:
   std::vector<Polygon> SplitIntoHolelessPolygons() const;
   // Success with the outlines when no element has holes.
   OptionalValue_T<PolygonCollection> GetHolelessOutlines() const;
-  // Every element clipped to the box, in walk order.
+  // The part inside the box: empty for an empty box or one apart from the
+  // set, this set when its box lies inside, otherwise the intersection with
+  // the box's rectangle (PolygonWithHolesCollectionBoolean.cpp).
   PolygonWithHolesCollection ClipToBox(const Box& box, const Unit& accuracy) const;
 
+  // Pieces of a curve inside the set, ordered along it (circles: element
+  // after element). A set whose elements overlap is made valid first, so
+  // that no piece comes twice (PolygonWithHolesScanLines.cpp).
+  std::vector<Segment> ClipSegment(const Segment& s, const Unit& accuracy) const;
+  std::vector<Segment> ClipLine(const Line& line, const Unit& accuracy) const;
+  std::vector<Arc> ClipArc(const Arc& a, const Unit& accuracy) const;
+  std::vector<ArcOrCircumference> ClipCircumference(const Circumference& c, const Unit& accuracy) const;
   // Scan-line pieces of every element, element after element, within one
   // max_count (PolygonWithHolesScanLines.cpp).
   std::vector<Segment> GetScanLineSegments(const Unit& offset, const Unit& scan_step, const Box& region,
@@ -96,6 +111,16 @@ public:
   OptionalValue_T<PolygonWithHolesCollection> MergeConsecutiveArcs(const Unit& accuracy) const;
   OptionalValue_T<PolygonWithHolesCollection> SnapToPoints(const PointTree& tree, const Unit& accuracy) const;
   OptionalValue_T<PolygonWithHolesCollection> SplitAtPoints(const PointTree& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHolesCollection> SnapToPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHolesCollection> SplitAtPoints(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHolesCollection> SnapAndSplitAtPoints(const RangeAvlTree<Arc>& tree,
+                                                                   const Unit& accuracy) const;
+  OptionalValue_T<PolygonWithHolesCollection> MergeAdjacentEdges(const Unit& accuracy, const std::vector<Arc>* listed,
+                                                                 int mode) const;
+  // Whether any point (any arc) of the tree meets an element; the snapping
+  // and splitting edits ask first and leave the set alone when not.
+  bool IntersectsWithAnyPoint(const PointTree& tree, const Unit& accuracy) const;
+  bool IntersectsWithAnyArc(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
   // Each element cleaned, then snapped and split against the edges of the
   // elements before it.
   OptionalValue_T<PolygonWithHolesCollection> CleanUpEdges(const Unit& accuracy) const;
@@ -150,8 +175,14 @@ public:
   PolygonWithHolesCollection Merge(const Unit& accuracy) const;
   // An element crosses itself or two elements meet.
   bool IsSelfIntersecting(const Unit& accuracy) const;
-  // Elements that cross or touch each other become one valid region each.
+  // Every element made valid on its own, then all pieces united: elements
+  // that cross or touch each other become one valid region each.
   PolygonWithHolesCollection MakePolygonsWithHoles(const Unit& accuracy) const;
+  // Vertices added where elements and q cross (outlines and holes), in both;
+  // true when anything was split (this set replaced only then).
+  bool SplitAtCrossings(PolygonWithHoles& q, const Unit& accuracy);
+  // The same between two sets; both replaced only when anything was split.
+  bool SplitAtCrossings(PolygonWithHolesCollection& other, const Unit& accuracy);
 
   // --- Queries (PolygonWithHolesCollectionQueries.cpp) -----------------------
   // G for the intersection and distance families: Point, Segment, Line, Box,

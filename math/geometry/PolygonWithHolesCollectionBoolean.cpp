@@ -315,11 +315,59 @@ bool PolygonWithHolesCollection::IsSelfIntersecting(const Unit& accuracy) const 
   return false;
 }
 
+// Every element repaired on its own, then all the pieces united: elements
+// that overlapped or touched become one.
 PolygonWithHolesCollection PolygonWithHolesCollection::MakePolygonsWithHoles(const Unit& accuracy) const {
-  QUO_ASSERT(accuracy >= k_NullUnit);
+  QUO_ASSERT_TEXT(accuracy >= k_NullUnit, "accuracy >= 0");
   if (empty()) return PolygonWithHolesCollection();
-  // Each element is valid once its overlapping parts are fused.
-  return Merge(accuracy);
+  std::vector<PolygonWithHoles> pieces;
+  pieces.reserve(size());
+  for (const PolygonWithHoles& e : *this) {
+    for (const PolygonWithHoles& p : e.MakePolygonsWithHoles(accuracy)) pieces.push_back(p);
+  }
+  return UniteEach(pieces, accuracy);
+}
+
+bool PolygonWithHolesCollection::SplitAtCrossings(PolygonWithHoles& q, const Unit& accuracy) {
+  if (empty() || q.empty()) return false;
+  PolygonWithHolesCollection copy = *this;
+  copy.MakeUnique();
+  bool changed = false;
+  for (Iterator i = copy.BeginInBox(1, q.GetBBox().GetExpanded(accuracy)); i != copy.end(); ++i) {
+    PolygonWithHoles e = *i;
+    if (!SplitPolygonsWithHolesAtCrossings_G(e, q, accuracy)) continue;
+    QUO_ASSERT_TEXT(copy.ModifyPolygonWithHoles(i, e), "collection.ModifyPolygonWithHoles (i, copy)");
+    changed = true;
+  }
+  if (changed) *this = copy;
+  return changed;
+}
+
+bool PolygonWithHolesCollection::SplitAtCrossings(PolygonWithHolesCollection& other, const Unit& accuracy) {
+  if (empty() || other.empty()) return false;
+  if (size() < other.size()) return other.SplitAtCrossings(*this, accuracy);
+  PolygonWithHolesCollection mine = *this, theirs = other;
+  mine.MakeUnique();
+  theirs.MakeUnique();
+  bool changed = false;
+  for (Iterator i = theirs.BeginInBox(1, mine.GetBBox().GetExpanded(accuracy)); i != theirs.end(); ++i) {
+    PolygonWithHoles e = *i;
+    if (!mine.SplitAtCrossings(e, accuracy)) continue;
+    QUO_ASSERT_TEXT(theirs.ModifyPolygonWithHoles(i, e), "p2.ModifyPolygonWithHoles (i, copy)");
+    changed = true;
+  }
+  if (changed) {
+    *this = mine;
+    other = theirs;
+  }
+  return changed;
+}
+
+PolygonWithHolesCollection PolygonWithHolesCollection::ClipToBox(const Box& box, const Unit& accuracy) const {
+  if (empty() || box.IsEmpty() || !GetBBox().GetExpanded(accuracy).OverlapsWith(box)) return PolygonWithHolesCollection();
+  if (GetBBox().GetRelationTo(box, k_NullUnit) == k_ThisInsideOther) return *this;
+  if (!IntersectsWith(box, accuracy)) return PolygonWithHolesCollection();
+  return Intersect(Polygon(box, k_NullUnit), accuracy);
 }
 
 }  // namespace geom

@@ -41,14 +41,92 @@ OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::MergeCon
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapToPoints(const PointTree& tree,
                                                                                     const Unit& accuracy) const {
-  if (tree.IsEmpty()) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  if (!IntersectsWithAnyPoint(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
   return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SplitAtPoints(const PointTree& tree,
                                                                                      const Unit& accuracy) const {
-  if (tree.IsEmpty()) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  if (!IntersectsWithAnyPoint(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
   return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::MergeAdjacentEdges(
+    const Unit& accuracy, const std::vector<Arc>* listed, int mode) const {
+  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.MergeAdjacentEdges(accuracy, listed, mode); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapToPoints(const RangeAvlTree<Arc>& tree,
+                                                                                    const Unit& accuracy) const {
+  if (!IntersectsWithAnyArc(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SplitAtPoints(const RangeAvlTree<Arc>& tree,
+                                                                                     const Unit& accuracy) const {
+  if (!IntersectsWithAnyArc(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapAndSplitAtPoints(
+    const RangeAvlTree<Arc>& tree, const Unit& accuracy) const {
+  if (!IntersectsWithAnyArc(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  PolygonWithHolesCollection out;
+  bool changed = false;
+  for (const PolygonWithHoles& e : *this) {
+    const OptionalValue_T<PolygonWithHoles> r = e.SnapAndSplitAtPoints(tree, accuracy);
+    changed = changed || r.m_Success;
+    out.AddPolygonWithHoles(r.m_Value);
+  }
+  if (!changed) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
+  return OptionalValue_T<PolygonWithHolesCollection>(true, out);
+}
+
+// The tree's entries near each element (within the element's grown box) are
+// asked against the element; elements away from the tree's box are not
+// visited at all.
+bool PolygonWithHolesCollection::IntersectsWithAnyPoint(const PointTree& tree, const Unit& accuracy) const {
+  if (empty() || tree.IsEmpty()) return false;
+  for (Iterator e = BeginInBox(1, tree.GetBBox().GetExpanded(accuracy)); e != end(); ++e) {
+    for (auto p = tree.BeginInBox(e->GetBBox().GetExpanded(accuracy), 1); p != tree.End(); ++p) {
+      if (e->IntersectsWith(*p, accuracy)) return true;
+    }
+  }
+  return false;
+}
+
+bool PolygonWithHolesCollection::IntersectsWithAnyArc(const RangeAvlTree<Arc>& tree, const Unit& accuracy) const {
+  if (empty() || tree.IsEmpty()) return false;
+  for (Iterator e = BeginInBox(1, tree.GetBBox().GetExpanded(accuracy)); e != end(); ++e) {
+    for (auto a = tree.BeginInBox(e->GetBBox().GetExpanded(accuracy), 1); a != tree.End(); ++a) {
+      if (e->IntersectsWith(*a, accuracy)) return true;
+    }
+  }
+  return false;
+}
+
+PolygonWithHolesCollection::PolygonWithHolesCollection(const PolygonCollection& polygons) {
+  if (polygons.empty()) return;
+  std::vector<PolygonWithHoles> v;
+  v.reserve(polygons.size());
+  for (const Polygon& p : polygons) v.emplace_back(p, PolygonCollection());
+  *this = PolygonWithHolesCollection(v);
+}
+
+// Each hole goes to the innermost outline that holds it; a hole that no
+// outline holds is reported and dropped.
+PolygonWithHolesCollection::PolygonWithHolesCollection(const std::vector<Polygon>& outlines,
+                                                       const std::vector<Polygon>& holes)
+    : PolygonWithHolesCollection(PolygonCollection(outlines)) {
+  if (holes.empty()) return;
+  MakeUnique();
+  for (const Polygon& h : holes) {
+    const Iterator i = FindInnermostContaining(h, false);
+    if (!QUO_ASSERT_TEXT(i != end(), "i != ret.end()")) continue;
+    PolygonWithHoles with = *i;
+    with.AddHole(h);
+    ModifyPolygonWithHoles(i, with);
+  }
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::CleanUpEdges(const Unit& accuracy) const {

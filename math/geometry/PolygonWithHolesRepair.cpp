@@ -1,10 +1,78 @@
-// Validity of a polygon with holes and splitting two of them at their
-// crossings.
+// Offsets, repair and validity of a polygon with holes, and splitting two of
+// them at their crossings.
+#include <algorithm>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolyArcIntersection.h"
-#include "math/geometry/PolygonWithHoles.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
+
+namespace {
+double MinSide(const Box& b) { return std::min(b.GetWidth(), b.GetHeight()); }
+}  // namespace
+
+// The holes that survive are taken away all at once: they lie apart (shrunk
+// holes of a valid region) or are united first (grown holes may overlap), so
+// one difference does what one difference per hole would.
+PolygonWithHolesCollection PolygonWithHoles::OffsetOutward(const Unit& by, const Unit& accuracy, int joint_type,
+                                                           double joint_parameter) const {
+  QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
+  if (by == k_NullUnit || empty()) return PolygonWithHolesCollection(*this);
+  PolygonWithHolesCollection ret(m_Polygon.OffsetOutward(by, accuracy, true, false, joint_type, joint_parameter));
+  std::vector<PolygonWithHoles> shrunk;
+  for (const Polygon& h : m_Holes) {
+    // A hole narrower than twice the distance closes up.
+    if (!(2 * by.GetValue() < MinSide(h.GetBBox().GetExpanded(accuracy)))) continue;
+    for (const PolygonWithHoles& s : h.OffsetInward(by, accuracy, true, joint_type, joint_parameter)) shrunk.push_back(s);
+  }
+  if (shrunk.empty()) return ret;
+  return ret.Difference(PolygonWithHolesCollection(shrunk), accuracy);
+}
+
+PolygonWithHolesCollection PolygonWithHoles::OffsetInward(const Unit& by, const Unit& accuracy, int joint_type,
+                                                          double joint_parameter) const {
+  QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
+  if (by == k_NullUnit) return PolygonWithHolesCollection(*this);
+  if (empty()) return PolygonWithHolesCollection();
+  // Too thin for the distance: nothing is left (at exactly half the smaller
+  // side the offset still runs).
+  if (2 * by.GetValue() > MinSide(GetBBox().GetExpanded(accuracy))) return PolygonWithHolesCollection();
+  PolygonWithHolesCollection ret = m_Polygon.OffsetInward(by, accuracy, true, joint_type, joint_parameter);
+  if (!HasHoles() || ret.empty()) return ret;
+  std::vector<PolygonWithHoles> grown;
+  grown.reserve(m_Holes.size());
+  for (const Polygon& h : m_Holes) grown.push_back(h.OffsetOutward(by, accuracy, true, false, joint_type, joint_parameter));
+  return ret.Difference(PolygonWithHolesCollection().UniteEach(grown, accuracy), accuracy);
+}
+
+// The outline and every hole repaired on their own; a repaired hole is
+// added straight to a one-element region only when it is one simple contour
+// that the outline holds and that meets no hole added before (otherwise it
+// would survive outside the region or over another hole, and the area would
+// lose what was never inside); every other case takes the difference.
+PolygonWithHolesCollection PolygonWithHoles::MakePolygonsWithHoles(const Unit& accuracy) const {
+  QUO_ASSERT_TEXT(accuracy >= k_NullUnit, "accuracy >= 0");
+  PolygonWithHolesCollection ret = m_Polygon.MakePolygonsWithHoles(accuracy, false, false);
+  for (const Polygon& h : m_Holes) {
+    if (ret.empty()) break;
+    const PolygonWithHolesCollection repaired = h.MakePolygonsWithHoles(accuracy, false, false);
+    if (repaired.empty()) continue;
+    if (ret.size() == 1 && repaired.size() == 1 && !repaired.front().HasHoles()) {
+      const PolygonWithHoles& region = ret.front();
+      const Polygon& hole = repaired.front().GetPolygon();
+      if (region.GetPolygon().GetRelationTo(hole, accuracy) == k_OtherInsideThis &&
+          !region.GetHoles().IntersectsWith(hole, accuracy)) {
+        PolygonWithHoles with = region;
+        with.AddHole(hole);
+        ret = PolygonWithHolesCollection(with);
+        continue;
+      }
+    }
+    ret = ret.Difference(repaired, accuracy);
+  }
+  return ret;
+}
 
 bool PolygonWithHoles::IsSelfIntersecting(const Unit& accuracy) const {
   if (m_Polygon.IsSelfIntersecting(accuracy)) return true;

@@ -7,7 +7,10 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/ArcSequence.h"
+#include "math/geometry/Circle.h"
 #include "math/geometry/Line.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
@@ -44,7 +47,190 @@ std::vector<Segment> PiecesFromCutPoints(const PolygonWithHoles& pwh, const Segm
   return out;
 }
 
+// The arc form: stretches along the arc between the sorted cut points, a
+// full circle cut from its start closing at its start again.
+std::vector<Arc> ArcPiecesFromCutPoints(const PolygonWithHoles& pwh, const Arc& a, const std::vector<Point>& cuts,
+                                        const Unit& accuracy) {
+  std::vector<Point> pts;
+  pts.reserve(cuts.size() + 3);
+  if (pwh.IntersectsWith(a.GetStart(), accuracy)) pts.push_back(a.GetStart());
+  if (a.GetEnd() != a.GetStart() && pwh.IntersectsWith(a.GetEnd(), accuracy)) pts.push_back(a.GetEnd());
+  if (pts.empty() && cuts.empty()) return {};
+  pts.insert(pts.end(), cuts.begin(), cuts.end());
+  std::stable_sort(pts.begin(), pts.end(), ArcPointOrder(a));
+  std::vector<Point> unique;
+  unique.reserve(pts.size() + 1);
+  for (const Point& p : pts) {
+    if (unique.empty() || !unique.back().IsEqualTo(p, accuracy)) unique.push_back(p);
+  }
+  const bool closing = a.IsFullCircle() && unique.front() == a.GetStart();
+  if (closing) unique.push_back(unique.front());
+  const int direction = a.GetOrientation();
+  const Point centre = a.GetCenter();
+  std::vector<Arc> out;
+  bool last_inside = false;
+  for (size_t i = 0; i + 1 < unique.size(); ++i) {
+    // From the start round to the start again: the whole circle.
+    const Arc piece = unique[i] == unique[i + 1] && closing ? a : Arc(Segment(unique[i], unique[i + 1]), direction, centre);
+    if (pwh.IntersectsWith(piece.GetMidPoint(), accuracy)) {
+      out.push_back(piece);
+      last_inside = true;
+    } else {
+      if (!last_inside) out.emplace_back(Segment(unique[i], unique[i]), k_NullUnit);
+      last_inside = false;
+    }
+  }
+  if (!last_inside && !closing) out.emplace_back(Segment(unique.back(), unique.back()), k_NullUnit);
+  if (closing) {
+    // The first point also ends the last stretch: a touching point there is
+    // one only when no inside piece starts or ends there.
+    const Arc dot(Segment(unique.front(), unique.front()), k_NullUnit);
+    const bool bounds_piece = std::any_of(out.begin(), out.end(), [&](const Arc& x) {
+      return x != dot && (x.GetStart() == unique.front() || x.GetEnd() == unique.front());
+    });
+    if (bounds_piece) out.erase(std::remove(out.begin(), out.end(), dot), out.end());
+    else if (out.empty()) out.push_back(dot);
+  }
+  return out;
+}
+
+// Each piece's start, and its end unless it is the start.
+template <class Pieces>
+std::vector<Point> PieceEnds(const Pieces& pieces) {
+  std::vector<Point> cuts;
+  cuts.reserve(2 * pieces.size());
+  for (const Arc& p : pieces) {
+    cuts.push_back(p.GetStart());
+    if (p.GetEnd() != p.GetStart()) cuts.push_back(p.GetEnd());
+  }
+  return cuts;
+}
+
+// The set that the collection clips walk: made valid first when elements
+// overlap, so that overlapping elements do not give overlapping pieces.
+PolygonWithHolesCollection ClipSet(const PolygonWithHolesCollection& set, const Unit& accuracy, bool any_size) {
+  if ((any_size || set.size() > 1) && set.IsSelfIntersecting(accuracy)) return set.MakePolygonsWithHoles(accuracy);
+  return set;
+}
+
 }  // namespace
+
+std::vector<Arc> PolygonWithHoles::ClipArc(const Arc& a, const Unit& accuracy) const {
+  if (empty()) return {};
+  const Box box = GetBBox();
+  if (!box.OverlapsWith(GetExpandedBoundingBox_T(a, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(a, accuracy)))
+    return {};
+  Segment chord;
+  if (a.IsSegment(accuracy, &chord)) return ToArcSequence_G(ClipSegment(chord, accuracy));
+  std::vector<Arc> pieces = m_Polygon.ClipArc(a, accuracy);
+  const std::vector<Arc> in_holes = m_Holes.ClipArc(a, accuracy);
+  pieces.insert(pieces.end(), in_holes.begin(), in_holes.end());
+  return ArcPiecesFromCutPoints(*this, a, PieceEnds(pieces), accuracy);
+}
+
+std::vector<ArcOrCircumference> PolygonWithHoles::ClipCircumference(const Circumference& c,
+                                                                    const Unit& accuracy) const {
+  if (empty()) return {};
+  switch (GetRelationTo(Circle(c.GetCenter(), c.GetRadius()), accuracy)) {
+    case k_NoIntersection:
+    case k_ThisInsideOther: return {};
+    case k_OtherInsideThis: return {ArcOrCircumference(c)};
+    default: break;
+  }
+  std::vector<ArcOrCircumference> pieces = m_Polygon.ClipCircumference(c, accuracy);
+  const std::vector<ArcOrCircumference> in_holes = m_Holes.ClipCircumference(c, accuracy);
+  pieces.insert(pieces.end(), in_holes.begin(), in_holes.end());
+  std::vector<Point> cuts;
+  for (const ArcOrCircumference& p : pieces) {
+    Arc arc;
+    if (!p.IsArc(accuracy, &arc)) continue;
+    cuts.push_back(arc.GetStart());
+    if (arc.GetEnd() != arc.GetStart()) cuts.push_back(arc.GetEnd());
+  }
+  // A circle that meets the contours only as whole circles, or not at all
+  // (a disc round the whole region counts as crossing it), has no point to
+  // start from: its leftmost point says whether it lies in the region. Only
+  // whole-circle pieces are a surprise worth reporting.
+  if (cuts.empty()) {
+    QUO_ASSERT_TEXT(pieces.empty(), "!ends.empty()");
+    const Point leftmost(c.GetCenter().m_X - c.GetRadius().GetValue(), c.GetCenter().m_Y);
+    if (IntersectsWith(leftmost, accuracy)) return {ArcOrCircumference(c)};
+    return {};
+  }
+  const Point start = cuts.front();
+  // The counter-clockwise full circle from the first cut point.
+  const Arc full(Segment(start, start), -(c.GetRadius() * 2.0), (c.GetCenter() - start).GetAzimuth());
+  std::vector<ArcOrCircumference> out;
+  for (const Arc& piece : ArcPiecesFromCutPoints(*this, full, cuts, accuracy)) out.emplace_back(piece);
+  return out;
+}
+
+std::vector<PolyArcIntersection> PolygonWithHoles::ClipPolyArc(const PolyArc& q, const Unit& accuracy) const {
+  std::vector<PolyArcIntersection> out;
+  if (empty() || q.empty()) return out;
+  const Box grown = GetBBox().GetExpanded(accuracy);
+  if (!q.GetBBox().GetExpanded(accuracy).OverlapsWith(GetBBox())) return out;
+  for (PolyArc::EdgeIterator e = q.GetEdgesInBox(grown); e != q.GetEdgesEnd(); ++e) {
+    for (const Arc& piece : ClipArc(*e, accuracy)) out.emplace_back(piece, true, PolyArc::EdgeIterator(), e);
+  }
+  return out;
+}
+
+std::vector<Segment> PolygonWithHolesCollection::ClipSegment(const Segment& s, const Unit& accuracy) const {
+  const Box sb = GetExpandedBBox_T(s, accuracy);
+  if (empty() || !GetBBox().OverlapsWith(sb)) return {};
+  const PolygonWithHolesCollection set = ClipSet(*this, accuracy, false);
+  std::vector<Segment> out;
+  for (Iterator it = set.BeginInBox(1, sb); it != set.end(); ++it) {
+    const std::vector<Segment> pieces = it->ClipSegment(s, accuracy);
+    out.insert(out.end(), pieces.begin(), pieces.end());
+  }
+  const SegmentPointOrder order(s);
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const Segment& x, const Segment& y) { return order(x.GetStart(), y.GetStart()); });
+  return out;
+}
+
+std::vector<Segment> PolygonWithHolesCollection::ClipLine(const Line& line, const Unit& accuracy) const {
+  if (empty()) return {};
+  const Box grown = GetBBox().GetExpanded(accuracy);
+  if (!grown.IntersectsWith(line, k_NullUnit)) return {};
+  return ClipSegment(line.GetSegmentInBox(grown), accuracy);
+}
+
+std::vector<Arc> PolygonWithHolesCollection::ClipArc(const Arc& a, const Unit& accuracy) const {
+  if (empty()) return {};
+  const Box exact = GetExpandedBBox_T(a, accuracy);
+  if (!GetBBox().OverlapsWith(GetExpandedBoundingBox_T(a, accuracy)) || !GetBBox().OverlapsWith(exact)) return {};
+  const PolygonWithHolesCollection set = ClipSet(*this, accuracy, true);
+  std::vector<Arc> out;
+  for (Iterator it = set.BeginInBox(1, exact); it != set.end(); ++it) {
+    const std::vector<Arc> pieces = it->ClipArc(a, accuracy);
+    out.insert(out.end(), pieces.begin(), pieces.end());
+  }
+  const ArcPointOrder order(a);
+  std::stable_sort(out.begin(), out.end(), [&](const Arc& x, const Arc& y) { return order(x.GetStart(), y.GetStart()); });
+  return out;
+}
+
+std::vector<ArcOrCircumference> PolygonWithHolesCollection::ClipCircumference(const Circumference& c,
+                                                                              const Unit& accuracy) const {
+  if (empty()) return {};
+  const Box cb = c.GetBBox().GetExpanded(accuracy);
+  if (!cb.OverlapsWith(GetBBox())) return {};
+  const PolygonWithHolesCollection set = ClipSet(*this, accuracy, true);
+  switch (set.GetRelationTo(c, accuracy)) {
+    case k_NoIntersection: return {};
+    case k_OtherInsideThis: return {ArcOrCircumference(c)};
+    default: break;
+  }
+  std::vector<ArcOrCircumference> out;
+  for (Iterator it = set.BeginInBox(1, cb); it != set.end(); ++it) {
+    const std::vector<ArcOrCircumference> pieces = it->ClipCircumference(c, accuracy);
+    out.insert(out.end(), pieces.begin(), pieces.end());
+  }
+  return out;
+}
 
 std::vector<Segment> PolygonWithHoles::ClipSegment(const Segment& s, const Unit& accuracy) const {
   if (empty() || !s.GetBBox().GetExpanded(accuracy).OverlapsWith(GetBBox())) return {};

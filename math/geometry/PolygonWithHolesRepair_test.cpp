@@ -1,0 +1,177 @@
+// Offsets and repair of polygons with holes, splitting sets at their
+// crossings, the set constructors, edits and box clip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "containers/RangeAvlTree.h"
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+namespace {
+
+const Unit kAcc = 1e-9;
+
+Polygon Rect(double x0, double y0, double w, double h) {
+  return Polygon(std::vector<Point>{{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}, true);
+}
+Polygon Square(double x0, double y0, double side) { return Rect(x0, y0, side, side); }
+// Taken as given: a contour that crosses itself keeps its vertex order.
+Polygon Raw(const std::vector<Point>& pts) { return Polygon(pts, false); }
+
+PolygonWithHoles Region(const Polygon& outline, const std::vector<Polygon>& holes = {}) {
+  PolygonWithHoles pwh(outline, PolygonCollection());
+  for (const Polygon& h : holes) pwh.AddHole(h);
+  return pwh;
+}
+
+double AreaOf(const PolygonWithHolesCollection& c) { return c.GetArea().GetValue(); }
+
+TEST(PolygonWithHolesOffset, HolesShrinkOrCloseAndGrowIntoTheShrunkOutline) {
+  const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(3, 3, 4)});
+  // By 0: the value itself; an empty value gives nothing inward and itself outward.
+  ASSERT_EQ(frame.OffsetOutward(0, k_NullUnit, 0, 0).size(), 1u);
+  EXPECT_EQ(frame.OffsetOutward(0, k_NullUnit, 0, 0).front(), frame);
+  EXPECT_EQ(frame.OffsetInward(0, k_NullUnit, 0, 0).front(), frame);
+  EXPECT_TRUE(PolygonWithHoles().OffsetOutward(1, k_NullUnit, 0, 0).empty());
+  EXPECT_TRUE(PolygonWithHoles().OffsetInward(1, k_NullUnit, 0, 0).empty());
+
+  const double grown_outline = Square(0, 0, 10).OffsetOutward(1, kAcc, true, false, 0, 0).GetArea().GetValue();
+  // By 1 the 4 x 4 hole shrinks to 2 x 2; by 2.5 (2 by >= 4) it closes up.
+  const PolygonWithHolesCollection by1 = frame.OffsetOutward(1, kAcc, 0, 0);
+  ASSERT_EQ(by1.size(), 1u);
+  EXPECT_EQ(by1.front().GetHoleCount(), 1);
+  EXPECT_NEAR(AreaOf(by1), grown_outline - 4, 1e-7);
+  const PolygonWithHolesCollection by25 = frame.OffsetOutward(2.5, kAcc, 0, 0);
+  ASSERT_EQ(by25.size(), 1u);
+  EXPECT_EQ(by25.front().GetHoleCount(), 0);
+
+  // Inward by 1: the outline shrinks to 8 x 8 less the hole grown by 1.
+  const double grown_hole = Square(3, 3, 4).OffsetOutward(1, kAcc, true, false, 0, 0).GetArea().GetValue();
+  EXPECT_NEAR(AreaOf(frame.OffsetInward(1, kAcc, 0, 0)), 64 - grown_hole, 1e-7);
+  // More than half the smaller side: nothing is left.
+  EXPECT_TRUE(frame.OffsetInward(5.5, kAcc, 0, 0).empty());
+}
+
+TEST(PolygonWithHolesRepair, MakePolygonsWithHoles) {
+  struct Case {
+    const char* name;
+    PolygonWithHoles value;
+    size_t elements;
+    int holes;
+    double area;
+  };
+  const Polygon eight = Raw({{0, 0}, {2, 2}, {2, 0}, {0, 2}});  // two triangles meeting at (1, 1)
+  const Case cases[] = {
+      {"valid: one element with its holes", Region(Square(0, 0, 10), {Square(1, 1, 2), Square(5, 5, 2)}), 1, 2, 92},
+      // Of a figure eight the loop that runs counter-clockwise is the region.
+      {"self-crossing outline", Region(eight), 1, 0, 1},
+      // A repaired hole must lie in the region to be added as a hole.
+      {"hole outside the outline is not cut out", Region(Square(0, 0, 10), {Square(20, 20, 2)}), 1, 0, 100},
+      {"hole across the outline cuts a notch", Region(Square(0, 0, 10), {Square(9, 4, 2)}), 1, 0, 98},
+      {"hole over an earlier hole", Region(Square(0, 0, 10), {Square(2, 2, 4), Square(4, 4, 4)}), 1, 1, 100 - 28},
+      {"self-crossing hole", Region(Square(0, 0, 10), {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})}), 1, 1, 99},
+      {"self-crossing hole across the outline", Region(Square(0, 0, 10), {Raw({{9, 3}, {12, 6}, {12, 3}, {9, 6}})}), 1, 0, 98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolygonWithHolesCollection r = c.value.MakePolygonsWithHoles(kAcc);
+    EXPECT_EQ(r.size(), c.elements);
+    EXPECT_EQ(r.GetHoleCount(), c.holes);
+    EXPECT_NEAR(AreaOf(r), c.area, 1e-7);
+    EXPECT_FALSE(r.IsSelfIntersecting(kAcc));
+  }
+  // The set form: every element repaired, then overlapping ones united.
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{
+      Region(Square(0, 0, 2)), Region(Square(1, 0, 2)), Region(Square(10, 10, 1)), Region(Square(11, 10, 1))});
+  const PolygonWithHolesCollection valid = set.MakePolygonsWithHoles(kAcc);
+  EXPECT_FALSE(valid.IsSelfIntersecting(kAcc));
+  EXPECT_EQ(valid.size(), 2u);
+  EXPECT_NEAR(AreaOf(valid), 6 + 2, 1e-7);
+}
+
+TEST(PolygonSetSplit, SplitAtCrossings) {
+  PolygonWithHolesCollection a(Region(Square(0, 0, 4), {Square(1, 1, 1)}));
+  PolygonWithHolesCollection b(std::vector<PolygonWithHoles>{Region(Square(2, 2, 4)), Region(Square(20, 0, 1))});
+  const PolygonWithHolesCollection a0 = a, b0 = b;
+  PolygonWithHolesCollection far(Region(Square(50, 50, 1)));
+  EXPECT_FALSE(a.SplitAtCrossings(far, kAcc));
+  EXPECT_EQ(a, a0);
+  ASSERT_TRUE(a.SplitAtCrossings(b, kAcc));
+  // The square's outline gains the two crossings (4, 2) and (2, 4); so does
+  // the crossing one; the square apart from both is left alone.
+  EXPECT_EQ(a.GetVertexCount(), a0.GetVertexCount() + 2);
+  EXPECT_EQ(b.GetVertexCount(), b0.GetVertexCount() + 2);
+  EXPECT_NEAR(AreaOf(a), AreaOf(a0), 1e-12);
+  PolygonWithHoles q = Region(Square(-1, 1.5, 3));  // crosses the outline and the hole
+  PolygonWithHolesCollection c = a0;
+  ASSERT_TRUE(c.SplitAtCrossings(q, kAcc));
+  EXPECT_GT(c.GetVertexCount(), a0.GetVertexCount() + 2);
+  EXPECT_GT(q.GetVertexCount(), 4);
+}
+
+TEST(PolygonSetConstructors, FromPolygonsAndFromOutlinesWithHoles) {
+  EXPECT_TRUE(PolygonWithHolesCollection(PolygonCollection()).empty());
+  const PolygonWithHolesCollection plain(PolygonCollection(std::vector<Polygon>{Square(0, 0, 1), Square(5, 0, 1)}));
+  EXPECT_EQ(plain.size(), 2u);
+  EXPECT_EQ(plain.GetHoleCount(), 0);
+  AssertRecorder rec;
+  // Nested outlines: the hole goes to the innermost one; a hole in no outline is dropped.
+  const PolygonWithHolesCollection set({Square(0, 0, 10), Square(2, 2, 6), Square(20, 0, 4)},
+                                       {Square(4, 4, 1), Square(21, 1, 1), Square(50, 50, 1)});
+  EXPECT_TRUE(rec.Has("i != ret.end()"));
+  ASSERT_EQ(set.size(), 3u);
+  EXPECT_EQ(set.GetHoleCount(), 2);
+  int inner_holes = -1;
+  for (const PolygonWithHoles& e : set)
+    if (e.GetOutline() == Square(2, 2, 6)) inner_holes = e.GetHoleCount();
+  EXPECT_EQ(inner_holes, 1);
+}
+
+TEST(PolygonSetEdits, PointAndArcTreesNearOrFar) {
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}),
+                                                                     Region(Square(10, 0, 2))});
+  PointTree far_points;
+  far_points.Insert(Point(50, 50));
+  EXPECT_FALSE(set.IntersectsWithAnyPoint(far_points, kAcc));
+  const OptionalValue_T<PolygonWithHolesCollection> untouched = set.SnapToPoints(far_points, kAcc);
+  EXPECT_FALSE(untouched.m_Success);
+  EXPECT_EQ(untouched.m_Value, set);
+  PointTree in_hole;
+  in_hole.Insert(Point(2, 2));
+  EXPECT_FALSE(set.IntersectsWithAnyPoint(in_hole, kAcc));
+  PointTree on_side;
+  on_side.Insert(Point(11, 0));
+  EXPECT_TRUE(set.IntersectsWithAnyPoint(on_side, kAcc));
+  const OptionalValue_T<PolygonWithHolesCollection> split = set.SplitAtPoints(on_side, kAcc);
+  EXPECT_TRUE(split.m_Success);
+  EXPECT_EQ(split.m_Value.GetVertexCount(), set.GetVertexCount() + 1);
+
+  RangeAvlTree<Arc> arcs;
+  arcs.Insert(Arc(Point(2, -1), Point(2, 0)));  // ends on the first outline's lower side
+  EXPECT_TRUE(set.IntersectsWithAnyArc(arcs, kAcc));
+  const OptionalValue_T<PolygonWithHolesCollection> snapped = set.SnapAndSplitAtPoints(arcs, kAcc);
+  EXPECT_TRUE(snapped.m_Success);
+  EXPECT_EQ(snapped.m_Value.GetVertexCount(), set.GetVertexCount() + 1);
+  RangeAvlTree<Arc> far_arcs;
+  far_arcs.Insert(Arc(Point(40, 40), Point(41, 41)));
+  EXPECT_FALSE(set.SnapAndSplitAtPoints(far_arcs, kAcc).m_Success);
+  EXPECT_FALSE(set.MergeAdjacentEdges(kAcc, nullptr, 0).m_Success);
+}
+
+TEST(PolygonSetClip, ClipToBox) {
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}),
+                                                                     Region(Square(10, 0, 2))});
+  EXPECT_TRUE(set.ClipToBox(Box(), kAcc).empty());
+  EXPECT_TRUE(set.ClipToBox(Box(30, 30, 40, 40), kAcc).empty());
+  EXPECT_TRUE(set.ClipToBox(Box(5, 5, 9, 9), kAcc).empty());    // within the set's box, meeting no element
+  EXPECT_EQ(set.ClipToBox(Box(-1, -1, 13, 5), kAcc), set);
+  const PolygonWithHolesCollection half = set.ClipToBox(Box(-1, -1, 11, 2), kAcc);
+  EXPECT_NEAR(AreaOf(half), 8 - 2 + 2, 1e-9);
+  EXPECT_EQ(half.size(), 2u);
+}
+
+}  // namespace
+}  // namespace geom
