@@ -385,8 +385,46 @@ TEST(GDSIIExporter, PointSequencesAndShortNames) {
   }
 }
 
+// A ring of whole nanometres as a reader may give it back: the closing
+// point once, no repeated point and no point on the line through its
+// neighbours.
+using NmRing = std::vector<std::pair<long long, long long>>;
+NmRing Normalised(NmRing r) {
+  if (r.size() > 1 && r.front() == r.back()) r.pop_back();
+  for (bool changed = true; changed && r.size() >= 3;) {
+    changed = false;
+    for (size_t i = 0; i < r.size() && r.size() >= 3;) {
+      const auto& a = r[(i + r.size() - 1) % r.size()];
+      const auto& b = r[i];
+      const auto& c = r[(i + 1) % r.size()];
+      const long long cross = (b.first - a.first) * (c.second - b.second) - (b.second - a.second) * (c.first - b.first);
+      if (cross == 0) {
+        r.erase(r.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
+      } else {
+        ++i;
+      }
+    }
+  }
+  return r;
+}
+// The same points in the same cyclic order, from any start, either way round.
+bool SameRing(const NmRing& a, const NmRing& b) {
+  const size_t n = b.size();
+  if (a.size() != n) return false;
+  if (n == 0) return true;
+  for (int way : {1, -1})
+    for (size_t start = 0; start < n; ++start) {
+      size_t k = 0;
+      while (k < n && a[k] == b[way > 0 ? (start + k) % n : (start + n - k % n) % n]) ++k;
+      if (k == n) return true;
+    }
+  return false;
+}
+
 // An independent reader (KLayout) reads what we write: every polygon, its
-// layer and datatype and its area in nm^2 match ours.
+// layer and datatype, its points (up to the start point, the direction and
+// points on a straight run) and its area in nm^2 match ours.
 TEST(GDSIIExporter, KLayoutReadsTheFile) {
   if (std::system("command -v klayout > /dev/null 2>&1") != 0)
     GTEST_FAIL() << "klayout is not installed (scripts/setup.sh installs it)";
@@ -414,6 +452,7 @@ TEST(GDSIIExporter, KLayoutReadsTheFile) {
   rules.maxPointCount = 64;
   double expected_area = 0;  // nm^2, from the polygons we write
   std::vector<std::pair<int, double>> ours;
+  std::vector<std::pair<int, NmRing>> our_rings;
   {
     std::ofstream os(file, std::ios::binary | std::ios::trunc);
     GDSIIExporter gds(Layers(), LongFileName(AString(file.string())), os, 0, rules, FixedClock);
@@ -432,6 +471,9 @@ TEST(GDSIIExporter, KLayoutReadsTheFile) {
           a += std::round(p.m_X * 1e9) * std::round(q.m_Y * 1e9) - std::round(q.m_X * 1e9) * std::round(p.m_Y * 1e9);
         }
         ours.emplace_back(s.number, std::fabs(a) / 2);
+        NmRing ring_nm;
+        for (const Point& p : v) ring_nm.emplace_back(std::llround(p.m_X * 1e9), std::llround(p.m_Y * 1e9));
+        our_rings.emplace_back(s.number, Normalised(ring_nm));
         expected_area += std::fabs(a) / 2;
       }
       ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(s.pwh)));
@@ -451,7 +493,8 @@ TEST(GDSIIExporter, KLayoutReadsTheFile) {
           "    info = ly.get_info(li)\n"
           "    for s in top.shapes(li).each():\n"
           "        p = s.polygon\n"
-          "        print('polygon %d %d %d %d' % (info.layer, info.datatype, p.area(), p.num_points()))\n";
+          "        print('polygon %d %d %d %d' % (info.layer, info.datatype, p.area(), p.num_points()))\n"
+          "        print('points %d ' % info.layer + ' '.join('%d %d' % (q.x, q.y) for q in p.each_point_hull()))\n";
   }
   const std::string command =
       "klayout -b -r '" + script.string() + "' -rd path='" + file.string() + "' 2>&1";
@@ -465,12 +508,21 @@ TEST(GDSIIExporter, KLayoutReadsTheFile) {
   std::string line, cell;
   double dbu = 0, read_area = 0;
   std::vector<std::pair<int, double>> theirs;
+  std::vector<std::pair<int, NmRing>> their_rings;
   while (std::getline(lines, line)) {
     std::istringstream w(line);
     std::string what;
     w >> what;
     if (what == "dbu") w >> dbu;
     if (what == "cell") w >> cell;
+    if (what == "points") {
+      int layer = 0;
+      long long x = 0, y = 0;
+      NmRing r;
+      w >> layer;
+      while (w >> x >> y) r.emplace_back(x, y);
+      their_rings.emplace_back(layer, Normalised(r));
+    }
     if (what == "polygon") {
       int layer = 0, datatype = -1;
       double area = 0;
@@ -492,6 +544,15 @@ TEST(GDSIIExporter, KLayoutReadsTheFile) {
     EXPECT_NEAR(theirs[i].second, ours[i].second, 0.5) << i;
   }
   EXPECT_NEAR(read_area, expected_area, 0.5 * ours.size());
+  // Each polygon we wrote is read back once, on its layer, point for point.
+  ASSERT_EQ(their_rings.size(), our_rings.size());
+  for (const auto& [layer, ring] : our_rings) {
+    const auto found = std::find_if(their_rings.begin(), their_rings.end(), [&, &l = layer, &r = ring](const auto& t) {
+      return t.first == l && SameRing(r, t.second);
+    });
+    EXPECT_TRUE(found != their_rings.end()) << "layer " << layer << ", " << ring.size() << " points";
+    if (found != their_rings.end()) their_rings.erase(found);
+  }
   std::filesystem::remove_all(dir);
 }
 
