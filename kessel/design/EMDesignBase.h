@@ -102,7 +102,9 @@ public:
 
   // ---- product hooks and design operations
   virtual EMDefaults* GetEMDefaults(IDesktop* desktop) = 0;
-  virtual bool ReloadSolutionDataOnUndo() const { return true; }
+  // True without a desktop; else the desktop's answer for the product of
+  // the design's factory.
+  virtual bool ReloadSolutionDataOnUndo() const;
   virtual CBoundaryModule* GetBoundaryModule() const { return nullptr; }
   virtual CSolveSetupModule* GetSolveSetupModule() = 0;
   virtual IMeshSetupModule* GetMeshSetupModule() const { return nullptr; }
@@ -253,6 +255,11 @@ public:
   void UpdateByDesignLevelCommandForProjectEdits(DesignLevelCommandForProjectEdit* cmd, bool endUndo);
   void UpdateDefinitionInDesign(int kind, const AString& name);
   bool WillDefChangeClearUndo(int kind, const AString& name, bool flag) const override;
+  // The menu action that edits object temperatures: the "Temperature of
+  // Objects" dialog on a copy of the 3-D design settings (typed names become
+  // variables while it is open); OK runs a CSetObjectTemperatureCmd with
+  // kernel undo. Check "0" when the settings are not 3-D settings.
+  void OnSetObjectTemperature(IDesignInstance* instance);
 
   // ---- small operations
   CSolutionModule* GetSolutionModule() const { return mSolutionModule; }
