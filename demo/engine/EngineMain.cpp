@@ -57,6 +57,7 @@
 #include "host/engine/EngineProtocol.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/TokenStream.h"
+#include "host/resultstore/ConvergenceData.h"
 #include "host/resultstore/ProfileData.h"
 
 namespace {
@@ -216,6 +217,14 @@ void WriteSetupProfile(const std::string& setupDir, const sample::SampleSetupDat
   AString error;
   if (!CProfileData::WriteProfile(CProfileData::GetProfileFileName(AString::FromUtf8(setupDir)), AString(), data, error))
     SendMessage(QuorraMessage::k_Warning, L"The run profile was not written: " + error);
+  // The adaptive passes: the mesh grows by 500 tetrahedra a pass and the
+  // change of |S| halves.
+  CConvergenceData convergence;
+  for (int i = 0; i < n; ++i)
+    convergence.push_back({i + 1, 12345 + 500 * i, i == 0 ? -1.0 : std::ldexp(0.1, 1 - i)});
+  if (!CConvergenceData::WriteConvergence(CConvergenceData::GetConvergenceFileName(AString::FromUtf8(setupDir)),
+                                          AString(), convergence, error))
+    SendMessage(QuorraMessage::k_Warning, L"The convergence data was not written: " + error);
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {

@@ -1660,6 +1660,18 @@ public:
   }
   int GetMode() const override { return m_S.mode; }
   void SetMode(int mode) override { m_S.mode = mode; }
+  IGeometrySettingsClient* GetSettingsClient(int index) const override {
+    auto it = m_SettingsClients.find(index);
+    return it == m_SettingsClients.end() ? nullptr : it->second;
+  }
+  IGeometrySettingsClient* SetSettingsClient(int index, IGeometrySettingsClient* client) override {
+    IGeometrySettingsClient* before = GetSettingsClient(index);
+    if (client)
+      m_SettingsClients[index] = client;
+    else
+      m_SettingsClients.erase(index);
+    return before;
+  }
   ICoordinateSystem* GetGlobalCoordinateSystem() const override { return m_S.global; }
   ICoordinateSystem* GetWorkingCoordinateSystem() const override { return m_S.working; }
   void SetWorkingCoordinateSystem(ICoordinateSystem* cs) override {
@@ -1694,6 +1706,7 @@ private:
   CState& m_S;
   CModel m_Model;
   COps m_Ops;
+  std::map<int, IGeometrySettingsClient*> m_SettingsClients;
 };
 
 bool CRegionOp::SetParameters(const io::CStreamio_block_object& params) {

@@ -231,6 +231,14 @@ public:
   virtual bool AreFacesCoincident(std::int32_t faceA, std::int32_t faceB, double tol) const = 0;
 };
 
+// An object of the model that follows design-wide settings (the materials
+// override, object temperatures): told to read them again after a change.
+class IGeometrySettingsClient {
+public:
+  virtual ~IGeometrySettingsClient() = default;
+  virtual void Update() = 0;
+};
+
 class IGeometryManager : public IBasicGeomManager {
 public:
   IBasicGeomManager* GetBasicGeomManager() { return this; }
@@ -257,6 +265,10 @@ public:
   // materials), 1 for a two-dimensional one (sheets carry materials).
   virtual int GetMode() const = 0;
   virtual void SetMode(int mode) = 0;
+  // The settings client in slot `index` (0: the model's view of the design
+  // settings), or null; not owned. Setting answers the one there before.
+  virtual IGeometrySettingsClient* GetSettingsClient(int index) const { return nullptr; }
+  virtual IGeometrySettingsClient* SetSettingsClient(int index, IGeometrySettingsClient* client) { return nullptr; }
 
   virtual ICoordinateSystem* GetGlobalCoordinateSystem() const = 0;
   virtual ICoordinateSystem* GetWorkingCoordinateSystem() const = 0;

@@ -11,6 +11,7 @@
 //   d->GetMenusForHotkey(kHotkeyMenu, menus);   // every factory's shortcut menus
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include <memory>
@@ -95,6 +96,9 @@ public:
   // The running application's identity, as data-link partners compare it:
   // "kessel-desktop/<process id>" (one per process).
   virtual AString GetIdentity() const;
+  // Whether designs of a product read their solution data again when a
+  // command is undone (true unless the desktop was told otherwise).
+  virtual bool ReloadSolutionDataOnUndo(const AString& productName) const { return true; }
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else
@@ -151,11 +155,21 @@ public:
   SimulationJobService* GetSimulationJobManager() override;
   void SetSimulationJobManager(SimulationJobService* service) { m_JobService = service; }
   // The instances refreshed so far, in order (tests and diagnostics).
+  bool ReloadSolutionDataOnUndo(const AString& productName) const override {
+    return m_NoReloadOnUndo.count(productName) == 0;
+  }
+  void SetReloadSolutionDataOnUndo(const AString& productName, bool reload) {
+    if (reload)
+      m_NoReloadOnUndo.erase(productName);
+    else
+      m_NoReloadOnUndo.insert(productName);
+  }
   const std::vector<IDesignInstance*>& GetRefreshedInstances() const { return m_Refreshed; }
   void ClearRefreshedInstances() { m_Refreshed.clear(); }
 
 private:
   std::vector<IFactory*> m_Factories;
+  std::set<AString> m_NoReloadOnUndo;
   QuorraCommandError m_LastCode = kCmdSuccess;
   AString m_LastText;
   bool m_SupportsNewReports = true;

@@ -207,36 +207,6 @@ void EMDesignBase::OnVisualizationSettingsChange() {
   // clear it through their own override until the boundary module exists.
 }
 
-unsigned EMDesignBase::GetOutputVariablesUtil(std::vector<const OutputVariable*>& out) const {
-  for (const OutputVariable& ov : GetOutputVariables()) out.push_back(&ov);
-  return static_cast<unsigned>(out.size());
-}
-
-void EMDesignBase::GetOutputVariablesMap(OutputVariableNameMap& map, OutputVariableFilter filter) const {
-  std::vector<const OutputVariable*> all;
-  GetOutputVariablesUtil(all);
-  for (const OutputVariable* ov : all)
-    if (!filter || filter(this, ov->GetName())) map[ov->GetName()] = ov->GetID();
-}
-
-bool EMDesignBase::DoesOutputVarExpressionRequireContext(const AString& name) const {
-  for (const OutputVariable& ov : GetOutputVariables())
-    if (ov.GetName() == name) return ov.RequiresContext();
-  return false;
-}
-
-void EMDesignBase::GetContextsForOutputVariable(OutputVariableNameMap& map, const AString& outputVariable,
-                                                OutputVariableFilter filter) const {
-  if (filter && !filter(this, outputVariable)) return;
-  for (const OutputVariable& ov : GetOutputVariables())
-    if (ov.GetName() == outputVariable) map.insert(ov.GetContexts().begin(), ov.GetContexts().end());
-}
-
-bool EMDesignBase::IsOutputVariableOfReportType(unsigned reportType, const AString& name) const {
-  for (const OutputVariable& ov : GetOutputVariables())
-    if (ov.GetName() == name) return ov.GetReportTypes().count(reportType) != 0;
-  return false;
-}
 
 AString EMDesignBase::GetPartnerProductName(const AString& partner) const {
   FactoryBase* f = GetFactory();

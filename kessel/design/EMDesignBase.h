@@ -36,7 +36,15 @@
 #include "host/viewkit/Factory.h"
 #include "host/viewkit/QuorraCommandError.h"
 
+class BaseSimDataExtractor;
 class CBoundaryModule;
+class IContextSubDialog;
+class IContextSubDialogHost;
+class IOutputVariableMgr;
+class IOutputVariableModuleOwner;
+class IReportSetupUIContextDlgHost;
+class ISimDataExtractor;
+class OutputVariableListMgr;
 class CCreate2DDesignParameters;
 class CEMParvSetupData;
 class CSolutionModule;
@@ -102,7 +110,9 @@ public:
 
   // ---- product hooks and design operations
   virtual EMDefaults* GetEMDefaults(IDesktop* desktop) = 0;
-  virtual bool ReloadSolutionDataOnUndo() const { return true; }
+  // True without a desktop; else the desktop's answer for the product of
+  // the design's factory.
+  virtual bool ReloadSolutionDataOnUndo() const;
   virtual CBoundaryModule* GetBoundaryModule() const { return nullptr; }
   virtual CSolveSetupModule* GetSolveSetupModule() = 0;
   virtual IMeshSetupModule* GetMeshSetupModule() const { return nullptr; }
@@ -135,9 +145,38 @@ public:
   bool ExportGDSII(IGeometryManager* geometry, IDesignMgr* designs, const LongFileName& file) override;
   void OnVisualizationSettingsChange() override;
 
-  // ---- output variables (the design's list, DesignBase::GetOutputVariables)
-  // Appends the design's output variables; answers their count.
+  // ---- reports and output variables. A report type is a number the
+  // solution manager gives for each of its report-type names (the sweep data
+  // of its solutions, in order of first appearance); a context is a named
+  // part of a solution with an id, -2 standing for all of them.
+  enum DialogType { k_ReportContextDlg = 0, k_AllContextsDlg = 1 };
+  // Appends the design's output variables; answers their count. With the
+  // newer reports, the output-variables owner lists them; else the design's
+  // own list.
   virtual unsigned GetOutputVariablesUtil(std::vector<const OutputVariable*>& out) const;
+  // The design's output-variables owner (default: over the design's list).
+  virtual const IOutputVariableModuleOwner* GetIOutputVariablesOwner() const;
+  // The design's output-variable manager (default: over the design's list).
+  virtual const IOutputVariableMgr* GetOutputVariableMgr() const;
+  // The solution manager's report types (name, number), in order.
+  void GetReportTypes(std::vector<std::pair<AString, unsigned>>& out) const;
+  // The default solution of a report type (the first solution of that type
+  // chooses among all of them), or null; owned by the design.
+  BaseSimDataExtractor* GetDefaultSolution(int reportType, int displayType) const;
+  // Whether the output variable is one of the definition's context variables
+  // (name compared without case). Check when the desktop lacks new reports.
+  bool IsOutputVariableOfReportType(long solutionID, const AString& name, unsigned reportType, long contextID) const;
+  // The first report type (in order) the output variable fits; false (check
+  // "...matches no reports", `reportType` the last tried) when none does.
+  bool GetOutputVariableReportType(long solutionID, const AString& name, unsigned& reportType) const;
+  // The context sub-dialog of a report setup (owned by the caller): the
+  // context dialog (0) or the all-contexts dialog (1), made in the factory's
+  // module state; null for any other type.
+  IContextSubDialog* GetDialog(DialogType type, IReportSetupUIContextDlgHost* host, IContextSubDialogHost* subHost,
+                               ISimDataExtractor* extractor, int arg, int displayType, int points) const;
+  // Asks the user for quick-report categories; the count chosen (0 and
+  // `selection` untouched when cancelled).
+  int GetQuickReportCategories(const std::vector<AString>& categories, std::vector<int>& selection) const;
   void GetOutputVariablesMap(OutputVariableNameMap& map, OutputVariableFilter filter) const override;
   bool DoesOutputVarExpressionRequireContext(const AString& name) const override;
   // The contexts of an output variable that the filter keeps (the filter is
@@ -253,6 +292,11 @@ public:
   void UpdateByDesignLevelCommandForProjectEdits(DesignLevelCommandForProjectEdit* cmd, bool endUndo);
   void UpdateDefinitionInDesign(int kind, const AString& name);
   bool WillDefChangeClearUndo(int kind, const AString& name, bool flag) const override;
+  // The menu action that edits object temperatures: the "Temperature of
+  // Objects" dialog on a copy of the 3-D design settings (typed names become
+  // variables while it is open); OK runs a CSetObjectTemperatureCmd with
+  // kernel undo. Check "0" when the settings are not 3-D settings.
+  void OnSetObjectTemperature(IDesignInstance* instance);
 
   // ---- small operations
   CSolutionModule* GetSolutionModule() const { return mSolutionModule; }
@@ -307,4 +351,8 @@ private:
   QuorraCommand* m_DeferredCommand = nullptr;
   std::weak_ptr<const void> m_DeferredLife;
   bool m_EvaluatingExpressionCache = false;
+  // The extractors handed out by GetDefaultSolution, by solution id.
+  mutable std::map<long, std::shared_ptr<BaseSimDataExtractor>> m_Extractors;
+  mutable std::shared_ptr<OutputVariableListMgr> m_OwnOutputVariables;
+  mutable std::shared_ptr<IOutputVariableModuleOwner> m_OwnOutputVariablesOwner;
 };

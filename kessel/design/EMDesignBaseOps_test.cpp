@@ -160,10 +160,7 @@ TEST_F(DesignOps, OutputVariablesOfTheDesign) {
   s11.GetReportTypes() = {1};
   design->GetOutputVariables() = {OutputVariable(2, L"Gain", L"mag(x)"), s11};
   EXPECT_EQ(design->GetOutputVariableID(L"S11"), 1);
-  EXPECT_EQ(design->GetContextID(1, L"Sweep1"), 4);
   EXPECT_FALSE(design->HasContext(L"Gain", 4));
-  EXPECT_TRUE(design->IsOutputVariableOfReportType(1, L"S11"));
-  EXPECT_FALSE(design->IsOutputVariableOfReportType(2, L"S11"));
   io::CBlock b(L"D");
   design->WriteOutputVariableContexts(b);
   EXPECT_NE(b.FindFunc(L"OVMap"), nullptr);

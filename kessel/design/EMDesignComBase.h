@@ -106,6 +106,18 @@ public:
   // ---- exports of solve data. An existing file without `overwrite`
   // posts message (0, 24464) with the refusal text and answers 0, writing
   // nothing.
+  // The adaptive convergence / the run profile of a setup and variation
+  // (empty: the instance's current one) as comma-separated rows, written by
+  // the host's ExportConvergenceCmd / ExportProfileCmd: 0, 515 for an
+  // unknown setup or problem type (catalogue texts 24686, 24621) or for
+  // missing or damaged solve data, 518 when the file cannot be written; a
+  // failure leaves an existing file as it was.
+  static QuorraCommandError ExportConvergence(EMDesignInstanceBase* instance, const AString& setupName,
+                                              const AString& variation, const AString& fileName, int overwrite,
+                                              const AString& problemType);
+  static QuorraCommandError ExportProfile(EMDesignInstanceBase* instance, const AString& setupName,
+                                          const AString& variation, const AString& fileName, int overwrite,
+                                          const AString& problemType);
   // The mesh statistics of a setup and variation (empty: the instance's
   // current one); `problemType` a name of the design's display items
   // (empty: none).

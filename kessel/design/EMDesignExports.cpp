@@ -7,6 +7,7 @@
 #include "host/plinth/FileNames.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/TokenStream.h"
+#include "host/resultstore/ExportSolveDataCmds.h"
 #include "host/resultstore/ProfileData.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/ComReturn.h"
@@ -14,6 +15,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMDesignComBase.h"
+#include "kessel/design/EMDesignInstanceBase.h"
 #include "kessel/solution/ExportMeshInfoCmd.h"
 #include "kessel/solution/SolutionModule.h"
 
@@ -94,7 +96,72 @@ QuorraCommandError LoadProfile(DesignInstanceBase* instance, const AString& setu
   return kCmdSuccess;
 }
 
+// The target check shared by the setup exports: the problem type's index
+// (-1 when none is named), the setup, and the variation (the instance's
+// current one when empty). False with the code and text of the failure.
+struct Target {
+  int typeIndex = -1;
+  const ISimulationSetup* setup = nullptr;
+  AString variation;
+};
+
+bool CheckTarget(EMDesignBase* design, DesignInstanceBase* instance, const AString& setupName,
+                 const AString& variation, const AString& problemType, Target& target, AString& text) {
+  if (!problemType.empty()) {
+    target.typeIndex = design->GetDisplayItemsManager().GetProblemType(problemType);
+    if (target.typeIndex == -1) {
+      text = CatalogueText(0, 24621, problemType);
+      return false;
+    }
+  }
+  ISolutionMgr* mgr = design->GetISolutionMgr();
+  target.setup = mgr ? mgr->FindSimulationSetup(setupName, nullptr, nullptr) : nullptr;
+  if (!target.setup) {
+    text = CatalogueText(0, 24686, setupName);
+    return false;
+  }
+  target.variation = variation.empty() ? instance->GetCurrentVariationKey() : variation;
+  return true;
+}
+
+QuorraCommandError RunExport(EMDesignBase* design, IDesktop* desktop, std::unique_ptr<QuorraCommand> cmd) {
+  QuorraCommand* raw = cmd.get();
+  if (design->ExecCommand(std::move(cmd))) return ComReturn(desktop, kCmdSuccess);
+  return ComReturn(desktop, raw->GetErrorCode() != kCmdSuccess ? raw->GetErrorCode() : kCmdFailure, raw->GetErrorText());
+}
+
 }  // namespace
+
+QuorraCommandError EMDesignComBase::ExportConvergence(EMDesignInstanceBase* instance, const AString& setupName,
+                                                      const AString& variation, const AString& fileName,
+                                                      int overwrite, const AString& problemType) {
+  auto* design = instance ? dynamic_cast<EMDesignBase*>(instance->GetDesignBase()) : nullptr;
+  if (!design) return ComReturn(instance ? instance->GetIDesktop() : nullptr, kCmdFailure, L"No design instance was given.");
+  IDesktop* desktop = instance->GetIDesktop();
+  if (RefuseOverwrite(instance, fileName, overwrite)) return ComReturn(desktop, kCmdSuccess);
+  Target target;
+  AString text;
+  if (!CheckTarget(design, instance, setupName, variation, problemType, target, text))
+    return ComReturn(desktop, kCmdFailure, text);
+  return RunExport(design, desktop,
+                   std::make_unique<ExportConvergenceCmd>(instance, target.variation, setupName, fileName, problemType,
+                                                          id::invalidID));
+}
+
+QuorraCommandError EMDesignComBase::ExportProfile(EMDesignInstanceBase* instance, const AString& setupName,
+                                                  const AString& variation, const AString& fileName, int overwrite,
+                                                  const AString& problemType) {
+  auto* design = instance ? dynamic_cast<EMDesignBase*>(instance->GetDesignBase()) : nullptr;
+  if (!design) return ComReturn(instance ? instance->GetIDesktop() : nullptr, kCmdFailure, L"No design instance was given.");
+  IDesktop* desktop = instance->GetIDesktop();
+  if (RefuseOverwrite(instance, fileName, overwrite)) return ComReturn(desktop, kCmdSuccess);
+  Target target;
+  AString text;
+  if (!CheckTarget(design, instance, setupName, variation, problemType, target, text))
+    return ComReturn(desktop, kCmdFailure, text);
+  return RunExport(design, desktop,
+                   std::make_unique<ExportProfileCmd>(instance, target.variation, setupName, fileName, problemType));
+}
 
 AString EMDesignComBase::GetSetupProfilePath(DesignInstanceBase* instance, const AString& setupName) {
   DesignBase* design = instance ? instance->GetDesignBase() : nullptr;

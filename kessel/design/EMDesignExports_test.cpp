@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "host/appframe/Paravex.h"
 #include "host/appframe/QuorraApp.h"
+#include "host/resultstore/ConvergenceData.h"
+#include "host/resultstore/ExportSolveDataCmds.h"
 #include "host/resultstore/ProfileData.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDesignComBase.h"
@@ -213,6 +216,64 @@ TEST_F(Exports, MeshStatsChecksTheTargetFirst) {
   EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("no/dir/m.txt"), 1, AString()), 515);
   EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"The file '") + Out("no/dir/m.txt") + L"' cannot be opened.");
   EXPECT_FALSE(fs::exists(root / "m.txt"));
+}
+
+TEST_F(Exports, ConvergenceAndProfileOfASetup) {
+  const AString folder = GetSetupResultsFolder(instance, L"Setup1");
+  EXPECT_EQ(folder, EMDesignComBase::GetSetupProfilePath(instance, L"Setup1").Left(folder.size()));
+  fs::create_directories(folder.ToUtf8());
+  CConvergenceData conv;
+  conv.push_back({1, 12345, -1.0});
+  conv.push_back({2, 12845, 0.05});
+  AString error;
+  const AString key = instance->GetCurrentVariationKey();
+  ASSERT_TRUE(CConvergenceData::WriteConvergence(CConvergenceData::GetConvergenceFileName(folder), key, conv, error));
+  Store(L"Setup1", key,
+        Profile({CProfileDataTask(L"Mesh", L"  12345 Tetrahedra, refined \"twice\"", true, true, 1, 1, 20480),
+                 CProfileDataTask(L"Adaptive Pass 1", L"", true, false, 2, 3, 40960)}));
+
+  ASSERT_EQ(EMDesignComBase::ExportConvergence(instance, L"Setup1", AString(), Out("conv.csv"), 1, AString()), 0)
+      << desktop.GetLastScriptErrorText().ToUtf8();
+  EXPECT_EQ(ReadFile(root / "conv.csv"),
+            "# Convergence of setup Setup1\n# Variation: (nominal)\n"
+            "Pass Number,Tetrahedra,Max Mag. Delta S\n1,12345,\n2,12845,0.05\n");
+  ASSERT_EQ(EMDesignComBase::ExportProfile(instance, L"Setup1", AString(), Out("prof.csv"), 1, AString()), 0)
+      << desktop.GetLastScriptErrorText().ToUtf8();
+  EXPECT_EQ(ReadFile(root / "prof.csv"),
+            "# Profile of setup Setup1\n# Variation: (nominal)\n"
+            "Stage,Group,Task,Info,Real Time (s),CPU Time (s),Memory (KB),Finished,Counted\n"
+            "1,0,Mesh,\"  12345 Tetrahedra, refined \"\"twice\"\"\",1,1,20480,1,1\n"
+            "1,0,Adaptive Pass 1,,2,3,40960,1,0\n");
+  ASSERT_EQ(instance->GetIDesktop(), &desktop);
+
+  // Failures: a code and a text, and the existing file as it was.
+  std::ofstream(root / "keep.csv") << "keep me\n";
+  struct Case {
+    const char* what;
+    std::function<QuorraCommandError()> call;
+    QuorraCommandError code;
+  };
+  const std::string good = ReadFile(CConvergenceData::GetConvergenceFileName(folder).ToUtf8());
+  const Case cases[] = {
+      {"unknown setup", [&] { return EMDesignComBase::ExportConvergence(instance, L"Setup9", AString(), Out("keep.csv"), 1, AString()); }, 515},
+      {"unknown problem type", [&] { return EMDesignComBase::ExportProfile(instance, L"Setup1", AString(), Out("keep.csv"), 1, L"Eigen"); }, 515},
+      {"no data for the variation", [&] { return EMDesignComBase::ExportConvergence(instance, L"Setup1", L"w='3mm'", Out("keep.csv"), 1, AString()); }, 515},
+      {"no data for the setup", [&] { return EMDesignComBase::ExportProfile(instance, L"Setup2", AString(), Out("keep.csv"), 1, AString()); }, 515},
+      {"overwrite refused", [&] { return EMDesignComBase::ExportProfile(instance, L"Setup1", AString(), Out("keep.csv"), 0, AString()); }, 0},
+      {"damaged convergence", [&] {
+         std::ofstream(CConvergenceData::GetConvergenceFileName(folder).ToUtf8(), std::ios::trunc)
+             << good.substr(0, good.find("Pass(2")) + "Pass(3, 1, 0.5)\n" + good.substr(good.find("$end"));
+         return EMDesignComBase::ExportConvergence(instance, L"Setup1", AString(), Out("keep.csv"), 1, AString());
+       }, 515},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.call(), c.code);
+    EXPECT_EQ(desktop.GetLastScriptErrorText().empty(), c.code == 0);
+    EXPECT_EQ(ReadFile(root / "keep.csv"), "keep me\n");
+  }
+  EXPECT_EQ(EMDesignComBase::ExportProfile(instance, L"Setup1", AString(), Out("no/dir/p.csv"), 1, AString()), 518);
+  EXPECT_EQ(EMDesignComBase::ExportProfile(nullptr, L"Setup1", AString(), Out("p.csv"), 1, AString()), 515);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // warnings before project-variable edits, and report updates.
 #include <memory>
 
+#include "host/appframe/AutoVariableCreator.h"
+#include "host/appframe/DesignManager.h"
+#include "host/appframe/FactoryBase.h"
 #include "host/appframe/Paravex.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/appframe/ReportCommands.h"
@@ -13,6 +16,9 @@
 #include "host/viewkit/ProjectEditInfos.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/ClearLinkedDataCommand.h"
+#include "kessel/design/DesignSettingsData.h"
+#include "kessel/model/SetDesignSettingsCmds.h"
+#include "kessel/model/SetObjectTemperatureDlg.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMDesignInstanceBase.h"
 #include "kessel/solution/SolutionModule.h"
@@ -52,6 +58,11 @@ bool EMDesignBase::Update(QuorraCommand* cmd, DependencyObject* dependency) {
 }
 
 bool EMDesignBase::Synchronize(QuorraCommand* cmd) {
+  // Design settings reach the model's own view of them.
+  if (dynamic_cast<CSetEMDesignSettingsCmd*>(cmd))
+    if (I3DModeler* modeler = GetModeler())
+      if (IGeometryManager* geometry = modeler->GetGeometryManager())
+        if (IGeometrySettingsClient* client = geometry->GetSettingsClient(0)) client->Update();
   QuorraCommandInfo* info = cmd ? cmd->GetInfo(1) : nullptr;
   std::vector<IDesignInstance*> instances;
   GetInstances(instances);
@@ -178,4 +189,51 @@ void EMDesignBase::UpdateDefinitionInDesign(int, const AString&) {
 
 bool EMDesignBase::WillDefChangeClearUndo(int kind, const AString& name, bool flag) const {
   return DesignBase::WillDefChangeClearUndo(kind, name, flag) || kind == 1;
+}
+
+bool EMDesignBase::ReloadSolutionDataOnUndo() const {
+  IDesignMgr* dm = GetIDesignMgr();
+  IDesktop* desktop = dm ? dm->GetIDesktop() : nullptr;
+  if (!desktop) return true;
+  FactoryBase* factory = GetFactory();
+  return desktop->ReloadSolutionDataOnUndo(factory ? factory->GetProductName() : AString());
+}
+
+namespace {
+
+// Installs a value parser for the scope; the one before comes back however
+// the scope ends.
+class ValueParserScope {
+public:
+  explicit ValueParserScope(IValueParser* parser) : m_Before(Value::SetValueParser(parser)) {}
+  ~ValueParserScope() { Value::SetValueParser(m_Before); }
+  ValueParserScope(const ValueParserScope&) = delete;
+  ValueParserScope& operator=(const ValueParserScope&) = delete;
+
+private:
+  IValueParser* m_Before;
+};
+
+}  // namespace
+
+void EMDesignBase::OnSetObjectTemperature(IDesignInstance* instance) {
+  CDesignDataMgr* data = GetDesignDataMgrForEdit();
+  auto* live = data ? dynamic_cast<CG3dDesignSettingsData*>(data->GetDesignSettingsData()) : nullptr;
+  if (!QUO_ASSERT_TEXT(live, "0")) return;
+  std::unique_ptr<MUndoableObject> copy = live->Clone();
+  std::unique_ptr<CG3dDesignSettingsData> clone(dynamic_cast<CG3dDesignSettingsData*>(copy.get()));
+  if (!QUO_ASSERT_TEXT(clone, "0")) return;
+  copy.release();
+  std::map<long, AString> materials;
+  {
+    VariableNameSpace ns(1, 1, 0);
+    SetupVariableNameSpace(ns, false);
+    AutoVariableCreator creator(ns.GetDesignVarsKind(), ns.GetProjectVarsKind(), GetIProject(),
+                                instance ? instance->GetIDesignEditorInstance() : nullptr, AString());
+    ValueParserScope parser(&creator);
+    CSetObjectTemperatureDlg dlg(clone.get(), instance, nullptr);
+    if (dlg.DoModal() != IDOK) return;
+    materials = dlg.GetEditedMaterials();
+  }
+  ExecWithKernelUndo(std::make_unique<CSetObjectTemperatureCmd>(instance, clone.release(), live, materials));
 }

@@ -53,6 +53,8 @@ public:
 class FakeDataMgr : public CDesignDataMgr {
 public:
   int material = 7;
+  CDesignSettingsData* settings = nullptr;  // not owned
+  CDesignSettingsData* GetDesignSettingsData() override { return settings; }
   bool failWrite = false;
   io::ReadError afterResult = io::k_Read;
   bool WriteData(io::CBlock& block) const override {
