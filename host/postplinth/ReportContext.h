@@ -12,6 +12,7 @@
 //   def.SetReportTypeSolutionDefinition(rt);
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -28,8 +29,17 @@ inline const wchar_t* const kIntrinsicNormDist = L"NormalizedDistance";
 
 class SimValueContext {
 public:
-  // The geometry the quantity is evaluated on (-1: none).
+  SimValueContext() = default;
+  // A context made for a report type: its kind numbers and its four
+  // parameters (the expression cache makes its default context with
+  // (3, 0, 2, 0, 1.0, 1.0, 0.0, 0.0)).
+  SimValueContext(int kind, int subKind, int domain, int flags, double p0, double p1, double p2, double p3)
+      : m_Kinds{kind, subKind, domain, flags}, m_Params{p0, p1, p2, p3} {}
+  // The geometry (the named report context) the quantity is evaluated on
+  // (-1: none).
   long m_GeometryID = -1;
+  int m_Kinds[4] = {0, 0, 0, 0};
+  double m_Params[4] = {0.0, 0.0, 0.0, 0.0};
   void SetValue(const AString& key, const Value& value) { m_Values[key] = value; }
   // False (out unchanged) when the key is not set.
   bool GetValue(const AString& key, Value& out) const {
@@ -40,7 +50,8 @@ public:
   }
   bool HasValue(const AString& key) const { return m_Values.count(key) != 0; }
   friend bool operator==(const SimValueContext& a, const SimValueContext& b) {
-    return a.m_GeometryID == b.m_GeometryID && a.m_Values == b.m_Values;
+    return a.m_GeometryID == b.m_GeometryID && a.m_Values == b.m_Values &&
+           std::equal(a.m_Kinds, a.m_Kinds + 4, b.m_Kinds) && std::equal(a.m_Params, a.m_Params + 4, b.m_Params);
   }
 
 private:
@@ -49,6 +60,8 @@ private:
 
 class ReportTypeSolutionDefinition {
 public:
+  // The report type the definition is of (-1 as unsigned: none).
+  unsigned m_ReportType = static_cast<unsigned>(-1);
   SimValueContext GetSimValueContext() const { return m_Context; }
   void SetSimValueContext(const SimValueContext& context) { m_Context = context; }
 
@@ -62,6 +75,9 @@ public:
   void SetReportTypeSolutionDefinition(const ReportTypeSolutionDefinition& def) { m_ReportType = def; }
   // The solution (setup and sweep) the report reads.
   AString m_SolutionName;
+  // The design and the solution by id (-1: not set).
+  long m_DesignID = -1;
+  long m_SolutionID = -1;
 
 private:
   ReportTypeSolutionDefinition m_ReportType;

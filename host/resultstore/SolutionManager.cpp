@@ -18,6 +18,18 @@ long BaseSolutionManager::AddSolution(const AString& name, int category, long se
   return m_Solutions.back().id;
 }
 
+bool BaseSolutionManager::SetSweepData(long id, std::shared_ptr<const SolutionSweepData> data) {
+  auto it = std::find_if(m_Solutions.begin(), m_Solutions.end(), [&](const Solution& s) { return s.id == id; });
+  if (it == m_Solutions.end()) return false;
+  it->sweepData = std::move(data);
+  return true;
+}
+
+const SolutionSweepData* BaseSolutionManager::GetSweepData(long id) const {
+  const Solution* s = FindSolution(id);
+  return s ? s->sweepData.get() : nullptr;
+}
+
 bool BaseSolutionManager::RemoveSolution(long id) {
   auto it = std::find_if(m_Solutions.begin(), m_Solutions.end(), [&](const Solution& s) { return s.id == id; });
   if (it == m_Solutions.end()) return false;

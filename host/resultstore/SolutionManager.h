@@ -19,6 +19,7 @@
 #include "host/appframe/DataExchangeContext.h"
 #include "host/plinth/AString.h"
 class QuorraCommand;
+class SolutionSweepData;
 #include "host/plinth/Block.h"
 
 class ISolution {
@@ -132,6 +133,8 @@ public:
     int category = 0;
     long setupID = -1;
     std::vector<AString> variations;
+    // What reports read of the solution (not stored; shared by copies).
+    std::shared_ptr<const SolutionSweepData> sweepData;
     AString GetName() const override { return name; }
     long GetID() const override { return id; }
     long GetSetupID() const override { return setupID; }
@@ -182,6 +185,10 @@ public:
   // False when there is no such solution; a variation already listed is kept once.
   bool AddVariation(long id, const AString& variationKey);
   const Solution* FindSolution(long id) const;
+  // The sweep data of a solution (its report types, contexts, quantities and
+  // sweeps), or null; setting it is false when there is no such solution.
+  bool SetSweepData(long id, std::shared_ptr<const SolutionSweepData> data);
+  const SolutionSweepData* GetSweepData(long id) const;
   size_t GetNumSolutions() const { return m_Solutions.size(); }
 
   void GetSolutions(std::vector<const ISolution*>& out) const override;
