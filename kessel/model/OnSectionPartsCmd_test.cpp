@@ -189,6 +189,25 @@ TEST_F(Section, RelativeSystemsAreBroughtAlongAndResultsMoveToGlobal) {
   ASSERT_NE(sheet, nullptr);
   EXPECT_NEAR(sheet->GetBody()->GetArea(), 6.0, 1e-9);
   EXPECT_NEAR(Extent(sheet, 2, false), 0.0, 1e-9) << "moved from z = 6 to z = 0";
+  // Outermost first: CS1 was made before CS2, which refers to it.
+  const auto names = [&] {
+    std::vector<ICoordinateSystem*> all;
+    G().GetCoordinateSystems(all);
+    std::vector<AString> out;
+    for (ICoordinateSystem* cs : all) out.push_back(cs->GetName());
+    return out;
+  };
+  EXPECT_EQ(names(), (std::vector<AString>{L"Global", L"CS1", L"CS2"}));
+  EXPECT_EQ(cs2->GetReferenceCS(), G().GetCoordinateSystem(G().GetCoordinateSystemID(L"CS1")));
+
+  // A second section into the same model reuses both systems.
+  const std::int32_t cs1ID = G().GetCoordinateSystemID(L"CS1");
+  testmodels::MakeBox(G(), L"Box2", {0, 0, 5.0}, {1, 1, 2});
+  Run(L"CS2", 0, 0, source.get());
+  EXPECT_EQ(names(), (std::vector<AString>{L"Global", L"CS1", L"CS2"}));
+  EXPECT_EQ(G().GetCoordinateSystemID(L"CS1"), cs1ID);
+  ASSERT_NE(Part(L"Box2"), nullptr);
+  EXPECT_NEAR(Part(L"Box2")->GetBody()->GetArea(), 1.0, 1e-9);
 }
 
 TEST_F(Section, UndoAndRedoThroughTheExecutor) {

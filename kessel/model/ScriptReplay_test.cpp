@@ -266,6 +266,10 @@ TEST_F(ScriptReplay, DamagedArgumentsChangeNothing) {
   bad << io::CBlock_named_value(L"IncludeTemperatureDependence", L"perhaps");
   ScriptLine line{AString(), L"SetObjectTemperature", {ScriptArgInfo(bad)}};
   EXPECT_FALSE(Replay(line));
+  io::CBlock badSettings(copy->settings.GetItemName());
+  badSettings << io::CBlock_named_value(L"Allow Material Override", L"perhaps");
+  line = ScriptLine{AString(), L"SetDesignSettings", {ScriptArgInfo(badSettings)}};
+  EXPECT_FALSE(Replay(line));
   io::CBlock noSection(L"Parameters");
   noSection << io::CBlock_named_value(L"CoordinateSystem", L"Global");
   line = ScriptLine{AString(), L"Create2DDesign", {ScriptArgInfo(noSection)}};

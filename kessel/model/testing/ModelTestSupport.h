@@ -88,11 +88,17 @@ public:
   }
 };
 
-// Part ID -> the volume of a solid or the area of a sheet, and its kind.
+// Part ID -> the volume of a solid or the area of a sheet, its kind, face
+// count, name and material.
 struct Shape {
   double size;
   BodyKind kind;
-  bool operator==(const Shape& o) const { return size == o.size && kind == o.kind; }
+  int faces = 0;      // the body's face count
+  AString name;       // the part's name and material
+  AString material;
+  bool operator==(const Shape& o) const {
+    return size == o.size && kind == o.kind && faces == o.faces && name == o.name && material == o.material;
+  }
 };
 inline std::map<std::int32_t, Shape> Shapes(IGeometryManager& mgr) {
   std::map<std::int32_t, Shape> out;
@@ -101,7 +107,10 @@ inline std::map<std::int32_t, Shape> Shapes(IGeometryManager& mgr) {
   for (IPart* p : parts)
     if (IBody* b = p->GetBody()) {
       const BodyKind kind = b->GetBodyKind();
-      out[p->GetID()] = {kind == k_SolidBody ? b->GetVolume() : kind == k_SheetBody ? b->GetArea() : 0.0, kind};
+      std::vector<std::int32_t> faces;
+      b->GetFaceIDs(faces);
+      out[p->GetID()] = {kind == k_SolidBody ? b->GetVolume() : kind == k_SheetBody ? b->GetArea() : 0.0, kind,
+                         static_cast<int>(faces.size()), p->GetName(), p->GetMaterialName()};
     }
   return out;
 }
