@@ -17,16 +17,19 @@ int ParseType(const AString& kind) {
 }
 
 // The sort key of a cell: numbers first (kind 0, ordered by the bits of the
-// double made to sort as unsigned), then texts (kind 1) by their first eight
-// characters with ASCII letters folded, 16 bits each (zero past the end; a
-// character that does not fit ends the prefix with 0xFFFF, so a smaller
-// prefix always means a smaller text); texts equal there are compared in
-// full. Ties keep the rows' order.
+// double made to sort as unsigned), then texts (kind 1) by their first
+// sixteen characters with ASCII letters folded, 8 bits each (a character c
+// below 0xFE is c + 1, the end of the text is 0, and a larger character ends
+// the prefix with 0xFF, so a smaller prefix always means a smaller text).
+// Texts equal there are compared in full, unless both were wholly in their
+// keys. The keys are compact so that the sort stays in the cache; ties keep
+// the rows' order.
 struct SortKey {
   std::uint64_t k0 = 0;
   std::uint64_t k1 = 0;
   const std::wstring* text = nullptr;
-  std::uint32_t kind = 0;
+  std::uint16_t kind = 0;
+  std::uint16_t whole = 0;  // the text is all in k0 and k1
   std::uint32_t row = 0;
 };
 
@@ -57,13 +60,18 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
   k.kind = 1;
   k.text = &text.str();
   const std::wstring& t = *k.text;
-  for (size_t i = 0; i < 8 && i < t.size(); ++i) {
+  bool whole = t.size() <= 16;
+  for (size_t i = 0; i < 16 && i < t.size(); ++i) {
     wchar_t f = Fold(t[i]);
-    bool fits = f >= 0 && f < 0xFFFF;
-    std::uint64_t c = fits ? static_cast<std::uint64_t>(f) : 0xFFFFu;
-    (i < 4 ? k.k0 : k.k1) |= c << (16 * (3 - i % 4));
-    if (!fits) break;
+    bool fits = f >= 0 && f < 0xFE;
+    std::uint64_t c = fits ? static_cast<std::uint64_t>(f) + 1 : 0xFFu;
+    (i < 8 ? k.k0 : k.k1) |= c << (8 * (7 - i % 8));
+    if (!fits) {
+      whole = false;
+      break;
+    }
   }
+  k.whole = whole ? 1 : 0;
   return k;
 }
 
@@ -513,7 +521,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
     if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
-    if (a.kind == 0) return 0;
+    if (a.kind == 0 || (a.whole && b.whole)) return 0;
     return CompareFolded(*a.text, *b.text);
   };
   // Equal keys keep their rows' order in both directions.
@@ -533,7 +541,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   // Only the rows move; their cells stay where they are.
   for (size_t i = 0; i < keys.size(); ++i) {
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(m_Rows[keys[i].row]);
+    sorted.push_back(std::move(m_Rows[keys[i].row]));
   }
   m_Rows = std::move(sorted);
   m_CurRow = current;

@@ -12,6 +12,7 @@
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/Value.h"
+#include "host/postplinth/ReportManager.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/QuorraCommand.h"
@@ -235,6 +236,23 @@ void EMDesignBase::GetContextsForOutputVariable(OutputVariableNameMap& map, cons
 bool EMDesignBase::IsOutputVariableOfReportType(unsigned reportType, const AString& name) const {
   for (const OutputVariable& ov : GetOutputVariables())
     if (ov.GetName() == name) return ov.GetReportTypes().count(reportType) != 0;
+  return false;
+}
+
+bool EMDesignBase::GetOutputVariableReportType(long solutionID, const AString& expression,
+                                               unsigned& reportType) const {
+  IDesktop* desktop = GetIDesktop();
+  QUO_ASSERT_TEXT(desktop && desktop->SupportsNewReports(), "GetIDesignMgr()->GetIDesktop()->SupportsNewReports()");
+  const BaseSolutionManager* mgr = GetSolutionManager();
+  const SolutionSweepData* data = mgr ? mgr->GetSweepData(solutionID) : nullptr;
+  if (data) {
+    OutputVariableListMgr outputs(&GetOutputVariables());
+    for (unsigned type : data->GetReportTypes()) {
+      reportType = type;
+      if (DoesExpressionFitReportType(*data, &outputs, expression, type)) return true;
+    }
+  }
+  QUO_ASSERT_TEXT(false, "!\"GetOutputVariableReportType output variable matches no reports\"");
   return false;
 }
 
