@@ -10,6 +10,7 @@
 #include "host/appframe/MessageHandler.h"
 #include "host/appframe/QuorraApp.h"
 #include "host/mfc/PropertySheet.h"
+#include "host/plugframe/SolveSetupCommands.h"
 #include "host/plinth/Assert.h"
 #include "host/postplinth/OutputVariable.h"
 #include "host/resultstore/SolutionManager.h"
@@ -390,6 +391,50 @@ TEST_F(ExpressionCachePageTest, TheTimeStepIsReadBeforeTheCacheIsWritten) {
   EXPECT_EQ(cache.mNumberSolveSteps, 5);
   EXPECT_DOUBLE_EQ(cache.mConstantDelta.GetValue(), 3e-12);
   EXPECT_EQ(cache.size(), 1u);
+}
+
+// A setup that keeps its expression cache through copies and edits.
+class CacheSetup : public setuptest::TestSetup {
+public:
+  bool HasExpressionCache() const override { return true; }
+  std::unique_ptr<MUndoableObject> Clone() const override { return std::make_unique<CacheSetup>(*this); }
+};
+
+TEST_F(ExpressionCachePageTest, OkOfTheSheetCommitsThroughTheEditCommand) {
+  auto owned = std::make_unique<CacheSetup>();
+  owned->SetName(L"Setup1");
+  auto* setup = static_cast<CacheSetup*>(bench->Mgr()->AddSetup(std::move(owned)));
+  setup->GetExpressionCache().push_back(Item(L"A", L"S11"));
+  setup->GetExpressionCache().push_back(Item(L"B", L"S11"));
+  auto titles = [&] { return Titles(static_cast<CacheSetup*>(bench->Mgr()->GetSetup(L"Setup1"))->GetExpressionCache()); };
+
+  // The caller hands the page a working copy of the setup; Cancel leaves it.
+  auto runSheet = [&](int button, std::unique_ptr<MUndoableObject>& copyOut) {
+    copyOut = setup->Clone();
+    auto* copy = dynamic_cast<CacheSetup*>(copyOut.get());
+    page = std::make_unique<CSetupOutputVariablePage>();
+    page->Initialize(copy->GetExpressionCache(), &messages, bench->instance, solution, &helper, 3);
+    sheet = std::make_unique<CPropertySheet>(L"Setup1");
+    sheet->AddPage(page.get());
+    EXPECT_TRUE(sheet->Create());
+    EXPECT_TRUE(page->GetGrid().UserClickCell(0, 0));
+    EXPECT_TRUE(page->UserClick(4036));
+    EXPECT_TRUE(sheet->PressButton(button));
+  };
+  std::unique_ptr<MUndoableObject> copy;
+  const size_t undoBefore = bench->Executor().GetUndoCount();
+  runSheet(PSBTN_CANCEL, copy);
+  EXPECT_EQ(bench->Executor().GetUndoCount(), undoBefore);
+  EXPECT_EQ(titles(), (std::vector<AString>{L"A", L"B"}));
+
+  runSheet(PSBTN_OK, copy);
+  ASSERT_TRUE(bench->Exec(std::make_unique<CEditSolveSetupCommand>(bench->instance, bench->Module(), L"Setup1",
+                                                                   dynamic_cast<CSolveSetup*>(copy.release()))));
+  EXPECT_EQ(titles(), std::vector<AString>{L"B"});
+  ASSERT_TRUE(bench->project.Undo());
+  EXPECT_EQ(titles(), (std::vector<AString>{L"A", L"B"}));
+  ASSERT_TRUE(bench->project.Redo());
+  EXPECT_EQ(titles(), std::vector<AString>{L"B"});
 }
 
 }  // namespace
