@@ -1,22 +1,31 @@
 // GDSII writing against KLayout's GDSII writer, in the same run:
-//  - GdsWrite1e6: 10^6 polygons (8 to 64 points, every fourth with a square
-//    hole) on four layers written as one GDSII file. Ours: GDSIIExporter
-//    from polygons with holes in metres (holes joined into one contour,
-//    coordinates rounded to nanometres, records written). KLayout: the same
-//    polygons built in its own process from the same generator (untimed),
-//    then its `Layout.write` call alone, timed by its process CPU clock, the
-//    clock ours is measured by. The polygons are made by the same integer
-//    generator on both sides, in both the generator's points are whole
-//    nanometres. Both files are read back by KLayout afterwards: polygon
-//    count and area per layer must agree, or the case reports an error.
+//  - GdsWrite/N: N polygons (8 to 64 points, every fourth with a square hole)
+//    on four layers written as one GDSII file, at 10^5 and 10^6. Ours:
+//    GDSIIExporter from polygons with holes in metres (holes joined into one
+//    contour, coordinates rounded to nanometres, records written). KLayout:
+//    the same polygons built in its own process from the same generator
+//    (untimed), then its `Layout.write` call alone, timed by its process CPU
+//    clock, the clock ours is measured by. The generator's points are whole
+//    nanometres on both sides.
 //
-// KLayout is run once: it builds the layout, writes it three times (one per
-// repetition of the case) and reports each write's time.
+// The result check: KLayout reads both files back and reports, per layer,
+// the polygon count and twice the area summed (its exact integer `area2`).
+// Both are compared with what the generator made (every polygon's count and
+// area, the hole taken off, in whole nm^2). GDSII has no holes: each writer
+// joins a hole to its outline through a cut, and a cut that ends inside an
+// outline edge ends at the nearest whole nanometre, which moves that edge's
+// end by at most half a nanometre in x and y. So each file's area may differ
+// from the exact one by the triangle this can make at each cut: at most
+// half the outline edge's length times 0.71 nm. The counts must be equal.
+//
+// KLayout is run once per size: it builds the layout, writes it three times
+// (one per repetition of the case) and reports each write's time.
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,7 +38,6 @@
 
 namespace {
 
-constexpr int kPolygons = 1000000;
 constexpr int kChunk = 10000;
 constexpr int kLayers = 4;
 constexpr int kPeerWrites = 3;
@@ -43,11 +51,13 @@ struct Lcg {
   }
 };
 
+using NmPoint = std::pair<long long, long long>;
+
 // One polygon in whole nanometres: a star-shaped outline around a grid
 // point, and for every fourth a square hole in its middle.
 struct NmPolygon {
   int layer = 1;
-  std::vector<std::pair<long long, long long>> outline, hole;
+  std::vector<NmPoint> outline, hole;
 };
 
 NmPolygon MakePolygon(int i, Lcg& g) {
@@ -67,6 +77,46 @@ NmPolygon MakePolygon(int i, Lcg& g) {
     p.hole = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
   }
   return p;
+}
+
+// Twice the area, exactly.
+long long Area2(const std::vector<NmPoint>& v) {
+  long long a = 0;
+  for (size_t k = 0; k < v.size(); ++k) {
+    const NmPoint& p = v[k];
+    const NmPoint& q = v[(k + 1) % v.size()];
+    a += p.first * q.second - q.first * p.second;
+  }
+  return std::llabs(a);
+}
+
+// Per layer: the polygon count and twice the area in nm^2.
+struct LayerSum {
+  long long count = 0, area2 = 0;
+  double slack2 = 0;  // how far twice the area may move by the cuts' rounding
+};
+using Summary = std::map<int, LayerSum>;
+
+Summary Expected(int n) {
+  Summary s;
+  Lcg g;
+  for (int i = 0; i < n; ++i) {
+    const NmPolygon p = MakePolygon(i, g);
+    LayerSum& l = s[p.layer];
+    ++l.count;
+    l.area2 += Area2(p.outline) - (p.hole.empty() ? 0 : Area2(p.hole));
+    if (!p.hole.empty()) {
+      // The cut may end inside any outline edge: the longest bounds it.
+      double longest = 0;
+      for (size_t k = 0; k < p.outline.size(); ++k) {
+        const NmPoint& a = p.outline[k];
+        const NmPoint& b = p.outline[(k + 1) % p.outline.size()];
+        longest = std::max(longest, std::hypot(double(b.first - a.first), double(b.second - a.second)));
+      }
+      l.slack2 += longest * std::sqrt(0.5);
+    }
+  }
+  return s;
 }
 
 const char* kPeerScript = R"PY(
@@ -103,15 +153,15 @@ def summary(path, tag):
     rd = pya.Layout(); rd.read(path)
     c = rd.top_cell()
     for li in rd.layer_indexes():
-        info = rd.get_info(li); count = 0; area = 0
+        info = rd.get_info(li); count = 0; area2 = 0
         for s in c.shapes(li).each():
-            count += 1; area += s.polygon.area()
-        print("%s %d %d %d" % (tag, info.layer, count, area))
+            count += 1; area2 += s.polygon.area2()
+        print("%s %d %d %d" % (tag, info.layer, count, area2))
 summary(out, "peer")
 summary(ours, "ours")
 )PY";
 
-std::string TempPath(const char* name) {
+std::string TempPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() / ("kessel-gdsbench-" + std::to_string(getpid()) + name)).string();
 }
 
@@ -121,15 +171,15 @@ GDSIILayerMap LayerMap() {
   return m;
 }
 
-// Writes the polygons with our writer; only the writer's calls are timed.
-bool WriteOurs(benchmark::State* state, const std::string& path) {
+// Writes n polygons with our writer; only the writer's calls are timed.
+bool WriteOurs(benchmark::State* state, const std::string& path, int n) {
   std::ofstream os(path, std::ios::binary | std::ios::trunc);
   GDSIIExporter gds(LayerMap(), LongFileName(AString::FromUtf8(path)), os, 0, ArcDiscretization());
   Lcg g;
-  for (int start = 0; start < kPolygons; start += kChunk) {
+  for (int start = 0; start < n; start += kChunk) {
     if (state) state->PauseTiming();
     std::vector<std::vector<geom::PolygonWithHoles>> byLayer(kLayers);
-    for (int i = start; i < start + kChunk && i < kPolygons; ++i) {
+    for (int i = start; i < start + kChunk && i < n; ++i) {
       const NmPolygon p = MakePolygon(i, g);
       std::vector<geom::Point> outline;
       for (auto [x, y] : p.outline) outline.emplace_back(x * 1e-9, y * 1e-9);
@@ -151,18 +201,48 @@ bool WriteOurs(benchmark::State* state, const std::string& path) {
   }
   gds.WriteEndOfStructureAndLibrary();
   os.close();
-  return gds.IsGood() && !os.fail();
+  return gds.IsGood() && !os.fail() && gds.GetSkippedCount() == 0;
 }
 
-const std::string& OursPath() {
-  static const std::string path = TempPath("-ours.gds");
+const std::string& OursPath(int n) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[n];
+  if (path.empty()) path = TempPath("-ours-" + std::to_string(n) + ".gds");
   return path;
 }
 
 void BM_GdsWrite_Ours(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
   for (auto _ : state)
-    if (!WriteOurs(&state, OursPath())) state.SkipWithError("our write failed");
-  state.SetItemsProcessed(state.iterations() * kPolygons);
+    if (!WriteOurs(&state, OursPath(n), n)) state.SkipWithError("our write failed");
+  // The result check writes its own copy.
+  std::filesystem::remove(OursPath(n));
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+// What a file gives against what the generator made; empty when it agrees.
+// `note` gets how far its areas are off, for the record.
+std::string Compare(const std::string& tag, const Summary& file, const Summary& expected, std::string& note) {
+  std::ostringstream why, off_note;
+  double off_sum = 0, slack_sum = 0;
+  for (const auto& [layer, e] : expected) {
+    const auto f = file.find(layer);
+    if (f == file.end()) {
+      why << tag << ": layer " << layer << " missing; ";
+      continue;
+    }
+    const double off = std::fabs(double(f->second.area2 - e.area2));
+    off_sum += off;
+    slack_sum += e.slack2;
+    if (f->second.count != e.count || off > e.slack2)
+      why << tag << " layer " << layer << ": " << f->second.count << " polygons (made " << e.count
+          << "), twice the area " << f->second.area2 << " nm^2 (made " << e.area2 << ", off " << off
+          << ", rounding allows " << e.slack2 << "); ";
+  }
+  if (file.size() != expected.size()) why << tag << ": " << file.size() << " layers; ";
+  off_note << tag << " twice the area off by " << off_sum << " nm^2 (rounding allows " << slack_sum << ")";
+  note += (note.empty() ? "" : ", ") + off_note.str();
+  return why.str();
 }
 
 // KLayout's write times (seconds), or why there are none.
@@ -172,17 +252,17 @@ struct PeerRun {
   size_t next = 0;
 };
 
-PeerRun RunKLayout() {
+PeerRun RunKLayout(int n) {
   PeerRun run;
-  if (!std::filesystem::exists(OursPath()) && !WriteOurs(nullptr, OursPath())) {
+  if (!WriteOurs(nullptr, OursPath(n), n)) {
     run.error = "our write failed";
     return run;
   }
   const std::string script = TempPath("-peer.py"), out = TempPath("-peer.gds");
   std::ofstream(script) << kPeerScript;
-  const std::string cmd = "klayout -b -r '" + script + "' -rd n=" + std::to_string(kPolygons) +
+  const std::string cmd = "klayout -b -r '" + script + "' -rd n=" + std::to_string(n) +
                           " -rd writes=" + std::to_string(kPeerWrites) + " -rd out='" + out + "' -rd ours='" +
-                          OursPath() + "' 2>&1";
+                          OursPath(n) + "' 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   std::string text;
   if (pipe) {
@@ -192,11 +272,12 @@ PeerRun RunKLayout() {
   const int status = pipe ? pclose(pipe) : -1;
   std::filesystem::remove(script);
   std::filesystem::remove(out);
+  std::filesystem::remove(OursPath(n));
   if (status != 0) {
     run.error = "klayout failed: " + text.substr(0, 300);
     return run;
   }
-  std::map<std::string, std::map<int, std::pair<long long, long long>>> summary;
+  std::map<std::string, Summary> read;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -208,18 +289,29 @@ PeerRun RunKLayout() {
       if (w >> t) run.times.push_back(t);
     } else if (tag == "peer" || tag == "ours") {
       int layer = 0;
-      long long count = 0, area = 0;
-      if (w >> layer >> count >> area) summary[tag][layer] = {count, area};
+      LayerSum sum;
+      if (w >> layer >> sum.count >> sum.area2) read[tag][layer] = sum;
     }
   }
-  if (run.times.size() != kPeerWrites) run.error = "klayout reported no times";
-  else if (summary["peer"] != summary["ours"] || summary["ours"].size() != kLayers)
-    run.error = "the two files differ in polygon count or area";
+  if (run.times.size() != kPeerWrites) {
+    run.error = "klayout reported no times";
+    return run;
+  }
+  const Summary expected = Expected(n);
+  std::string note;
+  run.error = Compare("ours", read["ours"], expected, note) + Compare("KLayout's", read["peer"], expected, note);
+  if (!run.error.empty())
+    std::fprintf(stderr, "GdsWrite/%d: a file differs from what was made: %s\n", n, run.error.c_str());
+  else
+    std::fprintf(stderr, "GdsWrite/%d: both files read back with every polygon; %s\n", n, note.c_str());
   return run;
 }
 
 void BM_GdsWrite_KLayout(benchmark::State& state) {
-  static PeerRun run = RunKLayout();
+  const int n = static_cast<int>(state.range(0));
+  static std::map<int, PeerRun> runs;
+  if (!runs.count(n)) runs[n] = RunKLayout(n);
+  PeerRun& run = runs[n];
   for (auto _ : state) {
     if (!run.error.empty()) {
       state.SkipWithError(run.error.c_str());
@@ -227,14 +319,16 @@ void BM_GdsWrite_KLayout(benchmark::State& state) {
     }
     state.SetIterationTime(run.times[run.next++ % run.times.size()]);
   }
-  state.SetItemsProcessed(state.iterations() * kPolygons);
+  state.SetItemsProcessed(state.iterations() * n);
 }
 
 }  // namespace
 
-BENCHMARK(BM_GdsWrite_Ours)->Name("GdsWrite1e6:Ours")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GdsWrite_Ours)->Name("GdsWrite:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GdsWrite_KLayout)
-    ->Name("GdsWrite1e6:KLayout Layout.write")
+    ->Name("GdsWrite:KLayout Layout.write")
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();

@@ -2,6 +2,12 @@
 // walks through what the library offers, one numbered step at a time.
 //
 //   kessel-demo [--out DIR] [--lib PATH] [--sample PATH]
+//   kessel-demo --link-partner FD [--lib PATH] [--sample PATH]
+//
+// The second form is the partner application of a data link: it loads the
+// libraries quietly and serves link requests for the sample product on the
+// socket FD until the other side closes it (exit 0; 1 for a damaged request
+// or a failed start, said on standard error).
 //
 // Everything it prints also goes to DIR/kessel-demo.log; the message window
 // ends up in DIR/messages.txt. A failing step says why on standard error and
@@ -13,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +83,7 @@ struct Options {
   fs::path out = "kessel-demo-out";
   std::string library = DefaultModulePath(KESSEL_INSTALLED_LIBRARY, KESSEL_LIBRARY_PATH);
   std::string sample = DefaultModulePath(KESSEL_INSTALLED_SAMPLE, KESSEL_SAMPLE_PATH);
+  int linkPartnerFd = -1;
 };
 
 // What the steps share.
@@ -333,7 +341,8 @@ void Usage(std::ostream& os) {
   os << "usage: kessel-demo [--out DIR] [--lib PATH] [--sample PATH]\n"
         "  --out DIR      folder for the demo's files (default: kessel-demo-out)\n"
         "  --lib PATH     the libkessel to load (default: " << defaults.library << ")\n"
-        "  --sample PATH  the sample product module (default: " << defaults.sample << ")\n";
+        "  --sample PATH  the sample product module (default: " << defaults.sample << ")\n"
+        "  --link-partner FD  serve data-link requests on socket FD (a partner application)\n";
 }
 
 // Answers -1 to go on, else the exit code.
@@ -369,6 +378,16 @@ int ParseArgs(int argc, char** argv, Options& options) {
       const char* v = value("--sample");
       if (!v) return 2;
       options.sample = v;
+    } else if (arg == "--link-partner") {
+      const char* v = value("--link-partner");
+      if (!v) return 2;
+      char* end = nullptr;
+      const long fd = std::strtol(v, &end, 10);
+      if (!*v || *end || fd < 0 || fd > 65535) {
+        std::cerr << "kessel-demo: --link-partner needs a descriptor number, not '" << v << "'\n";
+        return 2;
+      }
+      options.linkPartnerFd = static_cast<int>(fd);
     } else if (arg == "--help" || arg == "-h") {
       Usage(std::cout);
       return 0;
@@ -381,11 +400,38 @@ int ParseArgs(int argc, char** argv, Options& options) {
   return -1;
 }
 
+// The partner application of a data link: the host and the libraries
+// started without a word on standard output, then the sample product serves
+// the socket.
+int ServeLinkPartner(DemoContext& ctx) {
+  std::ostringstream quiet;
+  std::streambuf* console = std::cout.rdbuf(quiet.rdbuf());
+  const bool started = StartHost(ctx) && LoadLibrary(ctx) && CallInitKesselDLL(ctx) && CallInitializeKessel(ctx);
+  std::cout.rdbuf(console);
+  if (!started) return 1;
+  ctx.sample = dlopen(ctx.options.sample.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!ctx.sample) {
+    const char* why = dlerror();
+    ctx.Fail(std::string("cannot load the sample product module: ") + (why ? why : "unknown reason"));
+    return 1;
+  }
+  using ServeFn = int(int);
+  auto* serve = reinterpret_cast<ServeFn*>(dlsym(ctx.sample, "ServeSampleLinkPartner"));
+  if (!serve) {
+    ctx.Fail("cannot resolve ServeSampleLinkPartner in " + ctx.options.sample);
+    return 1;
+  }
+  const int rc = serve(ctx.options.linkPartnerFd);
+  if (rc != 0) ctx.Fail("a data-link request was damaged; the link was closed");
+  return rc == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   DemoContext ctx;
   if (int code = ParseArgs(argc, argv, ctx.options); code >= 0) return code;
+  if (ctx.options.linkPartnerFd >= 0) return ServeLinkPartner(ctx);
 
   std::error_code ec;
   fs::create_directories(ctx.options.out, ec);

@@ -7,10 +7,16 @@
 #include <ostream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "demo/product/SampleSetups.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Project.h"
+#include "host/linkbridge/DataLinkCmdHelper.h"
+#include "host/linkbridge/DataLinkComPipe.h"
+#include "host/servicekit/DataLink.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/plugframe/BaseModule.h"
 #include "host/resultstore/SolutionManager.h"
@@ -249,6 +255,51 @@ private:
   AString m_Type;
 };
 
+// ---- The product's side of data links ----------------------------------------
+// A desktop that serves board designs as link sources: a whole design sent to
+// it becomes a new board design with the sent model; one instance (a design
+// block) is read as the board product reads its designs.
+class BoardLinkPartner : public IDataLinkPartnerDesktop {
+public:
+  explicit BoardLinkPartner(BoardFactory& factory) : m_Factory(factory), m_Project(L"LinkPartner") {}
+  bool HasPartnerDesign(const AString& name) const override {
+    return m_Project.GetDesignMgr()->FindDesign(name) != nullptr;
+  }
+  bool TakePartnerDesign(const AString& name, const io::CBlock& block, bool whole, AString& packedInfo,
+                         AString& error) override {
+    auto* manager = static_cast<CDesignManager*>(m_Project.GetDesignMgr());
+    if (manager->FindDesign(name)) {
+      error = L"the partner already has a design called " + name;
+      return false;
+    }
+    std::unique_ptr<DesignBase> made;
+    if (whole) {
+      made = m_Factory.CreateDesign(&m_Project, name);
+      if (!static_cast<BoardDesign*>(made.get())->PasteDesign(block)) {
+        error = L"the sent model is not a board model";
+        return false;
+      }
+    } else {
+      CDesignPasteContext context(manager);
+      made = manager->ReadDesignBlock(block, kReadMethodPaste, &context, &error);
+      if (!made) return false;
+      made->SetName(name);
+    }
+    auto* design = static_cast<EMDesignBase*>(manager->AddDesign(std::move(made)));
+    if (!design) {
+      error = L"the design could not be added";
+      return false;
+    }
+    std::unique_ptr<DataLinkPartnerInfo> info(design->GetConfigurable(name, nullptr));
+    packedInfo = info->Pack();
+    return true;
+  }
+
+private:
+  BoardFactory& m_Factory;
+  QuorraProject m_Project;
+};
+
 // ---- Printing and comparing ---------------------------------------------------
 
 size_t SweepCount(BoardDesign& d) {
@@ -452,5 +503,67 @@ bool RunSectionStep(std::ostream& out, const char*) {
   }
   out << "the sweep undone and redone: volumes back to the last bit\n";
   project.GetCommandExecutor().ClearHistory();
+  return true;
+}
+
+extern "C" int ServeSampleLinkPartner(int fd) {
+  BoardFactory factory;
+  BoardLinkPartner partner(factory);
+  DataLinkPartnerEndpoint endpoint(fd, &partner);
+  return endpoint.Serve();
+}
+
+bool RunDataLinkStep(std::ostream& out, const char*) {
+  BoardFactory factory;
+  QuorraProject project(L"LinkProject");
+  auto* design = static_cast<BoardDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"Board")));
+  if (!design) {
+    out << "the design could not be made\n";
+    return false;
+  }
+  design->GetDesignEditor().GetLocalVariables().SetVariable(L"thickness", Value(L"1.6mm", Units::kNoUnits));
+  design->GetDesignEditor().GetLocalVariables().SetVariable(L"gap", Value(L"thickness*2", Units::kNoUnits));
+  design->Modeler().Box(L"Substrate", {0, 0, 0}, {20, 10, 1.6});
+  design->Modeler().Rectangle(L"TopCopper", {2, 2, 1.6}, 16, 6);
+
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    out << "the demo program's path is not known\n";
+    return false;
+  }
+  self[n] = 0;
+  AString error;
+  auto app = DataLinkApp::StartPartnerProcess(L"kessel-demo partner", self, {}, false, error);
+  if (!app) {
+    out << error.ToUtf8() << "\n";
+    return false;
+  }
+  out << "partner application started: kessel-demo --link-partner 3 (process " << app->GetPartnerProcess() << ")\n";
+  DataLink link;
+  link.SetPartnerDesign(L"BoardSource");
+  DataLinkCmdHelper helper(&link, L"BoardSource", app.get(), nullptr);
+  if (!design->SetupPartner(&helper)) {
+    out << "the partner refused the design\n";
+    return false;
+  }
+  out << "SetupPartner: the whole board went to the partner as \"" << link.GetPartnerDesign().ToUtf8() << "\"\n";
+  out << "parameters the link may set:";
+  for (const auto& [name, text] : link.GetParams()) out << " " << name.ToUtf8();
+  out << (link.GetParams().empty() ? " none (a whole model carries no variables)\n" : "\n");
+  DataLinkComPipe pipe(design, &link, L"BoardSource", app.get(), true);
+  AString received;
+  io::CBlock sent(L"Design");
+  design->CopyDesign(sent);
+  const bool same = pipe.FetchPartnerDesign(L"BoardSource", received) && received == sent.Pack();
+  out << "the partner holds the model as sent: " << (same ? "yes" : "NO") << "\n";
+  const bool again = pipe.IsPartnerSetUp();
+  out << "asked again, the partner is set up: " << (again ? "yes" : "NO") << "\n";
+  const int status = app->Close();
+  out << "partner process ended with status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "\n";
+  if (!same || !again || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    out << "the data link step did not hold\n";
+    return false;
+  }
   return true;
 }

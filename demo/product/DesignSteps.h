@@ -12,3 +12,12 @@ bool RunDesignStep(std::ostream& out, const char* outDir);
 // prints the sections' areas, sweeps them back into a new 3-D design by 1.6 mm
 // and checks and prints the volumes, with the sweep undone and redone.
 bool RunSectionStep(std::ostream& out, const char* outDir);
+
+// Sends a board design to a partner application (a second kessel-demo
+// started with --link-partner) for a data link, reads back what the partner
+// holds and lists the parameters the link may set.
+bool RunDataLinkStep(std::ostream& out, const char* outDir);
+
+// The partner application's side: serves link requests on descriptor `fd`
+// for board designs until the other side closes; 0 for a clean close.
+extern "C" int ServeSampleLinkPartner(int fd);

@@ -18,6 +18,7 @@ const SampleStep kSampleSteps[] = {
     {"3-D model: a layered board on the geometry kernel", RunBoardModelStep},
     {"3-D model: kernel operations in one command, undone and redone; layers by axis-plane cuts", RunKernelUndoStep},
     {"EM design: derived design and instance, project file written and reloaded, copy and paste", RunDesignStep},
+    {"Data links: the board sent to a partner application (a second kessel-demo process)", RunDataLinkStep},
     {"3-D model: a 2-D design from a section of the board, swept back into 3-D; areas and volumes", RunSectionStep},
     {"Boundaries: a port and boundaries on the board, saved, reloaded, handed to the solver", RunBoundaryStep},
     {"Boundaries: script calls through the boundary module, undone and redone; a part pasted with its port", RunBoundaryCommandStep},

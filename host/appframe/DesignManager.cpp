@@ -156,6 +156,14 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
   return whole;
 }
 
+bool CDesignManager::WriteDesignInstance(const IDesignInstance* instance, io::CBlock& block, bool asCopy) const {
+  const DesignBase* design = instance ? dynamic_cast<const DesignBase*>(instance->GetIDesign()) : nullptr;
+  if (!design) return false;
+  bool mine = false;
+  for (const auto& d : m_Designs) mine = mine || d.get() == design;
+  return mine && WriteDesignBlock(*design, block, asCopy ? kReadMethodCopy : kReadMethodProject);
+}
+
 AString CDesignManager::CopyDesign(const DesignBase& design, AString* error) const {
   io::CBlock b;
   if (!WriteDesignBlock(design, b, kReadMethodCopy, error)) return AString();

@@ -47,6 +47,12 @@ public:
   // one instance of that name; the new instance, or null when no factory
   // makes the type. The base inserts nothing.
   virtual IDesignInstance* InsertDesign(const AString& typeName) { return nullptr; }
+  // Writes the design of one instance (as the instance stands) into `block`
+  // as a design block; `asCopy` writes it as a clipboard copy. False when the
+  // instance's design is not this manager's or does not write.
+  virtual bool WriteDesignInstance(const IDesignInstance* instance, io::CBlock& block, bool asCopy) const {
+    return false;
+  }
 };
 
 class CDesignManager : public IDesignMgr {
@@ -67,6 +73,7 @@ public:
   // Asks each registered factory in turn for a design and keeps the first
   // of the type; the others are dropped unused.
   IDesignInstance* InsertDesign(const AString& typeName) override;
+  bool WriteDesignInstance(const IDesignInstance* instance, io::CBlock& block, bool asCopy) const override;
   DesignBase* AddDesign(std::unique_ptr<DesignBase> design) override;
   std::unique_ptr<DesignBase> RemoveDesign(DesignBase* design) override;
   AString GetUniqueDesignName(const AString& base) const override;

@@ -6,6 +6,8 @@
 #include "host/mfc/ModalDriver.h"
 #include "host/mfc/Dialog.h"
 #include "host/plinth/Assert.h"
+#include "host/plinth/UndoableObject.h"
+#include "host/viewassets/PropServer.h"
 
 void CEditor3D::AddDrawing(IDrawing3D* drawing, int, int, int) {
   if (drawing && !HoldsDrawing(drawing)) m_Drawings.push_back(drawing);
@@ -99,4 +101,135 @@ bool CGeometry3D::AssignMaterialToSelection(IDesignInstance*) {
   }
   m_Manager->EndOperation();
   return any;
+}
+
+// ---- Part properties
+
+namespace {
+
+constexpr unsigned char kNonModelFlag = 0x01;
+constexpr unsigned char kWireframeFlag = 0x02;
+
+// The attributes of a part the property tab edits, as undo keeps them.
+struct PartAttributes : UndoableSnapshot {
+  AString name, material;
+  unsigned char flags = 0;
+  bool operator==(const PartAttributes& o) const {
+    return name == o.name && material == o.material && flags == o.flags;
+  }
+};
+
+}  // namespace
+
+class CPartPropServer : public IPropServer, public Undoable {
+public:
+  CPartPropServer(IGeometryManager* manager, std::int32_t partID, int tab)
+      : m_Manager(manager), m_PartID(partID), m_Tab(tab) {}
+
+  bool GetAllProps(PropList& list, IDesignEditorInstance*, int tab) override {
+    const IPart* part = Part();
+    if (!part || tab != m_Tab) return false;
+    const PropFlagSet shown{static_cast<int>(PropFlag::k_Visible)};
+    const PropFlagSet readOnly{static_cast<int>(PropFlag::k_Visible), static_cast<int>(PropFlag::k_ReadOnly)};
+    list.AddTextProp(L"Name", part->GetName(), shown);
+    list.AddTextProp(L"Material", part->GetMaterialName(), part->IsMaterialAssignable() ? shown : readOnly);
+    list.AddCheckboxProp(L"Model", (part->GetFlags() & kNonModelFlag) == 0, shown);
+    list.AddCheckboxProp(L"Display Wireframe", (part->GetFlags() & kWireframeFlag) != 0, shown);
+    return true;
+  }
+
+  bool ChangeAllProps(const std::vector<PropChange>& changes, QuorraCommand* command, int tab) override {
+    IPart* part = Part();
+    if (!part || tab != m_Tab) return false;
+    PartAttributes next = Read(*part);
+    for (const PropChange& c : changes) {
+      if (!c.IsChanged()) continue;
+      const Property& p = c.GetProperty();
+      if (c.GetName() == L"Name") {
+        next.name = p.GetValue().Trimmed();
+      } else if (c.GetName() == L"Material") {
+        if (!part->IsMaterialAssignable()) return false;
+        next.material = p.GetValue().Trimmed();
+      } else if (c.GetName() == L"Model") {
+        next.flags = p.GetCheckValue() ? next.flags & ~kNonModelFlag : next.flags | kNonModelFlag;
+      } else if (c.GetName() == L"Display Wireframe") {
+        next.flags = p.GetCheckValue() ? next.flags | kWireframeFlag : next.flags & ~kWireframeFlag;
+      }
+    }
+    // Names identify parts: an empty name or one another part has is refused.
+    IPartCollection* parts = m_Manager->GetPartCollection();
+    const IPart* holder = parts ? parts->FindPartByName(next.name) : nullptr;
+    if (next.name.empty() || (holder && holder != part)) return false;
+    if (next == Read(*part)) return false;
+    if (command && !command->AddObjectToUndo(this)) return false;
+    Apply(*part, next);
+    return true;
+  }
+
+  AString GetUniqueNameForServer() const override {
+    const IPart* part = Part();
+    return part ? part->GetName() : AString();
+  }
+  bool DoesPropExist(const AString& name) const override {
+    return name == L"Name" || name == L"Material" || name == L"Model" || name == L"Display Wireframe";
+  }
+  bool MatchProp(const Property& prop, int tab, PropFlagSet& flags) override {
+    PropList mine;
+    if (!GetAllProps(mine, nullptr, tab)) return false;
+    const Property* own = mine.Find(prop.GetName());
+    if (!own) return false;
+    if (own->GetValue() != prop.GetValue()) flags.Add(PropFlag::k_Differs);
+    return true;
+  }
+
+  std::unique_ptr<UndoableSnapshot> MakeSnapshotForUndo() const override {
+    const IPart* part = Part();
+    return part ? std::make_unique<PartAttributes>(Read(*part)) : nullptr;
+  }
+  bool AssignForUndoFrom(const UndoableSnapshot& snapshot) override {
+    const auto* attributes = dynamic_cast<const PartAttributes*>(&snapshot);
+    IPart* part = Part();
+    if (!attributes || !part) return false;
+    Apply(*part, *attributes);
+    return true;
+  }
+  bool IsEqualToSnapshot(const UndoableSnapshot& snapshot) const override {
+    const auto* attributes = dynamic_cast<const PartAttributes*>(&snapshot);
+    const IPart* part = Part();
+    return attributes && part && Read(*part) == *attributes;
+  }
+
+private:
+  IPart* Part() const {
+    IPartCollection* parts = m_Manager ? m_Manager->GetPartCollection() : nullptr;
+    return parts ? parts->GetPart(m_PartID) : nullptr;
+  }
+  static PartAttributes Read(const IPart& part) {
+    PartAttributes a;
+    a.name = part.GetName();
+    a.material = part.GetMaterialName();
+    a.flags = part.GetFlags();
+    return a;
+  }
+  static void Apply(IPart& part, const PartAttributes& a) {
+    if (part.GetName() != a.name) part.SetName(a.name);
+    if (part.GetMaterialName() != a.material) part.SetMaterialName(a.material);
+    if (part.GetFlags() != a.flags) part.SetFlags(a.flags);
+  }
+
+  IGeometryManager* m_Manager;
+  std::int32_t m_PartID;
+  int m_Tab;
+};
+
+CGeometry3D::CGeometry3D(IGeometryManager* manager) : m_Manager(manager) {}
+
+CGeometry3D::~CGeometry3D() = default;
+
+IPropServer* CGeometry3D::GetPartPropServer(std::int32_t partID, const AString&, int tabCode) {
+  IPartCollection* parts = m_Manager ? m_Manager->GetPartCollection() : nullptr;
+  if (!parts || !parts->GetPart(partID)) return nullptr;
+  std::unique_ptr<CPartPropServer>& server = m_PartServers[{partID, tabCode}];
+  if (!server) server = std::make_unique<CPartPropServer>(m_Manager, partID, tabCode);
+  return server.get();
 }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "host/appframe/DataExchangeContext.h"
@@ -134,10 +136,13 @@ public:
   virtual IPropServer* GetPartPropServer(std::int32_t partID, const AString& tabName, int tabCode) { return nullptr; }
 };
 
+class CPartPropServer;
+
 class CGeometry3D : public IGeometry3D {
 public:
   // `manager` is borrowed.
-  explicit CGeometry3D(IGeometryManager* manager) : m_Manager(manager) {}
+  explicit CGeometry3D(IGeometryManager* manager);
+  ~CGeometry3D() override;
   CGeometry3D(const CGeometry3D&) = delete;
   CGeometry3D& operator=(const CGeometry3D&) = delete;
 
@@ -155,6 +160,11 @@ public:
   void OnModelItemSelected() override { ++m_ItemSelections; }
   int DeletePartsByNames(const std::vector<AString>& names, IDesignInstance* instance) override;
   bool AssignMaterialToSelection(IDesignInstance* instance) override;
+  // A part's server on a tab: "Name", "Material", "Model" and "Display
+  // Wireframe", changed inside the property command (which saves the part's
+  // attributes for undo). One server per part and tab, kept by the geometry;
+  // null for an unknown part.
+  IPropServer* GetPartPropServer(std::int32_t partID, const AString& tabName, int tabCode) override;
   int GetItemSelections() const { return m_ItemSelections; }
 
   // The open brackets (0 outside every command) and the brackets closed.
@@ -173,4 +183,5 @@ private:
   int m_Closed = 0;
   int m_Notices = 0;
   int m_ItemSelections = 0;
+  std::map<std::pair<std::int32_t, int>, std::unique_ptr<CPartPropServer>> m_PartServers;
 };

@@ -44,3 +44,14 @@ bool operator==(const DataLink& a, const DataLink& b) {
          a.m_LinkID == b.m_LinkID && a.m_ForceSourceToSolve == b.m_ForceSourceToSolve &&
          a.m_PreservePartnerSoln == b.m_PreservePartnerSoln && a.m_Params == b.m_Params;
 }
+
+void DataLink::ReMapParams(const std::vector<AString>& partnerParams) {
+  ParamMap mapped;
+  for (const AString& name : partnerParams) {
+    AString text;
+    for (const auto& [n, t] : m_Params)
+      if (n == name) text = t;
+    mapped.emplace_back(name, text);
+  }
+  m_Params = std::move(mapped);
+}

@@ -48,6 +48,12 @@ public:
   const ParamMap& GetParams() const { return m_Params; }
   void SetParams(const ParamMap& params) { m_Params = params; }
 
+  // Fits the parameter map to the partner's parameters: entries for names
+  // the partner no longer has go, each partner parameter without an entry
+  // gets one with an empty text (the partner's own value), in the partner's
+  // order; entries that stay keep their texts.
+  void ReMapParams(const std::vector<AString>& partnerParams);
+
   // True when the link names no partner design.
   bool IsEmpty() const { return m_Design.empty(); }
 

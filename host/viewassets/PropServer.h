@@ -19,6 +19,7 @@
 //   project.Undo();
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -132,6 +133,9 @@ public:
   virtual PropList GetProps(int tab) const = 0;
   // Adds (or replaces) a tab; the editor keeps its own copy.
   virtual void AddPropTab(const NewStandardPropTab& tab) {}
+  // Shows the editor on a tab for the user to change properties; true when
+  // the user closed it with OK (the changes ran as property commands).
+  virtual bool ShowPropTab(int tab) { return true; }
 };
 
 // The record a property command leaves under kind 15: which properties
@@ -239,6 +243,18 @@ public:
     m_Executor = executor;
     m_Project = project;
   }
+  // Headless, the show handler plays the user (tests, the demo): it gets the
+  // editor and the tab and answers OK (true) or Cancel. Without a handler
+  // the editor answers true: the properties were shown and nothing changed.
+  using ShowHandler = std::function<bool(CPropEditor&, int tab)>;
+  void SetShowHandler(ShowHandler handler) { m_ShowHandler = std::move(handler); }
+  bool ShowPropTab(int tab) override {
+    ++m_Shows;
+    return m_ShowHandler ? m_ShowHandler(*this, tab) : true;
+  }
+  // How often the editor was shown.
+  int GetShowCount() const { return m_Shows; }
+
   // The user sets a property on a tab: runs a PropChangeCommand with that
   // change marked; false (a failure reported) when the tab shows no such
   // property or it is read-only, or the command was refused.
@@ -252,4 +268,6 @@ private:
   IDesignEditorInstance* m_Context = nullptr;
   QuorraCommandExecutor* m_Executor = nullptr;
   IProject* m_Project = nullptr;
+  ShowHandler m_ShowHandler;
+  int m_Shows = 0;
 };

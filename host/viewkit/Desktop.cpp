@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/SettingsStore.h"
@@ -26,6 +28,8 @@ IDesktop* GetGlobalIDesktop() {
 void SetGlobalIDesktop(IDesktop* desktop) { s_InstalledDesktop = desktop; }
 
 SimulationJobService* IDesktop::GetSimulationJobManager() { return &GetSimulationJobService(); }
+
+AString IDesktop::GetIdentity() const { return AString::Formatted(L"kessel-desktop/%d", static_cast<int>(getpid())); }
 
 SimulationJobService* QuorraDesktop::GetSimulationJobManager() {
   return m_JobService ? m_JobService : &GetSimulationJobService();

@@ -92,6 +92,9 @@ public:
   // The simulation-job service that starts the jobs of distributed solves
   // (the process's own by default). Never null.
   virtual SimulationJobService* GetSimulationJobManager();
+  // The running application's identity, as data-link partners compare it:
+  // "kessel-desktop/<process id>" (one per process).
+  virtual AString GetIdentity() const;
 };
 
 // The desktop of this process: the one installed with SetGlobalIDesktop, else

@@ -41,7 +41,14 @@ class CCreate2DDesignParameters;
 class CEMParvSetupData;
 class CSolutionModule;
 class CSolveSetupModule;
+class DataLink;
+class DataLinkApp;
 class DataLinkCmdHelper;
+class DataLinkConfiguration;
+class DataLinkPartnerInfo;
+class IDataLinkPipe;
+class ISolution;
+class VariableValues;
 class DesignLevelCommandForProjectEdit;
 class EMDefaults;
 class IDesktop;
@@ -146,6 +153,36 @@ public:
   // ---- ILinkedDesign
   AString GetPartnerProductName(const AString& partner) const override;
   ILinkedDataManager* GetLinkedDataMgr() override;
+
+  // ---- data links: this design as a link's source or as the linking side.
+  // A new, empty partner record; the caller owns it.
+  virtual DataLinkPartnerInfo* CreatePartnerInfo(const AString& name) const;
+  // Adds this design's name, its linkable solutions and parameters to `info`
+  // (a new record when null, owned by the caller) and answers it.
+  virtual DataLinkPartnerInfo* GetConfigurable(const AString& name, DataLinkPartnerInfo* info) const;
+  // A new pipe (owned by the caller) to the link's partner in `app`.
+  virtual IDataLinkPipe* CreatePipeToPartner(const DataLink* link, const AString& name, const DataLinkApp* app) const;
+  virtual IDataLinkPipe* CreatePipeToPartner(const DataLinkConfiguration* config, const AString& name,
+                                             const DataLinkApp* app) const;
+  // Sends the partner this design (another application or product: the
+  // whole model) or the helper's source instance (as a design block under
+  // the partner's name) unless it holds it already, then fits the link's
+  // parameters to the partner's. False when a partner refuses what it was
+  // sent (the link's partner name is then left as it was) or the helper
+  // is null; the design keeps its own name on every path.
+  virtual bool SetupPartner(const DataLinkCmdHelper* helper);
+  // Reads a stored configuration from its packed text into `config` and
+  // answers the solution it names (its default sub-item's when it names
+  // none), or null. `values` (may be null) gets every design and project
+  // variable with the configuration's parameters set over them. Damaged
+  // text: null, `config` and `values` untouched.
+  virtual const ISolution* DecodeDataLinkConfig(const AString& packed, const AString& defaultSubItem,
+                                                DataLinkConfiguration& config, VariableValues* values);
+  // The variables a partner may set: the project's and the design editor's
+  // (local and indexed) variables, by name; without `all` only those with
+  // a constant value and without property flag 5 (hidden), each as
+  // Value(value text, 90).
+  void GetLinkableParameters(std::map<AString, Value>& out, bool all) const;
 
   // ---- persistence, copy and paste, editor mode
   bool WriteItem(io::CBlock& block, bool notifyEditor, const CDataExchangeContext& ctx) const override;

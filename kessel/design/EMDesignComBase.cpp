@@ -7,6 +7,7 @@
 #include "geomkernel/UndoManager.h"
 #include "host/appframe/DesignInstanceCommands.h"
 #include "host/kernel/GeometryManager.h"
+#include "host/linkbridge/DataLinkPartnerInfo.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/FileNames.h"
 #include "host/plinth/MessageManager.h"
@@ -19,6 +20,7 @@
 #include "kessel/KesselInit.h"
 #include "kessel/design/DesignSettingsData.h"
 #include "kessel/design/EMDesignBase.h"
+#include "kessel/design/EMDesignInstanceBase.h"
 #include "kessel/design/VariationDataToDelete.h"
 #include "kessel/model/SetDesignSettingsCmds.h"
 #include "kessel/solution/DeleteVariationCmd.h"
@@ -486,4 +488,15 @@ QuorraCommandError EMDesignComBase::DoAnalyzeSingleSolveSetup(DesignInstanceBase
     return ComReturn(desktop, kCmdFailure, CatalogueText(30000, 180, name));
   if (!IsSetupEnabledForAnalysis(instance, setupText)) return ComReturn(desktop, kCmdSuccess);
   return DesignInstanceComBase::Analyze(instance, setupText);
+}
+
+QuorraCommandError EMDesignComBase::GetConfigurableData(EMDesignInstanceBase* instance, const AString& name,
+                                                        AString* out) {
+  if (!out) return NoOut(instance);
+  out->clear();
+  EMDesignBase* design = DesignOf(instance);
+  if (!design) return NoDesign(instance);
+  std::unique_ptr<DataLinkPartnerInfo> info(design->GetConfigurable(name, nullptr));
+  if (info) *out = info->Pack();
+  return ComReturn(DesktopOf(instance), kCmdSuccess);
 }

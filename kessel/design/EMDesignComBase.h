@@ -84,6 +84,11 @@ public:
   // The names of the design's output variables as an array; 0 without ComReturn.
   static QuorraCommandError GetOutputVariables(DesignInstanceBase* instance, VARIANT* out);
 
+  // ---- data links
+  // The packed partner record (EMDesignBase::GetConfigurable) of the
+  // instance's design for `name`, or an empty text; always 0.
+  static QuorraCommandError GetConfigurableData(EMDesignInstanceBase* instance, const AString& name, AString* out);
+
   // ---- design settings
   static QuorraCommandError SetDesignSettingsData(CDesignSettingsData* live, DesignInstanceBase* instance,
                                                   const VARIANT& args);

@@ -8,7 +8,6 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/GeomException.h"
-#include "plinthutils/BaseMath.h"
 
 using namespace geom;
 
@@ -22,13 +21,12 @@ enum : std::uint8_t {
 };
 enum : std::uint8_t { k_NoData = 0x00, k_Int16 = 0x02, k_Int32 = 0x03, k_Real8 = 0x05, k_Text = 0x06 };
 
-// Big-endian by shifts, whatever the machine's byte order.
+// Big-endian by shifts, whatever the machine's byte order: into a string for
+// the opening records, through a pointer into room already made for the
+// elements.
 void Put16(std::string& b, std::uint16_t v) {
   b.push_back(static_cast<char>((v >> 8) & 0xFF));
   b.push_back(static_cast<char>(v & 0xFF));
-}
-void Put32(std::string& b, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 void PutHeader(std::string& b, std::size_t total, std::uint8_t record, std::uint8_t data) {
   Put16(b, static_cast<std::uint16_t>(total));
@@ -38,6 +36,28 @@ void PutHeader(std::string& b, std::size_t total, std::uint8_t record, std::uint
 void PutInt16Record(std::string& b, std::uint8_t record, std::int16_t v) {
   PutHeader(b, 6, record, k_Int16);
   Put16(b, static_cast<std::uint16_t>(v));
+}
+char* Put16(char* p, std::uint16_t v) {
+  p[0] = static_cast<char>((v >> 8) & 0xFF);
+  p[1] = static_cast<char>(v & 0xFF);
+  return p + 2;
+}
+char* Put32(char* p, std::uint32_t v) {
+  p[0] = static_cast<char>((v >> 24) & 0xFF);
+  p[1] = static_cast<char>((v >> 16) & 0xFF);
+  p[2] = static_cast<char>((v >> 8) & 0xFF);
+  p[3] = static_cast<char>(v & 0xFF);
+  return p + 4;
+}
+char* PutHeader(char* p, std::size_t total, std::uint8_t record, std::uint8_t data) {
+  p = Put16(p, static_cast<std::uint16_t>(total));
+  p[0] = static_cast<char>(record);
+  p[1] = static_cast<char>(data);
+  return p + 2;
+}
+char* PutInt16Record(char* p, std::uint8_t record, std::int16_t v) {
+  p = PutHeader(p, 6, record, k_Int16);
+  return Put16(p, static_cast<std::uint16_t>(v));
 }
 // Text padded with one zero byte to an even length.
 void PutTextRecord(std::string& b, std::uint8_t record, std::string text) {
@@ -56,14 +76,47 @@ void PutDates(std::string& b, const std::tm& t) {
 // Longest text one record can carry (its length field has 16 bits).
 constexpr std::size_t k_MaxText = 65530;
 
-// A length in metres as whole nanometres, when it fits a signed 32-bit int.
+// A length in metres as whole nanometres (halves away from zero), when it
+// fits a signed 32-bit int. Rounds as std::round does, without the library
+// call: below 2^52 a double minus its truncation is exact.
 bool ToNanometres(double metres, std::int32_t& out) {
-  const double nm = base::RoundDivide_T(metres * 1e9, 1.0);
-  if (!std::isfinite(nm) || nm < std::numeric_limits<std::int32_t>::min() ||
-      nm > std::numeric_limits<std::int32_t>::max())
+  const double nm = metres * 1e9;
+  if (!(nm > -2147483649.0 && nm < 2147483648.0)) return false;  // NaN too
+  long long whole = static_cast<long long>(nm);
+  const double rest = nm - static_cast<double>(whole);
+  if (rest >= 0.5) ++whole;
+  else if (rest <= -0.5) --whole;
+  if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
     return false;
-  out = static_cast<std::int32_t>(nm);
+  out = static_cast<std::int32_t>(whole);
   return true;
+}
+
+// Records are handed to the stream in blocks of about this many bytes.
+constexpr std::size_t k_BlockSize = std::size_t(1) << 16;
+
+// The edge count of a closed contour of straight edges, each starting where
+// the one before ends, that turns counterclockwise (or encloses nothing):
+// the contours that turning into points and back into a polygon leaves as
+// they are. 0 for any other contour.
+int PlainStraightEdgeCount(const PolyArc& contour) {
+  if (contour.empty() || contour.GetOpenClosed() != k_Closed) return 0;
+  int n = 0;
+  bool plain = true;
+  const Point* first = nullptr;
+  const Point* end = nullptr;
+  contour.GetImplementation()->ForEachEdge([&](const Arc& e) {
+    if (!plain) return;
+    if (!e.IsSegment(k_NullUnit) || (end && *end != e.GetStart())) {
+      plain = false;
+      return;
+    }
+    if (!first) first = &e.GetStart();
+    end = &e.GetEnd();
+    ++n;
+  });
+  if (!plain || n < 2 || *end != *first) return 0;
+  return contour.GetSignedArea() >= k_Area_0 ? n : 0;
 }
 
 bool IsStraight(const Arc& a) { return a.IsSegment(k_NullUnit); }
@@ -137,7 +190,8 @@ std::array<std::uint8_t, 8> GDSIIExporter::EncodeReal8(double v) {
 GDSIIExporter::GDSIIExporter(const GDSIILayerMap& layers, const LongFileName& file, std::ostream& out,
                              std::int32_t vertex_limit, const ArcDiscretization& rules, Clock clock)
     : m_LayerMap(layers), m_Out(out), m_Rules(rules), m_VertexLimit(vertex_limit) {
-  std::string b;
+  m_Buffer.reserve(k_BlockSize + 1024);
+  std::string& b = m_Buffer;
   PutInt16Record(b, k_HEADER, 100);
   const std::tm t = clock ? clock() : LocalTimeNow();
   PutHeader(b, 28, k_BGNLIB, k_Int16);
@@ -145,6 +199,7 @@ GDSIIExporter::GDSIIExporter(const GDSIILayerMap& layers, const LongFileName& fi
   std::string libname = file.NameWithExt().ASCII();
   std::string strname = file.NameWOExt().ASCII() + "struct";
   if (libname.size() > k_MaxText || strname.size() > k_MaxText) {
+    m_Buffer.clear();
     Fail("the file name is too long for a GDSII name record");
     return;
   }
@@ -162,7 +217,7 @@ GDSIIExporter::GDSIIExporter(const GDSIILayerMap& layers, const LongFileName& fi
     if (!keep) c = '?';
   }
   PutTextRecord(b, k_STRNAME, strname);
-  WriteBytes(b);
+  FlushBuffer();
 }
 
 bool GDSIIExporter::Fail(const std::string& reason) {
@@ -171,24 +226,35 @@ bool GDSIIExporter::Fail(const std::string& reason) {
   return false;
 }
 
-bool GDSIIExporter::WriteBytes(const std::string& bytes) {
-  if (!m_Good) return false;
-  m_Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+bool GDSIIExporter::FlushBuffer() {
+  if (!m_Good) {
+    m_Buffer.clear();
+    return false;
+  }
+  if (m_Buffer.empty()) return true;
+  m_Out.write(m_Buffer.data(), static_cast<std::streamsize>(m_Buffer.size()));
+  m_Buffer.clear();
   if (!m_Out) return Fail("cannot write the GDSII stream (the device refused the data)");
   return true;
 }
 
+std::int16_t GDSIIExporter::CurrentLayerNumber() {
+  // Map nodes stay where they are, so the entry can be kept.
+  if (!m_LayerNumber) m_LayerNumber = &m_LayerMap[m_CurrentLayer];
+  return m_LayerNumber->m_LayerNumber;
+}
+
 bool GDSIIExporter::WriteEndOfStructureAndLibrary() {
-  std::string b;
-  PutHeader(b, 4, k_ENDSTR, k_NoData);
-  PutHeader(b, 4, k_ENDLIB, k_NoData);
-  if (!WriteBytes(b)) return false;
+  if (!m_Good) return false;
+  PutHeader(m_Buffer, 4, k_ENDSTR, k_NoData);
+  PutHeader(m_Buffer, 4, k_ENDLIB, k_NoData);
+  if (!FlushBuffer()) return false;
   m_Out.flush();
   if (!m_Out) return Fail("cannot write the GDSII stream (the device refused the data)");
   return true;
 }
 
-bool GDSIIExporter::AppendElement(std::uint8_t element, const std::vector<Point>& points, std::string& bytes) {
+bool GDSIIExporter::AppendElement(std::uint8_t element, const std::vector<Point>& points) {
   if (points.empty()) {
     // An empty XY record would make a broken element: it is left out.
     ++m_SkippedElements;
@@ -197,47 +263,60 @@ bool GDSIIExporter::AppendElement(std::uint8_t element, const std::vector<Point>
   }
   if (points.size() > static_cast<std::size_t>(k_MaxXYPoints))
     return Fail("an element has more points than one GDSII XY record holds");
-  std::string b;
-  PutHeader(b, 4, element, k_NoData);
-  PutInt16Record(b, k_LAYER, m_LayerMap[m_CurrentLayer].m_LayerNumber);
-  PutInt16Record(b, k_DATATYPE, 0);
+  const std::int16_t layer = CurrentLayerNumber();
+  // Element, LAYER, DATATYPE, [PATHTYPE, WIDTH,] XY with its points, ENDEL.
+  const std::size_t xy = 4 + 8 * points.size();
+  const std::size_t size = 4 + 6 + 6 + (element == k_PATH ? 6 + 8 : 0) + xy + 4;
+  const std::size_t at = m_Buffer.size();
+  m_Buffer.resize(at + size);
+  char* b = m_Buffer.data() + at;
+  b = PutHeader(b, 4, element, k_NoData);
+  b = PutInt16Record(b, k_LAYER, layer);
+  b = PutInt16Record(b, k_DATATYPE, 0);
   if (element == k_PATH) {
-    PutInt16Record(b, k_PATHTYPE, 0);
-    PutHeader(b, 8, k_WIDTH, k_Int32);
-    Put32(b, 0);
+    b = PutInt16Record(b, k_PATHTYPE, 0);
+    b = PutHeader(b, 8, k_WIDTH, k_Int32);
+    b = Put32(b, 0);
   }
-  PutHeader(b, 4 + 8 * points.size(), k_XY, k_Int32);
+  b = PutHeader(b, xy, k_XY, k_Int32);
   for (const Point& p : points) {
     std::int32_t x = 0, y = 0;
-    if (!ToNanometres(p.m_X, x) || !ToNanometres(p.m_Y, y))
+    if (!ToNanometres(p.m_X, x) || !ToNanometres(p.m_Y, y)) {
+      m_Buffer.resize(at);
       return Fail("a coordinate lies beyond +-2.147 m, outside GDSII's 32-bit nanometres");
-    Put32(b, static_cast<std::uint32_t>(x));
-    Put32(b, static_cast<std::uint32_t>(y));
+    }
+    b = Put32(b, static_cast<std::uint32_t>(x));
+    b = Put32(b, static_cast<std::uint32_t>(y));
   }
   PutHeader(b, 4, k_ENDEL, k_NoData);
-  bytes += b;
   return true;
 }
 
 bool GDSIIExporter::WritePath(const PolyArc& contour) {
   if (!m_Good) return false;
-  std::vector<Point> points;
-  DiscretizeContour(contour, points);
-  std::string b;
-  return AppendElement(k_PATH, points, b) && WriteBytes(b);
+  m_Points.clear();
+  DiscretizeContour(contour, m_Points);
+  const bool ok = AppendElement(k_PATH, m_Points);
+  return FlushBuffer() && ok;
 }
 
 std::int32_t GDSIIExporter::GetCuttingLimit() const {
   return m_VertexLimit > 0 ? std::min<std::int32_t>(m_VertexLimit, k_MaxXYPoints) : k_MaxXYPoints;
 }
 
-bool GDSIIExporter::WriteBoundary(const PolyArc& contour) { return WriteBoundaryPoints(contour, 0); }
+bool GDSIIExporter::WriteBoundary(const PolyArc& contour) {
+  if (!m_Good) return false;
+  const bool ok = WriteBoundaryPoints(contour, 0);
+  return FlushBuffer() && ok;
+}
 
 bool GDSIIExporter::WriteBoundaryPoints(const PolyArc& contour, int depth) {
   if (!m_Good) return false;
   const bool limited = m_VertexLimit > 0 &&
                        (contour.GetArcEdgeCount() > 0 || contour.GetVertexCount() + 1 > m_VertexLimit);
-  std::vector<Point> points;
+  // The writer's own vector: a cut below writes its pieces and returns.
+  std::vector<Point>& points = m_Points;
+  points.clear();
   if (!limited) DiscretizeContour(contour, points);
   // A contour past the vertex limit, or past what one XY record holds, is
   // cut at half height first.
@@ -252,18 +331,49 @@ bool GDSIIExporter::WriteBoundaryPoints(const PolyArc& contour, int depth) {
     }
   }
   if (points.empty()) DiscretizeContour(contour, points);
-  std::string b;
-  return AppendElement(k_BOUNDARY, points, b) && WriteBytes(b);
+  return AppendElement(k_BOUNDARY, points);
+}
+
+bool GDSIIExporter::WriteStraightPolygonWithHoles(const PolygonWithHoles& pwh, bool& written) {
+  const int outline = PlainStraightEdgeCount(pwh.GetOutline().GetPolyArc());
+  if (outline == 0) return false;
+  // What SplitToVertexLimit counts: each contour's points, the first again
+  // at its end.
+  int count = outline + 1;
+  for (const Polygon& hole : pwh.GetHoles()) {
+    const int edges = PlainStraightEdgeCount(hole.GetPolyArc());
+    if (edges == 0) return false;
+    count += edges + 1;
+  }
+  if (m_VertexLimit <= 0 ? count > k_MaxXYPoints : count > 0.9 * GetCuttingLimit()) return false;
+  if (!pwh.HasHoles()) {
+    written = WriteBoundaryPoints(pwh.GetOutline().GetPolyArc(), 0);
+    return true;
+  }
+  Polygon joined;
+  try {
+    joined = pwh.ToPolygon();
+  } catch (...) {
+    return false;  // the general path reports it
+  }
+  written = WriteBoundaryPoints(joined.GetPolyArc(), 0);
+  return true;
 }
 
 bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set) {
   for (const PolygonWithHoles& pwh : set) {
-    std::vector<PolygonWithHoles> pieces;
-    SplitToVertexLimit(pwh, pieces);
-    for (const PolygonWithHoles& piece : pieces)
-      if (!WriteBoundary(ConvertPWHToGDSIIPolygon(piece).GetPolyArc())) return false;
+    if (!m_Good) break;
+    bool written = false;
+    if (!WriteStraightPolygonWithHoles(pwh, written)) {
+      std::vector<PolygonWithHoles> pieces;
+      SplitToVertexLimit(pwh, pieces);
+      written = true;
+      for (const PolygonWithHoles& piece : pieces)
+        if (!(written = WriteBoundaryPoints(ConvertPWHToGDSIIPolygon(piece).GetPolyArc(), 0))) break;
+    }
+    if (!written || (m_Buffer.size() >= k_BlockSize && !FlushBuffer())) break;
   }
-  return m_Good;
+  return FlushBuffer() && m_Good;
 }
 
 void GDSIIExporter::SplitToVertexLimit(const PolygonWithHoles& pwh, std::vector<PolygonWithHoles>& pieces) const {
@@ -323,21 +433,26 @@ Polygon GDSIIExporter::ConvertPWHToGDSIIPolygon(const PolygonWithHoles& pwh) con
 }
 
 int GDSIIExporter::DiscretizeContour(const PolyArc& contour, std::vector<Point>& points) const {
-  const std::vector<Arc> edges = contour.GetEdges();
-  if (edges.empty()) return 0;
-  if (edges.size() == 1 && edges.front().IsPoint(k_NullUnit)) return 0;
-  for (std::size_t i = 0; i < edges.size(); ++i) {
-    const Arc& e = edges[i];
-    const bool last = i + 1 == edges.size();
-    if (e.IsSegment(e.GetEpsilon())) {
+  if (contour.empty()) return 0;
+  const int n = contour.size();
+  bool point_only = false;
+  int i = 0;
+  // The edges where they lie, with no copy of them.
+  contour.GetImplementation()->ForEachEdge([&](const Arc& e) {
+    const bool last = ++i == n;
+    if (n == 1 && e.IsPoint(k_NullUnit)) {
+      point_only = true;
+      return;
+    }
+    // A straight edge needs no tolerance (the test with one is the costly part).
+    if (e.IsSegment(k_NullUnit) || e.IsSegment(e.GetEpsilon())) {
       points.push_back(e.GetStart());
       if (last) points.push_back(e.GetEnd());
-      continue;
+      return;
     }
-    std::vector<Point> arc_points;
-    DiscretizeArc(e, last, GetArcDiscretization(e), arc_points);
-    points.insert(points.end(), arc_points.begin(), arc_points.end());
-  }
+    DiscretizeArc(e, last, GetArcDiscretization(e), points);
+  });
+  if (point_only) return 0;
   return static_cast<int>(points.size());
 }
 

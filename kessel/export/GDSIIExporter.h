@@ -21,7 +21,11 @@
 // The date fields are the full year, the month from 1 to 12, the day, hour,
 // minute and second.
 //
-// Failures: the writer checks its stream after every record. A write that
+// Output: each call's records are gathered in the writer's own buffer and
+// handed to the stream in blocks of about 64 KiB, the rest when the call
+// returns, so the stream holds every record of a call once it is back.
+//
+// Failures: the writer checks its stream after every block. A write that
 // fails or a coordinate beyond the signed 32-bit range of nanometres (about
 // +-2.147 m) makes the element operation answer false, writes no part of a
 // refused element, and keeps the reason in GetLastError; IsGood stays false
@@ -87,7 +91,10 @@ public:
   GDSIIExporter(const GDSIIExporter&) = delete;
   GDSIIExporter& operator=(const GDSIIExporter&) = delete;
 
-  void SetCurrentLayer(const AString& name) { m_CurrentLayer = name; }
+  void SetCurrentLayer(const AString& name) {
+    m_CurrentLayer = name;
+    m_LayerNumber = nullptr;
+  }
   const AString& GetCurrentLayer() const { return m_CurrentLayer; }
 
   // One PATH element of width 0 through the contour's points (no vertex limit).
@@ -145,11 +152,19 @@ public:
 
 private:
   bool Fail(const std::string& reason);
-  // The records of one element into `bytes`; false (nothing added) when a
-  // coordinate does not fit.
-  bool AppendElement(std::uint8_t element, const std::vector<geom::Point>& points, std::string& bytes);
-  bool WriteBytes(const std::string& bytes);
+  // The records of one element appended to the buffer; false (nothing
+  // added) when a coordinate does not fit.
+  bool AppendElement(std::uint8_t element, const std::vector<geom::Point>& points);
+  // Hands the buffer to the stream and checks it; false once the writer
+  // has failed (a failed writer's buffer is dropped).
+  bool FlushBuffer();
   bool WriteBoundaryPoints(const geom::PolyArc& contour, int depth);
+  // A polygon whose outline and holes are plain straight closed contours and
+  // that needs no cut, written without rebuilding its contours (what the
+  // general path would write, byte for byte); false when it is not such a
+  // polygon and the general path must write it.
+  bool WriteStraightPolygonWithHoles(const geom::PolygonWithHoles& pwh, bool& written);
+  std::int16_t CurrentLayerNumber();
   // The limit that cutting applies: the vertex limit, but never more than
   // one XY record holds.
   std::int32_t GetCuttingLimit() const;
@@ -161,6 +176,13 @@ private:
   ArcDiscretization m_Rules;
   std::int32_t m_VertexLimit;
   AString m_CurrentLayer;
+  // The current layer's entry in the map, looked up (and added) at the
+  // first element written on it.
+  const GDSIILayerInfo* m_LayerNumber = nullptr;
+  // Records not yet handed to the stream, and the points of the element
+  // being written (both reused, so elements allocate nothing).
+  std::string m_Buffer;
+  std::vector<geom::Point> m_Points;
   bool m_Good = true;
   std::string m_LastError;
   int m_SkippedElements = 0;

@@ -300,6 +300,59 @@ TEST(GDSIIExporter, HolesJoinedThroughCuts) {
   EXPECT_EQ(joined.size(), 12 + 4 + 2);
 }
 
+// Writing a set at once gives the bytes of its polygons written step by
+// step (cut to the limit, holes joined, each piece as a boundary), for
+// straight polygons with and without holes, clockwise ones, arcs, repeated
+// and collinear points, and limits that cut.
+TEST(GDSIIExporter, SetWritesWhatTheStepsWrite) {
+  std::uint64_t seed = 43;
+  auto draw = [&seed](int n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((seed >> 33) % static_cast<std::uint64_t>(n));
+  };
+  std::vector<PolygonWithHoles> shapes;
+  for (int i = 0; i < 120; ++i) {
+    const double cx = (i % 20) * 30e-6, cy = (i / 20) * 30e-6;
+    const int n = 3 + draw(40);
+    std::vector<Point> pts;
+    for (int k = 0; k < n; ++k) {
+      const double r = 10e-6 - draw(3000) * 1e-9, a = 2 * k_Pi * k / n;
+      pts.emplace_back(cx + r * std::cos(a) + draw(7) * 1e-10, cy + r * std::sin(a));
+      if (draw(10) == 0) pts.push_back(pts.back());  // a repeated point
+    }
+    if (draw(8) == 0) pts.insert(pts.begin() + 1, Point((pts[0].m_X + pts[1].m_X) / 2, (pts[0].m_Y + pts[1].m_Y) / 2));  // a collinear point
+    const int kind = draw(6);
+    if (kind == 0) std::reverse(pts.begin(), pts.end());  // clockwise, left as it is
+    PolygonWithHoles pwh(kind == 5 ? Polygon(Circle(Point(cx, cy), 9e-6)) : Polygon(pts, kind != 0),
+                         PolygonCollection());
+    if (kind >= 3) pwh.AddHole(Square(cx - 2e-6, cy - 2e-6, 3e-6));
+    if (kind == 4 && draw(2)) pwh.AddHole(Square(cx + 2.5e-6, cy + 2.5e-6, 2e-6));
+    shapes.push_back(pwh);
+  }
+  ArcDiscretization rules;
+  rules.maxPointCount = 24;
+  for (int limit : {0, 16, 200}) {
+    SCOPED_TRACE(limit);
+    // Cutting is slow: a limit that cuts every polygon gets a sample.
+    const std::vector<PolygonWithHoles> set(shapes.begin(), shapes.begin() + (limit == 16 ? 24 : 120));
+    std::ostringstream at_once, by_steps;
+    GDSIIExporter a(Layers(), LongFileName(AString(L"t.gds")), at_once, limit, rules, FixedClock);
+    GDSIIExporter b(Layers(), LongFileName(AString(L"t.gds")), by_steps, limit, rules, FixedClock);
+    a.SetCurrentLayer(AString(L"metal1"));
+    b.SetCurrentLayer(AString(L"metal1"));
+    ASSERT_TRUE(a.WritePolygonWithHoles(PolygonWithHolesCollection(set)));
+    for (const PolygonWithHoles& pwh : PolygonWithHolesCollection(set)) {
+      std::vector<PolygonWithHoles> pieces;
+      b.SplitToVertexLimit(pwh, pieces);
+      for (const PolygonWithHoles& piece : pieces) ASSERT_TRUE(b.WriteBoundary(b.ConvertPWHToGDSIIPolygon(piece).GetPolyArc()));
+    }
+    ASSERT_TRUE(a.WriteEndOfStructureAndLibrary());
+    ASSERT_TRUE(b.WriteEndOfStructureAndLibrary());
+    EXPECT_GE(CountRecords(at_once.str(), 0x08), static_cast<int>(set.size()));
+    EXPECT_TRUE(at_once.str() == by_steps.str());
+  }
+}
+
 TEST(GDSIIExporter, PointSequencesAndShortNames) {
   // A square with a bulging second side: the marker carries the height.
   const std::vector<Point> seq = {Point(0, 0), Point(1, 0), Point(-0.5, GDSIIExporter::k_HeightMarker), Point(1, 1),

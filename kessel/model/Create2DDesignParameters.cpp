@@ -25,8 +25,9 @@ io::ReadError CCreate2DDesignParameters::DoDataExchange(io::CBlock& block, bool 
   // Not recorded: blocks without a mode read as before and keep the mode.
   io::DoDataExchange(block, reading, L"2DGeometryMode", mode);
   if (reading) {
-    // All or nothing: a damaged block leaves the parameters as they were.
-    if (recorded < 0) {
+    // All or nothing: a block with a key missing or damaged leaves the
+    // parameters as they were (not half of an old and half of a new choice).
+    if (recorded != io::k_Read) {
       RecordError(recorded);
       return recorded;
     }

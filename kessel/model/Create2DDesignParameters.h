@@ -33,8 +33,9 @@ public:
   AString GetItemName() const override { return L"Parameters"; }
   // "CoordinateSystem", "SectionPlane", "2DGeometryMode" in this order.
   // Reading: a missing or unreadable "CoordinateSystem" or "SectionPlane" is
-  // recorded (GetLastReadError) and answered; a missing "2DGeometryMode"
-  // keeps the mode the object had, and is no error.
+  // recorded (GetLastReadError) and answered, and the object keeps all it
+  // had; a missing "2DGeometryMode" keeps the mode the object had, and is no
+  // error.
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
   void SetCoordinateSystem(const AString& name) { m_CoordinateSystem = name; }

@@ -12,6 +12,7 @@
 #include "host/mfc/Menu.h"
 #include "host/plinth/Assert.h"
 #include "host/testing/ScopedModalDriver.h"
+#include "host/viewassets/PropServer.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/KesselInit.h"
 #include "kessel/model/GeometryListPage.h"
@@ -304,6 +305,64 @@ TEST_F(ModelListPage, NoPartsGiveAnEmptyGridThatIgnoresSelection) {
   EXPECT_FALSE(page->IsFindEnabled());
   page->OnGeometrySelectionChanged(0, 0);
   EXPECT_EQ(page->GetSelectionNotices(), 0);
+}
+
+// Properties: the selected parts' servers on one "Attribute" tab (19); the
+// user's changes run as property commands; after OK the rows show them, after
+// Cancel the rows are left as they were.
+TEST_F(ModelListPage, PropertiesEditTheSelectedPartsAndRefreshTheirRowsAfterOK) {
+  auto* editor = dynamic_cast<CPropEditor*>(GetGlobalIDesktop()->GetPropEditor());
+  ASSERT_NE(editor, nullptr);
+  editor->SetExecutor(&project.GetCommandExecutor(), &project);
+  CGeometryPropertyListPage* page = Open();
+  CQuorraGrid& grid = page->GetGrid();
+  EXPECT_FALSE(dialog->UserProperties()) << "nothing selected: the button is off";
+  ASSERT_TRUE(grid.UserSelectRows({0, 2}));  // Substrate (no material) and Lid (copper)
+  int shows = 0;
+  editor->SetShowHandler([&](CPropEditor& e, int tab) {
+    ++shows;
+    EXPECT_EQ(tab, 19);
+    EXPECT_EQ(e.GetTabName(19), AString(L"Attribute"));
+    EXPECT_EQ(e.GetPropServers(19).size(), 2u);
+    const PropList shown = e.GetProps(19);
+    const Property* material = shown.Find(L"Material");
+    EXPECT_TRUE(material && material->GetFlags().Contains(PropFlag::k_Differs));
+    EXPECT_FALSE(e.UserChangeProp(19, L"Name", L"Pad")) << "a name another part has";
+    EXPECT_TRUE(e.UserChangeProp(19, L"Material", L"FR4"));
+    EXPECT_TRUE(e.UserChangeProp(19, L"Display Wireframe", L"True"));
+    return true;
+  });
+  ASSERT_TRUE(dialog->UserProperties());
+  EXPECT_EQ(shows, 1);
+  IPartCollection& parts = *design->geometry->GetPartCollection();
+  for (long row : {0L, 2L}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(grid.GetCellText(row, 5), AString(L"FR4"));
+    EXPECT_EQ(grid.GetCheckValue(row, 3), 1);
+  }
+  EXPECT_EQ(grid.GetCellText(1, 0), AString(L"Pad")) << "rows not selected are left alone";
+  EXPECT_EQ(parts.GetPart(painted)->GetMaterialName(), AString(L"FR4"));
+  // Each change is one command: undone, the parts are as before.
+  ASSERT_TRUE(project.Undo());
+  ASSERT_TRUE(project.Undo());
+  EXPECT_EQ(parts.GetPart(solid)->GetMaterialName(), AString());
+  EXPECT_EQ(parts.GetPart(painted)->GetMaterialName(), AString(L"copper"));
+  EXPECT_EQ(parts.GetPart(painted)->GetFlags() & 0x02, 0);
+  ASSERT_TRUE(project.Redo());
+  EXPECT_EQ(parts.GetPart(painted)->GetMaterialName(), AString(L"FR4"));
+
+  // Cancel: the rename happened in the model, the row keeps its text.
+  ASSERT_TRUE(grid.UserSelectRows({1}));
+  editor->SetShowHandler([&](CPropEditor& e, int) {
+    EXPECT_TRUE(e.UserChangeProp(19, L"Name", L"Pad2"));
+    return false;
+  });
+  ASSERT_TRUE(dialog->UserProperties());
+  EXPECT_NE(parts.FindPartByName(L"Pad2"), nullptr);
+  EXPECT_EQ(grid.GetCellText(1, 0), AString(L"Pad"));
+  editor->SetShowHandler(nullptr);
+  editor->RemoveAllPropServers();
+  editor->SetExecutor(nullptr);
 }
 
 }  // namespace

@@ -177,13 +177,13 @@ void CGeometryPropertyListPage::OnPropertiesButton() {
         geometry->GetPartPropServer(static_cast<std::int32_t>(m_Grid.GetRowData(row)), L"Attribute", kAttributeTab);
     if (!server) continue;
     if (!tabMade) {
-      if (auto* standard = dynamic_cast<CPropEditor*>(editor)) standard->SetTabName(kAttributeTab, L"Attribute");
+      editor->AddPropTab(NewStandardPropTab(kAttributeTab, editor, PropTypeFlags::GetBasePropTypes(), L"Attribute"));
       tabMade = true;
     }
     editor->AddPropServer(server, kAttributeTab);
   }
-  if (!tabMade || !parts) return;
-  // The editor has shown the parts' properties: the rows show what changed.
+  if (!tabMade || !editor->ShowPropTab(kAttributeTab) || !parts) return;
+  // The user closed the editor with OK: the rows show what changed.
   for (long row : rows)
     if (const IPart* part = parts->GetPart(static_cast<std::int32_t>(m_Grid.GetRowData(row))))
       FillRow(row, *part, false);

@@ -11,6 +11,7 @@
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/Units.h"
+#include "host/viewassets/PropEditHandler.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/DesignSettingsData.h"
@@ -31,57 +32,35 @@ QuorraMessageManager* DesktopMessages() {
 
 }  // namespace
 
-// ---- CValueUnitControls
+// ---- Reading a value of one kind
 
-CValueUnitControls::CValueUnitControls(CDialog& dialog, int editID, int comboID, int unitKind)
-    : m_Dialog(dialog), m_EditID(editID), m_ComboID(comboID), m_UnitKind(unitKind) {
-  auto* combo = dynamic_cast<CComboBox*>(m_Dialog.EnsureControl(m_ComboID, WndKind::ComboBox));
-  if (!combo) return;
-  combo->ResetContent();
-  for (int units : Units::GetUnitsOfKind(unitKind)) combo->AddString(Units::GetUnitString(units));
-}
-
-void CValueUnitControls::Show(const Value& value) {
-  auto* combo = dynamic_cast<CComboBox*>(m_Dialog.GetDlgItem(m_ComboID));
-  // The unit the text names, else the value's own, else the kind's default.
-  int units = value.GetExplicitUnits();
-  if (Units::GetUnitKind(units) != m_UnitKind) units = value.GetUnits();
-  if (Units::GetUnitKind(units) != m_UnitKind) units = Units::GetDefaultUnits(m_UnitKind);
-  Value shown(value);
-  if (value.IsConstant() && Units::GetUnitKind(value.GetUnits()) == m_UnitKind) shown.ConvertToUnits(units);
-  m_Dialog.SetControlText(m_EditID, shown.IsConstant() ? shown.GetValueText(false) : value.GetText());
-  if (combo) combo->SetCurSel(combo->FindStringExact(-1, Units::GetUnitString(units)));
-}
-
-bool CValueUnitControls::Read(Value& out, AString& error) const {
-  const AString text = m_Dialog.GetControlText(m_EditID).Trimmed();
-  auto* combo = dynamic_cast<CComboBox*>(m_Dialog.GetDlgItem(m_ComboID));
-  const AString unitName = combo ? combo->GetSelectedText() : AString();
-  const int units = unitName.empty() ? Units::GetDefaultUnits(m_UnitKind) : Units::GetFullUnitType(unitName);
+bool ReadValueOfKind(const CPropEditHandler& handler, int unitKind, Value& out, AString& error) {
+  CWnd* edit = handler.GetEdit();
+  const AString text = edit ? edit->GetWindowText().Trimmed() : AString();
   if (text.empty()) {
     error = L"Please enter a value.";
     return false;
   }
-  Value v(text, units);
-  double si = 0;
-  int kind = 0;
-  if (!v.IsValid() || !v.Evaluate(si, nullptr, &error, &kind)) {
-    if (error.empty()) error = v.GetParseError();
-    if (error.empty()) error = L"'" + text + L"' is not a valid value.";
+  Value read(Units::kNoUnits);
+  if (!handler.GetPropertyValueFromControls(read, false)) {
+    error = L"'" + text + L"' is not a valid value.";
     return false;
   }
-  if (kind != m_UnitKind && kind != Units::kNoUnit) {
+  // The handler keeps a number typed with a unit of another kind as typed;
+  // here only this kind (or a plain number in the chosen unit) will do.
+  double si = 0;
+  int kind = Units::kNoUnit;
+  AString why;
+  if (!read.Evaluate(si, nullptr, &why, &kind)) {
+    error = why.empty() ? L"'" + text + L"' is not a valid value." : why;
+    return false;
+  }
+  if (kind != unitKind && kind != Units::kNoUnit) {
     error = L"'" + text + L"' is not a value of this kind.";
     return false;
   }
-  out = v;
+  out = read;
   return true;
-}
-
-void CValueUnitControls::Normalise() {
-  Value v;
-  AString error;
-  if (Read(v, error)) Show(v);
 }
 
 // ---- CSweepAlongVectorDlg
@@ -92,29 +71,35 @@ CSweepAlongVectorDlg::CSweepAlongVectorDlg(const Value& length, IDesignInstance*
   MapNotify(k_LengthEditID, EN_KILLFOCUS, &CSweepAlongVectorDlg::OnLengthChanged);
 }
 
+CSweepAlongVectorDlg::~CSweepAlongVectorDlg() = default;
+
 int CSweepAlongVectorDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (!m_Handler) m_Handler = std::make_unique<CValueUnitControls>(*this, k_LengthEditID, k_UnitComboID, Units::kLength);
-  m_Handler->Show(m_Length);
+  if (!m_Handler)
+    m_Handler = std::make_unique<CPropEditHandler>(
+        EnsureControl(k_UnitComboID, WndKind::ComboBox), EnsureControl(k_LengthEditID, WndKind::Edit), Units::kLength,
+        m_Instance ? m_Instance->GetIProject() : nullptr, m_Instance, nullptr, true, false, false);
+  m_Handler->UpdatePropertyControls(m_Length);
   return 1;
 }
 
 void CSweepAlongVectorDlg::OnLengthChanged() {
-  if (m_Handler) m_Handler->Normalise();
+  if (m_Handler) m_Handler->HandlePropertyControlEdits(nullptr);
 }
 
 void CSweepAlongVectorDlg::OnOK() {
   Value value(L"1mm", Units::kNoUnits);
   AString error;
-  if (m_Handler && !m_Handler->Read(value, error)) {
-    // Unreadable text: say why and keep the dialog with the previous length.
-    m_Handler->Show(m_Length);
+  if (m_Handler && !ReadValueOfKind(*m_Handler, Units::kLength, value, error)) {
+    // Unreadable text: say why and keep the dialog with the previous length
+    // (sweeping by a length the user never typed would be worse).
+    m_Handler->UpdatePropertyControls(m_Length);
     AfxMessageBox(error, MB_OK | MB_ICONWARNING);
     if (CWnd* edit = GetDlgItem(k_LengthEditID)) edit->SetFocus();
     return;
   }
   if (value.GetValue() < 0) {
-    if (m_Handler) m_Handler->Show(m_Length);
+    if (m_Handler) m_Handler->UpdatePropertyControls(m_Length);
     AfxMessageBox(FormatCatalogue(QuorraMessage::k_Error, 30000, 158), MB_OK);
     if (CWnd* edit = GetDlgItem(k_LengthEditID)) edit->SetFocus();
     return;

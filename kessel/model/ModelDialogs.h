@@ -32,29 +32,15 @@
 #include "kessel/model/Create2DDesignParameters.h"
 
 class CDesignDataMgr;
+class CPropEditHandler;
 class CDesignSettingsData;
 class IDesignInstance;
 
-// A value with its unit in an edit and a unit combo box (the combo lists the
-// units of one unit kind). Shows a value, reads one back, normalises the
-// pair after an edit.
-class CValueUnitControls {
-public:
-  CValueUnitControls(CDialog& dialog, int editID, int comboID, int unitKind);
-  // The number in its unit into the edit, the unit into the combo.
-  void Show(const Value& value);
-  // A value of the typed text in the chosen unit; false (and `error`, `out`
-  // unchanged) when it does not parse or evaluate.
-  bool Read(Value& out, AString& error) const;
-  // Reads and shows again (a text with its own unit moves it into the combo).
-  void Normalise();
-
-private:
-  CDialog& m_Dialog;
-  int m_EditID;
-  int m_ComboID;
-  int m_UnitKind;
-};
+// Reads the controls of a value-with-unit handler as a value of one unit kind
+// (a plain number is in the chosen unit): false, `out` unchanged and `error`
+// saying why, for an empty text, one that does not parse or evaluate, or a
+// value of another kind.
+bool ReadValueOfKind(const CPropEditHandler& handler, int unitKind, Value& out, AString& error);
 
 class CSweepAlongVectorDlg : public CDialog {
 public:
@@ -63,6 +49,7 @@ public:
   static constexpr int k_UnitComboID = 5157;
 
   CSweepAlongVectorDlg(const Value& length, IDesignInstance* instance, CWnd* parent);
+  ~CSweepAlongVectorDlg() override;
   int OnInitDialog() override;
   // Unit change or focus loss: the pair is normalised.
   void OnLengthChanged();
@@ -74,7 +61,7 @@ public:
 private:
   IDesignInstance* m_Instance;
   Value m_Length;
-  std::unique_ptr<CValueUnitControls> m_Handler;
+  std::unique_ptr<CPropEditHandler> m_Handler;
 };
 
 class CCreate2DDesignDlg : public CDialog {

@@ -55,6 +55,8 @@ TEST_F(ModelDialogs, SweepLength) {
   } cases[] = {
       {L"-1", L"mm", false, 0.002},
       {L"abc", L"mm", false, 0.002},
+      {L"", L"mm", false, 0.002},
+      {L"3cel", L"mm", false, 0.002},  // a value of another kind
       {L"0", L"mm", true, 0.0},
       {L"3", L"mil", true, 3 * 2.54e-5},
       {L"1.5mm", L"mil", true, 0.0015},

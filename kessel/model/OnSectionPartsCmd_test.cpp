@@ -251,4 +251,111 @@ TEST(CCreate2DDesignParameters, PlaneTextsAndTheBlock) {
   EXPECT_EQ(r.GetTargetDesignPlane(), 2);
 }
 
+// A damaged "Parameters" block (a stored project or a script argument) is
+// refused with its read error and leaves the parameters exactly as they were;
+// no damage crashes the reader.
+TEST(CCreate2DDesignParameters, DamagedBlocksAreRefusedAndChangeNothing) {
+  const auto set = [](CCreate2DDesignParameters& p) {
+    p.SetCoordinateSystem(L"Kept");
+    p.SetSectionPlane(1);
+    p.SetTargetDesignPlane(2);
+  };
+  const auto unchanged = [](const CCreate2DDesignParameters& p) {
+    return p.GetCoordinateSystem() == AString(L"Kept") && p.GetSectionPlane() == 1 && p.GetTargetDesignPlane() == 2;
+  };
+  using NV = io::CBlock_named_value;
+  struct Case {
+    const char* what;
+    std::function<io::CBlock()> make;
+  };
+  const std::vector<Case> cases = {
+      {"empty block", [] { return io::CBlock(L"Parameters"); }},
+      {"no coordinate system", [] {
+         io::CBlock b(L"Parameters");
+         b << NV(L"SectionPlane", L"ZX") << NV(L"2DGeometryMode", L"XY");
+         return b;
+       }},
+      {"no section plane", [] {
+         io::CBlock b(L"Parameters");
+         b << NV(L"CoordinateSystem", L"Global") << NV(L"2DGeometryMode", L"XY");
+         return b;
+       }},
+      {"section plane is a block", [] {
+         io::CBlock b(L"Parameters");
+         b << NV(L"CoordinateSystem", L"Global");
+         io::CBlock inner(L"SectionPlane");
+         inner << NV(L"SectionPlane", L"ZX");
+         b << std::move(inner);
+         return b;
+       }},
+      {"coordinate system is a block", [] {
+         io::CBlock b(L"Parameters");
+         b << io::CBlock(L"CoordinateSystem") << NV(L"SectionPlane", L"ZX");
+         return b;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CCreate2DDesignParameters p;
+    set(p);
+    io::CBlock b = c.make();
+    EXPECT_NE(p.Read(b), io::k_Read);
+    EXPECT_NE(p.GetLastReadError(), io::k_Read);
+    EXPECT_TRUE(unchanged(p));
+  }
+
+  // A damaged mode alone is no error: the mode is kept, the rest is read.
+  {
+    CCreate2DDesignParameters p;
+    set(p);
+    io::CBlock b(L"Parameters");
+    b << NV(L"CoordinateSystem", L"CS1") << NV(L"SectionPlane", L"zx") << io::CBlock(L"2DGeometryMode");
+    EXPECT_EQ(p.Read(b), io::k_Read);
+    EXPECT_EQ(p.GetCoordinateSystem(), AString(L"CS1"));
+    EXPECT_EQ(p.GetSectionPlane(), 2);
+    EXPECT_EQ(p.GetTargetDesignPlane(), 2);
+  }
+
+  // Every one-byte damage and every cut of the packed text: the text reader
+  // refuses it, or the parameters read it whole, or they refuse it and keep
+  // what they had. A good read after a refused one still works.
+  CCreate2DDesignParameters good;
+  good.SetCoordinateSystem(L"RelativeCS1");
+  good.SetSectionPlane(2);
+  good.SetTargetDesignPlane(2);
+  io::CBlock written(good.GetItemName());
+  ASSERT_TRUE(good.Write(written));
+  const std::string packed = written.Pack().ToUtf8();
+  std::vector<std::string> damaged;
+  for (size_t i = 0; i < packed.size(); ++i) {
+    damaged.push_back(packed.substr(0, i));
+    for (char bad : {'\0', '(', ')', '\'', '=', 'x', '\xff'}) {
+      std::string d = packed;
+      d[i] = bad;
+      damaged.push_back(d);
+    }
+  }
+  int refusedByText = 0, refusedByParameters = 0;
+  for (const std::string& d : damaged) {
+    io::CBlock b;
+    if (io::CBlock::Unpack(AString(d.c_str()), b) != io::k_Read) {
+      ++refusedByText;
+      continue;
+    }
+    CCreate2DDesignParameters p;
+    set(p);
+    if (p.Read(b) != io::k_Read) {
+      ++refusedByParameters;
+      EXPECT_TRUE(unchanged(p)) << d;
+    }
+  }
+  EXPECT_GT(refusedByText, 0);
+  EXPECT_GT(refusedByParameters, 0);
+  CCreate2DDesignParameters again;
+  set(again);
+  EXPECT_EQ(again.Read(written), io::k_Read);
+  EXPECT_EQ(again.GetCoordinateSystem(), AString(L"RelativeCS1"));
+  EXPECT_EQ(again.GetSectionPlane(), 2);
+}
+
 }  // namespace

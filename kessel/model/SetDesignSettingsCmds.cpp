@@ -23,6 +23,13 @@ bool CopyIntoLive(QuorraCommand& cmd, const CDesignSettingsData* next, CDesignSe
   return true;
 }
 
+// A command that changed nothing leaves the undo history as it was and the
+// project unmodified.
+void KeepOffTheHistory(QuorraCommand& cmd) {
+  cmd.SetUndoable(false);
+  cmd.SetModifiesProject(false);
+}
+
 }  // namespace
 
 CSetEMDesignSettingsCmd::CSetEMDesignSettingsCmd(IDesignInstance* instance, const CDesignSettingsData* newSettings,
@@ -34,7 +41,7 @@ CSetEMDesignSettingsCmd::CSetEMDesignSettingsCmd(IDesignInstance* instance, cons
       m_Live(liveSettings) {}
 
 bool CSetEMDesignSettingsCmd::DoIt() {
-  CopyIntoLive(*this, m_New.get(), m_Live, false);
+  if (!CopyIntoLive(*this, m_New.get(), m_Live, false)) KeepOffTheHistory(*this);
   return true;
 }
 
@@ -62,7 +69,10 @@ CSetObjectTemperatureCmd::CSetObjectTemperatureCmd(IDesignInstance* instance,
     : CSetObjectTemperatureCmd(instance, newSettings, liveSettings, {}) {}
 
 bool CSetObjectTemperatureCmd::DoIt() {
-  if (!CopyIntoLive(*this, m_New.get(), m_Live, !m_Materials.empty())) return true;
+  if (!CopyIntoLive(*this, m_New.get(), m_Live, !m_Materials.empty())) {
+    KeepOffTheHistory(*this);
+    return true;
+  }
   if (!m_Materials.empty()) ApplyMaterialChanges();
   return true;
 }

@@ -77,11 +77,24 @@ TEST_F(SettingsCmds, DesignSettingsUndoAndRedo) {
     ASSERT_TRUE(project.Redo());
     EXPECT_TRUE(live.GetAllowMaterialOverride());
   }
-  // Unchanged settings record nothing for undo.
-  project.GetCommandExecutor().ClearHistory();
+  // Unchanged settings (or none) leave the undo history and the redo history
+  // as they were; the temperature command alike, unless it changes materials.
+  ASSERT_TRUE(project.Undo());
+  const size_t undo = project.GetCommandExecutor().GetUndoCount();
   Run(std::make_unique<CSetEMDesignSettingsCmd>(instance, Copy(live).release(), &live));
-  project.Undo();  // whatever the history holds, it holds no change of the settings
+  Run(std::make_unique<CSetEMDesignSettingsCmd>(instance, nullptr, &live));
+  Run(std::make_unique<CSetObjectTemperatureCmd>(instance, Copy(live).release(), &live));
+  EXPECT_EQ(project.GetCommandExecutor().GetUndoCount(), undo);
+  EXPECT_EQ(project.GetCommandExecutor().GetRedoCount(), 1u);
+  ASSERT_TRUE(project.Redo());
   EXPECT_TRUE(live.GetAllowMaterialOverride());
+  // The same settings with a material change still run and can be undone.
+  Run(std::make_unique<CSetObjectTemperatureCmd>(instance, Copy(live).release(), &live,
+                                                 std::map<long, AString>{{via, L"aluminum"}}));
+  EXPECT_EQ(Material(), AString(L"aluminum"));
+  EXPECT_EQ(project.GetCommandExecutor().GetUndoCount(), undo + 2);
+  ASSERT_TRUE(project.Undo());
+  EXPECT_EQ(Material(), AString(L"copper"));
 }
 
 TEST_F(SettingsCmds, TemperaturesAndMaterialsUndoAndRedo) {

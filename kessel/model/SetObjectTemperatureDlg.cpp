@@ -9,7 +9,9 @@
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/Units.h"
+#include "host/viewassets/PropEditHandler.h"
 #include "host/viewkit/Desktop.h"
+#include "kessel/boundary/BoundaryModule.h"
 #include "kessel/design/DesignSettingsData.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMUtilities.h"
@@ -20,6 +22,21 @@ namespace {
 const wchar_t* const kDefaultTemperature = L"22cel";
 const wchar_t* const kEditChoice = L"Edit...";
 constexpr int kTemperatureKind = Units::kTemperature;
+
+// Posts `text` as a warning and shows the queued messages with the warning
+// icon through the desktop's message handler.
+void ShowWarning(const AString& text) {
+  IDesktop* desktop = GetGlobalIDesktop();
+  QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr;
+  if (!mm) {
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  QuorraMessage msg(QuorraMessage::k_Warning, 30000, 0, 0, 6, AString(), AString(), false);
+  msg.SetMessageText(text);
+  mm->PostQuorraMessage(msg);
+  mm->ShowQueuedMessages(MB_ICONWARNING, AString());
+}
 
 IGeometryManager* GeometryOf(IDesignInstance* instance) {
   auto* design = instance ? dynamic_cast<EMDesignBase*>(instance->GetIDesign()) : nullptr;
@@ -63,9 +80,16 @@ int CSetObjectTemperatureDlg::OnInitDialog() {
   CTemperatureSettings* temps = m_Settings ? m_Settings->GetTemperatureSettings() : nullptr;
   if (temps) m_Include = temps->m_IncludeTemperatureDependence;
   CDialog::OnInitDialog();
-  if (!m_EditHandler)
-    m_EditHandler = std::make_unique<CValueUnitControls>(*this, k_ValueEditID, k_UnitComboID, kTemperatureKind);
-  m_EditHandler->Show(Value(kDefaultTemperature, Units::kNoUnits));
+  if (!m_EditHandler) {
+    // The boundary module's variables may appear in a temperature expression.
+    auto* design = m_Instance ? dynamic_cast<EMDesignBase*>(m_Instance->GetIDesign()) : nullptr;
+    BaseModule* boundaries = design ? design->GetBoundaryModule() : nullptr;
+    m_EditHandler = std::make_unique<CPropEditHandler>(
+        EnsureControl(k_UnitComboID, WndKind::ComboBox), EnsureControl(k_ValueEditID, WndKind::Edit),
+        kTemperatureKind, m_Instance ? m_Instance->GetIProject() : nullptr, m_Instance, boundaries, true, false,
+        false);
+  }
+  m_EditHandler->UpdatePropertyControls(Value(kDefaultTemperature, Units::kNoUnits));
   if (temps) FillGrid();
   EnableControls();
   if (m_Include) OnTemperatureControls();
@@ -141,7 +165,7 @@ void CSetObjectTemperatureDlg::OnClickInclTemperatureDepend() {
 }
 
 void CSetObjectTemperatureDlg::OnTemperatureControls() {
-  if (m_EditHandler) m_EditHandler->Normalise();
+  if (m_EditHandler) m_EditHandler->HandlePropertyControlEdits(nullptr);
 }
 
 void CSetObjectTemperatureDlg::OnGridSelectObjects(long, long) {
@@ -172,8 +196,8 @@ void CSetObjectTemperatureDlg::OnSetTemperature() {
   if (m_SelectedRows.empty() || !m_EditHandler) return;
   Value value(Units::kNoUnits);
   AString error;
-  if (!m_EditHandler->Read(value, error)) {
-    AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+  if (!ReadValueOfKind(*m_EditHandler, kTemperatureKind, value, error)) {
+    ShowWarning(error);
     return;
   }
   for (int row : m_SelectedRows)
@@ -264,7 +288,7 @@ bool CSetObjectTemperatureDlg::GetDataFromGrid() {
       }
       AString error;
       if (!m_GridHandlers.GetValue(row, value, error)) {
-        AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+        ShowWarning(error);
         return false;
       }
     }

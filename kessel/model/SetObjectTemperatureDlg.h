@@ -20,7 +20,7 @@
 #include "host/viewassets/PropGridHandlerMgr.h"
 
 class CG3dDesignSettingsData;
-class CValueUnitControls;
+class CPropEditHandler;
 class IDesignInstance;
 
 class CSetObjectTemperatureDlg : public CDialog {
@@ -73,7 +73,7 @@ private:
   IDesignInstance* m_Instance;
   CQuorraSortableGridCtrl m_Grid;
   bool m_Include = false;
-  std::unique_ptr<CValueUnitControls> m_EditHandler;
+  std::unique_ptr<CPropEditHandler> m_EditHandler;
   CPropGridHandlerMgr m_GridHandlers;
   std::set<int> m_SelectedRows;
   std::map<long, AString> m_InitialMaterials;

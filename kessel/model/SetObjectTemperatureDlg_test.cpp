@@ -86,6 +86,26 @@ TEST_F(TemperatureDlg, ListsSolidsWithMaterialAndStoresEveryRow) {
               EXPECT_FALSE(d.GetDlgItem(5175)->IsWindowEnabled()) << "nothing selected yet";
               ASSERT_TRUE(grid.UserSelectRows({0, 1}));
               EXPECT_TRUE(d.GetDlgItem(5175)->IsWindowEnabled());
+              // A temperature the controls cannot give is refused with a
+              // warning through the desktop's message handler.
+              auto* mm = GetGlobalIDesktop()->GetMessageManager();
+              mm->ClearShownMessages();
+              for (const wchar_t* bad : {L"abc", L"3mm", L"1.2.3"}) {
+                SCOPED_TRACE(AString(bad).ToUtf8());
+                EXPECT_TRUE(d.UserType(5178, bad));
+                EXPECT_TRUE(d.UserClick(5175));
+                EXPECT_EQ(grid.GetCellText(0, 3), AString(L"22"));
+                ASSERT_FALSE(mm->GetShownMessages().empty());
+                EXPECT_EQ(mm->GetShownMessages().back().icon, static_cast<unsigned>(MB_ICONWARNING));
+              }
+              EXPECT_EQ(mm->GetShownMessages().size(), 3u);
+              // "313.15kel" typed with its unit: leaving the edit moves the unit
+              // into the list.
+              EXPECT_TRUE(d.UserType(5178, L"313.15kel"));
+              EXPECT_TRUE(d.UserLeave(5178));
+              EXPECT_EQ(d.GetControlText(5178), AString(L"313.15"));
+              EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(5179))->GetSelectedText(), AString(L"kel"));
+              EXPECT_TRUE(d.UserSelect(5179, L"cel"));
               EXPECT_TRUE(d.UserType(5178, L"40"));
               EXPECT_TRUE(d.UserClick(5175));
               EXPECT_EQ(grid.GetCellText(0, 3), AString(L"40"));

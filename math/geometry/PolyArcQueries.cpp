@@ -30,8 +30,19 @@ Unit EdgeDistance(const Arc& edge, const T& o, const Unit& d) {
 // Every edge lies in the contour's box, so a query box cut down to it passes
 // the same edges. The cut keeps the boxes of unbounded objects (a line's box
 // reaches k_InfiniteUnit) out of the edge tests, whose squared lengths would
-// overflow and miss edges the object crosses.
-Box QueryBox(const PolyArc& pa, const Box& around) { return around & pa.GetBBox(); }
+// overflow and miss edges the object crosses. The contour's box is computed
+// and may fall short of a circular edge's true extreme by a rounding: cut
+// exactly, a small box around a point at the bottom of a circle loses the
+// strip where the circle runs and lies wholly inside the disc, and the edge
+// walk passes the edge over. So the cut leaves a margin well above rounding.
+Box QueryBox(const PolyArc& pa, const Box& around) {
+  const Box b = pa.GetBBox();
+  if (b.IsEmpty()) return b;
+  const double magnitude = std::fabs(b.GetXRange().GetMin()) + std::fabs(b.GetXRange().GetMax()) +
+                           std::fabs(b.GetYRange().GetMin()) + std::fabs(b.GetYRange().GetMax());
+  if (!std::isfinite(magnitude)) return around & b;
+  return around & b.GetExpanded(Unit(magnitude * 1e-12 + 1e-290));
+}
 
 template <class T>
 bool IntersectsImpl(const PolyArc& pa, const T& o, const Unit& a) {

@@ -310,7 +310,22 @@ bool Polygon::IntersectsWith(const Line& o, const Unit& a) const {
   if (empty() || !GetBBox().GetExpanded(a).IntersectsWith(o, k_NullUnit)) return false;
   return IntersectsImpl(*this, o, a);
 }
-bool Polygon::IntersectsWith(const Box& o, const Unit& a) const { return IntersectsImpl(*this, o, a); }
+// A box that only touches the contour (the box walks of the polygon sets ask
+// with accuracy 0) must not be missed for a rounding: the contour's box and
+// its arcs' crossings with the box's sides are each computed, and a box that
+// touches the contour's own box at a circle's extreme would fail the arc test
+// about every other time. The question is asked within a margin far below
+// any accuracy and far above those roundings.
+bool Polygon::IntersectsWith(const Box& o, const Unit& a) const {
+  if (empty() || o.IsEmpty()) return false;
+  const Box b = GetBBox();
+  const double magnitude = std::fabs(b.GetXRange().GetMin()) + std::fabs(b.GetXRange().GetMax()) +
+                           std::fabs(b.GetYRange().GetMin()) + std::fabs(b.GetYRange().GetMax()) +
+                           std::fabs(o.GetXRange().GetMin()) + std::fabs(o.GetXRange().GetMax()) +
+                           std::fabs(o.GetYRange().GetMin()) + std::fabs(o.GetYRange().GetMax());
+  const Unit margin(std::isfinite(magnitude) ? magnitude * 1e-12 : 0.0);
+  return IntersectsImpl(*this, o, a > margin ? a : margin);
+}
 bool Polygon::IntersectsWith(const Circle& o, const Unit& a) const { return IntersectsImpl(*this, o, a); }
 bool Polygon::IntersectsWith(const Circumference& o, const Unit& a) const { return IntersectsImpl(*this, o, a); }
 bool Polygon::IntersectsWith(const Triangle& o, const Unit& a) const { return IntersectsImpl(*this, o, a); }

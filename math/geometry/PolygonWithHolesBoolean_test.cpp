@@ -291,14 +291,51 @@ TEST(PolygonSetBoolean, PropertiesOverSeededRandomSets) {
   }
 }
 
-// A op A, and the hole-free pieces, over sets whose holes are squares.
-// Identical operands with circular holes are not settled yet: the halves
-// of a hole circle split against its copy lose their common class.
+// A circle's box and the points computed on it differ from the exact circle
+// by roundings: a point at the bottom of a hole circle is still on it, and a
+// box touching the circle's own box at an extreme still meets it.
+TEST(PolygonSetBoolean, PointsAndBoxesAtACirclesExtremesMeetIt) {
+  // A disc with a circular hole: the hole's halves, split against its copy,
+  // are classified by their midpoints at the top and bottom of the circle.
+  const PolygonWithHoles ring =
+      Region(Disc(14.395477822925559, 8.0748278445999127, 4.798680592539398), {Disc(16.07501603031439, 8.0748278445999127, 0.71980208888091097)});
+  const double area = ring.GetArea().GetValue();
+  EXPECT_NEAR(AreaOf(ring.Intersect(ring, kAcc)), area, 1e-9);
+  EXPECT_NEAR(AreaOf(ring.Unite(ring, kAcc)), area, 1e-9);
+  EXPECT_NEAR(AreaOf(ring.Difference(ring, kAcc)), 0, 1e-9);
+  const Polygon& hole = *ring.GetHoles().begin();
+  const Arc lower(Segment(Point(16.794818119195302, 8.0748278445999127), Point(15.35521394143348, 8.0748278445999127)),
+                  Unit(0.71980208888091113));
+  EXPECT_TRUE(hole.GetPolyArc().IsPointOnContour(lower.GetMidPoint(), kAcc));
+
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  int misses = 0;
+  for (int i = 0; i < 200; ++i) {
+    const Polygon disc = Disc(100 * u(rng), 100 * u(rng), 0.1 + 5 * u(rng));
+    const Box b = disc.GetBBox();
+    const double x = b.GetCenter().GetX(), y = b.GetCenter().GetY();
+    const double x0 = b.GetXRange().GetMin(), x1 = b.GetXRange().GetMax();
+    const double y0 = b.GetYRange().GetMin(), y1 = b.GetYRange().GetMax();
+    for (const Box& touching : {Box(x - 0.01, y0 - 1, x + 0.01, y0), Box(x - 0.01, y1, x + 0.01, y1 + 1),
+                                Box(x0 - 1, y - 0.01, x0, y + 0.01), Box(x1, y - 0.01, x1 + 1, y + 0.01)})
+      misses += !disc.IntersectsWith(touching, k_NullUnit);
+    // The same box inside a hole: the walk over the holes must visit it.
+    PolygonCollection holes;
+    holes.AddPolygon(disc);
+    int found = 0;
+    for (auto it = holes.BeginInBox(1, Box(x - 0.01, y0, x + 0.01, y0 + 0.01)); it != holes.end(); ++it) ++found;
+    misses += found != 1;
+  }
+  EXPECT_EQ(misses, 0);
+}
+
+// A op A, and the hole-free pieces, over sets with square and round holes.
 TEST(PolygonSetBoolean, SelfOperationsAndPiecesKeepTheArea) {
   std::mt19937 rng(3613);
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
-    const PolygonWithHolesCollection a = RandomSet(rng, 4, false);
+    const PolygonWithHolesCollection a = RandomSet(rng, 4);
     const double aa = AreaOf(a), tol = 1e-7 * (aa + 1);
     EXPECT_NEAR(AreaOf(a.Unite(a, kAcc)), aa, tol);
     EXPECT_NEAR(AreaOf(a.Intersect(a, kAcc)), aa, tol);
