@@ -109,6 +109,7 @@ protected:
   }
   // Opens the page in a modeless sheet (shown and active).
   CSetupOutputVariablePage& Open(long flags, long solutionID) {
+    sheet.reset();  // the sheet goes before the page it shows
     page = std::make_unique<CSetupOutputVariablePage>();
     page->Initialize(cache, &messages, bench->instance, solutionID, &helper, flags);
     sheet = std::make_unique<CPropertySheet>(L"Setup");
@@ -412,6 +413,7 @@ TEST_F(ExpressionCachePageTest, OkOfTheSheetCommitsThroughTheEditCommand) {
   auto runSheet = [&](int button, std::unique_ptr<MUndoableObject>& copyOut) {
     copyOut = setup->Clone();
     auto* copy = dynamic_cast<CacheSetup*>(copyOut.get());
+    sheet.reset();  // the sheet goes before the page it shows
     page = std::make_unique<CSetupOutputVariablePage>();
     page->Initialize(copy->GetExpressionCache(), &messages, bench->instance, solution, &helper, 3);
     sheet = std::make_unique<CPropertySheet>(L"Setup1");
