@@ -164,6 +164,21 @@ constexpr DlgItemResource kAdaptiveConvergenceItems[] = {
   {1, kButton, L"OK", 45, 79, 50, 14, kDefButton},
   {2, kButton, L"Cancel", 110, 79, 50, 14},
 };
+constexpr unsigned kCentred = 0x1;  // SS_CENTER
+constexpr DlgItemResource kExpressionCacheItems[] = {
+  {4034, kGrid, L"Title:text|Expression:text|Context:mixed|Intrinsics:button|Convergence:button", 5, 9, 271, 114},
+  {4035, kButton, L"Add ...", 9, 130, 50, 14},
+  {4038, kButton, L"Edit ...", 79, 130, 50, 14},
+  {4036, kButton, L"Remove", 149, 130, 50, 14},
+  {4037, kButton, L"Remove All", 219, 130, 50, 14},
+  {5188, kGroup, L"Static", 5, 153, 273, 34},
+  {5189, kButton, L"Constant", 14, 166, 44, 12, kRadio | kGroupStart},
+  {5192, kEdit, L"", 60, 166, 32, 12},
+  {5191, kCombo, L"", 96, 166, 38, 15, kDropList},
+  {5190, kButton, L"Number of solve steps", 151, 166, 84, 12, kRadio},
+  {5193, kEdit, L"", 239, 166, 32, 12},
+  {4039, kStatic, L"The expression cache is not available until after its solution has been created.\nPlease save the solution by exiting the parent dialog and re-enter this dialog.", 14, 38, 254, 21, kCentred},
+};
 constexpr DlgItemResource kMeshLinkItems[] = {
   {-1, kGroup, L"Mesh operations", 7, 7, 238, 50},
   {5184, kButton, L"Apply mesh operations in target design on the imported mesh", 14, 20, 220, 10, kRadio | kGroupStart},
@@ -405,6 +420,7 @@ constexpr DialogResource kKesselDialogs[] = {
   {18065, L"Additional mesh refinements", 252, 118, kMeshLinkItems},
   {18078, L"Edit Sweep", 390, 358, kEditSweepItems},
   {18122, L"Adaptive Convergence", 208, 100, kAdaptiveConvergenceItems},
+  {18121, L"Expression Cache", 284, 190, kExpressionCacheItems},
   {18059, L"Reorder Matrix", 199, 179, kReorderMatrixItems},
   {18060, L"Group Name", 199, 155, kReorderMatrixPageItems},
   {18066, L"Select Sweep Point", 256, 184, kSelectSweepPointItems},

@@ -26,3 +26,13 @@ public:
 private:
   std::optional<QuorraMessage> m_Pending;
 };
+
+// Where a dialog sends what it refuses: catalogue messages and plain texts
+// (a name server's reason, say). The owner of the dialog decides how they
+// are shown.
+class IMessageHandler {
+public:
+  virtual ~IMessageHandler() = default;
+  virtual void AddQuorraMessage(const QuorraMessage& msg) = 0;
+  virtual void AddErrorText(const AString& text) = 0;
+};

@@ -17,16 +17,19 @@ int ParseType(const AString& kind) {
 }
 
 // The sort key of a cell: numbers first (kind 0, ordered by the bits of the
-// double made to sort as unsigned), then texts (kind 1) by their first eight
-// characters with ASCII letters folded, 16 bits each (zero past the end; a
-// character that does not fit ends the prefix with 0xFFFF, so a smaller
-// prefix always means a smaller text); texts equal there are compared in
-// full. Ties keep the rows' order.
+// double made to sort as unsigned), then texts (kind 1) by their first
+// sixteen characters with ASCII letters folded, 8 bits each (a character c
+// below 0xFE is c + 1, the end of the text is 0, and a larger character ends
+// the prefix with 0xFF, so a smaller prefix always means a smaller text).
+// Texts equal there are compared in full, unless both were wholly in their
+// keys. The keys are compact so that the sort stays in the cache; ties keep
+// the rows' order.
 struct SortKey {
   std::uint64_t k0 = 0;
   std::uint64_t k1 = 0;
   const std::wstring* text = nullptr;
-  std::uint32_t kind = 0;
+  std::uint16_t kind = 0;
+  std::uint16_t whole = 0;  // the text is all in k0 and k1
   std::uint32_t row = 0;
 };
 
@@ -57,13 +60,18 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
   k.kind = 1;
   k.text = &text.str();
   const std::wstring& t = *k.text;
-  for (size_t i = 0; i < 8 && i < t.size(); ++i) {
+  bool whole = t.size() <= 16;
+  for (size_t i = 0; i < 16 && i < t.size(); ++i) {
     wchar_t f = Fold(t[i]);
-    bool fits = f >= 0 && f < 0xFFFF;
-    std::uint64_t c = fits ? static_cast<std::uint64_t>(f) : 0xFFFFu;
-    (i < 4 ? k.k0 : k.k1) |= c << (16 * (3 - i % 4));
-    if (!fits) break;
+    bool fits = f >= 0 && f < 0xFE;
+    std::uint64_t c = fits ? static_cast<std::uint64_t>(f) + 1 : 0xFFu;
+    (i < 8 ? k.k0 : k.k1) |= c << (8 * (7 - i % 8));
+    if (!fits) {
+      whole = false;
+      break;
+    }
   }
+  k.whole = whole ? 1 : 0;
   return k;
 }
 
@@ -100,16 +108,44 @@ void CQuorraGrid::SetWindowText(const AString& initData) {
 }
 
 void CQuorraGrid::RemapColumns(const std::vector<int>& from) {
-  size_t newCols = from.size();
-  size_t rows = m_Rows.size();
-  std::vector<Cell> cells(rows * newCols);
-  for (size_t r = 0; r < rows; ++r) {
-    for (size_t c = 0; c < newCols; ++c)
-      if (from[c] >= 0) cells[r * newCols + c] = std::move(m_Cells[m_Rows[r].base + static_cast<size_t>(from[c])]);
-    m_Rows[r].base = r * newCols;
+  CellTable cells;
+  cells.Reset(from.size());
+  for (Row& row : m_Rows) {
+    const size_t slot = cells.NewSlot();
+    Cell* to = cells.Slot(slot);
+    Cell* old = m_Cells.Slot(row.slot);
+    for (size_t c = 0; c < from.size(); ++c)
+      if (from[c] >= 0) to[c] = std::move(old[from[c]]);
+    row.slot = slot;
   }
   m_Cells = std::move(cells);
-  m_FreeBases.clear();
+}
+
+// Chunks of some 2000 cells stay below the size the allocator maps afresh
+// from the system, so a grid that grows reuses freed heap memory.
+void CQuorraGrid::CellTable::Reset(size_t columns) {
+  m_Columns = columns;
+  m_RowsPerChunk = std::max<size_t>(1, 2048 / std::max<size_t>(columns, 1));
+  m_Used = 0;
+  m_Chunks.clear();
+  m_Free.clear();
+}
+
+size_t CQuorraGrid::CellTable::NewSlot() {
+  if (!m_Free.empty()) {
+    size_t slot = m_Free.back();
+    m_Free.pop_back();
+    return slot;
+  }
+  if (m_Used == m_Chunks.size() * m_RowsPerChunk)
+    m_Chunks.push_back(std::make_unique<Cell[]>(m_RowsPerChunk * m_Columns));
+  return m_Used++;
+}
+
+void CQuorraGrid::CellTable::FreeSlot(size_t slot) {
+  Cell* cells = Slot(slot);
+  for (size_t c = 0; c < m_Columns; ++c) cells[c] = Cell{};
+  m_Free.push_back(slot);
 }
 
 void CQuorraGrid::TakeStateFrom(CWnd& from) {
@@ -123,9 +159,7 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
   m_Rows = std::move(g->m_Rows);
   g->m_Rows.clear();
   m_Cells = std::move(g->m_Cells);
-  g->m_Cells.clear();
-  m_FreeBases = std::move(g->m_FreeBases);
-  g->m_FreeBases.clear();
+  g->m_Cells.Reset(g->m_Columns.size());
   m_ShowRowNumber = g->m_ShowRowNumber;
   m_ShowLeftMargin = g->m_ShowLeftMargin;
   m_LeftMarginSize = g->m_LeftMarginSize;
@@ -276,25 +310,21 @@ long CQuorraGrid::GetColumnData(int col) const { return ValidCol(col) ? m_Column
 
 bool CQuorraGrid::SetRowTitle(long row, const AString& title) {
   if (!ValidRow(row)) return false;
-  m_Rows[row].title = title;
+  m_Rows[row].title = title.IsEmpty() ? nullptr : std::make_unique<AString>(title);
   return true;
 }
 
-AString CQuorraGrid::GetRowTitle(long row) const { return ValidRow(row) ? m_Rows[row].title : AString(); }
+AString CQuorraGrid::GetRowTitle(long row) const {
+  return ValidRow(row) && m_Rows[row].title ? *m_Rows[row].title : AString();
+}
 
 long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
 
 long CQuorraGrid::InsertRow(long row) {
   if (row < 0 || row > GetNumRows()) return -1;
   Row r;
-  if (!m_FreeBases.empty()) {
-    r.base = m_FreeBases.back();
-    m_FreeBases.pop_back();
-  } else {
-    r.base = m_Cells.size();
-    m_Cells.resize(m_Cells.size() + m_Columns.size());
-  }
-  m_Rows.insert(m_Rows.begin() + row, r);
+  r.slot = m_Cells.NewSlot();
+  m_Rows.insert(m_Rows.begin() + row, std::move(r));
   if (m_CurRow >= row) ++m_CurRow;
   return row;
 }
@@ -302,9 +332,7 @@ long CQuorraGrid::InsertRow(long row) {
 bool CQuorraGrid::DeleteRow(long row) {
   if (!ValidRow(row)) return false;
   // The row's cells are emptied and their slot kept for the next new row.
-  size_t base = m_Rows[row].base;
-  for (size_t c = 0; c < m_Columns.size(); ++c) m_Cells[base + c] = Cell{};
-  if (!m_Columns.empty()) m_FreeBases.push_back(base);
+  m_Cells.FreeSlot(m_Rows[row].slot);
   m_Rows.erase(m_Rows.begin() + row);
   if (m_CurRow == row)
     m_CurRow = -1;
@@ -315,8 +343,7 @@ bool CQuorraGrid::DeleteRow(long row) {
 
 void CQuorraGrid::DeleteAllRows() {
   m_Rows.clear();
-  m_Cells.clear();
-  m_FreeBases.clear();
+  m_Cells.Reset(m_Columns.size());
   m_CurRow = -1;
 }
 
@@ -336,7 +363,7 @@ long CQuorraGrid::FindRowByData(long data) const {
 
 bool CQuorraGrid::SetRowBkColor(long row, unsigned long color) {
   if (!ValidRow(row)) return false;
-  m_Rows[row].bkColor = color;
+  m_Rows[row].bkColor = static_cast<std::uint32_t>(color);
   return true;
 }
 
@@ -362,18 +389,18 @@ bool CQuorraGrid::MoveRow(long from, long to, bool notify) {
 // ---- Cells ----
 
 CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) {
-  return ValidRow(row) && ValidCol(col) ? &m_Cells[m_Rows[row].base + static_cast<size_t>(col)] : nullptr;
+  return ValidRow(row) && ValidCol(col) ? m_Cells.Slot(m_Rows[row].slot) + col : nullptr;
 }
 
 const CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) const {
-  return ValidRow(row) && ValidCol(col) ? &m_Cells[m_Rows[row].base + static_cast<size_t>(col)] : nullptr;
+  return ValidRow(row) && ValidCol(col) ? m_Cells.Slot(m_Rows[row].slot) + col : nullptr;
 }
 
 bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
   Cell* c = CellAt(row, col);
   if (!c) return false;
   c->text = text;
-  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) c->check = (text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0;
+  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) c->check = static_cast<std::int8_t>((text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0);
   return true;
 }
 
@@ -387,7 +414,7 @@ AString CQuorraGrid::GetCellText(long row, int col) const {
 bool CQuorraGrid::SetCheckValue(long row, int col, int value) {
   Cell* c = CellAt(row, col);
   if (!c) return false;
-  c->check = value ? 1 : 0;
+  c->check = static_cast<std::int8_t>(value ? 1 : 0);
   return true;
 }
 
@@ -407,7 +434,7 @@ int CQuorraGrid::GetCellType(long row, int col) const {
 bool CQuorraGrid::SetCellType(long row, int col, int type) {
   Cell* c = CellAt(row, col);
   if (!c) return false;
-  c->type = type;
+  c->type = static_cast<std::int8_t>(type);
   return true;
 }
 
@@ -505,7 +532,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   std::vector<SortKey> keys;
   keys.reserve(m_Rows.size());
   for (long r = 0; r < GetNumRows(); ++r) {
-    const Cell& c = m_Cells[m_Rows[r].base + static_cast<size_t>(col)];
+    const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
     keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
   }
   // -1, 0, 1 by the key alone (texts equal in their prefix in full).
@@ -513,7 +540,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
     if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
-    if (a.kind == 0) return 0;
+    if (a.kind == 0 || (a.whole && b.whole)) return 0;
     return CompareFolded(*a.text, *b.text);
   };
   // Equal keys keep their rows' order in both directions.
@@ -533,7 +560,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   // Only the rows move; their cells stay where they are.
   for (size_t i = 0; i < keys.size(); ++i) {
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(m_Rows[keys[i].row]);
+    sorted.push_back(std::move(m_Rows[keys[i].row]));
   }
   m_Rows = std::move(sorted);
   m_CurRow = current;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -196,20 +197,42 @@ protected:
 
   struct Cell {
     AString text;
-    int check = 0;
-    int type = -1;  // -1: the column's
-    bool enabled = true;
     std::unique_ptr<std::vector<AString>> choices;  // combo cells only
+    std::int8_t check = 0;
+    std::int8_t type = -1;  // -1: the column's
+    bool enabled = true;
   };
-  // A row's cells are m_Cells[base .. base + columns): one allocation for the
-  // whole table, and sorting or moving rows never moves a cell. A deleted
-  // row's slot waits in m_FreeBases for the next new row.
+  // The cells of all rows, a slot of one row's cells at a time, in chunks of
+  // whole rows: adding rows never moves a cell, sorting or moving rows only
+  // moves the row records, and a deleted row's slot is reused by the next
+  // new row.
+  class CellTable {
+  public:
+    // Empties the table for rows of `columns` cells.
+    void Reset(size_t columns);
+    // A slot of empty cells (a freed one first).
+    size_t NewSlot();
+    // Empties the slot's cells and keeps it for the next new row.
+    void FreeSlot(size_t slot);
+    Cell* Slot(size_t slot) { return m_Chunks[slot / m_RowsPerChunk].get() + (slot % m_RowsPerChunk) * m_Columns; }
+    const Cell* Slot(size_t slot) const {
+      return m_Chunks[slot / m_RowsPerChunk].get() + (slot % m_RowsPerChunk) * m_Columns;
+    }
+
+  private:
+    size_t m_Columns = 0;
+    size_t m_RowsPerChunk = 1;
+    size_t m_Used = 0;
+    std::vector<std::unique_ptr<Cell[]>> m_Chunks;
+    std::vector<size_t> m_Free;
+  };
+  // A row record: small, so that sorting and moving rows stay cheap.
   struct Row {
-    size_t base = 0;
-    AString title;
+    size_t slot = 0;
     long data = 0;
+    std::unique_ptr<AString> title;  // only for rows given one
+    std::uint32_t bkColor = 0xFFFFFF;
     bool selected = false;
-    unsigned long bkColor = 0xFFFFFF;
   };
   struct Column {
     AString title;
@@ -232,8 +255,7 @@ protected:
 
   std::vector<Column> m_Columns;
   std::vector<Row> m_Rows;
-  std::vector<Cell> m_Cells;
-  std::vector<size_t> m_FreeBases;
+  CellTable m_Cells;
   bool m_ShowRowNumber = true;
   bool m_ShowLeftMargin = true;
   int m_LeftMarginSize = 40;

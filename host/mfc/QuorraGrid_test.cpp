@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "host/mfc/Dialog.h"
 #include "host/mfc/ResourceModule.h"
 
@@ -140,6 +143,72 @@ TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
   std::vector<AString> down(expected.rbegin(), expected.rend());
   std::swap(down[2], down[3]);  // "PORT1" and "port1" are equal: they keep their order
   EXPECT_EQ(Column(g, 0), down);
+}
+
+TEST(GridSort, TextsAroundTheKeyLengthSortAsAFullComparisonDoes) {
+  // Random texts over letters of both cases and characters at the edge of
+  // the key's 8-bit codes, 12 to 20 characters long: most share their first
+  // sixteen characters with others. The grid's order must be the stable
+  // order of a plain comparison with ASCII letters folded.
+  const std::wstring alphabet = L"aAbB\u00FD\u00FE\u00FF\u0100";
+  std::mt19937 rng(7);
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 400; ++i) {
+    std::wstring t = L"Radiation1234";
+    size_t len = 12 + rng() % 9;
+    t.resize(std::min(t.size(), len));
+    while (t.size() < len) t += alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+  }
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  auto less = [&](const std::wstring& x, const std::wstring& y) {
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                        [&](wchar_t a, wchar_t b) { return fold(a) < fold(b); });
+  };
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(1);
+  for (size_t i = 0; i < texts.size(); ++i) g.SetCellText(g.AddRow(), 0, texts[i]);
+  std::vector<std::wstring> up = texts;
+  std::stable_sort(up.begin(), up.end(), less);
+  g.SortByColumn(0, true);
+  for (long r = 0; r < g.GetNumRows(); ++r) ASSERT_EQ(g.GetCellText(r, 0).str(), up[static_cast<size_t>(r)]) << r;
+  std::vector<std::wstring> down = texts;
+  std::stable_sort(down.begin(), down.end(), [&](const std::wstring& x, const std::wstring& y) { return less(y, x); });
+  g.SortByColumn(0, false);
+  for (long r = 0; r < g.GetNumRows(); ++r) ASSERT_EQ(g.GetCellText(r, 0).str(), down[static_cast<size_t>(r)]) << r;
+}
+
+TEST(GridCells, ManyRowsKeepTheirCellsThroughDeletesReuseAndColumnChanges) {
+  // Enough rows for several chunks of the cell table.
+  CQuorraGrid g;
+  g.SetNumColumns(3);
+  const long n = 5000;
+  for (long i = 0; i < n; ++i) {
+    long r = g.AddRow();
+    g.SetCellText(r, 0, AString::Formatted(L"r%d", i));
+    g.SetCellText(r, 2, AString::Formatted(L"c%d", i));
+    g.SetRowData(r, i);
+  }
+  for (long r = n - 1; r >= 0; r -= 3) ASSERT_TRUE(g.DeleteRow(r));
+  // New rows take freed slots: they start empty.
+  for (int i = 0; i < 10; ++i) {
+    long r = g.InsertRow(0);
+    EXPECT_EQ(g.GetCellText(r, 0), L"");
+    EXPECT_EQ(g.GetCellText(r, 2), L"");
+    g.SetRowTitle(r, L"new");
+  }
+  ASSERT_EQ(g.InsertColumn(1, L"Added"), 1);
+  g.DeleteColumn(0);
+  for (long r = 10; r < g.GetNumRows(); ++r) {
+    long i = g.GetRowData(r);
+    ASSERT_NE((n - 1 - i) % 3, 0) << i;
+    ASSERT_EQ(g.GetCellText(r, 0), L"");
+    ASSERT_EQ(g.GetCellText(r, 2), AString::Formatted(L"c%d", i));
+  }
+  EXPECT_EQ(g.GetRowTitle(0), L"new");
+  EXPECT_EQ(g.GetRowTitle(10), L"");
+  g.DeleteAllRows();
+  EXPECT_EQ(g.GetCellText(g.AddRow(), 2), L"");
 }
 
 TEST_F(Grid, SelectionFollowsRowsThroughMovesAndSorts) {

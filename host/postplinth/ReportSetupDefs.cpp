@@ -63,8 +63,10 @@ AString SolutionSweepData::GetReportTypeName(unsigned type) const {
 
 std::vector<AString> SolutionSweepData::GetContextNames(unsigned type) const {
   std::vector<AString> out;
-  if (const Type* t = Find(type))
+  if (const Type* t = Find(type)) {
+    out.push_back(AString(L"None"));
     for (const auto& c : t->contexts) out.push_back(c.first);
+  }
   return out;
 }
 

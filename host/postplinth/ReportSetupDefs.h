@@ -132,7 +132,8 @@ public:
   std::vector<unsigned> GetReportTypes() const;
   bool HasReportType(unsigned type) const { return Find(type) != nullptr; }
   AString GetReportTypeName(unsigned type) const;
-  // The context names of a type, in order (empty for an unknown type).
+  // The context names of a type: "None" (no context), then its contexts in
+  // order; empty for an unknown type.
   std::vector<AString> GetContextNames(unsigned type) const;
   // The id of a context of a type, compared without case; `flag` 1 also
   // accepts "None" (id 0 here, no context). id::invalidID when not known.

@@ -175,7 +175,6 @@ private:
     auto* contexts = dynamic_cast<CComboBox*>(EnsureControl(kContextList, WndKind::ComboBox));
     if (!contexts) return;
     contexts->ResetContent();
-    contexts->AddString(L"None");
     if (m_Data)
       for (const AString& n : m_Data->GetContextNames(SelectedType())) contexts->AddString(n);
     contexts->SetCurSel(0);

@@ -12,6 +12,7 @@
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/Value.h"
+#include "host/postplinth/ReportManager.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/QuorraCommand.h"
@@ -207,6 +208,23 @@ void EMDesignBase::OnVisualizationSettingsChange() {
   // clear it through their own override until the boundary module exists.
 }
 
+
+bool EMDesignBase::GetOutputVariableReportType(long solutionID, const AString& expression,
+                                               unsigned& reportType) const {
+  IDesktop* desktop = GetIDesktop();
+  QUO_ASSERT_TEXT(desktop && desktop->SupportsNewReports(), "GetIDesignMgr()->GetIDesktop()->SupportsNewReports()");
+  const BaseSolutionManager* mgr = GetSolutionManager();
+  const SolutionSweepData* data = mgr ? mgr->GetSweepData(solutionID) : nullptr;
+  if (data) {
+    OutputVariableListMgr outputs(&GetOutputVariables());
+    for (unsigned type : data->GetReportTypes()) {
+      reportType = type;
+      if (DoesExpressionFitReportType(*data, &outputs, expression, type)) return true;
+    }
+  }
+  QUO_ASSERT_TEXT(false, "!\"GetOutputVariableReportType output variable matches no reports\"");
+  return false;
+}
 
 AString EMDesignBase::GetPartnerProductName(const AString& partner) const {
   FactoryBase* f = GetFactory();

@@ -704,6 +704,7 @@ void CFrequencySweepDlg::OnUseDefaults() {
 // ---- the point list
 
 void CFrequencySweepDlg::ClearFreqList() {
+  m_ListedNumbersValid = false;
   for (long r = m_Grid.GetNumRows() - 1; r >= 0; --r) m_Grid.DeleteRow(r);
 }
 
@@ -743,10 +744,18 @@ void CFrequencySweepDlg::InsertFreqInList(const AString& frequency, int saveFiel
 }
 
 bool CFrequencySweepDlg::IsFreqAlreadyInList(const FloatValue& frequency) {
-  for (long r = 0; r < m_Grid.GetNumRows(); ++r) {
-    double listed = 0.0;
-    if (ListedNumber(m_Grid.GetCellText(r, 1), listed) && SameFrequency(listed, frequency.GetValue())) return true;
+  if (!m_ListedNumbersValid || static_cast<long>(m_ListedNumbers.size()) != m_Grid.GetNumRows()) {
+    m_ListedNumbers.clear();
+    for (long r = 0; r < m_Grid.GetNumRows(); ++r) {
+      double listed = 0.0;
+      m_ListedNumbers.push_back(ListedNumber(m_Grid.GetCellText(r, 1), listed) ? listed
+                                                                                : std::numeric_limits<double>::quiet_NaN());
+    }
+    m_ListedNumbersValid = true;
   }
+  const double f = frequency.GetValue();
+  for (double listed : m_ListedNumbers)
+    if (listed == listed && SameFrequency(listed, f)) return true;
   return false;
 }
 
@@ -834,6 +843,7 @@ void CFrequencySweepDlg::UpdateSweepUI(bool refresh) {
 }
 
 void CFrequencySweepDlg::OnCellHasChangedFreqList(long, long) {
+  m_ListedNumbersValid = false;
   SetControlsForListSel();
   UpdateSweepUI(false);
 }

@@ -180,6 +180,10 @@ private:
   bool m_FinishWarningPending = true;
   bool m_UnitWarningPending = true;
   std::list<FrequencyListEntry> m_FreqList;
+  // The listed frequencies [SI] by grid row, for the duplicate test that runs
+  // on every keystroke (NaN: not a number); rebuilt when the rows change.
+  std::vector<double> m_ListedNumbers;
+  bool m_ListedNumbersValid = false;
 
   CQuorraGrid m_Grid;
   CComboBox m_SweepTypeList;
