@@ -209,23 +209,6 @@ void EMDesignBase::OnVisualizationSettingsChange() {
 }
 
 
-bool EMDesignBase::GetOutputVariableReportType(long solutionID, const AString& expression,
-                                               unsigned& reportType) const {
-  IDesktop* desktop = GetIDesktop();
-  QUO_ASSERT_TEXT(desktop && desktop->SupportsNewReports(), "GetIDesignMgr()->GetIDesktop()->SupportsNewReports()");
-  const BaseSolutionManager* mgr = GetSolutionManager();
-  const SolutionSweepData* data = mgr ? mgr->GetSweepData(solutionID) : nullptr;
-  if (data) {
-    OutputVariableListMgr outputs(&GetOutputVariables());
-    for (unsigned type : data->GetReportTypes()) {
-      reportType = type;
-      if (DoesExpressionFitReportType(*data, &outputs, expression, type)) return true;
-    }
-  }
-  QUO_ASSERT_TEXT(false, "!\"GetOutputVariableReportType output variable matches no reports\"");
-  return false;
-}
-
 AString EMDesignBase::GetPartnerProductName(const AString& partner) const {
   FactoryBase* f = GetFactory();
   return f ? f->GetProductNameForPartner(partner) : AString();

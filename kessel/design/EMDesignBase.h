@@ -184,10 +184,6 @@ public:
   void GetContextsForOutputVariable(OutputVariableNameMap& map, const AString& outputVariable,
                                     OutputVariableFilter filter) const override;
   bool IsOutputVariableOfReportType(unsigned reportType, const AString& name) const override;
-  // The first report type of the solution's sweep data (in its order) that
-  // the expression is of: every quantity it reads is of that type, or an
-  // output variable that lists it. False (reported) when none is.
-  bool GetOutputVariableReportType(long solutionID, const AString& expression, unsigned& reportType) const;
 
   // ---- ILinkedDesign
   AString GetPartnerProductName(const AString& partner) const override;
