@@ -28,6 +28,10 @@ COutputVariablesDlg::COutputVariablesDlg(DesignBase* design, const ISolution* so
 }
 
 int COutputVariablesDlg::OnInitDialog() {
+  EnsureControl(k_NameEdit, WndKind::Edit);
+  EnsureControl(k_ExpressionEdit, WndKind::Edit);
+  EnsureControl(k_AddButton, WndKind::Button);
+  EnsureControl(k_DeleteButton, WndKind::Button);
   CDialog::OnInitDialog();
   FillList();
   return 1;

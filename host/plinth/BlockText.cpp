@@ -907,7 +907,7 @@ std::string WriteBlockText(const CBlock& block) {
 // CBlockTextWriter
 
 CBlockTextWriter::CBlockTextWriter(TextSink sink, int indent, size_t chunk)
-    : m_Sink(std::move(sink)), m_Indent(indent < 0 ? 0 : indent), m_Chunk(std::max<size_t>(chunk, 4096)) {}
+    : m_Sink(std::move(sink)), m_Indent(indent < 0 ? 0 : indent), m_Chunk(std::max<size_t>(chunk, 1)) {}
 
 CBlockTextWriter::CBlockTextWriter(std::string& out, int indent)
     : CBlockTextWriter([&out](std::string_view text) { out.append(text); }, indent) {}

@@ -595,7 +595,9 @@ TEST(BlockTextWriter, WritesTheTextOfTheSameBlock) {
       EXPECT_EQ(w.GetOpenBlocks(), 0);
     }
     EXPECT_EQ(got, want) << chunk;
-    if (chunk == 1) EXPECT_GT(pieces, 1);
+    if (chunk == 1) {
+      EXPECT_GT(pieces, 1);
+    }
   }
   io::CBlock back;
   ASSERT_EQ(io::ReadBlockText(want, back), 0);

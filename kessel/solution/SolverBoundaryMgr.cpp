@@ -173,7 +173,8 @@ CSolverAssignable* CSolverBoundaryMgr::AddBoundary(CSolverAssignable* boundary) 
   int index = 0;
   List::iterator at = FindInsertPosition(boundary, index);
   List::iterator placed = m_Boundaries.insert(at, boundary);
-  if (boundary->IsPlacedLast() && m_NumPlacedLast++ == 0) m_FirstPlacedLast = placed;
+  boundary->m_ListedLast = boundary->IsPlacedLast();
+  if (boundary->m_ListedLast && m_NumPlacedLast++ == 0) m_FirstPlacedLast = placed;
   boundary->m_ListedIn = this;
   IndexAddName(boundary->GetName());
   return boundary;
@@ -194,7 +195,8 @@ void CSolverBoundaryMgr::RemoveBoundary(CSolverAssignable* boundary) {
   if (!QUO_ASSERT_TEXT(boundary != nullptr, "bnd")) return;
   for (auto it = m_Boundaries.begin(); it != m_Boundaries.end();) {
     if (*it == boundary) {
-      if (boundary->IsPlacedLast() && m_NumPlacedLast > 0) --m_NumPlacedLast;
+      const bool last = boundary->m_ListedIn == this ? boundary->m_ListedLast : boundary->IsPlacedLast();
+      if (last && m_NumPlacedLast > 0) --m_NumPlacedLast;
       if (it == m_FirstPlacedLast) ++m_FirstPlacedLast;
       it = m_Boundaries.erase(it);
       if (boundary->m_ListedIn == this) IndexRemoveName(boundary->GetName());

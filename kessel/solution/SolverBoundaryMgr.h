@@ -87,6 +87,8 @@ private:
   CSolverBoundaryMgr* m_Manager = nullptr;
   // The manager whose list (and name index) holds the boundary.
   CSolverBoundaryMgr* m_ListedIn = nullptr;
+  // Whether it was placed last when listed (its destructor can no longer ask).
+  bool m_ListedLast = false;
 };
 
 class CSolverBoundaryMgr : public QuorraNameServer, public QuorraIDServer {
