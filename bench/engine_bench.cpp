@@ -6,8 +6,9 @@
 //    the wall clock from the start of the process to its end (UseManualTime),
 //    since most of the work happens in the engine process.
 //  - DesignDataWrite: "design.data" with 10^5 solver boundaries written
-//    through the token stream (building the block, formatting, writing)
-//    against fwrite of the very same text.
+//    through the token stream (the solver input streams its boundaries as
+//    text, in chunks) against fwrite of the very same text, the text of the
+//    data's block; the file written is compared with it.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,11 +17,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "PeerRatio.h"
 #include "demo/engine/SampleSimData.h"
 #include "host/engine/EngineSettings.h"
+#include "host/plinth/BlockText.h"
 #include "host/plinth/TokenStream.h"
 #include "host/viewkit/MessagePump.h"
 #include "kessel/solution/EMProgressCBInterface.h"
@@ -129,8 +133,7 @@ sample::CSampleSimData& BigData() {
   if (data.mBoundaries.GetBoundaries().empty()) {
     data.mDesignName = L"Board";
     for (int i = 0; i < kBoundaries; ++i) {
-      // The names are unique by construction: set directly, not through the
-      // manager's unique-name search (a walk over every name, untimed setup).
+      // The names are unique by construction: set directly.
       CSolverAssignable* b =
           data.mBoundaries.CreateBoundary(i % 10 == 0 ? sample::k_WavePort : sample::k_PerfectE, AString());
       b->SetName(AString(L"Boundary") + AString(i));
@@ -156,15 +159,22 @@ void BM_DesignDataWrite_Ours(benchmark::State& state) {
   }
   std::error_code ec;
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path.ToUtf8(), ec));
+  // The file must hold the very text of the data's block (what the peer writes).
+  io::CBlock block(data.GetItemName());
+  data.WriteToBlock(block);
+  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (written != io::WriteBlockText(block)) state.SkipWithError("the file differs from the block's text");
   std::filesystem::remove(path.ToUtf8(), ec);
 }
 
 void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
   sample::CSampleSimData& data = BigData();
-  // The very text ours writes, made once outside the timing.
-  io::CToken_ostring text;
-  text << data;
-  const std::string bytes = text.utf8();
+  // The very text ours writes (the text of the data's block), made once
+  // outside the timing.
+  io::CBlock block(data.GetItemName());
+  data.WriteToBlock(block);
+  const std::string bytes = io::WriteBlockText(block);
   const std::string path = TempFile("-fwrite.data");
   for (auto _ : state) {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/plinth/BlockText.h"
 #include "kessel/solution/SimulationDataBase.h"
 #include "kessel/solution/SolverBoundaryMgr.h"
 #include "kessel/solution/SolverSweep.h"
@@ -29,6 +30,10 @@ class CSampleSolverBoundary : public CSolverAssignable {
 public:
   explicit CSampleSolverBoundary(long type) : m_Type(type) {}
   long GetTypeID() const override { return m_Type; }
+  // Its block holds the base's keys only: straight as text.
+  bool WriteKeysText(io::CBlockTextWriter& out) const override {
+    return WriteBaseKeysTextIfExactly(out, typeid(CSampleSolverBoundary));
+  }
   bool IsPlacedLast() const override { return m_Type == k_WavePort; }
 
 private:
@@ -60,27 +65,16 @@ public:
   CSampleSolverBoundaryMgr mBoundaries;
 
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override {
-    io::ReadError status = SimulationDataBase::DoDataExchange(block, reading);
-    io::ReadError r = io::DoDataExchange(block, reading, L"DesignName", mDesignName);
-    if (r != 0) status = 1;
     if (!reading) {
-      io::CBlock setups(L"Setups");
-      for (SampleSetupData& s : mSetups) {
-        io::CBlock sb(s.name);
-        sb << io::CBlock_named_value(L"ID", io::CBlock_value(static_cast<long long>(s.id)));
-        for (CSolverSweep& w : s.sweeps) {
-          io::CBlock wb(w.GetName());
-          w.Write(wb);
-          sb << std::move(wb);
-        }
-        setups << std::move(sb);
-      }
-      block << std::move(setups);
+      io::ReadError status = WriteHead(block);
       io::CBlock bounds(L"Boundaries");
       mBoundaries.Write(bounds);
       block << std::move(bounds);
       return status;
     }
+    io::ReadError status = SimulationDataBase::DoDataExchange(block, reading);
+    io::ReadError r = io::DoDataExchange(block, reading, L"DesignName", mDesignName);
+    if (r != 0) status = 1;
     mSetups.clear();
     const io::CBlock* setups = block.FindBlock(L"Setups");
     if (!setups) return -1;
@@ -108,6 +102,44 @@ public:
     r = mBoundaries.Read(*bounds);
     if (r < 0) return r;
     if (r > 0) status = 1;
+    return status;
+  }
+
+  // The same text as through the block, with the boundaries (most of a large
+  // run's input) streamed instead of built as blocks first.
+  bool WriteText(io::CBlockTextWriter& out) const override {
+    io::CBlock head(GetItemName());
+    const io::ReadError lastRead = GetLastReadError();
+    auto* self = const_cast<CSampleSimData*>(this);
+    self->WriteHead(head);
+    self->RecordError(lastRead);
+    out.BeginBlock(GetItemName());
+    for (const auto& item : head) out.Item(*item);
+    out.BeginBlock(L"Boundaries");
+    mBoundaries.WriteText(out);
+    out.EndBlock();
+    out.EndBlock();
+    return true;
+  }
+
+private:
+  // Everything but the boundaries: the machine keys, the design's name and
+  // the setups with their sweeps.
+  io::ReadError WriteHead(io::CBlock& block) {
+    io::ReadError status = SimulationDataBase::DoDataExchange(block, false);
+    if (io::DoDataExchange(block, false, L"DesignName", mDesignName) != 0) status = 1;
+    io::CBlock setups(L"Setups");
+    for (SampleSetupData& s : mSetups) {
+      io::CBlock sb(s.name);
+      sb << io::CBlock_named_value(L"ID", io::CBlock_value(static_cast<long long>(s.id)));
+      for (CSolverSweep& w : s.sweeps) {
+        io::CBlock wb(w.GetName());
+        w.Write(wb);
+        sb << std::move(wb);
+      }
+      setups << std::move(sb);
+    }
+    block << std::move(setups);
     return status;
   }
 };

@@ -1,4 +1,5 @@
 #include "host/appframe/DesignBase.h"
+#include "host/appframe/SolutionDialogs.h"
 
 #include <algorithm>
 
@@ -119,6 +120,16 @@ void DesignBase::SetupVariableNameSpace(VariableNameSpace& ns, bool datasetsAllo
   ns.AddVariableServer(m_Editor->GetVariableServer());
   if (IDesignMgr* dm = GetIDesignMgr()) ns.AddVariableServer(&dm->GetProjectVariables());
   ns.SetDatasetsAllowed(datasetsAllowed);
+}
+
+int DesignBase::OnCreateOutputVariables(const ISolution* solution, IDesignInstance* instance) {
+  COutputVariablesDlg dialog(this, solution);
+  return dialog.DoModal();
+}
+
+int DesignBase::BrowseSolutions(IDesignEditorInstance* editorInstance, const AString& moduleName) {
+  CBrowseSolutionsDlg dialog(this, editorInstance ? editorInstance->GetIDesignInstance() : nullptr, moduleName);
+  return dialog.DoModal();
 }
 
 void DesignBase::GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) const {

@@ -52,6 +52,7 @@ class IDesktop;
 class IProgressMonitor;
 class IProject;
 class IPropServer;
+class ISolution;
 class ISolutionMgr;
 class QuorraCommand;
 
@@ -208,6 +209,16 @@ public:
   // ---- output variables (in the order they were added)
   std::vector<OutputVariable>& GetOutputVariables() { return m_OutputVariables; }
   const std::vector<OutputVariable>& GetOutputVariables() const { return m_OutputVariables; }
+
+  // ---- the results folder's requests
+  // Opens the design's output-variable editing ("Output Variables",
+  // COutputVariablesDlg) for `solution` (may be null) from `instance`; OK
+  // gives the design the edited list. Answers the dialog's result.
+  virtual int OnCreateOutputVariables(const ISolution* solution, IDesignInstance* instance);
+  // Opens the browser of the design's solutions (CBrowseSolutionsDlg) for
+  // the editor instance's design instance, on behalf of the module named
+  // (`moduleName`, "Solutions"). Answers the dialog's result.
+  virtual int BrowseSolutions(IDesignEditorInstance* editorInstance, const AString& moduleName);
 
   // ---- persistence
   // Writes the design's name, variables, modules and instances (see the

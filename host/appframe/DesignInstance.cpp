@@ -4,6 +4,8 @@
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignManager.h"
+#include "host/appframe/ParvVariable.h"
+#include "host/appframe/ReportView.h"
 #include "host/appframe/Project.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/ScriptArgInfo.h"
@@ -66,6 +68,36 @@ AString DesignInstanceBase::GetCurrentVariationKey() const {
   return values.GetVariationKey();
 }
 
+void DesignInstanceBase::GetParavexVars(PropList& list, int, bool) const {
+  DesignBase* d = GetDesignBase();
+  if (!d) return;
+  for (const Variable& v : d->GetDesignEditor().GetLocalVariables().GetEntries()) {
+    if (v.flags & CVariableList::k_HiddenFlag) continue;
+    const Value* own = m_Variation.GetVariable(v.name);
+    const Value& value = own ? *own : v.value;
+    PropFlagSet flags{static_cast<int>(PropFlag::k_Visible), ParvVariable::k_Flag};
+    // A variable defined by others follows them: a variation does not set it.
+    if (value.IsConstant() && !(v.flags & CVariableList::k_ReadOnlyFlag)) flags.Add(ParvVariable::k_ApplicableFlag);
+    list.AddTextProp(v.name, value.GetText(), flags);
+  }
+}
+
+bool DesignInstanceBase::ApplyDesignVariation(const std::vector<const Property*>& variables) {
+  DesignBase* d = GetDesignBase();
+  if (!d) return false;
+  const CVariableList& locals = d->GetDesignEditor().GetLocalVariables();
+  std::vector<std::pair<AString, Value>> values;
+  for (const Property* p : variables) {
+    const Variable* v = p ? locals.FindEntry(p->GetName()) : nullptr;
+    if (!v) return false;
+    Value value(p->GetValue(), v->value.GetUnits());
+    if (!value.IsValid()) return false;
+    values.emplace_back(p->GetName(), value);
+  }
+  for (const auto& [name, value] : values) m_Variation.SetVariable(name, value);
+  return true;
+}
+
 void DesignInstanceBase::GetChildItems(std::vector<IItem*>& out) const {
   out.insert(out.end(), m_Children.begin(), m_Children.end());
 }
@@ -99,7 +131,7 @@ IReport* DesignInstanceBase::AddReportToList(std::unique_ptr<IReport> report) {
 
 IReport* DesignInstanceBase::DoCreateNewReport(IItem* parent) {
   AString name = AString::Formatted(L"Report%d", static_cast<int>(m_Reports.size()) + 1);
-  IReport* r = AddReportToList(std::make_unique<CReport>(name, 0));
+  IReport* r = AddReportToList(std::make_unique<CViewedReport>(name, 0));
   (parent ? parent : this)->AddChildItem(r->GetItem());
   return r;
 }
@@ -145,7 +177,7 @@ io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, 
   m_Name = name;
   m_Variation = std::move(variation);
   for (const auto& [rname, type] : reports) {
-    IReport* r = AddReportToList(std::make_unique<CReport>(rname, type));
+    IReport* r = AddReportToList(std::make_unique<CViewedReport>(rname, type));
     readReports.push_back(r);
   }
   return io::k_Read;

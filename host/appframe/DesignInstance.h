@@ -11,6 +11,7 @@
 //   design.AddInstance(std::make_unique<CMyInstance>(&design, L"Design1"));
 #pragma once
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ class IDesign;
 class IDesktop;
 class IProject;
 class ISolution;
+class Property;
+class PropList;
 
 // An item of the project tree.
 class IItem {
@@ -144,6 +147,23 @@ public:
   virtual bool ChooseSolvedVariation(bool isCurrent, AString& variation, const ISolution* solution) {
     return false;
   }
+  // Lets the user pick one of the design's solved variations (`solved`);
+  // `variation` is the one shown first and `isCurrent` says whether it is the
+  // instance's own. True with the chosen key in `variation` and `isCurrent`
+  // telling whether that is the instance's own. The product's; none here.
+  virtual bool ChooseSolvedVariation(bool& isCurrent, AString& variation, const std::list<AString>& solved) {
+    return false;
+  }
+  // The design variables a parametric study may set, as text properties
+  // (ParvVariable.h) carrying the instance's values: every local variable
+  // that is not hidden; those with a value of their own that is no
+  // expression of other variables are marked applicable. `experiment` and
+  // `withValues` are kept for the products' lists.
+  virtual void GetParavexVars(PropList& list, int experiment, bool withValues) const;
+  // Gives the instance the values of the variables (properties of
+  // GetParavexVars, by name), each read in its design variable's unit. False,
+  // with nothing changed, when one names no design variable or does not read.
+  virtual bool ApplyDesignVariation(const std::vector<const Property*>& variables);
 
   // IItem
   AString GetItemName() const override { return m_Name; }

@@ -140,6 +140,7 @@ private:
 };
 
 class CBlock;
+class CBlockTextWriter;
 class CBlock_func;
 class CBlock_named_value;
 class CBlock_vec;
@@ -501,6 +502,12 @@ public:
   // nothing is to be written.
   virtual bool WriteToBlock(CBlock& block) const = 0;
   virtual ReadError ReadFromBlock(const CBlock& block) = 0;
+  // Writes the object's block (begin, keys, end) straight as block text, the
+  // very text of WriteToBlock's block, for objects too large to build as a
+  // tree first. False, having written nothing, when the object does not do
+  // this (the default) or has nothing to write: writers then go through
+  // WriteToBlock.
+  virtual bool WriteText(CBlockTextWriter& out) const { return false; }
   // The object's block as text, and back (0 or a negative ReadError).
   AString Pack() const;
   ReadError Unpack(const AString& text, AString* error = nullptr);

@@ -93,10 +93,20 @@ char* PutHex(char* p, std::uint64_t v, int minDigits) {
 // scalar values (lone surrogates, values past U+10FFFF), are escaped so that
 // the file stays valid UTF-8 and every wchar_t comes back unchanged.
 // Needs room for k_MaxCharText * size + 2.
-char* PutQuoted(char* p, const std::wstring& s) {
+char* PutQuoted(char* p, std::wstring_view s) {
   *p++ = '\'';
-  for (wchar_t wc : s) {
-    const std::uint32_t c = static_cast<std::uint32_t>(wc);
+  const wchar_t* at = s.data();
+  const wchar_t* const end = at + s.size();
+  while (at != end) {
+    // Runs of printable ASCII (most names) go through without the other tests.
+    while (at != end) {
+      const std::uint32_t c = static_cast<std::uint32_t>(*at);
+      if (c - 0x20u >= 0x5Fu || c == '\'' || c == '\\') break;
+      *p++ = static_cast<char>(c);
+      ++at;
+    }
+    if (at == end) break;
+    const std::uint32_t c = static_cast<std::uint32_t>(*at++);
     if (c >= 0x20 && c < 0x7F) {
       if (c == '\'' || c == '\\') *p++ = '\\';
       *p++ = static_cast<char>(c);
@@ -126,7 +136,7 @@ void AppendQuoted(std::string& out, const std::wstring& s) {
 
 // Names of letters, digits and '_' (not starting with a digit) go unquoted,
 // any other name quoted. Needs the room of PutQuoted.
-char* PutName(char* p, const std::wstring& s) {
+char* PutName(char* p, std::wstring_view s) {
   if (!s.empty() && IsNameStart(static_cast<std::uint32_t>(s[0]))) {
     char* q = p;
     for (wchar_t c : s) {
@@ -198,7 +208,8 @@ char* PutIndent(char* p, int level) {
   return p + level;
 }
 
-void WriteItem(Sink& sink, const CBlock_item& item, int level) {
+template <class S>
+void WriteItem(S& sink, const CBlock_item& item, int level) {
   const std::wstring& name = item.GetName().str();
   char* p = sink.Room(static_cast<size_t>(level) + k_MaxCharText * name.size() + 4);
   p = PutIndent(p, level);
@@ -278,7 +289,8 @@ size_t EstimateTextSize(const CBlock& block, int indent) {
   return n;
 }
 
-void WriteBlockLine(Sink& sink, std::string_view keyword, const AString& name, int level) {
+template <class S>
+void WriteBlockLine(S& sink, std::string_view keyword, const AString& name, int level) {
   char* p = sink.Room(static_cast<size_t>(level) + keyword.size() + k_MaxCharText * name.size() + 3);
   p = PutIndent(p, level);
   std::memcpy(p, keyword.data(), keyword.size());
@@ -839,14 +851,15 @@ AString SystemError(const char* what, const AString& path, int err) {
 
 }  // namespace
 
-void AppendBlockText(std::string& out, const CBlock& block, int indent) {
+namespace {
+
+template <class S>
+void WriteBlockTree(S& sink, const CBlock& block, int indent) {
   // An explicit stack keeps deep nesting off the native stack.
   struct Frame {
     const CBlock* block;
     size_t next;
   };
-  out.reserve(out.size() + EstimateTextSize(block, indent));
-  Sink sink(out);
   std::vector<Frame> stack;
   WriteBlockLine(sink, "$begin ", block.GetName(), indent);
   stack.push_back({&block, 0});
@@ -876,10 +889,172 @@ void AppendBlockText(std::string& out, const CBlock& block, int indent) {
   }
 }
 
+}  // namespace
+
+void AppendBlockText(std::string& out, const CBlock& block, int indent) {
+  out.reserve(out.size() + EstimateTextSize(block, indent));
+  Sink sink(out);
+  WriteBlockTree(sink, block, indent);
+}
+
 std::string WriteBlockText(const CBlock& block) {
   std::string out;
   AppendBlockText(out, block, 0);
   return out;
+}
+
+// ---------------------------------------------------------------------------
+// CBlockTextWriter
+
+CBlockTextWriter::CBlockTextWriter(TextSink sink, int indent, size_t chunk)
+    : m_Sink(std::move(sink)), m_Indent(indent < 0 ? 0 : indent), m_Chunk(std::max<size_t>(chunk, 1)) {}
+
+CBlockTextWriter::CBlockTextWriter(std::string& out, int indent)
+    : CBlockTextWriter([&out](std::string_view text) { out.append(text); }, indent) {}
+
+CBlockTextWriter::~CBlockTextWriter() {
+  m_Holds.clear();
+  Flush();
+}
+
+void CBlockTextWriter::Flush() {
+  if (!m_Holds.empty() || m_Len == 0) return;
+  if (m_Sink) m_Sink(std::string_view(m_Buf.get(), m_Len));
+  m_Len = 0;
+}
+
+void CBlockTextWriter::Grow(size_t n) {
+  // The first piece allocates the buffer (a writer that writes nothing costs nothing).
+  size_t cap = std::max({m_Cap * 2, m_Chunk + 4096, m_Len + n});
+  std::unique_ptr<char[]> bigger(new char[cap]);  // not zeroed: written before it is read
+  if (m_Len) std::memcpy(bigger.get(), m_Buf.get(), m_Len);
+  m_Buf = std::move(bigger);
+  m_Cap = cap;
+}
+
+char* CBlockTextWriter::Room(size_t n) {
+  if (m_Len >= m_Chunk) Flush();
+  if (m_Cap - m_Len < n) {
+    Flush();
+    if (m_Cap - m_Len < n) Grow(n);
+  }
+  return m_Buf.get() + m_Len;
+}
+
+void CBlockTextWriter::BeginBlock(const AString& name) {
+  const int level = Level();
+  char* p = Room(static_cast<size_t>(level) + k_MaxCharText * name.size() + 10);
+  p = PutIndent(p, level);
+  std::memcpy(p, "$begin ", 7);
+  char* quoted = p + 7;
+  p = PutQuoted(quoted, name.str());
+  // Kept for the "$end" line (no second quoting, no zero fill).
+  if (m_Names.size() <= m_Depth) m_Names.resize(m_Depth + 1);
+  m_Names[m_Depth].assign(quoted, static_cast<size_t>(p - quoted));
+  *p++ = '\n';
+  Commit(p);
+  ++m_Depth;
+}
+
+void CBlockTextWriter::EndBlock() {
+  if (m_Depth == 0) return;
+  --m_Depth;
+  const std::string& quoted = m_Names[m_Depth];
+  const int level = Level();
+  char* p = Room(static_cast<size_t>(level) + quoted.size() + 6);
+  p = PutIndent(p, level);
+  std::memcpy(p, "$end ", 5);
+  std::memcpy(p + 5, quoted.data(), quoted.size());
+  p += 5 + quoted.size();
+  *p++ = '\n';
+  Commit(p);
+}
+
+char* CBlockTextWriter::Key(std::wstring_view key, size_t valueRoom) {
+  const int level = Level();
+  char* p = Room(static_cast<size_t>(level) + k_MaxCharText * key.size() + valueRoom + 4);
+  p = PutIndent(p, level);
+  p = PutName(p, key);
+  *p++ = '=';
+  return p;
+}
+
+void CBlockTextWriter::Int(std::wstring_view key, long long value) {
+  char* p = Key(key, 24);
+  p = std::to_chars(p, p + 24, value).ptr;
+  *p++ = '\n';
+  Commit(p);
+}
+
+void CBlockTextWriter::Double(std::wstring_view key, double value) {
+  char* p = PutDouble(Key(key, 40), value);
+  *p++ = '\n';
+  Commit(p);
+}
+
+void CBlockTextWriter::Bool(std::wstring_view key, bool value) {
+  char* p = Key(key, 5);
+  std::memcpy(p, value ? "true" : "false", value ? 4 : 5);
+  p += value ? 4 : 5;
+  *p++ = '\n';
+  Commit(p);
+}
+
+void CBlockTextWriter::Text(std::wstring_view key, const AString& value) {
+  char* p = PutQuoted(Key(key, k_MaxCharText * value.size() + 2), value.str());
+  *p++ = '\n';
+  Commit(p);
+}
+
+void CBlockTextWriter::Value(std::wstring_view key, const CBlock_value& value) {
+  char* p = PutValue(Key(key, ValueRoom(value)), value);
+  *p++ = '\n';
+  Commit(p);
+}
+
+void CBlockTextWriter::IntFunc(std::wstring_view key, const std::int32_t* values, size_t count) {
+  const int level = Level();
+  // "-2147483648, " is 13 bytes.
+  char* p = Room(static_cast<size_t>(level) + k_MaxCharText * key.size() + 13 * count + 4);
+  p = PutIndent(p, level);
+  p = PutName(p, key);
+  *p++ = '(';
+  for (size_t i = 0; i < count; ++i) {
+    if (i) *p++ = ',', *p++ = ' ';
+    p = std::to_chars(p, p + 11, values[i]).ptr;
+  }
+  *p++ = ')';
+  *p++ = '\n';
+  Commit(p);
+}
+
+void CBlockTextWriter::Item(const CBlock_item& item) {
+  if (item.GetType() == CBlock_item::k_Block)
+    WriteBlockTree(*this, static_cast<const CBlock&>(item), Level());
+  else
+    WriteItem(*this, item, Level());
+}
+
+void CBlockTextWriter::Raw(std::string_view text) {
+  char* p = Room(text.size());
+  std::memcpy(p, text.data(), text.size());
+  Commit(p + text.size());
+}
+
+void CBlockTextWriter::Hold() { m_Holds.emplace_back(m_Len, m_Depth); }
+
+void CBlockTextWriter::Keep() {
+  if (m_Holds.empty()) return;
+  m_Holds.pop_back();
+  // Writes inside holds could not flush: the chunk goes out now.
+  if (m_Holds.empty() && m_Len >= m_Chunk) Flush();
+}
+
+void CBlockTextWriter::Drop() {
+  if (m_Holds.empty()) return;
+  m_Len = m_Holds.back().first;
+  m_Depth = m_Holds.back().second;
+  m_Holds.pop_back();
 }
 
 ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error) {

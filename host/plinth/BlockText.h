@@ -29,8 +29,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/plinth/Block.h"
 
@@ -78,6 +83,85 @@ bool ParseQuotedText_G(std::string_view text, size_t& pos, AString& out);
 // Reads a whole file into `out`; false (with a message) when it cannot be
 // opened or read.
 bool ReadWholeFile_G(const AString& path, std::string& out, AString* error = nullptr);
+
+// Writes block text piece by piece, without building the blocks first: the
+// very text AppendBlockText writes for the block the same calls would build.
+// Large outputs (a solver input of 10^5 boundaries) go out in chunks and
+// never exist as a tree or as one string.
+//
+//   io::CBlockTextWriter w([&](std::string_view text) { file.write(text); });
+//   w.BeginBlock(L"Port");
+//   w.Text(L"Name", name);              // Name='Port 1'
+//   w.Int(L"Modes", 2);                 // Modes=2
+//   w.IntFunc(L"Faces", ids.data(), ids.size());   // Faces(3, 4)
+//   w.Item(someBlockItem);              // any item, a block with all it holds
+//   w.EndBlock();                       // $end 'Port'
+//   w.Flush();
+//
+// Hold() starts a stretch that can still be taken back: nothing written after
+// it reaches the sink before Keep(), and Drop() discards it (open blocks
+// included). Holds nest; Keep and Drop end the innermost one.
+class CBlockTextWriter {
+public:
+  using TextSink = std::function<void(std::string_view)>;
+  // Hands text to `sink` in chunks of about `chunk` bytes; `indent` tabs
+  // before every line.
+  explicit CBlockTextWriter(TextSink sink, int indent = 0, size_t chunk = 256 * 1024);
+  // Appends to `out`.
+  explicit CBlockTextWriter(std::string& out, int indent = 0);
+  // Flushes what is left (the open blocks stay open).
+  ~CBlockTextWriter();
+  CBlockTextWriter(const CBlockTextWriter&) = delete;
+  CBlockTextWriter& operator=(const CBlockTextWriter&) = delete;
+
+  void BeginBlock(const AString& name);
+  // Ends the innermost open block; nothing when none is open.
+  void EndBlock();
+  int GetOpenBlocks() const { return static_cast<int>(m_Depth); }
+
+  // One line each: name=value (a key is written as block text writes item
+  // names: bare when it is a plain name, quoted otherwise).
+  void Int(std::wstring_view key, long long value);
+  void Double(std::wstring_view key, double value);
+  void Bool(std::wstring_view key, bool value);
+  void Text(std::wstring_view key, const AString& value);
+  void Value(std::wstring_view key, const CBlock_value& value);
+  // key(v1, v2, ...), integers.
+  void IntFunc(std::wstring_view key, const std::int32_t* values, size_t count);
+  // Any item (a block with its whole content) at the current level.
+  void Item(const CBlock_item& item);
+  // Text written unchanged (no indentation).
+  void Raw(std::string_view text);
+
+  void Hold();
+  void Keep();
+  void Drop();
+  // Hands everything buffered to the sink (not while holding).
+  void Flush();
+
+  // Room for `n` more bytes at the end of the buffer; write there and pass the
+  // end to Commit before asking again.
+  char* Room(size_t n);
+  void Commit(char* end) { m_Len = static_cast<size_t>(end - m_Buf.get()); }
+
+private:
+  void Grow(size_t n);
+  int Level() const { return m_Indent + static_cast<int>(m_Depth); }
+  char* Key(std::wstring_view key, size_t valueRoom);
+
+  TextSink m_Sink;
+  int m_Indent;
+  size_t m_Chunk;
+  std::unique_ptr<char[]> m_Buf;
+  size_t m_Cap = 0;
+  size_t m_Len = 0;
+  // The quoted names of the open blocks, for their "$end" lines; entries past
+  // the depth keep their storage for the next blocks.
+  std::vector<std::string> m_Names;
+  size_t m_Depth = 0;
+  // Per open hold: the buffer length and the depth when it started.
+  std::vector<std::pair<size_t, size_t>> m_Holds;
+};
 
 // Number of block levels of `block` (1 for a block without sub-blocks),
 // counting no further than `limit` + 1.

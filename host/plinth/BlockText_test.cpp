@@ -534,4 +534,74 @@ TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(back, out);
 }
 
+
+// The streaming writer writes what AppendBlockText writes for the block the
+// same calls build, whatever the chunk size; a dropped hold leaves no trace.
+TEST(BlockTextWriter, WritesTheTextOfTheSameBlock) {
+  const AString odd(L"it's a \"name\"\n\u00e9");
+  const std::int32_t ids[] = {-2147483647 - 1, 0, 7, 2147483647};
+  io::CBlock inner(L"inner");
+  inner << io::CBlock_named_value(L"x", io::CBlock_value(1.0));
+  io::CBlock_func f(L"point");
+  f << io::CBlock_value(1.5) << io::CBlock_value(AString(L"t"));
+  f.AddNamed(L"h", io::CBlock_value(true));
+  io::CBlock_vec v(L"ids");
+  v << io::CBlock_value(1LL) << io::CBlock_value(-2LL);
+
+  io::CBlock expected(L"Top");
+  expected << io::CBlock_named_value(L"N", io::CBlock_value(-42LL));
+  expected << io::CBlock_named_value(L"D", io::CBlock_value(0.1));
+  expected << io::CBlock_named_value(L"Whole", io::CBlock_value(2.0));
+  expected << io::CBlock_named_value(L"B", io::CBlock_value(false));
+  expected << io::CBlock_named_value(odd, io::CBlock_value(odd));
+  io::CBlock sub(odd);
+  io::CBlock_func idf(L"Faces");
+  for (std::int32_t id : ids) idf << io::CBlock_value(static_cast<long long>(id));
+  sub << idf;
+  sub << io::CBlock_func(L"Empty");
+  sub << inner;
+  expected << sub << f << v;
+  const std::string want = io::WriteBlockText(expected);
+
+  for (size_t chunk : {size_t(1), size_t(64), size_t(1) << 20}) {
+    std::string got;
+    int pieces = 0;
+    {
+      io::CBlockTextWriter w(
+          [&](std::string_view t) {
+            got.append(t);
+            ++pieces;
+          },
+          0, chunk);
+      w.BeginBlock(L"Top");
+      w.Int(L"N", -42);
+      w.Double(L"D", 0.1);
+      w.Double(L"Whole", 2.0);
+      w.Bool(L"B", false);
+      w.Text(odd.str(), odd);
+      w.Hold();  // taken back: nothing of it remains
+      w.BeginBlock(L"dropped");
+      w.Int(L"gone", 1);
+      w.Drop();
+      w.BeginBlock(odd);
+      w.IntFunc(L"Faces", ids, 4);
+      w.IntFunc(L"Empty", nullptr, 0);
+      w.Item(inner);
+      w.EndBlock();
+      w.Item(f);
+      w.Item(v);
+      w.EndBlock();
+      w.EndBlock();  // none open: nothing
+      EXPECT_EQ(w.GetOpenBlocks(), 0);
+    }
+    EXPECT_EQ(got, want) << chunk;
+    if (chunk == 1) {
+      EXPECT_GT(pieces, 1);
+    }
+  }
+  io::CBlock back;
+  ASSERT_EQ(io::ReadBlockText(want, back), 0);
+  EXPECT_TRUE(back.Equals(expected));
+}
+
 }  // namespace

@@ -112,6 +112,26 @@ CAbstract_ostream& CAbstract_ostream::operator<<(const CBlock& block) {
 }
 
 CAbstract_ostream& CAbstract_ostream::operator<<(const CStreamio_object& object) {
+  {
+    // Objects that write their text themselves go out in chunks; the text is
+    // the same as through their block.
+    bool wrote = false;
+    const bool newLine = m_Any && m_Last != '\n';
+    CBlockTextWriter writer([&](std::string_view text) {
+      if (!wrote && newLine) Put("\n");
+      Put(text);
+      wrote = true;
+    });
+    if (object.WriteText(writer)) {
+      writer.Flush();
+      if (wrote) {
+        m_Any = true;
+        m_Last = '\n';
+        m_LastWasToken = false;
+      }
+      return *this;
+    }
+  }
   CBlock block(object.GetItemName());
   if (object.WriteToBlock(block)) *this << block;
   return *this;

@@ -2,6 +2,7 @@
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
+#include "host/appframe/ReportView.h"
 #include "host/appframe/VariableList.h"
 #include "host/plinth/Assert.h"
 #include "host/resultstore/SolutionManager.h"
@@ -52,6 +53,33 @@ void CSolutionCmdTarget::OnCleanupSolutions() {
   if (!design) return;
   CSolutionCleanupDialog dialog(design, design->GetSolutionModule());
   dialog.DoModal();
+}
+
+void CSolutionCmdTarget::OnCreateOutputVariables() {
+  if (DesignBase* design = m_Instance ? m_Instance->GetDesignBase() : nullptr)
+    design->OnCreateOutputVariables(nullptr, m_Instance);
+}
+
+void CSolutionCmdTarget::OnBrowseSolutions() {
+  DesignBase* design = m_Instance ? m_Instance->GetDesignBase() : nullptr;
+  if (!design) return;
+  design->BrowseSolutions(m_Instance->GetIDesignEditorInstance(), m_Module ? m_Module->GetModuleName() : AString(L"Solutions"));
+}
+
+void CSolutionCmdTarget::OnUpdateReports() {
+  if (auto* em = dynamic_cast<EMDesignBase*>(m_Instance ? m_Instance->GetDesignBase() : nullptr))
+    em->ForceCentralizedUpdateReports(false);
+}
+
+void CSolutionCmdTarget::OnOpenAllReports() {
+  if (!m_Instance) return;
+  bool opened = false;
+  for (const auto& report : m_Instance->GetReports()) {
+    auto* withView = dynamic_cast<IReportWithView*>(report.get());
+    CReportView* view = withView ? withView->GetReportView() : nullptr;
+    if (view && !view->IsOpenFor(m_Instance)) opened = view->OpenFor(m_Instance) || opened;
+  }
+  if (opened) OnUpdateReports();
 }
 
 void CSolutionCmdTarget::OnUpdateCreateReport(CCmdUI* cmdUI) {

@@ -42,6 +42,15 @@ public:
   void OnDeleteAllReports();
   // "Clean Up Solutions" on the instance's design and its solution module.
   void OnCleanupSolutions();
+  // The design's output-variable editing, for no particular solution.
+  void OnCreateOutputVariables();
+  // The design's solution browser for the instance (nothing without a design).
+  void OnBrowseSolutions();
+  // Brings the reports of an EM design up to date.
+  void OnUpdateReports();
+  // Opens, in the instance's order, every report view not yet open for the
+  // instance; when one was opened, the reports are brought up to date.
+  void OnOpenAllReports();
   // Enabled when the solution manager has solutions to report on (the check
   // "mSolutionMgr" without a manager).
   void OnUpdateCreateReport(CCmdUI* cmdUI);

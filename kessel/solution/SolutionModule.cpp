@@ -20,6 +20,11 @@
 #include "kessel/solution/SolutionCmdTarget.h"
 #include "kessel/solution/SolutionFolder.h"
 #include "host/appframe/DesignInstance.h"
+#include "host/appframe/DesignManager.h"
+#include "host/appframe/FactoryBase.h"
+#include "host/appframe/ParvVariable.h"
+#include "host/mfc/Dialog.h"
+#include "host/plinth/MessageManager.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewassets/ItemBase.h"
 #include "host/viewkit/Desktop.h"
@@ -91,6 +96,41 @@ void CSolutionModule::GetAllSolvedVariationsInDesign(std::list<AString>& variati
       for (const AString& k : keys)
         if (seen.insert(k).second) variations.push_back(k);
     }
+}
+
+void CSolutionModule::DoApplySolvedVariation(IDesignInstance* instance) {
+  auto* dib = dynamic_cast<DesignInstanceBase*>(instance);
+  DesignBase* design = dib ? dib->GetDesignBase() : nullptr;
+  if (!design) return;
+  CFactoryModuleStateScope moduleState(design->GetFactory());
+  AString key = dib->GetCurrentVariationKey();
+  std::list<AString> solved;
+  GetAllSolvedVariationsInDesign(solved);
+  if (solved.empty()) {
+    QuorraMessage msg(QuorraMessage::k_Error, 30000, 156, 30022, 6, AString(), AString(), false);
+    IDesktop* desktop = dib->GetIDesktop();
+    if (QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr)
+      mm->AskUser(msg, MB_OK | MB_ICONERROR, 30022);
+    else
+      AfxMessageBox(L"There is no solved variation to apply.", MB_OK | MB_ICONERROR);
+    return;
+  }
+  bool isCurrent = true;
+  if (!dib->ChooseSolvedVariation(isCurrent, key, solved) || isCurrent) return;
+  const IVariableServer* designServer = design->GetIDesignEditor() ? design->GetIDesignEditor()->GetVariableServer() : nullptr;
+  IDesignMgr* dm = design->GetIDesignMgr();
+  VariableValues values;
+  // A key that does not resolve changes nothing.
+  if (VariableValues::ResolveVariationKey(key, designServer, values, dm ? &dm->GetProjectVariables() : nullptr, true) < 0)
+    return;
+  PropList list(1);
+  dib->GetParavexVars(list, 1, true);
+  std::vector<const Property*> variables;
+  for (const Property& p : list)
+    if (ParvVariable::IsApplicable(p)) variables.push_back(&p);
+  // The list does not grow from here on: the pointers stay valid.
+  for (const auto& [name, value] : values.GetVariables()) list.ChangeProp(name, value.GetText());
+  dib->ApplyDesignVariation(variables);
 }
 
 long CSolutionModule::GetInitialMeshInfoVersion(int) const { return id::invalidID; }

@@ -73,6 +73,11 @@ public:
   // Every variation key with solved data, each once, in the order of the
   // setups, their solutions and their variations.
   void GetAllSolvedVariationsInDesign(std::list<AString>& variations) const;
+  // Lets the user apply one of the design's solved variations to the
+  // instance: without any, message 30000/156 in a box; otherwise the
+  // instance's chooser picks one, and a variation other than the instance's
+  // own gives the instance its variable values.
+  void DoApplySolvedVariation(IDesignInstance* instance);
   // Brings the solutions up to date after a definition changed (`setupID`
   // id::invalidID and `kind` 0: every setup).
   virtual void UpdateDefinition(int kind, long setupID) = 0;

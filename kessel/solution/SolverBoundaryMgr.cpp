@@ -5,11 +5,27 @@
 #include <cstdint>
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/BlockText.h"
+
+CSolverAssignable::~CSolverAssignable() {
+  // Deleted while still listed: the list must not keep it.
+  if (m_ListedIn) m_ListedIn->RemoveBoundary(this);
+}
+
+void CSolverAssignable::SetName(const AString& name) {
+  if (!m_ListedIn) {
+    m_Name = name;
+    return;
+  }
+  m_ListedIn->IndexRemoveName(m_Name);
+  m_Name = name;
+  m_ListedIn->IndexAddName(m_Name);
+}
 
 void CSolverAssignable::Assign(const CSolverAssignable& other) {
   if (&other == this) return;
   m_ID = other.m_ID;
-  m_Name = other.m_Name;
+  SetName(other.m_Name);
   m_Edges = other.m_Edges;
   m_Faces = other.m_Faces;
   m_Bodies = other.m_Bodies;
@@ -64,7 +80,7 @@ io::ReadError CSolverAssignable::Read(const io::CBlock& block) {
   ReadIDList(block, L"Faces", faces, bad);
   ReadIDList(block, L"Bodies", bodies, bad);
   if (bad) return io::k_BadValue;
-  m_Name = name;
+  SetName(name);
   m_ID = static_cast<std::int32_t>(id);
   m_Edges = std::move(edges);
   m_Faces = std::move(faces);
@@ -81,6 +97,27 @@ bool CSolverAssignable::Write(io::CBlock& block) const {
   return true;
 }
 
+bool CSolverAssignable::WriteKeysText(io::CBlockTextWriter& out) const {
+  io::CBlock block(m_Name);
+  if (!Write(block)) return false;
+  for (const auto& item : block) out.Item(*item);
+  return true;
+}
+
+void CSolverAssignable::WriteBaseKeysText(io::CBlockTextWriter& out) const {
+  out.Int(L"ID", m_ID);
+  out.Text(L"Name", m_Name);
+  if (!m_Edges.empty()) out.IntFunc(L"Edges", m_Edges.data(), m_Edges.size());
+  if (!m_Faces.empty()) out.IntFunc(L"Faces", m_Faces.data(), m_Faces.size());
+  if (!m_Bodies.empty()) out.IntFunc(L"Bodies", m_Bodies.data(), m_Bodies.size());
+}
+
+bool CSolverAssignable::WriteBaseKeysTextIfExactly(io::CBlockTextWriter& out, const std::type_info& cls) const {
+  if (typeid(*this) != cls) return CSolverAssignable::WriteKeysText(out);
+  WriteBaseKeysText(out);
+  return true;
+}
+
 void CSolverAssignable::SetEntityIDs(const std::vector<std::int32_t>& edges, const std::vector<std::int32_t>& faces,
                                      const std::vector<std::int32_t>& bodies) {
   m_Edges = edges;
@@ -88,7 +125,8 @@ void CSolverAssignable::SetEntityIDs(const std::vector<std::int32_t>& edges, con
   m_Bodies = bodies;
 }
 
-CSolverBoundaryMgr::CSolverBoundaryMgr(int ownerValue) : QuorraIDServer(id::initialID, false, nullptr), m_OwnerValue(ownerValue) {
+CSolverBoundaryMgr::CSolverBoundaryMgr(int ownerValue)
+    : QuorraIDServer(id::initialID, false, nullptr), m_OwnerValue(ownerValue), m_FirstPlacedLast(m_Boundaries.end()) {
   m_TypeNames[-1] = L"Radiation";
   SetCharsToAllow(false, true, true, true, L"~!@#$%^&*_+-={}[]|\\;<>.?/");
   SetMaxNameLength(60);
@@ -96,6 +134,7 @@ CSolverBoundaryMgr::CSolverBoundaryMgr(int ownerValue) : QuorraIDServer(id::init
 }
 
 CSolverBoundaryMgr::~CSolverBoundaryMgr() {
+  for (CSolverAssignable* b : m_Boundaries) b->m_ListedIn = nullptr;
   for (CSolverAssignable* b : m_Boundaries) delete b;
   m_Boundaries.clear();
   m_TypeNames.clear();
@@ -133,8 +172,11 @@ CSolverAssignable* CSolverBoundaryMgr::AddBoundary(CSolverAssignable* boundary) 
   boundary->SetManager(this);
   int index = 0;
   List::iterator at = FindInsertPosition(boundary, index);
-  m_Boundaries.insert(at, boundary);
-  if (boundary->IsPlacedLast()) ++m_NumPlacedLast;
+  List::iterator placed = m_Boundaries.insert(at, boundary);
+  boundary->m_ListedLast = boundary->IsPlacedLast();
+  if (boundary->m_ListedLast && m_NumPlacedLast++ == 0) m_FirstPlacedLast = placed;
+  boundary->m_ListedIn = this;
+  IndexAddName(boundary->GetName());
   return boundary;
 }
 
@@ -144,23 +186,25 @@ CSolverBoundaryMgr::List::iterator CSolverBoundaryMgr::FindInsertPosition(const 
     index = static_cast<int>(m_Boundaries.size());
     return m_Boundaries.end();
   }
-  // The boundaries placed last stand together at the end: step back over them.
-  List::iterator at = m_Boundaries.end();
-  for (size_t i = 0; i < m_NumPlacedLast && at != m_Boundaries.begin(); ++i) --at;
+  // The boundaries placed last stand together at the end, from the first one.
   index = static_cast<int>(m_Boundaries.size() - m_NumPlacedLast);
-  return at;
+  return m_NumPlacedLast > 0 ? m_FirstPlacedLast : m_Boundaries.end();
 }
 
 void CSolverBoundaryMgr::RemoveBoundary(CSolverAssignable* boundary) {
   if (!QUO_ASSERT_TEXT(boundary != nullptr, "bnd")) return;
   for (auto it = m_Boundaries.begin(); it != m_Boundaries.end();) {
     if (*it == boundary) {
-      if (boundary->IsPlacedLast() && m_NumPlacedLast > 0) --m_NumPlacedLast;
+      const bool last = boundary->m_ListedIn == this ? boundary->m_ListedLast : boundary->IsPlacedLast();
+      if (last && m_NumPlacedLast > 0) --m_NumPlacedLast;
+      if (it == m_FirstPlacedLast) ++m_FirstPlacedLast;
       it = m_Boundaries.erase(it);
+      if (boundary->m_ListedIn == this) IndexRemoveName(boundary->GetName());
     } else {
       ++it;
     }
   }
+  if (boundary->m_ListedIn == this) boundary->m_ListedIn = nullptr;
 }
 
 bool CSolverBoundaryMgr::Write(io::CBlock& block) const {
@@ -175,6 +219,35 @@ bool CSolverBoundaryMgr::Write(io::CBlock& block) const {
     }
     sub << io::CBlock_named_value(L"BoundType", io::CBlock_value(GetTypeName(b->GetTypeID())));
     block << std::move(sub);
+  }
+  return all;
+}
+
+bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
+  io::CBlock next;
+  WriteNextUniqueID(next);
+  for (const auto& item : next) out.Item(*item);
+  bool all = true;
+  static const AString noType;
+  long lastType = 0;
+  const AString* lastTypeName = nullptr;
+  for (const CSolverAssignable* b : m_Boundaries) {
+    out.Hold();
+    out.BeginBlock(b->GetName());
+    if (!b->WriteKeysText(out)) {
+      out.Drop();
+      all = false;
+      continue;
+    }
+    const long type = b->GetTypeID();
+    if (!lastTypeName || type != lastType) {
+      auto it = m_TypeNames.find(type);
+      lastTypeName = it == m_TypeNames.end() ? &noType : &it->second;
+      lastType = type;
+    }
+    out.Text(L"BoundType", *lastTypeName);
+    out.EndBlock();
+    out.Keep();
   }
   return all;
 }
@@ -262,4 +335,95 @@ CSolverAssignable* CSolverBoundaryMgr::FindBoundaryByID(std::int32_t id) const {
   for (CSolverAssignable* b : m_Boundaries)
     if (b->GetID() == id) return b;
   return nullptr;
+}
+
+// ---- name index ------------------------------------------------------------
+
+namespace {
+
+std::wstring Fold(const AString& name) {
+  std::wstring s = name.str();
+  for (wchar_t& c : s) c = FoldAsciiCase_G(c);
+  return s;
+}
+
+// "stem" + index, as the unique-name search makes them: a non-empty stem, then
+// an index without leading zeros that fits.
+bool SplitIndex(const std::wstring& folded, std::wstring& stem, long long& index) {
+  size_t end = folded.size();
+  while (end > 0 && folded[end - 1] >= L'0' && folded[end - 1] <= L'9') --end;
+  const size_t digits = folded.size() - end;
+  if (end == 0 || digits == 0 || digits > 18 || folded[end] == L'0') return false;
+  stem = folded.substr(0, end);
+  index = 0;
+  for (size_t i = end; i < folded.size(); ++i) index = index * 10 + (folded[i] - L'0');
+  return true;
+}
+
+}  // namespace
+
+void CSolverBoundaryMgr::IndexAddName(const AString& name) {
+  const std::wstring folded = Fold(name);
+  if (++m_NameCount[folded] > 1) return;  // the name was in use already
+  std::wstring stem;
+  long long index = 0;
+  if (!SplitIndex(folded, stem, index)) return;
+  IndexRuns& runs = m_Stems[stem];
+  auto next = runs.lower_bound(index);
+  if (next != runs.end() && next->first == index) return;
+  if (next != runs.begin()) {
+    auto prev = std::prev(next);
+    if (prev->second >= index) return;
+    if (prev->second == index - 1) {
+      prev->second = index;
+      if (next != runs.end() && next->first == index + 1) {
+        prev->second = next->second;
+        runs.erase(next);
+      }
+      return;
+    }
+  }
+  if (next != runs.end() && next->first == index + 1) {
+    const long long last = next->second;
+    runs.erase(next);
+    runs[index] = last;
+    return;
+  }
+  runs[index] = index;
+}
+
+void CSolverBoundaryMgr::IndexRemoveName(const AString& name) {
+  const std::wstring folded = Fold(name);
+  auto found = m_NameCount.find(folded);
+  if (found == m_NameCount.end()) return;
+  if (--found->second > 0) return;  // another boundary still has the name
+  m_NameCount.erase(found);
+  std::wstring stem;
+  long long index = 0;
+  if (!SplitIndex(folded, stem, index)) return;
+  auto s = m_Stems.find(stem);
+  if (s == m_Stems.end()) return;
+  IndexRuns& runs = s->second;
+  auto it = runs.upper_bound(index);
+  if (it == runs.begin()) return;
+  --it;
+  if (it->second < index) return;
+  const long long first = it->first, last = it->second;
+  runs.erase(it);
+  if (first < index) runs[first] = index - 1;
+  if (index < last) runs[index + 1] = last;
+  if (runs.empty()) m_Stems.erase(s);
+}
+
+bool CSolverBoundaryMgr::LookUpName(const AString& name, bool& used) const {
+  used = m_NameCount.count(Fold(name)) != 0;
+  return true;
+}
+
+long long CSolverBoundaryMgr::GetFirstIndexToTry(const AString& stem) const {
+  const std::wstring folded = Fold(stem);
+  if (folded.empty() || (folded.back() >= L'0' && folded.back() <= L'9')) return 1;
+  auto it = m_Stems.find(folded);
+  if (it == m_Stems.end() || it->second.empty() || it->second.begin()->first != 1) return 1;
+  return it->second.begin()->second + 1;
 }

@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "host/plinth/AString.h"
@@ -25,13 +28,16 @@
 #include "host/plinth/NameServer.h"
 
 class CSolverBoundaryMgr;
+namespace io {
+class CBlockTextWriter;
+}
 
 class CSolverAssignable {
 public:
   CSolverAssignable() = default;
   CSolverAssignable(const CSolverAssignable&) = delete;
   CSolverAssignable& operator=(const CSolverAssignable&) = delete;
-  virtual ~CSolverAssignable() = default;
+  virtual ~CSolverAssignable();
 
   // Copies ID, name and the three ID lists (not the manager).
   virtual void Assign(const CSolverAssignable& other);
@@ -41,13 +47,18 @@ public:
   virtual io::ReadError Read(const io::CBlock& block);
   // "ID", "Name", and each of "Edges", "Faces", "Bodies" that is not empty.
   virtual bool Write(io::CBlock& block) const;
+  // The keys of Write, straight as block text at the writer's level. The
+  // default goes through Write, so a product's own keys are kept; a product
+  // boundary whose Write adds nothing answers WriteBaseKeysText (no block is
+  // built then). False, having written nothing, when Write fails.
+  virtual bool WriteKeysText(io::CBlockTextWriter& out) const;
   // The boundary's type number; the base has none.
   virtual long GetTypeID() const { return id::invalidID; }
   // True places the boundary behind every boundary that answers false.
   virtual bool IsPlacedLast() const { return false; }
 
   const AString& GetName() const { return m_Name; }
-  void SetName(const AString& name) { m_Name = name; }
+  void SetName(const AString& name);
   std::int32_t GetID() const { return m_ID; }
   void SetID(std::int32_t id) { m_ID = id; }
   CSolverBoundaryMgr* GetManager() const { return m_Manager; }
@@ -60,11 +71,24 @@ public:
   size_t GetFaceIDs(std::vector<std::int32_t>& ids) const { ids = m_Faces; return ids.size(); }
   size_t GetBodyIDs(std::vector<std::int32_t>& ids) const { ids = m_Bodies; return ids.size(); }
 
+protected:
+  // Write's keys as text (what Write writes for the base).
+  void WriteBaseKeysText(io::CBlockTextWriter& out) const;
+  // For a class whose Write adds nothing: WriteBaseKeysText when the object
+  // is of exactly that class (`cls`); a class derived further may write more,
+  // so it goes through Write.
+  bool WriteBaseKeysTextIfExactly(io::CBlockTextWriter& out, const std::type_info& cls) const;
+
 private:
+  friend class CSolverBoundaryMgr;
   std::int32_t m_ID = id::invalidID;
   AString m_Name;
   std::vector<std::int32_t> m_Edges, m_Faces, m_Bodies;
   CSolverBoundaryMgr* m_Manager = nullptr;
+  // The manager whose list (and name index) holds the boundary.
+  CSolverBoundaryMgr* m_ListedIn = nullptr;
+  // Whether it was placed last when listed (its destructor can no longer ask).
+  bool m_ListedLast = false;
 };
 
 class CSolverBoundaryMgr : public QuorraNameServer, public QuorraIDServer {
@@ -103,6 +127,9 @@ public:
   // (named by the boundary) with its keys and "BoundType". Write answers
   // false when a boundary could not be written (that one is left out).
   virtual bool Write(io::CBlock& block) const;
+  // Write's keys straight as block text, at the writer's level (the caller
+  // opens and ends the enclosing block); the same text and answer as Write.
+  virtual bool WriteText(io::CBlockTextWriter& out) const;
   // Reads what Write wrote, adding the boundaries after those held: 0, 1
   // when a boundary was left out (unknown type) or read with something
   // missing, or a negative error at the first damaged boundary (those read
@@ -128,10 +155,25 @@ public:
   const List& GetBoundaries() const { return m_Boundaries; }
   int GetOwnerValue() const { return m_OwnerValue; }
 
+protected:
+  // Names in use, by an index kept with the list (no walk over every name).
+  bool LookUpName(const AString& name, bool& used) const override;
+  long long GetFirstIndexToTry(const AString& stem) const override;
+
 private:
+  friend class CSolverAssignable;
+  // Name index: folded name -> boundaries holding it; per stem, the runs of
+  // indexes in use (first -> last), as unique names are made of stem + index.
+  using IndexRuns = std::map<long long, long long>;
+  void IndexAddName(const AString& name);
+  void IndexRemoveName(const AString& name);
+
   int m_OwnerValue;
   List m_Boundaries;
   std::map<long, AString> m_TypeNames;
-  // Boundaries placed last, all at the end of the list.
+  // Boundaries placed last, all at the end of the list, from m_FirstPlacedLast.
   size_t m_NumPlacedLast = 0;
+  List::iterator m_FirstPlacedLast;
+  std::unordered_map<std::wstring, int> m_NameCount;
+  std::unordered_map<std::wstring, IndexRuns> m_Stems;
 };

@@ -1,9 +1,12 @@
 // The solver input: "SimData", solver-side boundaries, PrepareSolverData.
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "host/appframe/RefFilesTransfer.h"
 #include "host/plinth/Assert.h"
+#include "host/plinth/BlockText.h"
+#include "host/plinth/NameServer.h"
 #include "host/plinth/FileNames.h"
 #include "host/plinth/TokenStream.h"
 #include "kessel/solution/testing/RunTestSupport.h"
@@ -147,6 +150,165 @@ TEST(CSolverBoundaryMgr, WriteAnswersFalseForABoundaryThatFailed) {
   EXPECT_FALSE(m.Write(b));
   EXPECT_NE(b.FindBlock(L"A"), nullptr);
   EXPECT_EQ(b.FindBlock(L"U"), nullptr);
+}
+
+// The streamed text of a manager's block, against the text of its built block.
+std::string Streamed(const CSolverBoundaryMgr& m, bool* answer = nullptr) {
+  std::string text;
+  {
+    io::CBlockTextWriter w(text);
+    w.BeginBlock(L"Boundaries");
+    const bool all = m.WriteText(w);
+    if (answer) *answer = all;
+    w.EndBlock();
+  }
+  return text;
+}
+
+std::string Built(const CSolverBoundaryMgr& m) {
+  io::CBlock b(L"Boundaries");
+  m.Write(b);
+  return io::WriteBlockText(b);
+}
+
+// A product boundary with keys of its own: streamed through its Write.
+class ImpedanceBoundary : public sample::CSampleSolverBoundary {
+public:
+  ImpedanceBoundary() : CSampleSolverBoundary(sample::k_PerfectE) {}
+  bool Write(io::CBlock& block) const override {
+    CSolverAssignable::Write(block);
+    block << io::CBlock_named_value(L"Ohms", io::CBlock_value(50.5));
+    return true;
+  }
+};
+
+TEST(CSolverBoundaryMgr, StreamedTextIsTheBlockText) {
+  sample::CSampleSolverBoundaryMgr m;
+  Add(m, sample::k_PerfectE, L"A")->SetEntityIDs({1}, {10, 11}, {});
+  Add(m, sample::k_WavePort, L"B")->SetEntityIDs({}, {-2147483647 - 1, 2147483647}, {100});
+  Add(m, sample::k_PerfectE, L"C d");  // a name that needs quotes
+  CSolverAssignable* own = new ImpedanceBoundary;
+  own->SetName(L"Z");
+  m.AddBoundary(own);
+  CSolverAssignable* u = new UnwritableBoundary;
+  u->SetName(L"U");
+  m.AddBoundary(u);
+  bool all = true;
+  const std::string text = Streamed(m, &all);
+  EXPECT_FALSE(all);  // U failed: left out, and said so
+  EXPECT_EQ(text, Built(m));
+  EXPECT_NE(text.find("Ohms=50.5"), std::string::npos);
+  EXPECT_EQ(text.find("'U'"), std::string::npos);
+
+  // Seeded managers: many boundaries, small chunks, the same bytes.
+  std::mt19937 rng(7);
+  for (int round = 0; round < 5; ++round) {
+    sample::CSampleSolverBoundaryMgr r;
+    const int n = 200 + round * 300;
+    for (int i = 0; i < n; ++i) {
+      const long type = rng() % 4 == 0 ? sample::k_WavePort : (rng() % 7 == 0 ? sample::k_Radiation : sample::k_PerfectE);
+      CSolverAssignable* b = Add(r, type, rng() % 5 == 0 ? AString(L"P\u00e9rt") : AString(L"Port"));
+      std::vector<std::int32_t> e, f, g;
+      for (unsigned k = rng() % 4; k > 0; --k) e.push_back(static_cast<std::int32_t>(rng()));
+      for (unsigned k = rng() % 3; k > 0; --k) f.push_back(static_cast<std::int32_t>(rng() % 1000) - 500);
+      if (rng() % 2) g.push_back(static_cast<std::int32_t>(i));
+      b->SetEntityIDs(e, f, g);
+    }
+    std::string chunked;
+    {
+      io::CBlockTextWriter w([&](std::string_view t) { chunked.append(t); }, 0, 100);
+      w.BeginBlock(L"Boundaries");
+      r.WriteText(w);
+      w.EndBlock();
+    }
+    ASSERT_EQ(chunked, Built(r)) << round;
+  }
+}
+
+TEST(CSolverBoundaryMgr, SimDataThroughAStreamIsItsBlockText) {
+  sample::CSampleSimData data;
+  data.SetServerInfo(false, L"host1", L"Kessel 1.0", L"/srv/runs");
+  data.mDesignName = L"Board 1";
+  sample::SampleSetupData setup;
+  setup.name = L"Setup1";
+  setup.id = 3;
+  data.mSetups.push_back(setup);
+  Add(data.mBoundaries, sample::k_WavePort, L"Port")->SetEntityIDs({}, {4}, {});
+  Add(data.mBoundaries, sample::k_PerfectE, L"PerfE")->SetEntityIDs({1, 2}, {}, {});
+  io::CBlock block(data.GetItemName());
+  ASSERT_TRUE(data.WriteToBlock(block));
+  const std::string expected = io::WriteBlockText(block);
+  io::CToken_ostring out;
+  out << data;
+  EXPECT_EQ(out.utf8(), expected);
+  // After a token the block starts on a line of its own, as a built block does.
+  io::CToken_ostring after, afterBlock;
+  after << AString(L"x") << data << AString(L"y");
+  afterBlock << AString(L"x") << block << AString(L"y");
+  EXPECT_EQ(after.utf8(), afterBlock.utf8());
+  // And it reads back.
+  sample::CSampleSimData back;
+  io::CBlock parsed;
+  ASSERT_EQ(io::ReadBlockText(out.utf8(), parsed), 0);
+  EXPECT_EQ(back.Read(parsed), 0);
+  EXPECT_EQ(back.mBoundaries.GetBoundaries().size(), 2u);
+}
+
+// Unique names come from an index kept with the list; it must answer as a
+// walk over every name would, through renames, removals and case.
+TEST(CSolverBoundaryMgr, UniqueNamesAgreeWithAWalkOverEveryName) {
+  sample::CSampleSolverBoundaryMgr m;
+  std::mt19937 rng(11);
+  const std::vector<AString> bases{L"Port", L"port3", L"PerfE", L"PerfE0", L"P_", L"Port10"};
+  std::vector<CSolverAssignable*> held;
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = rng() % 10;
+    if (op < 6 || held.empty()) {
+      const AString base = bases[rng() % bases.size()];
+      LocalNameServer walk(m);  // the same rules and every name in use
+      CSolverAssignable* b = m.CreateBoundary(sample::k_PerfectE, base);
+      ASSERT_EQ(b->GetName(), walk.GetUniqueName(base, kUniqueIndexWhenTaken)) << step;
+      m.AddBoundary(b);
+      held.push_back(b);
+    } else if (op < 8) {
+      const size_t at = rng() % held.size();
+      m.RemoveBoundary(held[at]);
+      delete held[at];
+      held.erase(held.begin() + static_cast<long>(at));
+    } else {
+      held[rng() % held.size()]->SetName(bases[rng() % bases.size()] + AString(static_cast<long long>(rng() % 20)));
+    }
+    ASSERT_EQ(m.IsNameUnique(L"PORT1"), !std::any_of(held.begin(), held.end(), [](const CSolverAssignable* b) {
+      return b->GetName().CompareNoCase(L"port1") == 0;
+    })) << step;
+  }
+  // 10^4 names in a row stay fast (the walk over every name was quadratic).
+  sample::CSampleSolverBoundaryMgr big;
+  for (int i = 0; i < 10000; ++i) big.AddBoundary(big.CreateBoundary(sample::k_PerfectE, L"B"));
+  EXPECT_EQ(big.GetUniqueName(L"B"), L"B10000");
+  EXPECT_NE(big.FindBoundaryByName(L"B9999"), nullptr);
+}
+
+// Placed-last boundaries stay together at the end through removals.
+TEST(CSolverBoundaryMgr, PlacedLastStayAtTheEnd) {
+  sample::CSampleSolverBoundaryMgr m;
+  std::mt19937 rng(3);
+  std::vector<CSolverAssignable*> held;
+  for (int step = 0; step < 500; ++step) {
+    if (rng() % 3 == 0 && !held.empty()) {
+      const size_t at = rng() % held.size();
+      delete held[at];  // deleting a listed boundary takes it off the list
+      held.erase(held.begin() + static_cast<long>(at));
+    } else {
+      held.push_back(Add(m, rng() % 2 ? sample::k_WavePort : sample::k_PerfectE, L"X"));
+    }
+    ASSERT_EQ(m.GetBoundaries().size(), held.size());
+    bool seenLast = false;
+    for (const CSolverAssignable* b : m.GetBoundaries()) {
+      if (b->IsPlacedLast()) seenLast = true;
+      ASSERT_TRUE(b->IsPlacedLast() || !seenLast) << step;
+    }
+  }
 }
 
 using PrepareSolverData = RunFixture;
