@@ -457,7 +457,8 @@ bool FacesIntersect(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
   return len > tol;
 }
 
-bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out) {
+bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out,
+               std::vector<double>* params) {
   CBox3D box;
   if (!ShapeBox(f, box)) return false;
   const double diag = box.Size().Length();
@@ -469,6 +470,9 @@ bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std
   if (tri.IsNull()) return false;
   const gp_Trsf tr = loc.Transformation();
   const bool rev = f.Orientation() == TopAbs_REVERSED;
+  const bool hasUV = params && tri->HasUVNodes();
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  if (params) FaceUVBounds(f, u0, u1, v0, v1);
   for (int i = 1; i <= tri->NbTriangles(); ++i) {
     int n1, n2, n3;
     tri->Triangle(i).Get(n1, n2, n3);
@@ -477,6 +481,21 @@ bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std
     const CPos3D b = FromOcc(tri->Node(n2).Transformed(tr));
     const CPos3D c = FromOcc(tri->Node(n3).Transformed(tr));
     out.push_back(new CFlatTriangle(a, b, c, (b - a).Cross(c - a).Normalized()));
+    if (params)
+      for (int n : {n1, n2, n3}) {
+        // The mesh is made in the surface's parameters: its nodes carry them.
+        double u = 0, v = 0;
+        if (hasUV) {
+          const gp_Pnt2d uv = tri->UVNode(n);
+          u = u1 > u0 ? (uv.X() - u0) / (u1 - u0) : 0;
+          v = v1 > v0 ? (uv.Y() - v0) / (v1 - v0) : 0;
+        } else {
+          gp_Pnt q;
+          if (!FaceNearestPoint(f, tri->Node(n).Transformed(tr), q, u, v)) u = v = 0;
+        }
+        params->push_back(u);
+        params->push_back(v);
+      }
   }
   return true;
 }
@@ -724,7 +743,11 @@ public:
     return true;
   }
   bool Facet(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles) const override {
-    return FacetFace(F(), surfaceTol, normalTolDeg, triangles);
+    return FacetFace(F(), surfaceTol, normalTolDeg, triangles, nullptr);
+  }
+  bool FacetWithParams(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles,
+                       std::vector<double>& params) const override {
+    return FacetFace(F(), surfaceTol, normalTolDeg, triangles, &params);
   }
   void GetLoops(std::vector<ILoop*>& loops) const override {
     for (int li : m_B->faceLoops[m_I]) loops.push_back(NewLoop(m_B, li, true));
