@@ -2,6 +2,8 @@
 // face, edge, vertex, loop and coedge handles.
 #include "host/kernel/OcctModel.hxx"
 
+#include "host/kernel/FaceParams.h"
+
 #include "host/kernel/Triangle.h"
 #include "host/plinth/Assert.h"
 
@@ -17,6 +19,7 @@
 #include <BRepLProp_SLProps.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -459,10 +462,14 @@ bool FacesIntersect(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
 
 bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out,
                std::vector<double>* params) {
-  CBox3D box;
-  if (!ShapeBox(f, box)) return false;
-  const double diag = box.Size().Length();
-  const double defl = surfaceTol > 0 ? surfaceTol : std::max(diag * 1e-3, 1e-7);
+  // The face's size only matters when the caller leaves the chord tolerance
+  // to us (its box is not cheap).
+  double defl = surfaceTol;
+  if (!(defl > 0)) {
+    CBox3D box;
+    if (!ShapeBox(f, box)) return false;
+    defl = std::max(box.Size().Length() * 1e-3, 1e-7);
+  }
   const double ang = (normalTolDeg > 0 && normalTolDeg <= 90 ? normalTolDeg : 15.0) * M_PI / 180.0;
   BRepMesh_IncrementalMesh mesh(f, defl, false, ang, false);
   TopLoc_Location loc;
@@ -690,7 +697,7 @@ private:
   int m_I;
 };
 
-class CFaceImpl final : public IEditableFace, public CLeasable {
+class CFaceImpl final : public IEditableFace, public CLeasable, public IFaceParamsNear {
 public:
   CFaceImpl(BodyDataPtr b, int i) : m_B(std::move(b)), m_I(i) {}
   TopoDS_Face F() const { return m_B->Face(m_I); }
@@ -744,6 +751,24 @@ public:
   }
   bool Facet(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles) const override {
     return FacetFace(F(), surfaceTol, normalTolDeg, triangles, nullptr);
+  }
+  void GetPeriodicity(bool& uPeriodic, bool& vPeriodic) const override {
+    BRepAdaptor_Surface s(F());
+    uPeriodic = s.IsUPeriodic();
+    vPeriodic = s.IsVPeriodic();
+  }
+  bool GetParamsNear(const CPos3D& p, double uGuess, double vGuess, double& u, double& v) const override {
+    const TopoDS_Face f = F();
+    double u0, u1, v0, v1;
+    FaceUVBounds(f, u0, u1, v0, v1);
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
+    if (surface.IsNull()) return false;
+    Handle(ShapeAnalysis_Surface) sas = new ShapeAnalysis_Surface(surface);
+    const gp_Pnt2d uv = sas->NextValueOfUV(gp_Pnt2d(u0 + uGuess * (u1 - u0), v0 + vGuess * (v1 - v0)), ToOcc(p),
+                                           BRep_Tool::Tolerance(f));
+    u = u1 > u0 ? (uv.X() - u0) / (u1 - u0) : 0;
+    v = v1 > v0 ? (uv.Y() - v0) / (v1 - v0) : 0;
+    return std::isfinite(u) && std::isfinite(v);
   }
   bool FacetWithParams(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles,
                        std::vector<double>& params) const override {

@@ -214,6 +214,9 @@ void CUIAssignable::RefreshVisCache(CAssignableVisDataCache& cache, const Variab
   for (long f : cache.GetFacesAttachedToFirstEdge())
     if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(static_cast<std::int32_t>(f));
 
+  // The assignment box is the union of the face boxes (as the geometry
+  // queries give it), taken here from the boxes just read.
+  CBox3D all;
   for (std::int32_t id : faces) {
     KernelRef_T<IFace> face = model ? model->GetFace(id) : KernelRef_T<IFace>();
     CPos3D centre;
@@ -222,10 +225,13 @@ void CUIAssignable::RefreshVisCache(CAssignableVisDataCache& cache, const Variab
     if (!face.IsNull() && !face->GetNormal(0.5, 0.5, normal)) normal = CVec3D(0, 0, 1);
     cache.SetFaceNormal(id, normal);
     CBox3D box;
-    if (!face.IsNull()) face->GetBox(box);
+    if (!face.IsNull() && face->GetBox(box)) {
+      if (all.IsEmpty()) all = box;
+      else all.Extend(box);
+    }
     cache.SetFaceBoundingBox(id, box);
   }
-  cache.SetAssignableBoundingBox(helper.GetBoundingBoxOfFaces(faces));
+  cache.SetAssignableBoundingBox(all);
   RefreshTypeSpecificCacheData(cache, values);
   cache.SetNeedRefresh(false);
 }

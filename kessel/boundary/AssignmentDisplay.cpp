@@ -7,6 +7,7 @@
 
 #include "geomkernel/FacetTolerances.h"
 #include "host/appframe/Geometry3D.h"
+#include "host/kernel/FaceParams.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/KernelEntities.h"
 #include "host/kernel/Triangle.h"
@@ -216,20 +217,33 @@ void CAssignableVisualization::PrepareTriangleParams(const IFace& face, std::arr
   // corners: step it into the triangle and read it again.
   for (int k = 0; k < 3; ++k) {
     if (!IsCorner(uv[k][0], uv[k][1])) continue;
-    const CPos3D& next = points[(k + 1) % 3];
+    const int n = (k + 1) % 3;
+    const CPos3D& next = points[n];
     points[k] = CPos3D(0.9999 * points[k].x + 0.0001 * next.x, 0.9999 * points[k].y + 0.0001 * next.y,
                        0.9999 * points[k].z + 0.0001 * next.z);
-    ParamsAt(face, points[k], uv[k]);
+    // The moved point lies next to the corner: search its parameters there
+    // (a plane's parameters are affine: they move as the point does).
+    double u = 0, v = 0;
+    const double uGuess = 0.9999 * uv[k][0] + 0.0001 * uv[n][0], vGuess = 0.9999 * uv[k][1] + 0.0001 * uv[n][1];
+    const auto* near = dynamic_cast<const IFaceParamsNear*>(&face);
+    if (face.GetSurfaceKind() == SurfaceKind::Plane) uv[k] = {uGuess, vGuess};
+    else if (!near) ParamsAt(face, points[k], uv[k]);
+    else if (near->GetParamsNear(points[k], uGuess, vGuess, u, v) &&
+             std::isfinite(u) && std::isfinite(v))
+      uv[k] = {u, v};
   }
   // A vertex more than half a period from the first whose edge midpoint lies
-  // outside the two is across the seam: unwrap it next to the first.
+  // outside the two is across the seam: unwrap it next to the first. Only a
+  // parameter that runs round the surface has a seam.
+  bool periodic[2] = {true, true};
+  if (const auto* near = dynamic_cast<const IFaceParamsNear*>(&face)) near->GetPeriodicity(periodic[0], periodic[1]);
   for (int k = 1; k < 3; ++k) {
     std::array<double, 2> mid{};
     bool haveMid = false;
     for (int p = 0; p < 2; ++p) {
       const double p0 = uv[0][p];
       double& pk = uv[k][p];
-      if (std::fabs(p0 - pk) < 0.5) continue;
+      if (!periodic[p] || std::fabs(p0 - pk) < 0.5) continue;
       if (!haveMid) {
         mid = uv[k];
         if (!ParamsAt(face, Mid(points[0], points[k]), mid)) break;
