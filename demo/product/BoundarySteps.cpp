@@ -14,6 +14,7 @@
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/Geometry3D.h"
 #include "host/appframe/Project.h"
+#include "host/meshviz/Draw3DDevice.h"
 #include "kessel/boundary/BoundaryComBase.h"
 #include "kessel/boundary/BoundaryCommands.h"
 #include "kessel/boundary/BoundaryDefaults.h"
@@ -236,6 +237,33 @@ bool RunBoundaryCommandStep(std::ostream& out, const char*) {
     out << "redone " << redone << " commands:\n";
     Print(out, store, mgr.get());
     ok = ok && undone == 6 && redone == 6;
+
+    // The 3-D view of the boundaries, painted on a recording device.
+    CDraw3DDevice device;
+    device.SetSizeMeasure(0.05);
+    CView3DContext view(instance);
+    out << "3-D view of the boundaries (looking down -z):\n";
+    for (auto it = module->GetFirstUIBoundary(); it != module->GetLastUIBoundary(); ++it) {
+      device.Clear();
+      (*it)->Refresh(&device, &view, false);
+      (*it)->Refresh(&device, &view, true);
+      size_t triangles = 0, lines = 0;
+      const CDraw3DDevice::Record* label = nullptr;
+      for (const CDraw3DDevice::Record& r : device.GetRecords()) {
+        if (r.kind == CDraw3DDevice::Record::k_DList && r.list) {
+          triangles += r.list->Count(vgl_Primitive::k_Polygon);
+          lines += r.list->Count(vgl_Primitive::k_Polyline);
+        }
+        if (r.kind == CDraw3DDevice::Record::k_Text) label = &r;
+      }
+      out << "  " << (*it)->GetName() << ": " << triangles << " textured triangles, " << lines << " edge polylines, ";
+      if (label)
+        out << "label \"" << label->text << "\" at (" << label->position.x << ", " << label->position.y << ", "
+            << label->position.z << ")\n";
+      else
+        out << "no label (its face looks away)\n";
+      ok = ok && triangles > 0 && lines > 0;
+    }
 
     CPartsClipboard clipboard(mgr.get());
     clipboard.AddClient(module);

@@ -22,6 +22,14 @@ void CEditor3D::RefreshDrawing(IDrawing3D*, bool) { ++m_Refreshes; }
 
 void CEditor3D::OnDrawingSelectionChanged(IDrawing3D*, bool) { ++m_SelectionNotices; }
 
+void CEditor3D::Paint(IDraw3DDevice* device, IView3DContext* view) {
+  // A drawing may add or remove drawings while it paints: walk a copy.
+  const std::vector<IDrawing3D*> drawings = m_Drawings;
+  for (bool annotations : {false, true})
+    for (IDrawing3D* d : drawings)
+      if (d) d->Refresh(device, view, annotations);
+}
+
 bool CEditor3D::HoldsDrawing(const IDrawing3D* drawing) const {
   return std::find(m_Drawings.begin(), m_Drawings.end(), drawing) != m_Drawings.end();
 }

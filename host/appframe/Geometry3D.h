@@ -25,7 +25,9 @@
 #include "host/plinth/Block.h"
 
 class IDesignInstance;
+class IDraw3DDevice;
 class IGeometryManager;
+class IView3DContext;
 class IProgressMonitor;
 class IPropServer;
 class QuorraCommand;
@@ -48,6 +50,9 @@ public:
   virtual void DeselectDrawing() {}
   // The category under which the view lists the drawing.
   virtual AString GetDrawingCategoryName() const { return AString(); }
+  // Paints the drawing on the device: the view paints every drawing twice,
+  // first the geometry, then the annotations (labels, arrows).
+  virtual bool Refresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) { return true; }
 
 protected:
   IDrawing3D() = default;
@@ -80,6 +85,9 @@ public:
   void OnDrawingSelectionChanged(IDrawing3D* drawing, bool selected) override;
   bool IsZoomAvailable() const override { return !m_Drawings.empty(); }
   void ZoomToDrawings(const std::vector<IDrawing3D*>& drawings) override { m_LastZoom = drawings; }
+  // One paint of the view: every drawing's geometry pass, then every
+  // drawing's annotation pass, in the order added.
+  void Paint(IDraw3DDevice* device, IView3DContext* view);
 
   const std::vector<IDrawing3D*>& GetDrawings() const { return m_Drawings; }
   bool HoldsDrawing(const IDrawing3D* drawing) const;

@@ -161,6 +161,10 @@ public:
   // the chord tolerance `surfaceTol` (0: the kernel's choice from the face
   // size) and the normal angle `normalTolDeg` [deg]; their area is the face's.
   virtual bool Facet(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles) const = 0;
+  // `Facet`, with the normalised (u, v) of every triangle's three vertices
+  // appended to `params` (six numbers a triangle, in vertex order).
+  virtual bool FacetWithParams(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles,
+                               std::vector<double>& params) const;
   virtual void GetLoops(std::vector<ILoop*>& loops) const = 0;
   virtual void GetEdges(std::vector<IEdge*>& edges) const = 0;
   virtual void GetVertices(std::vector<IVertex*>& vertices) const = 0;

@@ -4,6 +4,10 @@
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepGProp.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <GProp_GProps.hxx>
@@ -89,6 +93,39 @@ double CCommonCuts::Cut() const {
     for (TopExp_Explorer e(common.Shape(), TopAbs_FACE); e.More(); e.Next()) area += FaceArea(e.Current());
   }
   return area;
+}
+
+struct CFaceMeshes::Shapes {
+  std::vector<TopoDS_Shape> solids;
+  std::vector<TopoDS_Face> faces;
+};
+
+CFaceMeshes::CFaceMeshes(const std::vector<Solid>& solids) : m_Shapes(std::make_unique<Shapes>()) {
+  for (const Solid& s : solids) {
+    m_Shapes->solids.push_back(Build(s));
+    for (TopExp_Explorer e(m_Shapes->solids.back(), TopAbs_FACE); e.More(); e.Next())
+      m_Shapes->faces.push_back(TopoDS::Face(e.Current()));
+  }
+}
+
+CFaceMeshes::~CFaceMeshes() = default;
+
+size_t CFaceMeshes::GetNumFaces() const { return m_Shapes->faces.size(); }
+
+void CFaceMeshes::Clean() {
+  for (const TopoDS_Shape& s : m_Shapes->solids) BRepTools::Clean(s);
+}
+
+size_t CFaceMeshes::Mesh(double surfaceTol, double normalTolDeg) const {
+  size_t triangles = 0;
+  const double angle = normalTolDeg * M_PI / 180.0;
+  for (const TopoDS_Face& f : m_Shapes->faces) {
+    BRepMesh_IncrementalMesh mesh(f, surfaceTol, false, angle, false);
+    TopLoc_Location loc;
+    const Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(f, loc);
+    if (!tri.IsNull()) triangles += static_cast<size_t>(tri->NbTriangles());
+  }
+  return triangles;
 }
 
 }  // namespace kernelpeers

@@ -49,4 +49,28 @@ private:
   std::unique_ptr<Shapes> m_Shapes;
 };
 
+// The faces of many solids meshed by BRepMesh_IncrementalMesh one face at a
+// time, as a display would mesh them; the shapes are built once.
+//
+//   kernelpeers::CFaceMeshes peer(solids);
+//   peer.Clean();                                   // forget earlier meshes
+//   size_t triangles = peer.Mesh(0.02, 15);         // every face again
+class CFaceMeshes {
+public:
+  explicit CFaceMeshes(const std::vector<Solid>& solids);
+  ~CFaceMeshes();
+  CFaceMeshes(const CFaceMeshes&) = delete;
+  CFaceMeshes& operator=(const CFaceMeshes&) = delete;
+  size_t GetNumFaces() const;
+  // Drops the meshes of every face.
+  void Clean();
+  // Meshes every face with the chord tolerance and the angle [deg]; answers
+  // the number of triangles made.
+  size_t Mesh(double surfaceTol, double normalTolDeg) const;
+
+private:
+  struct Shapes;
+  std::unique_ptr<Shapes> m_Shapes;
+};
+
 }  // namespace kernelpeers

@@ -2,6 +2,8 @@
 // face, edge, vertex, loop and coedge handles.
 #include "host/kernel/OcctModel.hxx"
 
+#include "host/kernel/FaceParams.h"
+
 #include "host/kernel/Triangle.h"
 #include "host/plinth/Assert.h"
 
@@ -17,6 +19,7 @@
 #include <BRepLProp_SLProps.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepTools.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -457,11 +460,16 @@ bool FacesIntersect(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
   return len > tol;
 }
 
-bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out) {
-  CBox3D box;
-  if (!ShapeBox(f, box)) return false;
-  const double diag = box.Size().Length();
-  const double defl = surfaceTol > 0 ? surfaceTol : std::max(diag * 1e-3, 1e-7);
+bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out,
+               std::vector<double>* params) {
+  // The face's size only matters when the caller leaves the chord tolerance
+  // to us (its box is not cheap).
+  double defl = surfaceTol;
+  if (!(defl > 0)) {
+    CBox3D box;
+    if (!ShapeBox(f, box)) return false;
+    defl = std::max(box.Size().Length() * 1e-3, 1e-7);
+  }
   const double ang = (normalTolDeg > 0 && normalTolDeg <= 90 ? normalTolDeg : 15.0) * M_PI / 180.0;
   BRepMesh_IncrementalMesh mesh(f, defl, false, ang, false);
   TopLoc_Location loc;
@@ -469,6 +477,9 @@ bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std
   if (tri.IsNull()) return false;
   const gp_Trsf tr = loc.Transformation();
   const bool rev = f.Orientation() == TopAbs_REVERSED;
+  const bool hasUV = params && tri->HasUVNodes();
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  if (params) FaceUVBounds(f, u0, u1, v0, v1);
   for (int i = 1; i <= tri->NbTriangles(); ++i) {
     int n1, n2, n3;
     tri->Triangle(i).Get(n1, n2, n3);
@@ -477,6 +488,21 @@ bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std
     const CPos3D b = FromOcc(tri->Node(n2).Transformed(tr));
     const CPos3D c = FromOcc(tri->Node(n3).Transformed(tr));
     out.push_back(new CFlatTriangle(a, b, c, (b - a).Cross(c - a).Normalized()));
+    if (params)
+      for (int n : {n1, n2, n3}) {
+        // The mesh is made in the surface's parameters: its nodes carry them.
+        double u = 0, v = 0;
+        if (hasUV) {
+          const gp_Pnt2d uv = tri->UVNode(n);
+          u = u1 > u0 ? (uv.X() - u0) / (u1 - u0) : 0;
+          v = v1 > v0 ? (uv.Y() - v0) / (v1 - v0) : 0;
+        } else {
+          gp_Pnt q;
+          if (!FaceNearestPoint(f, tri->Node(n).Transformed(tr), q, u, v)) u = v = 0;
+        }
+        params->push_back(u);
+        params->push_back(v);
+      }
   }
   return true;
 }
@@ -671,7 +697,7 @@ private:
   int m_I;
 };
 
-class CFaceImpl final : public IEditableFace, public CLeasable {
+class CFaceImpl final : public IEditableFace, public CLeasable, public IFaceParamsNear {
 public:
   CFaceImpl(BodyDataPtr b, int i) : m_B(std::move(b)), m_I(i) {}
   TopoDS_Face F() const { return m_B->Face(m_I); }
@@ -724,7 +750,29 @@ public:
     return true;
   }
   bool Facet(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles) const override {
-    return FacetFace(F(), surfaceTol, normalTolDeg, triangles);
+    return FacetFace(F(), surfaceTol, normalTolDeg, triangles, nullptr);
+  }
+  void GetPeriodicity(bool& uPeriodic, bool& vPeriodic) const override {
+    BRepAdaptor_Surface s(F());
+    uPeriodic = s.IsUPeriodic();
+    vPeriodic = s.IsVPeriodic();
+  }
+  bool GetParamsNear(const CPos3D& p, double uGuess, double vGuess, double& u, double& v) const override {
+    const TopoDS_Face f = F();
+    double u0, u1, v0, v1;
+    FaceUVBounds(f, u0, u1, v0, v1);
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
+    if (surface.IsNull()) return false;
+    Handle(ShapeAnalysis_Surface) sas = new ShapeAnalysis_Surface(surface);
+    const gp_Pnt2d uv = sas->NextValueOfUV(gp_Pnt2d(u0 + uGuess * (u1 - u0), v0 + vGuess * (v1 - v0)), ToOcc(p),
+                                           BRep_Tool::Tolerance(f));
+    u = u1 > u0 ? (uv.X() - u0) / (u1 - u0) : 0;
+    v = v1 > v0 ? (uv.Y() - v0) / (v1 - v0) : 0;
+    return std::isfinite(u) && std::isfinite(v);
+  }
+  bool FacetWithParams(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles,
+                       std::vector<double>& params) const override {
+    return FacetFace(F(), surfaceTol, normalTolDeg, triangles, &params);
   }
   void GetLoops(std::vector<ILoop*>& loops) const override {
     for (int li : m_B->faceLoops[m_I]) loops.push_back(NewLoop(m_B, li, true));

@@ -230,7 +230,9 @@ private:
 // Box of a shape; false for an empty one.
 bool ShapeBox(const TopoDS_Shape& s, CBox3D& box);
 // Cuts a face into triangles (appended).
-bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out);
+// With `params`, the normalised (u, v) of each triangle's vertices are appended too.
+bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out,
+               std::vector<double>* params = nullptr);
 // Normalised (u, v) of a face -> raw parameters, and back.
 void FaceUVBounds(const TopoDS_Face& f, double& u0, double& u1, double& v0, double& v1);
 // Outward unit normal of a face at raw parameters.

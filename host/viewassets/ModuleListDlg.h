@@ -23,6 +23,8 @@ class IDesignInstance;
 class CModuleListDlgPage : public CPropertyPage {
 public:
   explicit CModuleListDlgPage(unsigned templateID = 0) : CPropertyPage(templateID) {}
+  // A page whose caption is a string resource.
+  CModuleListDlgPage(unsigned templateID, unsigned captionID) : CPropertyPage(templateID, captionID) {}
 
   // ---- What the list dialog asks ----
   virtual bool AnyItemSelected() const { return false; }

@@ -4,6 +4,7 @@
 
 #include "geometry3dutils/EntityIDList.h"
 #include "host/kernel/GeometryCommandInfo.h"
+#include "host/meshviz/Draw3DDevice.h"
 #include "host/plinth/Assert.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "kessel/boundary/Assignable.h"
@@ -145,26 +146,108 @@ std::int32_t CUIAssignable::GetObjectID() const {
   return bodies.empty() ? id::invalidID : bodies.front();
 }
 
-void CUIAssignable::RefreshVisCache(CAssignableVisDataCache& cache, const VariableValues* values) const {
-  IGeometry3D* geometry = m_Module ? m_Module->GetIGeometry3D() : nullptr;
-  CBox3D box;
-  if (geometry && geometry->GetGeometryManager() && m_Assignable) {
-    CGeomHelper helper(geometry->GetGeometryManager(), values);
-    std::vector<std::int32_t> faces;
-    helper.GetFaceIDsOfEntityList(faces, m_Assignable->GetEntityIDList());
-    box = helper.GetBoundingBoxOfFaces(faces);
+IGeometry3D* CUIAssignable::GetGeometry() const { return m_Module ? m_Module->GetIGeometry3D() : nullptr; }
+
+bool CUIAssignable::AssignedOn1DEntityOnly() const {
+  if (!m_Assignable) return true;
+  const CEntityIDList& list = m_Assignable->GetEntityIDList();
+  if (list.IsEmpty()) return true;
+  IGeometry3D* geometry = GetGeometry();
+  IGeometryModel* model = geometry && geometry->GetGeometryManager()
+                              ? geometry->GetGeometryManager()->GetGeometryModel(nullptr)
+                              : nullptr;
+  for (const auto& e : list) {
+    if (e->GetType() == kEdgeEntityID) continue;
+    if (e->GetType() != kBodyEntityID || !model) return false;
+    const IBody* body = model->GetBody(e->GetID());
+    if (!body || body->GetBodyKind() != k_WireBody) return false;
   }
-  cache.SetBox(box);
+  return true;
+}
+
+void CUIAssignable::RefreshVisCache(CAssignableVisDataCache& cache, const VariableValues* values) const {
+  if (!cache.GetNeedRefresh() || !m_Assignable || m_Assignable->GetEntityIDList().IsEmpty()) return;
+  IGeometry3D* geometry = GetGeometry();
+  IGeometryManager* manager = geometry ? geometry->GetGeometryManager() : nullptr;
+  if (!manager) return;
+  cache.Initialize();
+  IGeometryModel* model = manager->GetGeometryModel(values);
+  CGeomHelper helper(manager, values);
+  std::vector<std::int32_t> faces, edges;
+  helper.GetFaceIDsOfEntityList(faces, m_Assignable->GetEntityIDList());
+  helper.GetEdgeIDsOfEntityList(edges, m_Assignable->GetEntityIDList());
+
+  if (m_VisGeometry && !m_KeepOutOfList) {
+    float rgb[3];
+    GetVisColor(rgb);
+    CAssignableVisualization::DrawFacesWithTexture(1, 3, rgb, faces, cache.GetDList(), geometry, values);
+    CAssignableVisualization::DrawEdges(edges, rgb, 3.0, cache.GetDList(), geometry, values);
+  }
+
+  std::int32_t firstFace = id::invalidID, firstEdge = id::invalidID;
+  cache.SetFirstEdgeBeginPt(CPos3D());
+  cache.SetInEdgeMode(false);
+  cache.SetFacesAttachedToFirstEdge({});
+  cache.SetFirstEdgeBoundingBox(CBox3D());
+  if (AssignedOn1DEntityOnly() && !edges.empty()) {
+    firstEdge = edges.front();
+    KernelRef_T<IEdge> edge = model ? model->GetEdge(firstEdge) : KernelRef_T<IEdge>();
+    CPos3D begin;
+    if (!edge.IsNull() && edge->EvaluatePoint(0, begin)) {
+      cache.SetFirstEdgeBeginPt(begin);
+      std::vector<std::int32_t> attached;
+      edge->GetAttachedFaceIDs(attached);
+      CBox3D box;
+      edge->GetBox(box);
+      cache.SetFacesAttachedToFirstEdge(std::vector<long>(attached.begin(), attached.end()));
+      cache.SetFirstEdgeBoundingBox(box);
+      cache.SetInEdgeMode(true);
+    }
+  } else if (!faces.empty()) {
+    firstFace = faces.front();
+  } else {
+    static bool silenced = false;
+    ProcessAssertFailure_G("UIAssignable", __LINE__, "0", &silenced);
+  }
+  cache.SetFirstFace(firstFace);
+  cache.SetFirstEdge(firstEdge);
+  for (long f : cache.GetFacesAttachedToFirstEdge())
+    if (std::find(faces.begin(), faces.end(), f) == faces.end()) faces.push_back(static_cast<std::int32_t>(f));
+
+  // The assignment box is the union of the face boxes (as the geometry
+  // queries give it), taken here from the boxes just read.
+  CBox3D all;
+  for (std::int32_t id : faces) {
+    KernelRef_T<IFace> face = model ? model->GetFace(id) : KernelRef_T<IFace>();
+    CPos3D centre;
+    if (!face.IsNull() && face->EvaluatePoint(0.5, 0.5, centre)) cache.SetFaceCenter(id, centre);
+    CVec3D normal(0, 0, 1);
+    if (!face.IsNull() && !face->GetNormal(0.5, 0.5, normal)) normal = CVec3D(0, 0, 1);
+    cache.SetFaceNormal(id, normal);
+    CBox3D box;
+    if (!face.IsNull() && face->GetBox(box)) {
+      if (all.IsEmpty()) all = box;
+      else all.Extend(box);
+    }
+    cache.SetFaceBoundingBox(id, box);
+  }
+  cache.SetAssignableBoundingBox(all);
+  RefreshTypeSpecificCacheData(cache, values);
+  cache.SetNeedRefresh(false);
 }
 
 bool CUIAssignable::GetBoundingBox(double* min, double* max) const {
   CBox3D box;
-  if (m_Caches.empty() || m_Caches.begin()->second.NeedsRefresh()) {
-    CAssignableVisDataCache scratch;
-    RefreshVisCache(scratch, nullptr);
-    box = scratch.GetAssignmentBox();
+  if (m_Caches.empty() || m_Caches.begin()->second.GetNeedRefresh()) {
+    IGeometry3D* geometry = GetGeometry();
+    if (geometry && geometry->GetGeometryManager() && m_Assignable) {
+      CGeomHelper helper(geometry->GetGeometryManager(), nullptr);
+      std::vector<std::int32_t> faces;
+      helper.GetFaceIDsOfEntityList(faces, m_Assignable->GetEntityIDList());
+      box = helper.GetBoundingBoxOfFaces(faces);
+    }
   } else {
-    box = m_Caches.begin()->second.GetAssignmentBox();
+    box = m_Caches.begin()->second.GetAssignableBoundingBox();
   }
   min[0] = box.GetMin().x;
   min[1] = box.GetMin().y;
@@ -172,6 +255,41 @@ bool CUIAssignable::GetBoundingBox(double* min, double* max) const {
   max[0] = box.GetMax().x;
   max[1] = box.GetMax().y;
   max[2] = box.GetMax().z;
+  return true;
+}
+
+bool CUIAssignable::Refresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) {
+  return CustomRefresh(device, view, annotationPass);
+}
+
+bool CUIAssignable::CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const {
+  IDesignInstance* instance = view ? view->GetDesignInstance() : nullptr;
+  VariableValues values;
+  const VariableValues* v = nullptr;
+  if (instance && instance->GetInstanceVariableValues(values, true)) v = &values;
+  CAssignableVisDataCache& cache = m_Caches[instance];
+  if (cache.GetNeedRefresh()) RefreshVisCache(cache, v);
+  DoRefresh(device, view, annotationPass, cache);
+  return true;
+}
+
+bool CUIAssignable::DoRefresh(IDraw3DDevice* device, IView3DContext*, bool annotationPass,
+                              const CAssignableVisDataCache& cache) const {
+  if (!device) return true;
+  if (annotationPass) {
+    if (m_VisName && !m_BeingEdited) RefreshName(device, cache);
+    if (m_VisVectors && !m_BeingEdited) RefreshVectors(device, cache);
+  } else if (m_VisGeometry && cache.GetDList()) {
+    device->DrawDList(cache.GetDList(), 40);
+  }
+  return true;
+}
+
+bool CUIAssignable::RefreshName(IDraw3DDevice* device, const CAssignableVisDataCache& cache) const {
+  if (!m_Assignable || m_Assignable->GetEntityIDList().IsEmpty()) return true;
+  IGeometry3D* geometry = GetGeometry();
+  const bool always = !(geometry && geometry->GetGeometryManager() && geometry->GetGeometryManager()->GetMode() == 2);
+  CAssignableVisualization::DrawName3D(device, cache, m_Assignable->GetName(), true, always);
   return true;
 }
 

@@ -30,6 +30,7 @@
 #include "host/appframe/Geometry3D.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Geom3D.h"
+#include "kessel/boundary/AssignmentDisplay.h"
 #include "kessel/design/EMDesignBase.h"
 
 class CAssignable;
@@ -45,28 +46,6 @@ class VariableValues;
 // edges, vertices and the other single-number kinds).
 Geometry3DSelection ToGeometry3DSelection(const CEntityIDList& list);
 void AddGeometry3DSelection(CEntityIDList& list, const Geometry3DSelection& entities);
-
-// The display cache of one assignment in one design instance: built on the
-// first paint, cleared when a command makes it stale.
-class CAssignableVisDataCache {
-public:
-  bool NeedsRefresh() const { return m_NeedsRefresh; }
-  void ClearData() {
-    m_NeedsRefresh = true;
-    m_Box.SetEmpty();
-  }
-  void SetBox(const CBox3D& box) {
-    m_Box = box;
-    m_NeedsRefresh = false;
-  }
-  const CBox3D& GetAssignmentBox() const { return m_Box; }
-  // How often type-specific data was refreshed without a rebuild.
-  int m_TypeSpecificRefreshes = 0;
-
-private:
-  bool m_NeedsRefresh = true;
-  CBox3D m_Box;
-};
 
 class IModule3D {
 public:
@@ -159,6 +138,20 @@ public:
   void SetVisualizeVectors(bool on) { m_VisVectors = on; }
   bool GetVisualizeVectors() const { return m_VisVectors; }
 
+  // ---- painting
+  // The view's paint: the cache of the view's instance (built when stale),
+  // then DoRefresh. No transform is pushed: the host has no animation
+  // transforms of parts.
+  bool Refresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) override;
+  virtual bool CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const;
+  // Annotation pass: the name (unless being edited) and the type's vectors;
+  // geometry pass: the cache's display list (flags 40).
+  bool DoRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass,
+                 const CAssignableVisDataCache& cache) const;
+  bool RefreshName(IDraw3DDevice* device, const CAssignableVisDataCache& cache) const;
+  // Hook of derived types: their vectors (normals, lines). Draws nothing here.
+  virtual bool RefreshVectors(IDraw3DDevice* device, const CAssignableVisDataCache& cache) const { return true; }
+
   // The first body ID of the assignment, id::invalidID when it has none.
   virtual std::int32_t GetObjectID() const;
   // The box of the assigned faces (the first cache's once built). Always true.
@@ -166,9 +159,11 @@ public:
 
   // ---- caches
   // The cache of an instance, made when missing.
-  CAssignableVisDataCache& GetVisCache(IDesignInstance* instance) { return m_Caches[instance]; }
+  CAssignableVisDataCache& GetVisCache(IDesignInstance* instance) const { return m_Caches[instance]; }
   size_t GetNumVisCaches() const { return m_Caches.size(); }
-  // Builds a stale cache (the assignment box); the painting code draws from it.
+  // Builds a stale cache: the display list of faces and edges, the label
+  // anchors (first face, or first edge in edge mode), face centres, normals
+  // and boxes, the assignment box, then the type's own data.
   void RefreshVisCache(CAssignableVisDataCache& cache, const VariableValues* values) const;
   virtual void ClearVisCacheData();
   virtual void RefreshTypeSpecificCacheData(CAssignableVisDataCache& cache, const VariableValues* values) const {}
@@ -185,6 +180,9 @@ public:
 protected:
   // Every body the assignment touches (the entities' bodies).
   void GetAssignedBodyIDs(std::vector<std::int32_t>& ids) const;
+  // True for an empty list, or when every entity is an edge or a wire body.
+  bool AssignedOn1DEntityOnly() const;
+  IGeometry3D* GetGeometry() const;
 
 private:
   CAssignable* m_Assignable;
@@ -195,5 +193,5 @@ private:
   bool m_VisGeometry = true;
   bool m_VisVectors = true;
   bool m_KeepOutOfList = false;
-  std::map<IDesignInstance*, CAssignableVisDataCache> m_Caches;
+  mutable std::map<IDesignInstance*, CAssignableVisDataCache> m_Caches;
 };

@@ -6,6 +6,7 @@
 #include "host/appframe/Project.h"
 #include "host/plinth/Assert.h"
 #include "host/viewassets/ItemBase.h"
+#include "host/viewassets/ModuleListDlg.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/boundary/BoundaryCommands.h"
 #include "kessel/boundary/BoundaryDialogs.h"
@@ -160,6 +161,18 @@ void BoundaryCmdTarget::DoBoundaryReassign(CUIBoundary* ui) {
                                                                list.release(), m_Module));
   if (m_Module->GetManagerForEdit()) m_Module->GetManagerForEdit()->CheckOverlaps(nullptr, id, nullptr, 0, 100);
   m_Module->ShowQueuedMessages(GetDesignInstance());
+}
+
+void BoundaryCmdTarget::OnList(int page) {
+  DesignBase* design = m_Module ? m_Module->GetDesign() : nullptr;
+  if (!design) {
+    static bool silenced = false;
+    ProcessAssertFailure_G("BoundaryCmdTarget", 115, "design != 0", &silenced);
+    return;
+  }
+  std::vector<CModuleListDlgPage*> pages;
+  design->GetListDlgPages(pages);
+  design->DisplayListDlg(GetDesignInstance(), pages, page, true);
 }
 
 void BoundaryCmdTarget::OnDeleteAll(bool excitations) {

@@ -45,6 +45,9 @@ public:
   // shows the messages and keeps the old assignment.
   void DoBoundaryReassign(CUIBoundary* ui);
   void OnDeleteAll(bool excitations);
+  // The design's list dialog (every module's pages) opened on `page`: 1 the
+  // boundaries, 2 the excitations.
+  void OnList(int page);
   // Selects the boundary's assignment in the 3-D view (replacing the
   // selection); nothing for a boundary without an assignment.
   void OnRclickSelect(CUIBoundary* ui);

@@ -350,3 +350,66 @@ TEST_F(VisOptions, PortsEntryWithThePortsFlagAndSelectByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list dialog from the menu and from a folder's double click: every
+// module's pages, opened on the folder's page, acting on the design.
+TEST_F(MenuTarget, ListOpensTheDesignsListDialogOnTheFoldersPage) {
+  auto assign = [&](int type, const wchar_t* name, size_t face) {
+    AString e;
+    ScriptArgInfo arg = f.Arg(type, name, CModuleFixture::FacesList({f.Faces(f.board.substrate)[face]}));
+    ASSERT_EQ(f.script.DoAssignBoundary(type, arg, e), kCmdSuccess) << e.ToUtf8();
+  };
+  assign(kPerfE, L"Ground", 0);
+  assign(kWavePort, L"Feed", 1);
+  assign(kLumpedPort, L"Probe", 2);
+  CModuleListDlgPage modelPage;  // a product's model page comes first
+  f.design->m_LeadingListPages = {&modelPage};
+
+  ScopedModalDriver driver;
+  driver.OnSheet([&](CPropertySheet& sheet) {
+    auto* dialog = dynamic_cast<CModuleListDlg*>(&sheet);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(sheet.GetPageCount(), 3);
+    EXPECT_EQ(sheet.GetActiveIndex(), 2);
+    auto* page = dynamic_cast<CBoundaryListPage*>(dialog->GetActiveListPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsExcitationsPage());
+    EXPECT_EQ(page->GetListDlgInstance(), f.instance);
+    std::vector<AString> names;
+    page->GetAllNames(names);
+    EXPECT_EQ(names, (std::vector<AString>{L"Probe", L"Feed"}));
+    // Row 0 is highlighted when the page opens: Delete takes it, undoably.
+    ASSERT_TRUE(dialog->UserDelete());
+    names.clear();
+    page->GetAllNames(names);
+    EXPECT_EQ(names, (std::vector<AString>{L"Feed"}));
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  BoundaryFolder folder(f.module, new BoundaryCmdTarget, f.instance, 0, true);
+  folder.OnDoubleClickItem();
+  EXPECT_EQ(BoundaryNames(f.Store()), (std::vector<std::string>{"Ground", "Feed"}));
+  EXPECT_TRUE(driver.Verify());
+  ASSERT_TRUE(Ex().Undo());
+  EXPECT_EQ(BoundaryNames(f.Store()), (std::vector<std::string>{"Ground", "Probe", "Feed"}));
+
+  driver.OnSheet([&](CPropertySheet& sheet) {
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    auto* page = dynamic_cast<CBoundaryListPage*>(sheet.GetActivePage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsExcitationsPage());
+    EXPECT_EQ(page->GetGrid().GetNumRows(), 1);
+    sheet.PressButton(PSBTN_CANCEL);
+  });
+  target.OnList(1);
+  EXPECT_TRUE(driver.Verify());
+
+  // Without a design: reported, nothing opens.
+  AssertRecorder asserts;
+  BoundaryCmdTarget orphan;
+  orphan.OnList(1);
+  EXPECT_TRUE(asserts.Has("design != 0"));
+}
+
+}  // namespace

@@ -133,3 +133,21 @@ TEST_F(Script, AssignBringsMaterialsIntoTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+// Script calls that read boundary data read it while the design's variable
+// name space is current, and leave none behind.
+TEST_F(Script, DataIsReadInsideTheDesignsVariableNameSpace) {
+  const int reads = CTestBoundData::s_Reads, inside = CTestBoundData::s_ReadsInNameSpace;
+  AString e;
+  ScriptArgInfo assign = f.Arg(kImpedance, L"Lid", CModuleFixture::FacesList({sub[3]}), L"75");
+  ASSERT_EQ(f.script.DoAssignBoundary(kImpedance, assign, e), kCmdSuccess) << e.ToUtf8();
+  ScriptArgInfo edit = f.Arg(kImpedance, L"Lid", CModuleFixture::FacesList({sub[3]}), L"60");
+  ASSERT_EQ(f.script.DoEditBoundary(L"Lid", edit, e), kCmdSuccess) << e.ToUtf8();
+  EXPECT_GE(CTestBoundData::s_Reads - reads, 2);
+  EXPECT_EQ(CTestBoundData::s_ReadsInNameSpace - inside, CTestBoundData::s_Reads - reads);
+  EXPECT_EQ(VariableNameSpace::GetCurrent(), nullptr);
+}
+
+}  // namespace

@@ -156,6 +156,10 @@ void BoundaryItem::OnDeselectItem() {
   if (m_UI) m_UI->SetIsSelected(false, true);
 }
 
+void BoundaryFolder::OnDoubleClickItem() {
+  if (m_Target) m_Target->OnList(m_Excitations ? 2 : 1);
+}
+
 void BoundaryItem::OnDoubleClickItem() {
   if (!m_UI || !m_Module || !m_UI->GetBoundary()) return;
   CBoundaryEditState& state = m_Module->GetSavedBoundaryEditState();

@@ -92,6 +92,9 @@ public:
   bool IsMyChild(CUIBoundary* ui) const override;
   BoundaryItem* CreateItem(CUIBoundary* ui) override;
   int GetRefreshCount() const { return m_Refreshes; }
+  // Opens the design's list dialog on the folder's page (1 boundaries,
+  // 2 excitations).
+  virtual void OnDoubleClickItem();
 
 protected:
   IItem* AsTreeItem() override { return this; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/appframe/DesignBase.h"
+#include "host/appframe/FactoryBase.h"
 #include "host/appframe/Project.h"
 #include "host/viewassets/PropServer.h"
 #include "host/viewkit/Desktop.h"
@@ -11,7 +12,7 @@
 #include "kessel/boundary/UIBoundary.h"
 
 CBoundaryListPage::CBoundaryListPage(CBoundaryModule* module, bool excitations, int propertyTab)
-    : CPropertyPage(k_TemplateID, excitations ? 18039 : 18032),
+    : CModuleListDlgPage(k_TemplateID, excitations ? 18039 : 18032),
       m_Excitations(excitations),
       m_Module(module),
       m_PropertyTab(propertyTab) {
@@ -65,6 +66,12 @@ int CBoundaryListPage::OnInitDialog() {
   }
   if (m_Grid.GetNumRows() > 0) m_Grid.SelectRow(0);
   return 0;
+}
+
+AFX_MODULE_STATE* CBoundaryListPage::GetModuleState() const {
+  DesignBase* design = m_Module ? m_Module->GetDesign() : nullptr;
+  FactoryBase* factory = design ? design->GetFactory() : nullptr;
+  return factory ? factory->GetModuleState() : nullptr;
 }
 
 bool CBoundaryListPage::AnyItemSelected() const { return m_Grid.GetRowSelectionCount() > 0; }
@@ -126,7 +133,7 @@ void CBoundaryListPage::OnDeleteButton() {
   for (long row : m_Grid.GetSelectedRows()) names.push_back(m_Grid.GetCellText(row, 0));
   m_Grid.ClearHighlight();
   DesignBase* design = m_Module->GetDesign();
-  if (!design->ExecCommand(m_Module->CreateDeleteBoundariesCommand(m_Instance, names))) return;
+  if (!design->ExecCommand(m_Module->CreateDeleteBoundariesCommand(GetListDlgInstance(), names))) return;
   // The rows of exactly the boundaries the command deleted go.
   IProject* project = design->GetIProject();
   const QuorraCommand* cmd = project ? project->GetCommandExecutor().GetLastCommand() : nullptr;
@@ -138,10 +145,11 @@ void CBoundaryListPage::OnDeleteButton() {
 
 void CBoundaryListPage::OnPropertiesButton() {
   if (!m_Module) return;
-  IDesktop* desktop = m_Instance && m_Instance->GetIDesktop() ? m_Instance->GetIDesktop() : GetGlobalIDesktop();
+  IDesignInstance* instance = GetListDlgInstance();
+  IDesktop* desktop = instance && instance->GetIDesktop() ? instance->GetIDesktop() : GetGlobalIDesktop();
   IPropEditor* editor = desktop ? desktop->GetPropEditor() : nullptr;
   if (!editor) return;
-  editor->SetPropOwner(m_Module->GetPropOwner(), m_Instance ? m_Instance->GetIDesignEditorInstance() : nullptr);
+  editor->SetPropOwner(m_Module->GetPropOwner(), instance ? instance->GetIDesignEditorInstance() : nullptr);
   std::vector<long> rows = m_Grid.GetSelectedRows();
   for (long row : rows)
     if (CUIBoundary* ui = m_Module->GetUIBoundaryByNameForEdit(m_Grid.GetCellText(row, 0))) ui->AddToPropEditor(*editor);

@@ -6,25 +6,24 @@
 //
 //   CBoundaryListPage boundaries(&module, false, kBoundaryTab);   // page 1
 //   CBoundaryListPage excitations(&module, true, kBoundaryTab);   // page 2
-//   boundaries.SetDesignInstance(instance);   // the list dialog's instance
+//   design.DisplayListDlg(instance, {&model, &boundaries, &excitations}, 1, true);
 //
-// The page is written against the calls the list dialog makes of its pages
-// (any item selected, delete, properties, find, names); the dialog itself
-// lives with the design. Opening and closing the page with OK puts back the
-// 3-D selection from before it opened.
+// The list dialog sets the page's instance and calls its buttons (Delete,
+// Properties, find by name). Opening and closing the page with OK puts back
+// the 3-D selection from before it opened.
 #pragma once
 
 #include <vector>
 
-#include "host/mfc/Dialog.h"
 #include "host/mfc/QuorraGrid.h"
+#include "host/viewassets/ModuleListDlg.h"
 
 class CBoundaryModule;
 class CUIBoundary;
 class IDesignInstance;
 class IPropEditor;
 
-class CBoundaryListPage : public CPropertyPage {
+class CBoundaryListPage : public CModuleListDlgPage {
 public:
   static constexpr unsigned k_TemplateID = 18004;
   static constexpr int k_GridID = 5038;
@@ -35,8 +34,7 @@ public:
   int GetPageNumber() const { return m_Excitations ? 2 : 1; }
   bool IsExcitationsPage() const { return m_Excitations; }
   // The design instance of the list dialog the page is on.
-  void SetDesignInstance(IDesignInstance* instance) { m_Instance = instance; }
-  IDesignInstance* GetDesignInstance() const { return m_Instance; }
+  IDesignInstance* GetDesignInstance() const { return GetListDlgInstance(); }
   // The UI object that was selected when the page was made (null: none).
   const CUIBoundary* GetPreviouslySelected() const { return m_PreviouslySelected; }
 
@@ -46,17 +44,13 @@ public:
   void OnSize(unsigned type, int cx, int cy) override;
 
   // ---- what the list dialog asks of its pages
-  virtual bool AnyItemSelected() const;
-  virtual void OnDeleteButton();
-  virtual void OnPropertiesButton();
-  virtual bool IsDeleteEnabled() const { return true; }
-  virtual bool IsFindEnabled() const;
-  virtual void GetAllNames(std::vector<AString>& names) const;
-  virtual void SelectItemByNames(const std::vector<AString>& names);
-  // The page tells its dialog whether any row is selected (Delete and
-  // Properties follow it); kept here for the dialog to read.
-  virtual void OnSelectionChanged(bool anySelected) { m_AnySelectedNotice = anySelected; }
-  bool GetLastSelectionNotice() const { return m_AnySelectedNotice; }
+  bool AnyItemSelected() const override;
+  void OnDeleteButton() override;
+  void OnPropertiesButton() override;
+  bool IsFindEnabled() const override;
+  void GetAllNames(std::vector<AString>& names) const override;
+  void SelectItemByNames(const std::vector<AString>& names) override;
+  AFX_MODULE_STATE* GetModuleState() const override;
 
   // ---- grid events
   void OnBndSelectionChanged(long row, long col);
@@ -81,6 +75,4 @@ private:
   int m_PropertyTab;
   int m_LastWidth = 0;
   int m_LastHeight = 0;
-  IDesignInstance* m_Instance = nullptr;
-  bool m_AnySelectedNotice = false;
 };

@@ -42,7 +42,7 @@ struct ListPage : ::testing::Test {
 TEST_F(ListPage, RowsInPriorityOrderOfOneKind) {
   AssignFour();
   CBoundaryListPage page(f.module, false, 3);
-  page.SetDesignInstance(f.instance);
+  page.SetListDlgInstance(f.instance);
   EXPECT_EQ(page.GetPageNumber(), 1);
   EXPECT_EQ(page.GetTitle().ToUtf8(), "Boundaries");
   page.OnInitDialog();
@@ -77,7 +77,7 @@ TEST_F(ListPage, AnExcitationsPageWithoutExcitationsIsEmpty) {
 TEST_F(ListPage, SortedRowsKeepTheirBoundariesAndDeleteRemovesExactlyThose) {
   AssignFour();
   CBoundaryListPage page(f.module, false, 3);
-  page.SetDesignInstance(f.instance);
+  page.SetListDlgInstance(f.instance);
   page.OnInitDialog();
   CQuorraSortableGridCtrl& grid = page.GetGrid();
   ASSERT_TRUE(grid.UserClickHeader(0));  // by name: Alpha, Beta, Ground
@@ -97,7 +97,7 @@ TEST_F(ListPage, SortedRowsKeepTheirBoundariesAndDeleteRemovesExactlyThose) {
 
   // Nothing selected: no row goes.
   CBoundaryListPage again(f.module, false, 3);
-  again.SetDesignInstance(f.instance);
+  again.SetListDlgInstance(f.instance);
   again.OnInitDialog();
   again.GetGrid().ClearHighlight();
   again.OnDeleteButton();
@@ -154,7 +154,7 @@ TEST_F(ListPage, PropertiesPutTheSelectedRowsOnTheEditorAndRefreshThem) {
   ASSERT_NE(editor, nullptr);
   editor->SetExecutor(&Ex(), &f.project);
   CRenamingPage page(f.module, false, 3);
-  page.SetDesignInstance(f.instance);
+  page.SetListDlgInstance(f.instance);
   page.m_NewName = L"Earth";
   page.OnInitDialog();
   page.SelectItemByNames({L"Ground"});

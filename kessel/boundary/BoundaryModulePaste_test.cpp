@@ -153,3 +153,18 @@ TEST_F(Paste, ADamagedClipboardPastesWhatReadsAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pasted boundaries' data is read inside the design's variable name
+// space, which goes with the paste.
+TEST_F(Paste, PastedDataIsReadInsideTheDesignsVariableNameSpace) {
+  clipboard.Copy({f.board.topCopper, f.board.substrate});
+  const int reads = CTestBoundData::s_Reads, inside = CTestBoundData::s_ReadsInNameSpace;
+  ASSERT_TRUE(Ex().Execute(std::make_unique<CPastePartsCommand>(&f.project, nullptr, clipboard, true)));
+  EXPECT_GE(CTestBoundData::s_Reads - reads, 3);  // Ground, Feed, Corner at least
+  EXPECT_EQ(CTestBoundData::s_ReadsInNameSpace - inside, CTestBoundData::s_Reads - reads);
+  EXPECT_EQ(VariableNameSpace::GetCurrent(), nullptr);
+}
+
+}  // namespace

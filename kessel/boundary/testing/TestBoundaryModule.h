@@ -26,6 +26,7 @@
 #include "kessel/boundary/BoundaryCommands.h"
 #include "kessel/boundary/BoundaryDefaults.h"
 #include "kessel/boundary/BoundaryFolder.h"
+#include "kessel/boundary/BoundaryListPage.h"
 #include "kessel/boundary/BoundaryModule.h"
 #include "kessel/boundary/UIBoundary.h"
 #include "kessel/boundary/testing/TestBoundaryProduct.h"
@@ -151,8 +152,18 @@ public:
     if (!m_MakeFolders) return nullptr;
     return new BoundaryFolder(this, new BoundaryCmdTarget, instance, 0, excitations);
   }
+  // The product's two pages of the list dialog, made on first use.
+  void GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) override {
+    if (!m_BoundaryPage) {
+      m_BoundaryPage = std::make_unique<CBoundaryListPage>(this, false, 3);
+      m_ExcitationPage = std::make_unique<CBoundaryListPage>(this, true, 3);
+    }
+    pages.push_back(m_BoundaryPage.get());
+    pages.push_back(m_ExcitationPage.get());
+  }
   bool m_MakeFolders = false;
   int m_FoldersAsked = 0;
+  std::unique_ptr<CBoundaryListPage> m_BoundaryPage, m_ExcitationPage;
 };
 
 // Replays a recorded script line through the script back end.
@@ -217,6 +228,12 @@ class CTestDesign : public DesignBase {
 public:
   using DesignBase::DesignBase;
   AString GetDesignTypeName() const override { return L"TestDesign"; }
+  // Pages listed before the modules' (a product's model page comes first).
+  void GetListDlgPages(std::vector<CModuleListDlgPage*>& pages) const override {
+    pages.insert(pages.end(), m_LeadingListPages.begin(), m_LeadingListPages.end());
+    DesignBase::GetListDlgPages(pages);
+  }
+  std::vector<CModuleListDlgPage*> m_LeadingListPages;
 };
 
 class CTestInstance : public DesignInstanceBase {

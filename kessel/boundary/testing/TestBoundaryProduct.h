@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/appframe/Project.h"
+#include "host/appframe/VariableList.h"
 #include "host/plinth/Value.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "kessel/boundary/BoundaryMgr.h"
@@ -25,6 +26,10 @@ enum Type { kPerfE = 1, kImpedance = 2, kWavePort = 3, kLumpedPort = 4, kRegionO
 
 class CTestBoundData : public CBoundData {
 public:
+  // Reads of boundary data, and those made while a variable name space was
+  // current (expressions in the data resolve the design's variables).
+  static inline int s_Reads = 0;
+  static inline int s_ReadsInNameSpace = 0;
   explicit CTestBoundData(int type) : CBoundData(1), m_Type(type) {}
   CTestBoundData(const CTestBoundData&) = default;
   ~CTestBoundData() override { ++s_Destroyed; }
@@ -64,6 +69,10 @@ public:
     return true;
   }
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override {
+    if (reading) {
+      ++s_Reads;
+      if (VariableNameSpace::GetCurrent()) ++s_ReadsInNameSpace;
+    }
     io::CReadError r = CBoundData::DoDataExchange(block, reading);
     AString res = m_Resistance.GetText(), rea = m_Reactance.GetText();
     io::ReadError a = io::DoDataExchange(block, reading, L"Resistance", res);
