@@ -8,6 +8,7 @@
 #include "host/plinth/Block.h"
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/CircleSlice.h"
+#include "math/geometry/ContourProbe.h"
 #include "math/geometry/GeomDump.h"
 #include "math/geometry/Line.h"
 #include "math/geometry/Transformation.h"
@@ -21,9 +22,51 @@ using State = AvlPolyArcImplementation::Iterator;
 // Edge store
 
 AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
-    : m_Mode(mode), m_Edges(edges, true) {
+    : m_Mode(mode), m_EdgeVector(edges) {
   if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
-  if (m_Edges.IsInPoolOrder()) m_InOrder = static_cast<const EdgeTree::Node*>(m_Edges.GetFirstNode());
+}
+
+AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges)
+    : m_Mode(mode), m_EdgeVector(std::move(edges)) {
+  if (!m_EdgeVector.empty())
+    QUO_ASSERT_TEXT(IsPolyArcSequence_G(m_EdgeVector, mode), "IsPolyArcSequence_G (edges, mode)");
+}
+
+AvlPolyArcImplementation::~AvlPolyArcImplementation() {
+  delete m_Tree.load(std::memory_order_acquire);
+  delete m_Probe.load(std::memory_order_acquire);
+}
+
+const ContourProbe* AvlPolyArcImplementation::GetPointProbe(const Unit& accuracy) const {
+  const ContourProbe* probe = m_Probe.load(std::memory_order_acquire);
+  if (!probe) {
+    if (m_Mode != k_Closed || m_EdgeVector.empty()) return nullptr;
+    if (m_PointQuestions.fetch_add(1, std::memory_order_relaxed) + 1 < k_ProbeAfterQuestions) return nullptr;
+    probe = BuildPointProbe(accuracy);
+  }
+  return probe->Serves(accuracy) ? probe : nullptr;
+}
+
+const ContourProbe* AvlPolyArcImplementation::BuildPointProbe(const Unit& accuracy) const {
+  std::lock_guard<std::mutex> lock(m_TreeMutex);
+  if (const ContourProbe* p = m_Probe.load(std::memory_order_acquire)) return p;
+  std::vector<Box> boxes;
+  boxes.reserve(m_EdgeVector.size());
+  for (const Arc& e : m_EdgeVector) boxes.push_back(e.GetBBox());
+  auto* built = new ContourProbe(m_EdgeVector, boxes, accuracy);
+  m_Probe.store(built, std::memory_order_release);
+  return built;
+}
+
+const AvlPolyArcImplementation::EdgeTree& AvlPolyArcImplementation::BuildTree() const {
+  std::lock_guard<std::mutex> lock(m_TreeMutex);
+  if (const EdgeTree* t = m_Tree.load(std::memory_order_acquire)) return *t;
+  // Balanced from the sequence, boxes bottom-up; its nodes lie in sequence
+  // order in one chunk.
+  auto tree = std::make_unique<EdgeTree>(m_EdgeVector, true);
+  EdgeTree* built = tree.release();
+  m_Tree.store(built, std::memory_order_release);
+  return *built;
 }
 
 bool State::IsDereferenceable() const {
@@ -169,6 +212,8 @@ PolyArc::PolyArc(int mode) : m_ImplRefCounter(new Impl(mode)) {}
 
 PolyArc::PolyArc(int mode, const std::vector<Arc>& edges) : m_ImplRefCounter(new Impl(mode, edges)) {}
 
+PolyArc::PolyArc(int mode, std::vector<Arc>&& edges) : m_ImplRefCounter(new Impl(mode, std::move(edges))) {}
+
 static std::vector<Arc> OneArcEdges(int mode, const Arc& edge) {
   if (mode != k_Closed || edge.GetStart() == edge.GetEnd()) return {edge};
   return {edge, edge.GetReversed()};
@@ -186,7 +231,9 @@ static std::vector<Arc> VertexEdges(int mode, const std::vector<Point>& vertices
   return edges;
 }
 
-PolyArc::PolyArc(int mode, const std::vector<Point>& vertices) : PolyArc(mode, VertexEdges(mode, vertices)) {}
+// The edges share their end points by construction.
+PolyArc::PolyArc(int mode, const std::vector<Point>& vertices)
+    : m_ImplRefCounter(new Impl(mode, VertexEdges(mode, vertices), Impl::JoinedEdges{})) {}
 
 PolyArc::PolyArc(int mode, const std::vector<Segment>& segments) : PolyArc(mode, ToArcSequence_G(segments)) {}
 
@@ -225,7 +272,7 @@ int PolyArc::GetOpenClosed() const {
 
 int PolyArc::size() const { return m_ImplRefCounter.IsNull() ? 0 : m_ImplRefCounter->GetCount(); }
 
-bool PolyArc::empty() const { return m_ImplRefCounter.IsNull() || m_ImplRefCounter->GetTree().IsEmpty(); }
+bool PolyArc::empty() const { return m_ImplRefCounter.IsNull() || m_ImplRefCounter->IsEmpty(); }
 
 int PolyArc::GetVertexCount() const {
   if (empty()) return 0;
@@ -234,23 +281,19 @@ int PolyArc::GetVertexCount() const {
 
 Point PolyArc::GetFirstVertex() const {
   if (!QUO_ASSERT(!empty())) return Point();
-  return m_ImplRefCounter->GetTree().Begin()->GetStart();
+  return m_ImplRefCounter->GetEdgeVector().front().GetStart();
 }
 
 Point PolyArc::GetLastVertex() const {
   if (!QUO_ASSERT(!empty())) return Point();
-  const auto& tree = m_ImplRefCounter->GetTree();
-  return static_cast<Impl::EdgeTree::Node*>(tree.GetLastNode())->m_Data.GetEnd();
+  return m_ImplRefCounter->GetEdgeVector().back().GetEnd();
 }
 
 Box PolyArc::GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->GetTree().GetBBox(); }
 
 std::vector<Arc> PolyArc::GetEdges() const {
-  std::vector<Arc> ret;
-  if (empty()) return ret;
-  ret.reserve(size());
-  m_ImplRefCounter->ForEachEdge([&](const Arc& a) { ret.push_back(a); });
-  return ret;
+  if (empty()) return {};
+  return m_ImplRefCounter->GetEdgeVector();
 }
 
 Unit PolyArc::GetLength() const {
@@ -374,7 +417,7 @@ template <class Map>
 static PolyArc MapEdges_T(const PolyArc& pa, Map map) {
   std::vector<Arc> edges = pa.GetEdges();
   for (Arc& a : edges) a = map(a);
-  return PolyArc(pa.GetOpenClosed(), edges);
+  return PolyArc(pa.GetOpenClosed(), std::move(edges));
 }
 
 PolyArc PolyArc::GetReversed() const {
@@ -436,7 +479,7 @@ PolyArc PolyArc::Append(const PolyArc& other) const {
   edges.back() = StretchEdgeTo(edges.back(), other.GetFirstVertex());
   const std::vector<Arc> more = other.GetEdges();
   edges.insert(edges.end(), more.begin(), more.end());
-  return PolyArc(k_Open, edges);
+  return PolyArc(k_Open, std::move(edges));
 }
 
 PolyArc PolyArc::Close() const {
@@ -444,7 +487,7 @@ PolyArc PolyArc::Close() const {
   if (empty()) return PolyArc(k_Closed);
   std::vector<Arc> edges = GetEdges();
   edges.back() = StretchEdgeTo(edges.back(), edges.front().GetStart());
-  return PolyArc(k_Closed, edges);
+  return PolyArc(k_Closed, std::move(edges));
 }
 
 // Measures
@@ -500,7 +543,7 @@ int PolyArc::GetArcEdgeCount() const {
 
 bool PolyArc::HasArcEdges() const {
   if (empty()) return false;
-  for (const Arc& e : m_ImplRefCounter->GetTree()) {
+  for (const Arc& e : m_ImplRefCounter->GetEdgeVector()) {
     if (!e.IsSegment(k_NullUnit)) return true;
   }
   return false;

@@ -6,9 +6,10 @@
 //   square.GetSignedArea();                 // 1 (counter-clockwise)
 //   for (auto e = square.GetEdgesInBox(box); e != square.GetEdgesEnd(); ++e) Use(*e);
 //
-// A PolyArc is a value: copies share one immutable edge store (a range AVL
-// tree of the edges, which is both the sequence and a box index), and every
-// operation that yields a different contour builds a new store. Edge
+// A PolyArc is a value: copies share one immutable edge store (the edges in
+// sequence, plus a range AVL tree of them as a box index, built on first
+// use), and every operation that yields a different contour builds a new
+// store. Edge
 // iterators share their state between copies and copy it before they move;
 // they point at the PolyArc they came from, which must outlive them.
 //
@@ -22,7 +23,9 @@
 // change nothing unless they answer 0.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +40,7 @@
 
 namespace geom {
 
+class ContourProbe;
 class PolyArc;
 struct PolyArcIntersection;
 class Circle;
@@ -45,8 +49,12 @@ class Line;
 class Transformation;
 class Triangle;
 
-// The edge store behind a PolyArc: the mode and the edges in sequence order;
-// every tree node also holds the union of its subtree's exact edge boxes.
+// The edge store behind a PolyArc: the mode and the edges in sequence order
+// in one flat vector, which the sequence questions (area, length, vertices,
+// copies) read straight through. The box index over them, a range AVL tree
+// whose every node also holds the union of its subtree's exact edge boxes, is
+// built on the first question that needs it (an edge walk, the box) and then
+// kept: a contour that is only built, measured and copied never pays for it.
 class AvlPolyArcImplementation {
 public:
   using EdgeTree = ::RangeAvlTree<Arc>;
@@ -76,36 +84,53 @@ public:
   explicit AvlPolyArcImplementation(int mode) : m_Mode(mode) {}
   // Checks "IsPolyArcSequence_G (edges, mode)" for a non-empty vector.
   AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges);
-  // A copy's nodes lie in the order of the copying walk.
-  AvlPolyArcImplementation(const AvlPolyArcImplementation& o) : m_Mode(o.m_Mode), m_Edges(o.m_Edges) {}
-  AvlPolyArcImplementation& operator=(const AvlPolyArcImplementation& o) {
-    if (this == &o) return *this;
-    m_Mode = o.m_Mode;
-    m_Edges = o.m_Edges;
-    m_InOrder = nullptr;
-    return *this;
-  }
+  AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges);
+  // Edges that join by construction (each made from the previous one's end
+  // point): not checked again.
+  struct JoinedEdges {};
+  AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges, JoinedEdges)
+      : m_Mode(mode), m_EdgeVector(std::move(edges)) {}
+  // A copy gets the edges; its index is built again when first needed.
+  AvlPolyArcImplementation(const AvlPolyArcImplementation& o) : m_Mode(o.m_Mode), m_EdgeVector(o.m_EdgeVector) {}
+  AvlPolyArcImplementation& operator=(const AvlPolyArcImplementation&) = delete;
+  ~AvlPolyArcImplementation();
 
   int GetMode() const { return m_Mode; }
-  const EdgeTree& GetTree() const { return m_Edges; }
-  std::int32_t GetCount() const { return m_Edges.GetCount(); }
-  bool operator==(const AvlPolyArcImplementation& o) const { return m_Edges == o.m_Edges; }
-  // Every edge in sequence order (no filter): straight through the nodes
-  // where they lie in order in memory, else by in-order steps.
+  // The box index, built on first use (safe from several readers at once).
+  const EdgeTree& GetTree() const {
+    if (const EdgeTree* t = m_Tree.load(std::memory_order_acquire)) return *t;
+    return BuildTree();
+  }
+  bool IsTreeBuilt() const { return m_Tree.load(std::memory_order_acquire) != nullptr; }
+  std::int32_t GetCount() const { return static_cast<std::int32_t>(m_EdgeVector.size()); }
+  bool IsEmpty() const { return m_EdgeVector.empty(); }
+  const std::vector<Arc>& GetEdgeVector() const { return m_EdgeVector; }
+  bool operator==(const AvlPolyArcImplementation& o) const { return m_EdgeVector == o.m_EdgeVector; }
+  // The flat point probe of a closed contour (ContourProbe), for questions
+  // up to the accuracy it was built for: built on the store's
+  // k_ProbeAfterQuestions-th point question, at that question's accuracy,
+  // so a contour asked once or twice never pays for it. Null when there is
+  // none (yet) or it cannot serve the accuracy.
+  static constexpr std::int32_t k_ProbeAfterQuestions = 4;
+  const ContourProbe* GetPointProbe(const Unit& accuracy) const;
+  // Every edge in sequence order (no filter).
   template <class F>
   void ForEachEdge(F f) const {
-    if (m_InOrder) {
-      for (std::int32_t i = 0, n = m_Edges.GetCount(); i < n; ++i) f(m_InOrder[i].m_Data);
-      return;
-    }
-    for (AvlNode* n = m_Edges.GetFirstNode(); n; n = n->GetNext()) f(static_cast<const EdgeTree::Node*>(n)->m_Data);
+    for (const Arc& a : m_EdgeVector) f(a);
   }
 
+private:
+  const EdgeTree& BuildTree() const;
+  const ContourProbe* BuildPointProbe(const Unit& accuracy) const;
+
   std::int32_t m_Mode = 0;
-  EdgeTree m_Edges;
-  // The first node when the store's nodes lie in sequence order in memory
-  // (the store never changes after it is built).
-  const EdgeTree::Node* m_InOrder = nullptr;
+  std::vector<Arc> m_EdgeVector;
+  // The index once built (owned; published after it is complete).
+  mutable std::atomic<EdgeTree*> m_Tree{nullptr};
+  // The point probe once built (owned), and the point questions so far.
+  mutable std::atomic<ContourProbe*> m_Probe{nullptr};
+  mutable std::atomic<std::int32_t> m_PointQuestions{0};
+  mutable std::mutex m_TreeMutex;
 };
 
 class PolyArc {
@@ -145,6 +170,7 @@ public:
   explicit PolyArc(int mode);
   // The arcs in order; they must form a sequence of the mode.
   PolyArc(int mode, const std::vector<Arc>& edges);
+  PolyArc(int mode, std::vector<Arc>&& edges);
   // Closed and not closing by itself: the arc there and back (two edges).
   PolyArc(int mode, const Arc& edge);
   // Straight edges between consecutive vertices, closed back to the first when

@@ -70,6 +70,34 @@ TEST(PolyArc, CountsAndAccessors) {
   EXPECT_EQ(PolyArc(Circumference(Point(1, 1), 0), k_CCW, k_Azimuth_0).GetEdges().front(), Arc(Point(1, 1)));
 }
 
+// The box index is built on the first question that needs it; the sequence
+// questions read the edges without it, and its box is the union of the
+// exact edge boxes.
+TEST(PolyArc, TheBoxIndexIsBuiltWhenFirstNeeded) {
+  std::vector<Point> v;
+  for (int i = 0; i < 100; ++i) v.emplace_back(std::cos(i * 0.0628), std::sin(i * 0.0628) * (1 + (i % 3) * 0.1));
+  const PolyArc pa(k_Closed, v);
+  const AvlPolyArcImplementation& store = *pa.GetImplementation();
+  EXPECT_GT(pa.GetSignedArea(), k_Area_0);
+  EXPECT_EQ(pa.size(), 100);
+  EXPECT_EQ(pa.GetEdges().size(), 100u);
+  EXPECT_EQ(pa.GetVertices().size(), 100u);
+  EXPECT_EQ(pa.GetFirstVertex(), v.front());
+  EXPECT_EQ(pa.GetLastVertex(), v.front());
+  EXPECT_GT(pa.GetLength(), k_NullUnit);
+  EXPECT_FALSE(pa.HasArcEdges());
+  const PolyArc copy = pa.GetTranslated(Vector(1, 0));
+  EXPECT_FALSE(store.IsTreeBuilt());
+  EXPECT_FALSE(copy.GetImplementation()->IsTreeBuilt());
+  Box edge_boxes;
+  for (const Arc& e : pa.GetEdges()) edge_boxes = edge_boxes.GetUnion(e.GetBBox());
+  EXPECT_EQ(pa.GetBBox(), edge_boxes);
+  EXPECT_TRUE(store.IsTreeBuilt());
+  int n = 0;
+  for (auto it = pa.GetEdgesBegin(0, k_BigBox); it != pa.GetEdgesEnd(); ++it) EXPECT_EQ(*it, pa.GetEdges()[n++]);
+  EXPECT_EQ(n, 100);
+}
+
 TEST(PolyArc, BoxFilteredWalks) {
   // Square (0,0)-(4,4): a box touching only the right side (x = 4).
   const PolyArc sq = Square(0, 0, 4);

@@ -9,6 +9,7 @@
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/CircleSlice.h"
+#include "math/geometry/ContourProbe.h"
 #include "math/geometry/GeomDump.h"
 #include "math/geometry/Line.h"
 #include "math/geometry/SegmentChains.h"
@@ -212,18 +213,39 @@ void Polygon::Dump() const {
 
 // Point in polygon
 
-bool Polygon::IsPointInside(const Point& p, const Unit& accuracy) const {
-  QUO_ASSERT(accuracy >= 0);
-  if (empty()) return false;
-  if (!GetBBox().GetExpanded(accuracy).Contains(p)) return false;
-  if (m_PolyArc.IsPointOnContour(p, accuracy)) return true;
+namespace {
+
+// The contour's own point questions, through its flat probe where it has
+// one that is sure of the answer (the same answer, found faster).
+bool IsOnContour(const PolyArc& pa, const Point& p, const Unit& accuracy) {
+  const auto& impl = pa.GetImplementation();
+  if (const ContourProbe* probe = impl.IsNull() ? nullptr : impl->GetPointProbe(accuracy)) {
+    const ContourProbe::Sure on = probe->IsOnContour(pa, impl->GetEdgeVector(), p, accuracy);
+    if (on.m_Known) return on.m_Value;
+  }
+  return pa.IsPointOnContour(p, accuracy);
+}
+
+OptionalValue_T<int> QuadrantCount(const PolyArc& pa, const Point& p, const Unit& accuracy) {
+  const auto& impl = pa.GetImplementation();
+  if (const ContourProbe* probe = impl.IsNull() ? nullptr : impl->GetPointProbe(accuracy)) {
+    OptionalValue_T<int> count;
+    if (probe->GetQuadrantCount(pa, impl->GetEdgeVector(), p, accuracy, &count)) return count;
+  }
+  return pa.GetQuadrantCount(p, accuracy);
+}
+
+// Polygon::IsPointInside for a point known not to lie on the contour within
+// the accuracy.
+bool IsInsideOffContour(const Polygon& pg, const Point& p, const Unit& accuracy) {
+  const PolyArc& pa = pg.GetPolyArc();
   auto settled = [](const OptionalValue_T<int>& q) { return q.m_Success && q.m_Value % 4 == 0; };
-  OptionalValue_T<int> qi = m_PolyArc.GetQuadrantCount(p, accuracy);
-  if (!qi.m_Success && accuracy > k_NullUnit) qi = m_PolyArc.GetQuadrantCount(p, k_NullUnit);
+  OptionalValue_T<int> qi = QuadrantCount(pa, p, accuracy);
+  if (!qi.m_Success && accuracy > k_NullUnit) qi = QuadrantCount(pa, p, k_NullUnit);
   if (!settled(qi)) {
     // The point is level with a vertex or too close to call: count around
     // nearby points instead, each trial starting again from p.
-    const Unit eps = GetEpsilon();
+    const Unit eps = pg.GetEpsilon();
     const Unit r = (accuracy > eps ? accuracy : eps) / 2.0;
     for (int trial = 0; trial < 100 && !settled(qi); ++trial) {
       const double u1 = base::GetRandomDouble_G();
@@ -231,12 +253,22 @@ bool Polygon::IsPointInside(const Point& p, const Unit& accuracy) const {
       const double s1 = base::GetRandomDouble_G() < 0.5 ? -1.0 : 1.0;
       const double s2 = base::GetRandomDouble_G() < 0.5 ? -1.0 : 1.0;
       const Point q = p + Vector(r.GetValue() * u1 * s1, r.GetValue() * u2 * s2);
-      qi = m_PolyArc.GetQuadrantCount(q, r);
-      if (!settled(qi)) qi = m_PolyArc.GetQuadrantCount(q, k_NullUnit);
+      qi = QuadrantCount(pa, q, r);
+      if (!settled(qi)) qi = QuadrantCount(pa, q, k_NullUnit);
     }
     QUO_ASSERT(qi.m_Success && qi.m_Value % 4 == 0);
   }
   return qi.m_Value != 0;
+}
+
+}  // namespace
+
+bool Polygon::IsPointInside(const Point& p, const Unit& accuracy) const {
+  QUO_ASSERT(accuracy >= 0);
+  if (empty()) return false;
+  if (!GetBBox().GetExpanded(accuracy).Contains(p)) return false;
+  if (IsOnContour(m_PolyArc, p, accuracy)) return true;
+  return IsInsideOffContour(*this, p, accuracy);
 }
 
 // Reference points and boxes of the other objects
@@ -287,9 +319,17 @@ static IntersectionType RelationImpl(const Polygon& pg, const T& o, const Unit& 
   const Box box = pg.GetBBox();
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(o, a)) || !box.OverlapsWith(GetExpandedBBox_T(o, a)))
     return k_NoIntersection;
-  if (ContourMeets(pg.GetPolyArc(), o, a)) return k_Intersecting;
-  if (pg.IsPointInside(RefPoint(o), a)) return k_OtherInsideThis;
-  return k_NoIntersection;
+  if constexpr (std::is_same_v<T, Point>) {
+    // IsPointInside without asking the contour test again.
+    if (IsOnContour(pg.GetPolyArc(), o, a)) return k_Intersecting;
+    QUO_ASSERT(a >= 0);
+    if (!box.GetExpanded(a).Contains(o)) return k_NoIntersection;
+    return IsInsideOffContour(pg, o, a) ? k_OtherInsideThis : k_NoIntersection;
+  } else {
+    if (ContourMeets(pg.GetPolyArc(), o, a)) return k_Intersecting;
+    if (pg.IsPointInside(RefPoint(o), a)) return k_OtherInsideThis;
+    return k_NoIntersection;
+  }
 }
 
 template <class T>

@@ -1,8 +1,7 @@
 // PolygonProbeIndex: the point questions of one polygon asked at many points
 // (is the point on the contour, its winding count in quarter turns, its
 // relation to the polygon), answered through the polygon's edge boxes laid
-// out flat: a grid of the boxes for the contour test, and the boxes in
-// sequence order with the union of every run of 16 for the winding walk.
+// out flat (a ContourProbe over the edges given).
 //
 //   PolygonProbeIndex probes(polygon, polygon.GetEdges(), GetArcBoxes_G(polygon.GetEdges()), accuracy);
 //   probes.GetRelationTo(p, accuracy);   // == polygon.GetRelationTo(p, accuracy)
@@ -17,7 +16,7 @@
 
 #include <vector>
 
-#include "math/geometry/BoxGrid.h"
+#include "math/geometry/ContourProbe.h"
 #include "math/geometry/Polygon.h"
 
 namespace geom {
@@ -46,24 +45,13 @@ public:
   IntersectionType GetRelationOffContour(const Point& p, const Unit& accuracy) const;
 
 private:
-  struct Sure {
-    bool m_Known = false;
-    bool m_Value = false;
-  };
-  Sure IsOnContourFlat(const Point& p, const Unit& accuracy) const;
-  // The count, or not known (m_Known false) where the flat walk cannot be sure.
-  bool QuadrantCountFlat(const Point& p, const Unit& accuracy, OptionalValue_T<int>* count) const;
-  bool Serves(const Unit& accuracy) const { return m_Built && accuracy >= k_NullUnit && accuracy <= m_Accuracy; }
+  std::span<const Arc> Edges() const { return {m_Edges.data(), m_Edges.size()}; }
 
   const Polygon& m_Polygon;
   box_grid::WorkVector<Arc> m_Edges{box_grid::WorkMemory()};
-  box_grid::WorkVector<box_grid::Bounds> m_Boxes{box_grid::WorkMemory()};   // exact
-  box_grid::WorkVector<box_grid::Bounds> m_Blocks{box_grid::WorkMemory()};  // unions of 16 consecutive exact boxes
-  box_grid::WorkVector<box_grid::Bounds> m_Grown{box_grid::WorkMemory()};   // exact, grown by the reach of a question
-  box_grid::BoxGrid m_Grid;
+  ContourProbe m_Probe;
   Unit m_Accuracy;
   Box m_GrownBox;  // the polygon's box grown by m_Accuracy
-  bool m_Built = false;
 };
 
 }  // namespace geom

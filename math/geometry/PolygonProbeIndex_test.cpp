@@ -101,5 +101,69 @@ TEST(PolygonProbeIndex, EdgesThatAreNotThePolygonsLeaveItToThePolygon) {
   }
 }
 
+// A polygon asked many point questions answers them through a probe of its
+// own, built at the k-th question for that question's accuracy: every answer
+// equals the one of a fresh copy of the contour (which has no probe yet),
+// also for questions at other accuracies than the probe's.
+TEST(PolygonProbeIndex, APolygonsOwnProbeAnswersAsTheContour) {
+  AssertRecorder rec;
+  std::mt19937 rng(20261215);
+  struct Case {
+    int edges;
+    double first, later;  // the accuracy of the first questions, then of the rest
+  };
+  const Case cases[] = {{4, 1e-9, 1e-9}, {40, 1e-4, 1e-4}, {300, 1e-4, 0.0}, {300, 1e-6, 1e-3}, {300, 0.0, 1e-5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edges << " edges, first " << c.first << ", later " << c.later);
+    const Polygon polygon = samples::StarArcPolygon(rng, Point(0, 0), 10.0, c.edges, 0.2, 0.15, 0.1);
+    const std::vector<Arc> edges = polygon.GetEdges();
+    // Never asked: a copy of the edges in a store of its own.
+    auto fresh = [&] { return Polygon(PolyArc(k_Closed, edges), false); };
+    for (int i = 0; i < AvlPolyArcImplementation::k_ProbeAfterQuestions; ++i)
+      polygon.IsPointInside(Point(0, 0), Unit(c.first));
+    ASSERT_NE(polygon.GetPolyArc().GetImplementation()->GetPointProbe(Unit(c.first)), nullptr);
+    EXPECT_EQ(fresh().GetPolyArc().GetImplementation()->GetPointProbe(Unit(c.first)), nullptr);
+    int inside = 0, on = 0;
+    for (const Point& p : Probes(polygon, c.later, rng)) {
+      SCOPED_TRACE(testing::Message() << p.m_X << ", " << p.m_Y);
+      const Unit asked(c.later);
+      base::SetRandomSeed_G(7);
+      const IntersectionType expected = fresh().GetRelationTo(p, asked);
+      base::SetRandomSeed_G(7);
+      EXPECT_EQ(polygon.GetRelationTo(p, asked), expected);
+      base::SetRandomSeed_G(7);
+      const bool expected_inside = fresh().IsPointInside(p, asked);
+      base::SetRandomSeed_G(7);
+      EXPECT_EQ(polygon.IsPointInside(p, asked), expected_inside);
+      inside += expected == k_OtherInsideThis;
+      on += expected == k_Intersecting;
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(on, 0);
+  }
+}
+
+// Open contours and empty ones get no probe; a copy of a store starts
+// without one.
+TEST(PolygonProbeIndex, OnlyClosedContoursAskedOftenGetAProbe) {
+  const PolyArc open(k_Open, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}});
+  const PolyArc empty(k_Closed);
+  for (int i = 0; i < 2 * AvlPolyArcImplementation::k_ProbeAfterQuestions; ++i) {
+    EXPECT_EQ(open.GetImplementation()->GetPointProbe(Unit(1e-6)), nullptr);
+    EXPECT_EQ(empty.GetImplementation()->GetPointProbe(Unit(1e-6)), nullptr);
+  }
+  const Polygon square(std::vector<Point>{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true);
+  for (int i = 0; i < AvlPolyArcImplementation::k_ProbeAfterQuestions; ++i)
+    EXPECT_EQ(square.GetRelationTo(Point(2, 2), 1e-6), k_OtherInsideThis);
+  const AvlPolyArcImplementation& store = *square.GetPolyArc().GetImplementation();
+  ASSERT_NE(store.GetPointProbe(Unit(1e-6)), nullptr);
+  // Built for 1e-6: serves smaller accuracies, not larger ones.
+  EXPECT_NE(store.GetPointProbe(Unit(0.0)), nullptr);
+  EXPECT_EQ(store.GetPointProbe(Unit(1e-3)), nullptr);
+  EXPECT_EQ(square.GetRelationTo(Point(4, 2), 1e-3), k_Intersecting);
+  const AvlPolyArcImplementation copy(store);
+  EXPECT_EQ(copy.GetPointProbe(Unit(1e-6)), nullptr);
+}
+
 }  // namespace
 }  // namespace geom
