@@ -184,7 +184,10 @@ TEST_F(ExpressionCachePageTest, WithoutASolutionThePageOnlyExplains) {
 TEST_F(ExpressionCachePageTest, ItemsOfUnknownTypeOrContextDropOutWithTheirMessages) {
   AssertRecorder asserts;
   ExpressionCacheItem unknown = Item(L"Bad", L"Nonsense", ExpressionCacheItem::k_UnknownReportType);
-  ExpressionCacheItem typed = Item(L"Typed", L"rETotal", ExpressionCacheItem::k_UnknownReportType);
+  // An item of unknown type finds it through the design's output variables.
+  bench->design->GetOutputVariables().emplace_back(1, L"farOut", L"rETotal");
+  bench->design->GetOutputVariables().back().SetRequiresContext(true);
+  ExpressionCacheItem typed = Item(L"Typed", L"farOut", ExpressionCacheItem::k_UnknownReportType);
   typed.mContextName = L"sphere2";
   ExpressionCacheItem lost = Item(L"Lost", L"rETotal", kFarField);
   lost.mContextName = L"Nowhere";
@@ -192,12 +195,13 @@ TEST_F(ExpressionCachePageTest, ItemsOfUnknownTypeOrContextDropOutWithTheirMessa
   Open();
   EXPECT_EQ(messages.numbers, (std::vector<int>{186, 187}));
   EXPECT_EQ(messages.args, (std::vector<AString>{L"Bad", L"Lost"}));
-  EXPECT_TRUE(asserts.Has("!\"GetOutputVariableReportType output variable matches no reports\""));
-  // The remaining item found its type and context; the context menu leaves
-  // "None" out, as its quantity needs a context.
+  // "Nonsense" is no output variable at all: refused quietly, no check report.
+  EXPECT_FALSE(asserts.Has("!\"GetOutputVariableReportType output variable matches no reports\""));
+  // The remaining item found its type and context. The interrogator reads an
+  // output variable's name as no quantity, so "None" stays in its menu.
   EXPECT_EQ(Column(0), std::vector<AString>{L"Typed"});
   EXPECT_EQ(Column(2), std::vector<AString>{L"Sphere2"});
-  EXPECT_EQ(page->GetGrid().GetComboChoices(0, 2), (std::vector<AString>{L"Sphere1", L"Sphere2"}));
+  EXPECT_EQ(page->GetGrid().GetComboChoices(0, 2), (std::vector<AString>{L"None", L"Sphere1", L"Sphere2"}));
   EXPECT_EQ(page->GetWorkingCache()[0].mReportType, kFarField);
   EXPECT_TRUE(page->GetGrid().IsRowSelected(0));
   // The caller's cache changes only when the page is left.
