@@ -127,48 +127,11 @@ std::wstring CBoundaryMgr::Fold(const AString& name) {
   return s;
 }
 
-bool CBoundaryMgr::SplitIndex(const std::wstring& folded, std::wstring& stem, long long& index) {
-  size_t end = folded.size();
-  while (end > 0 && folded[end - 1] >= L'0' && folded[end - 1] <= L'9') --end;
-  size_t digits = folded.size() - end;
-  // Only what the unique-name search makes: a non-empty stem, then an index
-  // without leading zeros that fits.
-  if (end == 0 || digits == 0 || digits > 18 || folded[end] == L'0') return false;
-  stem = folded.substr(0, end);
-  index = 0;
-  for (size_t i = end; i < folded.size(); ++i) index = index * 10 + (folded[i] - L'0');
-  return true;
-}
-
 void CBoundaryMgr::IndexAddName(CBoundary* boundary, const std::wstring& folded) {
   std::vector<CBoundary*>& holders = m_ByName[folded];
   holders.push_back(boundary);
   if (holders.size() > 1) return;  // the name was in use already
-  std::wstring stem;
-  long long index = 0;
-  if (!SplitIndex(folded, stem, index)) return;
-  IndexRuns& runs = m_Stems[stem];
-  auto next = runs.lower_bound(index);
-  if (next != runs.end() && next->first == index) return;
-  if (next != runs.begin()) {
-    auto prev = std::prev(next);
-    if (prev->second >= index) return;
-    if (prev->second == index - 1) {
-      prev->second = index;
-      if (next != runs.end() && next->first == index + 1) {
-        prev->second = next->second;
-        runs.erase(next);
-      }
-      return;
-    }
-  }
-  if (next != runs.end() && next->first == index + 1) {
-    long long last = next->second;
-    runs.erase(next);
-    runs[index] = last;
-    return;
-  }
-  runs[index] = index;
+  m_Stems.Add(folded);
 }
 
 void CBoundaryMgr::IndexRemoveName(CBoundary* boundary, const std::wstring& folded) {
@@ -178,21 +141,7 @@ void CBoundaryMgr::IndexRemoveName(CBoundary* boundary, const std::wstring& fold
   holders.erase(std::remove(holders.begin(), holders.end(), boundary), holders.end());
   if (!holders.empty()) return;  // another boundary still has the name
   m_ByName.erase(found);
-  std::wstring stem;
-  long long index = 0;
-  if (!SplitIndex(folded, stem, index)) return;
-  auto s = m_Stems.find(stem);
-  if (s == m_Stems.end()) return;
-  IndexRuns& runs = s->second;
-  auto it = runs.upper_bound(index);
-  if (it == runs.begin()) return;
-  --it;
-  if (it->second < index) return;
-  long long first = it->first, last = it->second;
-  runs.erase(it);
-  if (first < index) runs[first] = index - 1;
-  if (index < last) runs[index + 1] = last;
-  if (runs.empty()) m_Stems.erase(s);
+  m_Stems.Remove(folded);
 }
 
 void CBoundaryMgr::IndexInsert(CBoundary* boundary) {
@@ -265,10 +214,7 @@ bool CBoundaryMgr::LookUpName(const AString& name, bool& used) const {
 
 long long CBoundaryMgr::GetFirstIndexToTry(const AString& stem) const {
   std::wstring folded = Fold(stem);
-  if (folded.empty() || (folded.back() >= L'0' && folded.back() <= L'9')) return 1;
-  auto it = m_Stems.find(folded);
-  if (it == m_Stems.end() || it->second.empty() || it->second.begin()->first != 1) return 1;
-  return it->second.begin()->second + 1;
+  return m_Stems.FirstIndexToTry(folded);
 }
 
 // ---- list edits --------------------------------------------------------------

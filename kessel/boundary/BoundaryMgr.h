@@ -27,6 +27,7 @@
 // Caller mistakes (a null boundary, a boundary added twice) are reported to
 // the assertion service and ignored; damaged stored data answers a read error.
 #pragma once
+#include "plinthutils/NameIndexRuns.h"
 
 #include <cstdint>
 #include <map>
@@ -273,7 +274,6 @@ private:
     bool port;
   };
   // Runs of used indexes of one name stem ("Port1".."Port7" is the run 1-7).
-  using IndexRuns = std::map<long long, long long>;
   void IndexInsert(CBoundary* boundary);
   void IndexRemove(CBoundary* boundary);
   void IndexRename(CBoundary* boundary, std::int32_t oldID, const AString& oldName);
@@ -282,7 +282,6 @@ private:
   CBoundary* FirstInListOrder(const std::vector<CBoundary*>& candidates) const;
   static std::wstring Fold(const AString& name);
   // Splits a folded name into its stem and a trailing index (false when it has none).
-  static bool SplitIndex(const std::wstring& folded, std::wstring& stem, long long& index);
 
   bool CheckOverlapsOfPairs(const VariableValues* values, std::int32_t filterID, IProgressMonitor* monitor,
                             int start, int end);
@@ -300,7 +299,7 @@ private:
   std::unordered_map<const CBoundary*, Member> m_Members;
   std::unordered_map<std::int32_t, std::vector<CBoundary*>> m_ByID;
   std::unordered_map<std::wstring, std::vector<CBoundary*>> m_ByName;
-  std::unordered_map<std::wstring, IndexRuns> m_Stems;
+  NameIndexRuns m_Stems;
   size_t m_NumPorts = 0;
 };
 

@@ -347,49 +347,12 @@ std::wstring Fold(const AString& name) {
   return s;
 }
 
-// "stem" + index, as the unique-name search makes them: a non-empty stem, then
-// an index without leading zeros that fits.
-bool SplitIndex(const std::wstring& folded, std::wstring& stem, long long& index) {
-  size_t end = folded.size();
-  while (end > 0 && folded[end - 1] >= L'0' && folded[end - 1] <= L'9') --end;
-  const size_t digits = folded.size() - end;
-  if (end == 0 || digits == 0 || digits > 18 || folded[end] == L'0') return false;
-  stem = folded.substr(0, end);
-  index = 0;
-  for (size_t i = end; i < folded.size(); ++i) index = index * 10 + (folded[i] - L'0');
-  return true;
-}
-
 }  // namespace
 
 void CSolverBoundaryMgr::IndexAddName(const AString& name) {
   const std::wstring folded = Fold(name);
   if (++m_NameCount[folded] > 1) return;  // the name was in use already
-  std::wstring stem;
-  long long index = 0;
-  if (!SplitIndex(folded, stem, index)) return;
-  IndexRuns& runs = m_Stems[stem];
-  auto next = runs.lower_bound(index);
-  if (next != runs.end() && next->first == index) return;
-  if (next != runs.begin()) {
-    auto prev = std::prev(next);
-    if (prev->second >= index) return;
-    if (prev->second == index - 1) {
-      prev->second = index;
-      if (next != runs.end() && next->first == index + 1) {
-        prev->second = next->second;
-        runs.erase(next);
-      }
-      return;
-    }
-  }
-  if (next != runs.end() && next->first == index + 1) {
-    const long long last = next->second;
-    runs.erase(next);
-    runs[index] = last;
-    return;
-  }
-  runs[index] = index;
+  m_Stems.Add(folded);
 }
 
 void CSolverBoundaryMgr::IndexRemoveName(const AString& name) {
@@ -398,21 +361,7 @@ void CSolverBoundaryMgr::IndexRemoveName(const AString& name) {
   if (found == m_NameCount.end()) return;
   if (--found->second > 0) return;  // another boundary still has the name
   m_NameCount.erase(found);
-  std::wstring stem;
-  long long index = 0;
-  if (!SplitIndex(folded, stem, index)) return;
-  auto s = m_Stems.find(stem);
-  if (s == m_Stems.end()) return;
-  IndexRuns& runs = s->second;
-  auto it = runs.upper_bound(index);
-  if (it == runs.begin()) return;
-  --it;
-  if (it->second < index) return;
-  const long long first = it->first, last = it->second;
-  runs.erase(it);
-  if (first < index) runs[first] = index - 1;
-  if (index < last) runs[index + 1] = last;
-  if (runs.empty()) m_Stems.erase(s);
+  m_Stems.Remove(folded);
 }
 
 bool CSolverBoundaryMgr::LookUpName(const AString& name, bool& used) const {
@@ -422,8 +371,5 @@ bool CSolverBoundaryMgr::LookUpName(const AString& name, bool& used) const {
 
 long long CSolverBoundaryMgr::GetFirstIndexToTry(const AString& stem) const {
   const std::wstring folded = Fold(stem);
-  if (folded.empty() || (folded.back() >= L'0' && folded.back() <= L'9')) return 1;
-  auto it = m_Stems.find(folded);
-  if (it == m_Stems.end() || it->second.empty() || it->second.begin()->first != 1) return 1;
-  return it->second.begin()->second + 1;
+  return m_Stems.FirstIndexToTry(folded);
 }

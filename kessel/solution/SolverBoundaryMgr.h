@@ -12,6 +12,7 @@
 // their manager from CSolverBoundaryMgr, whose CreateSolverBoundary makes them
 // by type number.
 #pragma once
+#include "plinthutils/NameIndexRuns.h"
 
 #include <cstdint>
 #include <list>
@@ -164,7 +165,6 @@ private:
   friend class CSolverAssignable;
   // Name index: folded name -> boundaries holding it; per stem, the runs of
   // indexes in use (first -> last), as unique names are made of stem + index.
-  using IndexRuns = std::map<long long, long long>;
   void IndexAddName(const AString& name);
   void IndexRemoveName(const AString& name);
 
@@ -175,5 +175,5 @@ private:
   size_t m_NumPlacedLast = 0;
   List::iterator m_FirstPlacedLast;
   std::unordered_map<std::wstring, int> m_NameCount;
-  std::unordered_map<std::wstring, IndexRuns> m_Stems;
+  NameIndexRuns m_Stems;
 };
