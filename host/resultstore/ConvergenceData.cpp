@@ -4,6 +4,7 @@
 
 #include "host/plinth/FileNames.h"
 #include "host/plinth/TokenStream.h"
+#include "host/resultstore/VariationRecords.h"
 
 namespace {
 
@@ -62,22 +63,7 @@ io::ReadError CConvergenceData::ReadConvergence(const AString& path, const AStri
   if (!LFN_Exists(path)) return io::k_Missing;
   io::CBlock block;
   if (io::ReadError r = ReadAll(path, block, error); r < 0) return r;
-  CConvergenceData found;
-  bool have = false;
-  for (const auto& item : block) {
-    const io::CBlock* record = item->AsBlock();
-    if (!record || record->GetName() != L"Convergence") return Damaged(error, L"unknown item '" + item->GetName() + L"'.");
-    CConvergenceData data;
-    AString v;
-    if (io::ReadError r = FromBlock(*record, data, v, error); r < 0) return r;
-    if (v == variation) {
-      found = std::move(data);
-      have = true;
-    }
-  }
-  if (!have) return io::k_Missing;
-  out = std::move(found);
-  return io::k_Read;
+  return variation_records::Find(block, L"Convergence", variation, out, error, FromBlock, Damaged);
 }
 
 bool CConvergenceData::WriteConvergence(const AString& path, const AString& variation, const CConvergenceData& data,
@@ -86,12 +72,7 @@ bool CConvergenceData::WriteConvergence(const AString& path, const AString& vari
   if (LFN_Exists(path)) {
     io::CBlock old;
     if (ReadAll(path, old, error) < 0) return false;
-    for (const auto& item : old) {
-      const io::CBlock* record = item->AsBlock();
-      const io::CBlock_named_value* v = record ? record->FindNamedValue(L"Variation") : nullptr;
-      if (v && v->GetValue().GetText() && *v->GetValue().GetText() == variation) continue;
-      if (record) all << *record;
-    }
+    variation_records::KeepOthers(old, variation, all);
   }
   io::CBlock record(L"Convergence");
   record << io::CBlock_named_value(L"Variation", io::CBlock_value(variation));

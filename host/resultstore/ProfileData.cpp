@@ -4,6 +4,7 @@
 
 #include "host/plinth/FileNames.h"
 #include "host/plinth/TokenStream.h"
+#include "host/resultstore/VariationRecords.h"
 
 namespace {
 
@@ -120,22 +121,7 @@ io::ReadError CProfileData::ReadProfile(const AString& path, const AString& vari
     return r;
   }
   if (block.GetName() != L"Profiles") return Damaged(error, L"the file holds no \"Profiles\".");
-  CProfileData found;
-  bool have = false;
-  for (const auto& item : block) {
-    auto* p = dynamic_cast<const io::CBlock*>(item.get());
-    if (!p || p->GetName() != L"Profile") return Damaged(error, L"unknown item '" + item->GetName() + L"'.");
-    CProfileData data;
-    AString v;
-    if (io::ReadError r = FromBlock(*p, data, v, error); r < 0) return r;
-    if (v == variation) {
-      found = std::move(data);
-      have = true;
-    }
-  }
-  if (!have) return io::k_Missing;
-  out = std::move(found);
-  return io::k_Read;
+  return variation_records::Find(block, L"Profile", variation, out, error, FromBlock, Damaged);
 }
 
 bool CProfileData::WriteProfile(const AString& path, const AString& variation, const CProfileData& data,
@@ -148,12 +134,7 @@ bool CProfileData::WriteProfile(const AString& path, const AString& variation, c
       if (error.empty()) error = L"The profile '" + path + L"' is damaged.";
       return false;
     }
-    for (const auto& item : old) {
-      auto* p = dynamic_cast<const io::CBlock*>(item.get());
-      const io::CBlock_named_value* v = p ? p->FindNamedValue(L"Variation") : nullptr;
-      if (v && v->GetValue().GetText() && *v->GetValue().GetText() == variation) continue;
-      if (p) all << *p;
-    }
+    variation_records::KeepOthers(old, variation, all);
   }
   io::CBlock profile(L"Profile");
   profile << io::CBlock_named_value(L"Variation", io::CBlock_value(variation));
