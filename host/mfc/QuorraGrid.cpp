@@ -22,15 +22,14 @@ int ParseType(const AString& kind) {
 // below 0xFE is c + 1, the end of the text is 0, and a larger character ends
 // the prefix with 0xFF, so a smaller prefix always means a smaller text).
 // Texts equal there are compared in full, unless both were wholly in their
-// keys. The keys are compact so that the sort stays in the cache; ties keep
-// the rows' order.
+// keys. The keys are compact and sorted digit by digit (see RadixSortKeys);
+// ties keep the rows' order.
 struct SortKey {
   std::uint64_t k0 = 0;
   std::uint64_t k1 = 0;
-  const std::wstring* text = nullptr;
+  std::uint32_t row = 0;
   std::uint16_t kind = 0;
   std::uint16_t whole = 0;  // the text is all in k0 and k1
-  std::uint32_t row = 0;
 };
 
 inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -58,8 +57,7 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
       return k;
     }
   k.kind = 1;
-  k.text = &text.str();
-  const std::wstring& t = *k.text;
+  const std::wstring& t = text.str();
   bool whole = t.size() <= 16;
   for (size_t i = 0; i < 16 && i < t.size(); ++i) {
     wchar_t f = Fold(t[i]);
@@ -84,6 +82,102 @@ int CompareFolded(const std::wstring& x, const std::wstring& y) {
   }
   return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
+
+// Sorts the keys (made in row order) ascending or descending, ties in row
+// order: most significant digit first (the kind, then the 16 bytes of k0 and
+// k1), each level a counting pass over its bucket and a stable scatter, so
+// the work grows with the rows times the digits that tell them apart, not
+// with a comparison sort's log n. Small buckets and runs of equal keys whose
+// texts did not fit in them are finished by full comparison. `textOf(row)`
+// gives a row's text.
+template <class TextOf>
+class RadixSortKeys {
+public:
+  RadixSortKeys(std::vector<SortKey>& keys, bool ascending, const TextOf& textOf)
+      : m_Keys(keys), m_Ascending(ascending), m_TextOf(textOf) {}
+
+  void Run() {
+    m_Tmp.resize(m_Keys.size());
+    Sort(0, m_Keys.size(), 0);
+  }
+
+private:
+  static constexpr int kDigits = 17;
+  static constexpr size_t kSmall = 24;
+
+  unsigned Digit(const SortKey& k, int d) const {
+    unsigned v = d == 0 ? k.kind
+                 : d <= 8 ? static_cast<unsigned>(k.k0 >> (8 * (8 - d))) & 0xFFu
+                          : static_cast<unsigned>(k.k1 >> (8 * (16 - d))) & 0xFFu;
+    return m_Ascending ? v : 255u - v;
+  }
+
+  // -1, 0, 1 by the key, texts equal in their prefix in full.
+  int Order(const SortKey& a, const SortKey& b) const {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
+    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
+    if (a.kind == 0 || (a.whole && b.whole)) return 0;
+    return CompareFolded(m_TextOf(a.row), m_TextOf(b.row));
+  }
+
+  bool Less(const SortKey& a, const SortKey& b) const {
+    int o = Order(a, b);
+    return o != 0 ? (m_Ascending ? o < 0 : o > 0) : a.row < b.row;
+  }
+
+  void InsertionSort(size_t lo, size_t hi) {
+    for (size_t i = lo + 1; i < hi; ++i) {
+      SortKey k = m_Keys[i];
+      size_t j = i;
+      for (; j > lo && Less(k, m_Keys[j - 1]); --j) m_Keys[j] = m_Keys[j - 1];
+      m_Keys[j] = k;
+    }
+  }
+
+  void Sort(size_t lo, size_t hi, int d) {
+    for (;;) {
+      if (hi - lo <= kSmall) {
+        InsertionSort(lo, hi);
+        return;
+      }
+      if (d == kDigits) {
+        // Equal keys: only texts longer than their keys can still differ.
+        bool allWhole = true;
+        for (size_t i = lo; i < hi && allWhole; ++i) allWhole = m_Keys[i].kind == 0 || m_Keys[i].whole;
+        if (!allWhole)
+          std::sort(m_Keys.begin() + static_cast<std::ptrdiff_t>(lo), m_Keys.begin() + static_cast<std::ptrdiff_t>(hi),
+                    [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
+        return;
+      }
+      std::uint32_t count[256] = {};
+      for (size_t i = lo; i < hi; ++i) ++count[Digit(m_Keys[i], d)];
+      // One bucket holds them all: nothing moves at this digit.
+      if (count[Digit(m_Keys[lo], d)] == hi - lo) {
+        ++d;
+        continue;
+      }
+      size_t start[256];
+      size_t at = lo;
+      for (int b = 0; b < 256; ++b) {
+        start[b] = at;
+        at += count[b];
+      }
+      size_t next[256];
+      std::memcpy(next, start, sizeof next);
+      for (size_t i = lo; i < hi; ++i) m_Tmp[next[Digit(m_Keys[i], d)]++] = m_Keys[i];
+      std::memcpy(m_Keys.data() + lo, m_Tmp.data() + lo, (hi - lo) * sizeof(SortKey));
+      for (int b = 0; b < 256; ++b)
+        if (count[b] > 1) Sort(start[b], start[b] + count[b], d + 1);
+      return;
+    }
+  }
+
+  std::vector<SortKey>& m_Keys;
+  std::vector<SortKey> m_Tmp;
+  bool m_Ascending;
+  const TextOf& m_TextOf;
+};
 
 }  // namespace
 
@@ -400,7 +494,7 @@ bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
   Cell* c = CellAt(row, col);
   if (!c) return false;
   c->text = text;
-  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) c->check = static_cast<std::int8_t>((text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0);
+  if ((c->type >= 0 ? c->type : m_Columns[col].type) == GRID_TYPE_CHECKBOX) c->check = static_cast<std::int8_t>((text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0);
   return true;
 }
 
@@ -535,34 +629,29 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
     keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
   }
-  // -1, 0, 1 by the key alone (texts equal in their prefix in full).
-  auto order = [&](const SortKey& a, const SortKey& b) {
-    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
-    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
-    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
-    if (a.kind == 0 || (a.whole && b.whole)) return 0;
-    return CompareFolded(*a.text, *b.text);
-  };
-  // Equal keys keep their rows' order in both directions.
-  if (ascending)
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      int o = order(a, b);
-      return o != 0 ? o < 0 : a.row < b.row;
-    });
-  else
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      int o = order(a, b);
-      return o != 0 ? o > 0 : a.row < b.row;
-    });
-  std::vector<Row> sorted;
-  sorted.reserve(m_Rows.size());
+  auto textOf = [&](std::uint32_t row) -> const std::wstring& { return m_Cells.Slot(m_Rows[row].slot)[col].text.str(); };
+  RadixSortKeys<decltype(textOf)>(keys, ascending, textOf).Run();
+  // Only the row records move, in place along the permutation's cycles; their
+  // cells stay where they are. A placed position is marked by pointing the
+  // key at itself.
   long current = -1;
-  // Only the rows move; their cells stay where they are.
-  for (size_t i = 0; i < keys.size(); ++i) {
+  for (size_t i = 0; i < keys.size(); ++i)
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(std::move(m_Rows[keys[i].row]));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].row == i) continue;
+    Row held = std::move(m_Rows[i]);
+    size_t j = i;
+    for (;;) {
+      const size_t from = keys[j].row;
+      keys[j].row = static_cast<std::uint32_t>(j);
+      if (from == i) {
+        m_Rows[j] = std::move(held);
+        break;
+      }
+      m_Rows[j] = std::move(m_Rows[from]);
+      j = from;
+    }
   }
-  m_Rows = std::move(sorted);
   m_CurRow = current;
   m_SortColumn = col;
   m_SortAscending = ascending;
