@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -41,7 +42,7 @@ std::uint64_t OrderedBits(double d) {
   return (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
 }
 
-SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
+SortKey MakeKey(std::wstring_view text, int check, bool byCheck, long row) {
   SortKey k;
   k.row = static_cast<std::uint32_t>(row);
   if (byCheck) {
@@ -49,15 +50,15 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
     return k;
   }
   double d = 0;
-  wchar_t first = text.IsEmpty() ? L'a' : text[0];
+  wchar_t first = text.empty() ? L'a' : text[0];
   // Only a text that starts like a number is parsed.
   if ((first >= L'0' && first <= L'9') || first == L'-' || first == L'+' || first == L'.' || first == L' ')
-    if (text.ToDouble(d) && d == d) {
+    if (AString(text).ToDouble(d) && d == d) {
       k.k0 = OrderedBits(d);
       return k;
     }
   k.kind = 1;
-  const std::wstring& t = text.str();
+  const std::wstring_view t = text;
   bool whole = t.size() <= 16;
   for (size_t i = 0; i < 16 && i < t.size(); ++i) {
     wchar_t f = Fold(t[i]);
@@ -74,7 +75,7 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
 }
 
 // Full comparison of two texts, ASCII letters folded.
-int CompareFolded(const std::wstring& x, const std::wstring& y) {
+int CompareFolded(std::wstring_view x, std::wstring_view y) {
   size_t n = std::min(x.size(), y.size());
   for (size_t i = 0; i < n; ++i) {
     wchar_t cx = Fold(x[i]), cy = Fold(y[i]);
@@ -213,6 +214,8 @@ void CQuorraGrid::RemapColumns(const std::vector<int>& from) {
     row.slot = slot;
   }
   m_Cells = std::move(cells);
+  // The texts of dropped columns and of free slots are left behind.
+  CompactTexts();
 }
 
 // Chunks of some 2000 cells stay below the size the allocator maps afresh
@@ -238,8 +241,63 @@ size_t CQuorraGrid::CellTable::NewSlot() {
 
 void CQuorraGrid::CellTable::FreeSlot(size_t slot) {
   Cell* cells = Slot(slot);
-  for (size_t c = 0; c < m_Columns; ++c) cells[c] = Cell{};
+  for (size_t c = 0; c < m_Columns; ++c) {
+    Cell& cell = cells[c];
+    cell.len = 0;
+    cell.choices.reset();
+    cell.check = 0;
+    cell.type = -1;
+    cell.enabled = true;
+  }
   m_Free.push_back(slot);
+}
+
+// Blocks of 16K characters (64 KB), or one of the text's own size.
+wchar_t* CQuorraGrid::TextPool::Allocate(size_t n) {
+  constexpr size_t kBlock = 16384;
+  if (m_Blocks.empty() || m_Used + n > m_BlockSize) {
+    m_BlockSize = std::max(kBlock, n);
+    m_Blocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(m_BlockSize));
+    m_Used = 0;
+  }
+  wchar_t* at = m_Blocks.back().get() + m_Used;
+  m_Used += n;
+  m_Allocated += n;
+  return at;
+}
+
+void CQuorraGrid::TextPool::Clear() {
+  m_Blocks.clear();
+  m_Used = m_BlockSize = m_Allocated = 0;
+}
+
+void CQuorraGrid::SetText(Cell& cell, std::wstring_view text) {
+  if (text.size() > cell.cap) {
+    m_WastedText += cell.cap;
+    cell.text = m_Texts.Allocate(text.size());
+    cell.cap = static_cast<std::uint32_t>(text.size());
+  }
+  if (!text.empty()) std::wmemcpy(cell.text, text.data(), text.size());
+  cell.len = static_cast<std::uint32_t>(text.size());
+  // Texts that keep growing leave room behind: once most of the pool is
+  // such room, the live texts move to a fresh one.
+  if (m_WastedText > 65536 && m_WastedText * 2 > m_Texts.Allocated()) CompactTexts();
+}
+
+void CQuorraGrid::CompactTexts() {
+  TextPool fresh;
+  for (size_t s = 0; s < m_Cells.UsedSlots(); ++s) {
+    Cell* cells = m_Cells.Slot(s);
+    for (size_t c = 0; c < m_Cells.Columns(); ++c) {
+      Cell& cell = cells[c];
+      wchar_t* to = cell.len ? fresh.Allocate(cell.len) : nullptr;
+      if (to) std::wmemcpy(to, cell.text, cell.len);
+      cell.text = to;
+      cell.cap = cell.len;
+    }
+  }
+  m_Texts = std::move(fresh);
+  m_WastedText = 0;
 }
 
 void CQuorraGrid::TakeStateFrom(CWnd& from) {
@@ -254,6 +312,10 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
   g->m_Rows.clear();
   m_Cells = std::move(g->m_Cells);
   g->m_Cells.Reset(g->m_Columns.size());
+  m_Texts = std::move(g->m_Texts);
+  g->m_Texts.Clear();
+  m_WastedText = g->m_WastedText;
+  g->m_WastedText = 0;
   m_ShowRowNumber = g->m_ShowRowNumber;
   m_ShowLeftMargin = g->m_ShowLeftMargin;
   m_LeftMarginSize = g->m_LeftMarginSize;
@@ -344,7 +406,7 @@ int CQuorraGrid::GetColumnWidth(int col) const { return ValidCol(col) ? m_Column
 int CQuorraGrid::GetIdealColumnWidth(int col) const {
   if (!ValidCol(col)) return 0;
   int chars = m_Columns[col].title.GetLength();
-  for (long r = 0; r < GetNumRows(); ++r) chars = std::max(chars, CellAt(r, col)->text.GetLength());
+  for (long r = 0; r < GetNumRows(); ++r) chars = std::max(chars, static_cast<int>(CellAt(r, col)->len));
   return chars * 7 + 10;
 }
 
@@ -438,6 +500,8 @@ bool CQuorraGrid::DeleteRow(long row) {
 void CQuorraGrid::DeleteAllRows() {
   m_Rows.clear();
   m_Cells.Reset(m_Columns.size());
+  m_Texts.Clear();
+  m_WastedText = 0;
   m_CurRow = -1;
 }
 
@@ -493,7 +557,7 @@ const CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) const {
 bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
   Cell* c = CellAt(row, col);
   if (!c) return false;
-  c->text = text;
+  SetText(*c, text.str());
   if ((c->type >= 0 ? c->type : m_Columns[col].type) == GRID_TYPE_CHECKBOX) c->check = static_cast<std::int8_t>((text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0);
   return true;
 }
@@ -502,7 +566,7 @@ AString CQuorraGrid::GetCellText(long row, int col) const {
   const Cell* c = CellAt(row, col);
   if (!c) return AString();
   if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check ? L"True" : L"False";
-  return c->text;
+  return AString(c->Text());
 }
 
 bool CQuorraGrid::SetCheckValue(long row, int col, int value) {
@@ -516,7 +580,8 @@ int CQuorraGrid::GetCheckValue(long row, int col) const {
   const Cell* c = CellAt(row, col);
   if (!c) return 0;
   if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check;
-  return (c->text == L"1" || c->text.EqualsNoCase(L"True")) ? 1 : 0;
+  const std::wstring_view t = c->Text();
+  return (t == L"1" || (t.size() == 4 && AString(t).EqualsNoCase(L"True"))) ? 1 : 0;
 }
 
 int CQuorraGrid::GetCellType(long row, int col) const {
@@ -537,7 +602,7 @@ bool CQuorraGrid::SetComboCell(long row, int col, const std::vector<AString>& ch
   if (!c) return false;
   c->type = GRID_TYPE_COMBO;
   c->choices = std::make_unique<std::vector<AString>>(choices);
-  c->text = selected;
+  SetText(*c, selected.str());
   return true;
 }
 
@@ -627,31 +692,23 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   keys.reserve(m_Rows.size());
   for (long r = 0; r < GetNumRows(); ++r) {
     const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
-    keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
+    keys.push_back(MakeKey(c.Text(), c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
   }
-  auto textOf = [&](std::uint32_t row) -> const std::wstring& { return m_Cells.Slot(m_Rows[row].slot)[col].text.str(); };
+  auto textOf = [&](std::uint32_t row) { return m_Cells.Slot(m_Rows[row].slot)[col].Text(); };
   RadixSortKeys<decltype(textOf)>(keys, ascending, textOf).Run();
-  // Only the row records move, in place along the permutation's cycles; their
-  // cells stay where they are. A placed position is marked by pointing the
-  // key at itself.
+  // Only the row records move; their cells stay where they are. The records
+  // are gathered in key order, each fetched some steps ahead so that the
+  // scattered reads overlap.
   long current = -1;
-  for (size_t i = 0; i < keys.size(); ++i)
-    if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
+  std::vector<Row> sorted;
+  sorted.reserve(keys.size());
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].row == i) continue;
-    Row held = std::move(m_Rows[i]);
-    size_t j = i;
-    for (;;) {
-      const size_t from = keys[j].row;
-      keys[j].row = static_cast<std::uint32_t>(j);
-      if (from == i) {
-        m_Rows[j] = std::move(held);
-        break;
-      }
-      m_Rows[j] = std::move(m_Rows[from]);
-      j = from;
-    }
+    if (i + kAhead < keys.size()) __builtin_prefetch(&m_Rows[keys[i + kAhead].row]);
+    if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
+    sorted.push_back(std::move(m_Rows[keys[i].row]));
   }
+  m_Rows = std::move(sorted);
   m_CurRow = current;
   m_SortColumn = col;
   m_SortAscending = ascending;

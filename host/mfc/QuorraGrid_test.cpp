@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "host/mfc/Dialog.h"
@@ -282,6 +283,51 @@ TEST(GridCells, ManyRowsKeepTheirCellsThroughDeletesReuseAndColumnChanges) {
   EXPECT_EQ(g.GetRowTitle(10), L"");
   g.DeleteAllRows();
   EXPECT_EQ(g.GetCellText(g.AddRow(), 2), L"");
+}
+
+TEST(GridCells, TextsKeepTheirValuesThroughRewritesRegrowthAndRefills) {
+  // Texts rewritten longer and shorter many times over (so that the room
+  // they leave behind is reclaimed), rows deleted and refilled, a column
+  // added: every cell reads back
+  // what was last written.
+  CQuorraGrid g;
+  g.SetNumColumns(2);
+  const long n = 1000;
+  std::vector<std::array<std::wstring, 2>> want(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) g.AddRow();
+  std::mt19937 rng(3);
+  for (int round = 0; round < 12; ++round) {
+    for (long r = 0; r < n; ++r)
+      for (int c = 0; c < 2; ++c) {
+        std::wstring t(static_cast<size_t>(rng() % (8 + 4 * round)), static_cast<wchar_t>(L'a' + (r + round) % 26));
+        if (!t.empty() && rng() % 5 == 0) t[0] = L'\U0001F600';
+        ASSERT_TRUE(g.SetCellText(r, c, t));
+        want[static_cast<size_t>(r)][static_cast<size_t>(c)] = t;
+      }
+    if (round % 4 == 3) {
+      // Delete every third row and add it back at the end, empty, then refill it.
+      for (long r = n - 1; r >= 0; r -= 3) {
+        g.DeleteRow(r);
+        want.erase(want.begin() + r);
+      }
+      while (g.GetNumRows() < n) {
+        long r = g.AddRow();
+        EXPECT_EQ(g.GetCellText(r, 0), L"");
+        g.SetCellText(r, 1, L"refilled");
+        want.push_back({L"", L"refilled"});
+      }
+    }
+    for (long r = 0; r < n; ++r)
+      for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(g.GetCellText(r, c).str(), want[static_cast<size_t>(r)][static_cast<size_t>(c)]) << round << " " << r;
+  }
+  ASSERT_EQ(g.InsertColumn(0, L"First"), 0);
+  for (long r = 0; r < n; ++r) {
+    ASSERT_EQ(g.GetCellText(r, 0), L"");
+    ASSERT_EQ(g.GetCellText(r, 2).str(), want[static_cast<size_t>(r)][1]) << r;
+  }
+  g.DeleteAllRows();
+  EXPECT_EQ(g.GetCellText(g.AddRow(), 1), L"");
 }
 
 TEST_F(Grid, SelectionFollowsRowsThroughMovesAndSorts) {
