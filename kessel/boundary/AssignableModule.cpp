@@ -39,6 +39,7 @@ void CAssignableModule::AddUIAssignable(CUIAssignable* ui) {
     ProcessAssertFailure_G("AssignableModule", __LINE__, "uiAssignable", &silenced);
     return;
   }
+  ++m_Revision;
   m_List.push_back(ui);
   m_Positions[ui].push_back(std::prev(m_List.end()));
   if (const CAssignable* a = ui->GetAssignable()) m_ByID[a->GetID()].push_back(ui);
@@ -53,6 +54,7 @@ void CAssignableModule::RemoveUIAssignable(CUIAssignable* ui) {
   }
   auto pos = m_Positions.find(ui);
   if (pos != m_Positions.end()) {
+    ++m_Revision;
     for (UIList::iterator it : pos->second) m_List.erase(it);
     m_Positions.erase(pos);
     if (const CAssignable* a = ui->GetAssignable()) {

@@ -85,6 +85,8 @@ public:
   UIList::iterator GetFirstUIAssignableForEdit() { return m_List.begin(); }
   UIList::iterator GetLastUIAssignableForEdit() { return m_List.end(); }
   size_t GetNumUIAssignables() const { return m_List.size(); }
+  // Changes whenever an object is registered or removed.
+  std::uint64_t GetRegistryRevision() const { return m_Revision; }
 
   bool IsAnythingSelected() const override;
   // Clears every object's display caches (the whole display is rebuilt).
@@ -99,6 +101,7 @@ private:
   // so that registering, removing and finding by ID do not walk the list.
   std::unordered_map<const CUIAssignable*, std::vector<UIList::iterator>> m_Positions;
   std::unordered_map<std::int32_t, std::vector<CUIAssignable*>> m_ByID;
+  std::uint64_t m_Revision = 0;
 };
 
 class CUIAssignable : public IDrawing3D {
