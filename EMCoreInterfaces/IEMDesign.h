@@ -22,6 +22,7 @@ class IDesignMgr;
 class IFieldEngineManager;
 class IGeometryManager;
 class IGeometryManagerOwner;
+class IInterfaceQueriable;
 class IMeshSetupManager;
 class IObjectTransformationContext;
 class IQuorraCommand;
@@ -42,6 +43,9 @@ public:
   virtual ~IFieldsPostProcessor() = default;
   // Passes a request on to the post-processor.
   virtual void ForwardRequest(int request, long id, const AString& text) = 0;
+  // The object that takes part in centralised report updates (not owned),
+  // or null; the design asks it for its ICentralizedUpdateClient.
+  virtual IInterfaceQueriable* GetCentralizedUpdateObject() const { return nullptr; }
 };
 
 class IEMDesign : public virtual IDesign {
