@@ -24,6 +24,7 @@ class IFieldEngineManager;
 class IGeometryManager;
 class IGeometry3DViewContext;
 class IGeometryManagerOwner;
+class IInterfaceQueriable;
 class IMeshSetupManager;
 class IObjectTransformationContext;
 class IQuorraCommand;
@@ -44,6 +45,9 @@ public:
   virtual ~IFieldsPostProcessor() = default;
   // Passes a request on to the post-processor.
   virtual void ForwardRequest(int request, long id, const AString& text) = 0;
+  // The object that takes part in centralised report updates (not owned),
+  // or null; the design asks it for its ICentralizedUpdateClient.
+  virtual IInterfaceQueriable* GetCentralizedUpdateObject() const { return nullptr; }
 };
 
 class IEMDesign : public virtual IDesign {
