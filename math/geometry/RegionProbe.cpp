@@ -42,6 +42,7 @@ RegionProbe::RegionProbe(const Polygon& outline, const PolygonCollection& holes,
   if (!m_Built) {
     m_Edges.clear();
     m_SlabEdges.clear();
+    m_LevelFlags.clear();
     m_CellHoles.clear();
   }
 }
@@ -127,11 +128,24 @@ bool RegionProbe::Build(const Polygon& outline, const PolygonCollection& holes) 
   m_SlabEdges.resize(m_SlabStart.back());
   {
     std::vector<std::uint32_t> fill(m_SlabStart.begin(), m_SlabStart.end() - 1);
-    for (size_t k = 0; k < m_Edges.size(); ++k) {
-      const Edge& e = m_Edges[k];
+    for (const Edge& e : m_Edges) {
       for (std::int32_t s = m_Slabs.Of(e.m_MinY), last = m_Slabs.Of(e.m_MaxY); s <= last; ++s)
-        m_SlabEdges[fill[s]++] = static_cast<std::uint32_t>(k);
+        m_SlabEdges[fill[s]++] = e;
     }
+  }
+  m_Edges.clear();
+  m_Edges.shrink_to_fit();
+
+  // Cells along x flagged where a vertex lies level with them: most points
+  // skip the search of the sorted x.
+  m_LevelCells = {m_MinX, 0, static_cast<std::int32_t>(std::min<size_t>(2 * m_VertexX.size(), k_MaxCells))};
+  const double width = m_MaxX - m_MinX;
+  m_LevelCells.m_Inverse = width > 0 ? m_LevelCells.m_Count / width : 0;
+  if (!IsFinite(m_LevelCells.m_Inverse)) return false;
+  m_LevelFlags.assign(static_cast<size_t>(m_LevelCells.m_Count), 0);
+  for (double x : m_VertexX) {
+    for (std::int32_t c = m_LevelCells.Of(x - m_Level), last = m_LevelCells.Of(x + m_Level); c <= last; ++c)
+      m_LevelFlags[c] = 1;
   }
 
   // Hole boxes on a grid of about two cells a hole, over the outline's box.
@@ -141,7 +155,6 @@ bool RegionProbe::Build(const Polygon& outline, const PolygonCollection& holes) 
       m_HoleBoxes.insert(m_HoleBoxes.end(), {b.m_MinX - m_Reach, b.m_MaxX + m_Reach, b.m_MinY - m_Reach,
                                              b.m_MaxY + m_Reach});
     }
-    const double width = m_MaxX - m_MinX;
     const double cells = std::min<double>(2.0 * static_cast<double>(hole_boxes.size()), k_MaxCells);
     const double aspect = height > 0 && width > 0 ? width / height : 1;
     const double nx = std::clamp(std::round(std::sqrt(cells * aspect)), 1.0, cells);
@@ -177,13 +190,15 @@ RegionProbe::Answer RegionProbe::Locate(const Point& p) const {
   // A vertex level with the point in x: the contour's count is not settled
   // at once. (One level in y starts an edge of the point's slab whose grown
   // box holds the point's y: the walk below finds it.)
-  const auto it = std::lower_bound(m_VertexX.begin(), m_VertexX.end(), px - m_Level);
-  if (it != m_VertexX.end() && *it <= px + m_Level) return k_NotKnown;
+  if (m_LevelFlags[m_LevelCells.Of(px)]) {
+    const auto it = std::lower_bound(m_VertexX.begin(), m_VertexX.end(), px - m_Level);
+    if (it != m_VertexX.end() && *it <= px + m_Level) return k_NotKnown;
+  }
   // The winding number: signed crossings of the rightward ray.
   int winding = 0;
   const std::int32_t slab = m_Slabs.Of(py);
   for (std::uint32_t i = m_SlabStart[slab], end = m_SlabStart[slab + 1]; i < end; ++i) {
-    const Edge& e = m_Edges[m_SlabEdges[i]];
+    const Edge& e = m_SlabEdges[i];
     if (py < e.m_MinY || py > e.m_MaxY) continue;
     if (std::fabs(e.m_SY - py) <= m_Level) return k_NotKnown;
     if (px > e.m_MaxX) continue;

@@ -87,8 +87,11 @@ private:
   double m_MinX = 0, m_MaxX = 0, m_MinY = 0, m_MaxY = 0;  // the outline's box grown by the reach
   std::vector<Edge> m_Edges;
   std::vector<double> m_VertexX;  // the outline's vertices' x, sorted
+  Bin m_LevelCells{};
+  std::vector<std::uint8_t> m_LevelFlags;  // a cell lies within the level of a vertex's x
   Bin m_Slabs{};
-  std::vector<std::uint32_t> m_SlabStart, m_SlabEdges;
+  std::vector<std::uint32_t> m_SlabStart;
+  std::vector<Edge> m_SlabEdges;  // every slab's edges, slab after slab
   // The holes' boxes grown by the reach, on a grid of cells.
   std::vector<double> m_HoleBoxes;  // four bounds a hole: min x, max x, min y, max y
   Bin m_Columns{}, m_Rows{};
