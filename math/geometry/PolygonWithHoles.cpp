@@ -12,6 +12,7 @@ namespace geom {
 void PolygonWithHoles::AddHole(const Polygon& hole) {
   if (hole.empty()) return;
   QUO_ASSERT_TEXT(!m_Polygon.empty(), "!m_Polygon.empty()");
+  m_Probe.Reset();
   m_Holes.AddPolygon(hole);
 }
 

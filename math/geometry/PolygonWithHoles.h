@@ -30,6 +30,7 @@
 #include "math/geometry/Point.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonCollection.h"
+#include "math/geometry/RegionProbe.h"
 
 namespace geom {
 
@@ -41,7 +42,10 @@ public:
   // Ignores an empty polygon; the outline must be set first ("!m_Polygon.empty()",
   // after which the hole is added all the same). No containment check.
   void AddHole(const Polygon& hole);
-  void SetPolygon(const Polygon& outline) { m_Polygon = outline; }
+  void SetPolygon(const Polygon& outline) {
+    m_Probe.Reset();
+    m_Polygon = outline;
+  }
 
   const Polygon& GetPolygon() const { return m_Polygon; }
   const Polygon& GetOutline() const { return m_Polygon; }
@@ -216,6 +220,10 @@ public:
 
 private:
   PolygonCollection m_Holes;
+  // The flat point probe behind ClassifyPoint once the value is asked often
+  // (none in a copy; it checks that the outline is still the one it was
+  // built from, since m_Polygon is public).
+  RegionProbeSlot m_Probe;
 };
 
 inline Box GetBox_G(const PolygonWithHoles& p) { return p.GetBBox(); }

@@ -50,7 +50,19 @@ IntersectionType PolygonWithHoles::GetRelationTo(const G& g, const Unit& a) cons
   return RegionFromHoles(m_Holes.GetRelationTo(g, a));
 }
 
-IntersectionType PolygonWithHoles::ClassifyPoint(const Point& p, const Unit& a) const { return GetRelationTo(p, a); }
+// The region's probe answers where it is sure; a point near a hole has its
+// outline settled and asks the holes, anything else asks the region.
+IntersectionType PolygonWithHoles::ClassifyPoint(const Point& p, const Unit& a) const {
+  if (const RegionProbe* probe = m_Probe.Get(m_Polygon, m_Holes, a)) {
+    switch (probe->Locate(p)) {
+      case RegionProbe::k_Outside: return k_NoIntersection;
+      case RegionProbe::k_Inside: return k_OtherInsideThis;
+      case RegionProbe::k_NearHole: return RegionFromHoles(m_Holes.GetRelationTo(p, a));
+      case RegionProbe::k_NotKnown: break;
+    }
+  }
+  return GetRelationTo(p, a);
+}
 
 template <class G>
 Unit PolygonWithHoles::GetDistanceTo(const G& g, const Unit& b) const {

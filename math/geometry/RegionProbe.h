@@ -1,0 +1,142 @@
+// RegionProbe: the point classification of one polygon with holes asked at
+// many points, answered from flat arrays instead of the contours' own walks.
+//
+//  - The outline's edges are binned into horizontal slabs: a point's winding
+//    number is the signed count of the edges its rightward ray crosses, and
+//    only the edges of its slab can cross it. An edge wholly right of the
+//    point crosses it by its end points alone (a sign test); a straight edge
+//    around the point is settled by one cross product.
+//  - The holes' boxes are binned on a grid: a point that lies in no hole's
+//    box is clear of every hole.
+//
+// Every answer is the region's own (PolygonWithHoles::GetRelationTo of a
+// point), bit for bit. The probe answers only where it is sure: the point
+// lies farther than twice the accuracy (plus any rounding) from every edge
+// that could meet it, and no outline vertex lies level with it in x or in y
+// within that margin (where the contour's own count would not be settled at
+// once and would draw random numbers). Anything else is "not known", and the
+// region answers itself. A point near a hole gets "near a hole": the outline
+// is settled, the holes answer.
+//
+// The probe keeps copies of the outline and the holes (shared data, no edge
+// copied), so it can tell whether the region it is asked for is still the
+// one it was built from.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonCollection.h"
+
+namespace geom {
+
+class PolygonWithHoles;
+
+class RegionProbe {
+public:
+  enum Answer { k_NotKnown, k_Outside, k_Inside, k_NearHole };
+
+  // For questions with accuracy up to `accuracy`. Not built (IsBuilt false)
+  // for an empty or open outline, an accuracy that is negative or not
+  // finite, or coordinates that are not finite.
+  RegionProbe(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy);
+
+  bool IsBuilt() const { return m_Built; }
+  const Unit& GetAccuracy() const { return m_Accuracy; }
+  // Built from these very outline and holes (shared, unchanged data).
+  bool IsFor(const Polygon& outline, const PolygonCollection& holes) const {
+    const auto& mine = m_Outline.GetPolyArc().GetImplementation();
+    if (mine.IsNull() || mine.m_DataPtr != outline.GetPolyArc().GetImplementation().m_DataPtr) return false;
+    return m_Holes.empty() ? holes.empty() : m_Holes.SharesWith(holes);
+  }
+  // Built, and the accuracy is in [0, the accuracy built for].
+  bool Serves(const Unit& accuracy) const {
+    return m_Built && accuracy >= k_NullUnit && accuracy <= m_Accuracy;
+  }
+  // Where the point lies, for a question the probe serves:
+  //  k_Outside   the region answers k_NoIntersection;
+  //  k_Inside    the region answers k_OtherInsideThis;
+  //  k_NearHole  the outline answers k_OtherInsideThis (settled at once),
+  //              the point lies in the grown box of a hole;
+  //  k_NotKnown  ask the region.
+  Answer Locate(const Point& p) const;
+
+private:
+  struct Edge {
+    double m_MinX, m_MaxX, m_MinY, m_MaxY;  // the exact box grown by the reach
+    double m_SX, m_SY, m_EX, m_EY;           // start and end
+    double m_Length;                         // of a straight edge, else 0
+    bool m_Straight;
+  };
+  struct Bin {
+    double m_Min, m_Inverse;  // cell k covers [m_Min + k / m_Inverse, ...)
+    std::int32_t m_Count;
+    std::int32_t Of(double v) const;
+  };
+
+  bool Build(const Polygon& outline, const PolygonCollection& holes);
+
+  Polygon m_Outline;
+  PolygonCollection m_Holes;
+  Unit m_Accuracy;
+  bool m_Built = false;
+  double m_Reach = 0;  // twice the accuracy, and more than any rounding
+  double m_Level = 0;  // the accuracy, and more than any rounding
+  double m_MinX = 0, m_MaxX = 0, m_MinY = 0, m_MaxY = 0;  // the outline's box grown by the reach
+  std::vector<Edge> m_Edges;
+  std::vector<double> m_VertexX;  // the outline's vertices' x, sorted
+  Bin m_LevelCells{};
+  std::vector<std::uint8_t> m_LevelFlags;  // a cell lies within the level of a vertex's x
+  Bin m_Slabs{};
+  std::vector<std::uint32_t> m_SlabStart;
+  std::vector<Edge> m_SlabEdges;  // every slab's edges, slab after slab
+  // The holes' boxes grown by the reach, on a grid of cells.
+  std::vector<double> m_HoleBoxes;  // four bounds a hole: min x, max x, min y, max y
+  Bin m_Columns{}, m_Rows{};
+  std::vector<std::uint32_t> m_CellStart, m_CellHoles;
+};
+
+// The probe of one PolygonWithHoles value: built on the region's
+// k_ProbeAfterQuestions-th point question or later (later for large
+// regions), at that question's accuracy, and kept for it and smaller ones.
+// A copy starts without one; an edit drops it. Probes found stale (an
+// outline replaced through the public member, a larger accuracy) are
+// replaced and kept until the value is edited or destroyed, so a reader
+// never sees one freed.
+class RegionProbeSlot {
+public:
+  static constexpr std::int32_t k_ProbeAfterQuestions = 4;
+
+  RegionProbeSlot() = default;
+  RegionProbeSlot(const RegionProbeSlot&) {}
+  RegionProbeSlot(RegionProbeSlot&& o) noexcept;
+  RegionProbeSlot& operator=(const RegionProbeSlot&);
+  RegionProbeSlot& operator=(RegionProbeSlot&& o) noexcept;
+  ~RegionProbeSlot() { Reset(); }
+
+  // The probe for a point question about this region, or null.
+  const RegionProbe* Get(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy) const {
+    const Node* n = m_Node.load(std::memory_order_acquire);
+    if (n && n->m_Probe.Serves(accuracy) && n->m_Probe.IsFor(outline, holes)) return &n->m_Probe;
+    return Find(n, outline, holes, accuracy);
+  }
+  // Drops every probe (the value is about to change).
+  void Reset();
+
+private:
+  struct Node {
+    RegionProbe m_Probe;
+    Node* m_Older;
+    int m_Depth;  // probes in the chain, this one included
+  };
+  const RegionProbe* Find(const Node* n, const Polygon& outline, const PolygonCollection& holes,
+                          const Unit& accuracy) const;
+  const RegionProbe* Replace(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy) const;
+
+  mutable std::atomic<Node*> m_Node{nullptr};
+  mutable std::atomic<std::int32_t> m_Questions{0};
+};
+
+}  // namespace geom
