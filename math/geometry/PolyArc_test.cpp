@@ -263,6 +263,51 @@ TEST(PolyArc, AreaMatchesClosedForms) {
   }
 }
 
+// Long contours (the summation runs four edges at a time, then the rest):
+// a contour of vertices (known straight from the start), the same edges
+// given as arcs, and a ring with every third edge curved, each asked twice
+// (the first walk learns which edges are curved) and through a copy, against
+// a plain per-edge sum.
+TEST(PolyArc, AreaOfLongContours) {
+  for (int n : {5, 6, 7, 8, 1001, 1003}) {
+    SCOPED_TRACE(n);
+    std::vector<Point> v;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n;
+      const double r = 100 + 7 * std::sin(13 * a);
+      v.emplace_back(3e3 + r * std::cos(a), -2e3 + r * std::sin(a));
+    }
+    std::vector<Arc> straight, curved;
+    for (int i = 0; i < n; ++i) {
+      const Segment chord(v[i], v[(i + 1) % n]);
+      straight.emplace_back(chord);
+      curved.emplace_back(chord, i % 3 == 1 ? Unit((i % 2 ? 0.3 : -0.2) * chord.GetLength().GetValue()) : k_NullUnit);
+    }
+    auto reference = [](const std::vector<Arc>& edges) {
+      const Point p0 = edges.front().GetStart();
+      double sum = 0;
+      for (const Arc& e : edges) {
+        if (e.GetHeight() != k_NullUnit) sum += CircleSlice(e).GetArea().GetValue();
+        sum += 0.5 * (e.GetStart() - p0).GetCrossProduct(e.GetEnd() - p0).GetValue();
+      }
+      return sum;
+    };
+    const double want_straight = reference(straight), want_curved = reference(curved);
+    const double tol = 1e-9 * std::fabs(want_straight);
+    const PolyArc of_vertices(k_Closed, v), of_arcs(k_Closed, straight), ring(k_Closed, curved);
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_NEAR(of_vertices.GetSignedArea().GetValue(), want_straight, tol);
+      EXPECT_NEAR(of_arcs.GetSignedArea().GetValue(), want_straight, tol);
+      EXPECT_NEAR(ring.GetSignedArea().GetValue(), want_curved, tol);
+    }
+    EXPECT_EQ(of_vertices.GetSignedArea(), of_arcs.GetSignedArea());
+    EXPECT_EQ(PolyArc(ring).GetSignedArea(), ring.GetSignedArea());
+    EXPECT_EQ(PolyArc(of_vertices).GetSignedArea(), of_vertices.GetSignedArea());
+    EXPECT_NEAR(ring.GetReversed().GetSignedArea().GetValue(), -want_curved, tol);
+    EXPECT_GT(std::fabs(want_curved - want_straight), 1.0);
+  }
+}
+
 TEST(PolyArc, ChangedCopies) {
   const PolyArc sq = Square(0, 0, 1);
   const PolyArc neg = sq.GetScaled(Scaling{Point(0, 0), -1.0});

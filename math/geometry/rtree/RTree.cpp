@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <memory_resource>
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/ChunkCache.h"
 #include "host/plinth/QuoDebug.h"
 
 namespace geom {
@@ -79,41 +81,90 @@ std::vector<std::size_t> GroupSizes(std::size_t n) {
 double CentreX(const Box& b) { return 0.5 * (b.GetXRange().GetRawMin() + b.GetXRange().GetRawMax()); }
 double CentreY(const Box& b) { return 0.5 * (b.GetYRange().GetRawMin() + b.GetYRange().GetRawMax()); }
 
-// The packing order of items with these boxes: vertical slices of about
-// sqrt(groups) groups each by centre x, each slice by centre y, equal
-// centres in their earlier order. Small (key, position) records are sorted
-// instead of the items: ordering by key, then position, is the stable order
-// by key.
-std::vector<std::uint32_t> SortTileOrder(const std::vector<Box>& boxes) {
+// A sort key: a centre coordinate as an unsigned number whose order is the
+// numeric order of the coordinate (-0 and +0 are one value; not-a-number
+// centres come after +infinity or before -infinity by their sign), and the
+// item's position.
+struct SortKey {
+  std::uint64_t m_Bits;
+  std::uint32_t m_Position;
+};
+
+std::uint64_t OrderedBits(double v) {
+  v += 0.0;  // -0 becomes +0
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// Sorts keys given in position order by value, equal values in position
+// order: a stable radix sort, a byte at a time from the lowest, skipping the
+// bytes that all keys share (a comparison sort for a few keys).
+void SortKeys(std::pmr::vector<SortKey>& keys, std::pmr::vector<SortKey>& scratch) {
+  const std::size_t n = keys.size();
+  if (n < 256) {
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+      return a.m_Bits != b.m_Bits ? a.m_Bits < b.m_Bits : a.m_Position < b.m_Position;
+    });
+    return;
+  }
+  std::uint32_t counts[8][256] = {};
+  for (const SortKey& k : keys)
+    for (int d = 0; d < 8; ++d) ++counts[d][(k.m_Bits >> (8 * d)) & 0xFF];
+  scratch.resize(n);
+  SortKey* from = keys.data();
+  SortKey* to = scratch.data();
+  for (int d = 0; d < 8; ++d) {
+    std::uint32_t* c = counts[d];
+    if (c[(from[0].m_Bits >> (8 * d)) & 0xFF] == n) continue;  // one value: nothing moves
+    std::uint32_t sum = 0;
+    for (int v = 0; v < 256; ++v) {
+      const std::uint32_t here = c[v];
+      c[v] = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[c[(from[i].m_Bits >> (8 * d)) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::memcpy(keys.data(), from, n * sizeof(SortKey));
+}
+
+// The work arrays of a packing, kept across its levels. They come from the
+// chunk shelf, so that a tree packed again at the same size takes memory that
+// is already mapped rather than faulting in and zeroing fresh pages.
+struct PackWork {
+  std::pmr::memory_resource* m_Memory = plinth::GetShelfMemoryResource();
+  std::pmr::vector<SortKey> m_Keys{m_Memory};
+  std::pmr::vector<SortKey> m_Scratch{m_Memory};
+  std::pmr::vector<SortKey> m_Slice{m_Memory};
+  std::pmr::vector<std::uint32_t> m_Order{m_Memory};
+};
+
+// The packing order (work.m_Order) of items with these boxes: vertical
+// slices of about sqrt(groups) groups each by centre x, each slice by centre
+// y, equal centres in their earlier order. Small (key, position) records are
+// sorted instead of the items.
+void SortTileOrder(const std::pmr::vector<Box>& boxes, PackWork& work) {
   const std::size_t n = boxes.size();
   const std::size_t groups = (n + kRTMaxChildren - 1) / kRTMaxChildren;
   std::size_t slices = 1;
   while (slices * slices < groups) ++slices;
   const std::size_t per_slice = ((groups + slices - 1) / slices) * kRTMaxChildren;
-  struct Key {
-    double m_Value;
-    std::uint32_t m_Position;
-  };
-  // Not-a-number centres keep their place among equals.
-  auto before = [](const Key& a, const Key& b) {
-    if (a.m_Value < b.m_Value) return true;
-    if (b.m_Value < a.m_Value) return false;
-    return a.m_Position < b.m_Position;
-  };
-  std::vector<Key> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = {CentreX(boxes[i]), static_cast<std::uint32_t>(i)};
-  std::sort(keys.begin(), keys.end(), before);
-  std::vector<std::uint32_t> order(n);
-  std::vector<Key> slice;
+  std::pmr::vector<SortKey>& keys = work.m_Keys;
+  keys.resize(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = {OrderedBits(CentreX(boxes[i])), static_cast<std::uint32_t>(i)};
+  SortKeys(keys, work.m_Scratch);
+  std::pmr::vector<std::uint32_t>& order = work.m_Order;
+  order.resize(n);
+  std::pmr::vector<SortKey>& slice = work.m_Slice;
   for (std::size_t at = 0; at < n; at += per_slice) {
     const std::size_t end = std::min(n, at + per_slice);
     slice.clear();
     for (std::size_t k = at; k < end; ++k)
-      slice.push_back({CentreY(boxes[keys[k].m_Position]), static_cast<std::uint32_t>(k)});
-    std::sort(slice.begin(), slice.end(), before);
+      slice.push_back({OrderedBits(CentreY(boxes[keys[k].m_Position])), static_cast<std::uint32_t>(k)});
+    SortKeys(slice, work.m_Scratch);
     for (std::size_t k = at; k < end; ++k) order[k] = keys[slice[k - at].m_Position].m_Position;
   }
-  return order;
 }
 
 }  // namespace
@@ -127,27 +178,38 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
     if (e) entries[count++] = std::move(e);
   entries.resize(count);
   if (entries.empty()) return true;
-  std::vector<Box> boxes(count);
+  PackWork work;
+  std::pmr::vector<Box> boxes(count, work.m_Memory);
   for (std::size_t i = 0; i < count; ++i) boxes[i] = entries[i]->GetBBox();
 
-  std::vector<std::uint32_t> order = SortTileOrder(boxes);
-  std::vector<std::unique_ptr<IRTNode>> level;
-  std::vector<Box> level_boxes;
+  SortTileOrder(boxes, work);
+  const std::pmr::vector<std::uint32_t>& order = work.m_Order;
+  std::pmr::vector<std::unique_ptr<IRTNode>> level(work.m_Memory);
+  std::pmr::vector<Box> level_boxes(work.m_Memory);
+  level.reserve(count / kRTMaxChildren + 1);
+  level_boxes.reserve(count / kRTMaxChildren + 1);
   std::size_t at = 0;
   for (std::size_t size : GroupSizes(count)) {
     auto leaf = std::make_unique<RTLeaf>();
     for (std::size_t i = 0; i < size; ++i, ++at) {
-      // Each entry learns its leaf: fetch the ones a few steps on meanwhile.
-      if (at + 8 < count) __builtin_prefetch(entries[order[at + 8]].get(), 1);
+      // Each entry learns its leaf: fetch the slots and boxes some steps on,
+      // and the entries whose slots came in meanwhile.
+      if (at + 32 < count) {
+        __builtin_prefetch(&entries[order[at + 32]]);
+        __builtin_prefetch(&boxes[order[at + 32]]);
+      }
+      if (at + 16 < count) __builtin_prefetch(entries[order[at + 16]].get(), 1);
       leaf->AddEntry(entries[order[at]], boxes[order[at]]);
     }
     level_boxes.push_back(leaf->GetBBox());
     level.push_back(std::move(leaf));
   }
   while (level.size() > 1) {
-    order = SortTileOrder(level_boxes);
-    std::vector<std::unique_ptr<IRTNode>> up;
-    std::vector<Box> up_boxes;
+    SortTileOrder(level_boxes, work);
+    std::pmr::vector<std::unique_ptr<IRTNode>> up(work.m_Memory);
+    std::pmr::vector<Box> up_boxes(work.m_Memory);
+    up.reserve(level.size() / kRTMaxChildren + 1);
+    up_boxes.reserve(level.size() / kRTMaxChildren + 1);
     at = 0;
     for (std::size_t size : GroupSizes(level.size())) {
       auto node = std::make_unique<RTNode>();

@@ -278,6 +278,39 @@ TEST(RTree, BuildAnswersLikeInsertion) {
   }
 }
 
+// Packing sorts by box centres across zero and with equal centres: unit
+// cells on a grid around the origin, each twice, pack into leaves of
+// neighbouring cells (no leaf wider or taller than three cells), and the
+// tree answers exactly.
+TEST(RTree, BuildPacksNeighboursAcrossZero) {
+  std::vector<Box> boxes;
+  for (int x = -40; x < 40; ++x)
+    for (int y = 40; y > -40; --y)
+      for (int twice = 0; twice < 2; ++twice) boxes.emplace_back(x - 0.5, y - 0.5, x + 0.5, y + 0.5);
+  std::vector<std::unique_ptr<IRTGeometry>> entries;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    entries.push_back(std::make_unique<BoxEntry>(boxes[i], static_cast<int>(i)));
+  RTree tree(RTreeParams(Unit(0), Angle(), 0));
+  ASSERT_TRUE(tree.Build(std::move(entries)));
+  ASSERT_TRUE(tree.CheckValidity(static_cast<int>(boxes.size())));
+  std::vector<std::pair<Box, int>> nodes;
+  tree.CollectBoxes(nodes);
+  int leaves = 0;
+  for (const auto& [box, kind] : nodes) {
+    if (kind != 2) continue;
+    ++leaves;
+    EXPECT_LE(box.GetWidth(), 3.0);
+    EXPECT_LE(box.GetHeight(), 3.0);
+  }
+  EXPECT_GT(leaves, 0);
+  const std::vector<bool> alive(boxes.size(), true);
+  for (const Box& q : {Box(-3.2, -0.7, 2.1, 0.4), Box(-40, -40, -39.6, 40), Box(0, 0, 0, 0)}) {
+    std::vector<IRTGeometry*> hits;
+    tree.Search(q, true, &hits);
+    EXPECT_EQ(Attribs(hits), BruteForce(boxes, alive, q, 0));
+  }
+}
+
 // A tree large enough for full-size pool blocks gives them to the chunk
 // shelf when it goes; the next tree of that size is built in them and
 // answers exactly, and hands them back in turn.
