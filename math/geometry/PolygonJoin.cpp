@@ -145,6 +145,12 @@ private:
     return std::sqrt(dx * dx + dy * dy);
   }
 
+  static double RoundGap(const Box& a, const Box& b) {
+    const double ra = std::hypot(a.GetWidth(), a.GetHeight()) / 2, rb = std::hypot(b.GetWidth(), b.GetHeight()) / 2;
+    const Point ca = a.GetCenter(), cb = b.GetCenter();
+    return std::hypot(ca.m_X - cb.m_X, ca.m_Y - cb.m_Y) - ra - rb;
+  }
+
   int Build(int begin, int end) {
     const int n = static_cast<int>(m_Nodes.size());
     m_Nodes.push_back(Node{});
@@ -199,7 +205,11 @@ private:
     }
     for (int k = node.m_Begin; k < node.m_End; ++k) {
       const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
-      if (!IsGone(i) && Gap(m_Boxes[i], box) - margin < m_Waiting[i].m_Best.GetLength().GetValue()) f(i);
+      if (IsGone(i)) continue;
+      const double best = m_Waiting[i].m_Best.GetLength().GetValue();
+      // The boxes' gap, then the gap of their enclosing circles (nearer to
+      // the truth across a diagonal).
+      if (Gap(m_Boxes[i], box) - margin < best && RoundGap(m_Boxes[i], box) - margin < best) f(i);
     }
   }
 
