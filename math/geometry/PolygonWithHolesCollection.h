@@ -68,6 +68,12 @@ public:
   // transform changes nothing.
   PolygonWithHolesCollection GetTranslated(const Vector& v) const;
   PolygonWithHolesCollection GetRotated(const Rotation& r) const;
+  // The inverse forms: translated by -v, rotated by the negated angle about
+  // the same centre.
+  PolygonWithHolesCollection GetTranslatedInverse(const Vector& v) const { return GetTranslated(-v); }
+  PolygonWithHolesCollection GetRotatedInverse(const Rotation& r) const {
+    return GetRotated(Rotation{r.m_Center, -r.m_Angle});
+  }
   PolygonWithHolesCollection GetScaled(const Scaling& s) const;
   PolygonWithHolesCollection GetTransformed(const Transformation& t) const;
   PolygonWithHolesCollection GetMirrored(const Line& line) const;

@@ -137,6 +137,34 @@ TEST(PolygonWithHolesCollection, BuildsAddsAndSharesCopyOnWrite) {
   EXPECT_EQ(with_empty.size(), 1u);
 }
 
+TEST(PolygonWithHolesCollection, TransformsAndTheirInverses) {
+  PolygonWithHolesCollection set(Frame());
+  set.AddPolygonWithHoles(PolygonWithHoles(Square(20, 0, 3), PolygonCollection()));
+  const Rotation quarter{Point(1, 2), k_Degree_90};
+
+  // Transforms that change nothing answer the set itself, sharing its store.
+  EXPECT_TRUE(set.GetTranslated(Vector(0, 0)).SharesWith(set));
+  EXPECT_TRUE(set.GetTranslatedInverse(Vector(0, 0)).SharesWith(set));
+  EXPECT_TRUE(set.GetRotatedInverse(Rotation{Point(1, 2), Angle()}).SharesWith(set));
+  EXPECT_TRUE(PolygonWithHolesCollection().GetTranslatedInverse(Vector(1, 2)).empty());
+
+  // Translation back by the same vector; rotation back by the same angle about the same centre.
+  const PolygonWithHolesCollection moved = set.GetTranslated(Vector(3, -4));
+  EXPECT_EQ(moved[1].GetOutline(), Square(23, -4, 3));
+  EXPECT_EQ(moved.GetTranslatedInverse(Vector(3, -4)), set);
+  EXPECT_EQ(set.GetTranslatedInverse(Vector(3, -4)), set.GetTranslated(Vector(-3, 4)));
+  const PolygonWithHolesCollection turned = set.GetRotated(quarter);
+  EXPECT_FALSE(turned.IsEqualTo(set, 1e-9));
+  EXPECT_TRUE(turned.GetRotatedInverse(quarter).IsEqualTo(set, 1e-9));
+  EXPECT_TRUE(set.GetRotatedInverse(quarter).IsEqualTo(set.GetRotated(Rotation{Point(1, 2), -k_Degree_90}), 1e-12));
+  // The inverse of a quarter turn is a turn the other way: (20, 0) about (1, 2) goes to (-1, -17).
+  EXPECT_TRUE(set.GetRotatedInverse(quarter)[1].GetOutline().GetBBox().IsEqualTo(Box(-1, -20, 2, -17), 1e-9));
+  for (const PolygonWithHolesCollection& t : {moved, turned, set.GetRotatedInverse(quarter)}) {
+    EXPECT_DOUBLE_EQ(t.GetArea().GetValue(), set.GetArea().GetValue());
+    EXPECT_EQ(t.GetHoleCount(), 1);
+  }
+}
+
 TEST(PolygonWithHolesCollection, FindInnermostContainingPicksTheSmallestNestedOutline) {
   PolygonWithHolesCollection set;
   set.AddPolygonWithHoles(PolygonWithHoles(Square(0, 0, 100), PolygonCollection()));
