@@ -75,6 +75,30 @@ double ListedNumberOrNaN(const AString& text) {
   return ListedNumber(text, listed) ? listed : std::numeric_limits<double>::quiet_NaN();
 }
 
+// Refills a point list in place: its entries are overwritten in order (a
+// text that fits keeps its room) and the ones left over are dropped when the
+// refill ends, so that showing a sweep's points again allocates little.
+class FreqListRefill {
+public:
+  explicit FreqListRefill(std::list<FrequencyListEntry>& list) : m_List(list), m_At(list.begin()) {}
+  ~FreqListRefill() { m_List.erase(m_At, m_List.end()); }
+  FreqListRefill(const FreqListRefill&) = delete;
+  FreqListRefill& operator=(const FreqListRefill&) = delete;
+  void Add(const AString& text, int saveFields) {
+    if (m_At == m_List.end()) {
+      m_List.emplace_back(text, saveFields);
+      return;
+    }
+    m_At->m_Frequency = text;
+    m_At->m_SaveFields = saveFields;
+    ++m_At;
+  }
+
+private:
+  std::list<FrequencyListEntry>& m_List;
+  std::list<FrequencyListEntry>::iterator m_At;
+};
+
 CDesktopMessageService MessageService() {
   QuorraMessageManager* mm = GetAppMessageManager();
   if (!mm) mm = GetGlobalIDesktop()->GetMessageManager();
@@ -754,9 +778,10 @@ void CFrequencySweepDlg::UpdateFreqList(int save) {
     return;
   }
   if (!m_ListMode) return;
-  m_FreqList.clear();
-  for (long r = 0; r < m_Grid.GetNumRows(); ++r)
-    m_FreqList.emplace_back(m_Grid.GetCellText(r, 1), m_Grid.GetCheckValue(r, 2) != 0 ? 1 : 0);
+  {
+    FreqListRefill list(m_FreqList);
+    for (long r = 0; r < m_Grid.GetNumRows(); ++r) list.Add(m_Grid.GetCellText(r, 1), m_Grid.GetCheckValue(r, 2) != 0 ? 1 : 0);
+  }
   // The list now holds the grid's texts: their numbers are the grid's.
   m_ListNumbersValid = m_ListedNumbersValid && static_cast<long>(m_ListedNumbers.size()) == m_Grid.GetNumRows();
   if (m_ListNumbersValid) m_ListNumbers = m_ListedNumbers;
@@ -884,34 +909,6 @@ void CFrequencySweepDlg::OnCellHasChangedFreqList(long, long) {
   SetControlsForListSel();
   UpdateSweepUI(false);
 }
-
-namespace {
-
-// Refills a point list in place: its entries are overwritten in order (a
-// text that fits keeps its room) and the ones left over are dropped when the
-// refill ends, so that showing a sweep's points again allocates little.
-class FreqListRefill {
-public:
-  explicit FreqListRefill(std::list<FrequencyListEntry>& list) : m_List(list), m_At(list.begin()) {}
-  ~FreqListRefill() { m_List.erase(m_At, m_List.end()); }
-  FreqListRefill(const FreqListRefill&) = delete;
-  FreqListRefill& operator=(const FreqListRefill&) = delete;
-  void Add(const AString& text, int saveFields) {
-    if (m_At == m_List.end()) {
-      m_List.emplace_back(text, saveFields);
-      return;
-    }
-    m_At->m_Frequency = text;
-    m_At->m_SaveFields = saveFields;
-    ++m_At;
-  }
-
-private:
-  std::list<FrequencyListEntry>& m_List;
-  std::list<FrequencyListEntry>::iterator m_At;
-};
-
-}  // namespace
 
 void CFrequencySweepDlg::SetFreqsForLinearStep() {
   m_ListNumbersValid = false;
