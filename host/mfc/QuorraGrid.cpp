@@ -218,11 +218,16 @@ void CQuorraGrid::RemapColumns(const std::vector<int>& from) {
   CompactTexts();
 }
 
-// Chunks of some 2000 cells stay below the size the allocator maps afresh
+// Chunks of at most 2048 cells stay below the size the allocator maps afresh
 // from the system, so a grid that grows reuses freed heap memory.
 void CQuorraGrid::CellTable::Reset(size_t columns) {
   m_Columns = columns;
-  m_RowsPerChunk = std::max<size_t>(1, 2048 / std::max<size_t>(columns, 1));
+  // A power of two, so that finding a slot's chunk is a shift.
+  const size_t rows = std::max<size_t>(1, 2048 / std::max<size_t>(columns, 1));
+  m_ChunkShift = 0;
+  while ((size_t{2} << m_ChunkShift) <= rows) ++m_ChunkShift;
+  m_RowsPerChunk = size_t{1} << m_ChunkShift;
+  m_ChunkMask = m_RowsPerChunk - 1;
   m_Used = 0;
   m_Chunks.clear();
   m_Free.clear();

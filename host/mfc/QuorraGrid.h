@@ -239,14 +239,16 @@ protected:
     // Slots handed out so far (free ones included).
     size_t UsedSlots() const { return m_Used; }
     size_t Columns() const { return m_Columns; }
-    Cell* Slot(size_t slot) { return m_Chunks[slot / m_RowsPerChunk].get() + (slot % m_RowsPerChunk) * m_Columns; }
+    Cell* Slot(size_t slot) { return m_Chunks[slot >> m_ChunkShift].get() + (slot & m_ChunkMask) * m_Columns; }
     const Cell* Slot(size_t slot) const {
-      return m_Chunks[slot / m_RowsPerChunk].get() + (slot % m_RowsPerChunk) * m_Columns;
+      return m_Chunks[slot >> m_ChunkShift].get() + (slot & m_ChunkMask) * m_Columns;
     }
 
   private:
     size_t m_Columns = 0;
-    size_t m_RowsPerChunk = 1;
+    size_t m_RowsPerChunk = 1;  // a power of two
+    unsigned m_ChunkShift = 0;
+    size_t m_ChunkMask = 0;
     size_t m_Used = 0;
     std::vector<std::unique_ptr<Cell[]>> m_Chunks;
     std::vector<size_t> m_Free;

@@ -55,6 +55,50 @@ bool ListedNumber(const AString& text, double& si) {
   return true;
 }
 
+// "1", "2", ...: a row's number, without the printf machinery (the list is
+// refilled on every insert).
+AString RowNumberText(long n) {
+  wchar_t digits[24];
+  wchar_t* at = digits + 24;
+  unsigned long u = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    *--at = static_cast<wchar_t>(L'0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (n < 0) *--at = L'-';
+  return AString(at, static_cast<size_t>(digits + 24 - at));
+}
+
+// The number of a listed text, NaN when it is none.
+double ListedNumberOrNaN(const AString& text) {
+  double listed = 0.0;
+  return ListedNumber(text, listed) ? listed : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Refills a point list in place: its entries are overwritten in order (a
+// text that fits keeps its room) and the ones left over are dropped when the
+// refill ends, so that showing a sweep's points again allocates little.
+class FreqListRefill {
+public:
+  explicit FreqListRefill(std::list<FrequencyListEntry>& list) : m_List(list), m_At(list.begin()) {}
+  ~FreqListRefill() { m_List.erase(m_At, m_List.end()); }
+  FreqListRefill(const FreqListRefill&) = delete;
+  FreqListRefill& operator=(const FreqListRefill&) = delete;
+  void Add(const AString& text, int saveFields) {
+    if (m_At == m_List.end()) {
+      m_List.emplace_back(text, saveFields);
+      return;
+    }
+    m_At->m_Frequency = text;
+    m_At->m_SaveFields = saveFields;
+    ++m_At;
+  }
+
+private:
+  std::list<FrequencyListEntry>& m_List;
+  std::list<FrequencyListEntry>::iterator m_At;
+};
+
 CDesktopMessageService MessageService() {
   QuorraMessageManager* mm = GetAppMessageManager();
   if (!mm) mm = GetGlobalIDesktop()->GetMessageManager();
@@ -405,6 +449,7 @@ bool CFrequencySweepDlg::TransferSinglePointsData(bool toSweep) {
   m_Sweep->GetSaveFieldsList(saveFields);
   QUO_ASSERT_TEXT(points.size() == saveFields.size(), "allFreqs.size() == allSaveFields.size()");
   m_FreqList.clear();
+  m_ListNumbersValid = false;
   if (!points.empty() && points.size() >= saveFields.size()) {
     // Generated points come as plain numbers [Hz]; they are shown (and kept,
     // should the user switch to single points) in the start value's unit.
@@ -572,6 +617,7 @@ void CFrequencySweepDlg::OnToggleSweepEnable() {
 void CFrequencySweepDlg::OnChangeSweepSetup() {
   ClearFreqList();
   m_FreqList.clear();
+  m_ListNumbersValid = false;
   SetControlsForListSel();
 }
 
@@ -715,7 +761,7 @@ void CFrequencySweepDlg::UpdateFreqList(int save) {
     long i = 0;
     for (const FrequencyListEntry& e : m_FreqList) {
       m_Grid.AddRow();
-      m_Grid.SetCellText(i, 0, AString::Formatted(L"%d", static_cast<int>(i + 1)));
+      m_Grid.SetCellText(i, 0, RowNumberText(i + 1));
       m_Grid.SetCellText(i, 1, e.m_Frequency);
       m_Grid.SetCheckValue(i, 2, e.m_SaveFields);
       ++i;
@@ -724,23 +770,38 @@ void CFrequencySweepDlg::UpdateFreqList(int save) {
       m_Grid.DeSelectRow(i - 1);
       m_Grid.FitColumnsInClientRect(m_Grid.GetNumColumns(), 30);
     }
+    // The rows now hold the list's texts: their numbers are the list's.
+    if (m_ListNumbersValid && m_ListNumbers.size() == m_FreqList.size()) {
+      m_ListedNumbers = m_ListNumbers;
+      m_ListedNumbersValid = true;
+    }
     return;
   }
   if (!m_ListMode) return;
-  m_FreqList.clear();
-  for (long r = 0; r < m_Grid.GetNumRows(); ++r)
-    m_FreqList.emplace_back(m_Grid.GetCellText(r, 1), m_Grid.GetCheckValue(r, 2) != 0 ? 1 : 0);
+  {
+    FreqListRefill list(m_FreqList);
+    for (long r = 0; r < m_Grid.GetNumRows(); ++r) list.Add(m_Grid.GetCellText(r, 1), m_Grid.GetCheckValue(r, 2) != 0 ? 1 : 0);
+  }
+  // The list now holds the grid's texts: their numbers are the grid's.
+  m_ListNumbersValid = m_ListedNumbersValid && static_cast<long>(m_ListedNumbers.size()) == m_Grid.GetNumRows();
+  if (m_ListNumbersValid) m_ListNumbers = m_ListedNumbers;
 }
 
 void CFrequencySweepDlg::InsertFreqInList(const AString& frequency, int saveFields) {
   double value = 0.0;
   ListedNumber(frequency, value);
-  auto it = m_FreqList.begin();
-  for (; it != m_FreqList.end(); ++it) {
-    double listed = 0.0;
-    if (ListedNumber(it->m_Frequency, listed) && listed > value) break;
+  // The list's numbers are read once and then kept beside it, so that a run
+  // of inserts does not parse every listed text again.
+  if (!m_ListNumbersValid || m_ListNumbers.size() != m_FreqList.size()) {
+    m_ListNumbers.clear();
+    for (const FrequencyListEntry& e : m_FreqList) m_ListNumbers.push_back(ListedNumberOrNaN(e.m_Frequency));
+    m_ListNumbersValid = true;
   }
-  m_FreqList.insert(it, FrequencyListEntry(frequency, saveFields));
+  // Before the first listed number above it (NaN is above nothing).
+  const auto at = std::find_if(m_ListNumbers.begin(), m_ListNumbers.end(), [&](double listed) { return listed > value; });
+  const auto index = at - m_ListNumbers.begin();
+  m_FreqList.insert(std::next(m_FreqList.begin(), index), FrequencyListEntry(frequency, saveFields));
+  m_ListNumbers.insert(at, ListedNumberOrNaN(frequency));
 }
 
 bool CFrequencySweepDlg::IsFreqAlreadyInList(const FloatValue& frequency) {
@@ -768,6 +829,7 @@ void CFrequencySweepDlg::EraseFreqsFromList(long count, const long* rows) {
   for (auto r = sorted.rbegin(); r != sorted.rend(); ++r) {
     if (*r < 0 || *r >= static_cast<long>(m_FreqList.size())) continue;
     m_FreqList.erase(std::next(m_FreqList.begin(), *r));
+    if (m_ListNumbersValid && *r < static_cast<long>(m_ListNumbers.size())) m_ListNumbers.erase(m_ListNumbers.begin() + *r);
   }
 }
 
@@ -849,36 +911,39 @@ void CFrequencySweepDlg::OnCellHasChangedFreqList(long, long) {
 }
 
 void CFrequencySweepDlg::SetFreqsForLinearStep() {
-  m_FreqList.clear();
+  m_ListNumbersValid = false;
+  FreqListRefill list(m_FreqList);
   FloatValue s, e, d;
   if (!ReadFrequency(m_Start.get(), s) || !ReadFrequency(m_Stop.get(), e) || !ReadFrequency(m_Step.get(), d)) return;
   if (d.GetValue() == 0.0) return;
   const int n = CSolutionSweep::GetLinearStepCount(s.GetValue(), e.GetValue(), d.GetValue());
   FloatValue f = s;
   for (int i = 0; i < n; ++i) {
-    m_FreqList.emplace_back(f.GetValueText(true), m_SaveFields);
+    list.Add(f.GetValueText(true), m_SaveFields);
     f += d.GetValue();
   }
 }
 
 void CFrequencySweepDlg::SetFreqsForLinearCount() {
-  m_FreqList.clear();
+  m_ListNumbersValid = false;
+  FreqListRefill list(m_FreqList);
   if (m_Count <= 1) return;
   FloatValue s, e;
   if (!ReadFrequency(m_Start.get(), s) || !ReadFrequency(m_Stop.get(), e)) return;
   const double step = (e.GetValue() - s.GetValue()) / static_cast<double>(m_Count - 1);
   FloatValue f = s;
   for (long i = 0; i < m_Count; ++i) {
-    m_FreqList.emplace_back(f.GetValueText(true), m_SaveFields);
+    list.Add(f.GetValueText(true), m_SaveFields);
     f += step;
   }
 }
 
 void CFrequencySweepDlg::SetFreqsForLogScale() {
-  m_FreqList.clear();
+  m_ListNumbersValid = false;
+  FreqListRefill list(m_FreqList);
   if (m_Samples <= 0 || !m_Sweep) return;
   FloatValue s, e;
   if (!ReadFrequency(m_Start.get(), s) || !ReadFrequency(m_Stop.get(), e)) return;
   for (const FloatValue& f : m_Sweep->MakeLogScaleValues(s, e, m_Samples))
-    m_FreqList.emplace_back(f.GetValueText(true), m_SaveFields);
+    list.Add(f.GetValueText(true), m_SaveFields);
 }

@@ -184,6 +184,10 @@ private:
   // on every keystroke (NaN: not a number); rebuilt when the rows change.
   std::vector<double> m_ListedNumbers;
   bool m_ListedNumbersValid = false;
+  // The same by m_FreqList entry, kept through inserts and erases (and
+  // handed to the rows when they are refilled from the list).
+  std::vector<double> m_ListNumbers;
+  bool m_ListNumbersValid = false;
 
   CQuorraGrid m_Grid;
   CComboBox m_SweepTypeList;

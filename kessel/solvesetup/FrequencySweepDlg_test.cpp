@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
+#include <random>
 
 #include "host/appframe/QuorraApp.h"
 #include "host/plinth/Assert.h"
@@ -315,6 +318,63 @@ TEST_F(SweepDlgTest, PointListInsertChangeAndDelete) {
   sweep->GetSweepValues(points);
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0].GetValue(), 3e9);
+}
+
+TEST_F(SweepDlgTest, RunsOfInsertsEditsAndDeletesKeepTheListSortedAndDuplicatesRefused) {
+  // The list's numbers are kept beside it through inserts and deletes, and
+  // read afresh after an edit in the grid: against a plain sorted model, each
+  // step leaves the same rows, and every listed value is refused again.
+  sweep->SetSinglePoints({GHz(5)}, {false});
+  Open(sweep);
+  CQuorraGrid& grid = dlg->GetGrid();
+  std::vector<double> model = {5};
+  auto listed = [&] {
+    std::vector<double> out;
+    for (const AString& t : Column(1)) {
+      EXPECT_TRUE(t.str().ends_with(L"GHz")) << t;
+      out.push_back(std::wcstod(t.str().c_str(), nullptr));
+    }
+    return out;
+  };
+  std::mt19937 rng(5);
+  for (int step = 0; step < 60; ++step) {
+    SCOPED_TRACE(step);
+    const int kind = static_cast<int>(rng() % 6);
+    if (kind <= 2 || model.size() < 3) {
+      const double v = 0.25 * static_cast<double>(1 + rng() % 40);
+      ASSERT_TRUE(dlg->UserType(5114, AString::Formatted(L"%g", v)));
+      ASSERT_TRUE(dlg->UserClick(5124));
+      if (std::find(model.begin(), model.end(), v) == model.end())
+        model.insert(std::upper_bound(model.begin(), model.end(), v), v);
+    } else if (kind == 3) {
+      // Two rows deleted.
+      const long a = static_cast<long>(rng() % model.size());
+      long b = static_cast<long>(rng() % model.size());
+      if (b == a) b = (a + 1) % static_cast<long>(model.size());
+      ASSERT_TRUE(grid.UserSelectRows({std::min(a, b), std::max(a, b)}));
+      ASSERT_TRUE(dlg->UserClick(5127));
+      model.erase(model.begin() + std::max(a, b));
+      model.erase(model.begin() + std::min(a, b));
+    } else {
+      // A row changed to a value not listed yet: it moves to its place.
+      double v = 0.125 + 0.25 * static_cast<double>(rng() % 40);
+      while (std::find(model.begin(), model.end(), v) != model.end()) v += 0.25;
+      const long r = static_cast<long>(rng() % model.size());
+      ASSERT_TRUE(grid.UserSelectRows({r}));
+      ASSERT_TRUE(dlg->UserType(5114, AString::Formatted(L"%g", v)));
+      ASSERT_TRUE(dlg->UserClick(5126));
+      model.erase(model.begin() + r);
+      model.insert(std::upper_bound(model.begin(), model.end(), v), v);
+    }
+    ASSERT_EQ(listed(), model);
+    // Every listed value is in the list, one more is not.
+    const double probe = model[rng() % model.size()];
+    ASSERT_TRUE(grid.UserSelectRows({0}));
+    ASSERT_TRUE(dlg->UserType(5114, AString::Formatted(L"%g", probe)));
+    EXPECT_FALSE(Enabled(5126)) << probe;
+    ASSERT_TRUE(dlg->UserType(5114, L"11.0625"));
+    EXPECT_TRUE(Enabled(5126));
+  }
 }
 
 TEST_F(SweepDlgTest, DisplayShowsTheGeneratedPoints) {
