@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "host/postplinth/ReportSetupDefs.h"
+
 namespace {
 bool g_CanRecoverSolutions = false;
 }
@@ -28,6 +30,38 @@ bool BaseSolutionManager::SetSweepData(long id, std::shared_ptr<const SolutionSw
 const SolutionSweepData* BaseSolutionManager::GetSweepData(long id) const {
   const Solution* s = FindSolution(id);
   return s ? s->sweepData.get() : nullptr;
+}
+
+void BaseSolutionManager::GetReportTypes(std::vector<std::pair<AString, unsigned>>& out) const {
+  std::set<unsigned> seen;
+  for (const Solution& s : m_Solutions)
+    if (s.sweepData)
+      for (unsigned t : s.sweepData->GetReportTypes())
+        if (seen.insert(t).second) out.emplace_back(s.sweepData->GetReportTypeName(t), t);
+}
+
+bool BaseSolutionManager::GetReportTypeNumber(const AString& name, unsigned& type) const {
+  std::vector<std::pair<AString, unsigned>> types;
+  GetReportTypes(types);
+  for (const auto& [n, t] : types)
+    if (n == name) {
+      type = t;
+      return true;
+    }
+  return false;
+}
+
+void BaseSolutionManager::GetSolutionsOfReportType(unsigned type, int flag, std::vector<const ISolution*>& out) const {
+  for (const Solution& s : m_Solutions)
+    if (s.sweepData && s.sweepData->HasReportType(type) && (flag == 1 || !s.variations.empty())) out.push_back(&s);
+}
+
+bool BaseSolutionManager::GetContextsOfReportType(long id, unsigned type,
+                                                  std::vector<std::pair<AString, long>>& out) const {
+  const SolutionSweepData* data = GetSweepData(id);
+  if (!data || !data->HasReportType(type)) return false;
+  for (const AString& name : data->GetContextNames(type)) out.emplace_back(name, data->GetContextID(name, type, 1));
+  return true;
 }
 
 bool BaseSolutionManager::RemoveSolution(long id) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/appframe/DataExchangeContext.h"
@@ -189,6 +190,17 @@ public:
   // sweeps), or null; setting it is false when there is no such solution.
   bool SetSweepData(long id, std::shared_ptr<const SolutionSweepData> data);
   const SolutionSweepData* GetSweepData(long id) const;
+  // Reports read the solutions by report type. The report types of all
+  // solutions' sweep data, (name, number) in order of first appearance:
+  void GetReportTypes(std::vector<std::pair<AString, unsigned>>& out) const;
+  // The number of the report type of that name (exact); false for none.
+  bool GetReportTypeNumber(const AString& name, unsigned& type) const;
+  // Appends the solutions whose sweep data has the report type, in order
+  // (`flag` 1: every one; 0: only those with a stored variation).
+  void GetSolutionsOfReportType(unsigned type, int flag, std::vector<const ISolution*>& out) const;
+  // Appends a solution's contexts of a report type (name, id), in order;
+  // false when the solution or its type is not there.
+  bool GetContextsOfReportType(long id, unsigned type, std::vector<std::pair<AString, long>>& out) const;
   size_t GetNumSolutions() const { return m_Solutions.size(); }
 
   void GetSolutions(std::vector<const ISolution*>& out) const override;

@@ -158,26 +158,14 @@ void EMDesignBase::GetOutputVariablesMap(OutputVariableNameMap& map, OutputVaria
 }
 
 void EMDesignBase::GetReportTypes(std::vector<std::pair<AString, unsigned>>& out) const {
-  auto* mgr = dynamic_cast<const BaseSolutionManager*>(GetISolutionMgr());
-  if (!mgr) return;
-  std::vector<const ISolution*> solutions;
-  mgr->GetSolutions(solutions);
-  for (const ISolution* s : solutions)
-    if (const SolutionSweepData* data = mgr->GetSweepData(s->GetID()))
-      for (unsigned t : data->GetReportTypes())
-        if (std::none_of(out.begin(), out.end(), [t](const auto& e) { return e.second == t; }))
-          out.emplace_back(data->GetReportTypeName(t), t);
+  if (auto* mgr = dynamic_cast<const BaseSolutionManager*>(GetISolutionMgr())) mgr->GetReportTypes(out);
 }
 
 BaseSimDataExtractor* EMDesignBase::GetDefaultSolution(int reportType, int displayType) const {
   auto* mgr = dynamic_cast<const BaseSolutionManager*>(GetISolutionMgr());
   if (!mgr) return nullptr;
-  std::vector<const ISolution*> all, ofType;
-  mgr->GetSolutions(all);
-  for (const ISolution* s : all)
-    if (const SolutionSweepData* data = mgr->GetSweepData(s->GetID());
-        data && data->HasReportType(static_cast<unsigned>(reportType)))
-      ofType.push_back(s);
+  std::vector<const ISolution*> ofType;
+  mgr->GetSolutionsOfReportType(static_cast<unsigned>(reportType), 1, ofType);
   if (ofType.empty()) return nullptr;
   std::vector<AString> names;
   for (const ISolution* s : ofType) names.push_back(s->GetName());
