@@ -4,16 +4,20 @@
 //    solve command, the solver input, the engine process with its records
 //    through the pump, the wait for the end, the clean-up;
 //  - against the same engine program on the same solver input, started with
-//    posix_spawn and reaped with waitpid, its record pipe drained.
+//    posix_spawn and reaped with waitpid, its record pipe drained and its
+//    end answered (the engine waits for that answer before it exits).
 // Both are timed by the wall clock (UseManualTime), since most of the work
-// is in the engine process. The CPU time of the waiting thread of our side is
-// reported as "wait_cpu_s" per solve (getrusage of the thread).
+// is in the engine process. The CPU time of the calling thread per solve is
+// reported as "wait_cpu_s" for both sides (getrusage of the thread): for the
+// peer the start, the drain and the wait; for ours also the solve command
+// and the solver input it writes, so it bounds our waiting CPU from above.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,6 +25,7 @@
 #include "PeerRatio.h"
 #include "demo/engine/SampleSimData.h"
 #include "host/appframe/QuorraApp.h"
+#include "host/engine/EngineProtocol.h"
 #include "host/engine/EngineSettings.h"
 #include "host/viewkit/MessagePump.h"
 #include "kessel/KesselInit.h"
@@ -188,13 +193,22 @@ void BM_ScriptSolve_Ours(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSolves);
 }
 
-// The engine on the same input, started and reaped plainly.
+// The engine on the same input, started and reaped plainly: its record pipe
+// on fd 4 drained, its end (a "done" record) answered on fd 3 as the engine's
+// protocol asks, then waitpid. True when the engine reported code 0 and
+// exited 0.
 bool SpawnAndReap(const std::string& program, const std::string& runDir, const std::string& results) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  int toEngine[2], fromEngine[2];
+  if (pipe2(toEngine, O_CLOEXEC) != 0) return false;
+  if (pipe2(fromEngine, O_CLOEXEC) != 0) {
+    close(toEngine[0]);
+    close(toEngine[1]);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 4);
+  posix_spawn_file_actions_adddup2(&actions, toEngine[0], engine::k_EngineReadFd);
+  posix_spawn_file_actions_adddup2(&actions, fromEngine[1], engine::k_EngineWriteFd);
   std::vector<std::string> args{program, "--run-dir", runDir, "--results", results, "--run-id", "1"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -202,18 +216,35 @@ bool SpawnAndReap(const std::string& program, const std::string& runDir, const s
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return false;
+  close(toEngine[0]);
+  close(fromEngine[1]);
+  bool done = false;
+  if (rc == 0) {
+    engine::RecordReader reader;
+    char buf[65536];
+    for (ssize_t n; (n = read(fromEngine[0], buf, sizeof buf)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      reader.Feed(buf, static_cast<size_t>(n));
+      engine::Record r;
+      std::string error;
+      while (reader.Next(r, error) == engine::RecordReader::k_Record)
+        if (r.kind == engine::k_Done) {
+          done = engine::DecodeInt32(r.payload) == 0;
+          const std::string answer = engine::EncodeRecord(engine::k_DoneAnswer, engine::EncodeInt32(0));
+          if (write(toEngine[1], answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) done = false;
+        }
+    }
   }
-  char buf[65536];
-  while (read(fds[0], buf, sizeof buf) > 0) {
-  }
-  close(fds[0]);
+  close(toEngine[1]);
+  close(fromEngine[0]);
+  if (rc != 0) return false;
   int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return done && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void BM_ScriptSolve_PosixSpawn(benchmark::State& state) {
@@ -227,7 +258,9 @@ void BM_ScriptSolve_PosixSpawn(benchmark::State& state) {
   }
   const std::string results = (Root() / "peer-results").string();
   fs::create_directories(results);
+  double waitCpu = 0;
   for (auto _ : state) {
+    const double cpu0 = ThreadCpuSeconds();
     const auto start = Clock::now();
     for (int i = 0; i < kSolves; ++i)
       if (!SpawnAndReap(KESSEL_ENGINE_PATH, PeerInput().string(), results)) {
@@ -235,7 +268,9 @@ void BM_ScriptSolve_PosixSpawn(benchmark::State& state) {
         return;
       }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    waitCpu += ThreadCpuSeconds() - cpu0;
   }
+  state.counters["wait_cpu_s"] = benchmark::Counter(waitCpu / static_cast<double>(state.iterations() * kSolves));
   state.SetItemsProcessed(state.iterations() * kSolves);
 }
 

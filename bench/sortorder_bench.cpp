@@ -8,7 +8,7 @@
 // timing, both results are compared at sampled elements and ours in full.
 //
 // Also reported (no peer): reading a mesh statistics file of 10^5 rows whose
-// first fields name 10^5 bodies of a model.
+// first fields name 10^5 bodies of a model (built once per run, untimed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -112,7 +112,12 @@ bool RunNumpy() {
   for (int n : kSizes) {
     std::ofstream f(PermFile(n));
     for (long v : Permutation(n)) f << v << '\n';
-    args += " " + std::to_string(n) + "=" + PermFile(n);
+    // Appended piece by piece: GCC 12's -Wrestrict misreads `" " + std::string&&`
+    // (a false overlap in the inlined insert) in optimised builds.
+    args += ' ';
+    args += std::to_string(n);
+    args += '=';
+    args += PermFile(n);
   }
   char path[] = "/tmp/kessel-sortorder-bench-XXXXXX";
   const int fd = mkstemp(path);
@@ -211,16 +216,28 @@ void BM_ReorderOurs(benchmark::State& state) {
 
 // ---- mesh statistics: 10^5 rows against 10^5 bodies ------------------------------
 
-void BM_ReadMeshStats(benchmark::State& state) {
-  const int bodies = static_cast<int>(state.range(0));
+// The model is built once per process, outside every timing: a sheet
+// rectangle per body is the cheapest real body of the kernel (a box costs
+// twice the time and memory and changes nothing the reader does).
+const std::vector<std::int32_t>& MeshModelBodies(int bodies, IGeometryManager*& model) {
   static std::unique_ptr<IGeometryManager> geometry;
   static std::vector<std::int32_t> ids;
   if (!geometry) {
     geometry = CreateGeometryManager();
     IGeomOperationsManager* ops = geometry->GetOperationsManager();
+    ids.reserve(static_cast<size_t>(bodies));
     for (int i = 0; i < bodies; ++i)
-      ids.push_back(ops->CreateBox(AString(L"Body") + AString(static_cast<long long>(i)), {3.0 * i, 0, 0}, {1, 1, 1}));
+      ids.push_back(
+          ops->CreateRectangle(AString(L"Body") + AString(static_cast<long long>(i)), 2, {3.0 * i, 0, 0}, 1, 1));
   }
+  model = geometry.get();
+  return ids;
+}
+
+void BM_ReadMeshStats(benchmark::State& state) {
+  const int bodies = static_cast<int>(state.range(0));
+  IGeometryManager* model = nullptr;
+  const std::vector<std::int32_t>& ids = MeshModelBodies(bodies, model);
   const std::string file = (std::filesystem::temp_directory_path() /
                             ("kessel-meshstats-" + std::to_string(getpid()) + ".txt"))
                                .string();
@@ -229,15 +246,29 @@ void BM_ReadMeshStats(benchmark::State& state) {
     out << "Body|Tetrahedra|Min edge|Max edge|Mean volume\n";
     for (size_t i = 0; i < ids.size(); ++i) out << ids[i] << '|' << (100 + i % 900) << "|0.001|0.25|1.5e-9\n";
   }
-  CGeomHelper helper(geometry.get(), nullptr);
-  for (auto _ : state) {
+  CGeomHelper helper(model, nullptr);
+  long long expectTotal = 0;
+  for (size_t i = 0; i < ids.size(); ++i) expectTotal += 100 + static_cast<long long>(i % 900);
+  auto read = [&](benchmark::State* timed) {
     int total = 0, second = 0;
     std::vector<AString> header;
     std::vector<std::vector<AString>> rows;
     ExportMeshInfoCmd::ReadMeshStatsFromFiles(helper, {AString(file)}, total, second, header, rows);
-    if (rows.size() != ids.size()) state.SkipWithError("rows lost");
+    const bool ok = rows.size() == ids.size() && total == expectTotal && !rows.empty() &&
+                    rows.back()[0] == AString(L"Body") + AString(static_cast<long long>(bodies - 1));
+    if (!ok && timed) timed->SkipWithError("rows, names or total wrong");
     benchmark::DoNotOptimize(total);
+    return ok;
+  };
+  // The first read after building also builds the model's ID index (a cache
+  // any session has warm long before it shows mesh statistics); it and the
+  // result check stay out of the timing.
+  if (!read(nullptr)) {
+    state.SkipWithError("rows, names or total wrong");
+    std::remove(file.c_str());
+    return;
   }
+  for (auto _ : state) read(&state);
   std::remove(file.c_str());
   state.SetItemsProcessed(state.iterations() * bodies);
 }

@@ -358,6 +358,11 @@ struct CState : public IModelChangeObserver, public std::enable_shared_from_this
   // ID index, rebuilt when any numbering changed.
   mutable std::unordered_map<std::int32_t, CLoc> index;
   mutable std::uint64_t indexGeneration = ~std::uint64_t(0);
+  // Part IDs to parts, for Part(); valid for one generation.
+  static constexpr size_t kPartScanLookups = 8;
+  mutable std::unordered_map<std::int32_t, CPartImpl*> partIndex;
+  mutable std::uint64_t partIndexGeneration = ~std::uint64_t(0);
+  mutable size_t partLookups = 0;
 
   CState() {
     coordSystems.push_back(std::make_unique<CCoordSys>(ids.New(), AString(L"Global"), nullptr, CTransf3D()));
@@ -401,7 +406,28 @@ struct CState : public IModelChangeObserver, public std::enable_shared_from_this
     return it == ix.end() ? CLoc{} : it->second;
   }
 
+  // A part by ID. A model of many parts asked many times between changes
+  // (reading per-body results, say) gets a map built once per change; the
+  // first few questions after a change scan, so edits that alternate with
+  // single look-ups do not rebuild the map each time. A miss in the map is
+  // checked by a scan too, so the map never hides a part.
   CPartImpl* Part(std::int32_t id) const {
+    if (partIndexGeneration != kernel->generation) {
+      partIndexGeneration = kernel->generation;
+      partIndex.clear();
+      partLookups = 0;
+    }
+    if (partIndex.empty() && ++partLookups > kPartScanLookups && parts.size() > kPartScanLookups) {
+      partIndex.reserve(parts.size());
+      for (const auto& p : parts) partIndex.emplace(p->GetID(), p.get());
+    }
+    if (!partIndex.empty()) {
+      auto it = partIndex.find(id);
+      if (it != partIndex.end() && it->second->GetID() == id) return it->second;
+    }
+    return ScanPart(id);
+  }
+  CPartImpl* ScanPart(std::int32_t id) const {
     for (const auto& p : parts)
       if (p->GetID() == id) return p.get();
     return nullptr;
@@ -431,7 +457,10 @@ struct CState : public IModelChangeObserver, public std::enable_shared_from_this
     part->SetBodyData(d);
     part->AddHistory(std::make_unique<CGenericOp>(opID, io::CBlock(L"Parameters")));
     parts.push_back(std::move(part));
-    Touch();
+    // Only the new part needs to learn its model; telling every part again
+    // made building a model of n parts take n^2 steps.
+    ++kernel->generation;
+    parts.back()->SetOwner(shared_from_this());
     return parts.back().get();
   }
 

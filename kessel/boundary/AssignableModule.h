@@ -30,6 +30,8 @@
 #include "host/appframe/Geometry3D.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Geom3D.h"
+#include "host/meshviz/Animation.h"
+#include "kessel/boundary/AssignableAnimatable3D.h"
 #include "kessel/boundary/AssignmentDisplay.h"
 #include "kessel/design/EMDesignBase.h"
 
@@ -104,10 +106,13 @@ private:
   std::uint64_t m_Revision = 0;
 };
 
-class CUIAssignable : public IDrawing3D {
+// Drawn where the view's transform source puts the assignment's first body
+// (CBaseTransfDrawing3D), and animated by itself (CAssignableAnimatable3D).
+class CUIAssignable : public CBaseTransfDrawing3D, public CAssignableAnimatable3D {
 public:
   // Neither is owned; the module may be null. Construction does not register.
   CUIAssignable(CAssignable* assignable, CAssignableModule* module);
+  // A copy draws the same assignment and animates itself.
   CUIAssignable(const CUIAssignable& other);
   CUIAssignable& operator=(const CUIAssignable& other);
   ~CUIAssignable() override;
@@ -142,11 +147,12 @@ public:
   bool GetVisualizeVectors() const { return m_VisVectors; }
 
   // ---- painting
-  // The view's paint: the cache of the view's instance (built when stale),
-  // then DoRefresh. No transform is pushed: the host has no animation
-  // transforms of parts.
-  bool Refresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) override;
-  virtual bool CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const;
+  // The view's paint (Refresh, with the object transform pushed around it):
+  // the cache of the view's instance (built when stale), then DoRefresh.
+  bool CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const override;
+  // True when the design's interface 52002 exists and says it has
+  // transformed objects.
+  bool HasTransformedObjects() const override;
   // Annotation pass: the name (unless being edited) and the type's vectors;
   // geometry pass: the cache's display list (flags 40).
   bool DoRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass,
@@ -156,9 +162,9 @@ public:
   virtual bool RefreshVectors(IDraw3DDevice* device, const CAssignableVisDataCache& cache) const { return true; }
 
   // The first body ID of the assignment, id::invalidID when it has none.
-  virtual std::int32_t GetObjectID() const;
+  std::int32_t GetObjectID() const override;
   // The box of the assigned faces (the first cache's once built). Always true.
-  bool GetBoundingBox(double* min, double* max) const;
+  bool GetBoundingBox(double* min, double* max) const override;
 
   // ---- caches
   // The cache of an instance, made when missing.
