@@ -461,7 +461,7 @@ bool FacesIntersect(const TopoDS_Face& a, const TopoDS_Face& b, double tol) {
 }
 
 bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out,
-               std::vector<double>* params) {
+               std::vector<double>* params, const double* uvBounds) {
   // The face's size only matters when the caller leaves the chord tolerance
   // to us (its box is not cheap).
   double defl = surfaceTol;
@@ -479,7 +479,17 @@ bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std
   const bool rev = f.Orientation() == TopAbs_REVERSED;
   const bool hasUV = params && tri->HasUVNodes();
   double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-  if (params) FaceUVBounds(f, u0, u1, v0, v1);
+  if (params && uvBounds) {
+    u0 = uvBounds[0];
+    u1 = uvBounds[1];
+    v0 = uvBounds[2];
+    v1 = uvBounds[3];
+  } else if (params) {
+    FaceUVBounds(f, u0, u1, v0, v1);
+  }
+  // A caller collecting several faces into one list keeps its own growth.
+  if (out.empty()) out.reserve(static_cast<size_t>(tri->NbTriangles()));
+  if (params && params->empty()) params->reserve(6 * static_cast<size_t>(tri->NbTriangles()));
   for (int i = 1; i <= tri->NbTriangles(); ++i) {
     int n1, n2, n3;
     tri->Triangle(i).Get(n1, n2, n3);
@@ -631,8 +641,9 @@ public:
     const TopoDS_Edge e = E();
     if (BRep_Tool::Degenerated(e)) return false;
     BRepAdaptor_Curve c(e);
-    const double len = GetLength();
-    const double defl = surfaceTol > 0 ? surfaceTol : std::max(len * 1e-3, 1e-7);
+    // The length (an integration) only matters when the caller leaves the
+    // chord tolerance to us.
+    const double defl = surfaceTol > 0 ? surfaceTol : std::max(GetLength() * 1e-3, 1e-7);
     const double ang = (normalTolDeg > 0 && normalTolDeg <= 90 ? normalTolDeg : 15.0) * M_PI / 180.0;
     GCPnts_TangentialDeflection d(c, ang, defl);
     for (int i = 1; i <= d.NbPoints(); ++i) points.push_back(FromOcc(d.Value(i)));
@@ -714,12 +725,26 @@ public:
   bool GetBox(CBox3D& box) const override { return ShapeBox(F(), box); }
   double GetArea() const override { return FaceArea(F()); }
   bool GetParamRange(double& uMin, double& uMax, double& vMin, double& vMax) const override {
-    FaceUVBounds(F(), uMin, uMax, vMin, vMax);
+    Bounds(uMin, uMax, vMin, vMax);
     return true;
+  }
+  // The face's parameter box, read from its curves once per handle and face
+  // (points, normals and facets of one face all need it).
+  void Bounds(double& u0, double& u1, double& v0, double& v1) const {
+    const TopoDS_Face f = F();
+    if (!m_HaveBounds || !f.IsEqual(m_BoundsOf)) {
+      FaceUVBounds(f, m_Bounds[0], m_Bounds[1], m_Bounds[2], m_Bounds[3]);
+      m_BoundsOf = f;
+      m_HaveBounds = true;
+    }
+    u0 = m_Bounds[0];
+    u1 = m_Bounds[1];
+    v0 = m_Bounds[2];
+    v1 = m_Bounds[3];
   }
   bool Raw(double u, double v, double& ru, double& rv) const {
     double u0, u1, v0, v1;
-    FaceUVBounds(F(), u0, u1, v0, v1);
+    Bounds(u0, u1, v0, v1);
     ru = u0 + u * (u1 - u0);
     rv = v0 + v * (v1 - v0);
     return true;
@@ -760,7 +785,7 @@ public:
   bool GetParamsNear(const CPos3D& p, double uGuess, double vGuess, double& u, double& v) const override {
     const TopoDS_Face f = F();
     double u0, u1, v0, v1;
-    FaceUVBounds(f, u0, u1, v0, v1);
+    Bounds(u0, u1, v0, v1);
     Handle(Geom_Surface) surface = BRep_Tool::Surface(f);
     if (surface.IsNull()) return false;
     Handle(ShapeAnalysis_Surface) sas = new ShapeAnalysis_Surface(surface);
@@ -772,7 +797,9 @@ public:
   }
   bool FacetWithParams(double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& triangles,
                        std::vector<double>& params) const override {
-    return FacetFace(F(), surfaceTol, normalTolDeg, triangles, &params);
+    double bounds[4];
+    Bounds(bounds[0], bounds[1], bounds[2], bounds[3]);
+    return FacetFace(F(), surfaceTol, normalTolDeg, triangles, &params, bounds);
   }
   void GetLoops(std::vector<ILoop*>& loops) const override {
     for (int li : m_B->faceLoops[m_I]) loops.push_back(NewLoop(m_B, li, true));
@@ -812,6 +839,9 @@ public:
 private:
   BodyDataPtr m_B;
   int m_I;
+  mutable bool m_HaveBounds = false;
+  mutable TopoDS_Face m_BoundsOf;
+  mutable double m_Bounds[4] = {0, 0, 0, 0};
 };
 
 }  // namespace

@@ -230,9 +230,10 @@ private:
 // Box of a shape; false for an empty one.
 bool ShapeBox(const TopoDS_Shape& s, CBox3D& box);
 // Cuts a face into triangles (appended).
-// With `params`, the normalised (u, v) of each triangle's vertices are appended too.
+// With `params`, the normalised (u, v) of each triangle's vertices are appended too;
+// `uvBounds` (u0, u1, v0, v1) spares reading the face's parameter box again.
 bool FacetFace(const TopoDS_Face& f, double surfaceTol, double normalTolDeg, std::vector<CTriangle*>& out,
-               std::vector<double>* params = nullptr);
+               std::vector<double>* params = nullptr, const double* uvBounds = nullptr);
 // Normalised (u, v) of a face -> raw parameters, and back.
 void FaceUVBounds(const TopoDS_Face& f, double& u0, double& u1, double& v0, double& v1);
 // Outward unit normal of a face at raw parameters.

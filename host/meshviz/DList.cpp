@@ -18,6 +18,7 @@ void vgl_DrawFun::PolyLine(int count, const float (*points)[3]) {
   p.vertexDataKind = 0;
   p.texCoords.clear();
   p.points.clear();
+  p.points.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) p.points.push_back({points[i][0], points[i][1], points[i][2]});
   m_List->Add(std::move(p));
 }
@@ -30,6 +31,8 @@ void vgl_DrawFun::Polygon(int type, int count, const float (*points)[3], int ver
   p.vertexDataKind = vertexDataKind;
   p.points.clear();
   p.texCoords.clear();
+  p.points.reserve(static_cast<size_t>(count));
+  if (vertexDataKind == 8 && data) p.texCoords.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     p.points.push_back({points[i][0], points[i][1], points[i][2]});
     if (vertexDataKind == 8 && data) p.texCoords.push_back({data[2 * i], data[2 * i + 1]});

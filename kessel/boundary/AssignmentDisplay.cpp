@@ -211,12 +211,31 @@ CPos3D Mid(const CPos3D& a, const CPos3D& b) { return CPos3D((a.x + b.x) / 2, (a
 
 }  // namespace
 
-void CAssignableVisualization::PrepareTriangleParams(const IFace& face, std::array<CPos3D, 3>& points,
-                                                     std::array<std::array<double, 2>, 3>& uv) {
+namespace {
+
+// What PrepareTriangleParams asks of a face, read once per face: each
+// question builds a surface adaptor in the kernel, and a face has many
+// triangles.
+struct FaceParamTraits {
+  const IFaceParamsNear* near = nullptr;
+  bool plane = false;
+  bool periodic[2] = {true, true};
+};
+
+FaceParamTraits TraitsOf(const IFace& face) {
+  FaceParamTraits t;
+  t.near = dynamic_cast<const IFaceParamsNear*>(&face);
+  t.plane = face.GetSurfaceKind() == SurfaceKind::Plane;
+  if (t.near) t.near->GetPeriodicity(t.periodic[0], t.periodic[1]);
+  return t;
+}
+
+void PrepareParams(const IFace& face, const FaceParamTraits& traits, std::array<CPos3D, 3>& points,
+                   std::array<std::array<double, 2>, 3>& uv) {
   // A vertex on a corner of the parameter box can read as any of the box's
   // corners: step it into the triangle and read it again.
   for (int k = 0; k < 3; ++k) {
-    if (!IsCorner(uv[k][0], uv[k][1])) continue;
+    if (!CAssignableVisualization::IsCorner(uv[k][0], uv[k][1])) continue;
     const int n = (k + 1) % 3;
     const CPos3D& next = points[n];
     points[k] = CPos3D(0.9999 * points[k].x + 0.0001 * next.x, 0.9999 * points[k].y + 0.0001 * next.y,
@@ -225,25 +244,21 @@ void CAssignableVisualization::PrepareTriangleParams(const IFace& face, std::arr
     // (a plane's parameters are affine: they move as the point does).
     double u = 0, v = 0;
     const double uGuess = 0.9999 * uv[k][0] + 0.0001 * uv[n][0], vGuess = 0.9999 * uv[k][1] + 0.0001 * uv[n][1];
-    const auto* near = dynamic_cast<const IFaceParamsNear*>(&face);
-    if (face.GetSurfaceKind() == SurfaceKind::Plane) uv[k] = {uGuess, vGuess};
-    else if (!near) ParamsAt(face, points[k], uv[k]);
-    else if (near->GetParamsNear(points[k], uGuess, vGuess, u, v) &&
-             std::isfinite(u) && std::isfinite(v))
+    if (traits.plane) uv[k] = {uGuess, vGuess};
+    else if (!traits.near) ParamsAt(face, points[k], uv[k]);
+    else if (traits.near->GetParamsNear(points[k], uGuess, vGuess, u, v) && std::isfinite(u) && std::isfinite(v))
       uv[k] = {u, v};
   }
   // A vertex more than half a period from the first whose edge midpoint lies
   // outside the two is across the seam: unwrap it next to the first. Only a
   // parameter that runs round the surface has a seam.
-  bool periodic[2] = {true, true};
-  if (const auto* near = dynamic_cast<const IFaceParamsNear*>(&face)) near->GetPeriodicity(periodic[0], periodic[1]);
   for (int k = 1; k < 3; ++k) {
     std::array<double, 2> mid{};
     bool haveMid = false;
     for (int p = 0; p < 2; ++p) {
       const double p0 = uv[0][p];
       double& pk = uv[k][p];
-      if (!periodic[p] || std::fabs(p0 - pk) < 0.5) continue;
+      if (!traits.periodic[p] || std::fabs(p0 - pk) < 0.5) continue;
       if (!haveMid) {
         mid = uv[k];
         if (!ParamsAt(face, Mid(points[0], points[k]), mid)) break;
@@ -253,6 +268,13 @@ void CAssignableVisualization::PrepareTriangleParams(const IFace& face, std::arr
       if ((p0 - m) * (m - pk) < 0) pk = std::fabs(pk + 1 - p0) <= 1 ? pk + 1 : pk - 1;
     }
   }
+}
+
+}  // namespace
+
+void CAssignableVisualization::PrepareTriangleParams(const IFace& face, std::array<CPos3D, 3>& points,
+                                                     std::array<std::array<double, 2>, 3>& uv) {
+  PrepareParams(face, TraitsOf(face), points, uv);
 }
 
 void CAssignableVisualization::DrawPolylineRuns(vgl_DrawFun& draw, const std::vector<CPos3D>& points) {
@@ -291,10 +313,10 @@ void CAssignableVisualization::DrawFacesWithTexture(int texture, double repeat, 
                                                     IGeometry3D* geometry, const VariableValues* values) {
   IGeometryModel* model = ModelOf(geometry, values);
   if (!list || !model) return;
+  const CFacetTolerances tol = DisplayTolerances(*model);
   vgl_DrawFun draw(list);
   draw.Color(rgb);
   draw.DepthRange(0, 0.99998f);
-  const CFacetTolerances tol = DisplayTolerances(*model);
   std::vector<CTriangle*> triangles;
   std::vector<double> params;
   for (std::int32_t id : faces) {
@@ -310,12 +332,13 @@ void CAssignableVisualization::DrawFacesWithTexture(int texture, double repeat, 
     face->GetParamRange(u0, u1, v0, v1);
     double cu = 1, cv = 1;
     GetTextureCounts(u1 - u0, v1 - v0, repeat, cu, cv);
+    const FaceParamTraits traits = TraitsOf(*face);
     for (size_t t = 0; t < triangles.size(); ++t) {
       const CTriangle& tri = *triangles[t];
       std::array<CPos3D, 3> p{*tri.GetVertex1(), *tri.GetVertex2(), *tri.GetVertex3()};
       std::array<std::array<double, 2>, 3> uv{};
       for (int k = 0; k < 3; ++k) uv[k] = {params[6 * t + 2 * k], params[6 * t + 2 * k + 1]};
-      PrepareTriangleParams(*face, p, uv);
+      PrepareParams(*face, traits, p, uv);
       if (!IsFinite(p[0]) || !IsFinite(p[1]) || !IsFinite(p[2])) continue;
       float pts[3][3];
       float tex[6];
@@ -340,10 +363,10 @@ void CAssignableVisualization::DrawEdges(const std::vector<std::int32_t>& edges,
   if (edges.empty()) return;
   IGeometryModel* model = ModelOf(geometry, values);
   if (!list || !model) return;
+  const CFacetTolerances tol = DisplayTolerances(*model);
   vgl_DrawFun draw(list);
   draw.Color(rgb);
   draw.LineWidth(static_cast<int>(width));
-  const CFacetTolerances tol = DisplayTolerances(*model);
   std::vector<CPos3D> points;
   for (std::int32_t id : edges) {
     KernelRef_T<IEdge> edge = model->GetEdge(id);

@@ -37,7 +37,13 @@ bool CBoundaryMgr::Update(QuorraCommand* cmd) {
   bool result = true;
   std::unique_ptr<CBoundaryListDelta> delta;
   const BoundaryList boundaries = m_Boundaries;  // removal edits the list
-  for (CBoundary* b : boundaries) {
+  // Every boundary and its data are visited after every command, scattered
+  // over the heap: ask for the ones a few steps ahead early.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < boundaries.size(); ++i) {
+    if (i + kAhead < boundaries.size()) __builtin_prefetch(boundaries[i + kAhead]);
+    if (i + kAhead / 2 < boundaries.size()) __builtin_prefetch(boundaries[i + kAhead / 2]->m_Data.get());
+    CBoundary* b = boundaries[i];
     result = b->UpdateAfterCommand(cmd) && result;
     const QuorraCommandInfo* info = cmd->GetInfo(kBoundaryInfoNumber);
     if (info && info->IsDeletedElement(b->GetID()) && GetBoundaryIndex(b) >= 0) {

@@ -288,6 +288,7 @@ void CBoundaryModule::DoSynchronize(QuorraCommand* cmd) {
     }
   }
   std::vector<CUIBoundary*> all(m_UIBoundaries.begin(), m_UIBoundaries.end());
+  const std::uint64_t listedAsAll = GetRegistryRevision();
   for (CUIBoundary* ui : all) RemoveInvalidChildBnd(ui);
   for (CUIBoundary* ui : all) SynchronizeDerivedData(ui);
   if (membersChanged()) {
@@ -298,6 +299,24 @@ void CBoundaryModule::DoSynchronize(QuorraCommand* cmd) {
   }
   m_SyncedStoreRevision = mBoundaryMgr->GetMembershipRevision();
   m_SyncedRegistryRevision = GetRegistryRevision();
+  // With no object made or deleted since, the objects are still those of
+  // `all`, in order: walk the array, asking for the objects a few steps
+  // ahead early.
+  if (GetRegistryRevision() == listedAsAll) {
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (i + kAhead < all.size()) {
+        __builtin_prefetch(all[i + kAhead]);
+        __builtin_prefetch(static_cast<CUIAssignable*>(all[i + kAhead]));
+      }
+      CUIBoundary* ui = all[i];
+      if (ui->IsSelected() && geometry && ui->GetBoundary())
+        geometry->HighlightEntities(ToGeometry3DSelection(ui->GetBoundary()->GetEntityIDList()), false);
+      ui->ClearVisCacheIfNeeded(cmd);
+      ui->RefreshVisualization();
+    }
+    return;
+  }
   for (CUIBoundary* ui : m_UIBoundaries) {
     if (ui->IsSelected() && geometry && ui->GetBoundary())
       geometry->HighlightEntities(ToGeometry3DSelection(ui->GetBoundary()->GetEntityIDList()), false);
