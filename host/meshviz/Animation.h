@@ -222,7 +222,8 @@ protected:
   }
 };
 
-// The frames of one animatable drawing over a sweep.
+// The frames of one animatable drawing over a sweep. Frames paint through
+// their drawing: clear them (or let the animation go) before the drawing goes.
 class CAnimation3D {
 public:
   // `instance` borrowed.
