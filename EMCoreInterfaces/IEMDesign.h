@@ -12,6 +12,7 @@
 #include "host/plinth/Block.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/plinth/Geom3D.h"
+#include "host/plinth/Value.h"
 #include "host/viewkit/QuorraCommandError.h"
 
 class CGeometry3DCopyContext;
@@ -21,7 +22,9 @@ class I3DModeler;
 class IDesignMgr;
 class IFieldEngineManager;
 class IGeometryManager;
+class IGeometry3DViewContext;
 class IGeometryManagerOwner;
+class IInterfaceQueriable;
 class IMeshSetupManager;
 class IObjectTransformationContext;
 class IQuorraCommand;
@@ -42,6 +45,9 @@ public:
   virtual ~IFieldsPostProcessor() = default;
   // Passes a request on to the post-processor.
   virtual void ForwardRequest(int request, long id, const AString& text) = 0;
+  // The object that takes part in centralised report updates (not owned),
+  // or null; the design asks it for its ICentralizedUpdateClient.
+  virtual IInterfaceQueriable* GetCentralizedUpdateObject() const { return nullptr; }
 };
 
 class IEMDesign : public virtual IDesign {
@@ -78,6 +84,12 @@ public:
     return false;
   }
   virtual AString GetTransformationTypeName() const { return AString(L"Unknown"); }
+  // Adds the variables that animate the object's transform in the view
+  // (name -> current value). None by default.
+  virtual bool GetObjectTransformAnimationVariables(std::map<AString, Value>& out, long objectID,
+                                                    const IGeometry3DViewContext* view) const {
+    return false;
+  }
   virtual bool IsObjectTransformed(long objectID) const { return false; }
   // The kernel version to assume for projects older than kernel 14.
   virtual int GetAcisVersionOfPreAcis14LegacyProjects() const;

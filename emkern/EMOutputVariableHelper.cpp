@@ -15,12 +15,13 @@ void EMOutputVariableHelper::GetOutputVariableNames(std::vector<AString>& names,
   for (const auto& [name, id] : map) names.push_back(name);
 }
 
-bool EMOutputVariableHelper::IsOutputVariableAffectedByNonVersionedEdits(QuorraCommand* cmd, long kind,
-                                                                         long id) const {
-  return IsOutputVariableAffectedByNonVersionedEdits(cmd, kind, std::set<long>{id});
+bool EMOutputVariableHelper::IsOutputVariableAffectedByNonVersionedEdits(const IQuorraCommand* cmd,
+                                                                         long outputVariableID,
+                                                                         long contextID) const {
+  return IsOutputVariableAffectedByNonVersionedEdits(cmd, outputVariableID, std::set<long>{contextID});
 }
 
-bool EMOutputVariableHelper::IsOutputVariableAffectedByNonVersionedEdits(QuorraCommand*, long,
+bool EMOutputVariableHelper::IsOutputVariableAffectedByNonVersionedEdits(const IQuorraCommand*, long,
                                                                          const std::set<long>&) const {
   return false;
 }

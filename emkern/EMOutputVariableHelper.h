@@ -24,7 +24,7 @@
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
 
-class QuorraCommand;
+class IQuorraCommand;
 class EMOutputVariableHelper;
 
 using OutputVariableNameMap = std::map<AString, long>;
@@ -47,10 +47,13 @@ public:
   virtual void GetContextsForOutputVariable(OutputVariableNameMap& map, const AString& outputVariable,
                                             OutputVariableFilter filter) const = 0;
   virtual bool IsOutputVariableOfReportType(unsigned reportType, const AString& name) const = 0;
-  // Whether an edit that carries no version change affects an output variable.
-  virtual bool IsOutputVariableAffectedByNonVersionedEdits(QuorraCommand* cmd, long kind, long id) const;
-  virtual bool IsOutputVariableAffectedByNonVersionedEdits(QuorraCommand* cmd, long kind,
-                                                           const std::set<long>& ids) const;
+  // Whether an edit that carries no version change affects an output
+  // variable (by ID) in one of the contexts (by ID). The one-context form
+  // asks the set form; the set form answers false here.
+  virtual bool IsOutputVariableAffectedByNonVersionedEdits(const IQuorraCommand* cmd, long outputVariableID,
+                                                           long contextID) const;
+  virtual bool IsOutputVariableAffectedByNonVersionedEdits(const IQuorraCommand* cmd, long outputVariableID,
+                                                           const std::set<long>& contextIDs) const;
   // Reports an operation that this design does not implement.
   virtual void ReportNotImplemented(const AString& what) const;
   // Appends "OVMap" and "Context" (see the header) to the block.

@@ -1,6 +1,8 @@
 #include "demo/product/BoundarySteps.h"
 
+#include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -9,11 +11,13 @@
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
 #include "host/plinth/BlockText.h"
+#include "host/plinth/Units.h"
 #include "host/plinth/Value.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/Geometry3D.h"
 #include "host/appframe/Project.h"
+#include "host/meshviz/Animation.h"
 #include "host/meshviz/Draw3DDevice.h"
 #include "kessel/boundary/BoundaryComBase.h"
 #include "kessel/boundary/BoundaryCommands.h"
@@ -263,6 +267,34 @@ bool RunBoundaryCommandStep(std::ostream& out, const char*) {
       else
         out << "no label (its face looks away)\n";
       ok = ok && triangles > 0 && lines > 0;
+    }
+
+    // The first boundary animated over the phase: one frame per phase, each
+    // with its own recorded faces and the box they cover.
+    if (module->GetFirstUIBoundary() != module->GetLastUIBoundary()) {
+      CUIBoundary* first = *module->GetFirstUIBoundary();
+      CAnimation3D animation(instance, CAnimationSweep::Linear(L"Phase", 0, M_PI, 5, Units::kDegree));
+      const bool made = animation.CreateFrames(*first);
+      out << "animation of " << first->GetName() << " over the phase 0..180deg: ";
+      if (!made) {
+        out << "FAILED\n";
+        std::cerr << "boundary animation: no frames for " << first->GetName() << "\n";
+      } else {
+        out << animation.GetFrameCount() << " frames\n";
+      }
+      for (size_t k = 0; made && k < animation.GetFrameCount(); ++k) {
+        device.Clear();
+        const bool painted = animation.PaintFrame(k, &device, &view);
+        size_t triangles = 0;
+        for (const CDraw3DDevice::Record& r : device.GetRecords())
+          if (r.kind == CDraw3DDevice::Record::k_DList && r.list) triangles += r.list->Count(vgl_Primitive::k_Polygon);
+        const CFrame3DData& data = animation.GetFrameData(k);
+        out << "  frame " << k << ": " << triangles << " textured triangles, box (" << data.m_Min[0] << ", "
+            << data.m_Min[1] << ", " << data.m_Min[2] << ") - (" << data.m_Max[0] << ", " << data.m_Max[1] << ", "
+            << data.m_Max[2] << ")\n";
+        ok = ok && painted && triangles > 0;
+      }
+      ok = ok && made && animation.GetFrameCount() == 5;
     }
 
     CPartsClipboard clipboard(mgr.get());

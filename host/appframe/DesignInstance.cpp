@@ -7,6 +7,7 @@
 #include "host/appframe/ParvVariable.h"
 #include "host/appframe/ReportView.h"
 #include "host/appframe/Project.h"
+#include "host/postplinth/ReportSetupModule.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/ScriptArgInfo.h"
 
@@ -29,6 +30,16 @@ DesignInstanceBase::DesignInstanceBase(const AString& name, const AString& secon
     : m_Name(name), m_SecondName(secondName), m_Parent(parent), m_ID(id) {}
 
 DesignInstanceBase::~DesignInstanceBase() = default;
+
+IReportSetupModule* DesignInstanceBase::GetReportSetupModule() {
+  if (!m_ReportSetupModule) m_ReportSetupModule = std::make_unique<ReportSetupModule>(this);
+  return m_ReportSetupModule.get();
+}
+
+const IPostprocessingExpInterrogator* DesignInstanceBase::GetPostprocessingExpInterrogator() {
+  IReportSetupModule* module = GetReportSetupModule();
+  return module ? module->GetPostprocessingExpInterrogator() : nullptr;
+}
 
 IDesign* DesignInstanceBase::GetIDesign() const { return GetDesignBase(); }
 

@@ -27,8 +27,12 @@ class IDispatch;
 class ScriptArgInfo;
 class IDesign;
 class IDesktop;
+class IPostprocessingExpInterrogator;
 class IProject;
+class IReport3DForProducts;
+class IReportSetupModule;
 class ISolution;
+class ReportSetupModule;
 class Property;
 class PropList;
 
@@ -75,6 +79,9 @@ public:
   virtual void PostRead() {}
   // The report's project-tree item, or null.
   virtual IItem* GetItem() = 0;
+  // The report as products read it (type, display type, traces), or null
+  // for a report without one.
+  virtual IReport3DForProducts* GetIReport3DForProducts() { return nullptr; }
 };
 
 // The host's report: a name, a type and its tree item.
@@ -179,6 +186,13 @@ public:
   const std::vector<std::unique_ptr<IReport>>& GetReports() const { return m_Reports; }
   // A new report under `parent` (the instance when null), added to the list.
   virtual IReport* DoCreateNewReport(IItem* parent);
+  // The instance's report-setup module (owned by the instance; made on the
+  // first call): its reports as products read them and the expression
+  // interrogator of its report manager.
+  virtual IReportSetupModule* GetReportSetupModule();
+  // Names the quantities an expression reads (the report-setup module's),
+  // or null.
+  virtual const IPostprocessingExpInterrogator* GetPostprocessingExpInterrogator();
 
   // ---- script services
   // The script object of the design's module of that name (not owned): the
@@ -225,4 +239,5 @@ private:
   std::vector<IItem*> m_Children;
   CMenu m_ProductMenu;
   mutable std::unique_ptr<CDesignEditorInstance> m_EditorInstance;
+  std::unique_ptr<ReportSetupModule> m_ReportSetupModule;
 };

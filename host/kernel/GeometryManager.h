@@ -290,6 +290,10 @@ public:
   IGeometryManagerInstance* GetGeometryManagerInstance(const VariableValues* values) const {
     return GetGeometryModel(values);
   }
+  // Makes sure there is a model for the values, building it when there is
+  // none; false when there is still none. This kernel's one model serves
+  // every set of values.
+  virtual bool BuildGeometryModel(const VariableValues* values) { return GetGeometryModel(values) != nullptr; }
   virtual IGeomTopology* GetTopology(const VariableValues* values) const = 0;
   virtual IGeomOperationsManager* GetOperationsManager() = 0;
   virtual IKernelOperations* GetKernelOperations() = 0;

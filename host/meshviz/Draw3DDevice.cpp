@@ -9,6 +9,7 @@ CDraw3DDevice::Record CDraw3DDevice::Start(Record::Kind kind) const {
   r.color = state.color;
   r.depthNear = state.depthNear;
   r.depthFar = state.depthFar;
+  if (!m_Transforms.empty()) r.transform = m_Transforms.back();
   return r;
 }
 
@@ -46,4 +47,19 @@ void CDraw3DDevice::DrawDList(const vgl_DList* list, int flags) {
 size_t CDraw3DDevice::Count(Record::Kind kind) const {
   return static_cast<size_t>(
       std::count_if(m_Records.begin(), m_Records.end(), [kind](const Record& r) { return r.kind == kind; }));
+}
+
+void CDraw3DDevice::PushTransform(const std::array<double, 16>& matrix) {
+  std::array<double, 16> top = matrix;
+  if (!m_Transforms.empty()) {
+    const std::array<double, 16>& a = m_Transforms.back();
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) sum += a[4 * r + k] * matrix[4 * k + c];
+        top[4 * r + c] = sum;
+      }
+  }
+  m_Transforms.push_back(top);
+  ++m_Pushes;
 }

@@ -73,6 +73,8 @@ public:
     int mode = 0;         // arrow mode, display-list flags
     std::vector<double> shape;
     const vgl_DList* list = nullptr;
+    // The transform in effect (the product of the stack; identity when empty).
+    std::array<double, 16> transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   };
 
   CDraw3DDevice() : m_DrawFun(&m_Immediate) {}
@@ -89,7 +91,8 @@ public:
   void DrawVectorArrow(const CPos3D& at, const CVec3D& direction, const std::array<double, 7>& shape) override;
   void DrawArrow(const CPos3D& from, const CPos3D& to, int mode, const std::array<double, 5>& shape) override;
   void DrawDList(const vgl_DList* list, int flags) override;
-  void PushTransform(const std::array<double, 16>& matrix) override { m_Transforms.push_back(matrix); ++m_Pushes; }
+  // The stack keeps the products: the top is the transform in effect.
+  void PushTransform(const std::array<double, 16>& matrix) override;
   void PopTransform() override {
     if (!m_Transforms.empty()) m_Transforms.pop_back();
   }

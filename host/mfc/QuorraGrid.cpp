@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 namespace {
 
@@ -22,15 +23,14 @@ int ParseType(const AString& kind) {
 // below 0xFE is c + 1, the end of the text is 0, and a larger character ends
 // the prefix with 0xFF, so a smaller prefix always means a smaller text).
 // Texts equal there are compared in full, unless both were wholly in their
-// keys. The keys are compact so that the sort stays in the cache; ties keep
-// the rows' order.
+// keys. The keys are compact and sorted digit by digit (see RadixSortKeys);
+// ties keep the rows' order.
 struct SortKey {
   std::uint64_t k0 = 0;
   std::uint64_t k1 = 0;
-  const std::wstring* text = nullptr;
+  std::uint32_t row = 0;
   std::uint16_t kind = 0;
   std::uint16_t whole = 0;  // the text is all in k0 and k1
-  std::uint32_t row = 0;
 };
 
 inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -42,7 +42,7 @@ std::uint64_t OrderedBits(double d) {
   return (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
 }
 
-SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
+SortKey MakeKey(std::wstring_view text, int check, bool byCheck, long row) {
   SortKey k;
   k.row = static_cast<std::uint32_t>(row);
   if (byCheck) {
@@ -50,16 +50,15 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
     return k;
   }
   double d = 0;
-  wchar_t first = text.IsEmpty() ? L'a' : text[0];
+  wchar_t first = text.empty() ? L'a' : text[0];
   // Only a text that starts like a number is parsed.
   if ((first >= L'0' && first <= L'9') || first == L'-' || first == L'+' || first == L'.' || first == L' ')
-    if (text.ToDouble(d) && d == d) {
+    if (AString(text).ToDouble(d) && d == d) {
       k.k0 = OrderedBits(d);
       return k;
     }
   k.kind = 1;
-  k.text = &text.str();
-  const std::wstring& t = *k.text;
+  const std::wstring_view t = text;
   bool whole = t.size() <= 16;
   for (size_t i = 0; i < 16 && i < t.size(); ++i) {
     wchar_t f = Fold(t[i]);
@@ -76,7 +75,7 @@ SortKey MakeKey(const AString& text, int check, bool byCheck, long row) {
 }
 
 // Full comparison of two texts, ASCII letters folded.
-int CompareFolded(const std::wstring& x, const std::wstring& y) {
+int CompareFolded(std::wstring_view x, std::wstring_view y) {
   size_t n = std::min(x.size(), y.size());
   for (size_t i = 0; i < n; ++i) {
     wchar_t cx = Fold(x[i]), cy = Fold(y[i]);
@@ -84,6 +83,102 @@ int CompareFolded(const std::wstring& x, const std::wstring& y) {
   }
   return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
+
+// Sorts the keys (made in row order) ascending or descending, ties in row
+// order: most significant digit first (the kind, then the 16 bytes of k0 and
+// k1), each level a counting pass over its bucket and a stable scatter, so
+// the work grows with the rows times the digits that tell them apart, not
+// with a comparison sort's log n. Small buckets and runs of equal keys whose
+// texts did not fit in them are finished by full comparison. `textOf(row)`
+// gives a row's text.
+template <class TextOf>
+class RadixSortKeys {
+public:
+  RadixSortKeys(std::vector<SortKey>& keys, bool ascending, const TextOf& textOf)
+      : m_Keys(keys), m_Ascending(ascending), m_TextOf(textOf) {}
+
+  void Run() {
+    m_Tmp.resize(m_Keys.size());
+    Sort(0, m_Keys.size(), 0);
+  }
+
+private:
+  static constexpr int kDigits = 17;
+  static constexpr size_t kSmall = 24;
+
+  unsigned Digit(const SortKey& k, int d) const {
+    unsigned v = d == 0 ? k.kind
+                 : d <= 8 ? static_cast<unsigned>(k.k0 >> (8 * (8 - d))) & 0xFFu
+                          : static_cast<unsigned>(k.k1 >> (8 * (16 - d))) & 0xFFu;
+    return m_Ascending ? v : 255u - v;
+  }
+
+  // -1, 0, 1 by the key, texts equal in their prefix in full.
+  int Order(const SortKey& a, const SortKey& b) const {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
+    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
+    if (a.kind == 0 || (a.whole && b.whole)) return 0;
+    return CompareFolded(m_TextOf(a.row), m_TextOf(b.row));
+  }
+
+  bool Less(const SortKey& a, const SortKey& b) const {
+    int o = Order(a, b);
+    return o != 0 ? (m_Ascending ? o < 0 : o > 0) : a.row < b.row;
+  }
+
+  void InsertionSort(size_t lo, size_t hi) {
+    for (size_t i = lo + 1; i < hi; ++i) {
+      SortKey k = m_Keys[i];
+      size_t j = i;
+      for (; j > lo && Less(k, m_Keys[j - 1]); --j) m_Keys[j] = m_Keys[j - 1];
+      m_Keys[j] = k;
+    }
+  }
+
+  void Sort(size_t lo, size_t hi, int d) {
+    for (;;) {
+      if (hi - lo <= kSmall) {
+        InsertionSort(lo, hi);
+        return;
+      }
+      if (d == kDigits) {
+        // Equal keys: only texts longer than their keys can still differ.
+        bool allWhole = true;
+        for (size_t i = lo; i < hi && allWhole; ++i) allWhole = m_Keys[i].kind == 0 || m_Keys[i].whole;
+        if (!allWhole)
+          std::sort(m_Keys.begin() + static_cast<std::ptrdiff_t>(lo), m_Keys.begin() + static_cast<std::ptrdiff_t>(hi),
+                    [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
+        return;
+      }
+      std::uint32_t count[256] = {};
+      for (size_t i = lo; i < hi; ++i) ++count[Digit(m_Keys[i], d)];
+      // One bucket holds them all: nothing moves at this digit.
+      if (count[Digit(m_Keys[lo], d)] == hi - lo) {
+        ++d;
+        continue;
+      }
+      size_t start[256];
+      size_t at = lo;
+      for (int b = 0; b < 256; ++b) {
+        start[b] = at;
+        at += count[b];
+      }
+      size_t next[256];
+      std::memcpy(next, start, sizeof next);
+      for (size_t i = lo; i < hi; ++i) m_Tmp[next[Digit(m_Keys[i], d)]++] = m_Keys[i];
+      std::memcpy(m_Keys.data() + lo, m_Tmp.data() + lo, (hi - lo) * sizeof(SortKey));
+      for (int b = 0; b < 256; ++b)
+        if (count[b] > 1) Sort(start[b], start[b] + count[b], d + 1);
+      return;
+    }
+  }
+
+  std::vector<SortKey>& m_Keys;
+  std::vector<SortKey> m_Tmp;
+  bool m_Ascending;
+  const TextOf& m_TextOf;
+};
 
 }  // namespace
 
@@ -119,6 +214,8 @@ void CQuorraGrid::RemapColumns(const std::vector<int>& from) {
     row.slot = slot;
   }
   m_Cells = std::move(cells);
+  // The texts of dropped columns and of free slots are left behind.
+  CompactTexts();
 }
 
 // Chunks of some 2000 cells stay below the size the allocator maps afresh
@@ -144,8 +241,63 @@ size_t CQuorraGrid::CellTable::NewSlot() {
 
 void CQuorraGrid::CellTable::FreeSlot(size_t slot) {
   Cell* cells = Slot(slot);
-  for (size_t c = 0; c < m_Columns; ++c) cells[c] = Cell{};
+  for (size_t c = 0; c < m_Columns; ++c) {
+    Cell& cell = cells[c];
+    cell.len = 0;
+    cell.choices.reset();
+    cell.check = 0;
+    cell.type = -1;
+    cell.enabled = true;
+  }
   m_Free.push_back(slot);
+}
+
+// Blocks of 16K characters (64 KB), or one of the text's own size.
+wchar_t* CQuorraGrid::TextPool::Allocate(size_t n) {
+  constexpr size_t kBlock = 16384;
+  if (m_Blocks.empty() || m_Used + n > m_BlockSize) {
+    m_BlockSize = std::max(kBlock, n);
+    m_Blocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(m_BlockSize));
+    m_Used = 0;
+  }
+  wchar_t* at = m_Blocks.back().get() + m_Used;
+  m_Used += n;
+  m_Allocated += n;
+  return at;
+}
+
+void CQuorraGrid::TextPool::Clear() {
+  m_Blocks.clear();
+  m_Used = m_BlockSize = m_Allocated = 0;
+}
+
+void CQuorraGrid::SetText(Cell& cell, std::wstring_view text) {
+  if (text.size() > cell.cap) {
+    m_WastedText += cell.cap;
+    cell.text = m_Texts.Allocate(text.size());
+    cell.cap = static_cast<std::uint32_t>(text.size());
+  }
+  if (!text.empty()) std::wmemcpy(cell.text, text.data(), text.size());
+  cell.len = static_cast<std::uint32_t>(text.size());
+  // Texts that keep growing leave room behind: once most of the pool is
+  // such room, the live texts move to a fresh one.
+  if (m_WastedText > 65536 && m_WastedText * 2 > m_Texts.Allocated()) CompactTexts();
+}
+
+void CQuorraGrid::CompactTexts() {
+  TextPool fresh;
+  for (size_t s = 0; s < m_Cells.UsedSlots(); ++s) {
+    Cell* cells = m_Cells.Slot(s);
+    for (size_t c = 0; c < m_Cells.Columns(); ++c) {
+      Cell& cell = cells[c];
+      wchar_t* to = cell.len ? fresh.Allocate(cell.len) : nullptr;
+      if (to) std::wmemcpy(to, cell.text, cell.len);
+      cell.text = to;
+      cell.cap = cell.len;
+    }
+  }
+  m_Texts = std::move(fresh);
+  m_WastedText = 0;
 }
 
 void CQuorraGrid::TakeStateFrom(CWnd& from) {
@@ -160,6 +312,10 @@ void CQuorraGrid::TakeStateFrom(CWnd& from) {
   g->m_Rows.clear();
   m_Cells = std::move(g->m_Cells);
   g->m_Cells.Reset(g->m_Columns.size());
+  m_Texts = std::move(g->m_Texts);
+  g->m_Texts.Clear();
+  m_WastedText = g->m_WastedText;
+  g->m_WastedText = 0;
   m_ShowRowNumber = g->m_ShowRowNumber;
   m_ShowLeftMargin = g->m_ShowLeftMargin;
   m_LeftMarginSize = g->m_LeftMarginSize;
@@ -250,7 +406,7 @@ int CQuorraGrid::GetColumnWidth(int col) const { return ValidCol(col) ? m_Column
 int CQuorraGrid::GetIdealColumnWidth(int col) const {
   if (!ValidCol(col)) return 0;
   int chars = m_Columns[col].title.GetLength();
-  for (long r = 0; r < GetNumRows(); ++r) chars = std::max(chars, CellAt(r, col)->text.GetLength());
+  for (long r = 0; r < GetNumRows(); ++r) chars = std::max(chars, static_cast<int>(CellAt(r, col)->len));
   return chars * 7 + 10;
 }
 
@@ -344,6 +500,8 @@ bool CQuorraGrid::DeleteRow(long row) {
 void CQuorraGrid::DeleteAllRows() {
   m_Rows.clear();
   m_Cells.Reset(m_Columns.size());
+  m_Texts.Clear();
+  m_WastedText = 0;
   m_CurRow = -1;
 }
 
@@ -399,8 +557,8 @@ const CQuorraGrid::Cell* CQuorraGrid::CellAt(long row, int col) const {
 bool CQuorraGrid::SetCellText(long row, int col, const AString& text) {
   Cell* c = CellAt(row, col);
   if (!c) return false;
-  c->text = text;
-  if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) c->check = static_cast<std::int8_t>((text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0);
+  SetText(*c, text.str());
+  if ((c->type >= 0 ? c->type : m_Columns[col].type) == GRID_TYPE_CHECKBOX) c->check = static_cast<std::int8_t>((text == L"1" || text.EqualsNoCase(L"True")) ? 1 : 0);
   return true;
 }
 
@@ -408,7 +566,7 @@ AString CQuorraGrid::GetCellText(long row, int col) const {
   const Cell* c = CellAt(row, col);
   if (!c) return AString();
   if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check ? L"True" : L"False";
-  return c->text;
+  return AString(c->Text());
 }
 
 bool CQuorraGrid::SetCheckValue(long row, int col, int value) {
@@ -422,7 +580,8 @@ int CQuorraGrid::GetCheckValue(long row, int col) const {
   const Cell* c = CellAt(row, col);
   if (!c) return 0;
   if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check;
-  return (c->text == L"1" || c->text.EqualsNoCase(L"True")) ? 1 : 0;
+  const std::wstring_view t = c->Text();
+  return (t == L"1" || (t.size() == 4 && AString(t).EqualsNoCase(L"True"))) ? 1 : 0;
 }
 
 int CQuorraGrid::GetCellType(long row, int col) const {
@@ -443,7 +602,7 @@ bool CQuorraGrid::SetComboCell(long row, int col, const std::vector<AString>& ch
   if (!c) return false;
   c->type = GRID_TYPE_COMBO;
   c->choices = std::make_unique<std::vector<AString>>(choices);
-  c->text = selected;
+  SetText(*c, selected.str());
   return true;
 }
 
@@ -533,32 +692,19 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   keys.reserve(m_Rows.size());
   for (long r = 0; r < GetNumRows(); ++r) {
     const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
-    keys.push_back(MakeKey(c.text, c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
+    keys.push_back(MakeKey(c.Text(), c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
   }
-  // -1, 0, 1 by the key alone (texts equal in their prefix in full).
-  auto order = [&](const SortKey& a, const SortKey& b) {
-    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
-    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
-    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
-    if (a.kind == 0 || (a.whole && b.whole)) return 0;
-    return CompareFolded(*a.text, *b.text);
-  };
-  // Equal keys keep their rows' order in both directions.
-  if (ascending)
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      int o = order(a, b);
-      return o != 0 ? o < 0 : a.row < b.row;
-    });
-  else
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-      int o = order(a, b);
-      return o != 0 ? o > 0 : a.row < b.row;
-    });
-  std::vector<Row> sorted;
-  sorted.reserve(m_Rows.size());
+  auto textOf = [&](std::uint32_t row) { return m_Cells.Slot(m_Rows[row].slot)[col].Text(); };
+  RadixSortKeys<decltype(textOf)>(keys, ascending, textOf).Run();
+  // Only the row records move; their cells stay where they are. The records
+  // are gathered in key order, each fetched some steps ahead so that the
+  // scattered reads overlap.
   long current = -1;
-  // Only the rows move; their cells stay where they are.
+  std::vector<Row> sorted;
+  sorted.reserve(keys.size());
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < keys.size(); ++i) {
+    if (i + kAhead < keys.size()) __builtin_prefetch(&m_Rows[keys[i + kAhead].row]);
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
     sorted.push_back(std::move(m_Rows[keys[i].row]));
   }

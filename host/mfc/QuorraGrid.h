@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/mfc/Wnd.h"
@@ -195,12 +196,32 @@ protected:
   // An unhandled header click (the sortable grid sorts).
   virtual void OnUnhandledHeaderClick(int col) {}
 
+  // A cell's text lives in the grid's text pool (`len` characters at `text`,
+  // room for `cap`), so filling a grid allocates no string per cell and a
+  // refilled cell reuses its room.
   struct Cell {
-    AString text;
+    wchar_t* text = nullptr;
+    std::uint32_t len = 0;
+    std::uint32_t cap = 0;
     std::unique_ptr<std::vector<AString>> choices;  // combo cells only
     std::int8_t check = 0;
     std::int8_t type = -1;  // -1: the column's
     bool enabled = true;
+    std::wstring_view Text() const { return {text, len}; }
+  };
+  // Characters in blocks that never move; room is handed out in order and
+  // given back only as a whole (Clear), or by the grid's compaction.
+  class TextPool {
+  public:
+    wchar_t* Allocate(size_t n);
+    void Clear();
+    size_t Allocated() const { return m_Allocated; }
+
+  private:
+    std::vector<std::unique_ptr<wchar_t[]>> m_Blocks;
+    size_t m_Used = 0;  // in the last block
+    size_t m_BlockSize = 0;
+    size_t m_Allocated = 0;
   };
   // The cells of all rows, a slot of one row's cells at a time, in chunks of
   // whole rows: adding rows never moves a cell, sorting or moving rows only
@@ -212,8 +233,12 @@ protected:
     void Reset(size_t columns);
     // A slot of empty cells (a freed one first).
     size_t NewSlot();
-    // Empties the slot's cells and keeps it for the next new row.
+    // Empties the slot's cells (their texts keep their room) and keeps it for
+    // the next new row.
     void FreeSlot(size_t slot);
+    // Slots handed out so far (free ones included).
+    size_t UsedSlots() const { return m_Used; }
+    size_t Columns() const { return m_Columns; }
     Cell* Slot(size_t slot) { return m_Chunks[slot / m_RowsPerChunk].get() + (slot % m_RowsPerChunk) * m_Columns; }
     const Cell* Slot(size_t slot) const {
       return m_Chunks[slot / m_RowsPerChunk].get() + (slot % m_RowsPerChunk) * m_Columns;
@@ -252,10 +277,16 @@ protected:
   // Rebuilds m_Cells for the new columns, rows in order: new column c takes
   // old column from[c] (-1: empty).
   void RemapColumns(const std::vector<int>& from);
+  // Writes a cell's text, in its own room when it fits.
+  void SetText(Cell& cell, std::wstring_view text);
+  // Copies every text into a fresh pool, dropping room no cell uses.
+  void CompactTexts();
 
   std::vector<Column> m_Columns;
   std::vector<Row> m_Rows;
   CellTable m_Cells;
+  TextPool m_Texts;
+  size_t m_WastedText = 0;  // pool characters no cell holds any more
   bool m_ShowRowNumber = true;
   bool m_ShowLeftMargin = true;
   int m_LeftMarginSize = 40;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 
 #include "host/mfc/Dialog.h"
@@ -178,6 +179,79 @@ TEST(GridSort, TextsAroundTheKeyLengthSortAsAFullComparisonDoes) {
   for (long r = 0; r < g.GetNumRows(); ++r) ASSERT_EQ(g.GetCellText(r, 0).str(), down[static_cast<size_t>(r)]) << r;
 }
 
+TEST(GridSort, ManyRowsOfNumbersAndTextsSortAsAFullComparisonDoes) {
+  // Enough rows for the digit-by-digit passes and their buckets of equal
+  // keys: numbers (with ties and -0), short texts that are wholly in their
+  // keys, long texts sharing their first sixteen characters, characters
+  // above the key's codes, empty texts and exact duplicates; the current row
+  // must follow its row.
+  std::mt19937 rng(11);
+  const std::vector<std::wstring> stems = {L"", L"p", L"Port", L"port", L"Radiation_Boundary_", L"radiation_boundary_",
+                                           std::wstring(L"a\U0001F600"), L"Z\u00FE"};
+  const std::wstring tail = L"aAbB09_\u00FD\u00FF\u0100";
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 6000; ++i) {
+    switch (rng() % 4) {
+      case 0: texts.push_back(std::to_wstring(static_cast<int>(rng() % 200) - 100)); break;
+      case 1: texts.push_back(i % 7 == 0 ? L"-0" : std::to_wstring((rng() % 1000) * 0.125)); break;
+      default: {
+        std::wstring t = stems[rng() % stems.size()];
+        for (size_t k = rng() % 8; k > 0; --k) t += tail[rng() % tail.size()];
+        texts.push_back(t);
+      }
+    }
+  }
+  // The reference: numbers by value before texts, texts by a plain
+  // comparison with ASCII letters folded, ties in row order.
+  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  auto number = [](const std::wstring& t, double& d) {
+    return !t.empty() && (t[0] == L'-' || (t[0] >= L'0' && t[0] <= L'9')) && AString(t).ToDouble(d);
+  };
+  std::vector<std::pair<bool, double>> numbers;
+  for (const std::wstring& t : texts) {
+    double d = 0;
+    bool isNumber = number(t, d);
+    numbers.emplace_back(isNumber, d);
+  }
+  auto order = [&](long i, long j) {
+    const std::wstring& x = texts[static_cast<size_t>(i)];
+    const std::wstring& y = texts[static_cast<size_t>(j)];
+    auto [nx, a] = numbers[static_cast<size_t>(i)];
+    auto [ny, b] = numbers[static_cast<size_t>(j)];
+    if (nx != ny) return nx ? -1 : 1;
+    if (nx) return a < b ? -1 : b < a ? 1 : 0;
+    if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                     [&](wchar_t p, wchar_t q) { return fold(p) < fold(q); }))
+      return -1;
+    return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(),
+                                        [&](wchar_t p, wchar_t q) { return fold(p) < fold(q); })
+               ? 1
+               : 0;
+  };
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    long r = g.AddRow();
+    g.SetCellText(r, 0, texts[i]);
+    g.SetRowData(r, static_cast<long>(i));
+  }
+  g.SelectRow(1234);
+  for (bool ascending : {true, false, true}) {
+    SCOPED_TRACE(ascending ? "ascending" : "descending");
+    // Each pass starts from the previous order: ties keep it.
+    std::vector<long> rows = Data(g);
+    std::stable_sort(rows.begin(), rows.end(), [&](long a, long b) {
+      int o = order(a, b);
+      return ascending ? o < 0 : o > 0;
+    });
+    g.SortByColumn(0, ascending);
+    ASSERT_EQ(Data(g), rows);
+    EXPECT_EQ(g.GetRowData(g.GetCurrentRow()), 1234);
+    EXPECT_TRUE(g.IsRowSelected(g.GetCurrentRow()));
+    EXPECT_EQ(g.GetRowSelectionCount(), 1);
+  }
+}
+
 TEST(GridCells, ManyRowsKeepTheirCellsThroughDeletesReuseAndColumnChanges) {
   // Enough rows for several chunks of the cell table.
   CQuorraGrid g;
@@ -209,6 +283,51 @@ TEST(GridCells, ManyRowsKeepTheirCellsThroughDeletesReuseAndColumnChanges) {
   EXPECT_EQ(g.GetRowTitle(10), L"");
   g.DeleteAllRows();
   EXPECT_EQ(g.GetCellText(g.AddRow(), 2), L"");
+}
+
+TEST(GridCells, TextsKeepTheirValuesThroughRewritesRegrowthAndRefills) {
+  // Texts rewritten longer and shorter many times over (so that the room
+  // they leave behind is reclaimed), rows deleted and refilled, a column
+  // added: every cell reads back
+  // what was last written.
+  CQuorraGrid g;
+  g.SetNumColumns(2);
+  const long n = 1000;
+  std::vector<std::array<std::wstring, 2>> want(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) g.AddRow();
+  std::mt19937 rng(3);
+  for (int round = 0; round < 12; ++round) {
+    for (long r = 0; r < n; ++r)
+      for (int c = 0; c < 2; ++c) {
+        std::wstring t(static_cast<size_t>(rng() % (8 + 4 * round)), static_cast<wchar_t>(L'a' + (r + round) % 26));
+        if (!t.empty() && rng() % 5 == 0) t[0] = L'\U0001F600';
+        ASSERT_TRUE(g.SetCellText(r, c, t));
+        want[static_cast<size_t>(r)][static_cast<size_t>(c)] = t;
+      }
+    if (round % 4 == 3) {
+      // Delete every third row and add it back at the end, empty, then refill it.
+      for (long r = n - 1; r >= 0; r -= 3) {
+        g.DeleteRow(r);
+        want.erase(want.begin() + r);
+      }
+      while (g.GetNumRows() < n) {
+        long r = g.AddRow();
+        EXPECT_EQ(g.GetCellText(r, 0), L"");
+        g.SetCellText(r, 1, L"refilled");
+        want.push_back({L"", L"refilled"});
+      }
+    }
+    for (long r = 0; r < n; ++r)
+      for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(g.GetCellText(r, c).str(), want[static_cast<size_t>(r)][static_cast<size_t>(c)]) << round << " " << r;
+  }
+  ASSERT_EQ(g.InsertColumn(0, L"First"), 0);
+  for (long r = 0; r < n; ++r) {
+    ASSERT_EQ(g.GetCellText(r, 0), L"");
+    ASSERT_EQ(g.GetCellText(r, 2).str(), want[static_cast<size_t>(r)][1]) << r;
+  }
+  g.DeleteAllRows();
+  EXPECT_EQ(g.GetCellText(g.AddRow(), 1), L"");
 }
 
 TEST_F(Grid, SelectionFollowsRowsThroughMovesAndSorts) {

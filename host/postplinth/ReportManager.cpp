@@ -21,6 +21,28 @@ void OutputVariableListMgr::GetOutputVariables(std::vector<const OutputVariable*
   for (const OutputVariable& ov : *m_List) out.push_back(&ov);
 }
 
+void OutputVariableListMgr::GetContextVariables(const DesignSolutionDefinition& definition,
+                                                std::vector<const OutputVariable*>& out) const {
+  const SolutionSweepData* data = m_Solutions ? m_Solutions->GetSweepData(definition.m_SolutionID) : nullptr;
+  const unsigned type = definition.GetReportTypeSolutionDefinition().m_ReportType;
+  if (!m_List || !data || !data->HasReportType(type)) return;
+  constexpr long kAllContexts = -2;
+  const long context = definition.GetReportTypeSolutionDefinition().GetSimValueContext().m_GeometryID;
+  if (context != kAllContexts) {
+    const AString name = data->GetContextName(context);
+    const std::vector<AString> names = data->GetContextNames(type);
+    if (name.IsEmpty() || std::find(names.begin(), names.end(), name) == names.end()) return;
+  }
+  for (const OutputVariable& v : *m_List) {
+    const bool fits = v.GetReportTypes().empty() ? DoesExpressionFitReportType(*data, this, v.GetExpression(), type)
+                                                 : v.GetReportTypes().count(type) != 0;
+    if (!fits) continue;
+    bool inContext = context == kAllContexts || v.GetContexts().empty();
+    for (const auto& [name, id] : v.GetContexts()) inContext = inContext || id == context;
+    if (inContext) out.push_back(&v);
+  }
+}
+
 namespace {
 
 bool IsNameStart(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_'; }

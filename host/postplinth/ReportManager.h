@@ -35,18 +35,33 @@ public:
   virtual const OutputVariable* FindOutputVariable(const AString& name) const = 0;
   // All output variables, in order.
   virtual void GetOutputVariables(std::vector<const OutputVariable*>& out) const = 0;
+  // Appends, in order, the output variables that can be evaluated in the
+  // definition (its solution, report type and context; context -2 stands
+  // for every context). None here.
+  virtual void GetContextVariables(const DesignSolutionDefinition& definition,
+                                   std::vector<const OutputVariable*>& out) const {}
 };
 
 // An output-variable owner over a list of output variables (not owned).
+// With a solution manager it knows the context variables of a definition:
+// those of its report type (the report types an output variable lists, else
+// those its expression fits in the solution's sweep data) and of its
+// context (one the type has and, when the output variable lists contexts,
+// one of them).
 class OutputVariableListMgr : public IOutputVariableMgr {
 public:
   explicit OutputVariableListMgr(const std::vector<OutputVariable>* list = nullptr) : m_List(list) {}
   void SetList(const std::vector<OutputVariable>* list) { m_List = list; }
+  // Borrowed; null: no context variables.
+  void SetSolutionManager(const BaseSolutionManager* mgr) { m_Solutions = mgr; }
   const OutputVariable* FindOutputVariable(const AString& name) const override;
   void GetOutputVariables(std::vector<const OutputVariable*>& out) const override;
+  void GetContextVariables(const DesignSolutionDefinition& definition,
+                           std::vector<const OutputVariable*>& out) const override;
 
 private:
   const std::vector<OutputVariable>* m_List;
+  const BaseSolutionManager* m_Solutions = nullptr;
 };
 
 // The values a design has computed for reports (opaque here).

@@ -36,6 +36,20 @@ public:
       : QuorraDeltaState(isDone), m_List(list), m_OwnsItems(ownsItems) {}
   ~QuorraListDeltaState() override {
     if (!m_OwnsItems) return;
+    // Frees the objects this delta's edits left outside the list, each once;
+    // a later edit (of another delta) may have put one back, and then the
+    // list owns it. A delta of few records walks the list for each instead of
+    // indexing the whole list.
+    if (m_Recs.size() <= kWalkLimit) {
+      std::vector<T*> freed;
+      for (const Rec& r : m_Recs) {
+        if (r.added == IsDone()) continue;  // that edit left it in the list
+        if (std::find(freed.begin(), freed.end(), r.item) != freed.end()) continue;
+        freed.push_back(r.item);
+        if (std::find(m_List.begin(), m_List.end(), r.item) == m_List.end()) delete r.item;
+      }
+      return;
+    }
     std::unordered_set<T*> inList;
     bool listed = false;
     std::unordered_set<T*> freed;
@@ -45,7 +59,6 @@ public:
         inList.insert(m_List.begin(), m_List.end());
         listed = true;
       }
-      // A later edit (of another delta) may have put it back: then the list owns it.
       if (inList.count(r.item)) continue;
       // An object added and removed by this one delta is freed once.
       if (!freed.insert(r.item).second) continue;
@@ -117,6 +130,7 @@ private:
     m_List.erase(m_List.begin() + static_cast<std::ptrdiff_t>(at));
   }
 
+  static constexpr size_t kWalkLimit = 8;
   std::vector<T*>& m_List;
   bool m_OwnsItems;
   std::vector<Rec> m_Recs;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EMCoreInterfaces/IEMDesign.h"
 #include "geometry3dutils/EntityIDList.h"
 #include "host/kernel/GeometryCommandInfo.h"
 #include "host/meshviz/Draw3DDevice.h"
@@ -39,6 +40,7 @@ void CAssignableModule::AddUIAssignable(CUIAssignable* ui) {
     ProcessAssertFailure_G("AssignableModule", __LINE__, "uiAssignable", &silenced);
     return;
   }
+  ++m_Revision;
   m_List.push_back(ui);
   m_Positions[ui].push_back(std::prev(m_List.end()));
   if (const CAssignable* a = ui->GetAssignable()) m_ByID[a->GetID()].push_back(ui);
@@ -53,6 +55,7 @@ void CAssignableModule::RemoveUIAssignable(CUIAssignable* ui) {
   }
   auto pos = m_Positions.find(ui);
   if (pos != m_Positions.end()) {
+    ++m_Revision;
     for (UIList::iterator it : pos->second) m_List.erase(it);
     m_Positions.erase(pos);
     if (const CAssignable* a = ui->GetAssignable()) {
@@ -110,12 +113,43 @@ void CAssignableModule::ClearVisCache() {
 // ---- CUIAssignable
 
 CUIAssignable::CUIAssignable(CAssignable* assignable, CAssignableModule* module)
-    : m_Assignable(assignable), m_Module(module) {
+    : CAssignableAnimatable3D(this), m_Assignable(assignable), m_Module(module) {
   m_VisGeometry = module ? module->GetVisualizeGeometry(assignable) : true;
 }
 
-CUIAssignable::CUIAssignable(const CUIAssignable& other) = default;
-CUIAssignable& CUIAssignable::operator=(const CUIAssignable& other) = default;
+CUIAssignable::CUIAssignable(const CUIAssignable& other)
+    : CBaseTransfDrawing3D(other),
+      CAssignableAnimatable3D(this),
+      m_Assignable(other.m_Assignable),
+      m_Module(other.m_Module),
+      m_BeingEdited(other.m_BeingEdited),
+      m_Selected(other.m_Selected),
+      m_VisName(other.m_VisName),
+      m_VisGeometry(other.m_VisGeometry),
+      m_VisVectors(other.m_VisVectors),
+      m_KeepOutOfList(other.m_KeepOutOfList),
+      m_Caches(other.m_Caches) {}
+
+CUIAssignable& CUIAssignable::operator=(const CUIAssignable& other) {
+  if (this == &other) return *this;
+  CBaseTransfDrawing3D::operator=(other);
+  // The animatable part keeps animating this object.
+  m_Assignable = other.m_Assignable;
+  m_Module = other.m_Module;
+  m_BeingEdited = other.m_BeingEdited;
+  m_Selected = other.m_Selected;
+  m_VisName = other.m_VisName;
+  m_VisGeometry = other.m_VisGeometry;
+  m_VisVectors = other.m_VisVectors;
+  m_KeepOutOfList = other.m_KeepOutOfList;
+  m_Caches = other.m_Caches;
+  return *this;
+}
+
+bool CUIAssignable::HasTransformedObjects() const {
+  const IGeometry3DEMDesign* design = GetGeometry3DEMDesign(this);
+  return design && design->HasTransformedObjects();
+}
 CUIAssignable::~CUIAssignable() = default;
 
 AString CUIAssignable::GetName() const { return m_Assignable ? m_Assignable->GetName() : AString(); }
@@ -256,10 +290,6 @@ bool CUIAssignable::GetBoundingBox(double* min, double* max) const {
   max[1] = box.GetMax().y;
   max[2] = box.GetMax().z;
   return true;
-}
-
-bool CUIAssignable::Refresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) {
-  return CustomRefresh(device, view, annotationPass);
 }
 
 bool CUIAssignable::CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const {

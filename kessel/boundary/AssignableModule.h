@@ -30,6 +30,8 @@
 #include "host/appframe/Geometry3D.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Geom3D.h"
+#include "host/meshviz/Animation.h"
+#include "kessel/boundary/AssignableAnimatable3D.h"
 #include "kessel/boundary/AssignmentDisplay.h"
 #include "kessel/design/EMDesignBase.h"
 
@@ -85,6 +87,8 @@ public:
   UIList::iterator GetFirstUIAssignableForEdit() { return m_List.begin(); }
   UIList::iterator GetLastUIAssignableForEdit() { return m_List.end(); }
   size_t GetNumUIAssignables() const { return m_List.size(); }
+  // Changes whenever an object is registered or removed.
+  std::uint64_t GetRegistryRevision() const { return m_Revision; }
 
   bool IsAnythingSelected() const override;
   // Clears every object's display caches (the whole display is rebuilt).
@@ -99,12 +103,16 @@ private:
   // so that registering, removing and finding by ID do not walk the list.
   std::unordered_map<const CUIAssignable*, std::vector<UIList::iterator>> m_Positions;
   std::unordered_map<std::int32_t, std::vector<CUIAssignable*>> m_ByID;
+  std::uint64_t m_Revision = 0;
 };
 
-class CUIAssignable : public IDrawing3D {
+// Drawn where the view's transform source puts the assignment's first body
+// (CBaseTransfDrawing3D), and animated by itself (CAssignableAnimatable3D).
+class CUIAssignable : public CBaseTransfDrawing3D, public CAssignableAnimatable3D {
 public:
   // Neither is owned; the module may be null. Construction does not register.
   CUIAssignable(CAssignable* assignable, CAssignableModule* module);
+  // A copy draws the same assignment and animates itself.
   CUIAssignable(const CUIAssignable& other);
   CUIAssignable& operator=(const CUIAssignable& other);
   ~CUIAssignable() override;
@@ -139,11 +147,12 @@ public:
   bool GetVisualizeVectors() const { return m_VisVectors; }
 
   // ---- painting
-  // The view's paint: the cache of the view's instance (built when stale),
-  // then DoRefresh. No transform is pushed: the host has no animation
-  // transforms of parts.
-  bool Refresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) override;
-  virtual bool CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const;
+  // The view's paint (Refresh, with the object transform pushed around it):
+  // the cache of the view's instance (built when stale), then DoRefresh.
+  bool CustomRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) const override;
+  // True when the design's interface 52002 exists and says it has
+  // transformed objects.
+  bool HasTransformedObjects() const override;
   // Annotation pass: the name (unless being edited) and the type's vectors;
   // geometry pass: the cache's display list (flags 40).
   bool DoRefresh(IDraw3DDevice* device, IView3DContext* view, bool annotationPass,
@@ -153,9 +162,9 @@ public:
   virtual bool RefreshVectors(IDraw3DDevice* device, const CAssignableVisDataCache& cache) const { return true; }
 
   // The first body ID of the assignment, id::invalidID when it has none.
-  virtual std::int32_t GetObjectID() const;
+  std::int32_t GetObjectID() const override;
   // The box of the assigned faces (the first cache's once built). Always true.
-  bool GetBoundingBox(double* min, double* max) const;
+  bool GetBoundingBox(double* min, double* max) const override;
 
   // ---- caches
   // The cache of an instance, made when missing.

@@ -447,7 +447,13 @@ CAssignableFrame::CAssignableFrame(CUIAssignable* ui, const VariableValues& valu
 CAssignableFrame::~CAssignableFrame() = default;
 
 bool CAssignableFrame::RefreshFrame(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) {
-  return m_UI ? m_UI->DoRefresh(device, view, annotationPass, m_Cache) : true;
+  if (!m_UI) return true;
+  CTransf3D t;
+  const bool pushed = device && m_UI->GetObjectTransform(view, t);
+  if (pushed) device->PushTransform(ToMatrix4(t));
+  m_UI->DoRefresh(device, view, annotationPass, m_Cache);
+  if (pushed) device->PopTransform();
+  return true;
 }
 
 void CAssignableFrame::Delete() { m_Cache.ClearData(); }

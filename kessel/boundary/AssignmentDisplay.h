@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/meshviz/Animation.h"
 #include "host/meshviz/DList.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Geom3D.h"
@@ -191,15 +192,17 @@ private:
 
 // One frame of an animated view: its own cache, built for the frame's
 // variable values when the frame is made.
-class CAssignableFrame {
+class CAssignableFrame : public IFrame3D {
 public:
   CAssignableFrame(CUIAssignable* ui, const VariableValues& values);
-  virtual ~CAssignableFrame();
+  ~CAssignableFrame() override;
   CAssignableFrame(const CAssignableFrame&) = delete;
   CAssignableFrame& operator=(const CAssignableFrame&) = delete;
-  // Draws the frame's cache through the UI object.
-  virtual bool RefreshFrame(IDraw3DDevice* device, IView3DContext* view, bool annotationPass);
-  virtual void Delete();
+  // Draws the frame's cache through the UI object, moved by the UI object's
+  // transform in the view.
+  bool RefreshFrame(IDraw3DDevice* device, IView3DContext* view, bool annotationPass) override;
+  // Clears the cache (its display list is released).
+  void Delete() override;
   const CAssignableVisDataCache& GetVisCache() const { return m_Cache; }
 
 private:

@@ -6,10 +6,12 @@
 #include "host/appframe/Geometry3DCopyContext.h"
 #include "host/appframe/VariableList.h"
 #include "host/kernel/GeometryManager.h"
+#include "host/plinth/Id.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/Units.h"
 #include "host/plinth/Value.h"
+#include "host/viewkit/QuorraCommand.h"
 #include "kessel/KesselInit.h"
 #include "kessel/boundary/Boundary.h"
 #include "kessel/boundary/BoundaryMgr.h"
@@ -141,8 +143,10 @@ bool CBoundData::UpdateAfterDatasetEdit(QuorraCommand* cmd) {
   // Runs after every command for every boundary: collect the values only
   // when dataset edits are checked at all.
   if (!m_Store || !m_Store->ChecksDatasetEdits()) return false;
+  // Most commands edit no dataset: then no value can be affected, and the
+  // values need not be collected (this runs for every boundary).
   std::vector<Value*> values;
-  GetValues(values);
+  if (cmd && cmd->GetInfo(id::kDesignDataset)) GetValues(values);
   if (!IsAffectedByDatasetEdit(std::vector<const Value*>(values.begin(), values.end()), cmd)) return false;
   CBoundaryCmdInfo* info = CBoundaryMgr::GetBoundaryCmdInfo(cmd);
   if (!info) return false;

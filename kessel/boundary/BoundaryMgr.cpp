@@ -146,6 +146,7 @@ void CBoundaryMgr::IndexRemoveName(CBoundary* boundary, const std::wstring& fold
 
 void CBoundaryMgr::IndexInsert(CBoundary* boundary) {
   if (!boundary || m_Members.count(boundary)) return;
+  ++m_Revision;
   Member m{boundary->GetID(), Fold(boundary->GetNameRef()), IsPort(boundary)};
   m_ByID[m.id].push_back(boundary);
   IndexAddName(boundary, m.foldedName);
@@ -157,6 +158,7 @@ void CBoundaryMgr::IndexInsert(CBoundary* boundary) {
 void CBoundaryMgr::IndexRemove(CBoundary* boundary) {
   auto it = m_Members.find(boundary);
   if (it == m_Members.end()) return;
+  ++m_Revision;
   const Member& m = it->second;
   if (auto ids = m_ByID.find(m.id); ids != m_ByID.end()) {
     std::vector<CBoundary*>& v = ids->second;

@@ -194,6 +194,10 @@ public:
   CBoundary* FindBoundary(std::int32_t id) const;
   CBoundary* FindBoundaryByName(const AString& name) const;
   size_t GetNumberOfBoundaries() const { return m_Boundaries.size(); }
+  // Changes whenever a boundary enters or leaves the list (by the store or a
+  // delta's undo and redo) and whenever a listed boundary's ID or name
+  // changes; equal revisions mean the same boundaries under the same IDs.
+  std::uint64_t GetMembershipRevision() const { return m_Revision; }
   const BoundaryList& GetBoundaries() const { return m_Boundaries; }
   // The boundary's position in the list, or -1.
   long GetBoundaryIndex(const CBoundary* boundary) const;
@@ -301,6 +305,7 @@ private:
   std::unordered_map<std::wstring, std::vector<CBoundary*>> m_ByName;
   NameIndexRuns m_Stems;
   size_t m_NumPorts = 0;
+  std::uint64_t m_Revision = 0;
 };
 
 // Sets the store's temporary scope data for its lifetime (flag when true,

@@ -195,24 +195,27 @@ BoundaryFolder* CBoundaryModule::FindExcitationFolder(IDesignInstance* instance)
   return it == m_ExcitationFolders.end() ? nullptr : it->second;
 }
 
-std::vector<BoundaryFolder*> CBoundaryModule::FoldersOf(const CUIBoundary* ui) const {
-  std::vector<BoundaryFolder*> out;
+const CBoundaryModule::FolderMap* CBoundaryModule::FoldersOf(const CUIBoundary* ui) const {
+  // Without folders (no instance, or a product without a tree) the boundary
+  // need not be read: this runs twice per object after every command.
+  if (m_BoundaryFolders.empty() && m_ExcitationFolders.empty()) return nullptr;
   const CBoundData* data = ui ? ui->GetBoundData() : nullptr;
-  if (!data) return out;
-  const FolderMap& map = data->IsExcitation() ? m_ExcitationFolders : m_BoundaryFolders;
-  for (const auto& [instance, folder] : map)
-    if (folder) out.push_back(folder);
-  return out;
+  if (!data) return nullptr;
+  return data->IsExcitation() ? &m_ExcitationFolders : &m_BoundaryFolders;
 }
 
 void CBoundaryModule::SynchronizeDerivedData(CUIBoundary* uiBnd) {
   BOUNDARY_MODULE_CHECK(uiBnd);
-  for (BoundaryFolder* folder : FoldersOf(uiBnd)) folder->SynchronizeFolder(uiBnd);
+  if (const FolderMap* map = FoldersOf(uiBnd))
+    for (const auto& [instance, folder] : *map)
+      if (folder) folder->SynchronizeFolder(uiBnd);
 }
 
 void CBoundaryModule::RemoveInvalidChildBnd(CUIBoundary* uiBnd) {
   BOUNDARY_MODULE_CHECK(uiBnd);
-  for (BoundaryFolder* folder : FoldersOf(uiBnd)) folder->RemoveInvalidChildItem(uiBnd);
+  if (const FolderMap* map = FoldersOf(uiBnd))
+    for (const auto& [instance, folder] : *map)
+      if (folder) folder->RemoveInvalidChildItem(uiBnd);
 }
 
 void CBoundaryModule::OnAddInstance(IDesignInstance* instance) {
@@ -269,19 +272,32 @@ void CBoundaryModule::DoSynchronize(QuorraCommand* cmd) {
   IGeometry3D* geometry = GetIGeometry3D();
   if (geometry) geometry->HighlightEntities({}, true);
   if (!mBoundaryMgr) return;
+  // Objects are made and deleted only when boundaries or objects came or
+  // went (or changed IDs) since the last pass: a command that changed neither
+  // costs no look-up per boundary.
+  auto membersChanged = [this] {
+    return mBoundaryMgr->GetMembershipRevision() != m_SyncedStoreRevision ||
+           GetRegistryRevision() != m_SyncedRegistryRevision;
+  };
   // Every stored boundary gets its object (a stale object of the same ID is
   // replaced below).
-  for (CBoundary* b : mBoundaryMgr->GetBoundaries()) {
-    const CUIBoundary* ui = GetUIBoundaryByID(b->GetID());
-    if (!ui || ui->GetBoundary() != b) CreateUIBoundary(b, true);
+  if (membersChanged()) {
+    for (CBoundary* b : mBoundaryMgr->GetBoundaries()) {
+      const CUIBoundary* ui = GetUIBoundaryByID(b->GetID());
+      if (!ui || ui->GetBoundary() != b) CreateUIBoundary(b, true);
+    }
   }
   std::vector<CUIBoundary*> all(m_UIBoundaries.begin(), m_UIBoundaries.end());
   for (CUIBoundary* ui : all) RemoveInvalidChildBnd(ui);
   for (CUIBoundary* ui : all) SynchronizeDerivedData(ui);
-  for (CUIBoundary* ui : all) {
-    const CBoundary* b = ui->GetBoundary();
-    if (!b || mBoundaryMgr->FindBoundary(b->GetID()) != b) DeleteUIBoundary(ui);
+  if (membersChanged()) {
+    for (CUIBoundary* ui : all) {
+      const CBoundary* b = ui->GetBoundary();
+      if (!b || mBoundaryMgr->FindBoundary(b->GetID()) != b) DeleteUIBoundary(ui);
+    }
   }
+  m_SyncedStoreRevision = mBoundaryMgr->GetMembershipRevision();
+  m_SyncedRegistryRevision = GetRegistryRevision();
   for (CUIBoundary* ui : m_UIBoundaries) {
     if (ui->IsSelected() && geometry && ui->GetBoundary())
       geometry->HighlightEntities(ToGeometry3DSelection(ui->GetBoundary()->GetEntityIDList()), false);

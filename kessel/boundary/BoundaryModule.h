@@ -167,8 +167,9 @@ public:
 
 private:
   void BuildStandardBaseNames();
-  // The folders of the boundary's kind, in every instance.
-  std::vector<BoundaryFolder*> FoldersOf(const CUIBoundary* ui) const;
+  // The folders of the boundary's kind (one per instance), or null when
+  // there are none to visit.
+  const FolderMap* FoldersOf(const CUIBoundary* ui) const;
 
   std::unique_ptr<CBoundaryMgr> mBoundaryMgr;
   UIBoundaryList m_UIBoundaries;
@@ -179,4 +180,8 @@ private:
   CBoundaryEditState m_EditState;
   IPropOwner m_PropOwner;
   int m_Value;
+  // The store's and the registry's revisions when DoSynchronize last left
+  // one object per boundary: while both stay, there is none to make or delete.
+  std::uint64_t m_SyncedStoreRevision = ~std::uint64_t{0};
+  std::uint64_t m_SyncedRegistryRevision = ~std::uint64_t{0};
 };

@@ -10,13 +10,11 @@
 #include "kessel/boundary/BoundaryModule.h"
 
 CUIBoundary::CUIBoundary(CBoundary* boundary, CBoundaryModule* module)
-    : CUIAssignable(boundary, module) {}
+    : CUIAssignable(boundary, module), m_Boundary(boundary), m_BoundaryModule(module) {}
 
-CBoundaryModule* CUIBoundary::GetBoundaryModule() const {
-  return dynamic_cast<CBoundaryModule*>(GetAssignableModule());
-}
-const CBoundary* CUIBoundary::GetBoundary() const { return dynamic_cast<const CBoundary*>(GetAssignable()); }
-CBoundary* CUIBoundary::GetBoundaryForEdit() { return dynamic_cast<CBoundary*>(GetAssignableForEdit()); }
+CBoundaryModule* CUIBoundary::GetBoundaryModule() const { return m_BoundaryModule; }
+const CBoundary* CUIBoundary::GetBoundary() const { return m_Boundary; }
+CBoundary* CUIBoundary::GetBoundaryForEdit() { return m_Boundary; }
 const CBoundData* CUIBoundary::GetBoundData() const {
   const CBoundary* b = GetBoundary();
   return b ? b->GetBoundData() : nullptr;

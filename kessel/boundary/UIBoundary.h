@@ -115,5 +115,9 @@ public:
   bool NeedClearCache(QuorraCommand* cmd) const override;
 
 private:
+  // The boundary and module this object was made for, kept typed: the module
+  // asks for them for every object after every command.
+  CBoundary* m_Boundary;
+  CBoundaryModule* m_BoundaryModule;
   CGlobalBoundData* m_GlobalData = nullptr;
 };

@@ -120,6 +120,10 @@ void EMDesignBase::CopyEMMembers(const EMDesignBase& other) {
     mSolutionModule = dynamic_cast<CSolutionModule*>(GetModule(other.mSolutionModule->GetModuleName()));
   m_DeferredCommand = nullptr;
   m_DeferredLife.reset();
+  // The cached report objects read the design's own lists and manager.
+  m_Extractors.clear();
+  m_OwnOutputVariables.reset();
+  m_OwnOutputVariablesOwner.reset();
 }
 
 EMDesignBase::~EMDesignBase() = default;

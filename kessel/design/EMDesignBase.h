@@ -25,6 +25,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "EMCoreInterfaces/IEMDesign.h"
@@ -37,6 +39,10 @@
 #include "host/viewkit/QuorraCommandError.h"
 
 class BaseSimDataExtractor;
+class BaseSolutionManager;
+class ICentralizedUpdateClient;
+class IRadFieldModule;
+class IReport3DForProducts;
 class CBoundaryModule;
 class IContextSubDialog;
 class IContextSubDialogHost;
@@ -184,6 +190,37 @@ public:
   void GetContextsForOutputVariable(OutputVariableNameMap& map, const AString& outputVariable,
                                     OutputVariableFilter filter) const override;
   bool IsOutputVariableOfReportType(unsigned reportType, const AString& name) const override;
+  // Whether the command changes the value of the output variable (by ID) in
+  // one of the contexts (by ID; -2 is "All"): the default solution of the
+  // first report type the output variable fits is asked, through its edit
+  // checker, for each context in ascending order, whether the command
+  // changes the context's definition as a whole or one of the quantities
+  // the expression reads (named by the first instance's expression
+  // interrogator). False, with a check, for no contexts, an unknown ID, no
+  // fitting report type, no instance or no default solution; false without
+  // one when the solution has no edit checker.
+  bool IsOutputVariableAffectedByNonVersionedEdits(const IQuorraCommand* cmd, long outputVariableID,
+                                                   const std::set<long>& contextIDs) const override;
+  using EMOutputVariableHelper::IsOutputVariableAffectedByNonVersionedEdits;
+  // Appends the product's client of centralised report updates: the fields
+  // post-processor's update object as an ICentralizedUpdateClient (a cast,
+  // else its GetInterface). Nothing without a post-processor; null, with
+  // the check "ret_val", when the object is not a client.
+  virtual void GetProductSpecificCentralizedUpdatePostprocessingClients(
+      std::vector<ICentralizedUpdateClient*>& clients) const;
+  // The radiation reports of the instance's report-setup module that are
+  // drawn as 3-D polar plots (IsRadiationReport, display type 7), each with
+  // the anchor the radiation-field module gives for its first trace's
+  // definition; reports without traces, without a solution definition or
+  // without an anchor are left out.
+  using Report3DOverlayMap = std::map<IReport3DForProducts*, std::pair<long, CPos3D_T<double>>>;
+  void GetIReport3DForGeometryOverlay(Report3DOverlayMap& out, DesignInstanceBase* instance,
+                                      IRadFieldModule* radFieldModule) const;
+  // The extractor of one solution that GetDefaultSolution hands out (a
+  // product gives its own, e.g. with an edit checker); the base reads the
+  // solution manager's sweep data and has no edit checker.
+  virtual std::shared_ptr<BaseSimDataExtractor> CreateSimDataExtractor(const BaseSolutionManager* mgr,
+                                                                       long solutionID) const;
 
   // ---- ILinkedDesign
   AString GetPartnerProductName(const AString& partner) const override;

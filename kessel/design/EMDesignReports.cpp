@@ -10,6 +10,7 @@
 #include "host/postplinth/OutputVariable.h"
 #include "host/postplinth/ReportManager.h"
 #include "host/postplinth/ReportSetupDefs.h"
+#include "host/postplinth/ReportSetupModule.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/design/EMDesignBase.h"
@@ -80,6 +81,33 @@ long BaseSimDataExtractor::GetGeometryID(const AString& name, int, int) const {
 
 namespace {
 
+// The definition the report queries ask about: the design, a solution, and
+// a report type with the default value context set to one context.
+DesignSolutionDefinition MakeQueryDefinition(const EMDesignBase& design, long solutionID, unsigned reportType,
+                                             long contextID) {
+  DesignSolutionDefinition def;
+  // Reports know a design by its first instance.
+  std::vector<DesignInstanceBase*> instances;
+  design.GetDesignInstances(instances);
+  def.m_DesignID = instances.empty() ? -1 : static_cast<long>(instances.front()->GetInstanceID());
+  def.m_SolutionID = solutionID;
+  ReportTypeSolutionDefinition rt;
+  rt.m_ReportType = reportType;
+  SimValueContext context(3, 0, 2, 0, 1, 1, 0, 0);
+  context.m_GeometryID = contextID;
+  rt.SetSimValueContext(context);
+  def.SetReportTypeSolutionDefinition(rt);
+  return def;
+}
+
+void SetQueryContext(DesignSolutionDefinition& def, long contextID) {
+  ReportTypeSolutionDefinition rt = def.GetReportTypeSolutionDefinition();
+  SimValueContext context = rt.GetSimValueContext();
+  context.m_GeometryID = contextID;
+  rt.SetSimValueContext(context);
+  def.SetReportTypeSolutionDefinition(rt);
+}
+
 // Lists the design's own output variables.
 class OwnListOwner : public IOutputVariableModuleOwner {
 public:
@@ -108,6 +136,8 @@ const IOutputVariableModuleOwner* EMDesignBase::GetIOutputVariablesOwner() const
 
 const IOutputVariableMgr* EMDesignBase::GetOutputVariableMgr() const {
   if (!m_OwnOutputVariables) m_OwnOutputVariables = std::make_shared<OutputVariableListMgr>(&GetOutputVariables());
+  // The design's solution manager may have been replaced since.
+  m_OwnOutputVariables->SetSolutionManager(dynamic_cast<const BaseSolutionManager*>(GetISolutionMgr()));
   return m_OwnOutputVariables.get();
 }
 
@@ -153,39 +183,30 @@ BaseSimDataExtractor* EMDesignBase::GetDefaultSolution(int reportType, int displ
   for (const ISolution* s : ofType) names.push_back(s->GetName());
   auto extractor = [&](const ISolution* s) {
     std::shared_ptr<BaseSimDataExtractor>& e = m_Extractors[s->GetID()];
-    if (!e) e = std::make_shared<BaseSimDataExtractor>(mgr, s->GetID());
+    // An extractor of a solution manager the design no longer holds would
+    // read freed memory: make a new one.
+    if (!e || e->GetSolutionManager() != mgr) e = CreateSimDataExtractor(mgr, s->GetID());
     return e.get();
   };
-  const int index = extractor(ofType.front())->ChooseDefaultIndex(names, static_cast<unsigned>(reportType), displayType);
+  BaseSimDataExtractor* first = extractor(ofType.front());
+  if (!first) return nullptr;
+  const int index = first->ChooseDefaultIndex(names, static_cast<unsigned>(reportType), displayType);
   return extractor(ofType.at(index >= 0 && index < static_cast<int>(ofType.size()) ? index : 0));
+}
+
+std::shared_ptr<BaseSimDataExtractor> EMDesignBase::CreateSimDataExtractor(const BaseSolutionManager* mgr,
+                                                                           long solutionID) const {
+  return std::make_shared<BaseSimDataExtractor>(mgr, solutionID);
 }
 
 bool EMDesignBase::IsOutputVariableOfReportType(long solutionID, const AString& name, unsigned reportType,
                                                 long contextID) const {
   QUO_ASSERT_TEXT(SupportsNewReports(*this), "GetIDesignMgr()->GetIDesktop()->SupportsNewReports()");
-  auto* mgr = dynamic_cast<const BaseSolutionManager*>(GetISolutionMgr());
-  const SolutionSweepData* data = mgr ? mgr->GetSweepData(solutionID) : nullptr;
   const IOutputVariableMgr* outputs = GetOutputVariableMgr();
-  if (!data || !outputs || !data->HasReportType(reportType)) return false;
-  // A context of that type, or all of them.
-  if (contextID != GetIDForAllContexts()) {
-    const AString context = data->GetContextName(contextID);
-    const std::vector<AString> names = data->GetContextNames(reportType);
-    if (context.empty() || std::find(names.begin(), names.end(), context) == names.end()) return false;
-  }
+  if (!outputs) return false;
   std::vector<const OutputVariable*> vars;
-  outputs->GetOutputVariables(vars);
-  for (const OutputVariable* v : vars) {
-    if (!v->GetName().EqualsNoCase(name)) continue;
-    const bool fits = v->GetReportTypes().empty()
-                          ? DoesExpressionFitReportType(*data, outputs, v->GetExpression(), reportType)
-                          : v->GetReportTypes().count(reportType) != 0;
-    if (!fits) continue;
-    if (contextID == GetIDForAllContexts() || v->GetContexts().empty()) return true;
-    for (const auto& [ctx, id] : v->GetContexts())
-      if (id == contextID) return true;
-  }
-  return false;
+  outputs->GetContextVariables(MakeQueryDefinition(*this, solutionID, reportType, contextID), vars);
+  return std::any_of(vars.begin(), vars.end(), [&](const OutputVariable* v) { return v && v->GetName().EqualsNoCase(name); });
 }
 
 bool EMDesignBase::GetOutputVariableReportType(long solutionID, const AString& name, unsigned& reportType) const {
@@ -260,4 +281,87 @@ int EMDesignBase::GetQuickReportCategories(const std::vector<AString>& categorie
   if (dlg.DoModal() != IDOK) return 0;
   selection = dlg.GetSelection();
   return static_cast<int>(selection.size());
+}
+
+bool EMDesignBase::IsOutputVariableAffectedByNonVersionedEdits(const IQuorraCommand* cmd, long outputVariableID,
+                                                               const std::set<long>& contextIDs) const {
+  if (!QUO_ASSERT_TEXT(!contextIDs.empty(), "0")) return false;
+  const IOutputVariableMgr* outputs = GetOutputVariableMgr();
+  const OutputVariable* ov = nullptr;
+  if (outputs) {
+    std::vector<const OutputVariable*> all;
+    outputs->GetOutputVariables(all);
+    auto it = std::find_if(all.begin(), all.end(),
+                           [outputVariableID](const OutputVariable* v) { return v && v->GetID() == outputVariableID; });
+    if (it != all.end()) ov = *it;
+  }
+  if (!QUO_ASSERT_TEXT(ov, "!\"Cannot find output var name by id\"")) return false;
+  const AString name = ov->GetName();
+
+  std::vector<std::pair<AString, unsigned>> types;
+  GetReportTypes(types);
+  auto fit = std::find_if(types.begin(), types.end(),
+                          [&](const auto& t) { return IsOutputVariableOfReportType(t.second, name); });
+  if (!QUO_ASSERT_TEXT(fit != types.end(), "!\"Cannot find a report type fit for this output var\"")) return false;
+  const unsigned reportType = fit->second;
+
+  std::vector<DesignInstanceBase*> instances;
+  GetDesignInstances(instances);
+  DesignInstanceBase* instance = instances.empty() ? nullptr : instances.front();
+  if (!QUO_ASSERT_TEXT(instance, "!\"No instance?\"")) return false;
+
+  BaseSimDataExtractor* extractor = GetDefaultSolution(static_cast<int>(reportType), 0);
+  if (!QUO_ASSERT_TEXT(extractor, "!\"No BaseSimDataExtractor\"")) return false;
+  // Without a checker nothing says an edit reaches the solution's values.
+  const IEditChecker* checker = extractor->GetEditChecker();
+  if (!checker) return false;
+
+  DesignSolutionDefinition def = MakeQueryDefinition(*this, extractor->GetSolutionID(), reportType, GetIDForAllContexts());
+  std::vector<AString> quantities;
+  if (const IPostprocessingExpInterrogator* interrogator = instance->GetPostprocessingExpInterrogator())
+    if (!interrogator->GetQuantities(ov->GetExpression(), def, quantities)) quantities.clear();
+
+  for (long contextID : contextIDs) {  // ascending
+    SetQueryContext(def, contextID);
+    if (checker->IsAffected(cmd, def)) return true;
+    for (const AString& q : quantities)
+      if (checker->IsQuantityAffected(cmd, def, q)) return true;
+  }
+  return false;
+}
+
+void EMDesignBase::GetProductSpecificCentralizedUpdatePostprocessingClients(
+    std::vector<ICentralizedUpdateClient*>& clients) const {
+  IFieldsPostProcessor* post = GetFieldsPostProcessor();
+  if (!post) return;
+  IInterfaceQueriable* object = post->GetCentralizedUpdateObject();
+  auto* client = dynamic_cast<ICentralizedUpdateClient*>(object);
+  if (!client && object) client = static_cast<ICentralizedUpdateClient*>(object->GetInterface(typeid(ICentralizedUpdateClient)));
+  QUO_ASSERT_TEXT(client, "ret_val");
+  clients.push_back(client);
+}
+
+void EMDesignBase::GetIReport3DForGeometryOverlay(Report3DOverlayMap& out, DesignInstanceBase* instance,
+                                                  IRadFieldModule* radFieldModule) const {
+  IReportSetupModule* module = instance ? instance->GetReportSetupModule() : nullptr;
+  IReportSetupModuleForProducts* rptModuleForProduct = module ? module->GetReportSetupModuleForProducts() : nullptr;
+  if (!QUO_ASSERT_TEXT(rptModuleForProduct, "rptModuleForProduct")) return;
+  std::vector<long> reportIDs;
+  rptModuleForProduct->GetReportIDs(reportIDs);
+  for (long id : reportIDs) {
+    IReport3DForProducts* report = rptModuleForProduct->GetReport(id);
+    if (!report || !IsRadiationReport(report->GetReportType()) || report->GetDisplayType() != rep::kDisplay3DPolarPlot)
+      continue;
+    std::vector<long> traces;
+    report->GetTraceIDs(traces);
+    if (traces.empty()) continue;
+    const auto* params = dynamic_cast<const TraceDefParams*>(report->GetTraceDefParams(traces.front()));
+    if (!params || !radFieldModule) continue;
+    const DesignSolutionDefinition def = params->GetDesignSolutionDefinition();
+    const ReportTypeSolutionDefinition rt = def.GetReportTypeSolutionDefinition();
+    const SimValueContext context = rt.GetSimValueContext();
+    long anchor = 0;
+    CPos3D_T<double> position;
+    if (radFieldModule->GetAnchor(def, rt, context, anchor, position)) out[report] = {anchor, position};
+  }
 }

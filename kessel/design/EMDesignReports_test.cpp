@@ -3,9 +3,12 @@
 // contexts over three report types and "All", and the dialogs.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "host/appframe/QuorraApp.h"
 #include "host/plinth/Assert.h"
 #include "host/postplinth/ReportSetupDefs.h"
+#include "host/postplinth/ReportSetupModule.h"
 #include "host/testing/ScopedModalDriver.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/SimDataExtractor.h"
@@ -17,12 +20,65 @@ using namespace designtest;
 
 namespace {
 
+// Records what it is asked; affects the contexts and (context, quantity)
+// pairs it is given.
+class FakeEditChecker : public IEditChecker {
+public:
+  struct Question {
+    const IQuorraCommand* cmd;
+    DesignSolutionDefinition def;
+    AString quantity;  // empty: the definition as a whole
+  };
+  bool IsAffected(const IQuorraCommand* cmd, const DesignSolutionDefinition& def) const override {
+    asked.push_back({cmd, def, AString()});
+    return wholeContexts.count(Context(def)) != 0;
+  }
+  bool IsQuantityAffected(const IQuorraCommand* cmd, const DesignSolutionDefinition& def,
+                          const AString& quantity) const override {
+    asked.push_back({cmd, def, quantity});
+    return quantityHits.count({Context(def), quantity}) != 0;
+  }
+  static long Context(const DesignSolutionDefinition& def) {
+    return def.GetReportTypeSolutionDefinition().GetSimValueContext().m_GeometryID;
+  }
+  std::set<long> wholeContexts;
+  std::set<std::pair<long, AString>> quantityHits;
+  mutable std::vector<Question> asked;
+};
+
+// A product's design: its extractors carry an edit checker, some report
+// types are radiation reports, and it may have a fields post-processor.
+class ProductDesign : public TestDesign {
+public:
+  using TestDesign::TestDesign;
+  std::shared_ptr<BaseSimDataExtractor> CreateSimDataExtractor(const BaseSolutionManager* mgr,
+                                                               long solutionID) const override {
+    std::shared_ptr<BaseSimDataExtractor> e = TestDesign::CreateSimDataExtractor(mgr, solutionID);
+    if (withChecker) e->SetEditChecker(checker);
+    return e;
+  }
+  bool IsRadiationReport(unsigned type) const override { return radiationTypes.count(type) != 0; }
+  IFieldsPostProcessor* GetFieldsPostProcessor() const override { return post; }
+
+  bool withChecker = true;
+  std::shared_ptr<FakeEditChecker> checker = std::make_shared<FakeEditChecker>();
+  std::set<unsigned> radiationTypes;
+  IFieldsPostProcessor* post = nullptr;
+};
+
+class ProductFactory : public TestFactory {
+public:
+  std::unique_ptr<DesignBase> CreateDesign(IProject* p, const AString& name) override {
+    return std::make_unique<ProductDesign>(this, p, name);
+  }
+};
+
 class Reports : public ::testing::Test {
 protected:
   void SetUp() override {
     InitializeKessel(&app);
     SetGlobalIDesktop(&desktop);
-    design = static_cast<TestDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"D")));
+    design = static_cast<ProductDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"D")));
     BaseSolutionManager* mgr = design->GetSolutionManager();
     adaptive = mgr->AddSolution(L"Setup1 : LastAdaptive", 26);
     sweep = mgr->AddSolution(L"Setup1 : Sweep", 26);
@@ -52,9 +108,9 @@ protected:
   }
   QuorraApp app;
   QuorraDesktop desktop;
-  TestFactory factory;
+  ProductFactory factory;
   QuorraProject project{L"P", AString(), &desktop};
-  TestDesign* design = nullptr;
+  ProductDesign* design = nullptr;
   long adaptive = -1, sweep = -1;
 };
 
@@ -95,6 +151,15 @@ TEST_F(Reports, DefaultSolutionAndContextsOverThreeTypes) {
   EXPECT_EQ(modal->GetSolutionID(), adaptive);
   EXPECT_EQ(design->GetDefaultSolution(1, 0), modal) << "one extractor per solution";
   EXPECT_EQ(design->GetDefaultSolution(9, 0), nullptr);
+  // A replaced solution manager gets new extractors (the old ones would
+  // read the freed manager).
+  design->SetSolutionManager(std::make_unique<BaseSolutionManager>(*design->GetSolutionManager()));
+  modal = design->GetDefaultSolution(1, 0);
+  ASSERT_NE(modal, nullptr);
+  EXPECT_EQ(modal->GetSolutionManager(), design->GetSolutionManager());
+  std::vector<AString> farContexts;
+  design->GetDefaultSolution(2, 0)->GetContextNames(2, farContexts);
+  EXPECT_EQ(farContexts, (std::vector<AString>{L"None", L"Sphere1", L"Sphere2"}));
 
   OutputVariableNameMap contexts;
   design->GetContextsForOutputVariable(contexts, L"Gain", &EMOutputVariableHelper::AcceptAll);
@@ -138,6 +203,222 @@ TEST_F(Reports, DialogsOfTheReportSetup) {
   std::vector<int> selection{7};
   EXPECT_EQ(design->GetQuickReportCategories({L"S Parameters", L"Gain"}, selection), 0);
   EXPECT_EQ(selection, std::vector<int>{7});
+}
+
+class NoteCmd : public IQuorraCommand {
+public:
+  AString GetUndoString() const override { return AString(L"Edit"); }
+  AString GetScriptCommand() const override { return AString(L"Edit"); }
+  void GetScriptArguments(std::vector<ScriptArgInfo>&) const override {}
+};
+
+TEST_F(Reports, EditsReachOutputVariablesThroughTheEditChecker) {
+  NoteCmd cmd;
+  FakeEditChecker& checker = *design->checker;
+  AssertRecorder capture;
+
+  // Refusals, each with its check and without asking the checker.
+  EXPECT_FALSE(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 1, std::set<long>{}));
+  EXPECT_TRUE(capture.Has("0"));
+  capture.Reset();
+  EXPECT_FALSE(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 99, std::set<long>{12}));
+  EXPECT_TRUE(capture.Has("!\"Cannot find output var name by id\""));
+  capture.Reset();
+  EXPECT_FALSE(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 3, std::set<long>{12}));
+  EXPECT_TRUE(capture.Has("!\"Cannot find a report type fit for this output var\"")) << "Mixed fits no type";
+  capture.Reset();
+  EXPECT_FALSE(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 1, std::set<long>{12}));
+  EXPECT_TRUE(capture.Has("!\"No instance?\""));
+  EXPECT_TRUE(checker.asked.empty());
+
+  DesignInstanceBase* instance = design->AddInstance(design->CreateDesignInstance(L"D"));
+  capture.Reset();
+
+  // Contexts over the three report types and "All": each output variable is
+  // asked about in its first fitting type's default solution, contexts in
+  // ascending order, the definition as a whole before its quantities.
+  struct Case {
+    const char* what;
+    long ov;
+    std::set<long> contexts;
+    std::set<long> whole;
+    std::set<std::pair<long, AString>> hits;
+    bool affected;
+    unsigned type;
+    std::vector<std::pair<long, AString>> asked;  // (context, quantity), in order
+  };
+  const Case cases[] = {
+      {"modal, All, quantity hit", 2, {-2}, {}, {{-2, L"S11"}}, true, 1, {{-2, L""}, {-2, L"S11"}}},
+      {"modal, All, untouched", 2, {-2}, {}, {}, false, 1, {{-2, L""}, {-2, L"S11"}}},
+      {"far fields, second context's quantity", 1, {13, 12}, {}, {{13, L"GainTotal"}}, true, 2,
+       {{12, L""}, {12, L"GainTotal"}, {13, L""}, {13, L"GainTotal"}}},
+      {"far fields, whole first context", 1, {13, 12}, {12}, {}, true, 2, {{12, L""}}},
+      {"fields, whole context", 4, {21}, {21}, {}, true, 3, {{21, L""}}},
+      {"fields, All and a context, untouched", 4, {21, -2}, {}, {{12, L"Mag_E"}}, false, 3,
+       {{-2, L""}, {-2, L"Mag_E"}, {21, L""}, {21, L"Mag_E"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    checker.asked.clear();
+    checker.wholeContexts = c.whole;
+    checker.quantityHits = c.hits;
+    EXPECT_EQ(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, c.ov, c.contexts), c.affected);
+    ASSERT_EQ(checker.asked.size(), c.asked.size());
+    for (size_t i = 0; i < c.asked.size(); ++i) {
+      const FakeEditChecker::Question& q = checker.asked[i];
+      EXPECT_EQ(q.cmd, &cmd);
+      EXPECT_EQ(FakeEditChecker::Context(q.def), c.asked[i].first);
+      EXPECT_EQ(q.quantity, c.asked[i].second);
+      EXPECT_EQ(q.def.m_SolutionID, adaptive);
+      EXPECT_EQ(q.def.m_DesignID, static_cast<long>(instance->GetInstanceID()));
+      const ReportTypeSolutionDefinition rt = q.def.GetReportTypeSolutionDefinition();
+      EXPECT_EQ(rt.m_ReportType, c.type);
+      SimValueContext expected(3, 0, 2, 0, 1, 1, 0, 0);
+      expected.m_GeometryID = c.asked[i].first;
+      EXPECT_EQ(rt.GetSimValueContext(), expected);
+    }
+  }
+  EXPECT_EQ(capture.Count(), 0u);
+
+  // The one-context form asks the set form.
+  checker.wholeContexts = {21};
+  EXPECT_TRUE(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 4, 21L));
+  EXPECT_FALSE(design->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 4, 13L));
+
+  // A solution without an edit checker: nothing says the edit reaches it.
+  ProductDesign* plain = static_cast<ProductDesign*>(project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"E")));
+  plain->withChecker = false;
+  *plain->GetSolutionManager() = *design->GetSolutionManager();
+  plain->GetOutputVariables() = design->GetOutputVariables();
+  plain->AddInstance(plain->CreateDesignInstance(L"E"));
+  EXPECT_FALSE(plain->IsOutputVariableAffectedByNonVersionedEdits(&cmd, 4, std::set<long>{21}));
+  EXPECT_EQ(capture.Count(), 0u);
+}
+
+// A radiation-field module that anchors plots of the contexts it knows.
+class FakeRadFieldModule : public IRadFieldModule {
+public:
+  bool GetAnchor(const DesignSolutionDefinition& def, const ReportTypeSolutionDefinition& rt,
+                 const SimValueContext& context, long& anchor, CPos3D_T<double>& position) const override {
+    asked.push_back(context.m_GeometryID);
+    EXPECT_EQ(rt.m_ReportType, def.GetReportTypeSolutionDefinition().m_ReportType);
+    auto it = anchors.find(context.m_GeometryID);
+    if (it == anchors.end()) return false;
+    anchor = it->second.first;
+    position = it->second.second;
+    return true;
+  }
+  std::map<long, std::pair<long, CPos3D_T<double>>> anchors;
+  mutable std::vector<long> asked;
+};
+
+class OtherTraceParams : public ITraceDefParams {};
+
+TEST_F(Reports, RadiationReportsOverTheGeometry) {
+  DesignInstanceBase* instance = design->AddInstance(design->CreateDesignInstance(L"D"));
+  auto definition = [&](long context) {
+    DesignSolutionDefinition def;
+    def.m_SolutionID = adaptive;
+    ReportTypeSolutionDefinition rt;
+    rt.m_ReportType = 2;
+    SimValueContext ctx(3, 0, 2, 0, 1, 1, 0, 0);
+    ctx.m_GeometryID = context;
+    rt.SetSimValueContext(ctx);
+    def.SetReportTypeSolutionDefinition(rt);
+    return def;
+  };
+  auto add = [&](const AString& name, unsigned type, int display, std::unique_ptr<ITraceDefParams> trace) {
+    std::unique_ptr<CReport3D> r = ReportSetupModule::CreateReport(name, type, display);
+    if (trace) r->AddTrace(std::move(trace));
+    CReport3D* raw = r.get();
+    instance->AddReportToList(std::move(r));
+    return raw;
+  };
+  CReport3D* gain = add(L"Gain 3D", 2, rep::kDisplay3DPolarPlot, std::make_unique<TraceDefParams>(definition(12)));
+  gain->AddTrace(std::make_unique<TraceDefParams>(definition(13)));  // a second trace is not asked
+  add(L"No traces", 2, rep::kDisplay3DPolarPlot, nullptr);
+  add(L"Rectangular", 2, 1, std::make_unique<TraceDefParams>(definition(12)));
+  add(L"Modal 3D", 1, rep::kDisplay3DPolarPlot, std::make_unique<TraceDefParams>(definition(12)));
+  add(L"Other params", 2, rep::kDisplay3DPolarPlot, std::make_unique<OtherTraceParams>());
+  add(L"Unanchored", 2, rep::kDisplay3DPolarPlot, std::make_unique<TraceDefParams>(definition(99)));
+  instance->AddReportToList(std::make_unique<CReport>(L"Plain", 2));  // no product part
+
+  std::vector<long> ids;
+  instance->GetReportSetupModule()->GetReportSetupModuleForProducts()->GetReportIDs(ids);
+  EXPECT_EQ(ids.size(), 6u);
+
+  FakeRadFieldModule rad;
+  rad.anchors[12] = {5, CPos3D_T<double>(1, 2, 3)};
+  EMDesignBase::Report3DOverlayMap out;
+  design->GetIReport3DForGeometryOverlay(out, instance, &rad);
+  EXPECT_TRUE(out.empty()) << "the base design has no radiation reports";
+  EXPECT_TRUE(rad.asked.empty());
+
+  design->radiationTypes = {2};
+  design->GetIReport3DForGeometryOverlay(out, instance, &rad);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out.begin()->first, static_cast<IReport3DForProducts*>(gain));
+  EXPECT_EQ(out.begin()->second.first, 5);
+  EXPECT_EQ(out.begin()->second.second, CPos3D_T<double>(1, 2, 3));
+  EXPECT_EQ(rad.asked, (std::vector<long>{12, 99}));
+
+  // A report that leaves the instance leaves the overlay.
+  std::unique_ptr<IReport> gone = instance->RemoveReportFromList(gain);
+  out.clear();
+  design->GetIReport3DForGeometryOverlay(out, instance, &rad);
+  EXPECT_TRUE(out.empty());
+
+  AssertRecorder capture;
+  design->GetIReport3DForGeometryOverlay(out, nullptr, &rad);
+  EXPECT_TRUE(capture.Has("rptModuleForProduct"));
+  EXPECT_TRUE(out.empty());
+}
+
+// Post-processors whose update object is a client, gives one by type, or
+// is neither.
+class ClientObject : public IInterfaceQueriable, public ICentralizedUpdateClient {
+public:
+  void OnCentralizedUpdate(QuorraCommand*) override {}
+};
+class HolderObject : public IInterfaceQueriable {
+public:
+  void* GetInterface(const std::type_info& type) override {
+    return type == typeid(ICentralizedUpdateClient) ? static_cast<ICentralizedUpdateClient*>(&client) : nullptr;
+  }
+  ClientObject client;
+};
+class FakePostProcessor : public IFieldsPostProcessor {
+public:
+  void ForwardRequest(int, long, const AString&) override {}
+  IInterfaceQueriable* GetCentralizedUpdateObject() const override { return object; }
+  IInterfaceQueriable* object = nullptr;
+};
+
+TEST_F(Reports, ProductPostprocessingClients) {
+  std::vector<ICentralizedUpdateClient*> clients;
+  design->GetProductSpecificCentralizedUpdatePostprocessingClients(clients);
+  EXPECT_TRUE(clients.empty()) << "no post-processor";
+
+  FakePostProcessor post;
+  design->post = &post;
+  ClientObject direct;
+  HolderObject holder;
+  IInterfaceQueriable neither;
+  post.object = &direct;
+  design->GetProductSpecificCentralizedUpdatePostprocessingClients(clients);
+  post.object = &holder;
+  design->GetProductSpecificCentralizedUpdatePostprocessingClients(clients);
+  EXPECT_EQ(clients, (std::vector<ICentralizedUpdateClient*>{&direct, &holder.client}));
+
+  AssertRecorder capture;
+  for (IInterfaceQueriable* object : {&neither, static_cast<IInterfaceQueriable*>(nullptr)}) {
+    capture.Reset();
+    post.object = object;
+    design->GetProductSpecificCentralizedUpdatePostprocessingClients(clients);
+    EXPECT_TRUE(capture.Has("ret_val"));
+    EXPECT_EQ(clients.back(), nullptr);
+  }
+  EXPECT_EQ(clients.size(), 4u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 //   long id = s->GetContextID(contexts[0], type);
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "host/plinth/AString.h"
@@ -19,7 +20,7 @@
 class BaseSolutionManager;
 class IOutputVariableMgr;
 class OutputVariable;
-class QuorraCommand;
+class IQuorraCommand;
 class SolutionSweepData;
 
 class IOutputVariableModuleOwner {
@@ -32,8 +33,11 @@ public:
 class IEditChecker {
 public:
   virtual ~IEditChecker() = default;
-  virtual bool IsAffected(const QuorraCommand* cmd, const DesignSolutionDefinition& def) const = 0;
-  virtual bool IsQuantityAffected(const QuorraCommand* cmd, const DesignSolutionDefinition& def,
+  // Whether the command changes every value of the definition (its
+  // solution, report type and context).
+  virtual bool IsAffected(const IQuorraCommand* cmd, const DesignSolutionDefinition& def) const = 0;
+  // Whether the command changes one quantity (or output variable) of it.
+  virtual bool IsQuantityAffected(const IQuorraCommand* cmd, const DesignSolutionDefinition& def,
                                   const AString& quantity) const = 0;
 };
 
@@ -43,6 +47,7 @@ public:
   BaseSimDataExtractor(const BaseSolutionManager* mgr, long solutionID) : m_Mgr(mgr), m_SolutionID(solutionID) {}
 
   long GetSolutionID() const { return m_SolutionID; }
+  const BaseSolutionManager* GetSolutionManager() const { return m_Mgr; }
   // The solution's sweep data, or null.
   const SolutionSweepData* GetSweepData() const;
   // Among the names of the solutions of a report type, the index this
@@ -54,8 +59,10 @@ public:
   // Whether the expression reads a context-dependent quantity of the
   // solution (output variables read in it are looked into, once each).
   bool DoesExpressionRequireContext(const AString& expression, const IOutputVariableMgr* outputs) const;
-  // What tells which commands change the solution's data (none here).
-  virtual const IEditChecker* GetEditChecker() const { return nullptr; }
+  // What tells which commands change the solution's data (not owned): the
+  // one given at construction, or null.
+  virtual const IEditChecker* GetEditChecker() const { return m_EditChecker.get(); }
+  void SetEditChecker(std::shared_ptr<const IEditChecker> checker) { m_EditChecker = std::move(checker); }
 
   // ISimDataExtractor: the contexts of the first report type as geometries.
   AString GetContextLabel(int arg, int displayType) const override { return AString(L"Geometry"); }
@@ -65,4 +72,5 @@ public:
 private:
   const BaseSolutionManager* m_Mgr;
   long m_SolutionID;
+  std::shared_ptr<const IEditChecker> m_EditChecker;
 };

@@ -233,7 +233,7 @@ static std::vector<Arc> VertexEdges(int mode, const std::vector<Point>& vertices
 
 // The edges share their end points by construction.
 PolyArc::PolyArc(int mode, const std::vector<Point>& vertices)
-    : m_ImplRefCounter(new Impl(mode, VertexEdges(mode, vertices), Impl::JoinedEdges{})) {}
+    : m_ImplRefCounter(new Impl(mode, VertexEdges(mode, vertices), Impl::StraightEdges{})) {}
 
 PolyArc::PolyArc(int mode, const std::vector<Segment>& segments) : PolyArc(mode, ToArcSequence_G(segments)) {}
 
@@ -495,14 +495,55 @@ PolyArc PolyArc::Close() const {
 Area PolyArc::GetSignedArea() const {
   QUO_ASSERT(GetOpenClosed() == k_Closed);
   if (!QUO_ASSERT(!empty())) return k_Area_0;
-  const Point p0 = GetFirstVertex();
-  Area sum = k_Area_0;
-  m_ImplRefCounter->ForEachEdge([&](const Arc& e) {
-    if (e.GetHeight() != k_NullUnit) sum += CircleSlice(e).GetArea();
-    // The triangle (p0, start, end), as Triangle::GetSignedArea computes it.
-    sum += (e.GetStart() - p0).GetCrossProduct(e.GetEnd() - p0) * 0.5;
-  });
-  return sum;
+  // The triangles (p0, start, end) summed over the flat edge vector in four
+  // independent sums, so that the additions do not wait on one another, plus
+  // the circle slices of the curved edges. A contour known to be straight
+  // skips the look at each edge's height.
+  const Impl& impl = *m_ImplRefCounter;
+  const std::vector<Arc>& edges = impl.GetEdgeVector();
+  const Arc* a = edges.data();
+  const std::size_t n = edges.size();
+  const double x0 = a[0].GetStart().m_X, y0 = a[0].GetStart().m_Y;
+  const auto cross = [x0, y0](const Arc& e) {
+    const Point& s = e.GetStart();
+    const Point& t = e.GetEnd();
+    return (s.m_X - x0) * (t.m_Y - y0) - (s.m_Y - y0) * (t.m_X - x0);
+  };
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  std::size_t i = 0;
+  if (impl.GetCurvedCount() == 0) {
+    for (; i + 4 <= n; i += 4) {
+      s0 += cross(a[i]);
+      s1 += cross(a[i + 1]);
+      s2 += cross(a[i + 2]);
+      s3 += cross(a[i + 3]);
+    }
+    for (; i < n; ++i) s0 += cross(a[i]);
+    return Area(((s0 + s1) + (s2 + s3)) * 0.5);
+  }
+  double slices = 0;
+  std::int32_t curved = 0;
+  const auto slice = [&slices, &curved](const Arc& e) {
+    if (e.GetHeight() == k_NullUnit) return;
+    slices += CircleSlice(e).GetArea().GetValue();
+    ++curved;
+  };
+  for (; i + 4 <= n; i += 4) {
+    s0 += cross(a[i]);
+    s1 += cross(a[i + 1]);
+    s2 += cross(a[i + 2]);
+    s3 += cross(a[i + 3]);
+    slice(a[i]);
+    slice(a[i + 1]);
+    slice(a[i + 2]);
+    slice(a[i + 3]);
+  }
+  for (; i < n; ++i) {
+    s0 += cross(a[i]);
+    slice(a[i]);
+  }
+  impl.SetCurvedCount(curved);
+  return Area(((s0 + s1) + (s2 + s3)) * 0.5 + slices);
 }
 
 int PolyArc::GetOrientation() const {

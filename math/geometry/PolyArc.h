@@ -90,8 +90,13 @@ public:
   struct JoinedEdges {};
   AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges, JoinedEdges)
       : m_Mode(mode), m_EdgeVector(std::move(edges)) {}
+  // Joined edges that are all straight (a contour of vertices).
+  struct StraightEdges {};
+  AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges, StraightEdges)
+      : m_Mode(mode), m_EdgeVector(std::move(edges)), m_CurvedCount(0) {}
   // A copy gets the edges; its index is built again when first needed.
-  AvlPolyArcImplementation(const AvlPolyArcImplementation& o) : m_Mode(o.m_Mode), m_EdgeVector(o.m_EdgeVector) {}
+  AvlPolyArcImplementation(const AvlPolyArcImplementation& o)
+      : m_Mode(o.m_Mode), m_EdgeVector(o.m_EdgeVector), m_CurvedCount(o.GetCurvedCount()) {}
   AvlPolyArcImplementation& operator=(const AvlPolyArcImplementation&) = delete;
   ~AvlPolyArcImplementation();
 
@@ -113,6 +118,11 @@ public:
   // none (yet) or it cannot serve the accuracy.
   static constexpr std::int32_t k_ProbeAfterQuestions = 4;
   const ContourProbe* GetPointProbe(const Unit& accuracy) const;
+  // How many edges are curved: known from the start for a contour of
+  // vertices, otherwise counted by the first walk that looks (-1 before), so
+  // that later sums over a contour of straight edges skip the curved terms.
+  std::int32_t GetCurvedCount() const { return m_CurvedCount.load(std::memory_order_relaxed); }
+  void SetCurvedCount(std::int32_t n) const { m_CurvedCount.store(n, std::memory_order_relaxed); }
   // Every edge in sequence order (no filter).
   template <class F>
   void ForEachEdge(F f) const {
@@ -130,6 +140,7 @@ private:
   // The point probe once built (owned), and the point questions so far.
   mutable std::atomic<ContourProbe*> m_Probe{nullptr};
   mutable std::atomic<std::int32_t> m_PointQuestions{0};
+  mutable std::atomic<std::int32_t> m_CurvedCount{-1};
   mutable std::mutex m_TreeMutex;
 };
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "EMCoreInterfaces/IEMDesign.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/Geometry3D.h"
@@ -241,6 +242,12 @@ public:
     DesignBase::GetListDlgPages(pages);
   }
   std::vector<CModuleListDlgPage*> m_LeadingListPages;
+  // The design's part for transformed objects (interface 52002); none when null.
+  void* GetInterface(int id) override {
+    if (id == k_IGeometry3DEMDesignID && m_Geometry3DPart) return m_Geometry3DPart;
+    return DesignBase::GetInterface(id);
+  }
+  IGeometry3DEMDesign* m_Geometry3DPart = nullptr;
 };
 
 class CTestInstance : public DesignInstanceBase {

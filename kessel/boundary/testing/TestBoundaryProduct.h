@@ -133,10 +133,13 @@ public:
     return io::k_Read;
   }
 
+  int GetDefaultType() const override { return m_DefaultType; }
+
   bool m_OverlapIsError = false;
   bool m_SecondTest = false;
   bool m_CheckPairs = true;
   AString m_ProductNote = L"kept";
+  int m_DefaultType = kNoDefaultType;
 };
 
 class CTestSolverAssignable : public CSolverAssignable {
