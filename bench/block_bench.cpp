@@ -269,8 +269,15 @@ std::size_t FreshProcessPeak(const char* kind, const std::filesystem::path& file
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return 0;
-  const std::string command =
-      "'" + self.string() + "' --read-peak-rss " + std::string(kind) + " '" + file.string() + "'";
+  // Appended piece by piece: `"'" + std::string&&` trips a false -Wrestrict
+  // in GCC 12's optimised builds.
+  std::string command = "'";
+  command += self.string();
+  command += "' --read-peak-rss ";
+  command += kind;
+  command += " '";
+  command += file.string();
+  command += '\'';
   FILE* child = popen(command.c_str(), "r");
   if (!child) return 0;
   unsigned long long peak = 0;

@@ -209,7 +209,14 @@ inline std::vector<std::string> StoreImage(const CBoundaryMgr& store) {
       line += " t" + std::to_string(d->m_Type) + " R=" + d->m_Resistance.GetText().ToUtf8() + " X=" +
               d->m_Reactance.GetText().ToUtf8() + " S=" + std::to_string(d->m_Shared) + " P=" +
               std::to_string(d->GetParentBndID());
-    for (const auto& e : b->GetEntityIDList()) line += " " + std::to_string(e->GetType()) + ":" + std::to_string(e->GetID());
+    // Appended piece by piece: `" " + std::to_string(...)` trips a false
+    // -Wrestrict in GCC 12's optimised builds.
+    for (const auto& e : b->GetEntityIDList()) {
+      line += ' ';
+      line += std::to_string(e->GetType());
+      line += ':';
+      line += std::to_string(e->GetID());
+    }
     out.push_back(line);
   }
   return out;
