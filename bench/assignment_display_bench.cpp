@@ -6,13 +6,6 @@
 // tolerances, one face at a time, as a display meshes them. Both start
 // without meshes (ours on a freshly built model, the peer's cleaned), and
 // both make the same number of triangles (checked).
-//
-// Meshing frees and allocates large blocks at the top of the heap for every
-// face; glibc would hand that memory back to the system and fault it in again
-// each time, and how often depends on what else happens to lie on the heap,
-// not on either side's work (runs scattered by 5x on the peer's side). The
-// heap is kept for the whole process, the same for both sides.
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +22,6 @@
 #include "kessel/boundary/AssignableModule.h"
 
 namespace {
-
-const bool kSteadyHeap = [] {
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_TOP_PAD, 64 << 20);
-  return true;
-}();
 
 constexpr int kBoxes = 125;      // 750 faces
 constexpr int kCylinders = 84;   // 252 faces
