@@ -130,37 +130,39 @@ QuorraCommandError RunExport(EMDesignBase* design, IDesktop* desktop, std::uniqu
   return ComReturn(desktop, raw->GetErrorCode() != kCmdSuccess ? raw->GetErrorCode() : kCmdFailure, raw->GetErrorText());
 }
 
+// One setup export: the instance, the overwrite choice and the target are
+// checked, then the command made for the checked variation runs.
+template <typename MakeCmd>
+QuorraCommandError RunSetupExport(EMDesignInstanceBase* instance, const AString& setupName, const AString& variation,
+                                  const AString& fileName, int overwrite, const AString& problemType,
+                                  MakeCmd makeCmd) {
+  auto* design = instance ? dynamic_cast<EMDesignBase*>(instance->GetDesignBase()) : nullptr;
+  if (!design) return ComReturn(instance ? instance->GetIDesktop() : nullptr, kCmdFailure, L"No design instance was given.");
+  IDesktop* desktop = instance->GetIDesktop();
+  if (RefuseOverwrite(instance, fileName, overwrite)) return ComReturn(desktop, kCmdSuccess);
+  Target target;
+  AString text;
+  if (!CheckTarget(design, instance, setupName, variation, problemType, target, text))
+    return ComReturn(desktop, kCmdFailure, text);
+  return RunExport(design, desktop, makeCmd(target.variation));
+}
+
 }  // namespace
 
 QuorraCommandError EMDesignComBase::ExportConvergence(EMDesignInstanceBase* instance, const AString& setupName,
                                                       const AString& variation, const AString& fileName,
                                                       int overwrite, const AString& problemType) {
-  auto* design = instance ? dynamic_cast<EMDesignBase*>(instance->GetDesignBase()) : nullptr;
-  if (!design) return ComReturn(instance ? instance->GetIDesktop() : nullptr, kCmdFailure, L"No design instance was given.");
-  IDesktop* desktop = instance->GetIDesktop();
-  if (RefuseOverwrite(instance, fileName, overwrite)) return ComReturn(desktop, kCmdSuccess);
-  Target target;
-  AString text;
-  if (!CheckTarget(design, instance, setupName, variation, problemType, target, text))
-    return ComReturn(desktop, kCmdFailure, text);
-  return RunExport(design, desktop,
-                   std::make_unique<ExportConvergenceCmd>(instance, target.variation, setupName, fileName, problemType,
-                                                          id::invalidID));
+  return RunSetupExport(instance, setupName, variation, fileName, overwrite, problemType, [&](const AString& v) {
+    return std::make_unique<ExportConvergenceCmd>(instance, v, setupName, fileName, problemType, id::invalidID);
+  });
 }
 
 QuorraCommandError EMDesignComBase::ExportProfile(EMDesignInstanceBase* instance, const AString& setupName,
                                                   const AString& variation, const AString& fileName, int overwrite,
                                                   const AString& problemType) {
-  auto* design = instance ? dynamic_cast<EMDesignBase*>(instance->GetDesignBase()) : nullptr;
-  if (!design) return ComReturn(instance ? instance->GetIDesktop() : nullptr, kCmdFailure, L"No design instance was given.");
-  IDesktop* desktop = instance->GetIDesktop();
-  if (RefuseOverwrite(instance, fileName, overwrite)) return ComReturn(desktop, kCmdSuccess);
-  Target target;
-  AString text;
-  if (!CheckTarget(design, instance, setupName, variation, problemType, target, text))
-    return ComReturn(desktop, kCmdFailure, text);
-  return RunExport(design, desktop,
-                   std::make_unique<ExportProfileCmd>(instance, target.variation, setupName, fileName, problemType));
+  return RunSetupExport(instance, setupName, variation, fileName, overwrite, problemType, [&](const AString& v) {
+    return std::make_unique<ExportProfileCmd>(instance, v, setupName, fileName, problemType);
+  });
 }
 
 AString EMDesignComBase::GetSetupProfilePath(DesignInstanceBase* instance, const AString& setupName) {
