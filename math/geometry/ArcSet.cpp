@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
@@ -594,28 +595,61 @@ std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vec
 
 namespace {
 
-// Arcs grouped by chord (either direction), for the snapping of heights.
+// Arcs grouped by chord (either direction), for the snapping of heights:
+// a hash of the chords' exact end points, each group a chain through the
+// arcs in the order they were added (no list allocated per chord).
 class ChordIndex {
 public:
   void Add(const Arc& a) {
-    if (HasFiniteChord(a)) m_ByChord[ChordKey(a)].push_back(a);
+    if (!HasFiniteChord(a)) return;
+    const size_t k = m_Arcs.size();
+    m_Arcs.push_back(a);
+    m_Next.push_back(k_None);
+    const auto [it, fresh] = m_ByChord.try_emplace(ChordKey(a), Chain{k, k});
+    if (fresh) return;
+    m_Next[it->second.m_Last] = k;
+    it->second.m_Last = k;
   }
-  // The arcs over the arc's chord or its reverse, in the order they were added.
-  const std::vector<Arc>* Find(const Arc& a) const {
-    if (!HasFiniteChord(a)) return nullptr;
+  // The arcs over the arc's chord or its reverse, in the order they were
+  // added, into `out`; false when there are none.
+  bool Find(const Arc& a, std::vector<Arc>& out) const {
+    if (m_ByChord.empty() || !HasFiniteChord(a)) return false;
     const auto it = m_ByChord.find(ChordKey(a));
-    return it == m_ByChord.end() ? nullptr : &it->second;
+    if (it == m_ByChord.end()) return false;
+    out.clear();
+    for (size_t k = it->second.m_First; k != k_None; k = m_Next[k]) out.push_back(m_Arcs[k]);
+    return true;
   }
 
 private:
-  std::map<std::pair<Point, Point>, std::vector<Arc>> m_ByChord;
+  static constexpr size_t k_None = ~size_t{0};
+  struct Chain {
+    size_t m_First, m_Last;
+  };
+  struct KeyHash {
+    // Equal points hash equally (+0.0 and -0.0 alike: adding 0.0 makes both +0.0).
+    static std::uint64_t Bits(double v) {
+      v += 0.0;
+      std::uint64_t b = 0;
+      std::memcpy(&b, &v, sizeof b);
+      return b;
+    }
+    size_t operator()(const std::pair<Point, Point>& k) const {
+      std::uint64_t h = Bits(k.first.m_X);
+      for (const double v : {k.first.m_Y, k.second.m_X, k.second.m_Y}) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull + (h >> 29);
+      return static_cast<size_t>(h ^ (h >> 32));
+    }
+  };
+  std::unordered_map<std::pair<Point, Point>, Chain, KeyHash> m_ByChord;
+  std::vector<Arc> m_Arcs;
+  std::vector<size_t> m_Next;
 };
 
 Arc SnapToIndexed(const Arc& a, const ChordIndex& index, const Unit& accuracy, bool* changed) {
-  const std::vector<Arc>* same = index.Find(a);
-  if (!same) return a;
+  thread_local std::vector<Arc> same;
+  if (!index.Find(a, same)) return a;
   bool replaced = false;
-  const Arc ret = a.SnapToArcs(*same, accuracy, &replaced);
+  const Arc ret = a.SnapToArcs(same, accuracy, &replaced);
   if (replaced && changed) *changed = true;
   return ret;
 }

@@ -222,8 +222,11 @@ PolygonWithHolesCollection UniteRange(std::vector<PolygonWithHoles>& v, size_t f
   return low.Unite(high, accuracy);
 }
 
+// Many elements are merged in one flat graph (near-linear in edges plus
+// crossings); a few by halves, down to pairs.
 PolygonWithHolesCollection UniteAll(std::vector<PolygonWithHoles> v, const Unit& accuracy) {
   v.erase(std::remove_if(v.begin(), v.end(), [](const PolygonWithHoles& e) { return e.empty(); }), v.end());
+  if (v.size() > PolyArcIntersectionGraph2::k_FlatBuildAbove) return PolygonWithHolesCollection(v).Merge(accuracy);
   return UniteRange(v, 0, v.size(), accuracy);
 }
 
@@ -286,22 +289,12 @@ PolygonWithHolesCollection PolygonWithHolesCollection::GetPolygonsOverlap(const 
   return GetPolygonsOverlap(PolygonCollection(polygons), accuracy);
 }
 
-namespace {
-// Above this many elements a set is merged by halves: one graph over the
-// whole set grows faster than linearly with its size (every boundary piece
-// is classified against its neighbours, every crossing found pair by pair),
-// while the halves meet only along the cut between them.
-constexpr size_t k_MergeByHalvesAbove = 32;
-}  // namespace
-
 PolygonWithHolesCollection PolygonWithHolesCollection::Merge(const Unit& accuracy) const {
-  if (size() > k_MergeByHalvesAbove) return UniteAll(GetElements(), accuracy);
   PolyArcIntersectionGraph2 graph(*this, accuracy);
   return graph.Extract();
 }
 
 PolygonWithHolesCollection PolygonCollection::Merge(const Unit& accuracy) const {
-  if (size() > k_MergeByHalvesAbove) return PolygonWithHolesCollection().UnitePolygons(*this, accuracy);
   PolyArcIntersectionGraph2 graph(*this, accuracy);
   return graph.Extract();
 }
