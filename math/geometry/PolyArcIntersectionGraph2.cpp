@@ -201,14 +201,36 @@ void PolyArcIntersectionGraph2::BuildFlat(const std::vector<Element>& elements, 
     bounds.push_back(box_grid::GetBounds(b.GetExpanded(a.GetAbs() * 2.0 + b.GetEpsilon() * 4.0)));
   }
   const box_grid::BoxGrid grid(bounds);
+  // Each element's pieces follow one another, a closed chain each, in the
+  // elements' order: the owner of every piece, unless the chains do not
+  // come out one per element.
+  std::vector<unsigned> owners(arcs.size(), 0);
+  bool owned = true;
+  for (size_t k = 0, e = 0; owned && k <= arcs.size(); ++e) {
+    if (k == arcs.size()) {
+      owned = e == working.size();
+      break;
+    }
+    const Point start = arcs[k].GetStart();
+    size_t j = k;
+    while (owned && arcs[j].GetEnd() != start) {
+      owned = j + 1 < arcs.size() && arcs[j + 1].GetStart() == arcs[j].GetEnd();
+      ++j;
+    }
+    owned = owned && e < working.size();
+    for (size_t m = k; owned && m <= j; ++m) owners[m] = static_cast<unsigned>(e);
+    k = j + 1;
+  }
   // A point's side of the union of the elements other than the owner of the
-  // piece it lies on: inside one of them, on the boundary of two or more
-  // (its owner's and another's), else outside.
-  auto side = [&](const Point& p) {
+  // piece it lies on: inside one of them, on the boundary of one of them,
+  // else outside. Without owners, the owner is among those with the point on
+  // their boundary, so it takes two of them.
+  const int on_another = owned ? 1 : 2;
+  auto side = [&](const Point& p, long owner) {
     int on = 0;
     bool inside = false;
     auto visit = [&](unsigned i) {
-      if (inside) return;
+      if (inside || static_cast<long>(i) == owner) return;
       const box_grid::Bounds& b = bounds[i];
       if (p.m_X < b.m_MinX || p.m_X > b.m_MaxX || p.m_Y < b.m_MinY || p.m_Y > b.m_MaxY) return;
       const Disc& d = discs[i];
@@ -237,17 +259,19 @@ void PolyArcIntersectionGraph2::BuildFlat(const std::vector<Element>& elements, 
     else
       for (unsigned i = 0; i < working.size(); ++i) visit(i);
     if (inside) return static_cast<int>(k_OtherInsideThis);
-    return static_cast<int>(on >= 2 ? k_Intersecting : k_NoIntersection);
+    return static_cast<int>(on >= on_another ? k_Intersecting : k_NoIntersection);
   };
   m_Edges.reserve(arcs.size());
-  for (const Arc& arc : arcs) {
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    const Arc& arc = arcs[k];
     if (arc.IsPoint(0, nullptr)) continue;
+    const long owner = owned ? static_cast<long>(owners[k]) : -1;
     // The midpoint decides; where it lies on another boundary too, an end
     // that is no crossing may (most ends are crossings, on two boundaries).
-    int r = side(arc.GetMidPoint());
+    int r = side(arc.GetMidPoint(), owner);
     if (r == k_Intersecting && ends_first) {
-      r = side(arc.GetStart());
-      if (r == k_Intersecting) r = side(arc.GetEnd());
+      r = side(arc.GetStart(), owner);
+      if (r == k_Intersecting) r = side(arc.GetEnd(), owner);
     }
     if (r == k_OtherInsideThis) continue;
     m_Edges.emplace_back(arc, 0, r == k_Intersecting ? k_CommonEdge : k_EdgeOutside);
