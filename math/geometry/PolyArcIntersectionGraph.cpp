@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "host/plinth/Assert.h"
@@ -602,7 +603,21 @@ std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Ar
   std::vector<std::vector<Arc>> ret;
   const long count = vertex_count;
   if (first < 0 || first >= count || ends.size() != arcs.size()) return {arcs};
-  std::vector<long> position(static_cast<size_t>(count > 0 ? count : 0), -1);  // the path index of the arc leaving a vertex
+  // The path index of the arc leaving a vertex. A graph has many walks, most
+  // of them short: the table is kept between calls and only the entries a
+  // walk set are cleared after it.
+  thread_local std::vector<long> position;
+  if (position.size() < static_cast<size_t>(count)) position.resize(static_cast<size_t>(count), -1);
+  struct Clear {
+    const std::vector<long>& ends;
+    long first;
+    long count;
+    ~Clear() {
+      position[static_cast<size_t>(first)] = -1;
+      for (const long e : ends)
+        if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
+    }
+  } clear{ends, first, count};
   std::vector<Arc> path;
   path.reserve(arcs.size());
   std::vector<long> starts;  // the vertex each arc of the path starts from
@@ -688,6 +703,11 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     const Box qbox = g.GetBBox();
     if (outlines.empty() || !all.OverlapsWith(qbox)) return -1;
     const Unit eps = all.GetUnion(qbox).GetEpsilon();
+    std::optional<Point> probe;
+    if (!boxes_only) {
+      const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
+      if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
+    }
     near.clear();
     if (grid.IsBuilt() && box_grid::IsUsable(qbox)) {
       grid.ForEachInCells(box_grid::GetBounds(qbox), [&](unsigned i, long, long) { near.push_back(i); });
@@ -696,20 +716,33 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     } else {
       for (unsigned i = 0; i < outlines.size(); ++i) near.push_back(i);
     }
+    // The outlines whose boxes hold the hole's box.
+    size_t kept = 0;
+    for (const unsigned i : near) {
+      const PolygonWithHoles& e = outlines[i];
+      if (!e.GetBBox().OverlapsWith(qbox)) continue;
+      Box b = e.GetPolygon().GetBBox();
+      if (boxes_only) b.Expand(eps * 100.0);
+      if (b.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) near[kept++] = i;
+    }
+    near.resize(kept);
     long best = -1;
     for (const unsigned i : near) {
       const PolygonWithHoles& e = outlines[i];
       const Box own = e.GetBBox();
-      if (!own.OverlapsWith(qbox)) continue;
-      Box b = e.GetPolygon().GetBBox();
-      if (boxes_only) b.Expand(eps * 100.0);
-      if (b.GetRelationTo(qbox, k_NullUnit) != k_OtherInsideThis) continue;
       // The outline meets the hole's box (what a box walk of the set asks);
       // an outline holding the hole meets its box, so only the box pass asks.
       if (boxes_only) {
         if ((own & qbox) != own && !e.IntersectsWith(qbox, k_NullUnit)) continue;
-      } else if (e.GetPolygon().GetRelationTo(g, eps) != k_OtherInsideThis) {
-        continue;
+      } else if (near.size() > 1) {
+        // A hole of a result lies in some outline, so a single outline whose
+        // box holds the hole's needs no test. Loops of a result do not cross:
+        // a point of the hole's first edge off the outline settles it, the
+        // full relation the rest.
+        IntersectionType r = k_Intersecting;
+        if (probe) r = e.GetPolygon().GetRelationTo(*probe, eps);
+        if (r == k_Intersecting) r = e.GetPolygon().GetRelationTo(g, eps);
+        if (r != k_OtherInsideThis) continue;
       }
       const auto pending = found_for.find(i);
       if (pending != found_for.end() && pending->second.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) continue;
