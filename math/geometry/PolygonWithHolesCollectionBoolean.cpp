@@ -1,8 +1,8 @@
 // Boolean operations of sets of polygons with holes. Each set is split into
 // the elements that meet the other operand and those that do not; only the
-// meeting parts go through the intersection graph, the rest is copied. The
-// folds over a whole set divide it by place and join the halves, so that a
-// set of n shapes costs about log n passes over its boundary, not n unions.
+// meeting parts go through the intersection graph, the rest is copied. A
+// large set is merged in one single-set graph, near-linear in its edges
+// plus crossings; a few elements are united by halves, down to pairs.
 #include <algorithm>
 
 #include "host/plinth/Assert.h"
