@@ -526,6 +526,24 @@ TEST_F(BlockFile, LargeFileReadsBackExactly) {
   EXPECT_NE(why.Find(L"big.kdata, line "), -1) << why.ToUtf8();
   EXPECT_EQ(back, CBlock(L"keep"));
   EXPECT_EQ(io::CountItemSlabs_G(), slabsBefore);
+
+  // Damage past the first megabyte, where items are made in slabs: each read
+  // refuses or reads text that writes back the same way.
+  std::string whole = io::WriteBlockText(big);
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3; ++i) {
+    std::string damaged = whole;
+    const size_t at = damaged.size() / 2 + rng() % (damaged.size() / 2);
+    damaged[at] = "'=()[],$\n9x"[rng() % 12];
+    {
+      CBlock out(L"keep");
+      if (io::ReadBlockText(damaged, out) == 0)
+        EXPECT_EQ(RoundTrip(out), out);
+      else
+        EXPECT_EQ(out, CBlock(L"keep"));
+    }
+    EXPECT_EQ(io::CountItemSlabs_G(), slabsBefore) << i;
+  }
 }
 
 TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
