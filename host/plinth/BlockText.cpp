@@ -317,8 +317,8 @@ static_assert(std::is_nothrow_move_constructible_v<CBlock_func_arg> && std::is_n
 // Slabs are the size of a huge page and advised to use one, so that the
 // system fills a slab with one fault instead of 512.
 constexpr size_t k_SlabBytes = size_t{2} << 20;
-// Texts from this size on put their items in slabs; smaller ones (a pasted
-// object) use the heap, so a small read does not set up a slab.
+// Items past the first megabyte of a read go into slabs; a small read (a
+// pasted object) stays on the heap and sets up no slab.
 constexpr size_t k_SlabFromBytes = size_t{1} << 20;
 // Added to a slab's count while it is still being filled, so that items
 // deleted before the filling ends (a read that fails) cannot free it early.
@@ -367,7 +367,8 @@ public:
 
   template <class T, class... A>
   std::unique_ptr<T> Make(A&&... args) {
-    static_assert(alignof(SlabItem<T>) <= k_SlabHeaderBytes && sizeof(SlabItem<T>) % alignof(SlabItem<T>) == 0);
+    // Items are laid end to end at 8-byte steps after the header.
+    static_assert(alignof(SlabItem<T>) <= 8 && k_SlabHeaderBytes % 8 == 0);
     constexpr size_t n = (sizeof(SlabItem<T>) + 7) & ~size_t{7};
     if (!m_Slab || k_SlabBytes - m_Used < n) NewSlab();
     T* item = ::new (m_Slab + m_Used) SlabItem<T>(std::forward<A>(args)...);
@@ -964,8 +965,7 @@ private:
 
   template <class T, class... A>
   std::unique_ptr<T> MakeItem(A&&... args) {
-    // The first megabyte's items go on the heap: most reads are small, and a
-    // large text set the slabs up after that.
+    // The first megabyte's items go on the heap (see k_SlabFromBytes).
     if (!m_Maker && m_SlabsFrom && m_P >= m_SlabsFrom) m_Maker.emplace();
     return m_Maker ? m_Maker->Make<T>(std::forward<A>(args)...) : std::make_unique<T>(std::forward<A>(args)...);
   }
