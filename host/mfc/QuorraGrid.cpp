@@ -27,12 +27,13 @@ int ParseType(const AString& kind) {
 // Texts equal there are compared in full, unless both were wholly in their
 // keys. The keys are compact and sorted digit by digit (see RadixSortKeys);
 // ties keep the rows' order.
+// (Trivial, so that scratch room for keys need not be initialised.)
 struct SortKey {
-  std::uint64_t k0 = 0;
-  std::uint64_t k1 = 0;
-  std::uint32_t row = 0;
-  std::uint16_t kind = 0;
-  std::uint16_t whole = 0;  // the text is all in k0 and k1
+  std::uint64_t k0;
+  std::uint64_t k1;
+  std::uint32_t row;
+  std::uint16_t kind;
+  std::uint16_t whole;  // the text is all in k0 and k1
 };
 
 inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -47,7 +48,7 @@ std::uint64_t OrderedBits(double d) {
 // A text's characters: bytes (each a character below 256) or wchar_t.
 template <class Ch>
 SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row) {
-  SortKey k;
+  SortKey k{};
   k.row = static_cast<std::uint32_t>(row);
   if (byCheck) {
     k.k0 = OrderedBits(check);
@@ -77,6 +78,29 @@ SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row) {
   return k;
 }
 
+// Which digits of a set of keys vary: the bits that some but not all of them
+// have set.
+struct KeyMasks {
+  std::uint64_t and0 = ~0ull, or0 = 0, and1 = ~0ull, or1 = 0;
+  unsigned andKind = ~0u, orKind = 0;
+  void Add(const SortKey& k) {
+    and0 &= k.k0;
+    or0 |= k.k0;
+    and1 &= k.k1;
+    or1 |= k.k1;
+    andKind &= k.kind;
+    orKind |= k.kind;
+  }
+  // The first digit (the kind, then the 16 bytes of k0 and k1) in which the
+  // keys differ, or 17.
+  int FirstVaryingDigit() const {
+    if (andKind != orKind) return 0;
+    if (and0 != or0) return 1 + std::countl_zero(and0 ^ or0) / 8;
+    if (and1 != or1) return 9 + std::countl_zero(and1 ^ or1) / 8;
+    return 17;
+  }
+};
+
 // Full comparison of two texts, ASCII letters folded.
 template <class A, class B>
 int CompareFolded(const A* x, size_t nx, const B* y, size_t ny) {
@@ -103,9 +127,11 @@ public:
   RadixSortKeys(std::vector<SortKey>& keys, bool ascending, const CompareTexts& compareTexts)
       : m_Keys(keys), m_Ascending(ascending), m_CompareTexts(compareTexts) {}
 
-  void Run() {
-    m_Tmp.resize(m_Keys.size());
-    Sort(0, m_Keys.size(), 0, false);
+  // `masks` of all the keys tell where the first pass starts.
+  void Run(const KeyMasks& masks) {
+    // Left uninitialised: every key is written before it is read.
+    m_Tmp = std::make_unique_for_overwrite<SortKey[]>(m_Keys.size());
+    Sort(0, m_Keys.size(), masks.FirstVaryingDigit(), false);
   }
 
 private:
@@ -119,39 +145,22 @@ private:
     return m_Ascending ? v : 255u - v;
   }
 
-  // The first digit in which keys of [lo, hi) differ, or kDigits.
-  static int FirstVaryingDigit(const SortKey* keys, size_t lo, size_t hi) {
-    std::uint64_t and0 = ~0ull, or0 = 0, and1 = ~0ull, or1 = 0;
-    unsigned andKind = ~0u, orKind = 0;
-    for (size_t i = lo; i < hi; ++i) {
-      and0 &= keys[i].k0;
-      or0 |= keys[i].k0;
-      and1 &= keys[i].k1;
-      or1 |= keys[i].k1;
-      andKind &= keys[i].kind;
-      orKind |= keys[i].kind;
-    }
-    if (andKind != orKind) return 0;
-    if (and0 != or0) return 1 + std::countl_zero(and0 ^ or0) / 8;
-    if (and1 != or1) return 9 + std::countl_zero(and1 ^ or1) / 8;
-    return kDigits;
-  }
-
   // -1, 0, 1 by the key, texts equal in their prefix in full.
-  int Order(const SortKey& a, const SortKey& b) const {
+  [[gnu::always_inline]] int Order(const SortKey& a, const SortKey& b) const {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
     if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
     if (a.kind == 0 || (a.whole && b.whole)) return 0;
-    return m_CompareTexts(a.row, b.row);
+    return TextOrder(a, b);
   }
+  [[gnu::noinline]] int TextOrder(const SortKey& a, const SortKey& b) const { return m_CompareTexts(a.row, b.row); }
 
-  bool Less(const SortKey& a, const SortKey& b) const {
+  [[gnu::always_inline]] bool Less(const SortKey& a, const SortKey& b) const {
     int o = Order(a, b);
     return o != 0 ? (m_Ascending ? o < 0 : o > 0) : a.row < b.row;
   }
 
-  void InsertionSort(size_t lo, size_t hi) {
+  [[gnu::noinline]] void InsertionSort(size_t lo, size_t hi) {
     for (size_t i = lo + 1; i < hi; ++i) {
       SortKey k = m_Keys[i];
       size_t j = i;
@@ -163,8 +172,8 @@ private:
   // Sorts [lo, hi), agreeing in digits below `d`, into m_Keys; the keys are
   // in m_Tmp when `inTmp`, else in m_Keys.
   void Sort(size_t lo, size_t hi, int d, bool inTmp) {
-    const SortKey* from = inTmp ? m_Tmp.data() : m_Keys.data();
-    SortKey* to = inTmp ? m_Keys.data() : m_Tmp.data();
+    const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
+    SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
     for (;;) {
       if (hi - lo <= kSmall || d == kDigits) {
         if (inTmp) std::memcpy(m_Keys.data() + lo, from + lo, (hi - lo) * sizeof(SortKey));
@@ -181,10 +190,14 @@ private:
         return;
       }
       std::uint32_t count[256] = {};
-      for (size_t i = lo; i < hi; ++i) ++count[Digit(from[i], d)];
+      KeyMasks masks;
+      for (size_t i = lo; i < hi; ++i) {
+        ++count[Digit(from[i], d)];
+        masks.Add(from[i]);
+      }
       // One bucket holds them all: go on at the first digit they differ in.
       if (count[Digit(from[lo], d)] == hi - lo) {
-        d = FirstVaryingDigit(from, lo, hi);
+        d = masks.FirstVaryingDigit();
         continue;
       }
       size_t start[256];
@@ -207,7 +220,7 @@ private:
   }
 
   std::vector<SortKey>& m_Keys;
-  std::vector<SortKey> m_Tmp;
+  std::unique_ptr<SortKey[]> m_Tmp;
   bool m_Ascending;
   const CompareTexts& m_CompareTexts;
 };
@@ -355,25 +368,33 @@ void CQuorraGrid::TextPool::Clear() {
 
 void CQuorraGrid::SetText(Cell& cell, std::wstring_view text) {
   const size_t n = text.size();
-  std::uint32_t all = 0;
-  for (wchar_t c : text) all |= static_cast<std::uint32_t>(c);
-  const bool wide = all > 0xFF;
-  const size_t bytes = wide ? n * sizeof(wchar_t) : n;
-  // Wide characters need room aligned for them.
-  if (bytes > cell.cap || (wide && (cell.at % alignof(wchar_t)) != 0)) {
+  // New room when the text does not fit in the cell's (wide characters need
+  // room aligned for them).
+  auto reroom = [&](size_t bytes, size_t align) {
     m_WastedText += cell.cap;
-    cell.at = m_Texts.Allocate(bytes, wide ? alignof(wchar_t) : 1);
+    cell.at = m_Texts.Allocate(bytes, align);
     cell.cap = static_cast<std::uint32_t>(bytes);
-  }
+  };
+  // Written a byte a character while finding out whether every character
+  // fits in one.
+  if (n > cell.cap) reroom(n, 1);
+  std::uint32_t all = 0;
   if (n != 0) {
     unsigned char* to = m_Texts.At(cell.at);
-    if (wide)
-      std::memcpy(to, text.data(), bytes);
-    else
-      for (size_t i = 0; i < n; ++i) to[i] = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < n; ++i) {
+      all |= static_cast<std::uint32_t>(text[i]);
+      to[i] = static_cast<unsigned char>(text[i]);
+    }
+  }
+  if (all > 0xFF) {
+    const size_t bytes = n * sizeof(wchar_t);
+    if (bytes > cell.cap || cell.at % alignof(wchar_t) != 0) reroom(bytes, alignof(wchar_t));
+    std::memcpy(m_Texts.At(cell.at), text.data(), bytes);
+    cell.flags |= kWide;
+  } else {
+    cell.flags &= static_cast<std::uint8_t>(~kWide);
   }
   cell.len = static_cast<std::uint32_t>(n);
-  cell.flags = static_cast<std::uint8_t>(wide ? (cell.flags | kWide) : (cell.flags & ~kWide));
   // Texts that keep growing leave room behind: once most of the pool is
   // such room, the live texts move to a fresh one.
   if (m_WastedText > 65536 && m_WastedText * 2 > m_Texts.Allocated()) CompactTexts();
@@ -799,12 +820,14 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   bool byCheck = m_Columns[col].type == GRID_TYPE_CHECKBOX;
   std::vector<SortKey> keys;
   keys.reserve(m_Rows.size());
+  KeyMasks masks;
   for (long r = 0; r < GetNumRows(); ++r) {
     const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
     const bool check = byCheck || c.type == GRID_TYPE_CHECKBOX;
     const unsigned char* t = c.len ? m_Texts.At(c.at) : nullptr;
     keys.push_back((c.flags & kWide) ? MakeKey(reinterpret_cast<const wchar_t*>(t), c.len, c.check, check, r)
                                      : MakeKey(t, c.len, c.check, check, r));
+    masks.Add(keys.back());
   }
   auto compareTexts = [&](std::uint32_t a, std::uint32_t b) {
     const Cell& x = m_Cells.Slot(m_Rows[a].slot)[col];
@@ -819,7 +842,7 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     if (yWide) return CompareFolded(tx, x.len, wy, y.len);
     return CompareFolded(tx, x.len, ty, y.len);
   };
-  RadixSortKeys<decltype(compareTexts)>(keys, ascending, compareTexts).Run();
+  RadixSortKeys<decltype(compareTexts)>(keys, ascending, compareTexts).Run(masks);
   // Only the row records move; their cells stay where they are. The records
   // are gathered in key order, each fetched some steps ahead so that the
   // scattered reads overlap.
