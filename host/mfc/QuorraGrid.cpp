@@ -25,18 +25,16 @@ int ParseType(const AString& kind) {
 // below 0xFE is c + 1, the end of the text is 0, and a larger character ends
 // the prefix with 0xFF, so a smaller prefix always means a smaller text).
 // Texts equal there are compared in full, unless both were wholly in their
-// keys. A key carries eight of the sixteen bytes at a time: the first eight,
-// and, once a bucket of keys agrees in those, the next eight, which wait
-// beside the keys by row until then; so a key is 16 bytes. The keys are
-// sorted digit by digit (see RadixSortKeys); ties keep the rows' order.
+// keys. The keys are sorted digit by digit (see RadixSortKeys); ties keep the
+// rows' order.
 // (Trivial, so that scratch room for keys need not be initialised.)
 struct SortKey {
-  std::uint64_t k;  // bytes 1-8 of the prefix, or 9-16
+  std::uint64_t k0;
+  std::uint64_t k1;
   std::uint32_t row;
   std::uint16_t kind;
-  std::uint16_t whole;  // the text is all in the sixteen bytes
+  std::uint16_t whole;  // the text is all in k0 and k1
 };
-static_assert(sizeof(SortKey) == 16);
 
 inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
@@ -47,15 +45,13 @@ std::uint64_t OrderedBits(double d) {
   return (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
 }
 
-// A text's key and its bytes 9-16 (`second`). The characters are bytes (each
-// a character below 256) or wchar_t.
+// A text's characters: bytes (each a character below 256) or wchar_t.
 template <class Ch>
-SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row, std::uint64_t& second) {
+SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row) {
   SortKey k{};
   k.row = static_cast<std::uint32_t>(row);
-  second = 0;
   if (byCheck) {
-    k.k = OrderedBits(check);
+    k.k0 = OrderedBits(check);
     return k;
   }
   double d = 0;
@@ -63,7 +59,7 @@ SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row, std::u
   // Only a text that starts like a number is parsed.
   if ((first >= L'0' && first <= L'9') || first == L'-' || first == L'+' || first == L'.' || first == L' ')
     if (AString(std::wstring(t, t + n)).ToDouble(d) && d == d) {
-      k.k = OrderedBits(d);
+      k.k0 = OrderedBits(d);
       return k;
     }
   k.kind = 1;
@@ -72,7 +68,7 @@ SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row, std::u
     wchar_t f = Fold(static_cast<wchar_t>(t[i]));
     bool fits = f >= 0 && f < 0xFE;
     std::uint64_t c = fits ? static_cast<std::uint64_t>(f) + 1 : 0xFFu;
-    (i < 8 ? k.k : second) |= c << (8 * (7 - i % 8));
+    (i < 8 ? k.k0 : k.k1) |= c << (8 * (7 - i % 8));
     if (!fits) {
       whole = false;
       break;
@@ -85,20 +81,23 @@ SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row, std::u
 // Which digits of a set of keys vary: the bits that some but not all of them
 // have set.
 struct KeyMasks {
-  std::uint64_t andK = ~0ull, orK = 0;
+  std::uint64_t and0 = ~0ull, or0 = 0, and1 = ~0ull, or1 = 0;
   unsigned andKind = ~0u, orKind = 0;
   void Add(const SortKey& k) {
-    andK &= k.k;
-    orK |= k.k;
+    and0 &= k.k0;
+    or0 |= k.k0;
+    and1 &= k.k1;
+    or1 |= k.k1;
     andKind &= k.kind;
     orKind |= k.kind;
   }
-  // The first digit in which the keys differ: 0 the kind, 1-8 the bytes of
-  // `k`, 9 none.
-  int FirstVarying() const {
+  // The first digit (the kind, then the 16 bytes of k0 and k1) in which the
+  // keys differ, or 17.
+  int FirstVaryingDigit() const {
     if (andKind != orKind) return 0;
-    if (andK != orK) return 1 + std::countl_zero(andK ^ orK) / 8;
-    return 9;
+    if (and0 != or0) return 1 + std::countl_zero(and0 ^ or0) / 8;
+    if (and1 != or1) return 9 + std::countl_zero(and1 ^ or1) / 8;
+    return 17;
   }
 };
 
@@ -126,23 +125,22 @@ PairTable& ThreadPairTable() {
 }
 
 // Sorts the keys (added in row order) ascending or descending, ties in row
-// order: most significant digit first (the kind, then the 16 bytes), each
-// level a counting pass over its bucket and a stable scatter, so the work
-// grows with the rows times the digits that tell them apart, not with a
-// comparison sort's log n. Buckets too large for the cache take two digits
-// at a level, so that fewer passes go over them; the first level is counted
-// as the keys are added; each level scatters from one buffer into the other;
-// digits that no key of a bucket differs in are skipped (large buckets learn
-// theirs while being scattered). Small buckets and runs of equal keys whose
-// texts did not fit in them are finished by full comparison:
-// `compareTexts(rowA, rowB)` compares two rows' texts.
+// order: most significant digit first (the kind, then the 16 bytes of k0 and
+// k1), each level a counting pass over its bucket and a stable scatter, so
+// the work grows with the rows times the digits that tell them apart, not
+// with a comparison sort's log n. Buckets too large for the cache take two
+// digits at a level, so that fewer passes go over them; the first level is
+// counted as the keys are added; each level scatters from one buffer into
+// the other; digits that no key of a bucket differs in are skipped (large
+// buckets learn theirs while being scattered). Small buckets and runs of
+// equal keys whose texts did not fit in them are finished by full
+// comparison: `compareTexts(rowA, rowB)` compares two rows' texts.
 template <class CompareTexts>
 class RadixSortKeys {
 public:
   RadixSortKeys(size_t rows, bool ascending, const CompareTexts& compareTexts)
       : m_Ascending(ascending), m_CompareTexts(compareTexts) {
     m_Keys.reserve(rows);
-    m_Second.reserve(rows);
     if (rows >= kPairLevel) m_Count = ThreadPairTable().count.get();
   }
   RadixSortKeys(const RadixSortKeys&) = delete;
@@ -153,9 +151,8 @@ public:
       for (std::uint16_t v : m_Touched) m_Count[v] = 0;
   }
 
-  void Add(const SortKey& key, std::uint64_t second) {
+  void Add(const SortKey& key) {
     m_Keys.push_back(key);
-    m_Second.push_back(second);
     m_Masks.Add(key);
     if (m_Count) {
       const unsigned v = Pair(key, 1);
@@ -169,17 +166,17 @@ public:
     // Left uninitialised: every key is written before it is read.
     if (n > kSmall) m_Tmp = std::make_unique_for_overwrite<SortKey[]>(n);
     if (!m_Count) {
-      Sort(0, n, Next(m_Masks, false), false, false, false, nullptr);
+      Sort(0, n, m_Masks.FirstVaryingDigit(), false, false, nullptr);
       return m_Keys;
     }
     try {
       // The pairs counted while adding are the first level's unless the
       // keys differ in their kind or agree in their first two bytes.
-      const int d = Next(m_Masks, false);
+      const int d = m_Masks.FirstVaryingDigit();
       const bool counted = d == 1 || d == 2;
       if (!counted)
         for (std::uint16_t v : m_Touched) m_Count[v] = 0;
-      Sort(0, n, counted ? 1 : d, false, false, counted, nullptr);
+      Sort(0, n, counted ? 1 : d, false, counted, nullptr);
       m_Sorted = true;
     } catch (...) {
       m_Sorted = true;
@@ -196,76 +193,69 @@ private:
   // Buckets from this size on are sorted two digits at a level.
   static constexpr size_t kPairLevel = 4096;
 
-  // Digits are numbered 0 (the kind), 1-8 (the first eight bytes) and 9-16
-  // (the next eight); `second` tells which eight the keys hold.
-
-  // The first digit at or after the keys' common part, from their masks.
-  static int Next(const KeyMasks& masks, bool second) {
-    const int f = masks.FirstVarying();
-    return second ? (f == 9 ? kDigits : 8 + std::max(f, 1)) : f;
+  // Digit d, turned over when descending.
+  unsigned Digit(const SortKey& k, int d) const {
+    unsigned v = d == 0 ? k.kind
+                 : d <= 8 ? static_cast<unsigned>(k.k0 >> (8 * (8 - d))) & 0xFFu
+                          : static_cast<unsigned>(k.k1 >> (8 * (16 - d))) & 0xFFu;
+    return m_Ascending ? v : 255u - v;
   }
 
-  // Digit `rel` (0-8 of the key) and the one after it in the key (none past
-  // byte 8: 0), each turned over when descending.
-  unsigned Pair(const SortKey& key, int rel) const {
+  // Digits d and d + 1 (none past the last: 0), each turned over when
+  // descending.
+  unsigned Pair(const SortKey& k, int d) const {
     unsigned v;
-    if (rel == 0)
-      v = static_cast<unsigned>(key.kind) << 8 | static_cast<unsigned>(key.k >> 56);
-    else if (rel < 8)
-      v = static_cast<unsigned>(key.k >> (8 * (7 - rel))) & 0xFFFFu;
+    if (d == 0)
+      v = static_cast<unsigned>(k.kind) << 8 | static_cast<unsigned>(k.k0 >> 56);
+    else if (d < 8)
+      v = static_cast<unsigned>(k.k0 >> (8 * (7 - d))) & 0xFFFFu;
+    else if (d == 8)
+      v = static_cast<unsigned>(k.k0 & 0xFFu) << 8 | static_cast<unsigned>(k.k1 >> 56);
+    else if (d < 16)
+      v = static_cast<unsigned>(k.k1 >> (8 * (15 - d))) & 0xFFFFu;
     else
-      v = static_cast<unsigned>(key.k & 0xFFu) << 8;
+      v = static_cast<unsigned>(k.k1 & 0xFFu) << 8;
     return m_Ascending ? v : 0xFFFFu - v;
   }
 
   // -1, 0, 1 by the key, texts equal in their prefix in full.
-  [[gnu::always_inline]] int Order(const SortKey& a, const SortKey& b, bool second) const {
+  [[gnu::always_inline]] int Order(const SortKey& a, const SortKey& b) const {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
-    if (a.k != b.k) return a.k < b.k ? -1 : 1;
-    if (a.kind == 0) return 0;
-    return TextOrder(a, b, second);
+    if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
+    if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
+    if (a.kind == 0 || (a.whole && b.whole)) return 0;
+    return TextOrder(a, b);
   }
-  [[gnu::noinline]] int TextOrder(const SortKey& a, const SortKey& b, bool second) const {
-    if (!second && m_Second[a.row] != m_Second[b.row]) return m_Second[a.row] < m_Second[b.row] ? -1 : 1;
-    if (a.whole && b.whole) return 0;
-    return m_CompareTexts(a.row, b.row);
-  }
+  [[gnu::noinline]] int TextOrder(const SortKey& a, const SortKey& b) const { return m_CompareTexts(a.row, b.row); }
 
-  [[gnu::always_inline]] bool Less(const SortKey& a, const SortKey& b, bool second) const {
-    int o = Order(a, b, second);
+  [[gnu::always_inline]] bool Less(const SortKey& a, const SortKey& b) const {
+    int o = Order(a, b);
     return o != 0 ? (m_Ascending ? o < 0 : o > 0) : a.row < b.row;
   }
 
-  [[gnu::noinline]] void InsertionSort(size_t lo, size_t hi, bool second) {
+  [[gnu::noinline]] void InsertionSort(size_t lo, size_t hi) {
     for (size_t i = lo + 1; i < hi; ++i) {
       SortKey k = m_Keys[i];
       size_t j = i;
-      for (; j > lo && Less(k, m_Keys[j - 1], second); --j) m_Keys[j] = m_Keys[j - 1];
+      for (; j > lo && Less(k, m_Keys[j - 1]); --j) m_Keys[j] = m_Keys[j - 1];
       m_Keys[j] = k;
     }
   }
 
-  // Digit `rel` (0-8) of the key, turned over when descending.
-  unsigned Digit(const SortKey& key, int rel) const {
-    const unsigned v = rel == 0 ? key.kind : static_cast<unsigned>(key.k >> (8 * (8 - rel))) & 0xFFu;
-    return m_Ascending ? v : 255u - v;
-  }
-
   // A level of one digit, for buckets small enough to stay in the cache:
   // its counts are on the stack.
-  void OneDigitLevel(size_t lo, size_t hi, int d, bool inTmp, bool second) {
+  void OneDigitLevel(size_t lo, size_t hi, int d, bool inTmp) {
     const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
     SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
-    const int rel = second ? d - 8 : d;
     std::uint32_t count[256] = {};
     KeyMasks masks;
     for (size_t i = lo; i < hi; ++i) {
-      ++count[Digit(from[i], rel)];
+      ++count[Digit(from[i], d)];
       masks.Add(from[i]);
     }
     // One bucket holds them all: go on at the first digit they differ in.
-    if (count[Digit(from[lo], rel)] == hi - lo) {
-      Sort(lo, hi, Next(masks, second), inTmp, second, false, nullptr);
+    if (count[Digit(from[lo], d)] == hi - lo) {
+      Sort(lo, hi, masks.FirstVaryingDigit(), inTmp, false, nullptr);
       return;
     }
     size_t start[256];
@@ -276,23 +266,10 @@ private:
     }
     size_t next[256];
     std::memcpy(next, start, sizeof next);
-    int nextDigit = d + 1;
-    if (!second && nextDigit > 8) {
-      constexpr size_t kAhead = 16;
-      for (size_t i = lo; i < hi; ++i) {
-        if (i + kAhead < hi) __builtin_prefetch(&m_Second[from[i + kAhead].row]);
-        SortKey key = from[i];
-        key.k = m_Second[key.row];
-        to[next[Digit(from[i], rel)]++] = key;
-      }
-      second = true;
-      nextDigit = 9;
-    } else {
-      for (size_t i = lo; i < hi; ++i) to[next[Digit(from[i], rel)]++] = from[i];
-    }
+    for (size_t i = lo; i < hi; ++i) to[next[Digit(from[i], d)]++] = from[i];
     for (int b = 0; b < 256; ++b) {
       if (count[b] > 1)
-        Sort(start[b], start[b] + count[b], nextDigit, !inTmp, second, false, nullptr);
+        Sort(start[b], start[b] + count[b], d + 1, !inTmp, false, nullptr);
       else if (count[b] == 1 && !inTmp)
         m_Keys[start[b]] = m_Tmp[start[b]];
     }
@@ -301,26 +278,15 @@ private:
   // Sorts [lo, hi), agreeing in digits below `d`, into m_Keys; the keys are
   // in m_Tmp when `inTmp`, else in m_Keys. `counted`: the table holds the
   // counts of this level (the first); `known`: the keys' masks, when known.
-  void Sort(size_t lo, size_t hi, int d, bool inTmp, bool second, bool counted, const KeyMasks* known) {
-    SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
+  void Sort(size_t lo, size_t hi, int d, bool inTmp, bool counted, const KeyMasks* known) {
+    const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
     SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
-    if (known) d = Next(*known, second);
+    if (known) d = known->FirstVaryingDigit();
     for (;;) {
-      if (!second && d > 8 && hi - lo > 1) {
-        // All agree in the first eight bytes: the next eight take their place.
-        KeyMasks masks;
-        for (size_t i = lo; i < hi; ++i) {
-          from[i].k = m_Second[from[i].row];
-          masks.Add(from[i]);
-        }
-        second = true;
-        d = Next(masks, true);
-        continue;
-      }
       if (hi - lo <= kSmall || d >= kDigits) {
         if (inTmp) std::memcpy(m_Keys.data() + lo, from + lo, (hi - lo) * sizeof(SortKey));
         if (hi - lo <= kSmall) {
-          InsertionSort(lo, hi, second);
+          InsertionSort(lo, hi);
           return;
         }
         // Equal keys: only texts longer than their keys can still differ.
@@ -328,12 +294,11 @@ private:
         for (size_t i = lo; i < hi && allWhole; ++i) allWhole = m_Keys[i].kind == 0 || m_Keys[i].whole;
         if (!allWhole)
           std::sort(m_Keys.begin() + static_cast<std::ptrdiff_t>(lo), m_Keys.begin() + static_cast<std::ptrdiff_t>(hi),
-                    [this](const SortKey& a, const SortKey& b) { return Less(a, b, true); });
+                    [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
         return;
       }
-      const int rel = second ? d - 8 : d;
       if (hi - lo < kPairLevel && !counted) {
-        OneDigitLevel(lo, hi, d, inTmp, second);
+        OneDigitLevel(lo, hi, d, inTmp);
         return;
       }
       std::uint32_t* count = m_Count;
@@ -341,14 +306,14 @@ private:
         KeyMasks masks;
         m_Touched.clear();
         for (size_t i = lo; i < hi; ++i) {
-          const unsigned v = Pair(from[i], rel);
+          const unsigned v = Pair(from[i], d);
           if (count[v]++ == 0) m_Touched.push_back(static_cast<std::uint16_t>(v));
           masks.Add(from[i]);
         }
         // One bucket holds them all: go on at the first digit they differ in.
         if (m_Touched.size() == 1) {
           count[m_Touched[0]] = 0;
-          d = Next(masks, second);
+          d = masks.FirstVaryingDigit();
           continue;
         }
       }
@@ -362,38 +327,22 @@ private:
         at += count[v];
         count[v] = m_Buckets.back().first;
       }
-      // Buckets that will agree in the first eight bytes get the next eight
-      // as they are scattered (fetched some keys ahead).
-      int next = d + (rel == 8 ? 1 : 2);
-      const bool reload = !second && next > 8;
       // A large bucket's keys are scattered with their buckets' masks, so
       // that each knows its next digit without another pass.
       const size_t masksBase = m_ChildMasks.size();
       const bool track = hi - lo >= kTrackMasks;
-      if (track || reload) {
+      if (track) {
         std::uint16_t* ordinal = ThreadPairTable().ordinal.get();
-        if (track) {
-          for (size_t b = 0; b < m_Touched.size(); ++b) ordinal[m_Touched[b]] = static_cast<std::uint16_t>(b);
-          m_ChildMasks.resize(masksBase + m_Touched.size());
-        }
+        for (size_t b = 0; b < m_Touched.size(); ++b) ordinal[m_Touched[b]] = static_cast<std::uint16_t>(b);
+        m_ChildMasks.resize(masksBase + m_Touched.size());
         KeyMasks* masks = m_ChildMasks.data() + masksBase;
-        constexpr size_t kAhead = 16;
         for (size_t i = lo; i < hi; ++i) {
-          SortKey key = from[i];
-          const unsigned v = Pair(key, rel);
-          if (reload) {
-            if (i + kAhead < hi) __builtin_prefetch(&m_Second[from[i + kAhead].row]);
-            key.k = m_Second[key.row];
-          }
-          if (track) masks[ordinal[v]].Add(key);
-          to[count[v]++] = key;
-        }
-        if (reload) {
-          second = true;
-          next = 9;
+          const unsigned v = Pair(from[i], d);
+          masks[ordinal[v]].Add(from[i]);
+          to[count[v]++] = from[i];
         }
       } else {
-        for (size_t i = lo; i < hi; ++i) to[count[Pair(from[i], rel)]++] = from[i];
+        for (size_t i = lo; i < hi; ++i) to[count[Pair(from[i], d)]++] = from[i];
       }
       for (std::uint16_t v : m_Touched) count[v] = 0;
       const size_t end = m_Buckets.size();
@@ -402,7 +351,7 @@ private:
         if (n > 1) {
           KeyMasks masks;
           if (track) masks = m_ChildMasks[masksBase + (b - base)];
-          Sort(start, start + n, next, !inTmp, second, false, track ? &masks : nullptr);
+          Sort(start, start + n, d + 2, !inTmp, false, track ? &masks : nullptr);
         } else if (!inTmp) {
           m_Keys[start] = m_Tmp[start];
         }
@@ -416,14 +365,13 @@ private:
   bool m_Ascending;
   const CompareTexts& m_CompareTexts;
   std::vector<SortKey> m_Keys;
-  std::vector<std::uint64_t> m_Second;  // bytes 9-16, by row
-  KeyMasks m_Masks;                     // of all keys
+  KeyMasks m_Masks;  // of all keys
   std::unique_ptr<SortKey[]> m_Tmp;
   std::uint32_t* m_Count = nullptr;  // the thread's pair table
   bool m_Sorted = false;
-  std::vector<std::uint16_t> m_Touched;  // the pairs of the level at hand
+  std::vector<std::uint16_t> m_Touched;                            // the pairs of the level at hand
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_Buckets;  // start and size, levels stacked
-  std::vector<KeyMasks> m_ChildMasks;                               // levels stacked
+  std::vector<KeyMasks> m_ChildMasks;                              // levels stacked
 };
 
 }  // namespace
@@ -1037,10 +985,8 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
     const bool check = byCheck || c.type == GRID_TYPE_CHECKBOX;
     const unsigned char* t = c.len ? m_Texts.At(c.at) : nullptr;
-    std::uint64_t second;
-    const SortKey key = (c.flags & kWide) ? MakeKey(reinterpret_cast<const wchar_t*>(t), c.len, c.check, check, r, second)
-                                          : MakeKey(t, c.len, c.check, check, r, second);
-    sorter.Add(key, second);
+    sorter.Add((c.flags & kWide) ? MakeKey(reinterpret_cast<const wchar_t*>(t), c.len, c.check, check, r)
+                                 : MakeKey(t, c.len, c.check, check, r));
   }
   const std::vector<SortKey>& keys = sorter.Run();
   // Only the row records move; their cells stay where they are. The records
