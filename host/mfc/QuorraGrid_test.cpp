@@ -83,10 +83,14 @@ TEST_F(Grid, OperationsAsATable) {
        {200, 300, 100}},
       {"a column inserted and deleted keeps the others' cells",
        [&] {
+         const std::vector<AString> choices = {L"2.5", L"3"};
+         g.SetComboCell(1, 1, choices, L"2.5");
          EXPECT_EQ(g.InsertColumn(0, L"x", GRID_TYPE_TEXT), 0);
          g.SetCellText(1, 0, L"only");
          EXPECT_EQ(g.GetCellText(0, 0), L"");
          EXPECT_EQ(g.GetCellText(1, 2), L"2.5");
+         EXPECT_EQ(g.GetComboChoices(1, 2), choices);
+         EXPECT_TRUE(g.GetComboChoices(1, 1).empty());
          EXPECT_EQ(g.GetCellText(2, 1), L"port10");
          g.SetNumColumns(4);
          EXPECT_EQ(g.GetCellText(1, 0), L"only");
@@ -94,6 +98,15 @@ TEST_F(Grid, OperationsAsATable) {
          g.SetNumColumns(3);
          EXPECT_TRUE(g.DeleteColumn(0));
          EXPECT_EQ(g.GetCellText(1, 1), L"2.5");
+         EXPECT_EQ(g.GetComboChoices(1, 1), choices);
+         // The row's slot, reused, has no combo left.
+         g.DeleteRow(1);
+         long r = g.InsertRow(1);
+         EXPECT_TRUE(g.GetComboChoices(r, 1).empty());
+         EXPECT_EQ(g.GetCellType(r, 1), GRID_TYPE_TEXT);
+         g.SetCellText(r, 0, L"port1");
+         g.SetCellText(r, 1, L"2.5");
+         g.SetRowData(r, 300);
        },
        {L"Port2", L"port1", L"port10"},
        {200, 300, 100}},
