@@ -89,6 +89,18 @@ void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment) {
     shelf.bytes -= s.bytes;
     return s.chunk;
   }
+  // A mapped chunk splits along huge pages into chunks that are unmapped
+  // alone: the front of a larger one serves the request, the rest stays.
+  if (!k_MapLargeChunks || alignment != k_HugePageBytes || bytes % k_HugePageBytes != 0) return nullptr;
+  for (std::size_t i = shelf.chunks.size(); i-- > 0;) {
+    Shelved& s = shelf.chunks[i];
+    if (s.bytes <= bytes || s.alignment != alignment || s.bytes % k_HugePageBytes != 0) continue;
+    void* front = s.chunk;
+    s.chunk = static_cast<char*>(s.chunk) + bytes;
+    s.bytes -= bytes;
+    shelf.bytes -= bytes;
+    return front;
+  }
   return nullptr;
 }
 

@@ -21,7 +21,9 @@ constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
 constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
 
 // A shelved chunk of exactly `bytes` and `alignment`, or null when there is
-// none. It is given back with ReturnChunk or FreeObtainedChunk.
+// none; a chunk of whole huge pages may also be the front of a larger mapped
+// one (the rest stays shelved). It is given back with ReturnChunk or
+// FreeObtainedChunk.
 void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment);
 
 // Puts a large chunk from ObtainChunk on the shelf, or frees it when the

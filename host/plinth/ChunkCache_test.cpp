@@ -24,6 +24,29 @@ TEST(ChunkCache, ShelfKeepsAtMostItsLimitNewestFirst) {
   plinth::FreeObtainedChunk(chunks[5], k_Bytes, k_Align);
 }
 
+// Where large chunks are mapped (not in sanitizer builds), a shelved chunk of
+// several huge pages serves a smaller request from its front and keeps the
+// rest; each piece is written and freed alone.
+TEST(ChunkCache, MappedChunkSplitsForSmallerRequests) {
+  plinth::EmptyChunkShelf();
+  constexpr std::size_t k_Page = plinth::k_HugePageBytes;
+  char* big = static_cast<char*>(plinth::ObtainChunk(3 * k_Page, k_Page));
+  plinth::ShelveChunk(big, 3 * k_Page, k_Page);
+  void* front = plinth::TakeShelvedChunk(k_Page, k_Page);
+  if (!front) {
+    EXPECT_EQ(plinth::EmptyChunkShelf(), 3 * k_Page);
+    return;
+  }
+  EXPECT_EQ(front, big);
+  char* rest = static_cast<char*>(plinth::TakeShelvedChunk(2 * k_Page, k_Page));
+  EXPECT_EQ(rest, big + k_Page);
+  EXPECT_EQ(plinth::EmptyChunkShelf(), 0u);
+  big[0] = 1;
+  rest[2 * k_Page - 1] = 2;
+  plinth::FreeObtainedChunk(front, k_Page, k_Page);
+  plinth::FreeObtainedChunk(rest, 2 * k_Page, k_Page);
+}
+
 TEST(ChunkCache, ShelfResourceServesLargeRequestsFromTheShelf) {
   plinth::EmptyChunkShelf();
   std::pmr::memory_resource* r = plinth::GetShelfMemoryResource();

@@ -205,10 +205,14 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   // pages, or already mapped when a tree of the size was packed before.
   std::pmr::memory_resource* memory = plinth::GetShelfMemoryResource();
   TileItems items(memory, count);
-  TileItems spare(memory, count);
   TileItem* const order = items.Data();
   for (std::size_t i = 0; i < count; ++i) order[i] = MakeTileItem(entries[i]->GetBBox(), i);
-  SortTileOrder(order, spare.Data(), count);
+  {
+    // Freed before the leaves are made: its pages can hold leaves.
+    TileItems spare(memory, count);
+    SortTileOrder(order, spare.Data(), count);
+  }
+  TileItems spare(memory, count / kRTMaxChildren + 1);  // for the levels above
 
   std::pmr::vector<std::unique_ptr<IRTNode>> level(memory);
   std::pmr::vector<Box> level_boxes(memory);
