@@ -263,105 +263,12 @@ std::vector<Polygon> Discs(int n) {
   return out;
 }
 
-std::vector<CPolygon> CgalDiscs(const std::vector<Polygon>& discs) {
-  std::vector<CPolygon> out;
-  Traits traits;
-  for (const Polygon& d : discs) {
-    const Arc e = d.GetEdges().front();
-    const Point c = e.GetCenter();
-    const double r = e.GetRadius().GetValue();
-    CCurve curve(K::Circle_2(ToCgal(c), K::FT(r) * K::FT(r), CGAL::COUNTERCLOCKWISE));
-    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
-    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
-    CPolygon pg;
-    for (const auto& part : parts) {
-      if (const CXCurve* x = boost::get<CXCurve>(&part)) pg.push_back(*x);
-    }
-    out.push_back(pg);
-  }
-  return out;
-}
-
 std::list<CPolygonWithHoles> CgalJoin(const std::vector<CPolygon>& discs) {
   CSet set;
   set.join(discs.begin(), discs.end());
   std::list<CPolygonWithHoles> out;
   set.polygons_with_holes(std::back_inserter(out));
   return out;
-}
-
-const Reference& GetDiscsReference(int n) {
-  static std::map<int, Reference> cache;
-  auto [it, fresh] = cache.try_emplace(n);
-  if (fresh) {
-    const std::vector<Polygon> discs = Discs(n);
-    const std::list<CPolygonWithHoles> out = CgalJoin(CgalDiscs(discs));
-    it->second.pieces = PieceCount(out);
-    it->second.area = Area(out);
-    double perimeter = 0;
-    for (const Polygon& d : discs) perimeter += d.GetPolyArc().GetLength().GetValue();
-    it->second.tolerance = 2 * k_Tolerance * perimeter;
-  }
-  return it->second;
-}
-
-bool CheckDiscs(benchmark::State& state, int n, size_t pieces, double area) {
-  const Reference& ref = GetDiscsReference(n);
-  state.counters["area"] = area;
-  state.counters["pieces"] = static_cast<double>(pieces);
-  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
-  char text[200];
-  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
-                pieces, area, ref.pieces, ref.area, ref.tolerance);
-  state.SkipWithError(text);
-  return false;
-}
-
-void BM_MergeOurs(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const geom::PolygonCollection discs(Discs(n));
-  auto run = [&] { return discs.Merge(k_Tolerance); };
-  geom::PolygonWithHolesCollection last = run();
-  size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
-  if (!CheckDiscs(state, n, pieces, last.GetArea().GetValue())) return;
-  for (auto _ : state) {
-    last = run();
-    pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
-    benchmark::DoNotOptimize(pieces);
-  }
-}
-
-void BM_MergeCgal(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<CPolygon> discs = CgalDiscs(Discs(n));
-  const std::list<CPolygonWithHoles> first = CgalJoin(discs);
-  if (!CheckDiscs(state, n, PieceCount(first), Area(first))) return;
-  for (auto _ : state) {
-    const size_t pieces = PieceCount(CgalJoin(discs));
-    benchmark::DoNotOptimize(pieces);
-  }
-}
-
-void BM_MergeClipper(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  ClipperLib::Paths paths;
-  for (const Polygon& d : Discs(n)) paths.push_back(Discretized(d));
-  auto run = [&] {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return out;
-  };
-  ClipperLib::Paths last = run();
-  double area = 0;
-  for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
-  if (!CheckDiscs(state, n, last.size(), area / (k_Scale * k_Scale))) return;
-  for (auto _ : state) {
-    last = run();
-    const size_t pieces = last.size();
-    benchmark::DoNotOptimize(pieces);
-  }
 }
 
 // Two sets of n regions with arc holes: discs and rounded rectangles on a
@@ -577,11 +484,14 @@ std::vector<CPolygon> CgalShapes(const std::vector<Polygon>& shapes) {
   return out;
 }
 
-const Reference& GetTracesReference(int n) {
+// The merge cases share one reference per shape maker and size, CGAL's join
+// of all shapes; every side's answer must match it.
+template <std::vector<Polygon> (*Make)(int)>
+const Reference& GetMergeReference(int n) {
   static std::map<int, Reference> cache;
   auto [it, fresh] = cache.try_emplace(n);
   if (fresh) {
-    const std::vector<Polygon> shapes = TracesAndDiscs(n);
+    const std::vector<Polygon> shapes = Make(n);
     const std::list<CPolygonWithHoles> out = CgalJoin(CgalShapes(shapes));
     it->second.pieces = PieceCount(out);
     it->second.area = Area(out);
@@ -592,8 +502,9 @@ const Reference& GetTracesReference(int n) {
   return it->second;
 }
 
-bool CheckTraces(benchmark::State& state, int n, size_t pieces, double area) {
-  const Reference& ref = GetTracesReference(n);
+template <std::vector<Polygon> (*Make)(int)>
+bool CheckMerge(benchmark::State& state, int n, size_t pieces, double area) {
+  const Reference& ref = GetMergeReference<Make>(n);
   state.counters["area"] = area;
   state.counters["pieces"] = static_cast<double>(pieces);
   if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
@@ -604,13 +515,14 @@ bool CheckTraces(benchmark::State& state, int n, size_t pieces, double area) {
   return false;
 }
 
-void BM_TracesOurs(benchmark::State& state) {
+template <std::vector<Polygon> (*Make)(int)>
+void BM_MergeOurs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const geom::PolygonCollection shapes(TracesAndDiscs(n));
+  const geom::PolygonCollection shapes(Make(n));
   auto run = [&] { return shapes.Merge(k_Tolerance); };
   geom::PolygonWithHolesCollection last = run();
   size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
-  if (!CheckTraces(state, n, pieces, last.GetArea().GetValue())) return;
+  if (!CheckMerge<Make>(state, n, pieces, last.GetArea().GetValue())) return;
   for (auto _ : state) {
     last = run();
     pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
@@ -618,21 +530,23 @@ void BM_TracesOurs(benchmark::State& state) {
   }
 }
 
-void BM_TracesCgal(benchmark::State& state) {
+template <std::vector<Polygon> (*Make)(int)>
+void BM_MergeCgal(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<CPolygon> shapes = CgalShapes(TracesAndDiscs(n));
+  const std::vector<CPolygon> shapes = CgalShapes(Make(n));
   const std::list<CPolygonWithHoles> first = CgalJoin(shapes);
-  if (!CheckTraces(state, n, PieceCount(first), Area(first))) return;
+  if (!CheckMerge<Make>(state, n, PieceCount(first), Area(first))) return;
   for (auto _ : state) {
     const size_t pieces = PieceCount(CgalJoin(shapes));
     benchmark::DoNotOptimize(pieces);
   }
 }
 
-void BM_TracesClipper(benchmark::State& state) {
+template <std::vector<Polygon> (*Make)(int)>
+void BM_MergeClipper(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   ClipperLib::Paths paths;
-  for (const Polygon& s : TracesAndDiscs(n)) paths.push_back(Discretized(s));
+  for (const Polygon& s : Make(n)) paths.push_back(Discretized(s));
   auto run = [&] {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(paths, ClipperLib::ptSubject, true);
@@ -643,7 +557,7 @@ void BM_TracesClipper(benchmark::State& state) {
   ClipperLib::Paths last = run();
   double area = 0;
   for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
-  if (!CheckTraces(state, n, last.size(), area / (k_Scale * k_Scale))) return;
+  if (!CheckMerge<Make>(state, n, last.size(), area / (k_Scale * k_Scale))) return;
   for (auto _ : state) {
     last = run();
     const size_t pieces = last.size();
@@ -742,12 +656,12 @@ BENCHMARK_CAPTURE(BM_SetsClipper, intersect, false)
 BENCHMARK(BM_ToPolygonOurs)->Name("ToPolygon:Ours")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToPolygonCgal)->Name("ToPolygon:CGAL")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_MergeOurs)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeCgal)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeClipper)->Name("MergeDiscs:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TracesOurs)->Name("MergeTraces:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TracesCgal)->Name("MergeTraces:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TracesClipper)->Name("MergeTraces:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeOurs<Discs>)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeCgal<Discs>)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeClipper<Discs>)->Name("MergeDiscs:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeOurs<TracesAndDiscs>)->Name("MergeTraces:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeCgal<TracesAndDiscs>)->Name("MergeTraces:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeClipper<TracesAndDiscs>)->Name("MergeTraces:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
