@@ -735,7 +735,15 @@ void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& p
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     near.clear();
-    for (size_t i : ids) near.push_back(points[i]);
+    bool start_there = false, end_there = false;
+    for (size_t i : ids) {
+      near.push_back(points[i]);
+      start_there = start_there || points[i] == a.GetStart();
+      end_there = end_there || points[i] == a.GetEnd();
+    }
+    // Both ends are points of the list themselves: the nearest point to each
+    // is at distance 0, so snapping would move nothing.
+    if (start_there && end_there && accuracy >= k_NullUnit) continue;
     bool moved = false;
     const Arc snapped = a.SnapToPoints(near, accuracy, &moved);
     if (!moved) continue;
