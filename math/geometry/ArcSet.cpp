@@ -1104,11 +1104,17 @@ OptionalValue_T<std::vector<Point>> GetSharedEndsAlone(const std::vector<Arc>& a
   const std::vector<Arc>* sets[2] = {&a, &b};
   for (int s = 0; s < 2; ++s) {
     const std::vector<Arc>& set = *sets[s];
+    size_t chain_start = 0;
     for (size_t i = 0; i < set.size(); ++i) {
       const Point& p = set[i].GetStart();
       if (!IsFinite(p)) return {};
-      // Only closed chains: then the starts are all the ends.
-      if (set[i].GetEnd() != set[i + 1 < set.size() ? i + 1 : 0].GetStart()) return {};
+      // Only closed chains, one after another (a set of several contours):
+      // then the starts are all the ends.
+      const bool joined = i + 1 < set.size() && set[i].GetEnd() == set[i + 1].GetStart();
+      if (!joined) {
+        if (set[i].GetEnd() != set[chain_start].GetStart()) return {};
+        chain_start = i + 1;
+      }
       size = std::max(size, std::max(std::fabs(p.m_X), std::fabs(p.m_Y)));
       lo[s] = std::min(lo[s], p.m_X);
       hi[s] = std::max(hi[s], p.m_X);
