@@ -174,7 +174,14 @@ public:
   }
   // The points inside the box (and the non-finite ones), in list order.
   std::vector<size_t> FindIn(const Box& box) const {
-    std::vector<size_t> ids = m_Odd;
+    std::vector<size_t> ids;
+    AppendIn(box, ids);
+    return ids;
+  }
+  // FindIn's answer appended to ids (a buffer kept across queries).
+  void AppendIn(const Box& box, std::vector<size_t>& ids) const {
+    const size_t first = ids.size();
+    AppendTo_T(ids, m_Odd);
     if (IsUsable(box)) {
       const double min_x = box.GetMinX(), max_x = box.GetMaxX();
       if (!m_Start.empty()) {
@@ -199,8 +206,7 @@ public:
     } else if (!box.IsEmpty()) {
       for (const auto& e : m_ByX) ids.push_back(e.second);
     }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    std::sort(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
   }
   // Whether some point may lie with its x in [lo, hi] (always when a point
   // is not finite).
@@ -209,9 +215,11 @@ public:
     const auto it = std::lower_bound(m_ByX.begin(), m_ByX.end(), std::make_pair(lo, size_t{0}));
     return it != m_ByX.end() && it->first <= hi;
   }
-  void PointsIn(const Box& box, std::vector<Point>& out) const {
+  void PointsIn(const Box& box, std::vector<Point>& out, std::vector<size_t>& ids) const {
     out.clear();
-    for (size_t i : FindIn(box)) out.push_back(m_Points[i]);
+    ids.clear();
+    AppendIn(box, ids);
+    for (size_t i : ids) out.push_back(m_Points[i]);
   }
 
 private:
@@ -406,10 +414,61 @@ bool IsPointInsideArcContour_G(const std::vector<Arc>& arcs, const Point& p, con
 
 namespace {
 
+// Arc::GetRateOf(p, k_NullUnit) with what depends on the arc alone (its
+// centre, the radii to its ends, its start azimuth and angle) found once:
+// the same steps in the same order, so the same rates to the last bit.
+class RateOnArc {
+public:
+  explicit RateOnArc(const Arc& arc) : m_Arc(arc), m_Straight(arc.IsSegment(k_NullUnit)) {
+    if (m_Straight) return;
+    m_Center = arc.GetCenter();
+    if (arc.GetStart() != m_Center) m_ToStart.emplace(m_Center, arc.GetStart());
+    if (arc.GetEnd() != m_Center) m_ToEnd.emplace(m_Center, arc.GetEnd());
+    m_StartAzimuth = arc.GetStartRadiusAzimuth();
+    m_Orientation = arc.GetOrientation();
+    m_Angle = arc.GetAngle();
+  }
+  double operator()(const Point& p) const {
+    if (p.IsEqualTo(m_Arc.GetStart(), k_NullUnit)) return 0.0;
+    if (p.IsEqualTo(m_Arc.GetEnd(), k_NullUnit)) return 1.0;
+    if (m_Straight) return m_Arc.GetStartEndSegment().GetOffsetOf(p);
+    const Point& c = m_Center;
+    if (p.IsEqualTo(c, k_NullUnit)) return 0.0;
+    if (m_ToStart && m_ToStart->Contains(p, k_NullUnit) &&
+        (p - c).GetScalarProductWith(m_Arc.GetStart() - c) > k_NullArea)
+      return 0.0;
+    if (m_ToEnd && m_ToEnd->Contains(p, k_NullUnit) && (p - c).GetScalarProductWith(m_Arc.GetEnd() - c) > k_NullArea)
+      return 1.0;
+    return m_StartAzimuth.GetAngleTo((p - c).GetAzimuth(), m_Orientation).GetRatio(m_Angle);
+  }
+
+private:
+  const Arc& m_Arc;
+  bool m_Straight;
+  Point m_Center;
+  std::optional<Line> m_ToStart, m_ToEnd;
+  Azimuth m_StartAzimuth;
+  int m_Orientation = 0;
+  Angle m_Angle;
+};
+
 // The cut points in order along the arc, framed by its start and end, exact
 // repeats removed.
 std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
-  std::sort(inner.begin(), inner.end(), ArcPointOrder(arc));
+  if (inner.size() > 1) {
+    // Each point's rate is found once. The sort sees the same comparisons
+    // as one by ArcPointOrder, so equal rates end in the same order.
+    const RateOnArc rate(arc);
+    std::vector<std::pair<double, Point>> keyed;
+    keyed.reserve(inner.size());
+    for (const Point& p : inner) {
+      const double r = rate(p);
+      QUO_ASSERT(0.0 <= r);
+      keyed.emplace_back(r, p);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (size_t i = 0; i < keyed.size(); ++i) inner[i] = keyed[i].second;
+  }
   std::vector<Point> ends;
   ends.reserve(inner.size() + 2);
   ends.push_back(arc.GetStart());
@@ -511,6 +570,43 @@ std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, cons
   return ret;
 }
 
+// GetDistanceTo(p, bound) <= accuracy && IsInSpan(p, k_NullUnit) of a
+// curved arc short of a full circle, its box and circle found once: the
+// same steps in the same order as those calls take, so the same answers.
+class NearAndInSpan {
+public:
+  NearAndInSpan(const Arc& arc, const Unit& bound, const Unit& accuracy)
+      : m_Arc(arc),
+        m_Bound(bound),
+        m_Accuracy(accuracy),
+        m_Box(GetExpandedBoundingBox_T(arc, bound)),
+        m_Circle(arc.GetCircumference()),
+        m_Dir(arc.GetOrientation()) {
+    QUO_ASSERT(bound >= k_NullUnit);
+  }
+  bool operator()(const Point& p) const { return Distance(p) <= m_Accuracy && InSpan(p); }
+
+private:
+  bool InSpan(const Point& p) const {
+    if (m_Arc.IsEndPoint(p, k_NullUnit)) return true;
+    const Point& c = m_Circle.GetCenter();
+    if (p.IsInsideCircle(c, k_NullUnit)) return true;
+    return IsInAngularSpan_G(p, c, m_Arc.GetStart(), m_Arc.GetEnd(), m_Dir);
+  }
+  Unit Distance(const Point& p) const {
+    if (m_Bound == k_NullUnit) return m_Bound;
+    if (m_Arc.IsEndPoint(p, k_NullUnit)) return k_NullUnit;
+    if (!m_Box.Contains(p)) return m_Bound;
+    if (InSpan(p)) return m_Circle.GetDistanceTo(p, m_Bound);
+    return m_Arc.GetEnd().GetDistanceTo(p, m_Arc.GetStart().GetDistanceTo(p, m_Bound));
+  }
+  const Arc& m_Arc;
+  Unit m_Bound, m_Accuracy;
+  Box m_Box;
+  Circumference m_Circle;
+  int m_Dir;
+};
+
 }  // namespace
 
 std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accuracy) const {
@@ -530,8 +626,14 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accura
   const Unit bound = accuracy + accuracy.GetEpsilon();
   std::vector<Point> inner;
   inner.reserve(points.size() + 2);
-  for (const Point& p : points)
-    if (GetDistanceTo(p, bound) <= accuracy && IsInSpan(p, k_NullUnit)) inner.push_back(p);
+  if (!IsSegment(k_NullUnit) && GetStart() != GetEnd()) {
+    const NearAndInSpan keep(*this, bound, accuracy);
+    for (const Point& p : points)
+      if (keep(p)) inner.push_back(p);
+  } else {
+    for (const Point& p : points)
+      if (GetDistanceTo(p, bound) <= accuracy && IsInSpan(p, k_NullUnit)) inner.push_back(p);
+  }
   const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return {*this};
   return MakePieces(*this, ends, accuracy);
@@ -626,13 +728,22 @@ void SnapArcsToPointsInPlace(std::vector<Arc>& arcs, const std::vector<Point>& p
     // search, which does not change its answer.
     const Box near_start = a.GetStart().GetBBox().GetExpanded(reach + a.GetStart().GetEpsilon());
     const Box near_end = a.GetEnd().GetBBox().GetExpanded(reach + a.GetEnd().GetEpsilon());
-    ids = index.FindIn(near_start);
-    AppendTo_T(ids, index.FindIn(near_end));
+    ids.clear();
+    index.AppendIn(near_start, ids);
+    index.AppendIn(near_end, ids);
     if (ids.empty()) continue;
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     near.clear();
-    for (size_t i : ids) near.push_back(points[i]);
+    bool start_there = false, end_there = false;
+    for (size_t i : ids) {
+      near.push_back(points[i]);
+      start_there = start_there || points[i] == a.GetStart();
+      end_there = end_there || points[i] == a.GetEnd();
+    }
+    // Both ends are points of the list themselves: the nearest point to each
+    // is at distance 0, so snapping would move nothing.
+    if (start_there && end_there && accuracy >= k_NullUnit) continue;
     bool moved = false;
     const Arc snapped = a.SnapToPoints(near, accuracy, &moved);
     if (!moved) continue;
@@ -993,11 +1104,17 @@ OptionalValue_T<std::vector<Point>> GetSharedEndsAlone(const std::vector<Arc>& a
   const std::vector<Arc>* sets[2] = {&a, &b};
   for (int s = 0; s < 2; ++s) {
     const std::vector<Arc>& set = *sets[s];
+    size_t chain_start = 0;
     for (size_t i = 0; i < set.size(); ++i) {
       const Point& p = set[i].GetStart();
       if (!IsFinite(p)) return {};
-      // Only closed chains: then the starts are all the ends.
-      if (set[i].GetEnd() != set[i + 1 < set.size() ? i + 1 : 0].GetStart()) return {};
+      // Only closed chains, one after another (a set of several contours):
+      // then the starts are all the ends.
+      const bool joined = i + 1 < set.size() && set[i].GetEnd() == set[i + 1].GetStart();
+      if (!joined) {
+        if (set[i].GetEnd() != set[chain_start].GetStart()) return {};
+        chain_start = i + 1;
+      }
       size = std::max(size, std::max(std::fabs(p.m_X), std::fabs(p.m_Y)));
       lo[s] = std::min(lo[s], p.m_X);
       hi[s] = std::max(hi[s], p.m_X);
@@ -1137,6 +1254,7 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
   // Mostly each point cuts one arc in two.
   ret.reserve(arcs.size() + points.size() + 8);
   std::vector<Point> near;
+  std::vector<size_t> ids;
   for (size_t k = 0; k < arcs.size(); ++k) {
     const Arc& a = arcs[k];
     if (!boxes[k].OverlapsWith(all)) {
@@ -1153,7 +1271,7 @@ std::vector<Arc> SplitArcsAtIndexedPoints(const std::vector<Arc>& arcs, const st
         2 * std::fabs(accuracy.GetValue()) + RoundingBound(std::fabs(box.GetMinX()) + std::fabs(box.GetMaxX()) +
                                                             std::fabs(box.GetMinY()) + std::fabs(box.GetMaxY()));
     if (IsUsable(box) && !index.MayHaveXIn(box.GetMinX() - margin, box.GetMaxX() + margin)) near.clear();
-    else index.PointsIn(GrownBox(box, accuracy), near);
+    else index.PointsIn(GrownBox(box, accuracy), near, ids);
     if (near.empty()) {
       if (!a.IsFullCircle() && !a.IsSegment(accuracy)) {
         ret.push_back(a);

@@ -688,13 +688,20 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
   // island's hole belongs to the island, not to the outline around it).
   // Outlines near a hole come from a grid of their boxes, in the order they
   // were found; the cheap box tests go before the exact ones.
+  // Each outline's boxes (with its holes and its outline alone) are found
+  // once: the outlines stay as they are until every hole has its owner.
   std::vector<box_grid::Bounds> bounds;
+  std::vector<Box> boxes, outline_boxes;
   bounds.reserve(outlines.size());
+  boxes.reserve(outlines.size());
+  outline_boxes.reserve(outlines.size());
   Box all;
   for (const PolygonWithHoles& e : outlines) {
     const Box b = e.GetBBox();
     all = all.GetUnion(b);
     bounds.push_back(box_grid::GetBounds(b));
+    boxes.push_back(b);
+    outline_boxes.push_back(e.GetPolygon().GetBBox());
   }
   const box_grid::BoxGrid grid(holes.empty() ? std::span<const box_grid::Bounds>() : bounds);
   std::unordered_map<size_t, PolygonCollection> found_for;
@@ -719,9 +726,8 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     // The outlines whose boxes hold the hole's box.
     size_t kept = 0;
     for (const unsigned i : near) {
-      const PolygonWithHoles& e = outlines[i];
-      if (!e.GetBBox().OverlapsWith(qbox)) continue;
-      Box b = e.GetPolygon().GetBBox();
+      if (!boxes[i].OverlapsWith(qbox)) continue;
+      Box b = outline_boxes[i];
       if (boxes_only) b.Expand(eps * 100.0);
       if (b.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) near[kept++] = i;
     }
@@ -729,7 +735,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     long best = -1;
     for (const unsigned i : near) {
       const PolygonWithHoles& e = outlines[i];
-      const Box own = e.GetBBox();
+      const Box& own = boxes[i];
       // The outline meets the hole's box (what a box walk of the set asks);
       // an outline holding the hole meets its box, so only the box pass asks.
       if (boxes_only) {
@@ -746,7 +752,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
       }
       const auto pending = found_for.find(i);
       if (pending != found_for.end() && pending->second.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) continue;
-      if (best < 0 || (own & outlines[static_cast<size_t>(best)].GetBBox()) == own) best = static_cast<long>(i);
+      if (best < 0 || (own & boxes[static_cast<size_t>(best)]) == own) best = static_cast<long>(i);
     }
     return best;
   };
