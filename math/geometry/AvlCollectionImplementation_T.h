@@ -31,6 +31,31 @@
 
 namespace geom {
 
+// An element as the store keeps it: an element type that can keep its own
+// box beside it (KeepBox) does so, so that the walks' element tests read no
+// contour.
+template <class E>
+const E& StoredElement_T(const E& e, E& keep) {
+  if constexpr (requires { keep.KeepBox(); }) {
+    keep = e;
+    keep.KeepBox();
+    return keep;
+  } else {
+    return e;
+  }
+}
+
+template <class E>
+std::vector<E> StoredElements_T(const std::vector<E>& elements) {
+  if constexpr (requires(E e) { e.KeepBox(); }) {
+    std::vector<E> kept(elements);
+    for (E& e : kept) e.KeepBox();
+    return kept;
+  } else {
+    return elements;
+  }
+}
+
 // The store: the elements in sequence order, with subtree boxes.
 template <class E>
 class AvlCollectionImplementation_T {
@@ -38,7 +63,8 @@ public:
   using Tree = RangeAvlTree<E>;
 
   AvlCollectionImplementation_T() = default;
-  explicit AvlCollectionImplementation_T(const std::vector<E>& elements) : m_Polygons(elements, true) {}
+  explicit AvlCollectionImplementation_T(const std::vector<E>& elements)
+      : m_Polygons(StoredElements_T(elements), true) {}
   // Node-by-node copy: same sequence, shape and balance; boxes recomputed.
   AvlCollectionImplementation_T(const AvlCollectionImplementation_T&) = default;
   AvlCollectionImplementation_T& operator=(const AvlCollectionImplementation_T&) = delete;
@@ -269,7 +295,8 @@ protected:
       return;
     }
     MakeUnique();
-    m_ImplRefCounter->m_Polygons.PushBack(e);
+    E keep;
+    m_ImplRefCounter->m_Polygons.PushBack(StoredElement_T(e, keep));
   }
   // Replaces the element under `it`, which must come from this collection's
   // own store, and refreshes the boxes on its path.
@@ -285,7 +312,8 @@ protected:
       return false;
     if (*it == e) return true;
     Tree& tree = m_ImplRefCounter->m_Polygons;
-    static_cast<typename Tree::Node*>(it.m_Iterator.m_CurrentNode)->m_Data = e;
+    E keep;
+    static_cast<typename Tree::Node*>(it.m_Iterator.m_CurrentNode)->m_Data = StoredElement_T(e, keep);
     AvlNode::InvalidatePathToRoot(it.m_Iterator.m_CurrentNode);
     tree.UpdateInvalidatedNodes(tree.GetRootNode());
     return true;
