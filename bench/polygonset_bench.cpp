@@ -20,7 +20,8 @@
 // Every side records one answer per query (in the region, or meeting it).
 // After timing they are compared with ours: a query may differ only where it
 // lies within 3 x the tolerance of a contour (a tie); any other difference
-// fails the case. Everything is built once, untimed (ours included: the
+// fails the case, except for CGAL's oriented_side, whose other differences
+// are counted ("other"). Everything is built once, untimed (ours included: the
 // check asks every query once before timing).
 //
 // CGAL's do_intersect overlays the region's whole arrangement with each
@@ -47,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/ClipperPath.h"
@@ -197,20 +199,27 @@ const OursSet& OursOfSet() {
   return *d;
 }
 
-// Fails the case unless every answer is ours or a tie.
-void Check(benchmark::State& state, const Answers& got, const Answers& ours, const Answers& ties) {
-  size_t differ = 0, yes = 0;
+// Fails the case unless every answer is ours or a tie. A peer that is not
+// strict (CGAL's oriented_side, which puts a few points up to some 0.3 units
+// outside a circular hole inside it) only has its other differences counted.
+void Check(benchmark::State& state, const Answers& got, const Answers& ours, const Answers& ties, bool strict = true) {
+  size_t differ = 0, other = 0, yes = 0;
   for (size_t i = 0; i < got.size(); ++i) {
     yes += got[i];
     if (got[i] == ours[i]) continue;
-    if (!ties[i]) {
-      state.SkipWithError("an answer differs from ours away from every contour");
+    if (ties[i]) {
+      ++differ;
+    } else if (strict) {
+      const std::string what = "answer " + std::to_string(i) + " differs from ours away from every contour";
+      state.SkipWithError(what.c_str());
       return;
+    } else {
+      ++other;
     }
-    ++differ;
   }
   state.counters["yes"] = static_cast<double>(yes);
   state.counters["ties"] = static_cast<double>(differ);
+  if (!strict) state.counters["other"] = static_cast<double>(other);
 }
 
 // CGAL
@@ -358,7 +367,7 @@ void BM_ClassifyCgal(benchmark::State& state) {
     benchmark::DoNotOptimize(got.data());
     benchmark::ClobberMemory();
   }
-  Check(state, got, d.points, d.point_ties);
+  Check(state, got, d.points, d.point_ties, false);
 }
 
 void BM_ClassifyClipper(benchmark::State& state) {
@@ -435,7 +444,7 @@ void BM_SetClassifyCgal(benchmark::State& state) {
     benchmark::DoNotOptimize(got.data());
     benchmark::ClobberMemory();
   }
-  Check(state, got, d.points, d.point_ties);
+  Check(state, got, d.points, d.point_ties, false);
 }
 
 void BM_SetClassifyClipper(benchmark::State& state) {
