@@ -1,6 +1,7 @@
 // Also below: the union and intersection of two sets of 10^3 regions with
 // arc holes, the single contour of a region with 10, 100 and 1000 holes,
-// and the merge of many overlapping discs (each described where it is).
+// and the merge of many overlapping discs, and of thick traces with round
+// caps among discs (each described where it is).
 //
 // Union and intersection of two crossing arc polygons of n edges each
 // (wavy stars of radius about 1000 whose boundaries cross about 40 times):
@@ -41,6 +42,7 @@
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/SegmentChains.h"
 
 using geom::Arc;
 using geom::Point;
@@ -248,7 +250,7 @@ void BM_Clipper(benchmark::State& state, bool unite) {
 
 // The union of n overlapping discs (radius 8 to 20, centres spread over a
 // square of side 25 sqrt(n), so that most discs overlap some others and the
-// union has many outlines and holes): our set merge (by halves at this
+// union has many outlines and holes): our set merge (one flat graph at this
 // size), CGAL's join of all discs (its own divide and conquer), and
 // Clipper 1 uniting all discretised discs in one pass. Answers checked against CGAL's as above.
 std::vector<Polygon> Discs(int n) {
@@ -541,6 +543,114 @@ void BM_SetsClipper(benchmark::State& state, bool unite) {
   }
 }
 
+// The union of n overlapping shapes as a board has them: n / 2 thick traces
+// with round caps (length 10 to 60, width 2 to 6, any direction) and n / 2
+// discs (radius 2 to 8), spread over a square of side 22 sqrt(n), so that
+// many traces cross each other and the pads. Our set merge, CGAL's join of
+// all (each trace its two straight sides and two half-circle caps, each disc
+// a circle) and Clipper 1 uniting all shapes discretised at the tolerance;
+// answers checked against CGAL's as above.
+std::vector<Polygon> TracesAndDiscs(int n) {
+  std::mt19937 rng(static_cast<unsigned>(n) + 101);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double side = 22 * std::sqrt(static_cast<double>(n));
+  std::vector<Polygon> out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Point c(side * u(rng), side * u(rng));
+    if (i % 2) {
+      out.emplace_back(geom::Circle(c, 2 + 6 * u(rng)));
+      continue;
+    }
+    const double length = 10 + 50 * u(rng), angle = 2 * geom::k_Pi * u(rng);
+    const geom::Vector half(0.5 * length * std::cos(angle), 0.5 * length * std::sin(angle));
+    const geom::Unit width(2 + 4 * u(rng));
+    out.push_back(geom::GetThickSegmentPolygon_G(Segment(c - half, c + half), width, false, width, false));
+  }
+  return out;
+}
+
+std::vector<CPolygon> CgalShapes(const std::vector<Polygon>& shapes) {
+  std::vector<CPolygon> out;
+  out.reserve(shapes.size());
+  for (const Polygon& s : shapes) out.push_back(ToCgalRegionContour(s, false));
+  return out;
+}
+
+const Reference& GetTracesReference(int n) {
+  static std::map<int, Reference> cache;
+  auto [it, fresh] = cache.try_emplace(n);
+  if (fresh) {
+    const std::vector<Polygon> shapes = TracesAndDiscs(n);
+    const std::list<CPolygonWithHoles> out = CgalJoin(CgalShapes(shapes));
+    it->second.pieces = PieceCount(out);
+    it->second.area = Area(out);
+    double perimeter = 0;
+    for (const Polygon& d : shapes) perimeter += d.GetPolyArc().GetLength().GetValue();
+    it->second.tolerance = 2 * k_Tolerance * perimeter;
+  }
+  return it->second;
+}
+
+bool CheckTraces(benchmark::State& state, int n, size_t pieces, double area) {
+  const Reference& ref = GetTracesReference(n);
+  state.counters["area"] = area;
+  state.counters["pieces"] = static_cast<double>(pieces);
+  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
+  char text[200];
+  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
+                pieces, area, ref.pieces, ref.area, ref.tolerance);
+  state.SkipWithError(text);
+  return false;
+}
+
+void BM_TracesOurs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const geom::PolygonCollection shapes(TracesAndDiscs(n));
+  auto run = [&] { return shapes.Merge(k_Tolerance); };
+  geom::PolygonWithHolesCollection last = run();
+  size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+  if (!CheckTraces(state, n, pieces, last.GetArea().GetValue())) return;
+  for (auto _ : state) {
+    last = run();
+    pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+void BM_TracesCgal(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<CPolygon> shapes = CgalShapes(TracesAndDiscs(n));
+  const std::list<CPolygonWithHoles> first = CgalJoin(shapes);
+  if (!CheckTraces(state, n, PieceCount(first), Area(first))) return;
+  for (auto _ : state) {
+    const size_t pieces = PieceCount(CgalJoin(shapes));
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
+void BM_TracesClipper(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ClipperLib::Paths paths;
+  for (const Polygon& s : TracesAndDiscs(n)) paths.push_back(Discretized(s));
+  auto run = [&] {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths out;
+    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+  };
+  ClipperLib::Paths last = run();
+  double area = 0;
+  for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
+  if (!CheckTraces(state, n, last.size(), area / (k_Scale * k_Scale))) return;
+  for (auto _ : state) {
+    last = run();
+    const size_t pieces = last.size();
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+
 // One contour from a square of side 10 sqrt(n) with n round holes of radius
 // 1 to 2 on a jittered grid: PolygonWithHoles::ToPolygon (every hole joined
 // through a cut to the nearest point of the contour so far) against CGAL's
@@ -635,6 +745,9 @@ BENCHMARK(BM_ToPolygonCgal)->Name("ToPolygon:CGAL")->Arg(10)->Arg(100)->Arg(1000
 BENCHMARK(BM_MergeOurs)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCgal)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeClipper)->Name("MergeDiscs:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracesOurs)->Name("MergeTraces:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracesCgal)->Name("MergeTraces:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracesClipper)->Name("MergeTraces:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,7 @@
 #include "kessel/solution/EMEngineRun.h"
 #include "kessel/solution/EMProgressCBInterface.h"
 #include "kessel/solution/FieldEngineManager.h"
+#include "kessel/solution/testing/RunCallbacks.h"
 
 extern char** environ;
 
@@ -50,25 +51,13 @@ fs::path Root() {
 // Where the solver input of the first run is kept for the peer.
 fs::path PeerInput() { return Root() / "peer-input"; }
 
-class Callbacks : public EMProgressCBInterface, public IEngineCallbacks {
-public:
-  explicit Callbacks(EMEngineRun* run) : EMProgressCBInterface(run) {}
-  AFX_MODULE_STATE* GetModuleState() override { return nullptr; }
-  void SetProgress(double f) override { DoSetProgress(f); }
-  void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
-  void SendQuorraMessage(const AString& p) override { DoSendQuorraMessage(p); }
-  void GetQuorraMessageText(AString& p) override { DoGetQuorraMessageText(p); }
-  void ValidateLink(const AString& p, bool& v) override { DoValidateLink(p, v); }
-  int SimulationDone(int code) override { return DoSimulationDone(code); }
-};
-
 class BenchRun : public FieldEngineRun {
 public:
   explicit BenchRun(FieldEngineManager* m) : FieldEngineRun(m, SolutionVariationKey()), callbacks(this) {}
   bool PrepareAnalysis() override;
   IEngineCallbacks* GetEngineCallbacks() override { return &callbacks; }
   EMProgressCBInterface* GetProgressInterface() override { return &callbacks; }
-  Callbacks callbacks;
+  runtest::TestCallbacks callbacks;
 };
 
 class BenchManager : public FieldEngineManager {

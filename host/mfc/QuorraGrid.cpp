@@ -1,9 +1,11 @@
 #include "host/mfc/QuorraGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <stdexcept>
 
 namespace {
 
@@ -23,14 +25,15 @@ int ParseType(const AString& kind) {
 // below 0xFE is c + 1, the end of the text is 0, and a larger character ends
 // the prefix with 0xFF, so a smaller prefix always means a smaller text).
 // Texts equal there are compared in full, unless both were wholly in their
-// keys. The keys are compact and sorted digit by digit (see RadixSortKeys);
-// ties keep the rows' order.
+// keys. The keys are sorted digit by digit (see RadixSortKeys); ties keep the
+// rows' order.
+// (Trivial, so that scratch room for keys need not be initialised.)
 struct SortKey {
-  std::uint64_t k0 = 0;
-  std::uint64_t k1 = 0;
-  std::uint32_t row = 0;
-  std::uint16_t kind = 0;
-  std::uint16_t whole = 0;  // the text is all in k0 and k1
+  std::uint64_t k0;
+  std::uint64_t k1;
+  std::uint32_t row;
+  std::uint16_t kind;
+  std::uint16_t whole;  // the text is all in k0 and k1
 };
 
 inline wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
@@ -42,26 +45,27 @@ std::uint64_t OrderedBits(double d) {
   return (u & 0x8000000000000000ull) ? ~u : (u | 0x8000000000000000ull);
 }
 
-SortKey MakeKey(std::wstring_view text, int check, bool byCheck, long row) {
-  SortKey k;
+// A text's characters: bytes (each a character below 256) or wchar_t.
+template <class Ch>
+SortKey MakeKey(const Ch* t, size_t n, int check, bool byCheck, long row) {
+  SortKey k{};
   k.row = static_cast<std::uint32_t>(row);
   if (byCheck) {
     k.k0 = OrderedBits(check);
     return k;
   }
   double d = 0;
-  wchar_t first = text.empty() ? L'a' : text[0];
+  const wchar_t first = n == 0 ? L'a' : static_cast<wchar_t>(t[0]);
   // Only a text that starts like a number is parsed.
   if ((first >= L'0' && first <= L'9') || first == L'-' || first == L'+' || first == L'.' || first == L' ')
-    if (AString(text).ToDouble(d) && d == d) {
+    if (AString(std::wstring(t, t + n)).ToDouble(d) && d == d) {
       k.k0 = OrderedBits(d);
       return k;
     }
   k.kind = 1;
-  const std::wstring_view t = text;
-  bool whole = t.size() <= 16;
-  for (size_t i = 0; i < 16 && i < t.size(); ++i) {
-    wchar_t f = Fold(t[i]);
+  bool whole = n <= 16;
+  for (size_t i = 0; i < 16 && i < n; ++i) {
+    wchar_t f = Fold(static_cast<wchar_t>(t[i]));
     bool fits = f >= 0 && f < 0xFE;
     std::uint64_t c = fits ? static_cast<std::uint64_t>(f) + 1 : 0xFFu;
     (i < 8 ? k.k0 : k.k1) |= c << (8 * (7 - i % 8));
@@ -74,38 +78,122 @@ SortKey MakeKey(std::wstring_view text, int check, bool byCheck, long row) {
   return k;
 }
 
+// Which digits of a set of keys vary: the bits that some but not all of them
+// have set.
+struct KeyMasks {
+  std::uint64_t and0 = ~0ull, or0 = 0, and1 = ~0ull, or1 = 0;
+  unsigned andKind = ~0u, orKind = 0;
+  void Add(const SortKey& k) {
+    and0 &= k.k0;
+    or0 |= k.k0;
+    and1 &= k.k1;
+    or1 |= k.k1;
+    andKind &= k.kind;
+    orKind |= k.kind;
+  }
+  // The first digit (the kind, then the 16 bytes of k0 and k1) in which the
+  // keys differ, or 17.
+  int FirstVaryingDigit() const {
+    if (andKind != orKind) return 0;
+    if (and0 != or0) return 1 + std::countl_zero(and0 ^ or0) / 8;
+    if (and1 != or1) return 9 + std::countl_zero(and1 ^ or1) / 8;
+    return 17;
+  }
+};
+
 // Full comparison of two texts, ASCII letters folded.
-int CompareFolded(std::wstring_view x, std::wstring_view y) {
-  size_t n = std::min(x.size(), y.size());
+template <class A, class B>
+int CompareFolded(const A* x, size_t nx, const B* y, size_t ny) {
+  size_t n = std::min(nx, ny);
   for (size_t i = 0; i < n; ++i) {
-    wchar_t cx = Fold(x[i]), cy = Fold(y[i]);
+    wchar_t cx = Fold(static_cast<wchar_t>(x[i])), cy = Fold(static_cast<wchar_t>(y[i]));
     if (cx != cy) return cx < cy ? -1 : 1;
   }
-  return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+  return nx < ny ? -1 : nx > ny ? 1 : 0;
 }
 
-// Sorts the keys (made in row order) ascending or descending, ties in row
+// Counts by pair of digits, kept for every sort on the thread (384 KB once)
+// and all 0 between levels, so that a level visits only the pairs that occur.
+struct PairTable {
+  std::unique_ptr<std::uint32_t[]> count = std::make_unique<std::uint32_t[]>(size_t{1} << 16);
+  std::unique_ptr<std::uint16_t[]> ordinal = std::make_unique_for_overwrite<std::uint16_t[]>(size_t{1} << 16);
+};
+
+PairTable& ThreadPairTable() {
+  thread_local PairTable table;
+  return table;
+}
+
+// Sorts the keys (added in row order) ascending or descending, ties in row
 // order: most significant digit first (the kind, then the 16 bytes of k0 and
 // k1), each level a counting pass over its bucket and a stable scatter, so
 // the work grows with the rows times the digits that tell them apart, not
-// with a comparison sort's log n. Small buckets and runs of equal keys whose
-// texts did not fit in them are finished by full comparison. `textOf(row)`
-// gives a row's text.
-template <class TextOf>
+// with a comparison sort's log n. Buckets too large for the cache take two
+// digits at a level, so that fewer passes go over them; the first level is
+// counted as the keys are added; each level scatters from one buffer into
+// the other; digits that no key of a bucket differs in are skipped (large
+// buckets learn theirs while being scattered). Small buckets and runs of
+// equal keys whose texts did not fit in them are finished by full
+// comparison: `compareTexts(rowA, rowB)` compares two rows' texts.
+template <class CompareTexts>
 class RadixSortKeys {
 public:
-  RadixSortKeys(std::vector<SortKey>& keys, bool ascending, const TextOf& textOf)
-      : m_Keys(keys), m_Ascending(ascending), m_TextOf(textOf) {}
+  RadixSortKeys(size_t rows, bool ascending, const CompareTexts& compareTexts)
+      : m_Ascending(ascending), m_CompareTexts(compareTexts) {
+    m_Keys.reserve(rows);
+    if (rows >= kPairLevel) m_Count = ThreadPairTable().count.get();
+  }
+  RadixSortKeys(const RadixSortKeys&) = delete;
+  RadixSortKeys& operator=(const RadixSortKeys&) = delete;
+  // Counts of keys added but never sorted (an exception between) go.
+  ~RadixSortKeys() {
+    if (m_Count && !m_Sorted)
+      for (std::uint16_t v : m_Touched) m_Count[v] = 0;
+  }
 
-  void Run() {
-    m_Tmp.resize(m_Keys.size());
-    Sort(0, m_Keys.size(), 0);
+  void Add(const SortKey& key) {
+    m_Keys.push_back(key);
+    m_Masks.Add(key);
+    if (m_Count) {
+      const unsigned v = Pair(key, 1);
+      if (m_Count[v]++ == 0) m_Touched.push_back(static_cast<std::uint16_t>(v));
+    }
+  }
+
+  // The keys in order.
+  const std::vector<SortKey>& Run() {
+    const size_t n = m_Keys.size();
+    // Left uninitialised: every key is written before it is read.
+    if (n > kSmall) m_Tmp = std::make_unique_for_overwrite<SortKey[]>(n);
+    if (!m_Count) {
+      Sort(0, n, m_Masks.FirstVaryingDigit(), false, false, nullptr);
+      return m_Keys;
+    }
+    try {
+      // The pairs counted while adding are the first level's unless the
+      // keys differ in their kind or agree in their first two bytes.
+      const int d = m_Masks.FirstVaryingDigit();
+      const bool counted = d == 1 || d == 2;
+      if (!counted)
+        for (std::uint16_t v : m_Touched) m_Count[v] = 0;
+      Sort(0, n, counted ? 1 : d, false, counted, nullptr);
+      m_Sorted = true;
+    } catch (...) {
+      m_Sorted = true;
+      std::fill_n(m_Count, size_t{1} << 16, 0u);
+      throw;
+    }
+    return m_Keys;
   }
 
 private:
   static constexpr int kDigits = 17;
   static constexpr size_t kSmall = 24;
+  static constexpr size_t kTrackMasks = 1024;
+  // Buckets from this size on are sorted two digits at a level.
+  static constexpr size_t kPairLevel = 4096;
 
+  // Digit d, turned over when descending.
   unsigned Digit(const SortKey& k, int d) const {
     unsigned v = d == 0 ? k.kind
                  : d <= 8 ? static_cast<unsigned>(k.k0 >> (8 * (8 - d))) & 0xFFu
@@ -113,21 +201,39 @@ private:
     return m_Ascending ? v : 255u - v;
   }
 
+  // Digits d and d + 1 (none past the last: 0), each turned over when
+  // descending.
+  unsigned Pair(const SortKey& k, int d) const {
+    unsigned v;
+    if (d == 0)
+      v = static_cast<unsigned>(k.kind) << 8 | static_cast<unsigned>(k.k0 >> 56);
+    else if (d < 8)
+      v = static_cast<unsigned>(k.k0 >> (8 * (7 - d))) & 0xFFFFu;
+    else if (d == 8)
+      v = static_cast<unsigned>(k.k0 & 0xFFu) << 8 | static_cast<unsigned>(k.k1 >> 56);
+    else if (d < 16)
+      v = static_cast<unsigned>(k.k1 >> (8 * (15 - d))) & 0xFFFFu;
+    else
+      v = static_cast<unsigned>(k.k1 & 0xFFu) << 8;
+    return m_Ascending ? v : 0xFFFFu - v;
+  }
+
   // -1, 0, 1 by the key, texts equal in their prefix in full.
-  int Order(const SortKey& a, const SortKey& b) const {
+  [[gnu::always_inline]] int Order(const SortKey& a, const SortKey& b) const {
     if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
     if (a.k0 != b.k0) return a.k0 < b.k0 ? -1 : 1;
     if (a.k1 != b.k1) return a.k1 < b.k1 ? -1 : 1;
     if (a.kind == 0 || (a.whole && b.whole)) return 0;
-    return CompareFolded(m_TextOf(a.row), m_TextOf(b.row));
+    return TextOrder(a, b);
   }
+  [[gnu::noinline]] int TextOrder(const SortKey& a, const SortKey& b) const { return m_CompareTexts(a.row, b.row); }
 
-  bool Less(const SortKey& a, const SortKey& b) const {
+  [[gnu::always_inline]] bool Less(const SortKey& a, const SortKey& b) const {
     int o = Order(a, b);
     return o != 0 ? (m_Ascending ? o < 0 : o > 0) : a.row < b.row;
   }
 
-  void InsertionSort(size_t lo, size_t hi) {
+  [[gnu::noinline]] void InsertionSort(size_t lo, size_t hi) {
     for (size_t i = lo + 1; i < hi; ++i) {
       SortKey k = m_Keys[i];
       size_t j = i;
@@ -136,13 +242,53 @@ private:
     }
   }
 
-  void Sort(size_t lo, size_t hi, int d) {
+  // A level of one digit, for buckets small enough to stay in the cache:
+  // its counts are on the stack.
+  void OneDigitLevel(size_t lo, size_t hi, int d, bool inTmp) {
+    const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
+    SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
+    std::uint32_t count[256] = {};
+    KeyMasks masks;
+    for (size_t i = lo; i < hi; ++i) {
+      ++count[Digit(from[i], d)];
+      masks.Add(from[i]);
+    }
+    // One bucket holds them all: go on at the first digit they differ in.
+    if (count[Digit(from[lo], d)] == hi - lo) {
+      Sort(lo, hi, masks.FirstVaryingDigit(), inTmp, false, nullptr);
+      return;
+    }
+    size_t start[256];
+    size_t at = lo;
+    for (int b = 0; b < 256; ++b) {
+      start[b] = at;
+      at += count[b];
+    }
+    size_t next[256];
+    std::memcpy(next, start, sizeof next);
+    for (size_t i = lo; i < hi; ++i) to[next[Digit(from[i], d)]++] = from[i];
+    for (int b = 0; b < 256; ++b) {
+      if (count[b] > 1)
+        Sort(start[b], start[b] + count[b], d + 1, !inTmp, false, nullptr);
+      else if (count[b] == 1 && !inTmp)
+        m_Keys[start[b]] = m_Tmp[start[b]];
+    }
+  }
+
+  // Sorts [lo, hi), agreeing in digits below `d`, into m_Keys; the keys are
+  // in m_Tmp when `inTmp`, else in m_Keys. `counted`: the table holds the
+  // counts of this level (the first); `known`: the keys' masks, when known.
+  void Sort(size_t lo, size_t hi, int d, bool inTmp, bool counted, const KeyMasks* known) {
+    const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
+    SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
+    if (known) d = known->FirstVaryingDigit();
     for (;;) {
-      if (hi - lo <= kSmall) {
-        InsertionSort(lo, hi);
-        return;
-      }
-      if (d == kDigits) {
+      if (hi - lo <= kSmall || d >= kDigits) {
+        if (inTmp) std::memcpy(m_Keys.data() + lo, from + lo, (hi - lo) * sizeof(SortKey));
+        if (hi - lo <= kSmall) {
+          InsertionSort(lo, hi);
+          return;
+        }
         // Equal keys: only texts longer than their keys can still differ.
         bool allWhole = true;
         for (size_t i = lo; i < hi && allWhole; ++i) allWhole = m_Keys[i].kind == 0 || m_Keys[i].whole;
@@ -151,33 +297,81 @@ private:
                     [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
         return;
       }
-      std::uint32_t count[256] = {};
-      for (size_t i = lo; i < hi; ++i) ++count[Digit(m_Keys[i], d)];
-      // One bucket holds them all: nothing moves at this digit.
-      if (count[Digit(m_Keys[lo], d)] == hi - lo) {
-        ++d;
-        continue;
+      if (hi - lo < kPairLevel && !counted) {
+        OneDigitLevel(lo, hi, d, inTmp);
+        return;
       }
-      size_t start[256];
-      size_t at = lo;
-      for (int b = 0; b < 256; ++b) {
-        start[b] = at;
-        at += count[b];
+      std::uint32_t* count = m_Count;
+      if (!counted) {
+        KeyMasks masks;
+        m_Touched.clear();
+        for (size_t i = lo; i < hi; ++i) {
+          const unsigned v = Pair(from[i], d);
+          if (count[v]++ == 0) m_Touched.push_back(static_cast<std::uint16_t>(v));
+          masks.Add(from[i]);
+        }
+        // One bucket holds them all: go on at the first digit they differ in.
+        if (m_Touched.size() == 1) {
+          count[m_Touched[0]] = 0;
+          d = masks.FirstVaryingDigit();
+          continue;
+        }
       }
-      size_t next[256];
-      std::memcpy(next, start, sizeof next);
-      for (size_t i = lo; i < hi; ++i) m_Tmp[next[Digit(m_Keys[i], d)]++] = m_Keys[i];
-      std::memcpy(m_Keys.data() + lo, m_Tmp.data() + lo, (hi - lo) * sizeof(SortKey));
-      for (int b = 0; b < 256; ++b)
-        if (count[b] > 1) Sort(start[b], start[b] + count[b], d + 1);
+      counted = false;
+      std::sort(m_Touched.begin(), m_Touched.end());
+      // The buckets, in order; each pair's count becomes where its next key goes.
+      const size_t base = m_Buckets.size();
+      std::uint32_t at = static_cast<std::uint32_t>(lo);
+      for (std::uint16_t v : m_Touched) {
+        m_Buckets.push_back({at, count[v]});
+        at += count[v];
+        count[v] = m_Buckets.back().first;
+      }
+      // A large bucket's keys are scattered with their buckets' masks, so
+      // that each knows its next digit without another pass.
+      const size_t masksBase = m_ChildMasks.size();
+      const bool track = hi - lo >= kTrackMasks;
+      if (track) {
+        std::uint16_t* ordinal = ThreadPairTable().ordinal.get();
+        for (size_t b = 0; b < m_Touched.size(); ++b) ordinal[m_Touched[b]] = static_cast<std::uint16_t>(b);
+        m_ChildMasks.resize(masksBase + m_Touched.size());
+        KeyMasks* masks = m_ChildMasks.data() + masksBase;
+        for (size_t i = lo; i < hi; ++i) {
+          const unsigned v = Pair(from[i], d);
+          masks[ordinal[v]].Add(from[i]);
+          to[count[v]++] = from[i];
+        }
+      } else {
+        for (size_t i = lo; i < hi; ++i) to[count[Pair(from[i], d)]++] = from[i];
+      }
+      for (std::uint16_t v : m_Touched) count[v] = 0;
+      const size_t end = m_Buckets.size();
+      for (size_t b = base; b < end; ++b) {
+        const auto [start, n] = m_Buckets[b];
+        if (n > 1) {
+          KeyMasks masks;
+          if (track) masks = m_ChildMasks[masksBase + (b - base)];
+          Sort(start, start + n, d + 2, !inTmp, false, track ? &masks : nullptr);
+        } else if (!inTmp) {
+          m_Keys[start] = m_Tmp[start];
+        }
+      }
+      m_Buckets.resize(base);
+      m_ChildMasks.resize(masksBase);
       return;
     }
   }
 
-  std::vector<SortKey>& m_Keys;
-  std::vector<SortKey> m_Tmp;
   bool m_Ascending;
-  const TextOf& m_TextOf;
+  const CompareTexts& m_CompareTexts;
+  std::vector<SortKey> m_Keys;
+  KeyMasks m_Masks;  // of all keys
+  std::unique_ptr<SortKey[]> m_Tmp;
+  std::uint32_t* m_Count = nullptr;  // the thread's pair table
+  bool m_Sorted = false;
+  std::vector<std::uint16_t> m_Touched;                            // the pairs of the level at hand
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_Buckets;  // start and size, levels stacked
+  std::vector<KeyMasks> m_ChildMasks;                              // levels stacked
 };
 
 }  // namespace
@@ -203,27 +397,17 @@ void CQuorraGrid::SetWindowText(const AString& initData) {
 }
 
 void CQuorraGrid::RemapColumns(const std::vector<int>& from) {
-  CellTable cells;
-  cells.Reset(from.size());
-  for (Row& row : m_Rows) {
-    const size_t slot = cells.NewSlot();
-    Cell* to = cells.Slot(slot);
-    Cell* old = m_Cells.Slot(row.slot);
-    for (size_t c = 0; c < from.size(); ++c)
-      if (from[c] >= 0) to[c] = std::move(old[from[c]]);
-    row.slot = slot;
-  }
-  m_Cells = std::move(cells);
+  m_Cells.RemapColumns(from);
   // The texts of dropped columns and of free slots are left behind.
   CompactTexts();
 }
 
-// Chunks of at most 2048 cells stay below the size the allocator maps afresh
-// from the system, so a grid that grows reuses freed heap memory.
+// Chunks of at most 4096 cells (64 KB) stay below the size the allocator
+// maps afresh from the system, so a grid that grows reuses freed heap memory.
 void CQuorraGrid::CellTable::Reset(size_t columns) {
   m_Columns = columns;
   // A power of two, so that finding a slot's chunk is a shift.
-  const size_t rows = std::max<size_t>(1, 2048 / std::max<size_t>(columns, 1));
+  const size_t rows = std::max<size_t>(1, 4096 / std::max<size_t>(columns, 1));
   m_ChunkShift = 0;
   while ((size_t{2} << m_ChunkShift) <= rows) ++m_ChunkShift;
   m_RowsPerChunk = size_t{1} << m_ChunkShift;
@@ -231,6 +415,8 @@ void CQuorraGrid::CellTable::Reset(size_t columns) {
   m_Used = 0;
   m_Chunks.clear();
   m_Free.clear();
+  m_Choices.clear();
+  m_Titles.clear();
 }
 
 size_t CQuorraGrid::CellTable::NewSlot() {
@@ -239,6 +425,8 @@ size_t CQuorraGrid::CellTable::NewSlot() {
     m_Free.pop_back();
     return slot;
   }
+  // Row records keep a slot in 31 bits.
+  if (m_Used >= (size_t{1} << 31)) throw std::length_error("a grid holds at most 2^31 rows");
   if (m_Used == m_Chunks.size() * m_RowsPerChunk)
     m_Chunks.push_back(std::make_unique<Cell[]>(m_RowsPerChunk * m_Columns));
   return m_Used++;
@@ -248,45 +436,124 @@ void CQuorraGrid::CellTable::FreeSlot(size_t slot) {
   Cell* cells = Slot(slot);
   for (size_t c = 0; c < m_Columns; ++c) {
     Cell& cell = cells[c];
+    if (cell.flags & kChoices) m_Choices.erase(slot * m_Columns + c);
     cell.len = 0;
-    cell.choices.reset();
+    cell.flags = 0;
     cell.check = 0;
     cell.type = -1;
     cell.enabled = true;
   }
+  if (slot < m_Titles.size()) m_Titles[slot].reset();
   m_Free.push_back(slot);
 }
 
-// Blocks of 16K characters (64 KB), or one of the text's own size.
-wchar_t* CQuorraGrid::TextPool::Allocate(size_t n) {
-  constexpr size_t kBlock = 16384;
-  if (m_Blocks.empty() || m_Used + n > m_BlockSize) {
-    m_BlockSize = std::max(kBlock, n);
-    m_Blocks.push_back(std::make_unique_for_overwrite<wchar_t[]>(m_BlockSize));
-    m_Used = 0;
+void CQuorraGrid::CellTable::RemapColumns(const std::vector<int>& from) {
+  CellTable t;
+  t.Reset(from.size());
+  for (size_t s = 0; s < m_Used; ++s) {
+    t.NewSlot();  // slot s: the new table hands them out in order
+    Cell* to = t.Slot(s);
+    const Cell* old = Slot(s);
+    for (size_t c = 0; c < from.size(); ++c) {
+      if (from[c] < 0) continue;
+      const size_t oldCol = static_cast<size_t>(from[c]);
+      to[c] = old[oldCol];
+      if (to[c].flags & kChoices) t.m_Choices[s * t.m_Columns + c] = std::move(m_Choices[s * m_Columns + oldCol]);
+    }
   }
-  wchar_t* at = m_Blocks.back().get() + m_Used;
-  m_Used += n;
-  m_Allocated += n;
-  return at;
+  t.m_Free = std::move(m_Free);
+  t.m_Titles = std::move(m_Titles);
+  *this = std::move(t);
+}
+
+const std::vector<AString>* CQuorraGrid::CellTable::Choices(size_t slot, size_t col) const {
+  auto it = m_Choices.find(slot * m_Columns + col);
+  return it == m_Choices.end() ? nullptr : &it->second;
+}
+
+void CQuorraGrid::CellTable::SetChoices(size_t slot, size_t col, const std::vector<AString>& choices) {
+  m_Choices[slot * m_Columns + col] = choices;
+  Slot(slot)[col].flags |= kChoices;
+}
+
+const AString* CQuorraGrid::CellTable::Title(size_t slot) const {
+  return slot < m_Titles.size() ? m_Titles[slot].get() : nullptr;
+}
+
+void CQuorraGrid::CellTable::SetTitle(size_t slot, const AString& title) {
+  if (title.IsEmpty()) {
+    if (slot < m_Titles.size()) m_Titles[slot].reset();
+    return;
+  }
+  if (slot >= m_Titles.size()) m_Titles.resize(slot + 1);
+  m_Titles[slot] = std::make_unique<AString>(title);
+}
+
+std::uint32_t CQuorraGrid::TextPool::Allocate(size_t bytes, size_t align) {
+  size_t pos = (m_Used + align - 1) & ~(align - 1);
+  if (m_Blocks.empty() || pos + bytes > kBlock) {
+    // A fresh block, or as many whole blocks in one piece as the text needs.
+    const size_t blocks = std::max<size_t>(1, (bytes + kBlock - 1) >> kShift);
+    if (m_Blocks.size() + blocks > (size_t{1} << (32 - kShift)))
+      throw std::length_error("a grid's texts take at most 4 GB");
+    auto room = std::make_unique_for_overwrite<unsigned char[]>(blocks << kShift);
+    const size_t first = m_Blocks.size();
+    for (size_t b = 0; b < blocks; ++b) m_Blocks.push_back(room.get() + (b << kShift));
+    m_Owned.push_back(std::move(room));
+    m_Used = bytes - ((blocks - 1) << kShift);
+    m_Allocated += bytes;
+    return static_cast<std::uint32_t>(first << kShift);
+  }
+  m_Used = pos + bytes;
+  m_Allocated += bytes;
+  return static_cast<std::uint32_t>(((m_Blocks.size() - 1) << kShift) + pos);
 }
 
 void CQuorraGrid::TextPool::Clear() {
+  m_Owned.clear();
   m_Blocks.clear();
-  m_Used = m_BlockSize = m_Allocated = 0;
+  m_Used = m_Allocated = 0;
 }
 
 void CQuorraGrid::SetText(Cell& cell, std::wstring_view text) {
-  if (text.size() > cell.cap) {
+  const size_t n = text.size();
+  // New room when the text does not fit in the cell's (wide characters need
+  // room aligned for them).
+  auto reroom = [&](size_t bytes, size_t align) {
     m_WastedText += cell.cap;
-    cell.text = m_Texts.Allocate(text.size());
-    cell.cap = static_cast<std::uint32_t>(text.size());
+    cell.at = m_Texts.Allocate(bytes, align);
+    cell.cap = static_cast<std::uint32_t>(bytes);
+  };
+  // Written a byte a character while finding out whether every character
+  // fits in one.
+  if (n > cell.cap) reroom(n, 1);
+  std::uint32_t all = 0;
+  if (n != 0) {
+    unsigned char* to = m_Texts.At(cell.at);
+    for (size_t i = 0; i < n; ++i) {
+      all |= static_cast<std::uint32_t>(text[i]);
+      to[i] = static_cast<unsigned char>(text[i]);
+    }
   }
-  if (!text.empty()) std::wmemcpy(cell.text, text.data(), text.size());
-  cell.len = static_cast<std::uint32_t>(text.size());
+  if (all > 0xFF) {
+    const size_t bytes = n * sizeof(wchar_t);
+    if (bytes > cell.cap || cell.at % alignof(wchar_t) != 0) reroom(bytes, alignof(wchar_t));
+    std::memcpy(m_Texts.At(cell.at), text.data(), bytes);
+    cell.flags |= kWide;
+  } else {
+    cell.flags &= static_cast<std::uint8_t>(~kWide);
+  }
+  cell.len = static_cast<std::uint32_t>(n);
   // Texts that keep growing leave room behind: once most of the pool is
   // such room, the live texts move to a fresh one.
   if (m_WastedText > 65536 && m_WastedText * 2 > m_Texts.Allocated()) CompactTexts();
+}
+
+std::wstring CQuorraGrid::TextOf(const Cell& cell) const {
+  if (cell.len == 0) return {};
+  const unsigned char* t = m_Texts.At(cell.at);
+  if (cell.flags & kWide) return std::wstring(reinterpret_cast<const wchar_t*>(t), cell.len);
+  return std::wstring(t, t + cell.len);
 }
 
 void CQuorraGrid::CompactTexts() {
@@ -295,10 +562,14 @@ void CQuorraGrid::CompactTexts() {
     Cell* cells = m_Cells.Slot(s);
     for (size_t c = 0; c < m_Cells.Columns(); ++c) {
       Cell& cell = cells[c];
-      wchar_t* to = cell.len ? fresh.Allocate(cell.len) : nullptr;
-      if (to) std::wmemcpy(to, cell.text, cell.len);
-      cell.text = to;
-      cell.cap = cell.len;
+      const bool wide = (cell.flags & kWide) != 0;
+      const size_t bytes = cell.len * (wide ? sizeof(wchar_t) : 1);
+      if (bytes != 0) {
+        std::uint32_t at = fresh.Allocate(bytes, wide ? alignof(wchar_t) : 1);
+        std::memcpy(fresh.At(at), m_Texts.At(cell.at), bytes);
+        cell.at = at;
+      }
+      cell.cap = static_cast<std::uint32_t>(bytes);
     }
   }
   m_Texts = std::move(fresh);
@@ -471,12 +742,13 @@ long CQuorraGrid::GetColumnData(int col) const { return ValidCol(col) ? m_Column
 
 bool CQuorraGrid::SetRowTitle(long row, const AString& title) {
   if (!ValidRow(row)) return false;
-  m_Rows[row].title = title.IsEmpty() ? nullptr : std::make_unique<AString>(title);
+  m_Cells.SetTitle(m_Rows[row].slot, title);
   return true;
 }
 
 AString CQuorraGrid::GetRowTitle(long row) const {
-  return ValidRow(row) && m_Rows[row].title ? *m_Rows[row].title : AString();
+  const AString* title = ValidRow(row) ? m_Cells.Title(m_Rows[row].slot) : nullptr;
+  return title ? *title : AString();
 }
 
 long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
@@ -484,7 +756,7 @@ long CQuorraGrid::AddRow() { return InsertRow(GetNumRows()); }
 long CQuorraGrid::InsertRow(long row) {
   if (row < 0 || row > GetNumRows()) return -1;
   Row r;
-  r.slot = m_Cells.NewSlot();
+  r.slot = static_cast<std::uint32_t>(m_Cells.NewSlot());
   m_Rows.insert(m_Rows.begin() + row, std::move(r));
   if (m_CurRow >= row) ++m_CurRow;
   return row;
@@ -571,7 +843,7 @@ AString CQuorraGrid::GetCellText(long row, int col) const {
   const Cell* c = CellAt(row, col);
   if (!c) return AString();
   if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check ? L"True" : L"False";
-  return AString(c->Text());
+  return AString(TextOf(*c));
 }
 
 bool CQuorraGrid::SetCheckValue(long row, int col, int value) {
@@ -585,8 +857,9 @@ int CQuorraGrid::GetCheckValue(long row, int col) const {
   const Cell* c = CellAt(row, col);
   if (!c) return 0;
   if (GetCellType(row, col) == GRID_TYPE_CHECKBOX) return c->check;
-  const std::wstring_view t = c->Text();
-  return (t == L"1" || (t.size() == 4 && AString(t).EqualsNoCase(L"True"))) ? 1 : 0;
+  if (c->len != 1 && c->len != 4) return 0;
+  const AString t(TextOf(*c));
+  return (t == L"1" || t.EqualsNoCase(L"True")) ? 1 : 0;
 }
 
 int CQuorraGrid::GetCellType(long row, int col) const {
@@ -606,14 +879,15 @@ bool CQuorraGrid::SetComboCell(long row, int col, const std::vector<AString>& ch
   Cell* c = CellAt(row, col);
   if (!c) return false;
   c->type = GRID_TYPE_COMBO;
-  c->choices = std::make_unique<std::vector<AString>>(choices);
+  m_Cells.SetChoices(m_Rows[row].slot, static_cast<size_t>(col), choices);
   SetText(*c, selected.str());
   return true;
 }
 
 std::vector<AString> CQuorraGrid::GetComboChoices(long row, int col) const {
-  const Cell* c = CellAt(row, col);
-  return c && c->choices ? *c->choices : std::vector<AString>();
+  const std::vector<AString>* choices =
+      CellAt(row, col) ? m_Cells.Choices(m_Rows[row].slot, static_cast<size_t>(col)) : nullptr;
+  return choices ? *choices : std::vector<AString>();
 }
 
 bool CQuorraGrid::EnableCell(long row, int col, bool enable) {
@@ -693,25 +967,39 @@ void CQuorraGrid::UnsetSortPicture(int col) {
 void CQuorraGrid::SortByColumn(int col, bool ascending) {
   if (!ValidCol(col)) return;
   bool byCheck = m_Columns[col].type == GRID_TYPE_CHECKBOX;
-  std::vector<SortKey> keys;
-  keys.reserve(m_Rows.size());
+  auto compareTexts = [&](std::uint32_t a, std::uint32_t b) {
+    const Cell& x = m_Cells.Slot(m_Rows[a].slot)[col];
+    const Cell& y = m_Cells.Slot(m_Rows[b].slot)[col];
+    const unsigned char* tx = x.len ? m_Texts.At(x.at) : nullptr;
+    const unsigned char* ty = y.len ? m_Texts.At(y.at) : nullptr;
+    const auto* wx = reinterpret_cast<const wchar_t*>(tx);
+    const auto* wy = reinterpret_cast<const wchar_t*>(ty);
+    const bool xWide = (x.flags & kWide) != 0, yWide = (y.flags & kWide) != 0;
+    if (xWide && yWide) return CompareFolded(wx, x.len, wy, y.len);
+    if (xWide) return CompareFolded(wx, x.len, ty, y.len);
+    if (yWide) return CompareFolded(tx, x.len, wy, y.len);
+    return CompareFolded(tx, x.len, ty, y.len);
+  };
+  RadixSortKeys<decltype(compareTexts)> sorter(m_Rows.size(), ascending, compareTexts);
   for (long r = 0; r < GetNumRows(); ++r) {
     const Cell& c = m_Cells.Slot(m_Rows[r].slot)[col];
-    keys.push_back(MakeKey(c.Text(), c.check, byCheck || c.type == GRID_TYPE_CHECKBOX, r));
+    const bool check = byCheck || c.type == GRID_TYPE_CHECKBOX;
+    const unsigned char* t = c.len ? m_Texts.At(c.at) : nullptr;
+    sorter.Add((c.flags & kWide) ? MakeKey(reinterpret_cast<const wchar_t*>(t), c.len, c.check, check, r)
+                                 : MakeKey(t, c.len, c.check, check, r));
   }
-  auto textOf = [&](std::uint32_t row) { return m_Cells.Slot(m_Rows[row].slot)[col].Text(); };
-  RadixSortKeys<decltype(textOf)>(keys, ascending, textOf).Run();
+  const std::vector<SortKey>& keys = sorter.Run();
   // Only the row records move; their cells stay where they are. The records
   // are gathered in key order, each fetched some steps ahead so that the
   // scattered reads overlap.
   long current = -1;
   std::vector<Row> sorted;
   sorted.reserve(keys.size());
-  constexpr size_t kAhead = 16;
+  constexpr size_t kAhead = 48;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + kAhead < keys.size()) __builtin_prefetch(&m_Rows[keys[i + kAhead].row]);
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(std::move(m_Rows[keys[i].row]));
+    sorted.push_back(m_Rows[keys[i].row]);
   }
   m_Rows = std::move(sorted);
   m_CurRow = current;
@@ -787,7 +1075,8 @@ bool CQuorraGrid::UserEditCell(long row, int col, const AString& text) {
   int type = GetCellType(row, col);
   if (type == GRID_TYPE_COMBO) {
     static const std::vector<AString> kNone;
-    const auto& choices = CellAt(row, col)->choices ? *CellAt(row, col)->choices : kNone;
+    const std::vector<AString>* listed = m_Cells.Choices(m_Rows[row].slot, static_cast<size_t>(col));
+    const auto& choices = listed ? *listed : kNone;
     if (!choices.empty() && std::none_of(choices.begin(), choices.end(), [&](const AString& c) { return c == text; })) {
       ReportUiFailure(AString::Formatted(L"cannot choose \"%s\" in cell (%d, %d) of %s: no such choice", text, row, col, Describe()));
       return false;

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/mfc/Wnd.h"
@@ -196,37 +197,50 @@ protected:
   // An unhandled header click (the sortable grid sorts).
   virtual void OnUnhandledHeaderClick(int col) {}
 
-  // A cell's text lives in the grid's text pool (`len` characters at `text`,
-  // room for `cap`), so filling a grid allocates no string per cell and a
-  // refilled cell reuses its room.
+  // A cell. Its text lives in the grid's text pool: `len` characters at
+  // offset `at`, in room of `cap` bytes. A text whose characters all fit in
+  // 8 bits takes one byte a character, any other four (kWide), so a grid of
+  // Latin-1 texts keeps a quarter of the memory. Filling a grid allocates no
+  // string per cell and a refilled cell reuses its room. Combo choices, which
+  // few cells have, live beside the table (kChoices).
   struct Cell {
-    wchar_t* text = nullptr;
+    std::uint32_t at = 0;
     std::uint32_t len = 0;
     std::uint32_t cap = 0;
-    std::unique_ptr<std::vector<AString>> choices;  // combo cells only
     std::int8_t check = 0;
     std::int8_t type = -1;  // -1: the column's
     bool enabled = true;
-    std::wstring_view Text() const { return {text, len}; }
+    std::uint8_t flags = 0;
   };
-  // Characters in blocks that never move; room is handed out in order and
+  static constexpr std::uint8_t kWide = 1;
+  static constexpr std::uint8_t kChoices = 2;
+  // Bytes in blocks of 64 KB that never move, addressed by a 32-bit offset
+  // (block number, place in the block); a text longer than a block gets
+  // whole blocks of its own in one piece. Room is handed out in order and
   // given back only as a whole (Clear), or by the grid's compaction.
   class TextPool {
   public:
-    wchar_t* Allocate(size_t n);
+    static constexpr unsigned kShift = 16;
+    static constexpr size_t kBlock = size_t{1} << kShift;
+    // Room for `bytes` bytes aligned to `align` (1 or 4); its offset.
+    // Throws std::length_error past 4 GB.
+    std::uint32_t Allocate(size_t bytes, size_t align);
+    unsigned char* At(std::uint32_t at) { return m_Blocks[at >> kShift] + (at & (kBlock - 1)); }
+    const unsigned char* At(std::uint32_t at) const { return m_Blocks[at >> kShift] + (at & (kBlock - 1)); }
     void Clear();
     size_t Allocated() const { return m_Allocated; }
 
   private:
-    std::vector<std::unique_ptr<wchar_t[]>> m_Blocks;
-    size_t m_Used = 0;  // in the last block
-    size_t m_BlockSize = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> m_Owned;
+    std::vector<unsigned char*> m_Blocks;  // by block number
+    size_t m_Used = 0;                     // in the last block
     size_t m_Allocated = 0;
   };
   // The cells of all rows, a slot of one row's cells at a time, in chunks of
   // whole rows: adding rows never moves a cell, sorting or moving rows only
   // moves the row records, and a deleted row's slot is reused by the next
-  // new row.
+  // new row. What belongs to a row but few rows have (a title, a combo
+  // cell's choices) is kept here by slot too.
   class CellTable {
   public:
     // Empties the table for rows of `columns` cells.
@@ -236,6 +250,9 @@ protected:
     // Empties the slot's cells (their texts keep their room) and keeps it for
     // the next new row.
     void FreeSlot(size_t slot);
+    // New column c takes old column from[c] (-1: empty); slots keep their
+    // numbers.
+    void RemapColumns(const std::vector<int>& from);
     // Slots handed out so far (free ones included).
     size_t UsedSlots() const { return m_Used; }
     size_t Columns() const { return m_Columns; }
@@ -243,6 +260,12 @@ protected:
     const Cell* Slot(size_t slot) const {
       return m_Chunks[slot >> m_ChunkShift].get() + (slot & m_ChunkMask) * m_Columns;
     }
+    // A combo cell's choices (nullptr: none).
+    const std::vector<AString>* Choices(size_t slot, size_t col) const;
+    void SetChoices(size_t slot, size_t col, const std::vector<AString>& choices);
+    // A row's title (nullptr: none); an empty title removes it.
+    const AString* Title(size_t slot) const;
+    void SetTitle(size_t slot, const AString& title);
 
   private:
     size_t m_Columns = 0;
@@ -252,14 +275,15 @@ protected:
     size_t m_Used = 0;
     std::vector<std::unique_ptr<Cell[]>> m_Chunks;
     std::vector<size_t> m_Free;
+    std::unordered_map<size_t, std::vector<AString>> m_Choices;  // by slot * columns + column
+    std::vector<std::unique_ptr<AString>> m_Titles;               // by slot, as far as any has one
   };
-  // A row record: small, so that sorting and moving rows stay cheap.
+  // A row record: 16 bytes, so that sorting and moving rows stay cheap.
   struct Row {
-    size_t slot = 0;
-    long data = 0;
-    std::unique_ptr<AString> title;  // only for rows given one
+    std::uint32_t slot : 31 = 0;
+    std::uint32_t selected : 1 = 0;
     std::uint32_t bkColor = 0xFFFFFF;
-    bool selected = false;
+    long data = 0;
   };
   struct Column {
     AString title;
@@ -276,11 +300,12 @@ protected:
   Cell* CellAt(long row, int col);
   const Cell* CellAt(long row, int col) const;
   bool UsableForUser(const char* action) const;
-  // Rebuilds m_Cells for the new columns, rows in order: new column c takes
-  // old column from[c] (-1: empty).
+  // New column c takes old column from[c] (-1: empty).
   void RemapColumns(const std::vector<int>& from);
   // Writes a cell's text, in its own room when it fits.
   void SetText(Cell& cell, std::wstring_view text);
+  // A cell's text as a string.
+  std::wstring TextOf(const Cell& cell) const;
   // Copies every text into a fresh pool, dropping room no cell uses.
   void CompactTexts();
 
@@ -288,7 +313,7 @@ protected:
   std::vector<Row> m_Rows;
   CellTable m_Cells;
   TextPool m_Texts;
-  size_t m_WastedText = 0;  // pool characters no cell holds any more
+  size_t m_WastedText = 0;  // pool bytes no cell holds any more
   bool m_ShowRowNumber = true;
   bool m_ShowLeftMargin = true;
   int m_LeftMarginSize = 40;

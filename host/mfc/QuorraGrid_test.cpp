@@ -83,10 +83,14 @@ TEST_F(Grid, OperationsAsATable) {
        {200, 300, 100}},
       {"a column inserted and deleted keeps the others' cells",
        [&] {
+         const std::vector<AString> choices = {L"2.5", L"3"};
+         g.SetComboCell(1, 1, choices, L"2.5");
          EXPECT_EQ(g.InsertColumn(0, L"x", GRID_TYPE_TEXT), 0);
          g.SetCellText(1, 0, L"only");
          EXPECT_EQ(g.GetCellText(0, 0), L"");
          EXPECT_EQ(g.GetCellText(1, 2), L"2.5");
+         EXPECT_EQ(g.GetComboChoices(1, 2), choices);
+         EXPECT_TRUE(g.GetComboChoices(1, 1).empty());
          EXPECT_EQ(g.GetCellText(2, 1), L"port10");
          g.SetNumColumns(4);
          EXPECT_EQ(g.GetCellText(1, 0), L"only");
@@ -94,6 +98,15 @@ TEST_F(Grid, OperationsAsATable) {
          g.SetNumColumns(3);
          EXPECT_TRUE(g.DeleteColumn(0));
          EXPECT_EQ(g.GetCellText(1, 1), L"2.5");
+         EXPECT_EQ(g.GetComboChoices(1, 1), choices);
+         // The row's slot, reused, has no combo left.
+         g.DeleteRow(1);
+         long r = g.InsertRow(1);
+         EXPECT_TRUE(g.GetComboChoices(r, 1).empty());
+         EXPECT_EQ(g.GetCellType(r, 1), GRID_TYPE_TEXT);
+         g.SetCellText(r, 0, L"port1");
+         g.SetCellText(r, 1, L"2.5");
+         g.SetRowData(r, 300);
        },
        {L"Port2", L"port1", L"port10"},
        {200, 300, 100}},
@@ -149,13 +162,18 @@ TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
 TEST(GridSort, TextsAroundTheKeyLengthSortAsAFullComparisonDoes) {
   // Random texts over letters of both cases and characters at the edge of
   // the key's 8-bit codes, 12 to 20 characters long: most share their first
-  // sixteen characters with others. The grid's order must be the stable
-  // order of a plain comparison with ASCII letters folded.
+  // sixteen characters with others, half differ in their seventh and eighth.
+  // The grid's order must be the stable order of a plain comparison with
+  // ASCII letters folded.
   const std::wstring alphabet = L"aAbB\u00FD\u00FE\u00FF\u0100";
   std::mt19937 rng(7);
   std::vector<std::wstring> texts;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     std::wstring t = L"Radiation1234";
+    if (i % 2) {
+      t[6] = alphabet[rng() % alphabet.size()];
+      t[7] = alphabet[rng() % alphabet.size()];
+    }
     size_t len = 12 + rng() % 9;
     t.resize(std::min(t.size(), len));
     while (t.size() < len) t += alphabet[rng() % alphabet.size()];
@@ -184,22 +202,24 @@ TEST(GridSort, ManyRowsOfNumbersAndTextsSortAsAFullComparisonDoes) {
   // keys: numbers (with ties and -0), short texts that are wholly in their
   // keys, long texts sharing their first sixteen characters, characters
   // above the key's codes, empty texts and exact duplicates; the current row
-  // must follow its row.
+  // must follow its row. A second column holds texts only.
   std::mt19937 rng(11);
   const std::vector<std::wstring> stems = {L"", L"p", L"Port", L"port", L"Radiation_Boundary_", L"radiation_boundary_",
                                            std::wstring(L"a\U0001F600"), L"Z\u00FE"};
   const std::wstring tail = L"aAbB09_\u00FD\u00FF\u0100";
-  std::vector<std::wstring> texts;
+  std::vector<std::wstring> columns[2];
   for (int i = 0; i < 6000; ++i) {
+    auto text = [&](size_t firstStem) {
+      std::wstring t = stems[firstStem + rng() % (stems.size() - firstStem)];
+      for (size_t k = rng() % 8; k > 0; --k) t += tail[rng() % tail.size()];
+      return t;
+    };
     switch (rng() % 4) {
-      case 0: texts.push_back(std::to_wstring(static_cast<int>(rng() % 200) - 100)); break;
-      case 1: texts.push_back(i % 7 == 0 ? L"-0" : std::to_wstring((rng() % 1000) * 0.125)); break;
-      default: {
-        std::wstring t = stems[rng() % stems.size()];
-        for (size_t k = rng() % 8; k > 0; --k) t += tail[rng() % tail.size()];
-        texts.push_back(t);
-      }
+      case 0: columns[0].push_back(std::to_wstring(static_cast<int>(rng() % 200) - 100)); break;
+      case 1: columns[0].push_back(i % 7 == 0 ? L"-0" : std::to_wstring((rng() % 1000) * 0.125)); break;
+      default: columns[0].push_back(text(0));
     }
+    columns[1].push_back(text(1));
   }
   // The reference: numbers by value before texts, texts by a plain
   // comparison with ASCII letters folded, ties in row order.
@@ -207,48 +227,52 @@ TEST(GridSort, ManyRowsOfNumbersAndTextsSortAsAFullComparisonDoes) {
   auto number = [](const std::wstring& t, double& d) {
     return !t.empty() && (t[0] == L'-' || (t[0] >= L'0' && t[0] <= L'9')) && AString(t).ToDouble(d);
   };
-  std::vector<std::pair<bool, double>> numbers;
-  for (const std::wstring& t : texts) {
-    double d = 0;
-    bool isNumber = number(t, d);
-    numbers.emplace_back(isNumber, d);
-  }
-  auto order = [&](long i, long j) {
-    const std::wstring& x = texts[static_cast<size_t>(i)];
-    const std::wstring& y = texts[static_cast<size_t>(j)];
-    auto [nx, a] = numbers[static_cast<size_t>(i)];
-    auto [ny, b] = numbers[static_cast<size_t>(j)];
-    if (nx != ny) return nx ? -1 : 1;
-    if (nx) return a < b ? -1 : b < a ? 1 : 0;
-    if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
-                                     [&](wchar_t p, wchar_t q) { return fold(p) < fold(q); }))
-      return -1;
-    return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(),
-                                        [&](wchar_t p, wchar_t q) { return fold(p) < fold(q); })
-               ? 1
-               : 0;
-  };
   CQuorraSortableGridCtrl g;
-  g.SetNumColumns(1);
-  for (size_t i = 0; i < texts.size(); ++i) {
+  g.SetNumColumns(2);
+  for (size_t i = 0; i < columns[0].size(); ++i) {
     long r = g.AddRow();
-    g.SetCellText(r, 0, texts[i]);
+    g.SetCellText(r, 0, columns[0][i]);
+    g.SetCellText(r, 1, columns[1][i]);
     g.SetRowData(r, static_cast<long>(i));
   }
   g.SelectRow(1234);
-  for (bool ascending : {true, false, true}) {
-    SCOPED_TRACE(ascending ? "ascending" : "descending");
-    // Each pass starts from the previous order: ties keep it.
-    std::vector<long> rows = Data(g);
-    std::stable_sort(rows.begin(), rows.end(), [&](long a, long b) {
-      int o = order(a, b);
-      return ascending ? o < 0 : o > 0;
-    });
-    g.SortByColumn(0, ascending);
-    ASSERT_EQ(Data(g), rows);
-    EXPECT_EQ(g.GetRowData(g.GetCurrentRow()), 1234);
-    EXPECT_TRUE(g.IsRowSelected(g.GetCurrentRow()));
-    EXPECT_EQ(g.GetRowSelectionCount(), 1);
+  for (int col : {0, 1}) {
+    const std::vector<std::wstring>& texts = columns[col];
+    std::vector<std::pair<bool, double>> numbers;
+    for (const std::wstring& t : texts) {
+      double d = 0;
+      bool isNumber = number(t, d);
+      numbers.emplace_back(isNumber, d);
+    }
+    auto order = [&](long i, long j) {
+      const std::wstring& x = texts[static_cast<size_t>(i)];
+      const std::wstring& y = texts[static_cast<size_t>(j)];
+      auto [nx, a] = numbers[static_cast<size_t>(i)];
+      auto [ny, b] = numbers[static_cast<size_t>(j)];
+      if (nx != ny) return nx ? -1 : 1;
+      if (nx) return a < b ? -1 : b < a ? 1 : 0;
+      if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                       [&](wchar_t p, wchar_t q) { return fold(p) < fold(q); }))
+        return -1;
+      return std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(),
+                                          [&](wchar_t p, wchar_t q) { return fold(p) < fold(q); })
+                 ? 1
+                 : 0;
+    };
+    for (bool ascending : {true, false, true}) {
+      SCOPED_TRACE(::testing::Message() << "column " << col << (ascending ? " ascending" : " descending"));
+      // Each pass starts from the previous order: ties keep it.
+      std::vector<long> rows = Data(g);
+      std::stable_sort(rows.begin(), rows.end(), [&](long a, long b) {
+        int o = order(a, b);
+        return ascending ? o < 0 : o > 0;
+      });
+      g.SortByColumn(col, ascending);
+      ASSERT_EQ(Data(g), rows);
+      EXPECT_EQ(g.GetRowData(g.GetCurrentRow()), 1234);
+      EXPECT_TRUE(g.IsRowSelected(g.GetCurrentRow()));
+      EXPECT_EQ(g.GetRowSelectionCount(), 1);
+    }
   }
 }
 

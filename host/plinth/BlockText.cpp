@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -305,6 +308,108 @@ void WriteBlockLine(S& sink, std::string_view keyword, const AString& name, int 
 static_assert(std::is_nothrow_move_constructible_v<CBlock_func_arg> && std::is_nothrow_move_constructible_v<CBlock_value>,
               "vectors of values must move, not copy, when they grow");
 
+// Items of large texts live in slabs: one read of a project makes millions of
+// small items, and a heap block per item would add its header and rounding
+// (a third more for a named value). A slab is a span of k_SlabBytes aligned
+// to its size, so an item finds its slab from its own address; the slab
+// counts its live items and is given back when the last one is deleted,
+// whichever tree (or part of a tree moved elsewhere) it then belongs to.
+// Slabs are the size of a huge page and advised to use one, so that the
+// system fills a slab with one fault instead of 512.
+constexpr size_t k_SlabBytes = size_t{2} << 20;
+// Items past the first megabyte of a read go into slabs; a small read (a
+// pasted object) stays on the heap and sets up no slab.
+constexpr size_t k_SlabFromBytes = size_t{1} << 20;
+// Added to a slab's count while it is still being filled, so that items
+// deleted before the filling ends (a read that fails) cannot free it early.
+constexpr std::uint32_t k_FillingBias = std::uint32_t{1} << 30;
+
+struct SlabHeader {
+  std::atomic<std::uint32_t> live;
+};
+constexpr size_t k_SlabHeaderBytes = 16;
+
+std::atomic<size_t> g_LiveSlabs{0};
+
+void FreeSlab(SlabHeader* slab) {
+  slab->~SlabHeader();
+  munmap(slab, k_SlabBytes);
+  g_LiveSlabs.fetch_sub(1, std::memory_order_relaxed);
+}
+
+// Adds `delta` (modulo 2^32) to the count; frees the slab when it reaches 0.
+void AddToSlab(SlabHeader* slab, std::uint32_t delta) {
+  if (slab->live.fetch_add(delta, std::memory_order_acq_rel) + delta == 0) FreeSlab(slab);
+}
+
+void ReleaseSlabItem(void* item) {
+  auto* slab = reinterpret_cast<SlabHeader*>(reinterpret_cast<std::uintptr_t>(item) & ~(std::uintptr_t{k_SlabBytes} - 1));
+  AddToSlab(slab, ~std::uint32_t{0});  // minus one
+}
+
+// An item made in a slab: deleting it runs the item's destructor and then
+// gives its room back to the slab. Copies (Clone, copy constructors) are
+// ordinary heap items.
+template <class T>
+class SlabItem final : public T {
+public:
+  using T::T;
+  static void operator delete(void* p) { ReleaseSlabItem(p); }
+};
+
+// Makes items in slabs, for one read at a time.
+class ItemMaker {
+public:
+  ItemMaker() = default;
+  ~ItemMaker() { Seal(); }
+  ItemMaker(const ItemMaker&) = delete;
+  ItemMaker& operator=(const ItemMaker&) = delete;
+
+  template <class T, class... A>
+  std::unique_ptr<T> Make(A&&... args) {
+    // Items are laid end to end at 8-byte steps after the header.
+    static_assert(alignof(SlabItem<T>) <= 8 && k_SlabHeaderBytes % 8 == 0);
+    constexpr size_t n = (sizeof(SlabItem<T>) + 7) & ~size_t{7};
+    if (!m_Slab || k_SlabBytes - m_Used < n) NewSlab();
+    T* item = ::new (m_Slab + m_Used) SlabItem<T>(std::forward<A>(args)...);
+    // Counted once it exists: a constructor that throws leaves only unused room.
+    m_Used += n;
+    ++m_Count;
+    return std::unique_ptr<T>(item);
+  }
+
+private:
+  void NewSlab() {
+    Seal();
+    // Twice the size mapped, then trimmed to the aligned span.
+    void* p = mmap(nullptr, 2 * k_SlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    const auto raw = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t at = (raw + k_SlabBytes - 1) & ~(std::uintptr_t{k_SlabBytes} - 1);
+    if (at != raw) munmap(p, at - raw);
+    munmap(reinterpret_cast<void*>(at + k_SlabBytes), raw + k_SlabBytes - at);
+    m_Slab = reinterpret_cast<char*>(at);
+#if defined(MADV_HUGEPAGE)
+    madvise(m_Slab, k_SlabBytes, MADV_HUGEPAGE);  // only advice
+#endif
+    ::new (m_Slab) SlabHeader{k_FillingBias};
+    g_LiveSlabs.fetch_add(1, std::memory_order_relaxed);
+    m_Used = k_SlabHeaderBytes;
+    m_Count = 0;
+  }
+  // Ends the filling of the current slab: its count becomes the number of
+  // its items still alive (it is freed now if none is).
+  void Seal() {
+    if (!m_Slab) return;
+    AddToSlab(reinterpret_cast<SlabHeader*>(m_Slab), m_Count - k_FillingBias);
+    m_Slab = nullptr;
+  }
+
+  char* m_Slab = nullptr;
+  size_t m_Used = 0;
+  std::uint32_t m_Count = 0;
+};
+
 struct ParseFailure {
   const char* at;
   std::string message;
@@ -321,7 +426,15 @@ std::string Utf8Of(const std::wstring& s) {
 
 class Parser {
 public:
-  Parser(std::string_view text, size_t pos) : m_Begin(text.data()), m_P(text.data() + pos), m_End(text.data() + text.size()) {}
+  Parser(std::string_view text, size_t pos)
+      : m_Begin(text.data()), m_P(text.data() + pos), m_End(text.data() + text.size()), m_Kept(m_Begin) {
+    if (static_cast<size_t>(m_End - m_P) > k_SlabFromBytes) m_SlabsFrom = m_P + k_SlabFromBytes;
+  }
+
+  // For text mapped from a file: the pages read are given back to the system
+  // as the reading moves on, since the blocks keep copies of all they need.
+  // The pages stay readable (a message naming a line reads them again).
+  void ReleaseTextBehind() { m_Release = true; }
 
   size_t Offset() const { return static_cast<size_t>(m_P - m_Begin); }
   bool AtEnd() const { return m_P >= m_End; }
@@ -357,6 +470,7 @@ public:
     stack.push_back(&root);
     Pending(0).clear();
     while (!stack.empty()) {
+      if (m_Release && static_cast<size_t>(m_P - m_Kept) >= k_ReleaseStep) ReleaseRead();
       SkipSpace();
       const size_t level = stack.size() - 1;
       CBlock& cur = *stack.back();
@@ -366,7 +480,7 @@ public:
         if (ReadKeyword("begin")) {
           if (stack.size() >= static_cast<size_t>(k_MaxBlockDepth))
             Fail(kw, "blocks nested deeper than " + std::to_string(k_MaxBlockDepth) + " levels");
-          auto sub = std::make_unique<CBlock>(ParseBlockName());
+          auto sub = MakeItem<CBlock>(ParseBlockName());
           CBlock* raw = sub.get();
           m_Pending[level].push_back(std::move(sub));
           stack.push_back(raw);
@@ -471,8 +585,12 @@ private:
     for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001b3ULL;
     return m_Cache[(h ^ (h >> 29)) & m_CacheMask];
   }
-  static bool SameBytes(const CacheSlot& s, const char* b, size_t n) {
-    return s.raw && s.len == n && std::memcmp(s.raw, b, n) == 0;
+  // A slot whose bytes lie in text already given back counts as empty (its
+  // text is made again); a hit moves the slot to the latest bytes.
+  bool SameBytes(CacheSlot& s, const char* b, size_t n) const {
+    if (!s.raw || s.len != n || s.raw < m_Kept || std::memcmp(s.raw, b, n) != 0) return false;
+    s.raw = b;
+    return true;
   }
 
   // A bare word [b, e) as a text.
@@ -715,15 +833,15 @@ private:
       SkipSpace();
       CBlock_value v;
       ParseValue(v);
-      cur.push_back(std::make_unique<CBlock_named_value>(std::move(name), std::move(v)));
+      cur.push_back(MakeItem<CBlock_named_value>(std::move(name), std::move(v)));
     } else if (c == '(') {
       ++m_P;
-      auto f = std::make_unique<CBlock_func>(std::move(name));
+      auto f = MakeItem<CBlock_func>(std::move(name));
       ParseArgs(*f);
       cur.push_back(std::move(f));
     } else if (c == '[') {
       ++m_P;
-      auto vec = std::make_unique<CBlock_vec>(std::move(name));
+      auto vec = MakeItem<CBlock_vec>(std::move(name));
       ParseList(vec->GetValues());
       cur.push_back(std::move(vec));
     } else {
@@ -833,10 +951,37 @@ private:
   size_t m_CacheMask = 0;
   std::vector<std::vector<std::unique_ptr<CBlock_item>>> m_Pending;
 
+  // Text read is given back in steps of this size, keeping the last
+  // k_ReleaseMargin bytes before the reading position.
+  static constexpr size_t k_ReleaseStep = size_t{1} << 20;
+  static constexpr size_t k_ReleaseMargin = size_t{64} << 10;
+  void ReleaseRead() {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto from = reinterpret_cast<std::uintptr_t>(m_Kept) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(m_P) - k_ReleaseMargin) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    m_Kept = m_P - k_ReleaseMargin;
+  }
+
+  template <class T, class... A>
+  std::unique_ptr<T> MakeItem(A&&... args) {
+    // The first megabyte's items go on the heap (see k_SlabFromBytes).
+    if (!m_Maker && m_SlabsFrom && m_P >= m_SlabsFrom) m_Maker.emplace();
+    return m_Maker ? m_Maker->Make<T>(std::forward<A>(args)...) : std::make_unique<T>(std::forward<A>(args)...);
+  }
+
 public:
   const char* m_Begin;
   const char* m_P;
   const char* m_End;
+
+private:
+  // Text before m_Kept may have been given back.
+  const char* m_Kept;
+  bool m_Release = false;
+  // Items are made in slabs once the reading passes this point (null: never).
+  const char* m_SlabsFrom = nullptr;
+  std::optional<ItemMaker> m_Maker;
 };
 
 AString LineMessage(std::string_view text, const ParseFailure& f) {
@@ -1071,8 +1216,11 @@ ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AStri
   return k_Read;
 }
 
-ReadError ReadBlockText(std::string_view text, CBlock& out, AString* error) {
+namespace {
+
+ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error, bool releaseText) {
   Parser p(text, 0);
+  if (releaseText) p.ReleaseTextBehind();
   p.SkipByteOrderMark();
   CBlock result;
   try {
@@ -1085,6 +1233,12 @@ ReadError ReadBlockText(std::string_view text, CBlock& out, AString* error) {
   }
   out = std::move(result);
   return k_Read;
+}
+
+}  // namespace
+
+ReadError ReadBlockText(std::string_view text, CBlock& out, AString* error) {
+  return ReadWholeBlockText(text, out, error, false);
 }
 
 int BlockDepth_G(const CBlock& block, int limit) {
@@ -1204,7 +1358,7 @@ ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error) {
   ReadError r;
   const MappedFile mapped(path.ToUtf8());
   if (mapped.IsMapped()) {
-    r = ReadBlockText(mapped.Text(), out, &why);
+    r = ReadWholeBlockText(mapped.Text(), out, &why, true);
   } else {
     std::string text;
     if (!ReadWholeFile_G(path, text, error)) return k_CannotOpen;
@@ -1213,6 +1367,8 @@ ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error) {
   if (r != k_Read && error) *error = path + L", " + why;
   return r;
 }
+
+size_t CountItemSlabs_G() { return g_LiveSlabs.load(std::memory_order_relaxed); }
 
 void AppendQuotedText_G(std::string& out, const AString& text) { AppendQuoted(out, text.str()); }
 

@@ -68,8 +68,8 @@ ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AStri
 // then replaces it, so a failed write leaves an existing file as it was; a
 // block nested deeper than k_MaxBlockDepth is refused, since it could not be
 // read back. Reading takes the whole file at once (a large one is mapped, not
-// copied); a file that cannot be
-// opened gives k_CannotOpen, damaged text k_BadValue; the message names the
+// copied, and its pages are given back as the reading passes them); a file
+// that cannot be opened gives k_CannotOpen, damaged text k_BadValue; the message names the
 // file and the line.
 bool WriteBlockFile(const AString& path, const CBlock& block, AString* error = nullptr);
 ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error = nullptr);
@@ -162,6 +162,11 @@ private:
   // Per open hold: the buffer length and the depth when it started.
   std::vector<std::pair<size_t, size_t>> m_Holds;
 };
+
+// Items read from a large text are kept in shared slabs of memory, each
+// given back when its last item is deleted: the number of slabs alive now
+// (for tests and memory diagnostics).
+size_t CountItemSlabs_G();
 
 // Number of block levels of `block` (1 for a block without sub-blocks),
 // counting no further than `limit` + 1.

@@ -480,9 +480,11 @@ TEST_F(BlockFile, WriteAndReadBack) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Dir), std::filesystem::directory_iterator()), 1);
 }
 
-// Large files are parsed from a mapping of the file: the same results, also
-// for a damaged one.
+// Large files are parsed from a mapping of the file that is given back as
+// the reading goes, into items kept in slabs: the same results, also for a
+// damaged one, and parts of the tree outlive the tree.
 TEST_F(BlockFile, LargeFileReadsBackExactly) {
+  const size_t slabsBefore = io::CountItemSlabs_G();
   CBlock big(L"Big");
   const CBlock part = ProjectLikeBlock();
   const std::size_t partBytes = io::WriteBlockText(part).size();
@@ -490,15 +492,58 @@ TEST_F(BlockFile, LargeFileReadsBackExactly) {
   const AString path = Path("big.kdata");
   ASSERT_TRUE(io::WriteBlockFile(path, big));
   ASSERT_GE(std::filesystem::file_size(path.ToUtf8()), std::uintmax_t{5} << 19);
-  CBlock back;
-  AString why;
-  ASSERT_EQ(io::ReadBlockFile(path, back, &why), 0) << why.ToUtf8();
-  EXPECT_EQ(back, big);
-  // Cut short inside the last part: the message names the file and a line.
+  {
+    auto back = std::make_unique<CBlock>();
+    AString why;
+    ASSERT_EQ(io::ReadBlockFile(path, *back, &why), 0) << why.ToUtf8();
+    EXPECT_EQ(*back, big);
+    EXPECT_GT(io::CountItemSlabs_G(), slabsBefore);
+    // Parts moved and copied out of the tree, used after it is gone.
+    CBlock moved = std::move(*back->FindBlockForEdit(L"Design"));
+    CBlock copied = static_cast<const CBlock&>(back->GetItem(back->size() - 1));
+    back->RemoveItems(L"Design");
+    back.reset();
+    EXPECT_EQ(moved, part);
+    EXPECT_EQ(copied, part);
+    CBlock* bounds = copied.FindBlockForEdit(L"Boundaries");
+    ASSERT_NE(bounds, nullptr);
+    EXPECT_EQ(bounds->RemoveItems(L"Port2"), 1u);
+    *bounds << CBlock(*bounds);
+    EXPECT_EQ(RoundTrip(copied), copied);
+  }
+  EXPECT_EQ(io::CountItemSlabs_G(), slabsBefore);
+
+  // Cut short inside the last part: the message names the file and the line,
+  // as reading the same text from memory does.
   std::filesystem::resize_file(path.ToUtf8(), std::filesystem::file_size(path.ToUtf8()) - 40);
+  std::string cutText;
+  ASSERT_TRUE(io::ReadWholeFile_G(path, cutText));
+  CBlock back(L"keep");
+  AString why, inMemory;
   EXPECT_LT(io::ReadBlockFile(path, back, &why), 0);
+  EXPECT_LT(io::ReadBlockText(cutText, back, &inMemory), 0);
+  EXPECT_EQ(why, path + L", " + inMemory);
   EXPECT_NE(why.Find(L"big.kdata, line "), -1) << why.ToUtf8();
-  EXPECT_EQ(back, big);
+  EXPECT_EQ(back, CBlock(L"keep"));
+  EXPECT_EQ(io::CountItemSlabs_G(), slabsBefore);
+
+  // Damage past the first megabyte, where items are made in slabs: each read
+  // refuses or reads text that writes back the same way.
+  std::string whole = io::WriteBlockText(big);
+  std::mt19937 rng(7);
+  for (int i = 0; i < 3; ++i) {
+    std::string damaged = whole;
+    const size_t at = damaged.size() / 2 + rng() % (damaged.size() / 2);
+    damaged[at] = "'=()[],$\n9x"[rng() % 12];
+    {
+      CBlock out(L"keep");
+      if (io::ReadBlockText(damaged, out) == 0)
+        EXPECT_EQ(RoundTrip(out), out);
+      else
+        EXPECT_EQ(out, CBlock(L"keep"));
+    }
+    EXPECT_EQ(io::CountItemSlabs_G(), slabsBefore) << i;
+  }
 }
 
 TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {

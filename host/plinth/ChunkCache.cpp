@@ -8,6 +8,8 @@
 #include <sys/mman.h>
 #endif
 
+#include <cstdint>
+
 namespace plinth {
 namespace {
 
@@ -30,7 +32,49 @@ Shelf& GetShelf() {
   return *shelf;
 }
 
-void FreeChunk(const Shelved& s) { ::operator delete(s.chunk, std::align_val_t(s.alignment)); }
+// Large chunks are mapped from the system directly (outside sanitizer
+// builds, whose leak checker scans only heap memory for pointers). Each one
+// is a fresh mapping advised to be backed by huge pages before its first
+// touch: the heap would hand back memory it recycled, already split into
+// small pages, and on a virtual machine a small-page fault costs as much as
+// zeroing a whole huge page. A huge page faults in once per 2 MiB.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+constexpr bool k_MapLargeChunks = true;
+
+void* MapChunk(std::size_t bytes, std::size_t alignment) {
+  const std::size_t span = bytes + alignment;
+  void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  // Keep the aligned part; the ends go back at once.
+  const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (begin + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
+  if (aligned > begin) munmap(raw, aligned - begin);
+  const std::uintptr_t tail = begin + span - (aligned + bytes);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  void* chunk = reinterpret_cast<void*>(aligned);
+  // Only advice: without huge pages the chunk works the same.
+  madvise(chunk, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
+  return chunk;
+}
+
+void UnmapChunk(void* chunk, std::size_t bytes, std::size_t) { munmap(chunk, bytes); }
+#else
+constexpr bool k_MapLargeChunks = false;
+void* MapChunk(std::size_t bytes, std::size_t alignment) { return ::operator new(bytes, std::align_val_t(alignment)); }
+void UnmapChunk(void* chunk, std::size_t, std::size_t alignment) {
+  ::operator delete(chunk, std::align_val_t(alignment));
+}
+#endif
+
+bool IsLarge(std::size_t alignment) { return alignment >= k_HugePageBytes; }
+
+void FreeChunk(const Shelved& s) {
+  if (k_MapLargeChunks && IsLarge(s.alignment)) {
+    UnmapChunk(s.chunk, s.bytes, s.alignment);
+  } else {
+    ::operator delete(s.chunk, std::align_val_t(s.alignment));
+  }
+}
 
 }  // namespace
 
@@ -44,6 +88,18 @@ void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment) {
     shelf.chunks.erase(shelf.chunks.begin() + static_cast<std::ptrdiff_t>(i));
     shelf.bytes -= s.bytes;
     return s.chunk;
+  }
+  // A mapped chunk splits along huge pages into chunks that are unmapped
+  // alone: the front of a larger one serves the request, the rest stays.
+  if (!k_MapLargeChunks || alignment != k_HugePageBytes || bytes % k_HugePageBytes != 0) return nullptr;
+  for (std::size_t i = shelf.chunks.size(); i-- > 0;) {
+    Shelved& s = shelf.chunks[i];
+    if (s.bytes <= bytes || s.alignment != alignment || s.bytes % k_HugePageBytes != 0) continue;
+    void* front = s.chunk;
+    s.chunk = static_cast<char*>(s.chunk) + bytes;
+    s.bytes -= bytes;
+    shelf.bytes -= bytes;
+    return front;
   }
   return nullptr;
 }
@@ -78,23 +134,27 @@ void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
 }
 
 void* ObtainChunk(std::size_t bytes, std::size_t alignment) {
-  const bool large = alignment >= k_HugePageBytes;
+  if (!IsLarge(alignment)) return ::operator new(bytes, std::align_val_t(alignment));
   // A large chunk another pool gave back is already mapped and advised.
-  if (void* shelved = large ? TakeShelvedChunk(bytes, alignment) : nullptr) return shelved;
+  if (void* shelved = TakeShelvedChunk(bytes, alignment)) return shelved;
+  if (k_MapLargeChunks) return MapChunk(bytes, alignment);
   void* chunk = ::operator new(bytes, std::align_val_t(alignment));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Only advice: without huge pages the chunk works the same.
-  if (large) madvise(chunk, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
+  madvise(chunk, bytes & ~(k_HugePageBytes - 1), MADV_HUGEPAGE);
 #endif
   return chunk;
 }
 
 void ReturnChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
-  if (alignment >= k_HugePageBytes) {
+  if (IsLarge(alignment)) {
     ShelveChunk(chunk, bytes, alignment);
   } else {
     ::operator delete(chunk, std::align_val_t(alignment));
   }
+}
+
+void FreeObtainedChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
+  if (chunk) FreeChunk(Shelved{chunk, bytes, alignment});
 }
 
 namespace {

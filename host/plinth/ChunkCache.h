@@ -17,26 +17,33 @@ namespace plinth {
 // Most bytes the shelf keeps; chunks beyond that go back to the heap.
 constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
 
-// A shelved chunk of exactly `bytes` and `alignment`, or null when there is none.
-void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment);
-
-// Puts a chunk obtained with ::operator new(bytes, align_val_t(alignment)) on
-// the shelf, or frees it when the shelf is full.
-void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment);
-
 // Size and alignment of a huge page: chunks aligned to it are the large ones.
 constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
 
+// A shelved chunk of exactly `bytes` and `alignment`, or null when there is
+// none; a chunk of whole huge pages may also be the front of a larger mapped
+// one (the rest stays shelved). It is given back with ReturnChunk or
+// FreeObtainedChunk.
+void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment);
+
+// Puts a large chunk from ObtainChunk on the shelf, or frees it when the
+// shelf is full.
+void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment);
+
 // A chunk of `bytes` at `alignment` for a pool or a table. A large one
 // (aligned to a huge page) comes from the shelf when it holds one of that
-// size, else fresh from the heap and advised to be backed by huge pages;
-// others come from the heap.
+// size, else it is mapped fresh from the system and advised to be backed by
+// huge pages (from the heap in sanitizer builds); others come from the heap.
 // Throws std::bad_alloc.
 void* ObtainChunk(std::size_t bytes, std::size_t alignment);
 
 // Gives back a chunk from ObtainChunk: a large one to the shelf, others to
 // the heap.
 void ReturnChunk(void* chunk, std::size_t bytes, std::size_t alignment);
+
+// Frees a chunk from ObtainChunk (or TakeShelvedChunk) at once, bypassing
+// the shelf.
+void FreeObtainedChunk(void* chunk, std::size_t bytes, std::size_t alignment);
 
 // Frees every shelved chunk; returns how many bytes the shelf held.
 std::size_t EmptyChunkShelf();

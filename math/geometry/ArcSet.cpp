@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
@@ -169,14 +170,32 @@ public:
       else m_Odd.push_back(i);
     }
     std::sort(m_ByX.begin(), m_ByX.end());
+    BuildGrid();
   }
   // The points inside the box (and the non-finite ones), in list order.
   std::vector<size_t> FindIn(const Box& box) const {
     std::vector<size_t> ids = m_Odd;
     if (IsUsable(box)) {
-      auto it = std::lower_bound(m_ByX.begin(), m_ByX.end(), std::make_pair(box.GetMinX(), size_t{0}));
-      for (; it != m_ByX.end() && it->first <= box.GetMaxX(); ++it)
-        if (box.GetYRange().Contains(m_Points[it->second].m_Y)) ids.push_back(it->second);
+      const double min_x = box.GetMinX(), max_x = box.GetMaxX();
+      if (!m_Start.empty()) {
+        // The same points as the x walk below (same tests), found cell by
+        // cell: the cell of a coordinate never decreases as it grows.
+        const size_t x0 = Cell(min_x, m_X0, m_NX), x1 = Cell(max_x, m_X0, m_NX);
+        const size_t y0 = Cell(box.GetMinY(), m_Y0, m_NY), y1 = Cell(box.GetMaxY(), m_Y0, m_NY);
+        for (size_t y = y0; y <= y1; ++y)
+          for (size_t x = x0; x <= x1; ++x) {
+            const size_t c = y * m_NX + x;
+            for (size_t k = m_Start[c]; k < m_Start[c + 1]; ++k) {
+              const size_t i = m_Items[k];
+              const Point& p = m_Points[i];
+              if (p.m_X >= min_x && p.m_X <= max_x && box.GetYRange().Contains(p.m_Y)) ids.push_back(i);
+            }
+          }
+      } else {
+        auto it = std::lower_bound(m_ByX.begin(), m_ByX.end(), std::make_pair(min_x, size_t{0}));
+        for (; it != m_ByX.end() && it->first <= max_x; ++it)
+          if (box.GetYRange().Contains(m_Points[it->second].m_Y)) ids.push_back(it->second);
+      }
     } else if (!box.IsEmpty()) {
       for (const auto& e : m_ByX) ids.push_back(e.second);
     }
@@ -196,9 +215,50 @@ public:
   }
 
 private:
+  // Many points are also binned on a grid of about two per cell: a walk
+  // along x alone meets every point level with the box.
+  void BuildGrid() {
+    const size_t n = m_ByX.size();
+    if (n < 64) return;
+    double min_y = m_Points[m_ByX.front().second].m_Y, max_y = min_y;
+    for (const auto& e : m_ByX) {
+      min_y = std::min(min_y, m_Points[e.second].m_Y);
+      max_y = std::max(max_y, m_Points[e.second].m_Y);
+    }
+    const double width = m_ByX.back().first - m_ByX.front().first, height = max_y - min_y;
+    const double cells = static_cast<double>(n) / 2;
+    double cell = std::sqrt(width * height / cells);
+    cell = std::max(cell, std::max(width, height) / cells);
+    if (!std::isfinite(cell) || !(cell > 0) || !std::isfinite(1 / cell)) return;
+    m_X0 = m_ByX.front().first;
+    m_Y0 = min_y;
+    m_Inverse = 1 / cell;
+    m_NX = static_cast<size_t>(std::min(std::floor(width * m_Inverse) + 1, cells + 1));
+    m_NY = static_cast<size_t>(std::min(std::floor(height * m_Inverse) + 1, cells + 1));
+    if (static_cast<double>(m_NX) * static_cast<double>(m_NY) > 4 * cells + 64) return;
+    m_Start.assign(m_NX * m_NY + 1, 0);
+    for (const auto& e : m_ByX) ++m_Start[CellOf(m_Points[e.second]) + 1];
+    for (size_t c = 1; c < m_Start.size(); ++c) m_Start[c] += m_Start[c - 1];
+    m_Items.resize(n);
+    std::vector<size_t> fill(m_Start.begin(), m_Start.end() - 1);
+    for (const auto& e : m_ByX) m_Items[fill[CellOf(m_Points[e.second])]++] = e.second;
+  }
+  // The floor of (v - origin) / cell clamped to [0, count - 1] (not a
+  // number gives 0).
+  size_t Cell(double v, double origin, size_t count) const {
+    const double t = (v - origin) * m_Inverse;
+    if (!(t >= 1)) return 0;
+    if (t >= static_cast<double>(count)) return count - 1;
+    return static_cast<size_t>(t);
+  }
+  size_t CellOf(const Point& p) const { return Cell(p.m_Y, m_Y0, m_NY) * m_NX + Cell(p.m_X, m_X0, m_NX); }
+
   const std::vector<Point>& m_Points;
   std::vector<std::pair<double, size_t>> m_ByX;
   std::vector<size_t> m_Odd;
+  double m_X0 = 0, m_Y0 = 0, m_Inverse = 1;
+  size_t m_NX = 0, m_NY = 0;
+  std::vector<size_t> m_Start, m_Items;
 };
 
 // A chord key that is the same for a chord and its reverse.
@@ -594,28 +654,61 @@ std::vector<Arc> SnapArcsToPoints_G(const std::vector<Arc>& arcs, const std::vec
 
 namespace {
 
-// Arcs grouped by chord (either direction), for the snapping of heights.
+// Arcs grouped by chord (either direction), for the snapping of heights:
+// a hash of the chords' exact end points, each group a chain through the
+// arcs in the order they were added (no list allocated per chord).
 class ChordIndex {
 public:
   void Add(const Arc& a) {
-    if (HasFiniteChord(a)) m_ByChord[ChordKey(a)].push_back(a);
+    if (!HasFiniteChord(a)) return;
+    const size_t k = m_Arcs.size();
+    m_Arcs.push_back(a);
+    m_Next.push_back(k_None);
+    const auto [it, fresh] = m_ByChord.try_emplace(ChordKey(a), Chain{k, k});
+    if (fresh) return;
+    m_Next[it->second.m_Last] = k;
+    it->second.m_Last = k;
   }
-  // The arcs over the arc's chord or its reverse, in the order they were added.
-  const std::vector<Arc>* Find(const Arc& a) const {
-    if (!HasFiniteChord(a)) return nullptr;
+  // The arcs over the arc's chord or its reverse, in the order they were
+  // added, into `out`; false when there are none.
+  bool Find(const Arc& a, std::vector<Arc>& out) const {
+    if (m_ByChord.empty() || !HasFiniteChord(a)) return false;
     const auto it = m_ByChord.find(ChordKey(a));
-    return it == m_ByChord.end() ? nullptr : &it->second;
+    if (it == m_ByChord.end()) return false;
+    out.clear();
+    for (size_t k = it->second.m_First; k != k_None; k = m_Next[k]) out.push_back(m_Arcs[k]);
+    return true;
   }
 
 private:
-  std::map<std::pair<Point, Point>, std::vector<Arc>> m_ByChord;
+  static constexpr size_t k_None = ~size_t{0};
+  struct Chain {
+    size_t m_First, m_Last;
+  };
+  struct KeyHash {
+    // Equal points hash equally (+0.0 and -0.0 alike: adding 0.0 makes both +0.0).
+    static std::uint64_t Bits(double v) {
+      v += 0.0;
+      std::uint64_t b = 0;
+      std::memcpy(&b, &v, sizeof b);
+      return b;
+    }
+    size_t operator()(const std::pair<Point, Point>& k) const {
+      std::uint64_t h = Bits(k.first.m_X);
+      for (const double v : {k.first.m_Y, k.second.m_X, k.second.m_Y}) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull + (h >> 29);
+      return static_cast<size_t>(h ^ (h >> 32));
+    }
+  };
+  std::unordered_map<std::pair<Point, Point>, Chain, KeyHash> m_ByChord;
+  std::vector<Arc> m_Arcs;
+  std::vector<size_t> m_Next;
 };
 
 Arc SnapToIndexed(const Arc& a, const ChordIndex& index, const Unit& accuracy, bool* changed) {
-  const std::vector<Arc>* same = index.Find(a);
-  if (!same) return a;
+  thread_local std::vector<Arc> same;
+  if (!index.Find(a, same)) return a;
   bool replaced = false;
-  const Arc ret = a.SnapToArcs(*same, accuracy, &replaced);
+  const Arc ret = a.SnapToArcs(same, accuracy, &replaced);
   if (replaced && changed) *changed = true;
   return ret;
 }
@@ -1013,9 +1106,20 @@ bool HasInnerCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy) {
 
 std::vector<Arc> GetSelfIntersections_G(const std::vector<Arc>& arcs, const Unit& accuracy) {
   std::vector<Arc> ret;
-  if (!HasInnerCrossings_G(arcs, accuracy)) return ret;
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(arcs, accuracy), nullptr))
-    AppendTo_T(ret, ToArcVector_G(arcs[i].GetIntersectionsWith(arcs[j], accuracy)));
+  if (arcs.size() < 2) return ret;
+  // One pass over the pairs: the parts are gathered while looking for an
+  // inner crossing (HasInnerCrossings_G's test), and dropped when none is.
+  bool inner = false;
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(arcs, accuracy), nullptr)) {
+    const std::vector<Arc> parts = ToArcVector_G(arcs[i].GetIntersectionsWith(arcs[j], accuracy));
+    if (parts.empty()) continue;
+    if (!inner && arcs[i].IntersectsWith(arcs[j], accuracy)) {
+      for (const Arc& part : parts)
+        if (IsInnerCrossing(part, arcs[i], arcs[j], accuracy)) inner = true;
+    }
+    AppendTo_T(ret, parts);
+  }
+  if (!inner) ret.clear();
   return ret;
 }
 

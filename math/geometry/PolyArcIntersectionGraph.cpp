@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "host/plinth/Assert.h"
@@ -333,9 +334,11 @@ void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
   MakeEdgesAndVertices(lists, [&](int operand, const Arc& arc, IntersectionType*) {
     QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint (0, NULL)");
     const RegionSetProbe& other = *m_SetProbes[1 - operand];
-    IntersectionType r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
+    // The midpoint first: most pieces end at crossings, which lie on the
+    // other boundary and settle nothing; only a midpoint on it asks the ends.
+    IntersectionType r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
+    if (r == k_Intersecting) r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
     if (r == k_Intersecting) r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
-    if (r == k_Intersecting) r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
     switch (r) {
       case k_NoIntersection: return static_cast<int>(k_EdgeOutside);
       case k_OtherInsideThis: return static_cast<int>(k_EdgeInside);
@@ -600,7 +603,21 @@ std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Ar
   std::vector<std::vector<Arc>> ret;
   const long count = vertex_count;
   if (first < 0 || first >= count || ends.size() != arcs.size()) return {arcs};
-  std::vector<long> position(static_cast<size_t>(count > 0 ? count : 0), -1);  // the path index of the arc leaving a vertex
+  // The path index of the arc leaving a vertex. A graph has many walks, most
+  // of them short: the table is kept between calls and only the entries a
+  // walk set are cleared after it.
+  thread_local std::vector<long> position;
+  if (position.size() < static_cast<size_t>(count)) position.resize(static_cast<size_t>(count), -1);
+  struct Clear {
+    const std::vector<long>& ends;
+    long first;
+    long count;
+    ~Clear() {
+      position[static_cast<size_t>(first)] = -1;
+      for (const long e : ends)
+        if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
+    }
+  } clear{ends, first, count};
   std::vector<Arc> path;
   path.reserve(arcs.size());
   std::vector<long> starts;  // the vertex each arc of the path starts from
@@ -640,7 +657,7 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
 
 PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy) {
   const Area threshold = accuracy * accuracy;
-  PolygonWithHolesCollection ret;
+  std::vector<PolygonWithHoles> outlines;
   std::vector<Polygon> holes, flats;
   for (const PolyArc& loop : loops) {
     // Most loops are far larger than the threshold; their orientation shows
@@ -653,7 +670,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
       orientation = area > k_Area_0 ? k_CCW : area < k_Area_0 ? k_CW : 2;
     }
     try {
-      if (orientation == k_CCW) ret.AddPolygonWithHoles(PolygonWithHoles(Polygon(loop, false), PolygonCollection()));
+      if (orientation == k_CCW) outlines.emplace_back(Polygon(loop, false), PolygonCollection());
       else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));
       else flats.push_back(Polygon(loop, false));
     } catch (const Exception&) {
@@ -669,28 +686,84 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
   // search still sees the holes found so far, as if they had been added: an
   // outline is passed over for a loop that lies inside one of them (an
   // island's hole belongs to the island, not to the outline around it).
-  std::unordered_map<const PolygonWithHoles*, PolygonCollection> found;
-  auto innermost = [&ret, &found](const Polygon& g, bool boxes_only) -> const PolygonWithHoles* {
+  // Outlines near a hole come from a grid of their boxes, in the order they
+  // were found; the cheap box tests go before the exact ones.
+  std::vector<box_grid::Bounds> bounds;
+  bounds.reserve(outlines.size());
+  Box all;
+  for (const PolygonWithHoles& e : outlines) {
+    const Box b = e.GetBBox();
+    all = all.GetUnion(b);
+    bounds.push_back(box_grid::GetBounds(b));
+  }
+  const box_grid::BoxGrid grid(holes.empty() ? std::span<const box_grid::Bounds>() : bounds);
+  std::unordered_map<size_t, PolygonCollection> found_for;
+  std::vector<unsigned> near;
+  auto innermost = [&](const Polygon& g, bool boxes_only) -> long {
     const Box qbox = g.GetBBox();
-    if (ret.empty() || !ret.GetBBox().OverlapsWith(qbox)) return nullptr;
-    const Unit eps = ret.GetBBox().GetUnion(qbox).GetEpsilon();
-    const PolygonWithHoles* best = nullptr;
-    for (PolygonWithHolesCollection::Iterator it = ret.BeginInBox(1, qbox); it != ret.end(); ++it) {
-      Box b = it->GetPolygon().GetBBox();
+    if (outlines.empty() || !all.OverlapsWith(qbox)) return -1;
+    const Unit eps = all.GetUnion(qbox).GetEpsilon();
+    std::optional<Point> probe;
+    if (!boxes_only) {
+      const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
+      if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
+    }
+    near.clear();
+    if (grid.IsBuilt() && box_grid::IsUsable(qbox)) {
+      grid.ForEachInCells(box_grid::GetBounds(qbox), [&](unsigned i, long, long) { near.push_back(i); });
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+    } else {
+      for (unsigned i = 0; i < outlines.size(); ++i) near.push_back(i);
+    }
+    // The outlines whose boxes hold the hole's box.
+    size_t kept = 0;
+    for (const unsigned i : near) {
+      const PolygonWithHoles& e = outlines[i];
+      if (!e.GetBBox().OverlapsWith(qbox)) continue;
+      Box b = e.GetPolygon().GetBBox();
       if (boxes_only) b.Expand(eps * 100.0);
-      if (b.GetRelationTo(qbox, k_NullUnit) != k_OtherInsideThis) continue;
-      if (!boxes_only && it->GetPolygon().GetRelationTo(g, eps) != k_OtherInsideThis) continue;
-      const auto pending = found.find(&*it);
-      if (pending != found.end() && pending->second.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) continue;
-      if (!best) {
-        best = &*it;
-        continue;
+      if (b.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) near[kept++] = i;
+    }
+    near.resize(kept);
+    long best = -1;
+    for (const unsigned i : near) {
+      const PolygonWithHoles& e = outlines[i];
+      const Box own = e.GetBBox();
+      // The outline meets the hole's box (what a box walk of the set asks);
+      // an outline holding the hole meets its box, so only the box pass asks.
+      if (boxes_only) {
+        if ((own & qbox) != own && !e.IntersectsWith(qbox, k_NullUnit)) continue;
+      } else if (near.size() > 1) {
+        // A hole of a result lies in some outline, so a single outline whose
+        // box holds the hole's needs no test. Loops of a result do not cross:
+        // a point of the hole's first edge off the outline settles it, the
+        // full relation the rest.
+        IntersectionType r = k_Intersecting;
+        if (probe) r = e.GetPolygon().GetRelationTo(*probe, eps);
+        if (r == k_Intersecting) r = e.GetPolygon().GetRelationTo(g, eps);
+        if (r != k_OtherInsideThis) continue;
       }
-      const Box own = it->GetBBox();
-      if ((own & best->GetBBox()) == own) best = &*it;
+      const auto pending = found_for.find(i);
+      if (pending != found_for.end() && pending->second.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) continue;
+      if (best < 0 || (own & outlines[static_cast<size_t>(best)].GetBBox()) == own) best = static_cast<long>(i);
     }
     return best;
   };
+  for (const Polygon& g : holes) {
+    long owner = innermost(g, false);
+    if (owner < 0) owner = innermost(g, true);
+    if (!QUO_ASSERT_TEXT(owner >= 0, "i != ret.end()")) continue;
+    found_for[static_cast<size_t>(owner)].AddPolygon(g);
+  }
+  for (const auto& [i, more] : found_for) {
+    std::vector<Polygon> with = outlines[i].GetHoles().GetPolygons();
+    for (const Polygon& h : more) with.push_back(h);
+    outlines[i] = PolygonWithHoles(outlines[i].GetPolygon(), PolygonCollection(with));
+  }
+  PolygonWithHolesCollection ret(outlines);
+  // Loops of zero area: holes where they meet an outline.
+  std::unordered_map<const PolygonWithHoles*, PolygonCollection> found;
   auto add_holes = [&ret, &found]() {
     if (found.empty()) return;
     std::vector<PolygonWithHoles> members;
@@ -701,20 +774,13 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
         members.push_back(e);
         continue;
       }
-      std::vector<Polygon> all = e.GetHoles().GetPolygons();
-      for (const Polygon& h : f->second) all.push_back(h);
-      members.emplace_back(e.GetPolygon(), PolygonCollection(all));
+      std::vector<Polygon> all_holes = e.GetHoles().GetPolygons();
+      for (const Polygon& h : f->second) all_holes.push_back(h);
+      members.emplace_back(e.GetPolygon(), PolygonCollection(all_holes));
     }
     found.clear();
     ret = PolygonWithHolesCollection(members);
   };
-  for (const Polygon& g : holes) {
-    const PolygonWithHoles* owner = innermost(g, false);
-    if (!owner) owner = innermost(g, true);
-    if (!QUO_ASSERT_TEXT(owner, "i != ret.end()")) continue;
-    found[owner].AddPolygon(g);
-  }
-  add_holes();
   std::vector<Polygon> apart;
   for (const Polygon& g : flats) {
     const PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);

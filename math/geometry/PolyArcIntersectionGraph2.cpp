@@ -1,17 +1,22 @@
 #include "math/geometry/PolyArcIntersectionGraph2.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
 #include "host/plinth/ChunkCache.h"
 #include "math/geometry/ArcSequence.h"
+#include "math/geometry/ArcSet.h"
+#include "math/geometry/BoxGrid.h"
 
 namespace geom {
 
 namespace {
 
 constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
+
+void AppendToVector(std::vector<Arc>& to, const std::vector<Arc>& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 // Two coinciding common edges given one arc (the mean of the two), the
 // second reversed when it runs the other way; false when they do not
@@ -63,6 +68,12 @@ PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonWithHolesColle
 
 void PolyArcIntersectionGraph2::Build(const PolygonCollection& s) {
   const Unit& a = m_CalcAccuracy;
+  if (s.size() > k_FlatBuildAbove) {
+    BuildFlat(
+        s.GetPolygons(), [](const Polygon& e, const Point& p, const Unit& acc) { return e.GetRelationTo(p, acc); },
+        true);
+    return;
+  }
   const PolygonCollection s2 = s.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value;
   // Every boundary cut where another's vertex lies on it, then at the
   // crossings of the set, end points snapped to them.
@@ -90,6 +101,12 @@ void PolyArcIntersectionGraph2::Build(const PolygonWithHolesCollection& s) {
     return;
   }
   const Unit& a = m_CalcAccuracy;
+  if (s.size() > k_FlatBuildAbove) {
+    BuildFlat(
+        s.GetElements(),
+        [](const PolygonWithHoles& e, const Point& p, const Unit& acc) { return e.ClassifyPoint(p, acc); }, false);
+    return;
+  }
   const PolygonWithHolesCollection s2 = s.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value;
   const PointTree t(s2.GetIntersectionPoints(a), true);
   const OptionalValue_T<PolygonWithHolesCollection> s4 = s2.SnapToPoints(t, a).m_Value.SplitAtPoints(t, a);
@@ -105,17 +122,23 @@ template <class Set, class EdgesOf, class Classify>
 void PolyArcIntersectionGraph2::MakeGraph(const Set& set, const EdgesOf& edges_of, const Classify& classify) {
   const size_t count = static_cast<size_t>(std::max(0, set.GetVertexCount()));
   m_Edges.reserve(count);
-  std::pmr::vector<Point> points(&m_ListMemory);
-  points.reserve(2 * count);
   for (typename Set::Iterator it = set.BeginInBox(0, k_BigBox); it != set.end(); ++it) {
     for (const Arc& arc : edges_of(*it)) {
       if (arc.IsPoint(0, nullptr)) continue;
       const int r = classify(it, arc);
       if (r == k_OtherInsideThis) continue;
       m_Edges.emplace_back(arc, 0, r == k_Intersecting ? k_CommonEdge : k_EdgeOutside);
-      if (points.empty() || points.back() != arc.GetStart()) points.push_back(arc.GetStart());
-      points.push_back(arc.GetEnd());
     }
+  }
+  LinkEdges();
+}
+
+void PolyArcIntersectionGraph2::LinkEdges() {
+  std::pmr::vector<Point> points(&m_ListMemory);
+  points.reserve(2 * m_Edges.size());
+  for (const Edge& edge : m_Edges) {
+    points.push_back(edge.m_Arc.GetStart());
+    points.push_back(edge.m_Arc.GetEnd());
   }
   std::sort(points.begin(), points.end());
   points.erase(std::unique(points.begin(), points.end()), points.end());
@@ -132,6 +155,128 @@ void PolyArcIntersectionGraph2::MakeGraph(const Set& set, const EdgesOf& edges_o
     edge.m_EndVertex = v2;
   }
   AverageCommonEdges();
+}
+
+template <class Element, class Relation>
+void PolyArcIntersectionGraph2::BuildFlat(const std::vector<Element>& elements, const Relation& relation,
+                                          bool ends_first) {
+  const Unit& a = m_CalcAccuracy;
+  std::vector<Element> working;
+  working.reserve(elements.size());
+  std::vector<Arc> arcs;
+  // Discs (one full-circle edge) answer most point questions from their
+  // centre distance; the general test takes the points near the circle.
+  struct Disc {
+    Point m_Center;
+    double m_Radius = -1;
+  };
+  std::vector<Disc> discs;
+  discs.reserve(elements.size());
+  for (const Element& e : elements) {
+    if (e.empty()) continue;
+    working.push_back(e.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value);
+    const std::vector<Arc> edges = working.back().GetEdges();
+    Disc disc;
+    if (edges.size() == 1 && edges.front().IsFullCircle()) {
+      disc.m_Center = edges.front().GetCenter();
+      disc.m_Radius = edges.front().GetRadius().GetValue();
+    }
+    discs.push_back(disc);
+    AppendToVector(arcs, edges);
+  }
+  // End points within the accuracy made one, every edge cut at the crossings
+  // of the whole list, and the cut ends snapped together again.
+  arcs = NormalizeArcSet_G(arcs, a);
+  bool cut = false;
+  arcs = SplitArcSetAtCrossings_G(arcs, a, &cut);
+  if (cut) arcs = NormalizeArcSet_G(arcs, a);
+  arcs = RemovePointArcs_G(arcs);
+
+  // Element boxes grown by the accuracy on a grid: the elements a point may
+  // meet within the accuracy.
+  std::vector<box_grid::Bounds> bounds;
+  bounds.reserve(working.size());
+  for (const Element& e : working) {
+    const Box b = e.GetBBox();
+    bounds.push_back(box_grid::GetBounds(b.GetExpanded(a.GetAbs() * 2.0 + b.GetEpsilon() * 4.0)));
+  }
+  const box_grid::BoxGrid grid(bounds);
+  // Each element's pieces follow one another, a closed chain each, in the
+  // elements' order: the owner of every piece, unless the chains do not
+  // come out one per element.
+  std::vector<unsigned> owners(arcs.size(), 0);
+  bool owned = true;
+  for (size_t k = 0, e = 0; owned && k <= arcs.size(); ++e) {
+    if (k == arcs.size()) {
+      owned = e == working.size();
+      break;
+    }
+    const Point start = arcs[k].GetStart();
+    size_t j = k;
+    while (owned && arcs[j].GetEnd() != start) {
+      owned = j + 1 < arcs.size() && arcs[j + 1].GetStart() == arcs[j].GetEnd();
+      ++j;
+    }
+    owned = owned && e < working.size();
+    for (size_t m = k; owned && m <= j; ++m) owners[m] = static_cast<unsigned>(e);
+    k = j + 1;
+  }
+  // A point's side of the union of the elements other than the owner of the
+  // piece it lies on: inside one of them, on the boundary of one of them,
+  // else outside. Without owners, the owner is among those with the point on
+  // their boundary, so it takes two of them.
+  const int on_another = owned ? 1 : 2;
+  auto side = [&](const Point& p, long owner) {
+    int on = 0;
+    bool inside = false;
+    auto visit = [&](unsigned i) {
+      if (inside || static_cast<long>(i) == owner) return;
+      const box_grid::Bounds& b = bounds[i];
+      if (p.m_X < b.m_MinX || p.m_X > b.m_MaxX || p.m_Y < b.m_MinY || p.m_Y > b.m_MaxY) return;
+      const Disc& d = discs[i];
+      if (d.m_Radius > 0) {
+        // Sure answers only, away from the accuracy's bounds by a margin.
+        const double acc = std::fabs(a.GetValue());
+        const double margin = box_grid::RoundingBound(std::fabs(d.m_Center.m_X) + std::fabs(d.m_Center.m_Y) + d.m_Radius);
+        const double dist = std::hypot(p.m_X - d.m_Center.m_X, p.m_Y - d.m_Center.m_Y);
+        if (dist < d.m_Radius - 2 * acc - margin) {
+          inside = true;
+          return;
+        }
+        if (dist > d.m_Radius + 2 * acc + margin) return;
+        if (std::fabs(dist - d.m_Radius) < 0.5 * acc - margin) {
+          ++on;
+          return;
+        }
+      }
+      switch (relation(working[i], p, a)) {
+        case k_OtherInsideThis: inside = true; break;
+        case k_Intersecting: ++on; break;
+        default: break;
+      }
+    };
+    if (grid.IsBuilt()) grid.ForEachInCell(grid.CellX(p.m_X), grid.CellY(p.m_Y), visit);
+    else
+      for (unsigned i = 0; i < working.size(); ++i) visit(i);
+    if (inside) return static_cast<int>(k_OtherInsideThis);
+    return static_cast<int>(on >= on_another ? k_Intersecting : k_NoIntersection);
+  };
+  m_Edges.reserve(arcs.size());
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    const Arc& arc = arcs[k];
+    if (arc.IsPoint(0, nullptr)) continue;
+    const long owner = owned ? static_cast<long>(owners[k]) : -1;
+    // The midpoint decides; where it lies on another boundary too, an end
+    // that is no crossing may (most ends are crossings, on two boundaries).
+    int r = side(arc.GetMidPoint(), owner);
+    if (r == k_Intersecting && ends_first) {
+      r = side(arc.GetStart(), owner);
+      if (r == k_Intersecting) r = side(arc.GetEnd(), owner);
+    }
+    if (r == k_OtherInsideThis) continue;
+    m_Edges.emplace_back(arc, 0, r == k_Intersecting ? k_CommonEdge : k_EdgeOutside);
+  }
+  LinkEdges();
 }
 
 PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph2::FindVertex(const Point& p) {

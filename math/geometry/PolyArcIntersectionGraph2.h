@@ -12,6 +12,13 @@
 //   PolyArcIntersectionGraph2 graph(set, accuracy);
 //   PolygonWithHolesCollection merged = graph.Extract();
 //
+// A set of more than k_FlatBuildAbove elements takes a flat build that stays
+// near-linear in edges plus crossings: all edges in one list, cut at the
+// list's own crossings (a sort and sweep over their boxes), each piece
+// classified against the elements whose boxes hold it (a grid of element
+// boxes). A piece lies on its own element's boundary, so it runs along
+// another's where two or more elements have it on their boundary.
+//
 // So overlapping elements fuse, an element inside another vanishes,
 // identical ones come out once, elements sharing a stretch of boundary are
 // joined across it, a gap enclosed by several elements becomes a hole, and a
@@ -35,6 +42,8 @@ public:
   using Edge = PolyArcIntersectionGraphEdge;
   using Vertex = PolyArcIntersectionGraphVertex;
   using Loop = PolyArcIntersectionGraphLoop;
+
+  static constexpr size_t k_FlatBuildAbove = 32;
 
   PolyArcIntersectionGraph2(const PolygonCollection& set, const Unit& accuracy);
   // A set whose elements have no holes takes the polygon set's build.
@@ -63,6 +72,13 @@ private:
   // an element's arcs, `classify` the side of an arc (2 dropped, 3 common).
   template <class Set, class EdgesOf, class Classify>
   void MakeGraph(const Set& set, const EdgesOf& edges_of, const Classify& classify);
+  // The flat build over the elements: `relation` gives an element's relation
+  // to a point; with `ends_first` a piece whose midpoint lies on two
+  // boundaries is classified by its start, else by its end.
+  template <class Element, class Relation>
+  void BuildFlat(const std::vector<Element>& elements, const Relation& relation, bool ends_first);
+  // Vertices for the edges' end points, and the edges linked to them.
+  void LinkEdges();
   // The pairs of vertex indices joined by at least one k_CommonEdge edge,
   // lower index first, sorted.
   std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;

@@ -12,6 +12,7 @@
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolyArcIntersectionGraph2.h"
+#include "math/geometry/SegmentChains.h"
 
 namespace geom {
 namespace {
@@ -164,15 +165,23 @@ TEST(PolygonSetMerge, Table) {
       {"overlapping", {Square(0, 0, 2), Square(1, 1, 2)}, 1, 0, 7},
       {"four round a hole", {Rect(0, 0, 3, 1), Rect(2, 1, 1, 2), Rect(0, 2, 2, 1), Rect(0, 1, 1, 1)}, 1, 1, 8},
   };
+  // Each row also among 40 discs far away, so that the large sets' flat
+  // build meets the same cases.
+  std::vector<Polygon> far;
+  for (int k = 0; k < 40; ++k) far.push_back(Disc(1000 + 3 * k, 1000, 1));
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    AssertRecorder asserts;
-    const PolygonWithHolesCollection m = PolygonCollection(row.polygons).Merge(kAcc);
-    EXPECT_EQ(asserts.Count(), 0u);
-    EXPECT_EQ(m.size(), row.elements);
-    EXPECT_EQ(m.GetHoleCount(), row.holes);
-    EXPECT_NEAR(AreaOf(m), row.area, 1e-9);
-    ExpectValidSet(m, kAcc);
+    for (const bool padded : {false, true}) {
+      SCOPED_TRACE(testing::Message() << row.name << (padded ? ", padded" : ""));
+      std::vector<Polygon> polygons = row.polygons;
+      if (padded) polygons.insert(polygons.size() % 2 ? polygons.begin() : polygons.end(), far.begin(), far.end());
+      AssertRecorder asserts;
+      const PolygonWithHolesCollection m = PolygonCollection(polygons).Merge(kAcc);
+      EXPECT_EQ(asserts.Count(), 0u);
+      EXPECT_EQ(m.size(), row.elements + (padded ? far.size() : 0));
+      EXPECT_EQ(m.GetHoleCount(), row.holes);
+      EXPECT_NEAR(AreaOf(m), row.area + (padded ? 40 * k_Pi : 0), 1e-8);
+      ExpectValidSet(m, kAcc);
+    }
   }
   // Two unit discs one apart: twice the disc less their lens.
   const PolygonWithHolesCollection lens = Region(Disc(0, 0, 1)).Intersect(Region(Disc(1, 0, 1)), kAcc);
@@ -183,19 +192,26 @@ TEST(PolygonSetMerge, Table) {
 
 TEST(PolygonSetMerge, HolesFilledByOtherElements) {
   const PolygonWithHoles frame = Region(Square(0, 0, 10), {Square(3, 3, 4)});
-  // The hole filled whole: the outline alone.
-  PolygonWithHolesCollection whole(std::vector<PolygonWithHoles>{frame, Region(Square(3, 3, 4))});
-  const PolygonWithHolesCollection m1 = whole.Merge(kAcc);
-  ASSERT_EQ(m1.size(), 1u);
-  EXPECT_EQ(m1.GetHoleCount(), 0);
-  EXPECT_NEAR(AreaOf(m1), 100, 1e-9);
-  // Half of it filled: the other half stays a hole.
-  PolygonWithHolesCollection half(std::vector<PolygonWithHoles>{frame, Region(Rect(3, 3, 2, 4))});
-  const PolygonWithHolesCollection m2 = half.Merge(kAcc);
-  ASSERT_EQ(m2.size(), 1u);
-  EXPECT_EQ(m2.GetHoleCount(), 1);
-  EXPECT_NEAR(AreaOf(m2), 92, 1e-9);
-  ExpectValidSet(m2, kAcc);
+  // Alone, and among 40 discs far away (the large sets' flat build).
+  for (const size_t extra : {size_t{0}, size_t{40}}) {
+    SCOPED_TRACE(extra);
+    auto with_far = [extra](std::vector<PolygonWithHoles> v) {
+      for (size_t k = 0; k < extra; ++k) v.push_back(Region(Disc(1000 + 3.0 * static_cast<double>(k), 1000, 1)));
+      return PolygonWithHolesCollection(v);
+    };
+    const double far_area = static_cast<double>(extra) * k_Pi;
+    // The hole filled whole: the outline alone.
+    const PolygonWithHolesCollection m1 = with_far({frame, Region(Square(3, 3, 4))}).Merge(kAcc);
+    ASSERT_EQ(m1.size(), 1u + extra);
+    EXPECT_EQ(m1.GetHoleCount(), 0);
+    EXPECT_NEAR(AreaOf(m1), 100 + far_area, 1e-8);
+    // Half of it filled: the other half stays a hole.
+    const PolygonWithHolesCollection m2 = with_far({frame, Region(Rect(3, 3, 2, 4))}).Merge(kAcc);
+    ASSERT_EQ(m2.size(), 1u + extra);
+    EXPECT_EQ(m2.GetHoleCount(), 1);
+    EXPECT_NEAR(AreaOf(m2), 92 + far_area, 1e-8);
+    ExpectValidSet(m2, kAcc);
+  }
   // Corner touch: two outlines (each walk is cut where it passes a vertex twice).
   const PolygonWithHolesCollection m3 =
       PolygonCollection(std::vector<Polygon>{Square(0, 0, 1), Square(1, 1, 1)}).Merge(kAcc);
@@ -349,20 +365,37 @@ TEST(PolygonSetBoolean, SelfOperationsAndPiecesKeepTheArea) {
   }
 }
 
-TEST(PolygonSetBoolean, ManyOverlappingDiscsUniteLikeTheirMerge) {
+TEST(PolygonSetBoolean, ManyOverlappingShapesUniteLikeTheirMerge) {
   std::mt19937 rng(31);
   std::uniform_real_distribution<double> u(0, 1);
-  std::vector<Polygon> discs;
-  for (int i = 0; i < 60; ++i) discs.push_back(Disc(30 * u(rng), 30 * u(rng), 1 + 3 * u(rng)));
-  // One graph over the whole set (what Merge runs for small sets).
-  PolyArcIntersectionGraph2 graph(PolygonCollection(discs), kAcc);
-  const PolygonWithHolesCollection merged = graph.Extract();
-  const PolygonWithHolesCollection united = PolygonWithHolesCollection().UnitePolygons(discs, kAcc);
-  ExpectValidSet(merged, kAcc);
-  ExpectValidSet(united, kAcc);
-  EXPECT_NEAR(AreaOf(merged), AreaOf(united), 1e-8 * AreaOf(united));
-  EXPECT_EQ(merged.size(), united.size());
-  EXPECT_EQ(merged.GetHoleCount(), united.GetHoleCount());
+  // Discs, and discs among traces with round caps (straight sides, half
+  // circles) and squares sharing sides.
+  for (const bool traces : {false, true}) {
+    SCOPED_TRACE(traces ? "traces" : "discs");
+    std::vector<Polygon> shapes;
+    for (int i = 0; i < 60; ++i) {
+      const double x = 30 * u(rng), y = 30 * u(rng);
+      if (!traces || i % 3 == 0) shapes.push_back(Disc(x, y, 1 + 3 * u(rng)));
+      else if (i % 3 == 1)
+        shapes.push_back(GetThickSegmentPolygon_G(Segment(Point(x, y), Point(x + 12 * u(rng) - 6, y + 12 * u(rng) - 6)),
+                                                  Unit(1 + u(rng)), false, Unit(1 + u(rng)), false));
+      else shapes.push_back(Square(std::floor(x / 3) * 3, std::floor(y / 3) * 3, 3));
+    }
+    // One flat graph over the whole set, against the union of its halves
+    // (each merged by halves down to pairs).
+    AssertRecorder asserts;
+    const PolygonWithHolesCollection merged = PolygonCollection(shapes).Merge(kAcc);
+    const std::vector<Polygon> low(shapes.begin(), shapes.begin() + 30), high(shapes.begin() + 30, shapes.end());
+    const PolygonWithHolesCollection united = PolygonWithHolesCollection()
+                                                  .UnitePolygons(low, kAcc)
+                                                  .Unite(PolygonWithHolesCollection().UnitePolygons(high, kAcc), kAcc);
+    EXPECT_EQ(asserts.Count(), 0u);
+    ExpectValidSet(merged, kAcc);
+    ExpectValidSet(united, kAcc);
+    EXPECT_NEAR(AreaOf(merged), AreaOf(united), 1e-8 * AreaOf(united));
+    EXPECT_EQ(merged.size(), united.size());
+    EXPECT_EQ(merged.GetHoleCount(), united.GetHoleCount());
+  }
 }
 
 }  // namespace

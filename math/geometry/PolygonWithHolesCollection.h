@@ -164,9 +164,9 @@ public:
   // Every element of other added as it is (no merging); built on the larger.
   void Append(const PolygonWithHolesCollection& other);
   using Base::Append;
-  // The union of all non-empty elements (overlapping ones allowed); halves
-  // of the set, split by place, are united and then joined, so that a large
-  // set costs no pairwise union per element.
+  // The union of all non-empty elements (overlapping ones allowed); a large
+  // set is merged in one single-set graph (Merge), so that it costs no
+  // pairwise union per element; a few are united by halves, down to pairs.
   PolygonWithHolesCollection UniteEach(const PolygonWithHolesCollection& other, const Unit& accuracy) const;
   PolygonWithHolesCollection UniteEach(const std::vector<PolygonWithHoles>& other, const Unit& accuracy) const;
   PolygonWithHolesCollection UnitePolygons(const PolygonCollection& polygons, const Unit& accuracy) const;

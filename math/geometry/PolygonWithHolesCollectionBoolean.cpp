@@ -1,11 +1,12 @@
 // Boolean operations of sets of polygons with holes. Each set is split into
 // the elements that meet the other operand and those that do not; only the
-// meeting parts go through the intersection graph, the rest is copied. The
-// folds over a whole set divide it by place and join the halves, so that a
-// set of n shapes costs about log n passes over its boundary, not n unions.
+// meeting parts go through the intersection graph, the rest is copied. A
+// large set is merged in one single-set graph, near-linear in its edges
+// plus crossings; a few elements are united by halves, down to pairs.
 #include <algorithm>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/BoxGrid.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolyArcIntersectionGraph2.h"
 
@@ -20,6 +21,94 @@ PolygonWithHolesCollection ByGraph(const PolygonWithHolesCollection& a, const Po
 }
 
 PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
+
+// Both operands split at once (as each one's SplitByIntersection against the
+// other): the pairs of elements whose grown boxes overlap come from a grid of
+// the second operand's boxes, and each pair that can still tell something is
+// tested once, for both sides.
+std::pair<IntersectionSplit, IntersectionSplit> SplitBoth(const PolygonWithHolesCollection& a,
+                                                          const PolygonWithHolesCollection& b, bool a_apart,
+                                                          bool b_apart, const Unit& accuracy) {
+  std::pair<IntersectionSplit, IntersectionSplit> ret;
+  const std::vector<PolygonWithHoles> va = a.GetElements(), vb = b.GetElements();
+  std::vector<char> meets_a(va.size(), 0), meets_b(vb.size(), 0);
+  auto grown = [&accuracy](const PolygonWithHoles& e) {
+    const Box box = e.GetBBox();
+    return box.IsEmpty() ? box : box.GetExpanded(accuracy.GetAbs() * 2.0 + box.GetEpsilon() * 4.0);
+  };
+  std::vector<box_grid::Bounds> bounds;
+  std::vector<Box> boxes_b;
+  bounds.reserve(vb.size());
+  bool usable = true;
+  for (const PolygonWithHoles& f : vb) {
+    boxes_b.push_back(grown(f));
+    usable = usable && box_grid::IsUsable(boxes_b.back());
+    if (usable) bounds.push_back(box_grid::GetBounds(boxes_b.back()));
+  }
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds) : std::span<const box_grid::Bounds>());
+  // Outlines that cross meet (a point of both boundaries lies in both
+  // regions, never in a hole): most pairs are settled by their outline
+  // edges; the full test takes the rest (one inside the other, in a hole).
+  struct Outline {
+    std::vector<Arc> edges;
+    std::vector<Box> boxes;
+  };
+  auto outlines_of = [&accuracy](const std::vector<PolygonWithHoles>& v) {
+    std::vector<Outline> ret(v.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+      ret[k].edges = v[k].GetPolygon().GetEdges();
+      for (const Arc& e : ret[k].edges) {
+        const Box box = e.GetBBox();
+        ret[k].boxes.push_back(box.GetExpanded(accuracy.GetAbs() * 2.0 + box.GetEpsilon() * 4.0));
+      }
+    }
+    return ret;
+  };
+  const std::vector<Outline> oa = outlines_of(va), ob = outlines_of(vb);
+  auto outlines_cross = [&accuracy](const Outline& p, const Outline& q) {
+    for (size_t i = 0; i < p.edges.size(); ++i)
+      for (size_t j = 0; j < q.edges.size(); ++j)
+        if (p.boxes[i].OverlapsWith(q.boxes[j]) && p.edges[i].IntersectsWith(q.edges[j], accuracy)) return true;
+    return false;
+  };
+  std::vector<unsigned> near;
+  bool any = false;
+  for (size_t i = 0; i < va.size(); ++i) {
+    const Box box = grown(va[i]);
+    near.clear();
+    if (grid.IsBuilt() && box_grid::IsUsable(box)) {
+      grid.ForEachInCells(box_grid::GetBounds(box), [&](unsigned j, long, long) { near.push_back(j); });
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+    } else {
+      for (unsigned j = 0; j < vb.size(); ++j) near.push_back(j);
+    }
+    for (const unsigned j : near) {
+      if ((meets_a[i] && meets_b[j]) || !box.OverlapsWith(boxes_b[j])) continue;
+      if (!outlines_cross(oa[i], ob[j]) && !vb[j].IntersectsWith(va[i], accuracy)) continue;
+      meets_a[i] = meets_b[j] = 1;
+      any = true;
+    }
+  }
+  if (!any) {
+    if (a_apart) ret.first.m_NonIntersecting = a;
+    if (b_apart) ret.second.m_NonIntersecting = b;
+    return ret;
+  }
+  auto fill = [](const std::vector<PolygonWithHoles>& v, const std::vector<char>& meets, bool apart,
+                 IntersectionSplit& split) {
+    std::vector<PolygonWithHoles> in, out;
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (meets[k]) in.push_back(v[k]);
+      else if (apart) out.push_back(v[k]);
+    }
+    split.m_Intersecting = PolygonWithHolesCollection(in);
+    split.m_NonIntersecting = PolygonWithHolesCollection(out);
+  };
+  fill(va, meets_a, a_apart, ret.first);
+  fill(vb, meets_b, b_apart, ret.second);
+  return ret;
+}
 
 }  // namespace
 
@@ -47,8 +136,7 @@ IntersectionSplit PolygonWithHolesCollection::SplitByIntersection(const PolygonW
 
 PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonWithHolesCollection& other,
                                                              const Unit& accuracy) const {
-  const IntersectionSplit a = SplitByIntersection(other, true, true, accuracy);
-  const IntersectionSplit b = other.SplitByIntersection(*this, true, true, accuracy);
+  const auto [a, b] = SplitBoth(*this, other, true, true, accuracy);
   PolygonWithHolesCollection ret;
   switch (a.m_Intersecting.GetRelationTo(b.m_Intersecting, accuracy)) {
     case k_NoIntersection:
@@ -70,8 +158,7 @@ PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonWithHo
 
 PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const PolygonWithHolesCollection& other,
                                                                  const Unit& accuracy) const {
-  const IntersectionSplit a = SplitByIntersection(other, true, false, accuracy);
-  const IntersectionSplit b = other.SplitByIntersection(*this, true, false, accuracy);
+  const auto [a, b] = SplitBoth(*this, other, false, false, accuracy);
   switch (a.m_Intersecting.GetRelationTo(b.m_Intersecting, accuracy)) {
     case k_NoIntersection:
       QUO_ASSERT_TEXT(a.m_Intersecting.empty() && b.m_Intersecting.empty(),
@@ -86,8 +173,7 @@ PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const PolygonWi
 
 PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const PolygonWithHolesCollection& other,
                                                                            const Unit& accuracy) const {
-  const IntersectionSplit a = SplitByIntersection(other, true, true, accuracy);
-  const IntersectionSplit b = other.SplitByIntersection(*this, true, true, accuracy);
+  const auto [a, b] = SplitBoth(*this, other, true, true, accuracy);
   PolygonWithHolesCollection ret = ByGraph(a.m_Intersecting, b.m_Intersecting, accuracy, k_SymmetricDifference);
   ret.Append(a.m_NonIntersecting);
   ret.Append(b.m_NonIntersecting);
@@ -96,8 +182,7 @@ PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const
 
 PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const PolygonWithHolesCollection& other,
                                                                   const Unit& accuracy) const {
-  const IntersectionSplit a = SplitByIntersection(other, true, true, accuracy);
-  const IntersectionSplit b = other.SplitByIntersection(*this, true, false, accuracy);
+  const auto [a, b] = SplitBoth(*this, other, true, false, accuracy);
   PolygonWithHolesCollection ret;
   switch (a.m_Intersecting.GetRelationTo(b.m_Intersecting, accuracy)) {
     case k_NoIntersection:
@@ -222,8 +307,11 @@ PolygonWithHolesCollection UniteRange(std::vector<PolygonWithHoles>& v, size_t f
   return low.Unite(high, accuracy);
 }
 
+// Many elements are merged in one flat graph (near-linear in edges plus
+// crossings); a few by halves, down to pairs.
 PolygonWithHolesCollection UniteAll(std::vector<PolygonWithHoles> v, const Unit& accuracy) {
   v.erase(std::remove_if(v.begin(), v.end(), [](const PolygonWithHoles& e) { return e.empty(); }), v.end());
+  if (v.size() > PolyArcIntersectionGraph2::k_FlatBuildAbove) return PolygonWithHolesCollection(v).Merge(accuracy);
   return UniteRange(v, 0, v.size(), accuracy);
 }
 
@@ -286,22 +374,12 @@ PolygonWithHolesCollection PolygonWithHolesCollection::GetPolygonsOverlap(const 
   return GetPolygonsOverlap(PolygonCollection(polygons), accuracy);
 }
 
-namespace {
-// Above this many elements a set is merged by halves: one graph over the
-// whole set grows faster than linearly with its size (every boundary piece
-// is classified against its neighbours, every crossing found pair by pair),
-// while the halves meet only along the cut between them.
-constexpr size_t k_MergeByHalvesAbove = 32;
-}  // namespace
-
 PolygonWithHolesCollection PolygonWithHolesCollection::Merge(const Unit& accuracy) const {
-  if (size() > k_MergeByHalvesAbove) return UniteAll(GetElements(), accuracy);
   PolyArcIntersectionGraph2 graph(*this, accuracy);
   return graph.Extract();
 }
 
 PolygonWithHolesCollection PolygonCollection::Merge(const Unit& accuracy) const {
-  if (size() > k_MergeByHalvesAbove) return PolygonWithHolesCollection().UnitePolygons(*this, accuracy);
   PolyArcIntersectionGraph2 graph(*this, accuracy);
   return graph.Extract();
 }

@@ -1,6 +1,7 @@
 #include "math/geometry/rtree/RTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 #include <memory_resource>
@@ -57,39 +58,31 @@ bool RTree::Insert(const IRTGeometry& entry) { return InsertOwned(entry.Clone())
 
 namespace {
 
-// Sizes of the groups a level of n items is cut into: full groups of four,
-// except that the last two groups share what remains, so no group is left
-// with a single item (a non-root node needs two).
-std::vector<std::size_t> GroupSizes(std::size_t n) {
-  std::vector<std::size_t> sizes;
-  while (n > 0) {
-    if (n <= kRTMaxChildren) {
-      sizes.push_back(n);
-      break;
-    }
-    if (n < 2 * kRTMaxChildren) {  // 5..7: split in two, larger first
-      sizes.push_back(n - n / 2);
-      sizes.push_back(n / 2);
-      break;
-    }
-    sizes.push_back(kRTMaxChildren);
-    n -= kRTMaxChildren;
+// Cuts a level of n items into groups: full groups of four, except that the
+// last two groups share what remains, so that no group is left with a single
+// item (a non-root node needs two).
+class GroupCutter {
+public:
+  explicit GroupCutter(std::size_t n) : m_Left(n) {}
+  // The size of the next group; 0 when every item has one.
+  std::size_t Next() {
+    std::size_t size = m_Left;
+    if (m_Left >= 2 * kRTMaxChildren) size = kRTMaxChildren;
+    else if (m_Left > kRTMaxChildren) size = m_Left - m_Left / 2;  // 5..7: larger first
+    m_Left -= size;
+    return size;
   }
-  return sizes;
-}
+
+private:
+  std::size_t m_Left;
+};
 
 double CentreX(const Box& b) { return 0.5 * (b.GetXRange().GetRawMin() + b.GetXRange().GetRawMax()); }
 double CentreY(const Box& b) { return 0.5 * (b.GetYRange().GetRawMin() + b.GetYRange().GetRawMax()); }
 
-// A sort key: a centre coordinate as an unsigned number whose order is the
-// numeric order of the coordinate (-0 and +0 are one value; not-a-number
-// centres come after +infinity or before -infinity by their sign), and the
-// item's position.
-struct SortKey {
-  std::uint64_t m_Bits;
-  std::uint32_t m_Position;
-};
-
+// A centre coordinate as an unsigned number whose order is the numeric order
+// of the coordinate (-0 and +0 are one value; not-a-number centres come after
+// +infinity or before -infinity by their sign).
 std::uint64_t OrderedBits(double v) {
   v += 0.0;  // -0 becomes +0
   std::uint64_t bits;
@@ -97,74 +90,104 @@ std::uint64_t OrderedBits(double v) {
   return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-// Sorts keys given in position order by value, equal values in position
-// order: a stable radix sort, a byte at a time from the lowest, skipping the
-// bytes that all keys share (a comparison sort for a few keys).
-void SortKeys(std::pmr::vector<SortKey>& keys, std::pmr::vector<SortKey>& scratch) {
-  const std::size_t n = keys.size();
-  if (n < 256) {
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-      return a.m_Bits != b.m_Bits ? a.m_Bits < b.m_Bits : a.m_Position < b.m_Position;
-    });
-    return;
-  }
-  std::uint32_t counts[8][256] = {};
-  for (const SortKey& k : keys)
-    for (int d = 0; d < 8; ++d) ++counts[d][(k.m_Bits >> (8 * d)) & 0xFF];
-  scratch.resize(n);
-  SortKey* from = keys.data();
-  SortKey* to = scratch.data();
-  for (int d = 0; d < 8; ++d) {
-    std::uint32_t* c = counts[d];
-    if (c[(from[0].m_Bits >> (8 * d)) & 0xFF] == n) continue;  // one value: nothing moves
-    std::uint32_t sum = 0;
-    for (int v = 0; v < 256; ++v) {
-      const std::uint32_t here = c[v];
-      c[v] = sum;
-      sum += here;
-    }
-    for (std::size_t i = 0; i < n; ++i) to[c[(from[i].m_Bits >> (8 * d)) & 0xFF]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != keys.data()) std::memcpy(keys.data(), from, n * sizeof(SortKey));
-}
-
-// The work arrays of a packing, kept across its levels. They come from the
-// chunk shelf, so that a tree packed again at the same size takes memory that
-// is already mapped rather than faulting in and zeroing fresh pages.
-struct PackWork {
-  std::pmr::memory_resource* m_Memory = plinth::GetShelfMemoryResource();
-  std::pmr::vector<SortKey> m_Keys{m_Memory};
-  std::pmr::vector<SortKey> m_Scratch{m_Memory};
-  std::pmr::vector<SortKey> m_Slice{m_Memory};
-  std::pmr::vector<std::uint32_t> m_Order{m_Memory};
+// An item to pack: its box centre as ordered bits, and its position. Both
+// keys travel with the item, so that no sorting step goes back to the boxes.
+struct TileItem {
+  std::uint64_t m_X;
+  std::uint64_t m_Y;
+  std::uint32_t m_Position;
 };
 
-// The packing order (work.m_Order) of items with these boxes: vertical
-// slices of about sqrt(groups) groups each by centre x, each slice by centre
-// y, equal centres in their earlier order. Small (key, position) records are
-// sorted instead of the items.
-void SortTileOrder(const std::pmr::vector<Box>& boxes, PackWork& work) {
-  const std::size_t n = boxes.size();
+// Uninitialised work space of n items from a memory resource.
+class TileItems {
+public:
+  TileItems(std::pmr::memory_resource* memory, std::size_t n)
+      : m_Memory(memory), m_N(n),
+        m_Data(static_cast<TileItem*>(memory->allocate(n * sizeof(TileItem), alignof(TileItem)))) {}
+  ~TileItems() { m_Memory->deallocate(m_Data, m_N * sizeof(TileItem), alignof(TileItem)); }
+  TileItems(const TileItems&) = delete;
+  TileItems& operator=(const TileItems&) = delete;
+  TileItem* Data() const { return m_Data; }
+
+private:
+  std::pmr::memory_resource* m_Memory;
+  std::size_t m_N;
+  TileItem* m_Data;
+};
+
+template <std::uint64_t TileItem::*Key>
+void SortRun(TileItem* from, TileItem* to, std::size_t n, bool result_in_from);
+
+// One pass of SortRun: items into 2^bits or fewer buckets by their key's
+// distance from the smallest key `lo`, in order, then each bucket sorted.
+template <std::uint64_t TileItem::*Key, int k_MaxBits>
+void ScatterRun(TileItem* from, TileItem* to, std::size_t n, bool result_in_from, std::uint64_t lo, std::uint64_t hi,
+                int bits) {
+  const int width = static_cast<int>(std::bit_width(hi - lo));
+  const int shift = width > bits ? width - bits : 0;
+  const std::size_t buckets = static_cast<std::size_t>((hi - lo) >> shift) + 1;
+  std::uint32_t next[(std::size_t{1} << k_MaxBits) + 1];
+  std::fill(next, next + buckets + 1, 0u);
+  for (std::size_t i = 0; i < n; ++i) ++next[((from[i].*Key - lo) >> shift) + 1];
+  for (std::size_t b = 1; b <= buckets; ++b) next[b] += next[b - 1];
+  for (std::size_t i = 0; i < n; ++i) to[next[(from[i].*Key - lo) >> shift]++] = from[i];
+  // next[b] now ends bucket b.
+  std::size_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::size_t end = next[b];
+    if (end > begin) SortRun<Key>(to + begin, from + begin, end - begin, !result_in_from);
+    begin = end;
+  }
+}
+
+// Sorts n items by the key, equal keys in their present order, ending in
+// `from` or in `to` (the other holds n items of scratch): a radix sort from
+// the most significant digit of the keys' span, cutting into up to 2048
+// buckets per pass, so that each item moves a few times in streams; short
+// runs are sorted by insertion. Each pass narrows the span by at least four
+// bits, so the recursion stays shallow.
+template <std::uint64_t TileItem::*Key>
+void SortRun(TileItem* from, TileItem* to, std::size_t n, bool result_in_from) {
+  if (n <= 32) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const TileItem x = from[i];
+      std::size_t j = i;
+      for (; j > 0 && from[j - 1].*Key > x.*Key; --j) from[j] = from[j - 1];
+      from[j] = x;
+    }
+    if (!result_in_from) std::memcpy(to, from, n * sizeof(TileItem));
+    return;
+  }
+  std::uint64_t lo = from[0].*Key;
+  std::uint64_t hi = lo;
+  for (std::size_t i = 1; i < n; ++i) {
+    lo = std::min(lo, from[i].*Key);
+    hi = std::max(hi, from[i].*Key);
+  }
+  if (lo == hi) {
+    if (!result_in_from) std::memcpy(to, from, n * sizeof(TileItem));
+    return;
+  }
+  // About four items to a bucket.
+  if (n >= 4096) ScatterRun<Key, 11>(from, to, n, result_in_from, lo, hi, 11);
+  else ScatterRun<Key, 8>(from, to, n, result_in_from, lo, hi, std::min(8, static_cast<int>(std::bit_width(n)) - 2));
+}
+
+// The packing order of n items (sort-tile-recursive): vertical slices of
+// about sqrt(groups) groups each by centre x, each slice by centre y, equal
+// centres in their earlier order.
+void SortTileOrder(TileItem* items, TileItem* spare, std::size_t n) {
   const std::size_t groups = (n + kRTMaxChildren - 1) / kRTMaxChildren;
   std::size_t slices = 1;
   while (slices * slices < groups) ++slices;
   const std::size_t per_slice = ((groups + slices - 1) / slices) * kRTMaxChildren;
-  std::pmr::vector<SortKey>& keys = work.m_Keys;
-  keys.resize(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = {OrderedBits(CentreX(boxes[i])), static_cast<std::uint32_t>(i)};
-  SortKeys(keys, work.m_Scratch);
-  std::pmr::vector<std::uint32_t>& order = work.m_Order;
-  order.resize(n);
-  std::pmr::vector<SortKey>& slice = work.m_Slice;
-  for (std::size_t at = 0; at < n; at += per_slice) {
-    const std::size_t end = std::min(n, at + per_slice);
-    slice.clear();
-    for (std::size_t k = at; k < end; ++k)
-      slice.push_back({OrderedBits(CentreY(boxes[keys[k].m_Position])), static_cast<std::uint32_t>(k)});
-    SortKeys(slice, work.m_Scratch);
-    for (std::size_t k = at; k < end; ++k) order[k] = keys[slice[k - at].m_Position].m_Position;
-  }
+  SortRun<&TileItem::m_X>(items, spare, n, true);
+  for (std::size_t at = 0; at < n; at += per_slice)
+    SortRun<&TileItem::m_Y>(items + at, spare + at, std::min(n, at + per_slice) - at, true);
+}
+
+TileItem MakeTileItem(const Box& box, std::size_t position) {
+  return {OrderedBits(CentreX(box)), OrderedBits(CentreY(box)), static_cast<std::uint32_t>(position)};
 }
 
 }  // namespace
@@ -172,48 +195,67 @@ void SortTileOrder(const std::pmr::vector<Box>& boxes, PackWork& work) {
 bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   if (!QUO_ASSERT(IsEmpty())) return false;
   if (entries.size() > 0xFFFFFFFFu) return false;
-  // The entries without the null ones, and their boxes.
+  // The entries without the null ones.
   std::size_t count = 0;
   for (auto& e : entries)
     if (e) entries[count++] = std::move(e);
   entries.resize(count);
   if (entries.empty()) return true;
-  PackWork work;
-  std::pmr::vector<Box> boxes(count, work.m_Memory);
-  for (std::size_t i = 0; i < count; ++i) boxes[i] = entries[i]->GetBBox();
+  // The work space comes from the chunk shelf: memory mapped fresh on huge
+  // pages, or already mapped when a tree of the size was packed before.
+  std::pmr::memory_resource* memory = plinth::GetShelfMemoryResource();
+  TileItems items(memory, count);
+  TileItem* const order = items.Data();
+  for (std::size_t i = 0; i < count; ++i) order[i] = MakeTileItem(entries[i]->GetBBox(), i);
+  {
+    // Freed before the leaves are made: its pages can hold leaves.
+    TileItems spare(memory, count);
+    SortTileOrder(order, spare.Data(), count);
+  }
+  TileItems spare(memory, count / kRTMaxChildren + 1);  // for the levels above
 
-  SortTileOrder(boxes, work);
-  const std::pmr::vector<std::uint32_t>& order = work.m_Order;
-  std::pmr::vector<std::unique_ptr<IRTNode>> level(work.m_Memory);
-  std::pmr::vector<Box> level_boxes(work.m_Memory);
+  std::pmr::vector<std::unique_ptr<IRTNode>> level(memory);
+  std::pmr::vector<Box> level_boxes(memory);
   level.reserve(count / kRTMaxChildren + 1);
   level_boxes.reserve(count / kRTMaxChildren + 1);
   std::size_t at = 0;
-  for (std::size_t size : GroupSizes(count)) {
+  GroupCutter leaves(count);
+  for (std::size_t size; (size = leaves.Next()) > 0;) {
     auto leaf = std::make_unique<RTLeaf>();
     for (std::size_t i = 0; i < size; ++i, ++at) {
-      // Each entry learns its leaf: fetch the slots and boxes some steps on,
-      // and the entries whose slots came in meanwhile.
-      if (at + 32 < count) {
-        __builtin_prefetch(&entries[order[at + 32]]);
-        __builtin_prefetch(&boxes[order[at + 32]]);
+      // Each entry gives its box again (it cannot change while the tree
+      // holds the entry) and learns its leaf, so it is read once here and
+      // no array of boxes is kept: fetch the slots some steps on, and the
+      // entries whose slots came in meanwhile.
+      if (at + 32 < count) __builtin_prefetch(&entries[order[at + 32].m_Position]);
+      if (at + 16 < count) {
+        const char* ahead = reinterpret_cast<const char*>(entries[order[at + 16].m_Position].get());
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 63, 1);
       }
-      if (at + 16 < count) __builtin_prefetch(entries[order[at + 16]].get(), 1);
-      leaf->AddEntry(entries[order[at]], boxes[order[at]]);
+      std::unique_ptr<IRTGeometry>& entry = entries[order[at].m_Position];
+      const Box box = entry->GetBBox();
+      leaf->AddEntry(entry, box);
     }
     level_boxes.push_back(leaf->GetBBox());
     level.push_back(std::move(leaf));
   }
   while (level.size() > 1) {
-    SortTileOrder(level_boxes, work);
-    std::pmr::vector<std::unique_ptr<IRTNode>> up(work.m_Memory);
-    std::pmr::vector<Box> up_boxes(work.m_Memory);
-    up.reserve(level.size() / kRTMaxChildren + 1);
-    up_boxes.reserve(level.size() / kRTMaxChildren + 1);
+    const std::size_t n = level.size();
+    for (std::size_t i = 0; i < n; ++i) order[i] = MakeTileItem(level_boxes[i], i);
+    SortTileOrder(order, spare.Data(), n);
+    std::pmr::vector<std::unique_ptr<IRTNode>> up(memory);
+    std::pmr::vector<Box> up_boxes(memory);
+    up.reserve(n / kRTMaxChildren + 1);
+    up_boxes.reserve(n / kRTMaxChildren + 1);
     at = 0;
-    for (std::size_t size : GroupSizes(level.size())) {
+    GroupCutter nodes(n);
+    for (std::size_t size; (size = nodes.Next()) > 0;) {
       auto node = std::make_unique<RTNode>();
-      for (std::size_t i = 0; i < size; ++i, ++at) node->AddChild(level[order[at]], level_boxes[order[at]]);
+      for (std::size_t i = 0; i < size; ++i, ++at) {
+        const std::uint32_t k = order[at].m_Position;
+        node->AddChild(level[k], level_boxes[k]);
+      }
       up_boxes.push_back(node->GetBBox());
       up.push_back(std::move(node));
     }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <vector>
@@ -308,6 +310,63 @@ TEST(RTree, BuildPacksNeighboursAcrossZero) {
     std::vector<IRTGeometry*> hits;
     tree.Search(q, true, &hits);
     EXPECT_EQ(Attribs(hits), BruteForce(boxes, alive, q, 0));
+  }
+}
+
+// Packing cuts the entries into leaves in sort-tile order: slices by centre
+// x, each slice by centre y, equal centres (also -0 and +0) in their earlier
+// order. Each leaf's slots equal a group of a plain stable-sort reference.
+TEST(RTree, BuildFillsLeavesInSortTileOrder) {
+  const int n = 9001;
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    std::mt19937 rng(static_cast<unsigned>(kind + 3));
+    std::uniform_real_distribution<double> pos(-1000, 1000);
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) {
+      double x = pos(rng);
+      double y = pos(rng);
+      if (kind == 1) {  // a coarse grid: many equal centres
+        x = std::floor(x / 100);
+        y = std::floor(y / 100);
+      }
+      if (kind == 2) x = (i % 3 == 0) ? -0.0 : (i % 3 == 1 ? 0.0 : x * 1e-300);
+      boxes.emplace_back(x, y, x, y);
+    }
+    std::vector<std::unique_ptr<IRTGeometry>> entries;
+    for (int i = 0; i < n; ++i) entries.push_back(std::make_unique<BoxEntry>(boxes[i], i));
+    RTree tree(RTreeParams(Unit(0), Angle(), 0));
+    ASSERT_TRUE(tree.Build(std::move(entries)));
+
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    auto cx = [&](int i) { return boxes[i].GetMinX(); };
+    auto cy = [&](int i) { return boxes[i].GetMinY(); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cx(a) < cx(b); });
+    const int groups = (n + 3) / 4;
+    int slices = 1;
+    while (slices * slices < groups) ++slices;
+    const int per_slice = (groups + slices - 1) / slices * 4;
+    for (int at = 0; at < n; at += per_slice)
+      std::stable_sort(order.begin() + at, order.begin() + std::min(n, at + per_slice),
+                       [&](int a, int b) { return cy(a) < cy(b); });
+    std::vector<std::vector<int>> expected;
+    for (int at = 0; at < n; at += 4) expected.emplace_back(order.begin() + at, order.begin() + std::min(n, at + 4));
+    // n = 4k + 1: the last two groups share five as three and two.
+    expected[expected.size() - 2].push_back(expected.back()[0]);
+    expected.back() = {expected[expected.size() - 2][3], expected[expected.size() - 2][4]};
+    expected[expected.size() - 2].resize(3);
+
+    std::vector<std::vector<int>> leaves;
+    const RTLeaf* last = nullptr;
+    for (RTree::Iterator it = tree.Begin(); it != tree.End(); ++it) {
+      if (it.m_Pos.m_Leaf != last) leaves.emplace_back();
+      last = it.m_Pos.m_Leaf;
+      leaves.back().push_back(static_cast<BoxEntry*>(*it)->m_Attrib);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(leaves.begin(), leaves.end());
+    EXPECT_EQ(leaves, expected);
   }
 }
 
