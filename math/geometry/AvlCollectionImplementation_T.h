@@ -20,6 +20,9 @@
 // collection returned by value keeps its store and the iterators into it.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -31,6 +34,31 @@
 
 namespace geom {
 
+// An element as the store keeps it: an element type that can keep its own
+// box beside it (KeepBox) does so, so that the walks' element tests read no
+// contour.
+template <class E>
+const E& StoredElement_T(const E& e, E& keep) {
+  if constexpr (requires { keep.KeepBox(); }) {
+    keep = e;
+    keep.KeepBox();
+    return keep;
+  } else {
+    return e;
+  }
+}
+
+template <class E>
+std::vector<E> StoredElements_T(const std::vector<E>& elements) {
+  if constexpr (requires(E e) { e.KeepBox(); }) {
+    std::vector<E> kept(elements);
+    for (E& e : kept) e.KeepBox();
+    return kept;
+  } else {
+    return elements;
+  }
+}
+
 // The store: the elements in sequence order, with subtree boxes.
 template <class E>
 class AvlCollectionImplementation_T {
@@ -38,12 +66,125 @@ public:
   using Tree = RangeAvlTree<E>;
 
   AvlCollectionImplementation_T() = default;
-  explicit AvlCollectionImplementation_T(const std::vector<E>& elements) : m_Polygons(elements, true) {}
+  explicit AvlCollectionImplementation_T(const std::vector<E>& elements)
+      : m_Polygons(StoredElements_T(elements), true) {}
   // Node-by-node copy: same sequence, shape and balance; boxes recomputed.
-  AvlCollectionImplementation_T(const AvlCollectionImplementation_T&) = default;
+  // The copy is about to be edited, so it starts without a point grid.
+  AvlCollectionImplementation_T(const AvlCollectionImplementation_T& o) : m_Polygons(o.m_Polygons) {}
   AvlCollectionImplementation_T& operator=(const AvlCollectionImplementation_T&) = delete;
+  ~AvlCollectionImplementation_T() { delete m_PointGrid.load(std::memory_order_relaxed); }
+
+  // A uniform grid over the set's box: each cell lists, in sequence order,
+  // the elements whose box reaches into it. A query box that falls in one
+  // cell meets only those elements, so the small-box questions (points)
+  // read one short list in place of a tree walk, in the walk's own order.
+  struct PointGrid {
+    double m_X0 = 0, m_Y0 = 0, m_InvW = 0, m_InvH = 0;
+    int m_Nx = 1, m_Ny = 1;
+    std::vector<std::uint32_t> m_Start;  // m_Nx * m_Ny + 1 offsets into m_Items
+    std::vector<const E*> m_Items;
+
+    int CellX(double x) const { return Clamp((x - m_X0) * m_InvW, m_Nx); }
+    int CellY(double y) const { return Clamp((y - m_Y0) * m_InvH, m_Ny); }
+    // The one cell holding the whole box, or -1 (the caller walks the tree).
+    int CellOf(const Box& q) const {
+      if (!std::isfinite(q.GetMinX()) || !std::isfinite(q.GetMaxX()) || !std::isfinite(q.GetMinY()) ||
+          !std::isfinite(q.GetMaxY()))
+        return -1;
+      const int x = CellX(q.GetMinX());
+      const int y = CellY(q.GetMinY());
+      if (x != CellX(q.GetMaxX()) || y != CellY(q.GetMaxY())) return -1;
+      return y * m_Nx + x;
+    }
+
+  private:
+    // Monotonic in t, so an element box that overlaps a query box inside
+    // one cell always lists in that cell.
+    static int Clamp(double t, int n) {
+      if (!(t > 0)) return 0;
+      if (t >= n) return n - 1;
+      return std::min(static_cast<int>(t), n - 1);
+    }
+  };
+
+  // The set's point grid, built on the k_PointGridAfter-th question of a set
+  // large enough to gain from it; null before that or when it cannot help.
+  // Safe to call from several readers at once (one publication wins).
+  const PointGrid* GetPointGrid() const {
+    if (const PointGrid* g = m_PointGrid.load(std::memory_order_acquire)) return g;
+    if (m_Polygons.GetCount() < k_PointGridMinElements) return nullptr;
+    if (m_PointQuestions.fetch_add(1, std::memory_order_relaxed) + 1 < k_PointGridAfter) return nullptr;
+    PointGrid* built = BuildPointGrid();
+    if (!built) return nullptr;
+    PointGrid* expected = nullptr;
+    if (!m_PointGrid.compare_exchange_strong(expected, built, std::memory_order_acq_rel)) {
+      delete built;
+      return expected;
+    }
+    return built;
+  }
+  // Every edit drops the grid (the store is uniquely owned then).
+  void DropPointGrid() {
+    delete m_PointGrid.exchange(nullptr, std::memory_order_acq_rel);
+    m_PointQuestions.store(0, std::memory_order_relaxed);
+  }
+  bool HasPointGrid() const { return m_PointGrid.load(std::memory_order_acquire) != nullptr; }
+
+  static constexpr std::int32_t k_PointGridMinElements = 64;
+  static constexpr int k_PointGridAfter = 16;
 
   Tree m_Polygons;
+
+private:
+  PointGrid* BuildPointGrid() const {
+    const Box all = m_Polygons.GetBBox();
+    const double w = all.GetMaxX() - all.GetMinX();
+    const double h = all.GetMaxY() - all.GetMinY();
+    if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return nullptr;
+    // About two cells per element, shaped like the set's box.
+    const double n = 2.0 * static_cast<double>(m_Polygons.GetCount());
+    const double aspect = w / h;
+    auto grid = new PointGrid;
+    grid->m_Nx = static_cast<int>(std::clamp(std::sqrt(n * aspect), 1.0, 4096.0));
+    grid->m_Ny = static_cast<int>(std::clamp(std::sqrt(n / aspect), 1.0, 4096.0));
+    grid->m_X0 = all.GetMinX();
+    grid->m_Y0 = all.GetMinY();
+    grid->m_InvW = grid->m_Nx / w;
+    grid->m_InvH = grid->m_Ny / h;
+    struct Span {
+      const E* e;
+      int x0, y0, x1, y1;
+    };
+    std::vector<Span> spans;
+    spans.reserve(static_cast<size_t>(m_Polygons.GetCount()));
+    const size_t cells = static_cast<size_t>(grid->m_Nx) * static_cast<size_t>(grid->m_Ny);
+    std::vector<std::uint32_t> count(cells + 1, 0);
+    for (auto it = m_Polygons.Begin(); it != m_Polygons.End(); ++it) {
+      const E& e = *it;
+      const Box b = e.GetBBox();
+      if (b.IsEmpty()) continue;  // meets no query box
+      if (!std::isfinite(b.GetMinX()) || !std::isfinite(b.GetMaxX()) || !std::isfinite(b.GetMinY()) ||
+          !std::isfinite(b.GetMaxY())) {
+        delete grid;
+        return nullptr;
+      }
+      Span s{&e, grid->CellX(b.GetMinX()), grid->CellY(b.GetMinY()), grid->CellX(b.GetMaxX()),
+             grid->CellY(b.GetMaxY())};
+      for (int y = s.y0; y <= s.y1; ++y)
+        for (int x = s.x0; x <= s.x1; ++x) ++count[static_cast<size_t>(y) * grid->m_Nx + x + 1];
+      spans.push_back(s);
+    }
+    for (size_t c = 0; c < cells; ++c) count[c + 1] += count[c];
+    grid->m_Items.resize(count[cells]);
+    grid->m_Start = count;
+    for (const Span& s : spans)  // sequence order within each cell
+      for (int y = s.y0; y <= s.y1; ++y)
+        for (int x = s.x0; x <= s.x1; ++x) grid->m_Items[count[static_cast<size_t>(y) * grid->m_Nx + x]++] = s.e;
+    return grid;
+  }
+
+  mutable std::atomic<int> m_PointQuestions{0};
+  mutable std::atomic<PointGrid*> m_PointGrid{nullptr};
 };
 
 // The element test of filter mode 1 for each element type (defined with the
@@ -198,6 +339,13 @@ public:
   // A private copy of a shared store (same sequence, shape and balance).
   void MakeUnique() { m_ImplRefCounter.MakeUnique(); }
 
+  // The store's point grid (see AvlCollectionImplementation_T::PointGrid),
+  // counted as one more small-box question; null while there is none.
+  const typename Implementation::PointGrid* GetPointGrid() const {
+    return m_ImplRefCounter.IsNull() ? nullptr : m_ImplRefCounter->GetPointGrid();
+  }
+  bool HasPointGrid() const { return !m_ImplRefCounter.IsNull() && m_ImplRefCounter->HasPointGrid(); }
+
   Iterator BeginInBox(int filter_mode, const Box& query) const {
     Iterator it;
     it.m_HasState = true;
@@ -269,7 +417,9 @@ protected:
       return;
     }
     MakeUnique();
-    m_ImplRefCounter->m_Polygons.PushBack(e);
+    m_ImplRefCounter->DropPointGrid();
+    E keep;
+    m_ImplRefCounter->m_Polygons.PushBack(StoredElement_T(e, keep));
   }
   // Replaces the element under `it`, which must come from this collection's
   // own store, and refreshes the boxes on its path.
@@ -284,8 +434,10 @@ protected:
                          "it walks this collection's store"))
       return false;
     if (*it == e) return true;
+    m_ImplRefCounter->DropPointGrid();
     Tree& tree = m_ImplRefCounter->m_Polygons;
-    static_cast<typename Tree::Node*>(it.m_Iterator.m_CurrentNode)->m_Data = e;
+    E keep;
+    static_cast<typename Tree::Node*>(it.m_Iterator.m_CurrentNode)->m_Data = StoredElement_T(e, keep);
     AvlNode::InvalidatePathToRoot(it.m_Iterator.m_CurrentNode);
     tree.UpdateInvalidatedNodes(tree.GetRootNode());
     return true;

@@ -65,6 +65,7 @@ const AvlPolyArcImplementation::EdgeTree& AvlPolyArcImplementation::BuildTree() 
   // order in one chunk.
   auto tree = std::make_unique<EdgeTree>(m_EdgeVector, true);
   EdgeTree* built = tree.release();
+  m_Box = built->GetBBox();
   m_Tree.store(built, std::memory_order_release);
   return *built;
 }
@@ -289,7 +290,7 @@ Point PolyArc::GetLastVertex() const {
   return m_ImplRefCounter->GetEdgeVector().back().GetEnd();
 }
 
-Box PolyArc::GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->GetTree().GetBBox(); }
+Box PolyArc::GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->GetBox(); }
 
 std::vector<Arc> PolyArc::GetEdges() const {
   if (empty()) return {};

@@ -107,6 +107,12 @@ public:
     return BuildTree();
   }
   bool IsTreeBuilt() const { return m_Tree.load(std::memory_order_acquire) != nullptr; }
+  // The box of all edges (the index's root box), kept beside the index
+  // pointer so that a box question reads no index node.
+  const Box& GetBox() const {
+    if (!m_Tree.load(std::memory_order_acquire)) BuildTree();
+    return m_Box;
+  }
   std::int32_t GetCount() const { return static_cast<std::int32_t>(m_EdgeVector.size()); }
   bool IsEmpty() const { return m_EdgeVector.empty(); }
   const std::vector<Arc>& GetEdgeVector() const { return m_EdgeVector; }
@@ -134,9 +140,10 @@ private:
   const ContourProbe* BuildPointProbe(const Unit& accuracy) const;
 
   std::int32_t m_Mode = 0;
-  std::vector<Arc> m_EdgeVector;
-  // The index once built (owned; published after it is complete).
+  // The index once built (owned; published after it and m_Box are complete).
   mutable std::atomic<EdgeTree*> m_Tree{nullptr};
+  mutable Box m_Box;
+  std::vector<Arc> m_EdgeVector;
   // The point probe once built (owned), and the point questions so far.
   mutable std::atomic<ContourProbe*> m_Probe{nullptr};
   mutable std::atomic<std::int32_t> m_PointQuestions{0};

@@ -57,7 +57,19 @@ public:
   int GetHoleCount() const { return static_cast<int>(m_Holes.size()); }
   int GetVertexCount() const { return m_Polygon.GetVertexCount() + m_Holes.GetVertexCount(); }
   int GetArcEdgeCount() const { return m_Polygon.GetArcEdgeCount() + m_Holes.GetArcEdgeCount(); }
-  Box GetBBox() const { return m_Polygon.GetBBox(); }
+  // The outline's box; kept in the value once KeepBox was called, for as
+  // long as the outline is the one it was taken from.
+  Box GetBBox() const {
+    const auto* kept = m_BoxOutline.GetPolyArc().GetImplementation().m_DataPtr;
+    if (kept && kept == m_Polygon.GetPolyArc().GetImplementation().m_DataPtr) return m_Box;
+    return m_Polygon.GetBBox();
+  }
+  // Keeps the outline's box in the value (the set stores do so for their
+  // elements, whose boxes every walk asks).
+  void KeepBox() {
+    m_Box = m_Polygon.GetBBox();
+    m_BoxOutline = m_Polygon;
+  }
   Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
   // Checks "!empty()".
   Point GetFirstVertex() const;
@@ -220,6 +232,10 @@ public:
 
 private:
   PolygonCollection m_Holes;
+  // The box KeepBox took, and the outline it was taken from (shared, so that
+  // its data cannot be freed and reused by another outline meanwhile).
+  Polygon m_BoxOutline;
+  Box m_Box;
   // The flat point probe behind ClassifyPoint once the value is asked often
   // (none in a copy; it checks that the outline is still the one it was
   // built from, since m_Polygon is public).

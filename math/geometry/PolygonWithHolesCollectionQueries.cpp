@@ -102,6 +102,34 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
   const Box exact = GetExpandedBBox_T(g, a);
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
   size_t inside = 0;
+  if constexpr (std::is_same_v<G, Point>) {
+    // One grid cell lists the elements the mode-1 walk would meet, in its order.
+    if (const auto* grid = GetPointGrid()) {
+      const int cell = grid->CellOf(exact);
+      if (cell >= 0) {
+        const RangeFilter filter{exact, 1};
+        for (std::uint32_t i = grid->m_Start[static_cast<size_t>(cell)],
+                           stop = grid->m_Start[static_cast<size_t>(cell) + 1];
+             i < stop; ++i) {
+          const PolygonWithHoles& e = *grid->m_Items[i];
+          if (!e.GetBBox().OverlapsWith(exact)) continue;
+          // The walk's element test costs about as much as the answer, and
+          // an element that answers "no intersection" changes nothing
+          // whether the walk would have asked it or not: test only the others.
+          const IntersectionType r = ElementRelation(e, g, a);
+          if (r == k_NoIntersection || !ElementPassesFilter_T(e, filter)) continue;
+          switch (r) {
+            case k_ThisInsideOther: ++inside; break;
+            case k_OtherInsideThis: return k_OtherInsideThis;
+            case k_Intersecting: return k_Intersecting;
+            default: break;
+          }
+        }
+        if (inside == 0) return k_NoIntersection;
+        return inside == size() ? k_ThisInsideOther : k_Intersecting;
+      }
+    }
+  }
   for (Iterator it = BeginInBox(1, exact); it != end(); ++it) {
     switch (ElementRelation(*it, g, a)) {
       case k_ThisInsideOther: ++inside; break;

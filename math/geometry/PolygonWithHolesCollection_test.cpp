@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "host/plinth/Assert.h"
@@ -322,6 +323,59 @@ TEST(PolygonWithHolesCollection, RandomSetsAgainstBruteForce) {
     EXPECT_EQ(set.ClassifyPointExcept(set.end(), a, 1e-9), expected) << q;
   }
   for (const PolygonWithHoles& e : model) EXPECT_EQ(*set.Find(e), e);
+}
+
+// A large set answers point questions from its grid once it has been asked
+// often; the answers match those of a fresh store that walks its tree, and
+// every edit drops the grid while other copies keep theirs.
+TEST(PolygonWithHolesCollection, PointGridAnswersLikeTheTreeWalkAndEditsDropIt) {
+  std::mt19937 rng(43);
+  std::uniform_real_distribution<double> pos(-40, 40), size(0.5, 6);
+  std::vector<PolygonWithHoles> model;
+  for (int i = 0; i < 150; ++i) {
+    const Point c(pos(rng), pos(rng));
+    const double r = size(rng);
+    PolygonWithHoles ring(Polygon(Circle(c, r)), PolygonCollection());
+    if (rng() % 2) ring.AddHole(Polygon(Circle(c, r / 2)));
+    model.push_back(ring);
+  }
+  PolygonWithHolesCollection set(model);
+  std::vector<Point> points;
+  for (int q = 0; q < 200; ++q) points.emplace_back(pos(rng), pos(rng));
+  for (int i = 0; i < 60; ++i) {  // on and beside the outlines and holes
+    const PolygonWithHoles& e = model[static_cast<size_t>(i)];
+    const Box b = e.GetPolygon().GetBBox();
+    points.emplace_back(b.GetMaxX(), (b.GetMinY() + b.GetMaxY()) / 2);
+    points.emplace_back(b.GetMaxX() + 1e-7, (b.GetMinY() + b.GetMaxY()) / 2);
+  }
+  auto check = [&](const PolygonWithHolesCollection& asked, const std::vector<PolygonWithHoles>& elements) {
+    std::unique_ptr<PolygonWithHolesCollection> fresh;
+    for (size_t q = 0; q < points.size(); ++q) {
+      for (double a : {1e-9, 1e-6, 0.5}) {
+        if (!fresh || q % 4 == 0) fresh = std::make_unique<PolygonWithHolesCollection>(elements);
+        ASSERT_EQ(asked.GetRelationTo(points[q], a), fresh->GetRelationTo(points[q], a)) << q << " " << a;
+      }
+    }
+  };
+  EXPECT_FALSE(set.HasPointGrid());
+  check(set, model);
+  EXPECT_TRUE(set.HasPointGrid());
+
+  PolygonWithHolesCollection copy = set;  // shares the store and its grid
+  EXPECT_TRUE(copy.HasPointGrid());
+  const PolygonWithHoles extra(Polygon(Circle(Point(0, 0), 30)), PolygonCollection());
+  copy.AddPolygonWithHoles(extra);
+  EXPECT_FALSE(copy.HasPointGrid());
+  EXPECT_TRUE(set.HasPointGrid());
+  std::vector<PolygonWithHoles> grown = model;
+  grown.push_back(extra);
+  check(copy, grown);
+  check(set, model);
+
+  copy.ModifyPolygonWithHoles(copy.begin(), extra);
+  EXPECT_FALSE(copy.HasPointGrid());
+  grown.front() = extra;
+  check(copy, grown);
 }
 
 }  // namespace

@@ -32,6 +32,19 @@ Unit CombinedEpsilon(const PolygonWithHoles& pwh, const G& g) {
 
 template <class G>
 bool PolygonWithHoles::IntersectsWith(const G& g, const Unit& a) const {
+  if constexpr (std::is_same_v<G, Box>) {
+    // A box the probe (if one was built, so the outline is not empty) finds
+    // well inside or well apart: the walks of a set test every element box
+    // against the query box so.
+    const RegionProbe* probe = g.IsEmpty() ? nullptr : m_Probe.Peek(m_Polygon, m_Holes, a);
+    if (probe) {
+      switch (probe->LocateBox(g.GetMinX(), g.GetMinY(), g.GetMaxX(), g.GetMaxY())) {
+        case RegionProbe::k_Inside: return true;
+        case RegionProbe::k_Outside: return false;
+        default: break;
+      }
+    }
+  }
   if (empty() || detail::IsEmptyShape(g)) return false;
   const Box box = GetBBox();
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(GetExpandedBBox_T(g, a))) return false;

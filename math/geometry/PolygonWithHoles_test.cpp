@@ -219,5 +219,20 @@ TEST(PolygonWithHoles, RegionsAgainstRegionsAndValidity) {
   EXPECT_EQ(a.GetIntersectionPoints(b, 1e-9), (std::vector<Point>{Point(1, 2), Point(2, 1)}));
 }
 
+// A kept box follows the outline: replaced through the public member or
+// SetPolygon, and in a set whose walks test element boxes.
+TEST(PolygonWithHoles, KeptBoxFollowsTheOutline) {
+  PolygonWithHoles pwh(Square(0, 0, 10), PolygonCollection());
+  pwh.KeepBox();
+  EXPECT_EQ(pwh.GetBBox(), Box(0, 0, 10, 10));
+  pwh.m_Polygon = Square(0, 0, 20);
+  EXPECT_EQ(pwh.GetBBox(), Box(0, 0, 20, 20));
+  pwh.KeepBox();
+  pwh.SetPolygon(Square(1, 1, 2));
+  EXPECT_EQ(pwh.GetBBox(), Box(1, 1, 3, 3));
+  const PolygonWithHoles copy = pwh;
+  EXPECT_EQ(copy.GetBBox(), Box(1, 1, 3, 3));
+}
+
 }  // namespace
 }  // namespace geom

@@ -26,16 +26,6 @@ std::mutex& BuildMutex() {
 
 }  // namespace
 
-std::int32_t RegionProbe::Bin::Of(double v) const {
-  // Never decreases as v grows, so a box [lo, hi] listed in the cells of lo
-  // to hi is listed in the cell of every point inside it (truncation is the
-  // floor of the positive values that reach it).
-  const double t = (v - m_Min) * m_Inverse;
-  if (!(t > 0)) return 0;
-  if (t >= m_Count - 1) return m_Count - 1;
-  return static_cast<std::int32_t>(t);
-}
-
 RegionProbe::RegionProbe(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy)
     : m_Outline(outline), m_Holes(holes), m_Accuracy(accuracy) {
   m_Built = Build(outline, holes);
@@ -44,6 +34,7 @@ RegionProbe::RegionProbe(const Polygon& outline, const PolygonCollection& holes,
     m_SlabEdges.clear();
     m_LevelFlags.clear();
     m_CellHoles.clear();
+    m_Cells.clear();
   }
 }
 
@@ -179,10 +170,225 @@ bool RegionProbe::Build(const Polygon& outline, const PolygonCollection& holes) 
     for (size_t h = 0; h < hole_boxes.size(); ++h)
       for_cells(h, [&](size_t c) { m_CellHoles[fill[c]++] = static_cast<std::uint32_t>(h); });
   }
+  // The cells are settled by the edges' own answers.
+  m_Built = true;
+  BuildCells(edges);
   return true;
 }
 
-RegionProbe::Answer RegionProbe::Locate(const Point& p) const {
+namespace {
+
+// Contours of more edges than this settle no cell by a count of their own
+// (each count walks the contour).
+constexpr size_t k_MaxCountedEdges = 256;
+
+// The contour's quadrant count at p when it is settled (no vertex level
+// with p, p off the contour): inside or not. Draws no random numbers.
+bool SettledInside(const Polygon& contour, const Point& p, const Unit& accuracy, bool& inside) {
+  const OptionalValue_T<int> q = contour.GetPolyArc().GetQuadrantCount(p, accuracy);
+  if (!q.m_Success || q.m_Value % 4 != 0) return false;
+  inside = q.m_Value != 0;
+  return true;
+}
+
+}  // namespace
+
+void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
+  std::vector<const Polygon*> holes;
+  for (const Polygon& h : m_Holes) holes.push_back(&h);
+  const double width = m_MaxX - m_MinX, height = m_MaxY - m_MinY;
+  // About 64 cells an edge, and (up to 2^16 cells) small enough that the
+  // average hole spans some 8 cells each way, so that its inside settles.
+  size_t items = outline.size();
+  double hole_sides = 0;
+  for (size_t h = 0; h < holes.size(); ++h) {
+    items += static_cast<size_t>(holes[h]->GetPolyArc().size());
+    hole_sides += std::min(m_HoleBoxes[4 * h + 1] - m_HoleBoxes[4 * h], m_HoleBoxes[4 * h + 3] - m_HoleBoxes[4 * h + 2]);
+  }
+  double cells = 64.0 * static_cast<double>(items);
+  if (hole_sides > 0) {
+    const double side = hole_sides / static_cast<double>(holes.size()) / 8;
+    cells = std::max(cells, std::min(width * height / (side * side), 65536.0));
+  }
+  cells = std::clamp(cells, 256.0, static_cast<double>(k_MaxCells));
+  const double aspect = height > 0 && width > 0 ? width / height : 1;
+  const double nx = std::clamp(std::round(std::sqrt(cells * aspect)), 1.0, cells);
+  const double ny = std::clamp(std::round(cells / nx), 1.0, cells);
+  m_CellColumns = {m_MinX, width > 0 ? nx / width : 0, static_cast<std::int32_t>(nx)};
+  m_CellRows = {m_MinY, height > 0 ? ny / height : 0, static_cast<std::int32_t>(ny)};
+  if (!IsFinite(m_CellColumns.m_Inverse) || !IsFinite(m_CellRows.m_Inverse)) return;
+  const size_t columns = static_cast<size_t>(m_CellColumns.m_Count), rows = static_cast<size_t>(m_CellRows.m_Count);
+  const double rounding = m_Level - m_Accuracy.GetValue();
+  // An edge farther than this from a cell's bounds stays out of it.
+  const double clear = m_Reach + rounding;
+  // A cell's bounds, widened by the rounding so that they hold every point
+  // that lands in it.
+  auto bounds = [&](const Bin& bin, double max, std::int32_t k, double& lo, double& hi) {
+    lo = bin.m_Inverse > 0 ? bin.m_Min + k / bin.m_Inverse : bin.m_Min;
+    hi = bin.m_Inverse > 0 ? bin.m_Min + (k + 1) / bin.m_Inverse : max;
+    lo -= rounding;
+    hi += rounding;
+  };
+  // Every cell an edge comes near (within the clearance: its grown box, then
+  // the edge's own line or circle), every cell level with an outline vertex
+  // and every cell of a hole's box level with one of its vertices is left
+  // to the edges. The bins never decrease, so every point inside a box
+  // lands in a cell the box reached. (Long edges reach many cells: past a
+  // budget the grid is given up and every point asks the edges.)
+  std::vector<std::uint8_t> reached(columns * rows, 0), level_column(columns, 0), level_row(rows, 0);
+  double budget = 16.0 * static_cast<double>(columns * rows);
+  auto cell_range = [&](double x0, double x1, double y0, double y1, std::int32_t r[4]) {
+    r[0] = m_CellColumns.Of(x0), r[1] = m_CellColumns.Of(x1), r[2] = m_CellRows.Of(y0), r[3] = m_CellRows.Of(y1);
+    budget -= static_cast<double>(r[1] - r[0] + 1) * static_cast<double>(r[3] - r[2] + 1);
+    return budget >= 0;
+  };
+  auto mark = [&](double x0, double x1, double y0, double y1) {
+    std::int32_t r[4];
+    if (!cell_range(x0, x1, y0, y1, r)) return false;
+    for (std::int32_t y = r[2]; y <= r[3]; ++y) {
+      for (std::int32_t x = r[0]; x <= r[1]; ++x) reached[static_cast<size_t>(y) * columns + static_cast<size_t>(x)] = 1;
+    }
+    return true;
+  };
+  auto mark_edge = [&](const Arc& e) {
+    const Box b = e.GetBBox();
+    std::int32_t r[4];
+    if (!cell_range(b.GetMinX() - m_Reach, b.GetMaxX() + m_Reach, b.GetMinY() - m_Reach, b.GetMaxY() + m_Reach, r))
+      return false;
+    const bool straight = e.GetHeight() == k_NullUnit;
+    const Point s = e.GetStart(), t = e.GetEnd();
+    const double length = std::hypot(t.m_X - s.m_X, t.m_Y - s.m_Y);
+    double cx = 0, cy = 0, radius = 0;
+    if (!straight) {
+      const Circumference c = e.GetCircumference();
+      cx = c.GetCenter().m_X, cy = c.GetCenter().m_Y, radius = c.GetRadius().GetValue();
+    }
+    // Marked: every cell of the range the edge is not apart from.
+    for (std::int32_t y = r[2]; y <= r[3]; ++y) {
+      double y0, y1;
+      bounds(m_CellRows, m_MaxY, y, y0, y1);
+      for (std::int32_t x = r[0]; x <= r[1]; ++x) {
+        double x0, x1;
+        bounds(m_CellColumns, m_MaxX, x, x0, x1);
+        bool apart = false;
+        if (straight) {
+          // All four corners on one side of the edge's line, farther than
+          // the clearance.
+          if (length > 0) {
+            double lo = INFINITY, hi = -INFINITY;
+            for (const double px : {x0, x1}) {
+              for (const double py : {y0, y1}) {
+                const double d = ((t.m_X - s.m_X) * (py - s.m_Y) - (t.m_Y - s.m_Y) * (px - s.m_X)) / length;
+                lo = std::min(lo, d), hi = std::max(hi, d);
+              }
+            }
+            apart = lo > clear || hi < -clear;
+          }
+        } else {
+          // The cell lies inside or outside the whole circle's band.
+          const double nx_ = std::max({x0 - cx, 0.0, cx - x1}), ny_ = std::max({y0 - cy, 0.0, cy - y1});
+          const double fx = std::max(std::fabs(x0 - cx), std::fabs(x1 - cx));
+          const double fy = std::max(std::fabs(y0 - cy), std::fabs(y1 - cy));
+          apart = std::hypot(fx, fy) < radius - clear || std::hypot(nx_, ny_) > radius + clear;
+        }
+        // (A circle far larger than the region is too rough to trust.)
+        if (!(apart && IsFinite(radius) && IsFinite(length) && radius * 1e-13 < rounding))
+          reached[static_cast<size_t>(y) * columns + static_cast<size_t>(x)] = 1;
+      }
+    }
+    return true;
+  };
+  for (const Arc& e : outline) {
+    if (!mark_edge(e)) return;
+    for (std::int32_t x = m_CellColumns.Of(e.GetStart().m_X - m_Level), end = m_CellColumns.Of(e.GetStart().m_X + m_Level);
+         x <= end; ++x)
+      level_column[static_cast<size_t>(x)] = 1;
+    for (std::int32_t y = m_CellRows.Of(e.GetStart().m_Y - m_Level), end = m_CellRows.Of(e.GetStart().m_Y + m_Level);
+         y <= end; ++y)
+      level_row[static_cast<size_t>(y)] = 1;
+  }
+  // A hole is asked (by the region's own walks) only near its box; there,
+  // points level with its vertices are left to it, with a band wide enough
+  // for the corner of a query box grown by the accuracy.
+  const double band = m_Reach + m_Level;
+  for (size_t h = 0; h < holes.size(); ++h) {
+    const double* hb = &m_HoleBoxes[4 * h];
+    for (const Arc& e : holes[h]->GetEdges()) {
+      if (!mark_edge(e)) return;
+      const Point v = e.GetStart();
+      if (!mark(v.m_X - band, v.m_X + band, hb[2] - band, hb[3] + band)) return;
+      if (!mark(hb[0] - band, hb[1] + band, v.m_Y - band, v.m_Y + band)) return;
+    }
+  }
+  // No contour passes through a cell left over: the answer at one point of
+  // it (one that lands in it) is the answer of all of it.
+  m_Cells.assign(columns * rows, k_NotKnown);
+  for (size_t y = 0; y < rows; ++y) {
+    const double py = m_CellRows.m_Inverse > 0 ? m_MinY + (static_cast<double>(y) + 0.5) / m_CellRows.m_Inverse : m_MinY;
+    if (level_row[y] || m_CellRows.Of(py) != static_cast<std::int32_t>(y)) continue;
+    for (size_t x = 0; x < columns; ++x) {
+      if (reached[y * columns + x] || level_column[x]) continue;
+      const double px =
+          m_CellColumns.m_Inverse > 0 ? m_MinX + (static_cast<double>(x) + 0.5) / m_CellColumns.m_Inverse : m_MinX;
+      if (m_CellColumns.Of(px) != static_cast<std::int32_t>(x)) continue;
+      const Point p(px, py);
+      Answer a = LocateByEdges(p);
+      bool inside = a == k_NearHole;
+      if (a == k_NotKnown) {
+        if (outline.size() > k_MaxCountedEdges || !SettledInside(m_Outline, p, m_Accuracy, inside)) continue;
+        a = inside ? k_NearHole : k_Outside;
+      }
+      if (a == k_NearHole) {
+        // Inside the outline: outside the region in a hole whose box holds
+        // the point, else inside.
+        a = k_Inside;
+        const size_t hole_cell =
+            m_CellStart.empty() ? 0 : static_cast<size_t>(m_Rows.Of(py)) * m_Columns.m_Count + m_Columns.Of(px);
+        const std::uint32_t first = m_CellStart.empty() ? 0 : m_CellStart[hole_cell];
+        const std::uint32_t last = m_CellStart.empty() ? 0 : m_CellStart[hole_cell + 1];
+        for (std::uint32_t i = first; i < last; ++i) {
+          const std::uint32_t h = m_CellHoles[i];
+          const double* b = &m_HoleBoxes[4 * static_cast<size_t>(h)];
+          if (px < b[0] || px > b[1] || py < b[2] || py > b[3]) continue;
+          bool in_hole = false;
+          if (static_cast<size_t>(holes[h]->GetPolyArc().size()) > k_MaxCountedEdges ||
+              !SettledInside(*holes[h], p, m_Accuracy, in_hole)) {
+            a = k_NotKnown;
+            break;
+          }
+          if (in_hole) {
+            a = k_Outside;
+            break;
+          }
+        }
+      }
+      if (a == k_Inside || a == k_Outside) m_Cells[y * columns + x] = static_cast<std::uint8_t>(a);
+    }
+  }
+}
+
+RegionProbe::Answer RegionProbe::LocateBox(double x0, double y0, double x1, double y1) const {
+  if (!m_Built || !(x0 <= x1) || !(y0 <= y1)) return k_NotKnown;
+  // Apart from the outline's box grown by the reach.
+  if (x1 < m_MinX || x0 > m_MaxX || y1 < m_MinY || y0 > m_MaxY) return k_Outside;
+  if (x0 < m_MinX || x1 > m_MaxX || y0 < m_MinY || y1 > m_MaxY || m_Cells.empty()) return k_NotKnown;
+  // The box lies in the cells its corners land in; when all of them are
+  // settled alike, no contour comes near it.
+  const std::int32_t cx0 = m_CellColumns.Of(x0), cx1 = m_CellColumns.Of(x1);
+  const std::int32_t cy0 = m_CellRows.Of(y0), cy1 = m_CellRows.Of(y1);
+  if (static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 16) return k_NotKnown;
+  const std::uint8_t first = m_Cells[CellOf(x0, y0)];
+  if (first == k_NotKnown) return k_NotKnown;
+  for (std::int32_t y = cy0; y <= cy1; ++y) {
+    for (std::int32_t x = cx0; x <= cx1; ++x) {
+      if (m_Cells[static_cast<size_t>(y) * static_cast<size_t>(m_CellColumns.m_Count) + static_cast<size_t>(x)] != first)
+        return k_NotKnown;
+    }
+  }
+  return static_cast<Answer>(first);
+}
+
+RegionProbe::Answer RegionProbe::LocateByEdges(const Point& p) const {
   const double px = p.m_X, py = p.m_Y;
   if (!m_Built || !IsFinite(px) || !IsFinite(py)) return k_NotKnown;
   // Outside the grown box: apart from the outline by more than the reach.

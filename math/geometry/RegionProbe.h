@@ -8,6 +8,10 @@
 //    around the point is settled by one cross product.
 //  - The holes' boxes are binned on a grid: a point that lies in no hole's
 //    box is clear of every hole.
+//  - A finer grid of cells over the outline's box keeps, for every cell that
+//    no grown edge box, hole box or vertex level reaches, the answer of its
+//    whole cell (no contour passes through it, so one sample settles it):
+//    most points are answered by one look-up.
 //
 // Every answer is the region's own (PolygonWithHoles::GetRelationTo of a
 // point), bit for bit. The probe answers only where it is sure: the point
@@ -61,7 +65,19 @@ public:
   //  k_NearHole  the outline answers k_OtherInsideThis (settled at once),
   //              the point lies in the grown box of a hole;
   //  k_NotKnown  ask the region.
-  Answer Locate(const Point& p) const;
+  Answer Locate(const Point& p) const {
+    const double px = p.m_X, py = p.m_Y;
+    if (px >= m_MinX && px <= m_MaxX && py >= m_MinY && py <= m_MaxY && !m_Cells.empty()) {
+      const std::uint8_t c = m_Cells[CellOf(px, py)];
+      if (c != k_NotKnown) return static_cast<Answer>(c);
+    }
+    return LocateByEdges(p);
+  }
+  // Where the closed box [x0, x1] x [y0, y1] lies: k_Inside when all of it
+  // lies in the region farther than twice the accuracy from every contour,
+  // k_Outside when all of it lies that far outside, else k_NotKnown (ask
+  // the region).
+  Answer LocateBox(double x0, double y0, double x1, double y1) const;
 
 private:
   struct Edge {
@@ -73,10 +89,24 @@ private:
   struct Bin {
     double m_Min, m_Inverse;  // cell k covers [m_Min + k / m_Inverse, ...)
     std::int32_t m_Count;
-    std::int32_t Of(double v) const;
+    // Never decreases as v grows, so a box [lo, hi] listed in the cells of
+    // lo to hi is listed in the cell of every point inside it (truncation is
+    // the floor of the positive values that reach it).
+    std::int32_t Of(double v) const {
+      const double t = (v - m_Min) * m_Inverse;
+      if (!(t > 0)) return 0;
+      if (t >= m_Count - 1) return m_Count - 1;
+      return static_cast<std::int32_t>(t);
+    }
   };
 
   bool Build(const Polygon& outline, const PolygonCollection& holes);
+  void BuildCells(const std::vector<Arc>& outline);
+  Answer LocateByEdges(const Point& p) const;
+  size_t CellOf(double px, double py) const {
+    return static_cast<size_t>(m_CellRows.Of(py)) * static_cast<size_t>(m_CellColumns.m_Count) +
+           static_cast<size_t>(m_CellColumns.Of(px));
+  }
 
   Polygon m_Outline;
   PolygonCollection m_Holes;
@@ -96,6 +126,9 @@ private:
   std::vector<double> m_HoleBoxes;  // four bounds a hole: min x, max x, min y, max y
   Bin m_Columns{}, m_Rows{};
   std::vector<std::uint32_t> m_CellStart, m_CellHoles;
+  // The settled cells: k_NotKnown (ask the edges), k_Outside or k_Inside.
+  Bin m_CellColumns{}, m_CellRows{};
+  std::vector<std::uint8_t> m_Cells;
 };
 
 // The probe of one PolygonWithHoles value: built on the region's
@@ -121,6 +154,13 @@ public:
     const Node* n = m_Node.load(std::memory_order_acquire);
     if (n && n->m_Probe.Serves(accuracy) && n->m_Probe.IsFor(outline, holes)) return &n->m_Probe;
     return Find(n, outline, holes, accuracy);
+  }
+  // The probe for this region already built and serving the accuracy, or
+  // null; counts no question and builds nothing.
+  const RegionProbe* Peek(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy) const {
+    const Node* n = m_Node.load(std::memory_order_acquire);
+    if (n && n->m_Probe.Serves(accuracy) && n->m_Probe.IsFor(outline, holes)) return &n->m_Probe;
+    return nullptr;
   }
   // Drops every probe (the value is about to change).
   void Reset();

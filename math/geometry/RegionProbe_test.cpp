@@ -74,6 +74,13 @@ std::pair<IntersectionType, double> Answer(const PolygonWithHoles& pwh, const Po
   return {r, base::GetRandomDouble_G()};
 }
 
+// The same for a box around the point (the element test of a set's walks).
+std::pair<bool, double> BoxAnswer(const PolygonWithHoles& pwh, const Point& p, double half, double a) {
+  base::SetRandomSeed_G(99);
+  const bool r = pwh.IntersectsWith(Box(p.m_X - half, p.m_Y - half, p.m_X + half, p.m_Y + half), a);
+  return {r, base::GetRandomDouble_G()};
+}
+
 TEST(RegionProbe, ClassifyPointAnswersExactlyAsTheRegion) {
   AssertRecorder rec;
   std::mt19937 rng(20261215);
@@ -91,12 +98,21 @@ TEST(RegionProbe, ClassifyPointAnswersExactlyAsTheRegion) {
     const PolygonWithHoles pwh = RandomRegion(rng, c.edges, c.holes, c.square);
     // Enough questions for the probe to be built at the first accuracy.
     for (int i = 0; i < 200; ++i) pwh.ClassifyPoint(Point(0.01 * i, 0.02 * i), c.built);
-    int inside = 0, outside = 0, on = 0;
+    const PolygonWithHoles fresh = pwh;  // a copy has no probe: its box answers are the region's own
+    int inside = 0, outside = 0, on = 0, asked = 0;
     for (const Point& p : Probes(pwh, c.asked, rng)) {
       const auto slow = Answer(pwh, p, c.asked, false);
       const auto fast = Answer(pwh, p, c.asked, true);
       ASSERT_EQ(fast.first, slow.first) << "at (" << p.m_X << ", " << p.m_Y << ")";
       ASSERT_EQ(fast.second, slow.second) << "random draws differ at (" << p.m_X << ", " << p.m_Y << ")";
+      // Every other point in turn: a point box at the accuracy, and boxes a
+      // set's walk would ask.
+      const std::pair<double, double> boxes[] = {{0.0, c.asked}, {c.asked, 0.0}, {3 * c.asked, 0.0}};
+      if (++asked % 2 == 0) {
+        const auto [half, a] = boxes[asked / 2 % 3];
+        ASSERT_EQ(BoxAnswer(pwh, p, half, a), BoxAnswer(fresh, p, half, a))
+            << "box of half side " << half << " at (" << p.m_X << ", " << p.m_Y << "), accuracy " << a;
+      }
       inside += slow.first == k_OtherInsideThis;
       outside += slow.first == k_NoIntersection;
       on += slow.first == k_Intersecting;
@@ -138,6 +154,23 @@ TEST(RegionProbe, SettlesMostPointsAndLeavesTheUnsureOnes) {
   EXPECT_EQ(probe.Locate(Point(e.GetStart().m_X, 0.0)), RegionProbe::k_NotKnown);
   EXPECT_EQ(probe.Locate(Point(1e300, 0.0)), RegionProbe::k_Outside);
   EXPECT_EQ(probe.Locate(Point(NAN, 0.0)), RegionProbe::k_NotKnown);
+}
+
+// Boxes and points clear of every contour are settled by the cells, also
+// inside a hole; anything across a contour is left to the region.
+TEST(RegionProbe, LocatesBoxesClearOfEveryContour) {
+  PolygonWithHoles pwh(Rect(0, 0, 10, 10), PolygonCollection());
+  pwh.AddHole(Polygon(Circle(Point(5, 5), 1.0)));
+  const RegionProbe probe(pwh.GetPolygon(), pwh.GetHoles(), 1e-4);
+  ASSERT_TRUE(probe.IsBuilt());
+  EXPECT_EQ(probe.LocateBox(2, 2, 2.1, 2.1), RegionProbe::k_Inside);
+  EXPECT_EQ(probe.LocateBox(5.4, 4.5, 5.45, 4.55), RegionProbe::k_Outside);  // in the hole
+  EXPECT_EQ(probe.Locate(Point(5.45, 4.55)), RegionProbe::k_Outside);
+  EXPECT_EQ(probe.LocateBox(11, 11, 12, 12), RegionProbe::k_Outside);
+  EXPECT_EQ(probe.LocateBox(9.9, 2, 10.1, 2.1), RegionProbe::k_NotKnown);   // across the outline
+  EXPECT_EQ(probe.LocateBox(5.6, 5.6, 5.9, 5.9), RegionProbe::k_NotKnown);  // across the hole
+  EXPECT_EQ(probe.LocateBox(1, 1, 9, 9), RegionProbe::k_NotKnown);          // holds the hole
+  EXPECT_EQ(probe.LocateBox(2, 2, 1, 1), RegionProbe::k_NotKnown);          // empty
 }
 
 TEST(RegionProbe, NotBuiltForWhatItCannotServe) {
