@@ -80,17 +80,12 @@ IntersectionType PolygonCollection::GetRelationTo(const G& g, const Unit& a) con
   const Box box = GetBBox();
   const Box exact = GetExpandedBBox_T(g, a);
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
-  size_t inside = 0;
+  detail::RelationFold fold;
   for (Iterator it = BeginInBox(1, exact); it != end(); ++it) {
-    switch (it->GetRelationTo(g, a)) {
-      case k_ThisInsideOther: ++inside; break;
-      case k_OtherInsideThis: return k_OtherInsideThis;
-      case k_Intersecting: return k_Intersecting;
-      default: break;
-    }
+    const IntersectionType r = it->GetRelationTo(g, a);
+    if (fold.Settles(r)) return r;
   }
-  if (inside == 0) return k_NoIntersection;
-  return inside == size() ? k_ThisInsideOther : k_Intersecting;
+  return fold.Result(size());
 }
 
 #define KESSEL_PC_FAMILY(G)                                                                                     \

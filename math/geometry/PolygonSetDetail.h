@@ -15,6 +15,22 @@
 
 namespace geom::detail {
 
+// Folds the element answers of a set's relation walk: an element holding the
+// operand, or crossing it, settles the answer at once; otherwise the count of
+// elements inside the operand decides it.
+struct RelationFold {
+  size_t inside = 0;
+  // True when `r` settles the set's answer (which is then `r`).
+  bool Settles(IntersectionType r) {
+    if (r == k_ThisInsideOther) ++inside;
+    return r == k_OtherInsideThis || r == k_Intersecting;
+  }
+  IntersectionType Result(size_t elements) const {
+    if (inside == 0) return k_NoIntersection;
+    return inside == elements ? k_ThisInsideOther : k_Intersecting;
+  }
+};
+
 // The point of a shape that tells which hole, if any, holds the shape.
 inline Point SetRefPoint(const Point& p) { return p; }
 inline Point SetRefPoint(const Segment& s) { return s.GetStart(); }

@@ -101,7 +101,7 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
   const Box box = GetBBox();
   const Box exact = GetExpandedBBox_T(g, a);
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
-  size_t inside = 0;
+  detail::RelationFold fold;
   if constexpr (std::is_same_v<G, Point>) {
     // One grid cell lists the elements the mode-1 walk would meet, in its order.
     if (const auto* grid = GetPointGrid()) {
@@ -118,28 +118,17 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
           // whether the walk would have asked it or not: test only the others.
           const IntersectionType r = ElementRelation(e, g, a);
           if (r == k_NoIntersection || !ElementPassesFilter_T(e, filter)) continue;
-          switch (r) {
-            case k_ThisInsideOther: ++inside; break;
-            case k_OtherInsideThis: return k_OtherInsideThis;
-            case k_Intersecting: return k_Intersecting;
-            default: break;
-          }
+          if (fold.Settles(r)) return r;
         }
-        if (inside == 0) return k_NoIntersection;
-        return inside == size() ? k_ThisInsideOther : k_Intersecting;
+        return fold.Result(size());
       }
     }
   }
   for (Iterator it = BeginInBox(1, exact); it != end(); ++it) {
-    switch (ElementRelation(*it, g, a)) {
-      case k_ThisInsideOther: ++inside; break;
-      case k_OtherInsideThis: return k_OtherInsideThis;
-      case k_Intersecting: return k_Intersecting;
-      default: break;
-    }
+    const IntersectionType r = ElementRelation(*it, g, a);
+    if (fold.Settles(r)) return r;
   }
-  if (inside == 0) return k_NoIntersection;
-  return inside == size() ? k_ThisInsideOther : k_Intersecting;
+  return fold.Result(size());
 }
 
 #define KESSEL_PWHC_FAMILY(G)                                                                                     \
