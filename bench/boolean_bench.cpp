@@ -178,8 +178,7 @@ const Reference& GetReference(int n, bool unite) {
 }
 
 // Whether an answer matches CGAL's; otherwise the case stops with an error.
-bool Check(benchmark::State& state, int n, bool unite, size_t pieces, double area) {
-  const Reference& ref = GetReference(n, unite);
+bool Matches(benchmark::State& state, const Reference& ref, size_t pieces, double area) {
   state.counters["area"] = area;
   state.counters["pieces"] = static_cast<double>(pieces);
   if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
@@ -188,6 +187,10 @@ bool Check(benchmark::State& state, int n, bool unite, size_t pieces, double are
                 pieces, area, ref.pieces, ref.area, ref.tolerance);
   state.SkipWithError(text);
   return false;
+}
+
+bool Check(benchmark::State& state, int n, bool unite, size_t pieces, double area) {
+  return Matches(state, GetReference(n, unite), pieces, area);
 }
 
 // Clipper
@@ -377,15 +380,7 @@ const Reference& GetSetReference(int n, bool unite) {
 }
 
 bool CheckSets(benchmark::State& state, int n, bool unite, size_t pieces, double area) {
-  const Reference& ref = GetSetReference(n, unite);
-  state.counters["area"] = area;
-  state.counters["pieces"] = static_cast<double>(pieces);
-  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
-  char text[200];
-  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
-                pieces, area, ref.pieces, ref.area, ref.tolerance);
-  state.SkipWithError(text);
-  return false;
+  return Matches(state, GetSetReference(n, unite), pieces, area);
 }
 
 void BM_SetsOurs(benchmark::State& state, bool unite) {
@@ -504,15 +499,7 @@ const Reference& GetMergeReference(int n) {
 
 template <std::vector<Polygon> (*Make)(int)>
 bool CheckMerge(benchmark::State& state, int n, size_t pieces, double area) {
-  const Reference& ref = GetMergeReference<Make>(n);
-  state.counters["area"] = area;
-  state.counters["pieces"] = static_cast<double>(pieces);
-  if (pieces == ref.pieces && std::fabs(area - ref.area) <= ref.tolerance) return true;
-  char text[200];
-  std::snprintf(text, sizeof text, "answer differs from CGAL's: %zu pieces, area %.6f (CGAL: %zu, %.6f, tolerance %.3g)",
-                pieces, area, ref.pieces, ref.area, ref.tolerance);
-  state.SkipWithError(text);
-  return false;
+  return Matches(state, GetMergeReference<Make>(n), pieces, area);
 }
 
 template <std::vector<Polygon> (*Make)(int)>
