@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
@@ -153,7 +154,7 @@ void PolyArcIntersectionGraph2::Build(const PolygonCollection& s) {
   const Unit& a = m_CalcAccuracy;
   if (s.size() > k_FlatBuildAbove) {
     BuildFlat(
-        s.GetPolygons(), [](const Polygon& e, const Point& p, const Unit& acc) { return e.GetRelationTo(p, acc); },
+        s, [](const Polygon& e, const Point& p, const Unit& acc) { return e.GetRelationTo(p, acc); },
         true);
     return;
   }
@@ -186,8 +187,7 @@ void PolyArcIntersectionGraph2::Build(const PolygonWithHolesCollection& s) {
   const Unit& a = m_CalcAccuracy;
   if (s.size() > k_FlatBuildAbove) {
     BuildFlat(
-        s.GetElements(),
-        [](const PolygonWithHoles& e, const Point& p, const Unit& acc) { return e.ClassifyPoint(p, acc); }, false);
+        s, [](const PolygonWithHoles& e, const Point& p, const Unit& acc) { return e.ClassifyPoint(p, acc); }, false);
     return;
   }
   const PolygonWithHolesCollection s2 = s.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value;
@@ -240,9 +240,10 @@ void PolyArcIntersectionGraph2::LinkEdges() {
   AverageCommonEdges();
 }
 
-template <class Element, class Relation>
-void PolyArcIntersectionGraph2::BuildFlat(const std::vector<Element>& elements, const Relation& relation,
-                                          bool ends_first) {
+template <class Set, class Relation>
+void PolyArcIntersectionGraph2::BuildFlat(const Set& elements, const Relation& relation, bool ends_first) {
+  // The elements are read in place, in the set's order.
+  using Element = std::decay_t<decltype(*elements.begin())>;
   const Unit& a = m_CalcAccuracy;
   std::vector<Element> working;
   working.reserve(elements.size());
