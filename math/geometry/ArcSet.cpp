@@ -770,6 +770,11 @@ namespace {
 // arcs in the order they were added (no list allocated per chord).
 class ChordIndex {
 public:
+  void Reserve(size_t n) {
+    m_ByChord.reserve(n);
+    m_Arcs.reserve(n);
+    m_Next.reserve(n);
+  }
   void Add(const Arc& a) {
     if (!HasFiniteChord(a)) return;
     const size_t k = m_Arcs.size();
@@ -1027,6 +1032,7 @@ std::vector<Arc> SnapArcsToArcs_G(const std::vector<Arc>& arcs, const std::vecto
 
 std::vector<Arc> SnapArcsToEachOther_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
   ChordIndex index;
+  index.Reserve(arcs.size());
   std::vector<Arc> ret;
   ret.reserve(arcs.size());
   for (const Arc& a : arcs) {
