@@ -328,7 +328,8 @@ public:
   explicit FixedXIndex(const std::vector<Point>& pts) {
     m_ByX.reserve(pts.size());
     for (size_t i = 0; i < pts.size(); ++i) m_ByX.emplace_back(pts[i].m_X, i);
-    std::sort(m_ByX.begin(), m_ByX.end());
+    // Mostly the points come sorted already.
+    if (!std::is_sorted(m_ByX.begin(), m_ByX.end())) std::sort(m_ByX.begin(), m_ByX.end());
   }
   // The ids of the points whose x lies within w of x, ascending, into ids.
   void Near(double x, double w, std::vector<size_t>& ids) const {
