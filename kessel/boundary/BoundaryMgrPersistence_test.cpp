@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "host/kernel/GeometryManager.h"
 #include "host/kernel/TestModels.h"
@@ -37,7 +38,8 @@ protected:
   io::ReadError RoundTrip(CBoundaryMgr& from, CBoundaryMgr& into) {
     io::CBlock block(L"BoundarySetup");
     EXPECT_EQ(from.DoDataExchange(block, false), 0);
-    const AString path = AString((std::filesystem::temp_directory_path() / "kessel_boundaries.txt").string().c_str());
+    const std::string name = "kessel_boundaries-" + std::to_string(::getpid()) + ".txt";
+    const AString path = AString((std::filesystem::temp_directory_path() / name).string().c_str());
     EXPECT_TRUE(io::WriteBlockFile(path, block));
     io::CBlock back;
     EXPECT_EQ(io::ReadBlockFile(path, back), 0);

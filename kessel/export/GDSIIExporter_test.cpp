@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
@@ -428,7 +429,7 @@ bool SameRing(const NmRing& a, const NmRing& b) {
 TEST(GDSIIExporter, KLayoutReadsTheFile) {
   if (std::system("command -v klayout > /dev/null 2>&1") != 0)
     GTEST_FAIL() << "klayout is not installed (scripts/setup.sh installs it)";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kessel-gdsii-test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kessel-gdsii-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / "read back.gds";
   struct Shape {

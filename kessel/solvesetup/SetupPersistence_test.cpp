@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "host/plugframe/SolveSetupModule.h"
 #include "kessel/solvesetup/testing/SetupTestProduct.h"
@@ -25,7 +27,7 @@ TEST(SolveSetupModulePersistence, ProjectFileHoldsSetupsAndSweeps) {
   s2->GetSweeps()->AddSweep(std::make_unique<setuptest::PlainTestSweep>())->SetName(L"Plain");
   b.Module()->SetSelectedSolveSetup(s2);
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kessel_setup_persistence";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kessel_setup_persistence-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const AString file((dir / "setups.kproj").string());
   AString error;
