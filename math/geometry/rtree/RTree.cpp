@@ -220,8 +220,8 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   // The work space comes from the chunk shelf: memory mapped fresh on huge
   // pages, or already mapped when a tree of the size was packed before.
   std::pmr::memory_resource* memory = plinth::GetShelfMemoryResource();
-  TileItems items(memory, count);
-  TileItem* const order = items.Data();
+  std::optional<TileItems> items(std::in_place, memory, count);
+  TileItem* order = items->Data();
   std::pmr::vector<std::unique_ptr<IRTNode>> level(memory);
   std::pmr::vector<Box> level_boxes(memory);
   level.reserve(count / kRTMaxChildren + 1);
@@ -255,7 +255,15 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
     level_boxes.push_back(leaf->GetBBox());
     level.push_back(std::move(leaf));
   }
-  TileItems spare(memory, count / kRTMaxChildren + 1);  // for the levels above
+  // The levels above sort far fewer items: the leaf level's work space goes
+  // back first, so that they and the inner nodes take its pages instead of
+  // fresh ones.
+  pending.m_Items = nullptr;
+  items.reset();
+  const std::size_t above = level.size();
+  TileItems up_items(memory, above);
+  TileItems spare(memory, above);
+  order = up_items.Data();
   while (level.size() > 1) {
     const std::size_t n = level.size();
     for (std::size_t i = 0; i < n; ++i) order[i] = MakeTileItem(level_boxes[i], i);
