@@ -148,26 +148,35 @@ static_assert(k_NodeSlot <= kRTSearchBytes, "a node outgrew the cache lines that
 static_assert(sizeof(RTLeaf) == k_NodeSlot && alignof(RTNode) == alignof(IRTNode) &&
               alignof(RTLeaf) == alignof(IRTNode) && k_FirstBlock % alignof(IRTNode) == 0);
 
-constinit RTSlotPool g_Pool(k_NodeSlot, alignof(IRTNode));
+// Inner nodes and leaves come from pools of their own: a leaf choice walks
+// the inner nodes only down to the leaf, so keeping them apart from the far
+// more numerous leaves packs the walked levels into a third of the memory
+// (fewer pages, fewer address translations missed).
+constinit RTSlotPool g_NodePool(k_NodeSlot, alignof(IRTNode));
+constinit RTSlotPool g_LeafPool(k_NodeSlot, alignof(IRTNode));
 static_assert(std::is_trivially_destructible_v<RTSlotPool>);
 
-RTSlotPool& Pool() { return g_Pool; }
+void* AllocateIn(RTSlotPool& pool, std::size_t size) {
+  // Every node type has the size of a slot (checked above for ours).
+  if (size > k_NodeSlot) throw std::bad_alloc();
+  return pool.Allocate();
+}
 
 }  // namespace
 
-void* IRTNode::operator new(std::size_t size) {
-  // Every node type has the size of a slot (checked above for ours).
-  if (size > k_NodeSlot) throw std::bad_alloc();
-  return Pool().Allocate();
-}
-
+void* IRTNode::operator new(std::size_t size) { return AllocateIn(g_NodePool, size); }
 void* IRTNode::operator new(std::size_t size, std::align_val_t) { return IRTNode::operator new(size); }
-
 void IRTNode::operator delete(void* p) noexcept {
-  if (p) Pool().Free(p);
+  if (p) g_NodePool.Free(p);
 }
-
 void IRTNode::operator delete(void* p, std::align_val_t) noexcept { IRTNode::operator delete(p); }
+
+void* RTLeaf::operator new(std::size_t size) { return AllocateIn(g_LeafPool, size); }
+void* RTLeaf::operator new(std::size_t size, std::align_val_t) { return RTLeaf::operator new(size); }
+void RTLeaf::operator delete(void* p) noexcept {
+  if (p) g_LeafPool.Free(p);
+}
+void RTLeaf::operator delete(void* p, std::align_val_t) noexcept { RTLeaf::operator delete(p); }
 
 // --- IRTNode ----------------------------------------------------------------------
 

@@ -191,6 +191,11 @@ class RTLeaf : public IRTNode {
 public:
   RTLeaf() : IRTNode(true) {}
   ~RTLeaf() override;
+  // Leaves have a pool of their own (see RTNode.cpp).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t);
+  static void operator delete(void* p) noexcept;
+  static void operator delete(void* p, std::align_val_t) noexcept;
 
   int GetNodeKind() const override { return m_Parent ? 2 : 0; }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdint>
 #include <memory_resource>
+#include <optional>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/ChunkCache.h"
@@ -90,12 +91,14 @@ std::uint64_t OrderedBits(double v) {
   return (bits >> 63) ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-// An item to pack: its box centre as ordered bits, and its position. Both
-// keys travel with the item, so that no sorting step goes back to the boxes.
+// An item to pack: its box centre as ordered bits, and the item itself: an
+// entry's address on the leaf level, a node's position in its level above.
+// Both keys travel with the item, so that no sorting step goes back to the
+// boxes, and the leaves take their entries straight from the sorted items.
 struct TileItem {
   std::uint64_t m_X;
   std::uint64_t m_Y;
-  std::uint32_t m_Position;
+  std::uintptr_t m_Item;
 };
 
 // Uninitialised work space of n items from a memory resource.
@@ -186,9 +189,22 @@ void SortTileOrder(TileItem* items, TileItem* spare, std::size_t n) {
     SortRun<&TileItem::m_Y>(items + at, spare + at, std::min(n, at + per_slice) - at, true);
 }
 
-TileItem MakeTileItem(const Box& box, std::size_t position) {
-  return {OrderedBits(CentreX(box)), OrderedBits(CentreY(box)), static_cast<std::uint32_t>(position)};
+TileItem MakeTileItem(const Box& box, std::uintptr_t item) {
+  return {OrderedBits(CentreX(box)), OrderedBits(CentreY(box)), item};
 }
+
+IRTGeometry* EntryOf(const TileItem& item) { return reinterpret_cast<IRTGeometry*>(item.m_Item); }
+
+// Owns the entries of the sorted items from `m_At` on, which no leaf holds
+// yet: they are destroyed if packing stops half way.
+struct PendingEntries {
+  const TileItem* m_Items;
+  std::size_t m_At;
+  std::size_t m_Count;
+  ~PendingEntries() {
+    for (; m_At < m_Count; ++m_At) delete EntryOf(m_Items[m_At]);
+  }
+};
 
 }  // namespace
 
@@ -204,42 +220,50 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   // The work space comes from the chunk shelf: memory mapped fresh on huge
   // pages, or already mapped when a tree of the size was packed before.
   std::pmr::memory_resource* memory = plinth::GetShelfMemoryResource();
-  TileItems items(memory, count);
-  TileItem* const order = items.Data();
-  for (std::size_t i = 0; i < count; ++i) order[i] = MakeTileItem(entries[i]->GetBBox(), i);
-  {
-    // Freed before the leaves are made: its pages can hold leaves.
-    TileItems spare(memory, count);
-    SortTileOrder(order, spare.Data(), count);
-  }
-  TileItems spare(memory, count / kRTMaxChildren + 1);  // for the levels above
-
+  std::optional<TileItems> items(std::in_place, memory, count);
+  TileItem* order = items->Data();
   std::pmr::vector<std::unique_ptr<IRTNode>> level(memory);
   std::pmr::vector<Box> level_boxes(memory);
   level.reserve(count / kRTMaxChildren + 1);
   level_boxes.reserve(count / kRTMaxChildren + 1);
-  std::size_t at = 0;
+  std::optional<TileItems> sort_spare(std::in_place, memory, count);
+  // From here on the sorted items own the entries until the leaves take them.
+  for (std::size_t i = 0; i < count; ++i) {
+    const Box box = entries[i]->GetBBox();
+    order[i] = MakeTileItem(box, reinterpret_cast<std::uintptr_t>(entries[i].release()));
+  }
+  PendingEntries pending{order, 0, count};
+  SortTileOrder(order, sort_spare->Data(), count);
+  sort_spare.reset();  // its pages can hold leaves now
   GroupCutter leaves(count);
   for (std::size_t size; (size = leaves.Next()) > 0;) {
     auto leaf = std::make_unique<RTLeaf>();
-    for (std::size_t i = 0; i < size; ++i, ++at) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::size_t at = pending.m_At++;
       // Each entry gives its box again (it cannot change while the tree
       // holds the entry) and learns its leaf, so it is read once here and
-      // no array of boxes is kept: fetch the slots some steps on, and the
-      // entries whose slots came in meanwhile.
-      if (at + 32 < count) __builtin_prefetch(&entries[order[at + 32].m_Position]);
+      // no array of boxes is kept: fetch it some steps on.
       if (at + 16 < count) {
-        const char* ahead = reinterpret_cast<const char*>(entries[order[at + 16].m_Position].get());
+        const char* ahead = reinterpret_cast<const char*>(EntryOf(order[at + 16]));
         __builtin_prefetch(ahead, 1);
         __builtin_prefetch(ahead + 63, 1);
       }
-      std::unique_ptr<IRTGeometry>& entry = entries[order[at].m_Position];
+      std::unique_ptr<IRTGeometry> entry(EntryOf(order[at]));
       const Box box = entry->GetBBox();
       leaf->AddEntry(entry, box);
     }
     level_boxes.push_back(leaf->GetBBox());
     level.push_back(std::move(leaf));
   }
+  // The levels above sort far fewer items: the leaf level's work space goes
+  // back first, so that they and the inner nodes take its pages instead of
+  // fresh ones.
+  pending.m_Items = nullptr;
+  items.reset();
+  const std::size_t above = level.size();
+  TileItems up_items(memory, above);
+  TileItems spare(memory, above);
+  order = up_items.Data();
   while (level.size() > 1) {
     const std::size_t n = level.size();
     for (std::size_t i = 0; i < n; ++i) order[i] = MakeTileItem(level_boxes[i], i);
@@ -248,12 +272,18 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
     std::pmr::vector<Box> up_boxes(memory);
     up.reserve(n / kRTMaxChildren + 1);
     up_boxes.reserve(n / kRTMaxChildren + 1);
-    at = 0;
+    std::size_t at = 0;
     GroupCutter nodes(n);
     for (std::size_t size; (size = nodes.Next()) > 0;) {
       auto node = std::make_unique<RTNode>();
       for (std::size_t i = 0; i < size; ++i, ++at) {
-        const std::uint32_t k = order[at].m_Position;
+        // The child learns its parent: fetch it, and its box, some steps on.
+        if (at + 16 < n) {
+          const std::uintptr_t ahead = order[at + 16].m_Item;
+          __builtin_prefetch(level[ahead].get(), 1);
+          __builtin_prefetch(&level_boxes[ahead]);
+        }
+        const std::uintptr_t k = order[at].m_Item;
         node->AddChild(level[k], level_boxes[k]);
       }
       up_boxes.push_back(node->GetBBox());

@@ -443,6 +443,36 @@ TEST(RTree, RemoveThroughBackPointerAndStoredEntry) {
   for (IRTGeometry* e : tree) ASSERT_TRUE(e->GetNode() != nullptr);
 }
 
+// Packing adopts the entries straight from its sort: every entry, nulls
+// among them skipped, names the leaf that holds it, and removal through that
+// back pointer works.
+TEST(RTree, BuildGivesEveryEntryItsLeaf) {
+  RTree tree(RTreeParams(Unit(0.1), Angle(), 0));
+  std::vector<std::unique_ptr<IRTGeometry>> entries;
+  for (int i = 0; i < 203; ++i) {
+    if (i % 50 == 7) entries.push_back(nullptr);
+    entries.push_back(std::make_unique<PointEntry>(Point(i % 17, i / 17), i, true));
+  }
+  ASSERT_TRUE(tree.Build(std::move(entries)));
+  ASSERT_TRUE(tree.CheckValidity(203));
+  int seen = 0;
+  for (IRTGeometry* e : tree) {
+    RTLeaf* leaf = e->GetNode();
+    ASSERT_NE(leaf, nullptr);
+    bool held = false;
+    for (int k = 0; k < leaf->GetNChildren(); ++k) held = held || leaf->GetEntry(k) == e;
+    ASSERT_TRUE(held) << static_cast<PointEntry*>(e)->m_Id;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 203);
+  std::vector<IRTGeometry*> hits;
+  tree.Search(Box(0, 0, 3, 3), true, &hits);
+  ASSERT_EQ(hits.size(), 16u);
+  for (IRTGeometry* e : hits) ASSERT_TRUE(tree.Remove(*e));
+  EXPECT_TRUE(tree.CheckValidity(187));
+  for (IRTGeometry* e : tree) ASSERT_NE(e->GetNode(), nullptr);
+}
+
 TEST(RTree, CheckValidityCountsEntries) {
   RTree empty;
   EXPECT_TRUE(empty.CheckValidity(3));  // an empty tree is valid
