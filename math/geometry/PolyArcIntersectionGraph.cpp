@@ -670,8 +670,15 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
 }
 
 PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, BooleanOperation op) {
+  // A walk grows its lists in scratch kept between walks (a graph has many
+  // short walks); the loop takes exact copies.
+  thread_local std::vector<Edge*> edges;
+  thread_local std::vector<Arc> arcs;
+  thread_local std::vector<long> ends;
+  edges.clear();
+  arcs.clear();
+  ends.clear();
   Loop ret;
-  std::vector<Edge*> edges;
   Vertex* cur = start;
   ret.m_Start = static_cast<long>(start - m_Vertices.data());
   while (true) {
@@ -683,12 +690,14 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, 
     edges.push_back(edge);
     Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
     const Arc arc = edge->GetTraversalArc(op);
-    QUO_ASSERT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart());
-    ret.m_Arcs.push_back(arc);
-    ret.m_Ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
+    QUO_ASSERT(arcs.empty() || arcs.back().GetEnd() == arc.GetStart());
+    arcs.push_back(arc);
+    ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
     cur = next;
     edge->m_Visited = true;
   }
+  ret.m_Arcs.assign(arcs.begin(), arcs.end());
+  ret.m_Ends.assign(ends.begin(), ends.end());
   if (cur == start) {
     ret.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (ret.m_Arcs, k_Closed));
   } else {
@@ -713,9 +722,9 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   ret.reserve(loops.size());
   for (const Loop& loop : loops) {
     if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    for (const std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs, loop.m_Start, loop.m_Ends)) {
-      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
-      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
+    for (std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs, loop.m_Start, loop.m_Ends)) {
+      OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
+      ret.emplace_back(k_Closed, merged.m_Success ? std::move(merged.m_Value) : std::move(simple));
     }
   }
   return ret;
@@ -765,6 +774,23 @@ std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Ar
         if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
     }
   } clear{ends, first, count};
+  // Most walks pass no vertex twice before they close: such a walk is its
+  // own loop, found without building the path.
+  {
+    position[static_cast<size_t>(first)] = 0;
+    bool simple = true;
+    for (size_t i = 0; i < ends.size() && simple; ++i) {
+      const long end = ends[i];
+      if (end < 0 || end >= count) return {arcs};
+      if (i + 1 == ends.size()) simple = end == first;
+      else if (position[static_cast<size_t>(end)] >= 0) simple = false;
+      else position[static_cast<size_t>(end)] = static_cast<long>(i + 1);
+    }
+    if (simple) return {arcs};
+    position[static_cast<size_t>(first)] = -1;
+    for (const long e : ends)
+      if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
+  }
   std::vector<Arc> path;
   path.reserve(arcs.size());
   std::vector<long> starts;  // the vertex each arc of the path starts from
