@@ -418,9 +418,17 @@ int SideLeavingCrossing(const Arc& in, const Arc& out, const Arc& piece, const U
     *y = sign * v.m_Y / n;
     return std::isfinite(*x) && std::isfinite(*y);
   };
+  // An arc's tangents are its chord turned by 2 atan(2 height / chord), at
+  // the start one way and at the end the other (rational in t = 2 h / c).
+  auto tangent = [](const Arc& a, bool at_start) {
+    const double vx = a.GetEnd().m_X - a.GetStart().m_X, vy = a.GetEnd().m_Y - a.GetStart().m_Y;
+    const double t = 2 * a.GetHeight().GetValue() / std::sqrt(vx * vx + vy * vy);
+    const double p = 1 - t * t, q = at_start ? 2 * t : -2 * t;
+    return Vector(p * vx - q * vy, p * vy + q * vx);
+  };
   double ux, uy, wx, wy, dx, dy;
-  if (!unit(out.GetStartTangent(), 1, &ux, &uy) || !unit(in.GetEndTangent(), -1, &wx, &wy) ||
-      !unit(piece.GetStartTangent(), 1, &dx, &dy))
+  if (!unit(tangent(out, true), 1, &ux, &uy) || !unit(tangent(in, false), -1, &wx, &wy) ||
+      !unit(tangent(piece, true), 1, &dx, &dy))
     return -1;
   // Every two of the three directions at least this angle apart (cosine).
   const double k_Clear = std::cos(0.05);
@@ -928,11 +936,17 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     const Box& qbox = hole_boxes[h];
     if (outlines.empty() || !all.OverlapsWith(qbox)) return -1;
     const Unit eps = all.GetUnion(qbox).GetEpsilon();
+    // The midpoint of the hole's first edge, found when first asked.
     std::optional<Point> probe;
-    if (!boxes_only) {
-      const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
-      if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
-    }
+    bool probed = false;
+    auto get_probe = [&]() -> const std::optional<Point>& {
+      if (!probed) {
+        probed = true;
+        const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
+        if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
+      }
+      return probe;
+    };
     near.clear();
     if (grid.IsBuilt() && box_grid::IsUsable(qbox)) {
       grid.ForEachInCells(box_grid::GetBounds(qbox), [&](unsigned i, long, long) { near.push_back(i); });
@@ -964,7 +978,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
         // a point of the hole's first edge off the outline settles it, the
         // full relation the rest.
         IntersectionType r = k_Intersecting;
-        if (probe) r = e.GetPolygon().GetRelationTo(*probe, eps);
+        if (get_probe()) r = e.GetPolygon().GetRelationTo(*probe, eps);
         if (r == k_Intersecting) r = e.GetPolygon().GetRelationTo(g, eps);
         if (r != k_OtherInsideThis) continue;
       }
