@@ -446,13 +446,16 @@ int SideLeavingCrossing(const Arc& in, const Arc& out, const Arc& piece, const U
 void PolyArcIntersectionGraph::ClassifySetEdges() {
   const Unit& acc = m_CalcAccuracy;
   // The side of the other operand each piece was found on, where found for
-  // all of it (-1 not known): the next piece of the same boundary starts on
-  // it unless its start lies on the other boundary.
-  std::vector<signed char> side_of(m_Edges.size(), -1);
-  for (size_t i = 0; i < m_Edges.size(); ++i) {
+  // all of it: the next piece of the same boundary starts on it unless its
+  // start lies on the other boundary. -1 not known, -2 not classified yet.
+  constexpr signed char k_Unknown = -1, k_Pending = -2;
+  std::vector<signed char> side_of(m_Edges.size(), k_Pending);
+  // Classifies piece i; false when it waits for the piece before it (the
+  // first piece of a boundary waits for its last one).
+  auto classify = [&](size_t i, bool may_wait) {
     Edge& e = m_Edges[i];
     const RegionSetProbe& other = *m_SetProbes[1 - e.m_Operand];
-    int side = -1;
+    int side = k_Unknown;
     if (const Vertex* v = e.m_StartVertex) {
       const Edge* own_in = nullptr;
       const Edge* other_in = nullptr;
@@ -471,13 +474,14 @@ void PolyArcIntersectionGraph::ClassifySetEdges() {
           // No crossing here: the side of the piece before, if its start
           // point lies off the other boundary.
           const int before = side_of[static_cast<size_t>(own_in - m_Edges.data())];
+          if (before == k_Pending && may_wait && own_in != &e) return false;
           if (before >= 0 && !other.IsNearContour(v->m_Location, acc)) side = before;
         } else if (other_ins == 1 && other_outs == 1 && other.IsAloneAt(v->m_Location)) {
           // One contour of the other operand crosses here: the side this
           // piece leaves on holds along it, as long as its midpoint lies off
           // the other boundary (else the ends decide, as below).
           side = SideLeavingCrossing(other_in->m_Arc, other_out->m_Arc, e.m_Arc, acc);
-          if (side >= 0 && other.IsNearContour(e.m_Arc.GetMidPoint(), acc)) side = -1;
+          if (side >= 0 && other.IsNearContour(e.m_Arc.GetMidPoint(), acc)) side = k_Unknown;
         }
       }
     }
@@ -499,8 +503,14 @@ void PolyArcIntersectionGraph::ClassifySetEdges() {
       case k_Intersecting: e.m_InsideOther = k_CommonEdge; break;
       default: QUO_ASSERT(!"This should never happen!"); e.m_InsideOther = k_CommonEdge; break;
     }
+    return true;
+  };
+  std::vector<size_t> waiting;
+  for (size_t i = 0; i < m_Edges.size(); ++i)
+    if (!classify(i, true)) waiting.push_back(i);
+  for (const size_t i : waiting) classify(i, false);
+  for (Edge& e : m_Edges)
     if (e.m_InsideOther == k_CommonEdge) m_Common[e.m_Operand].push_back(&e);
-  }
 }
 
 IntersectionType PolyArcIntersectionGraph::RelationOfOperand(int operand, const Point& p,
