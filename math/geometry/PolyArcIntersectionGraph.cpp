@@ -32,7 +32,7 @@ public:
   // The elements' boxes are binned on a grid, so that a point question
   // visits only the elements near the point (a walk over the whole set per
   // point would make a graph of two large sets quadratic).
-  RegionSetProbe(const PolygonWithHolesCollection& set, const Unit& accuracy) : m_Set(set) {
+  RegionSetProbe(const PolygonWithHolesCollection& set, const Unit& accuracy) : m_Set(set), m_Accuracy(accuracy) {
     m_Elements.reserve(set.size());
     m_Probes.reserve(set.size());
     std::vector<box_grid::Bounds> bounds;
@@ -72,8 +72,10 @@ public:
     const Box near = p.GetBBox().GetExpanded(accuracy);
     if (!m_Set.GetBBox().OverlapsWith(near)) return false;
     bool on = false;
+    const bool bounded = accuracy == m_Accuracy;
     auto visit = [&](size_t k) {
       if (on || !m_Elements[k]->GetBBox().OverlapsWith(near)) return;
+      if (bounded && IsSurelyFar(k, p)) return;
       if (m_Probes[k]->IsPointOnContour(p, accuracy)) {
         on = true;
         return;
@@ -91,6 +93,47 @@ public:
       for (size_t k = 0; k < m_Elements.size() && !on; ++k) visit(k);
     }
     return on;
+  }
+
+  // Whether the point lies far beyond the accuracy from every contour of
+  // element k: from each edge's circle, or its line where the accuracy takes
+  // it as straight, farther than three times the accuracy (the point tests
+  // compare coordinates within it), with room for any rounding. The edges'
+  // circles and lines are found when the element is first asked about.
+  bool IsSurelyFar(size_t k, const Point& p) const {
+    if (m_ReachFirst.empty()) m_ReachFirst.assign(m_Elements.size() + 1, -1);
+    if (m_ReachFirst[k] == -1) {
+      m_ReachFirst[k] = static_cast<long>(m_Reach.size());
+      bool usable = true;
+      for (const Arc& a : m_Elements[k]->GetEdges()) {
+        Reach r;
+        const Point s = a.GetStart(), e = a.GetEnd();
+        if (a.IsSegment(m_Accuracy)) {
+          const double dx = e.m_X - s.m_X, dy = e.m_Y - s.m_Y, n = std::sqrt(dx * dx + dy * dy);
+          r = n > 0 ? Reach{true, s.m_X, s.m_Y, -dy / n, dx / n} : Reach{false, s.m_X, s.m_Y, 0, 0};
+        } else {
+          const Point c = a.GetCenter();
+          r = Reach{false, c.m_X, c.m_Y, a.GetRadius().GetValue(), 0};
+        }
+        usable = usable && std::isfinite(r.m_X) && std::isfinite(r.m_Y) && std::isfinite(r.m_A) && std::isfinite(r.m_B);
+        m_Reach.push_back(r);
+      }
+      if (!usable) m_Reach.resize(static_cast<size_t>(m_ReachFirst[k]));
+      m_ReachCount.resize(m_Elements.size(), 0);
+      m_ReachCount[k] = m_Reach.size() - static_cast<size_t>(m_ReachFirst[k]);
+      if (!usable) m_ReachFirst[k] = -2;
+    }
+    if (m_ReachFirst[k] < 0 || !std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return false;
+    const double reach = 3 * std::fabs(m_Accuracy.GetValue());
+    const Reach* r = m_Reach.data() + m_ReachFirst[k];
+    for (size_t i = 0; i < m_ReachCount[k]; ++i, ++r) {
+      const double dx = p.m_X - r->m_X, dy = p.m_Y - r->m_Y;
+      const double d = r->m_Line ? std::fabs(dx * r->m_A + dy * r->m_B) : std::fabs(std::sqrt(dx * dx + dy * dy) - r->m_A);
+      const double margin = box_grid::RoundingBound(std::fabs(p.m_X) + std::fabs(p.m_Y) + std::fabs(r->m_X) +
+                                                    std::fabs(r->m_Y) + (r->m_Line ? 0 : std::fabs(r->m_A)));
+      if (!(d > reach + margin)) return false;
+    }
+    return true;
   }
 
   // Whether exactly one element's grown box holds the point, and that
@@ -158,6 +201,16 @@ private:
   bool m_Gridded = false;
   std::vector<box_grid::Bounds> m_Bounds;  // the grid's boxes, when gridded
   std::vector<char> m_Apart;
+  // An edge's circle (centre, radius in m_A), or its line (a point, unit
+  // normal in m_A, m_B).
+  struct Reach {
+    bool m_Line;
+    double m_X, m_Y, m_A, m_B;
+  };
+  Unit m_Accuracy;
+  mutable std::vector<Reach> m_Reach;
+  mutable std::vector<long> m_ReachFirst;  // -1 not found yet, -2 not usable
+  mutable std::vector<size_t> m_ReachCount;
 };
 
 // Edges and vertices
