@@ -258,16 +258,22 @@ private:
       Sort(lo, hi, masks.FirstVaryingDigit(), inTmp, false, nullptr);
       return;
     }
+    // Only the digits between the keys' common bits and all their bits can
+    // occur (decimal digits: a dozen of the 256), so that a small bucket's
+    // level does not walk every possible digit.
+    const SortKey common{masks.and0, masks.and1, 0, static_cast<std::uint16_t>(masks.andKind), 0};
+    const SortKey any{masks.or0, masks.or1, 0, static_cast<std::uint16_t>(masks.orKind), 0};
+    const unsigned d0 = Digit(common, d), d1 = Digit(any, d);
+    const unsigned first = std::min(d0, d1), last = std::max(d0, d1);
     size_t start[256];
+    size_t next[256];
     size_t at = lo;
-    for (int b = 0; b < 256; ++b) {
-      start[b] = at;
+    for (unsigned b = first; b <= last; ++b) {
+      start[b] = next[b] = at;
       at += count[b];
     }
-    size_t next[256];
-    std::memcpy(next, start, sizeof next);
     for (size_t i = lo; i < hi; ++i) to[next[Digit(from[i], d)]++] = from[i];
-    for (int b = 0; b < 256; ++b) {
+    for (unsigned b = first; b <= last; ++b) {
       if (count[b] > 1)
         Sort(start[b], start[b] + count[b], d + 1, !inTmp, false, nullptr);
       else if (count[b] == 1 && !inTmp)

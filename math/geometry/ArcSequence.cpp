@@ -1,5 +1,6 @@
 #include "math/geometry/ArcSequence.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/plinth/Assert.h"
@@ -138,6 +139,33 @@ bool TurnsTooMuchToMerge(const Arc& a1, const Arc& a2, const Unit& accuracy) {
   return std::fabs(turn) > slack;
 }
 
+// A second quick refusal, for three points that make a clear triangle (each
+// one farther than four times the accuracy from the line through the other
+// two): the merged arc would then be the one through start, joint and end,
+// and a midpoint farther from its circle than the accuracy is no nearer to
+// the arc. The circle is found here in plain arithmetic; the margin allows
+// far more than the rounding of either computation, whose error grows with
+// the longest side cubed over the triangle's doubled area.
+bool MissesCircleThroughEnds(const Point& start, const Point& joint, const Point& end, const Arc& a1, const Arc& a2,
+                             const Unit& accuracy) {
+  const double acc = accuracy.GetValue();
+  const double bx = joint.m_X - start.m_X, by = joint.m_Y - start.m_Y;
+  const double cx = end.m_X - start.m_X, cy = end.m_Y - start.m_Y;
+  const double ex = cx - bx, ey = cy - by;
+  const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+  const double longest = std::sqrt(std::max({b2, c2, ex * ex + ey * ey}));
+  const double cross = bx * cy - by * cx;
+  if (!(acc >= 0) || !std::isfinite(cross) || !(longest > 0) || !(std::fabs(cross) > 4 * acc * longest)) return false;
+  const double k = 0.5 / cross;
+  const double ux = (cy * b2 - by * c2) * k, uy = (bx * c2 - cx * b2) * k;
+  const double ox = start.m_X + ux, oy = start.m_Y + uy, r = std::hypot(ux, uy);
+  const double size = std::fabs(start.m_X) + std::fabs(start.m_Y) + longest + r;
+  const double margin = 1e-9 * (size + longest * longest * longest / std::fabs(cross)) + 1e-290;
+  if (!std::isfinite(margin) || !(margin < acc + 1)) return false;
+  auto off = [&](const Point& m) { return std::fabs(std::hypot(m.m_X - ox, m.m_Y - oy) - r); };
+  return off(a1.GetMidPoint()) > acc + margin || off(a2.GetMidPoint()) > acc + margin;
+}
+
 // A closed result's last arc merged into its first, when the merge fits.
 bool MergeClosingPair(std::vector<Arc>& arcs, const Unit& accuracy) {
   const OptionalValue_T<Arc> m = MergeInSequence(arcs.back(), arcs.front(), accuracy);
@@ -186,7 +214,7 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
   }
   if (IsTiny(a1, accuracy)) return Arc(Segment(start, end), a2.GetHeight());
   if (IsTiny(a2, accuracy)) return Arc(Segment(start, end), a1.GetHeight());
-  if (TurnsTooMuchToMerge(a1, a2, accuracy)) return {};
+  if (MissesCircleThroughEnds(start, joint, end, a1, a2, accuracy) || TurnsTooMuchToMerge(a1, a2, accuracy)) return {};
   Arc candidate;
   if (Segment(start, end).IntersectsWith(joint, accuracy) || Segment(start, joint).IntersectsWith(end, accuracy) ||
       Segment(end, joint).IntersectsWith(start, accuracy))

@@ -9,7 +9,6 @@
 #include <map>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
@@ -770,24 +769,36 @@ namespace {
 // arcs in the order they were added (no list allocated per chord).
 class ChordIndex {
 public:
+  void Reserve(size_t n) {
+    m_Arcs.reserve(n);
+    m_Next.reserve(n);
+    m_Chains.reserve(n);
+    Rehash(n);
+  }
   void Add(const Arc& a) {
     if (!HasFiniteChord(a)) return;
     const size_t k = m_Arcs.size();
     m_Arcs.push_back(a);
     m_Next.push_back(k_None);
-    const auto [it, fresh] = m_ByChord.try_emplace(ChordKey(a), Chain{k, k});
-    if (fresh) return;
-    m_Next[it->second.m_Last] = k;
-    it->second.m_Last = k;
+    if (2 * (m_Chains.size() + 1) > m_Slots.size()) Rehash(2 * m_Chains.size() + 2);
+    size_t& slot = m_Slots[FindSlot(ChordKey(a))];
+    if (slot == k_None) {
+      slot = m_Chains.size();
+      m_Chains.push_back(Chain{k, k});
+      return;
+    }
+    Chain& chain = m_Chains[slot];
+    m_Next[chain.m_Last] = k;
+    chain.m_Last = k;
   }
   // The arcs over the arc's chord or its reverse, in the order they were
   // added, into `out`; false when there are none.
   bool Find(const Arc& a, std::vector<Arc>& out) const {
-    if (m_ByChord.empty() || !HasFiniteChord(a)) return false;
-    const auto it = m_ByChord.find(ChordKey(a));
-    if (it == m_ByChord.end()) return false;
+    if (m_Chains.empty() || !HasFiniteChord(a)) return false;
+    const size_t slot = m_Slots[FindSlot(ChordKey(a))];
+    if (slot == k_None) return false;
     out.clear();
-    for (size_t k = it->second.m_First; k != k_None; k = m_Next[k]) out.push_back(m_Arcs[k]);
+    for (size_t k = m_Chains[slot].m_First; k != k_None; k = m_Next[k]) out.push_back(m_Arcs[k]);
     return true;
   }
 
@@ -796,21 +807,42 @@ private:
   struct Chain {
     size_t m_First, m_Last;
   };
-  struct KeyHash {
-    // Equal points hash equally (+0.0 and -0.0 alike: adding 0.0 makes both +0.0).
-    static std::uint64_t Bits(double v) {
-      v += 0.0;
-      std::uint64_t b = 0;
-      std::memcpy(&b, &v, sizeof b);
-      return b;
+  // Equal points hash equally (+0.0 and -0.0 alike: adding 0.0 makes both +0.0).
+  static std::uint64_t Bits(double v) {
+    v += 0.0;
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  }
+  static size_t Hash(const std::pair<Point, Point>& k) {
+    std::uint64_t h = Bits(k.first.m_X);
+    for (const double v : {k.first.m_Y, k.second.m_X, k.second.m_Y}) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull + (h >> 29);
+    return static_cast<size_t>(h ^ (h >> 32));
+  }
+  // The position of the key in the open-addressed table of chains: the one
+  // holding its chain's index, or the free one where it would go. Keys
+  // compare as points do.
+  size_t FindSlot(const std::pair<Point, Point>& key) const {
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      const size_t v = m_Slots[i];
+      if (v == k_None || ChordKey(m_Arcs[m_Chains[v].m_First]) == key) return i;
     }
-    size_t operator()(const std::pair<Point, Point>& k) const {
-      std::uint64_t h = Bits(k.first.m_X);
-      for (const double v : {k.first.m_Y, k.second.m_X, k.second.m_Y}) h = (h ^ Bits(v)) * 0x9E3779B97F4A7C15ull + (h >> 29);
-      return static_cast<size_t>(h ^ (h >> 32));
+  }
+  void Rehash(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected + 2) capacity <<= 1;
+    if (capacity <= m_Slots.size()) return;
+    m_Slots.assign(capacity, k_None);
+    const size_t mask = capacity - 1;
+    for (size_t c = 0; c < m_Chains.size(); ++c) {
+      size_t i = Hash(ChordKey(m_Arcs[m_Chains[c].m_First])) & mask;
+      while (m_Slots[i] != k_None) i = (i + 1) & mask;
+      m_Slots[i] = c;
     }
-  };
-  std::unordered_map<std::pair<Point, Point>, Chain, KeyHash> m_ByChord;
+  }
+  std::vector<size_t> m_Slots;
+  std::vector<Chain> m_Chains;
   std::vector<Arc> m_Arcs;
   std::vector<size_t> m_Next;
 };
@@ -1027,6 +1059,7 @@ std::vector<Arc> SnapArcsToArcs_G(const std::vector<Arc>& arcs, const std::vecto
 
 std::vector<Arc> SnapArcsToEachOther_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
   ChordIndex index;
+  index.Reserve(arcs.size());
   std::vector<Arc> ret;
   ret.reserve(arcs.size());
   for (const Arc& a : arcs) {

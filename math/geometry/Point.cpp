@@ -321,6 +321,29 @@ private:
   std::multimap<double, size_t> m_ByX;
 };
 
+// XIndex for points that do not move, in one sorted array: the same ids for
+// the same window, without a node per point and a list per question.
+class FixedXIndex {
+public:
+  explicit FixedXIndex(const std::vector<Point>& pts) {
+    m_ByX.reserve(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) m_ByX.emplace_back(pts[i].m_X, i);
+    // Mostly the points come sorted already.
+    if (!std::is_sorted(m_ByX.begin(), m_ByX.end())) std::sort(m_ByX.begin(), m_ByX.end());
+  }
+  // The ids of the points whose x lies within w of x, ascending, into ids.
+  void Near(double x, double w, std::vector<size_t>& ids) const {
+    ids.clear();
+    auto it = std::lower_bound(m_ByX.begin(), m_ByX.end(), x - w,
+                               [](const std::pair<double, size_t>& e, double v) { return e.first < v; });
+    for (; it != m_ByX.end() && it->first <= x + w; ++it) ids.push_back(it->second);
+    std::sort(ids.begin(), ids.end());
+  }
+
+private:
+  std::vector<std::pair<double, size_t>> m_ByX;
+};
+
 bool AllFinite(const std::vector<Point>& pts) {
   for (const Point& p : pts)
     if (!std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return false;
@@ -386,12 +409,14 @@ std::vector<Point> GetCoincidentPoints_G(const std::vector<Point>& pts, const Un
       for (size_t j = i + 1; j < pts.size(); ++j)
         if (acc2 >= pts[i].GetDistanceSquareTo(pts[j])) AddMeetingPoint(ret, GetMiddlePoint_G(pts[i], pts[j]), acc2);
   } else {
-    XIndex index;
-    for (size_t i = 0; i < pts.size(); ++i) index.Insert(i, pts[i]);
+    const FixedXIndex index(pts);
     MeetingPoints meeting(acc2, w);
-    for (size_t i = 0; i < pts.size(); ++i)
-      for (size_t j : index.Near(pts[i].m_X, w))
+    std::vector<size_t> near;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      index.Near(pts[i].m_X, w, near);
+      for (size_t j : near)
         if (j > i && acc2 >= pts[i].GetDistanceSquareTo(pts[j])) meeting.Add(GetMiddlePoint_G(pts[i], pts[j]));
+    }
     ret = std::move(meeting.m_Points);
   }
   QUO_ASSERT_TEXT(ret.size() < pts.size() || pts.empty(), "ret.size() < pts.size()");
@@ -409,12 +434,14 @@ std::vector<Point> GetCoincidentPoints_G(const std::vector<Point>& pts1, const s
         if (acc2 >= a.GetDistanceSquareTo(b)) AddMeetingPoint(ret, GetMiddlePoint_G(a, b), acc2);
     return ret;
   }
-  XIndex index;
-  for (size_t j = 0; j < pts2.size(); ++j) index.Insert(j, pts2[j]);
+  const FixedXIndex index(pts2);
   MeetingPoints meeting(acc2, w);
-  for (const Point& a : pts1)
-    for (size_t j : index.Near(a.m_X, w))
+  std::vector<size_t> near;
+  for (const Point& a : pts1) {
+    index.Near(a.m_X, w, near);
+    for (size_t j : near)
       if (acc2 >= a.GetDistanceSquareTo(pts2[j])) meeting.Add(GetMiddlePoint_G(a, pts2[j]));
+  }
   return std::move(meeting.m_Points);
 }
 

@@ -129,6 +129,20 @@ PolyArc PolyArc::SnapToArcs(const std::vector<Arc>& arcs, const Unit& accuracy, 
 }
 
 OptionalValue_T<PolyArc> PolyArc::CleanUpEdges(const Unit& accuracy) const {
+  // A short contour is first searched pair by pair: with no two edges equal
+  // (either way round), the tree search below, which compares fewer pairs
+  // in the same way, finds no duplicate either.
+  if (size() <= 8) {
+    std::vector<Arc> all;
+    all.reserve(static_cast<size_t>(size()));
+    GetImplementation()->ForEachEdge([&](const Arc& e) { all.push_back(e); });
+    bool twin = false;
+    for (size_t i = 1; i < all.size() && !twin; ++i) {
+      for (size_t j = 0; j < i && !twin; ++j)
+        twin = all[j].IsEqualTo(all[i], accuracy) || all[j].GetReversed().IsEqualTo(all[i], accuracy);
+    }
+    if (!twin) return Unchanged(*this);
+  }
   ArcTree seen;
   ArcTree duplicates;
   std::vector<Arc> edges;

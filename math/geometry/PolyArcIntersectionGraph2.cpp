@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
@@ -48,6 +49,89 @@ bool AverageEdges(PolyArcIntersectionGraphEdge& e1, PolyArcIntersectionGraphEdge
   return true;
 }
 
+// A shape every point of which lies within m_Radius of the segment from m_P
+// to m_Q: a disc (m_P == m_Q, one full-circle edge) or a thick trace with
+// round caps (two straight sides, two half circles). The merge answers most
+// point questions about it from the distance to that segment; m_Margin
+// covers the rounding of that distance and how far the real edges lie from
+// the ideal shape. m_Radius is negative for any other shape.
+struct RoundShape {
+  Point m_P, m_Q;
+  double m_Radius = -1;
+  double m_Margin = 0;
+  // Q - P and 1 / |Q - P|^2 (zero for a disc).
+  double m_Vx = 0, m_Vy = 0, m_InverseLengthSquare = 0;
+
+  double GetDistance(const Point& p) const {
+    const double wx = p.m_X - m_P.m_X, wy = p.m_Y - m_P.m_Y;
+    if (m_InverseLengthSquare == 0) return std::hypot(wx, wy);
+    const double t = std::clamp((wx * m_Vx + wy * m_Vy) * m_InverseLengthSquare, 0.0, 1.0);
+    return std::hypot(wx - t * m_Vx, wy - t * m_Vy);
+  }
+};
+
+double Distance(const Point& a, double x, double y) { return std::hypot(a.m_X - x, a.m_Y - y); }
+
+// The round shape of a contour's edges, if they make one. A trace must match
+// its ideal shape (the caps' centres and mean radius) to within a billionth
+// of its coordinates' size, every end, cap centre and cap midpoint checked;
+// the margin then allows four times the largest deviation found, since the
+// real boundary lies within about twice that of the ideal one.
+RoundShape GetRoundShape(const std::vector<Arc>& edges, const Unit& accuracy) {
+  RoundShape s;
+  if (edges.size() == 1 && edges.front().IsFullCircle()) {
+    s.m_P = s.m_Q = edges.front().GetCenter();
+    s.m_Radius = edges.front().GetRadius().GetValue();
+    s.m_Margin = box_grid::RoundingBound(std::fabs(s.m_P.m_X) + std::fabs(s.m_P.m_Y) + s.m_Radius);
+    return s;
+  }
+  if (edges.size() != 4) return s;
+  auto straight = [&](size_t i) { return edges[i % 4].GetHeight() == k_NullUnit; };
+  size_t k = 0;
+  while (k < 2 && !(straight(k) && straight(k + 2) && !straight(k + 1) && !straight(k + 3))) ++k;
+  if (k == 2) return s;
+  // The walk: side k from the P cap to the Q cap, cap k + 1 round Q, side
+  // k + 2 back, cap k + 3 round P.
+  const Arc& side1 = edges[k];
+  const Arc& cap_q = edges[k + 1];
+  const Arc& side2 = edges[k + 2];
+  const Arc& cap_p = edges[(k + 3) % 4];
+  if (cap_q.IsFullCircle() || cap_p.IsFullCircle()) return s;
+  const Point p = cap_p.GetCenter(), q = cap_q.GetCenter();
+  const double rp = cap_p.GetRadius().GetValue(), rq = cap_q.GetRadius().GetValue();
+  const double r = 0.5 * (rp + rq);
+  const double vx = q.m_X - p.m_X, vy = q.m_Y - p.m_Y;
+  const double length = std::hypot(vx, vy);
+  const double magnitude = std::fabs(p.m_X) + std::fabs(p.m_Y) + std::fabs(q.m_X) + std::fabs(q.m_Y) + r;
+  if (!std::isfinite(magnitude) || !(length > 0) || !(r > 4 * std::fabs(accuracy.GetValue()))) return s;
+  const double ux = vx / length, uy = vy / length;
+  // The side of the first straight edge: n points from the centre segment to it.
+  const double sign = ux * (side1.GetStart().m_Y - p.m_Y) - uy * (side1.GetStart().m_X - p.m_X) >= 0 ? 1.0 : -1.0;
+  const double nx = -uy * r * sign, ny = ux * r * sign;
+  double dev = std::max(std::fabs(rp - r), std::fabs(rq - r));
+  auto check = [&dev](const Point& a, double x, double y) { dev = std::max(dev, Distance(a, x, y)); };
+  check(side1.GetStart(), p.m_X + nx, p.m_Y + ny);
+  check(side1.GetEnd(), q.m_X + nx, q.m_Y + ny);
+  check(cap_q.GetStart(), q.m_X + nx, q.m_Y + ny);
+  check(cap_q.GetMidPoint(), q.m_X + ux * r, q.m_Y + uy * r);
+  check(cap_q.GetEnd(), q.m_X - nx, q.m_Y - ny);
+  check(side2.GetStart(), q.m_X - nx, q.m_Y - ny);
+  check(side2.GetEnd(), p.m_X - nx, p.m_Y - ny);
+  check(cap_p.GetStart(), p.m_X - nx, p.m_Y - ny);
+  check(cap_p.GetMidPoint(), p.m_X - ux * r, p.m_Y - uy * r);
+  check(cap_p.GetEnd(), p.m_X + nx, p.m_Y + ny);
+  if (!(dev <= 1e-9 * magnitude)) return s;
+  s.m_P = p;
+  s.m_Q = q;
+  s.m_Radius = r;
+  s.m_Margin = box_grid::RoundingBound(magnitude) + 4 * dev;
+  s.m_Vx = vx;
+  s.m_Vy = vy;
+  s.m_InverseLengthSquare = 1 / (vx * vx + vy * vy);
+  if (!std::isfinite(s.m_InverseLengthSquare)) s.m_Radius = -1;
+  return s;
+}
+
 }  // namespace
 
 PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonCollection& set, const Unit& accuracy)
@@ -70,7 +154,7 @@ void PolyArcIntersectionGraph2::Build(const PolygonCollection& s) {
   const Unit& a = m_CalcAccuracy;
   if (s.size() > k_FlatBuildAbove) {
     BuildFlat(
-        s.GetPolygons(), [](const Polygon& e, const Point& p, const Unit& acc) { return e.GetRelationTo(p, acc); },
+        s, [](const Polygon& e, const Point& p, const Unit& acc) { return e.GetRelationTo(p, acc); },
         true);
     return;
   }
@@ -103,8 +187,7 @@ void PolyArcIntersectionGraph2::Build(const PolygonWithHolesCollection& s) {
   const Unit& a = m_CalcAccuracy;
   if (s.size() > k_FlatBuildAbove) {
     BuildFlat(
-        s.GetElements(),
-        [](const PolygonWithHoles& e, const Point& p, const Unit& acc) { return e.ClassifyPoint(p, acc); }, false);
+        s, [](const PolygonWithHoles& e, const Point& p, const Unit& acc) { return e.ClassifyPoint(p, acc); }, false);
     return;
   }
   const PolygonWithHolesCollection s2 = s.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value;
@@ -157,31 +240,24 @@ void PolyArcIntersectionGraph2::LinkEdges() {
   AverageCommonEdges();
 }
 
-template <class Element, class Relation>
-void PolyArcIntersectionGraph2::BuildFlat(const std::vector<Element>& elements, const Relation& relation,
-                                          bool ends_first) {
+template <class Set, class Relation>
+void PolyArcIntersectionGraph2::BuildFlat(const Set& elements, const Relation& relation, bool ends_first) {
+  // The elements are read in place, in the set's order.
+  using Element = std::decay_t<decltype(*elements.begin())>;
   const Unit& a = m_CalcAccuracy;
   std::vector<Element> working;
   working.reserve(elements.size());
   std::vector<Arc> arcs;
-  // Discs (one full-circle edge) answer most point questions from their
-  // centre distance; the general test takes the points near the circle.
-  struct Disc {
-    Point m_Center;
-    double m_Radius = -1;
-  };
-  std::vector<Disc> discs;
-  discs.reserve(elements.size());
+  // Discs and round-capped traces answer most point questions from the
+  // distance to their centre point or segment; the general test takes the
+  // points near their boundary.
+  std::vector<RoundShape> round;
+  round.reserve(elements.size());
   for (const Element& e : elements) {
     if (e.empty()) continue;
     working.push_back(e.MergeConsecutiveArcs(a).m_Value.CleanUpEdges(a).m_Value);
     const std::vector<Arc> edges = working.back().GetEdges();
-    Disc disc;
-    if (edges.size() == 1 && edges.front().IsFullCircle()) {
-      disc.m_Center = edges.front().GetCenter();
-      disc.m_Radius = edges.front().GetRadius().GetValue();
-    }
-    discs.push_back(disc);
+    round.push_back(GetRoundShape(edges, a));
     AppendToVector(arcs, edges);
   }
   // End points within the accuracy made one, every edge cut at the crossings
@@ -233,23 +309,19 @@ void PolyArcIntersectionGraph2::BuildFlat(const std::vector<Element>& elements, 
       if (inside || static_cast<long>(i) == owner) return;
       const box_grid::Bounds& b = bounds[i];
       if (p.m_X < b.m_MinX || p.m_X > b.m_MaxX || p.m_Y < b.m_MinY || p.m_Y > b.m_MaxY) return;
-      const Disc& d = discs[i];
+      const RoundShape& d = round[i];
+      int r = -1;
       if (d.m_Radius > 0) {
         // Sure answers only, away from the accuracy's bounds by a margin.
         const double acc = std::fabs(a.GetValue());
-        const double margin = box_grid::RoundingBound(std::fabs(d.m_Center.m_X) + std::fabs(d.m_Center.m_Y) + d.m_Radius);
-        const double dist = std::hypot(p.m_X - d.m_Center.m_X, p.m_Y - d.m_Center.m_Y);
-        if (dist < d.m_Radius - 2 * acc - margin) {
-          inside = true;
-          return;
-        }
-        if (dist > d.m_Radius + 2 * acc + margin) return;
-        if (std::fabs(dist - d.m_Radius) < 0.5 * acc - margin) {
-          ++on;
-          return;
-        }
+        const double margin = d.m_Margin;
+        const double dist = d.GetDistance(p);
+        if (dist < d.m_Radius - 2 * acc - margin) r = k_OtherInsideThis;
+        else if (dist > d.m_Radius + 2 * acc + margin) r = k_NoIntersection;
+        else if (std::fabs(dist - d.m_Radius) < 0.5 * acc - margin) r = k_Intersecting;
       }
-      switch (relation(working[i], p, a)) {
+      if (r < 0) r = relation(working[i], p, a);
+      switch (r) {
         case k_OtherInsideThis: inside = true; break;
         case k_Intersecting: ++on; break;
         default: break;

@@ -75,8 +75,8 @@ private:
   // The flat build over the elements: `relation` gives an element's relation
   // to a point; with `ends_first` a piece whose midpoint lies on two
   // boundaries is classified by its start, else by its end.
-  template <class Element, class Relation>
-  void BuildFlat(const std::vector<Element>& elements, const Relation& relation, bool ends_first);
+  template <class Set, class Relation>
+  void BuildFlat(const Set& elements, const Relation& relation, bool ends_first);
   // Vertices for the edges' end points, and the edges linked to them.
   void LinkEdges();
   // The pairs of vertex indices joined by at least one k_CommonEdge edge,

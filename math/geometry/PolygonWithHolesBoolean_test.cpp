@@ -368,18 +368,26 @@ TEST(PolygonSetBoolean, SelfOperationsAndPiecesKeepTheArea) {
 TEST(PolygonSetBoolean, ManyOverlappingShapesUniteLikeTheirMerge) {
   std::mt19937 rng(31);
   std::uniform_real_distribution<double> u(0, 1);
-  // Discs, and discs among traces with round caps (straight sides, half
-  // circles) and squares sharing sides.
-  for (const bool traces : {false, true}) {
-    SCOPED_TRACE(traces ? "traces" : "discs");
+  // Discs; discs among tapered traces with round caps (straight sides, half
+  // circles) and squares sharing sides; discs among traces of one width, free
+  // or on a lattice where they share straight sides and cap centres.
+  for (const int kind : {0, 1, 2}) {
+    SCOPED_TRACE(kind == 0 ? "discs" : kind == 1 ? "tapered traces" : "traces of one width");
     std::vector<Polygon> shapes;
     for (int i = 0; i < 60; ++i) {
       const double x = 30 * u(rng), y = 30 * u(rng);
-      if (!traces || i % 3 == 0) shapes.push_back(Disc(x, y, 1 + 3 * u(rng)));
-      else if (i % 3 == 1)
+      if (kind == 0 || i % 3 == 0) shapes.push_back(Disc(x, y, 1 + 3 * u(rng)));
+      else if (kind == 1 && i % 3 == 1)
         shapes.push_back(GetThickSegmentPolygon_G(Segment(Point(x, y), Point(x + 12 * u(rng) - 6, y + 12 * u(rng) - 6)),
                                                   Unit(1 + u(rng)), false, Unit(1 + u(rng)), false));
-      else shapes.push_back(Square(std::floor(x / 3) * 3, std::floor(y / 3) * 3, 3));
+      else if (kind == 1) shapes.push_back(Square(std::floor(x / 3) * 3, std::floor(y / 3) * 3, 3));
+      else if (i % 3 == 1)
+        shapes.push_back(GetThickSegmentPolygon_G(Segment(Point(x, y), Point(x + 12 * u(rng) - 6, y + 12 * u(rng) - 6)),
+                                                  Unit(2), false, Unit(2), false));
+      else {
+        const double x0 = std::floor(x / 4) * 4, y0 = std::floor(y / 2) * 2;
+        shapes.push_back(GetThickSegmentPolygon_G(Segment(Point(x0, y0), Point(x0 + 4, y0)), Unit(2), false, Unit(2), false));
+      }
     }
     // One flat graph over the whole set, against the union of its halves
     // (each merged by halves down to pairs).
