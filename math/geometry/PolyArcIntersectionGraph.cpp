@@ -32,7 +32,7 @@ public:
   // The elements' boxes are binned on a grid, so that a point question
   // visits only the elements near the point (a walk over the whole set per
   // point would make a graph of two large sets quadratic).
-  RegionSetProbe(const PolygonWithHolesCollection& set, const Unit& accuracy) : m_Set(set) {
+  RegionSetProbe(const PolygonWithHolesCollection& set, const Unit& accuracy) : m_Set(set), m_Accuracy(accuracy) {
     m_Elements.reserve(set.size());
     m_Probes.reserve(set.size());
     std::vector<box_grid::Bounds> bounds;
@@ -53,6 +53,103 @@ public:
       m_Grid = box_grid::BoxGrid(bounds);
       m_Gridded = m_Grid.IsBuilt();
     }
+    if (!m_Gridded) return;
+    // An element apart from all others: its grown box meets no other's.
+    m_Bounds = std::move(bounds);
+    m_Apart.assign(m_Bounds.size(), 1);
+    for (size_t k = 0; k < m_Bounds.size(); ++k) {
+      m_Grid.ForEachInCells(m_Bounds[k], [&](size_t j, long, long) {
+        if (j != k && box_grid::Meet(m_Bounds[k], m_Bounds[j])) m_Apart[k] = 0;
+      });
+    }
+  }
+
+  // Whether a point lies within the accuracy of any contour of the set that
+  // GetRelationTo looks at: when not, GetRelationTo answers inside or
+  // outside, never k_Intersecting.
+  bool IsNearContour(const Point& p, const Unit& accuracy) const {
+    if (m_Set.empty()) return false;
+    const Box near = p.GetBBox().GetExpanded(accuracy);
+    if (!m_Set.GetBBox().OverlapsWith(near)) return false;
+    bool on = false;
+    const bool bounded = accuracy == m_Accuracy;
+    auto visit = [&](size_t k) {
+      if (on || !m_Elements[k]->GetBBox().OverlapsWith(near)) return;
+      if (bounded && IsSurelyFar(k, p)) return;
+      if (m_Probes[k]->IsPointOnContour(p, accuracy)) {
+        on = true;
+        return;
+      }
+      for (const Polygon& h : m_Elements[k]->GetHoles()) {
+        if (h.GetBBox().OverlapsWith(near) && h.GetPolyArc().IsPointOnContour(p, accuracy)) {
+          on = true;
+          return;
+        }
+      }
+    };
+    if (m_Gridded && box_grid::IsUsable(near)) {
+      m_Grid.ForEachInCells(box_grid::GetBounds(near), [&](size_t k, long, long) { visit(k); });
+    } else {
+      for (size_t k = 0; k < m_Elements.size() && !on; ++k) visit(k);
+    }
+    return on;
+  }
+
+  // Whether the point lies far beyond the accuracy from every contour of
+  // element k: from each edge's circle, or its line where the accuracy takes
+  // it as straight, farther than three times the accuracy (the point tests
+  // compare coordinates within it), with room for any rounding. The edges'
+  // circles and lines are found when the element is first asked about.
+  bool IsSurelyFar(size_t k, const Point& p) const {
+    if (m_ReachFirst.empty()) m_ReachFirst.assign(m_Elements.size() + 1, -1);
+    if (m_ReachFirst[k] == -1) {
+      m_ReachFirst[k] = static_cast<long>(m_Reach.size());
+      bool usable = true;
+      for (const Arc& a : m_Elements[k]->GetEdges()) {
+        Reach r;
+        const Point s = a.GetStart(), e = a.GetEnd();
+        if (a.IsSegment(m_Accuracy)) {
+          const double dx = e.m_X - s.m_X, dy = e.m_Y - s.m_Y, n = std::sqrt(dx * dx + dy * dy);
+          r = n > 0 ? Reach{true, s.m_X, s.m_Y, -dy / n, dx / n} : Reach{false, s.m_X, s.m_Y, 0, 0};
+        } else {
+          const Point c = a.GetCenter();
+          r = Reach{false, c.m_X, c.m_Y, a.GetRadius().GetValue(), 0};
+        }
+        usable = usable && std::isfinite(r.m_X) && std::isfinite(r.m_Y) && std::isfinite(r.m_A) && std::isfinite(r.m_B);
+        m_Reach.push_back(r);
+      }
+      if (!usable) m_Reach.resize(static_cast<size_t>(m_ReachFirst[k]));
+      m_ReachCount.resize(m_Elements.size(), 0);
+      m_ReachCount[k] = m_Reach.size() - static_cast<size_t>(m_ReachFirst[k]);
+      if (!usable) m_ReachFirst[k] = -2;
+    }
+    if (m_ReachFirst[k] < 0 || !std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return false;
+    const double reach = 3 * std::fabs(m_Accuracy.GetValue());
+    const Reach* r = m_Reach.data() + m_ReachFirst[k];
+    for (size_t i = 0; i < m_ReachCount[k]; ++i, ++r) {
+      const double dx = p.m_X - r->m_X, dy = p.m_Y - r->m_Y;
+      const double d = r->m_Line ? std::fabs(dx * r->m_A + dy * r->m_B) : std::fabs(std::sqrt(dx * dx + dy * dy) - r->m_A);
+      const double margin = box_grid::RoundingBound(std::fabs(p.m_X) + std::fabs(p.m_Y) + std::fabs(r->m_X) +
+                                                    std::fabs(r->m_Y) + (r->m_Line ? 0 : std::fabs(r->m_A)));
+      if (!(d > reach + margin)) return false;
+    }
+    return true;
+  }
+
+  // Whether exactly one element's grown box holds the point, and that
+  // element lies apart from all others: near the point the set is that
+  // element alone, and only its contours pass there.
+  bool IsAloneAt(const Point& p) const {
+    if (!m_Gridded || !std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return false;
+    int count = 0;
+    bool apart = false;
+    m_Grid.ForEachInCell(m_Grid.CellX(p.m_X), m_Grid.CellY(p.m_Y), [&](size_t k) {
+      const box_grid::Bounds& b = m_Bounds[k];
+      if (p.m_X < b.m_MinX || p.m_X > b.m_MaxX || p.m_Y < b.m_MinY || p.m_Y > b.m_MaxY) return;
+      ++count;
+      apart = m_Apart[k] != 0;
+    });
+    return count == 1 && apart;
   }
 
   IntersectionType GetRelationTo(const Point& p, const Unit& accuracy) const {
@@ -102,6 +199,18 @@ private:
   std::vector<std::unique_ptr<PolygonProbeIndex>> m_Probes;
   box_grid::BoxGrid m_Grid;
   bool m_Gridded = false;
+  std::vector<box_grid::Bounds> m_Bounds;  // the grid's boxes, when gridded
+  std::vector<char> m_Apart;
+  // An edge's circle (centre, radius in m_A), or its line (a point, unit
+  // normal in m_A, m_B).
+  struct Reach {
+    bool m_Line;
+    double m_X, m_Y, m_A, m_B;
+  };
+  Unit m_Accuracy;
+  mutable std::vector<Reach> m_Reach;
+  mutable std::vector<long> m_ReachFirst;  // -1 not found yet, -2 not usable
+  mutable std::vector<size_t> m_ReachCount;
 };
 
 // Edges and vertices
@@ -310,6 +419,7 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     edge.m_StartVertex = v1;
     edge.m_EndVertex = v2;
   }
+  if (m_OfSets) ClassifySetEdges();
   ReclassifyUnpairedCommonEdges(m_CalcAccuracy * 0.01);
   PairCommonEdges();
 }
@@ -331,21 +441,129 @@ void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
   for (int i = 0; i < 2; ++i) m_SetProbes[i] = std::make_unique<RegionSetProbe>(m_WorkingSets[i], m_CalcAccuracy);
   SplitArcSetsMutually_G(a1, a2, GetArcBoxes_G(a1), GetArcBoxes_G(a2), m_CalcAccuracy);
   const std::vector<Arc>* lists[2] = {&a1, &a2};
-  MakeEdgesAndVertices(lists, [&](int operand, const Arc& arc, IntersectionType*) {
+  // The pieces are classified once they are linked (ClassifySetEdges): the
+  // edges meeting at a piece's start tell most sides without a winding count.
+  MakeEdgesAndVertices(lists, [&](int, const Arc& arc, IntersectionType*) {
     QUO_ASSERT_TEXT(!arc.IsPoint(0, nullptr), "!m_Arc.IsPoint (0, NULL)");
-    const RegionSetProbe& other = *m_SetProbes[1 - operand];
-    // The midpoint first: most pieces end at crossings, which lie on the
-    // other boundary and settle nothing; only a midpoint on it asks the ends.
-    IntersectionType r = other.GetRelationTo(arc.GetMidPoint(), m_CalcAccuracy);
-    if (r == k_Intersecting) r = other.GetRelationTo(arc.GetStart(), m_CalcAccuracy);
-    if (r == k_Intersecting) r = other.GetRelationTo(arc.GetEnd(), m_CalcAccuracy);
-    switch (r) {
-      case k_NoIntersection: return static_cast<int>(k_EdgeOutside);
-      case k_OtherInsideThis: return static_cast<int>(k_EdgeInside);
-      case k_Intersecting: return static_cast<int>(k_CommonEdge);
-      default: QUO_ASSERT(!"This should never happen!"); return static_cast<int>(k_CommonEdge);
-    }
+    return static_cast<int>(k_EdgeOutside);
   });
+}
+
+namespace {
+
+// The side of the other operand on which `piece` leaves a crossing where the
+// other boundary comes in along `in` and goes on along `out` (the other
+// operand's region on their left): 1 inside, 0 outside, -1 when the angles
+// do not settle it clearly. Short edges and near tangents are left to the
+// point tests: a snap moves an end by up to the accuracy, which turns a
+// short edge's tangent, and arcs that touch may cross twice within it.
+int SideLeavingCrossing(const Arc& in, const Arc& out, const Arc& piece, const Unit& accuracy) {
+  const double shortest = 1000 * std::fabs(accuracy.GetValue());
+  for (const Arc* a : {&in, &out, &piece}) {
+    const Segment& c = a->GetStartEndSegment();
+    const double dx = c.GetEnd().m_X - c.GetStart().m_X, dy = c.GetEnd().m_Y - c.GetStart().m_Y;
+    if (!(dx * dx + dy * dy > shortest * shortest)) return -1;
+  }
+  // Unit directions: u along `out`, w back along `in`, d along the piece.
+  auto unit = [](const Vector& v, double sign, double* x, double* y) {
+    const double n = std::sqrt(v.m_X * v.m_X + v.m_Y * v.m_Y);
+    *x = sign * v.m_X / n;
+    *y = sign * v.m_Y / n;
+    return std::isfinite(*x) && std::isfinite(*y);
+  };
+  // An arc's tangents are its chord turned by 2 atan(2 height / chord), at
+  // the start one way and at the end the other (rational in t = 2 h / c).
+  auto tangent = [](const Arc& a, bool at_start) {
+    const double vx = a.GetEnd().m_X - a.GetStart().m_X, vy = a.GetEnd().m_Y - a.GetStart().m_Y;
+    const double t = 2 * a.GetHeight().GetValue() / std::sqrt(vx * vx + vy * vy);
+    const double p = 1 - t * t, q = at_start ? 2 * t : -2 * t;
+    return Vector(p * vx - q * vy, p * vy + q * vx);
+  };
+  double ux, uy, wx, wy, dx, dy;
+  if (!unit(tangent(out, true), 1, &ux, &uy) || !unit(tangent(in, false), -1, &wx, &wy) ||
+      !unit(tangent(piece, true), 1, &dx, &dy))
+    return -1;
+  // Every two of the three directions at least this angle apart (cosine).
+  const double k_Clear = std::cos(0.05);
+  if (ux * wx + uy * wy > k_Clear || ux * dx + uy * dy > k_Clear || wx * dx + wy * dy > k_Clear) return -1;
+  // The region is the sector turning counter-clockwise from u to w: d lies
+  // in it when it turns less far from u than w does.
+  const double sw = ux * wy - uy * wx, sd = ux * dy - uy * dx, dw = dx * wy - dy * wx;
+  if (sw > 0) return sd > 0 && dw > 0 ? 1 : 0;
+  if (sw < 0) return sd >= 0 || dw > 0 ? 1 : 0;
+  return sd > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void PolyArcIntersectionGraph::ClassifySetEdges() {
+  const Unit& acc = m_CalcAccuracy;
+  // The side of the other operand each piece was found on, where found for
+  // all of it: the next piece of the same boundary starts on it unless its
+  // start lies on the other boundary. -1 not known, -2 not classified yet.
+  constexpr signed char k_Unknown = -1, k_Pending = -2;
+  std::vector<signed char> side_of(m_Edges.size(), k_Pending);
+  // Classifies piece i; false when it waits for the piece before it (the
+  // first piece of a boundary waits for its last one).
+  auto classify = [&](size_t i, bool may_wait) {
+    Edge& e = m_Edges[i];
+    const RegionSetProbe& other = *m_SetProbes[1 - e.m_Operand];
+    int side = k_Unknown;
+    if (const Vertex* v = e.m_StartVertex) {
+      const Edge* own_in = nullptr;
+      const Edge* other_in = nullptr;
+      const Edge* other_out = nullptr;
+      int own_ins = 0, own_outs = 0, other_ins = 0, other_outs = 0;
+      for (const Edge* g : v->m_EnteringEdges) {
+        if (g->m_Operand == e.m_Operand) own_in = g, ++own_ins;
+        else other_in = g, ++other_ins;
+      }
+      for (const Edge* g : v->m_LeavingEdges) {
+        if (g->m_Operand == e.m_Operand) ++own_outs;
+        else other_out = g, ++other_outs;
+      }
+      if (own_ins == 1 && own_outs == 1) {
+        if (other_ins == 0 && other_outs == 0) {
+          // No crossing here: the side of the piece before, if its start
+          // point lies off the other boundary.
+          const int before = side_of[static_cast<size_t>(own_in - m_Edges.data())];
+          if (before == k_Pending && may_wait && own_in != &e) return false;
+          if (before >= 0 && !other.IsNearContour(v->m_Location, acc)) side = before;
+        } else if (other_ins == 1 && other_outs == 1 && other.IsAloneAt(v->m_Location)) {
+          // One contour of the other operand crosses here: the side this
+          // piece leaves on holds along it, as long as its midpoint lies off
+          // the other boundary (else the ends decide, as below).
+          side = SideLeavingCrossing(other_in->m_Arc, other_out->m_Arc, e.m_Arc, acc);
+          if (side >= 0 && other.IsNearContour(e.m_Arc.GetMidPoint(), acc)) side = k_Unknown;
+        }
+      }
+    }
+    IntersectionType r;
+    if (side >= 0) {
+      r = side ? k_OtherInsideThis : k_NoIntersection;
+    } else {
+      // The midpoint first: most pieces end at crossings, which lie on the
+      // other boundary and settle nothing; only a midpoint on it asks the ends.
+      r = other.GetRelationTo(e.m_Arc.GetMidPoint(), acc);
+      if (r == k_OtherInsideThis || r == k_NoIntersection) side = r == k_OtherInsideThis ? 1 : 0;
+      if (r == k_Intersecting) r = other.GetRelationTo(e.m_Arc.GetStart(), acc);
+      if (r == k_Intersecting) r = other.GetRelationTo(e.m_Arc.GetEnd(), acc);
+    }
+    side_of[i] = static_cast<signed char>(side);
+    switch (r) {
+      case k_NoIntersection: e.m_InsideOther = k_EdgeOutside; break;
+      case k_OtherInsideThis: e.m_InsideOther = k_EdgeInside; break;
+      case k_Intersecting: e.m_InsideOther = k_CommonEdge; break;
+      default: QUO_ASSERT(!"This should never happen!"); e.m_InsideOther = k_CommonEdge; break;
+    }
+    return true;
+  };
+  std::vector<size_t> waiting;
+  for (size_t i = 0; i < m_Edges.size(); ++i)
+    if (!classify(i, true)) waiting.push_back(i);
+  for (const size_t i : waiting) classify(i, false);
+  for (Edge& e : m_Edges)
+    if (e.m_InsideOther == k_CommonEdge) m_Common[e.m_Operand].push_back(&e);
 }
 
 IntersectionType PolyArcIntersectionGraph::RelationOfOperand(int operand, const Point& p,
@@ -523,8 +741,15 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
 }
 
 PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, BooleanOperation op) {
+  // A walk grows its lists in scratch kept between walks (a graph has many
+  // short walks); the loop takes exact copies.
+  thread_local std::vector<Edge*> edges;
+  thread_local std::vector<Arc> arcs;
+  thread_local std::vector<long> ends;
+  edges.clear();
+  arcs.clear();
+  ends.clear();
   Loop ret;
-  std::vector<Edge*> edges;
   Vertex* cur = start;
   ret.m_Start = static_cast<long>(start - m_Vertices.data());
   while (true) {
@@ -536,12 +761,14 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, 
     edges.push_back(edge);
     Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
     const Arc arc = edge->GetTraversalArc(op);
-    QUO_ASSERT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart());
-    ret.m_Arcs.push_back(arc);
-    ret.m_Ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
+    QUO_ASSERT(arcs.empty() || arcs.back().GetEnd() == arc.GetStart());
+    arcs.push_back(arc);
+    ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
     cur = next;
     edge->m_Visited = true;
   }
+  ret.m_Arcs.assign(arcs.begin(), arcs.end());
+  ret.m_Ends.assign(ends.begin(), ends.end());
   if (cur == start) {
     ret.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (ret.m_Arcs, k_Closed));
   } else {
@@ -566,9 +793,9 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   ret.reserve(loops.size());
   for (const Loop& loop : loops) {
     if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    for (const std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs, loop.m_Start, loop.m_Ends)) {
-      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
-      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
+    for (std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs, loop.m_Start, loop.m_Ends)) {
+      OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
+      ret.emplace_back(k_Closed, merged.m_Success ? std::move(merged.m_Value) : std::move(simple));
     }
   }
   return ret;
@@ -618,6 +845,23 @@ std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Ar
         if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
     }
   } clear{ends, first, count};
+  // Most walks pass no vertex twice before they close: such a walk is its
+  // own loop, found without building the path.
+  {
+    position[static_cast<size_t>(first)] = 0;
+    bool simple = true;
+    for (size_t i = 0; i < ends.size() && simple; ++i) {
+      const long end = ends[i];
+      if (end < 0 || end >= count) return {arcs};
+      if (i + 1 == ends.size()) simple = end == first;
+      else if (position[static_cast<size_t>(end)] >= 0) simple = false;
+      else position[static_cast<size_t>(end)] = static_cast<long>(i + 1);
+    }
+    if (simple) return {arcs};
+    position[static_cast<size_t>(first)] = -1;
+    for (const long e : ends)
+      if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
+  }
   std::vector<Arc> path;
   path.reserve(arcs.size());
   std::vector<long> starts;  // the vertex each arc of the path starts from
@@ -704,17 +948,68 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     outline_boxes.push_back(e.GetPolygon().GetBBox());
   }
   const box_grid::BoxGrid grid(holes.empty() ? std::span<const box_grid::Bounds>() : bounds);
-  std::unordered_map<size_t, PolygonCollection> found_for;
+  // The holes found for each outline (indices into `holes`, in the order
+  // found). A loop lies inside one of them when the first of them (in that
+  // order) whose relation to the loop's box is k_OtherInsideThis or
+  // k_Intersecting answers k_OtherInsideThis, as a collection of them would
+  // answer. Only holes whose boxes meet the loop's can answer so: a grid of
+  // the holes' boxes (grown far beyond any rounding) finds them.
+  std::vector<Box> hole_boxes;
+  std::vector<box_grid::Bounds> hole_bounds;
+  hole_boxes.reserve(holes.size());
+  hole_bounds.reserve(holes.size());
+  bool holes_usable = true;
+  for (const Polygon& g : holes) {
+    hole_boxes.push_back(g.GetBBox());
+    holes_usable = holes_usable && box_grid::IsUsable(hole_boxes.back());
+    if (!holes_usable) continue;
+    const box_grid::Bounds b = box_grid::GetBounds(hole_boxes.back());
+    const double m = 1e3 * box_grid::RoundingBound(std::fabs(b.m_MinX) + std::fabs(b.m_MaxX) + std::fabs(b.m_MinY) +
+                                                  std::fabs(b.m_MaxY));
+    hole_bounds.push_back({b.m_MinX - m, b.m_MaxX + m, b.m_MinY - m, b.m_MaxY + m});
+  }
+  const box_grid::BoxGrid hole_grid(holes_usable ? std::span<const box_grid::Bounds>(hole_bounds)
+                                                 : std::span<const box_grid::Bounds>());
+  std::vector<long> owner_of(holes.size(), -1);
+  std::vector<std::vector<size_t>> found_for(outlines.size());
+  std::vector<size_t> candidates;
+  auto inside_found_hole = [&](size_t i, const Box& qbox) {
+    if (found_for[i].empty()) return false;
+    candidates.clear();
+    if (hole_grid.IsBuilt() && box_grid::IsUsable(qbox)) {
+      const box_grid::Bounds q = box_grid::GetBounds(qbox);
+      hole_grid.ForEachInCells(q, [&](unsigned j, long, long) {
+        if (owner_of[j] == static_cast<long>(i) && box_grid::Meet(hole_bounds[j], q)) candidates.push_back(j);
+      });
+      // Indices grow in the order found.
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    } else {
+      candidates = found_for[i];
+    }
+    for (const size_t j : candidates) {
+      const IntersectionType r = holes[j].GetRelationTo(qbox, k_NullUnit);
+      if (r == k_OtherInsideThis || r == k_Intersecting) return r == k_OtherInsideThis;
+    }
+    return false;
+  };
   std::vector<unsigned> near;
-  auto innermost = [&](const Polygon& g, bool boxes_only) -> long {
-    const Box qbox = g.GetBBox();
+  auto innermost = [&](size_t h, bool boxes_only) -> long {
+    const Polygon& g = holes[h];
+    const Box& qbox = hole_boxes[h];
     if (outlines.empty() || !all.OverlapsWith(qbox)) return -1;
     const Unit eps = all.GetUnion(qbox).GetEpsilon();
+    // The midpoint of the hole's first edge, found when first asked.
     std::optional<Point> probe;
-    if (!boxes_only) {
-      const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
-      if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
-    }
+    bool probed = false;
+    auto get_probe = [&]() -> const std::optional<Point>& {
+      if (!probed) {
+        probed = true;
+        const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
+        if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
+      }
+      return probe;
+    };
     near.clear();
     if (grid.IsBuilt() && box_grid::IsUsable(qbox)) {
       grid.ForEachInCells(box_grid::GetBounds(qbox), [&](unsigned i, long, long) { near.push_back(i); });
@@ -746,25 +1041,27 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
         // a point of the hole's first edge off the outline settles it, the
         // full relation the rest.
         IntersectionType r = k_Intersecting;
-        if (probe) r = e.GetPolygon().GetRelationTo(*probe, eps);
+        if (get_probe()) r = e.GetPolygon().GetRelationTo(*probe, eps);
         if (r == k_Intersecting) r = e.GetPolygon().GetRelationTo(g, eps);
         if (r != k_OtherInsideThis) continue;
       }
-      const auto pending = found_for.find(i);
-      if (pending != found_for.end() && pending->second.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) continue;
+      if (inside_found_hole(i, qbox)) continue;
       if (best < 0 || (own & boxes[static_cast<size_t>(best)]) == own) best = static_cast<long>(i);
     }
     return best;
   };
-  for (const Polygon& g : holes) {
-    long owner = innermost(g, false);
-    if (owner < 0) owner = innermost(g, true);
+  for (size_t h = 0; h < holes.size(); ++h) {
+    long owner = innermost(h, false);
+    if (owner < 0) owner = innermost(h, true);
     if (!QUO_ASSERT_TEXT(owner >= 0, "i != ret.end()")) continue;
-    found_for[static_cast<size_t>(owner)].AddPolygon(g);
+    found_for[static_cast<size_t>(owner)].push_back(h);
+    owner_of[h] = owner;
   }
-  for (const auto& [i, more] : found_for) {
+  for (size_t i = 0; i < outlines.size(); ++i) {
+    if (found_for[i].empty()) continue;
     std::vector<Polygon> with = outlines[i].GetHoles().GetPolygons();
-    for (const Polygon& h : more) with.push_back(h);
+    with.reserve(with.size() + found_for[i].size());
+    for (const size_t h : found_for[i]) with.push_back(holes[h]);
     outlines[i] = PolygonWithHoles(outlines[i].GetPolygon(), PolygonCollection(with));
   }
   PolygonWithHolesCollection ret(outlines);

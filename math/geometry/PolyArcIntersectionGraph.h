@@ -153,6 +153,8 @@ private:
   // the vertices, their links, the reclassification and the pairing.
   template <class Classifier>
   void MakeEdgesAndVertices(const std::vector<Arc>* lists[2], const Classifier& classify);
+  // The sets' build: every linked edge classified against the other set.
+  void ClassifySetEdges();
   // The other operand's relation to a point (the working copies').
   IntersectionType RelationOfOperand(int operand, const Point& p, const Unit& accuracy) const;
   // The edge's classification against the other operand: by the side of its

@@ -6,6 +6,7 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
+#include "math/geometry/PolygonSetSamples.h"
 
 namespace geom {
 namespace {
@@ -252,6 +253,58 @@ TEST(PolyArcIntersectionGraph, CrossedOperandsEndWithAResultOrAReport) {
         }
       }
     }
+  }
+}
+
+// The pieces of two sets take their side from the crossing they leave or the
+// piece before them; every piece kept inside or outside must lie on that side
+// of the other set at its midpoint (or within the accuracy of its boundary).
+// Cases: the seeded sample pairs, arc-sided rounded rectangles with disc holes
+// crossing a shifted copy (long pieces between clear crossings), and a set
+// whose elements overlap (where a crossing's side alone would be wrong).
+TEST(PolyArcIntersectionGraph, SetPiecesLieOnTheSideTheyAreGiven) {
+  std::vector<std::pair<PolygonWithHolesCollection, PolygonWithHolesCollection>> cases;
+  std::mt19937 rng(36);
+  for (int i = 0; i < 24; ++i) {
+    const set_samples::SetPair pair = set_samples::MakeSetPair(rng, i % set_samples::k_KindCount, 6);
+    cases.emplace_back(pair.a, pair.b);
+  }
+  auto rounded = [](double dx, double dy) {
+    std::vector<PolygonWithHoles> v;
+    for (int i = 0; i < 16; ++i) {
+      const Point c(10.0 * (i % 4) + dx, 10.0 * (i / 4) + dy);
+      std::vector<Arc> sides;
+      const Point p[4] = {c + Vector(-3.5, -3), c + Vector(3.5, -3), c + Vector(3.5, 3), c + Vector(-3.5, 3)};
+      for (int k = 0; k < 4; ++k) sides.emplace_back(Segment(p[k], p[(k + 1) % 4]), Unit(-0.3));
+      PolygonWithHoles r(Polygon(sides, true), PolygonCollection());
+      r.AddHole(Disc(c.GetX() + 0.3, c.GetY() - 0.2, 1.5));
+      v.push_back(r);
+    }
+    return PolygonWithHolesCollection(v);
+  };
+  cases.emplace_back(rounded(0, 0), rounded(4.6, 5.3));
+  cases.emplace_back(rounded(0, 0), rounded(0, 5.5));
+  const std::vector<PolygonWithHoles> overlapping = {PolygonWithHoles(Disc(0, 0, 3), PolygonCollection()),
+                                                     PolygonWithHoles(Disc(2, 0, 3), PolygonCollection())};
+  cases.emplace_back(PolygonWithHolesCollection(std::vector<PolygonWithHoles>{
+                         PolygonWithHoles(Rect(-6, -1, 8, 1), PolygonCollection())}),
+                     PolygonWithHolesCollection(overlapping));
+  for (size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(n);
+    const auto& [a, b] = cases[n];
+    AssertRecorder rec;
+    const PolyArcIntersectionGraph g(a, b, kAcc);
+    size_t sided = 0;
+    for (const PolyArcIntersectionGraphEdge& e : g.GetEdges()) {
+      if (e.m_InsideOther != k_EdgeInside && e.m_InsideOther != k_EdgeOutside) continue;
+      const PolygonWithHolesCollection& other = e.m_Operand == 0 ? b : a;
+      const IntersectionType r = other.GetRelationTo(e.m_Arc.GetMidPoint(), kAcc);
+      if (r == k_Intersecting) continue;
+      ++sided;
+      EXPECT_EQ(r == k_OtherInsideThis, e.m_InsideOther == k_EdgeInside) << e.m_Arc.GetMidPoint().GetX() << " "
+                                                                         << e.m_Arc.GetMidPoint().GetY();
+    }
+    EXPECT_GT(sided, 0u);
   }
 }
 
