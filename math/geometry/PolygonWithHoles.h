@@ -232,14 +232,15 @@ public:
 
 private:
   PolygonCollection m_Holes;
+  // The flat point probe behind ClassifyPoint once the value is asked often
+  // (none in a copy; it checks that the outline is still the one it was
+  // built from, since m_Polygon is public). Beside the outline and the holes:
+  // a point question reads these three first.
+  RegionProbeSlot m_Probe;
   // The box KeepBox took, and the outline it was taken from (shared, so that
   // its data cannot be freed and reused by another outline meanwhile).
   Polygon m_BoxOutline;
   Box m_Box;
-  // The flat point probe behind ClassifyPoint once the value is asked often
-  // (none in a copy; it checks that the outline is still the one it was
-  // built from, since m_Polygon is public).
-  RegionProbeSlot m_Probe;
 };
 
 inline Box GetBox_G(const PolygonWithHoles& p) { return p.GetBBox(); }

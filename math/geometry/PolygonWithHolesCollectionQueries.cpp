@@ -111,8 +111,9 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
         for (std::uint32_t i = grid->m_Start[static_cast<size_t>(cell)],
                            stop = grid->m_Start[static_cast<size_t>(cell) + 1];
              i < stop; ++i) {
-          const PolygonWithHoles& e = *grid->m_Items[i];
-          if (!e.GetBBox().OverlapsWith(exact)) continue;
+          const auto& item = grid->m_Items[i];
+          if (!item.m_Box.OverlapsWith(exact)) continue;
+          const PolygonWithHoles& e = *item.m_Element;
           // The walk's element test costs about as much as the answer, and
           // an element that answers "no intersection" changes nothing
           // whether the walk would have asked it or not: test only the others.
