@@ -84,8 +84,20 @@ public:
     // An element with its box beside it: a point between the elements is
     // answered without touching any of them.
     struct Item {
+      Item(const Box& box, const E* element) : m_Box(box), m_Element(element) {}
+      Item(const Item& o) : m_Box(o.m_Box), m_Element(o.m_Element), m_Cache(o.m_Cache.load(std::memory_order_relaxed)) {}
+      Item& operator=(const Item& o) {
+        m_Box = o.m_Box;
+        m_Element = o.m_Element;
+        m_Cache.store(o.m_Cache.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+      }
       Box m_Box;
       const E* m_Element;
+      // What the collection's point questions keep of the element between
+      // questions (for regions: the probe the element answered through),
+      // valid while the grid lives (no element changes meanwhile).
+      mutable std::atomic<const void*> m_Cache{nullptr};
     };
     std::vector<std::uint32_t> m_Start;  // m_Nx * m_Ny + 1 offsets into m_Items
     std::vector<Item> m_Items;
@@ -182,11 +194,11 @@ private:
       spans.push_back(s);
     }
     for (size_t c = 0; c < cells; ++c) count[c + 1] += count[c];
-    grid->m_Items.resize(count[cells]);
+    grid->m_Items.assign(count[cells], typename PointGrid::Item(Box(), nullptr));
     grid->m_Start = count;
     for (const Span& s : spans)  // sequence order within each cell
       for (int y = s.y0; y <= s.y1; ++y)
-        for (int x = s.x0; x <= s.x1; ++x) grid->m_Items[count[static_cast<size_t>(y) * grid->m_Nx + x]++] = {s.box, s.e};
+        for (int x = s.x0; x <= s.x1; ++x) grid->m_Items[count[static_cast<size_t>(y) * grid->m_Nx + x]++] = typename PointGrid::Item(s.box, s.e);
     return grid;
   }
 

@@ -71,6 +71,10 @@ public:
     m_BoxOutline = m_Polygon;
   }
   Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  // The point probe this value has built and that serves the accuracy, or
+  // null (builds nothing; see RegionProbeSlot). It stays valid until the
+  // value is edited or destroyed.
+  const RegionProbe* PeekProbe(const Unit& accuracy) const { return m_Probe.Peek(m_Polygon, m_Holes, accuracy); }
   // Checks "!empty()".
   Point GetFirstVertex() const;
   // Outline area minus the holes' areas.
