@@ -22,9 +22,6 @@
 // 2 e (perimeter of both operands) (ours is exact to the accuracy e, Clipper's
 // polygons lie within the chord error e of the arcs); a case whose answer
 // differs fails with an error. Every side shows the area of its result.
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
-#include <CGAL/General_polygon_set_2.h>
-#include <CGAL/Gps_circle_segment_traits_2.h>
 #include <CGAL/Polygon_with_holes_2.h>
 #include <CGAL/connect_holes.h>
 #include <polyclipping/clipper.hpp>
@@ -43,6 +40,7 @@
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/SegmentChains.h"
+#include "math/geometry/testing/CgalArcPolygons.h"
 
 using geom::Arc;
 using geom::Point;
@@ -85,68 +83,13 @@ Operands MakeOperands(int n) { return {WavyStar(n, Point(0, 0), 0.0, 1), WavySta
 
 // CGAL
 
-using K = CGAL::Exact_predicates_exact_constructions_kernel;
-using Traits = CGAL::Gps_circle_segment_traits_2<K>;
-using CPolygon = Traits::General_polygon_2;
-using CPolygonWithHoles = Traits::General_polygon_with_holes_2;
-using CSet = CGAL::General_polygon_set_2<Traits>;
-using CCurve = Traits::Curve_2;
-using CXCurve = Traits::X_monotone_curve_2;
+using namespace geom::cgal;
 
-K::Point_2 ToCgal(const Point& p) { return K::Point_2(p.m_X, p.m_Y); }
-
-CPolygon ToCgal(const Polygon& pg) {
-  Traits traits;
-  CPolygon out;
-  for (const Arc& e : pg.GetEdges()) {
-    const CCurve curve = e.GetHeight() == geom::k_NullUnit
-                             ? CCurve(K::Segment_2(ToCgal(e.GetStart()), ToCgal(e.GetEnd())))
-                             : CCurve(ToCgal(e.GetStart()), ToCgal(e.GetMidPoint()), ToCgal(e.GetEnd()));
-    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
-    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
-    for (const auto& part : parts) {
-      if (const CXCurve* x = boost::get<CXCurve>(&part)) out.push_back(*x);
-    }
-  }
-  return out;
-}
-
-// The area of a CGAL general polygon: the chords' shoelace sum plus, for
-// every arc, the circular segment between chord and arc (added for a
-// counter-clockwise arc, which bulges to the right of its chord).
-double SignedArea(const CPolygon& pg) {
-  double twice = 0, segments = 0;
-  for (auto it = pg.curves_begin(); it != pg.curves_end(); ++it) {
-    const double sx = CGAL::to_double(it->source().x()), sy = CGAL::to_double(it->source().y());
-    const double tx = CGAL::to_double(it->target().x()), ty = CGAL::to_double(it->target().y());
-    twice += sx * ty - tx * sy;
-    if (it->is_linear()) continue;
-    const auto& circle = it->supporting_circle();
-    const double cx = CGAL::to_double(circle.center().x()), cy = CGAL::to_double(circle.center().y());
-    const double r2 = CGAL::to_double(circle.squared_radius());
-    const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
-    double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
-    if (ccw && sweep < 0) sweep += 2 * geom::k_Pi;
-    if (!ccw && sweep > 0) sweep -= 2 * geom::k_Pi;
-    const double theta = std::fabs(sweep);
-    segments += (ccw ? 1 : -1) * 0.5 * r2 * (theta - std::sin(theta));
-  }
-  return twice / 2 + segments;
-}
-
-double Area(const std::list<CPolygonWithHoles>& pieces) {
-  double area = 0;
-  for (const CPolygonWithHoles& p : pieces) {
-    area += std::fabs(SignedArea(p.outer_boundary()));
-    for (auto h = p.holes_begin(); h != p.holes_end(); ++h) area -= std::fabs(SignedArea(*h));
-  }
-  return area;
-}
+double Area(const std::list<CPolygonWithHoles>& pieces) { return Summarise(pieces).area; }
 
 size_t PieceCount(const std::list<CPolygonWithHoles>& pieces) {
-  size_t count = 0;
-  for (const CPolygonWithHoles& p : pieces) count += 1 + p.number_of_holes();
-  return count;
+  const Summary s = Summarise(pieces);
+  return s.outlines + static_cast<size_t>(s.holes);
 }
 
 std::list<CPolygonWithHoles> CgalResult(const CPolygon& a, const CPolygon& b, bool unite) {
@@ -319,41 +262,6 @@ const SetOperands& GetSetOperands(int n) {
   return it->second;
 }
 
-// Full circles go to CGAL as circles (they have no three distinct points).
-CPolygon ToCgalRegionContour(const Polygon& pg, bool reverse) {
-  const std::vector<Arc> edges = pg.GetEdges();
-  const Arc& e = edges.front();
-  if (edges.size() == 1 && e.IsFullCircle()) {
-    Traits traits;
-    const double r = e.GetRadius().GetValue();
-    const CCurve curve(K::Circle_2(ToCgal(e.GetCenter()), K::FT(r) * K::FT(r),
-                                   reverse ? CGAL::CLOCKWISE : CGAL::COUNTERCLOCKWISE));
-    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
-    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
-    CPolygon out;
-    for (const auto& part : parts) {
-      if (const CXCurve* x = boost::get<CXCurve>(&part)) out.push_back(*x);
-    }
-    return out;
-  }
-  CPolygon out = ToCgal(pg);
-  if (reverse) out.reverse_orientation();
-  return out;
-}
-
-CSet ToCgalSet(const geom::PolygonWithHolesCollection& set) {
-  std::vector<CPolygonWithHoles> regions;
-  regions.reserve(set.size());
-  for (const geom::PolygonWithHoles& e : set) {
-    std::vector<CPolygon> holes;
-    for (const Polygon& h : e.GetHoles()) holes.push_back(ToCgalRegionContour(h, true));
-    regions.emplace_back(ToCgalRegionContour(e.GetPolygon(), false), holes.begin(), holes.end());
-  }
-  CSet out;
-  out.join(regions.begin(), regions.end());
-  return out;
-}
-
 std::list<CPolygonWithHoles> CgalSetResult(const CSet& a, const CSet& b, bool unite) {
   CSet set(a);
   if (unite) set.join(b);
@@ -475,7 +383,7 @@ std::vector<Polygon> TracesAndDiscs(int n) {
 std::vector<CPolygon> CgalShapes(const std::vector<Polygon>& shapes) {
   std::vector<CPolygon> out;
   out.reserve(shapes.size());
-  for (const Polygon& s : shapes) out.push_back(ToCgalRegionContour(s, false));
+  for (const Polygon& s : shapes) out.push_back(ToCgal(s));
   return out;
 }
 

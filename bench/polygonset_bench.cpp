@@ -35,9 +35,6 @@
 // boost::geometry::index::rtree of the rings' boxes (the same boxes; the
 // element test of our mode-1 walk is the exact region test, the R-tree's is
 // the box test, so ours does more per hit).
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
-#include <CGAL/General_polygon_set_2.h>
-#include <CGAL/Gps_circle_segment_traits_2.h>
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <polyclipping/clipper.hpp>
@@ -56,6 +53,7 @@
 #include "bench/PeerRatio.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/testing/CgalArcPolygons.h"
 
 using geom::Arc;
 using geom::Box;
@@ -231,41 +229,10 @@ void Check(benchmark::State& state, const Answers& got, const Answers& ours, con
 
 // CGAL
 
-using K = CGAL::Exact_predicates_exact_constructions_kernel;
-using Traits = CGAL::Gps_circle_segment_traits_2<K>;
-using CPolygon = Traits::General_polygon_2;
-using CPolygonWithHoles = Traits::General_polygon_with_holes_2;
-using CSet = CGAL::General_polygon_set_2<Traits>;
-using CCurve = Traits::Curve_2;
-using CXCurve = Traits::X_monotone_curve_2;
-
-K::Point_2 ToCgal(const Point& p) { return K::Point_2(p.m_X, p.m_Y); }
-
-CPolygon ToCgal(const Polygon& pg) {
-  Traits traits;
-  std::vector<CXCurve> curves;
-  for (const Arc& e : pg.GetEdges()) {
-    geom::Circumference circle;
-    CCurve curve;
-    if (e.GetHeight() == geom::k_NullUnit) {
-      curve = CCurve(K::Segment_2(ToCgal(e.GetStart()), ToCgal(e.GetEnd())));
-    } else if (e.IsCircumference(&circle)) {
-      const double r = circle.GetRadius().GetValue();
-      curve = CCurve(K::Circle_2(ToCgal(circle.GetCenter()), K::FT(r) * K::FT(r), CGAL::COUNTERCLOCKWISE));
-    } else {
-      curve = CCurve(ToCgal(e.GetStart()), ToCgal(e.GetMidPoint()), ToCgal(e.GetEnd()));
-    }
-    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
-    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
-    for (const auto& part : parts) {
-      if (const CXCurve* x = boost::get<CXCurve>(&part)) curves.push_back(*x);
-    }
-  }
-  return CPolygon(curves.begin(), curves.end());
-}
+using namespace geom::cgal;
 
 // The outline less the union of the holes (set up once, untimed).
-CSet ToCgalSet(const PolygonWithHoles& pwh) {
+CSet ToCgalRegionSet(const PolygonWithHoles& pwh) {
   std::vector<CPolygon> holes;
   for (const Polygon& h : pwh.GetHoles()) holes.push_back(ToCgal(h));
   CSet all_holes;
@@ -279,7 +246,7 @@ CSet ToCgalSet(const PolygonWithHoles& pwh) {
 const CSet& CgalOne(int holes) {
   static std::map<int, std::unique_ptr<CSet>> cache;
   std::unique_ptr<CSet>& d = cache[holes];
-  if (!d) d = std::make_unique<CSet>(ToCgalSet(OneRegion(holes)));
+  if (!d) d = std::make_unique<CSet>(ToCgalRegionSet(OneRegion(holes)));
   return *d;
 }
 
@@ -293,7 +260,7 @@ const CgalSet& CgalOfSet() {
     auto out = std::make_unique<CgalSet>();
     const std::vector<PolygonWithHoles> regions = SetRegions();
     out->boxes = RegionBoxes(regions);
-    for (const PolygonWithHoles& r : regions) out->regions.push_back(ToCgalSet(r));
+    for (const PolygonWithHoles& r : regions) out->regions.push_back(ToCgalRegionSet(r));
     return out;
   }();
   return *d;

@@ -6,9 +6,6 @@
 // 1e-6 of a contour are ties and skipped.
 #if defined(KESSEL_HAVE_CGAL)
 
-#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
-#include <CGAL/General_polygon_set_2.h>
-#include <CGAL/Gps_circle_segment_traits_2.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,36 +14,14 @@
 #include <random>
 
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/testing/CgalArcPolygons.h"
 
 namespace geom {
 namespace {
 
-using K = CGAL::Exact_predicates_exact_constructions_kernel;
-using Traits = CGAL::Gps_circle_segment_traits_2<K>;
-using CPolygon = Traits::General_polygon_2;
-using CSet = CGAL::General_polygon_set_2<Traits>;
-using CCurve = Traits::Curve_2;
-using CXCurve = Traits::X_monotone_curve_2;
+using namespace cgal;
 
-K::Point_2 ToCgal(const Point& p) { return K::Point_2(p.m_X, p.m_Y); }
-
-CPolygon ToCgal(const Polygon& pg) {
-  Traits traits;
-  CPolygon out;
-  for (const Arc& e : pg.GetEdges()) {
-    const CCurve curve = e.GetHeight() == k_NullUnit
-                             ? CCurve(K::Segment_2(ToCgal(e.GetStart()), ToCgal(e.GetEnd())))
-                             : CCurve(ToCgal(e.GetStart()), ToCgal(e.GetMidPoint()), ToCgal(e.GetEnd()));
-    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
-    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
-    for (const auto& part : parts) {
-      if (const CXCurve* x = boost::get<CXCurve>(&part)) out.push_back(*x);
-    }
-  }
-  return out;
-}
-
-CSet ToCgal(const PolygonWithHoles& pwh) {
+CSet ToCgalDifference(const PolygonWithHoles& pwh) {
   CSet set(ToCgal(pwh.GetPolygon()));
   for (const Polygon& h : pwh.GetHoles()) set.difference(ToCgal(h));
   return set;
@@ -108,7 +83,7 @@ TEST(PolygonSetDifferential, ClassifyPointAndRelationsAgreeWithCgal) {
   for (int round = 0; round < 6; ++round) {
     const PolygonWithHoles pwh = RandomRegion(rng);
     ASSERT_FALSE(pwh.IsSelfIntersecting(1e-9)) << round;
-    const CSet set = ToCgal(pwh);
+    const CSet set = ToCgalDifference(pwh);
     for (int i = 0; i < 300; ++i) {
       const Point p(pos(rng), pos(rng));
       if (ContourDistance(pwh, p) < tie) continue;

@@ -7,6 +7,7 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/Circle.h"
+#include "math/geometry/PolygonJoinDetail.h"
 #include "math/geometry/PolygonWithHoles.h"
 
 namespace geom {
@@ -57,78 +58,10 @@ TEST(PolygonWithHolesJoin, HolesJoinedThroughCuts) {
 
 // The join as first written: the nearest waiting contour is found by asking
 // every one after every join. The indexed join must make the same cuts.
-struct RefWaiting {
-  std::vector<Arc> m_Edges;
-  PolyArc m_Contour;
-  DistanceSegment m_Best{k_InfiniteUnit};  // from the contour built so far to it
-};
-
-// The nearest pair from the arcs (a straight cut or a joined contour) to a
-// waiting contour, when strictly shorter than its best.
-void Improve(RefWaiting& w, const PolyArc& added) {
-  const DistanceSegment d = added.GetDistanceSegmentTo(w.m_Contour, w.m_Best);
-  if (d < w.m_Best) w.m_Best = d;
-}
-void Improve(RefWaiting& w, const Segment& cut) {
-  const DistanceSegment d = w.m_Contour.GetDistanceSegmentTo(cut, w.m_Best.GetReversed()).GetReversed();
-  if (d < w.m_Best) w.m_Best = d;
-}
-
-// Splits `e` at `p` into two arcs; false (reported) when that fails.
-bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second) {
-  const std::vector<Arc> pieces = e.Split(std::vector<Point>{p});
-  if (!QUO_ASSERT_TEXT(pieces.size() == 2, "arc_vec.size() == 2")) return false;
-  first = pieces[0];
-  second = pieces[1];
-  return true;
-}
-
-// The joined contour run from V round to V: reversed for a hole, in its own
-// direction for a polygon. Empty (reported) when V is on no edge.
-std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& eps, bool reversed, Point& v_at) {
-  const size_t m = w.size();
-  std::vector<Arc> run;
-  if (reversed) {
-    for (size_t k = m; k-- > 0;) {
-      const Arc& e = w[k];
-      Arc head, tail;  // for a split: head from the start to V, tail from V on
-      bool split = false;
-      if (!e.GetStart().IsEqualTo(v, eps)) {
-        if (e.GetEnd().IsEqualTo(v, eps) || !e.IntersectsWith(v, eps)) continue;
-        if (!SplitAt(e, v, head, tail)) return {};
-        split = true;
-      }
-      v_at = split ? head.GetEnd() : e.GetStart();
-      if (split) run.push_back(head.GetReversed());
-      if (m > 1) {
-        for (size_t i = k; i-- > 0;) run.push_back(w[i].GetReversed());
-        for (size_t i = m; --i > k;) run.push_back(w[i].GetReversed());
-      }
-      run.push_back(split ? tail.GetReversed() : e.GetReversed());
-      return run;
-    }
-    QUO_ASSERT_TEXT(false, "vItr != poly_arc_vector.rend()");
-    return {};
-  }
-  for (size_t k = 0; k < m; ++k) {
-    const Arc& e = w[k];
-    Arc head, tail;
-    bool split = false;
-    if (!e.GetEnd().IsEqualTo(v, eps)) {
-      if (e.GetStart().IsEqualTo(v, eps) || !e.IntersectsWith(v, eps)) continue;
-      if (!SplitAt(e, v, head, tail)) return {};
-      split = true;
-    }
-    v_at = split ? tail.GetStart() : e.GetEnd();
-    if (split) run.push_back(tail);
-    for (size_t i = k + 1; i < m; ++i) run.push_back(w[i]);
-    for (size_t i = 0; i < k; ++i) run.push_back(w[i]);
-    run.push_back(split ? head : e);
-    return run;
-  }
-  QUO_ASSERT_TEXT(false, "vItr != poly1_arc_vector.end()");
-  return {};
-}
+using detail::Improve;
+using detail::RunFrom;
+using detail::SplitAt;
+using RefWaiting = detail::JoinWaiting;
 
 // Joins the waiting contours one by one, nearest first.
 Polygon ReferenceJoin(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {

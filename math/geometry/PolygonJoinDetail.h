@@ -1,0 +1,32 @@
+// Steps of joining contours into one through cuts (internal), shared with the
+// tests' reference join, which searches the nearest contour the slow way.
+#pragma once
+
+#include <vector>
+
+#include "math/geometry/Arc.h"
+#include "math/geometry/DistanceSegment.h"
+#include "math/geometry/PolyArc.h"
+
+namespace geom::detail {
+
+// A contour waiting to be joined, and its nearest pair so far.
+struct JoinWaiting {
+  std::vector<Arc> m_Edges;
+  PolyArc m_Contour;
+  DistanceSegment m_Best{k_InfiniteUnit};  // from the contour built so far to it
+};
+
+// Improves the waiting contour's nearest pair against what a join added: a
+// joined contour or a straight cut.
+void Improve(JoinWaiting& w, const PolyArc& added);
+void Improve(JoinWaiting& w, const Segment& cut);
+
+// Splits `e` at `p` into two arcs; false (reported) when that fails.
+bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second);
+
+// The joined contour run from V round to V: reversed for a hole, in its own
+// direction for a polygon. Empty (reported) when V is on no edge.
+std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& eps, bool reversed, Point& v_at);
+
+}  // namespace geom::detail

@@ -1,0 +1,133 @@
+// Our arc polygons as CGAL's general polygons over circle-segment curves, for
+// the differential tests and the benchmarks that measure against CGAL.
+//
+// Each edge goes to CGAL as the exact arc through our start, GetMidPoint and
+// end (doubles), so CGAL's edges differ from ours by rounding only; a full
+// circle has no three distinct points and goes as its circle, in its own
+// direction. Include this from one source per program: CGAL's templates are
+// heavy to compile.
+#pragma once
+
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/General_polygon_set_2.h>
+#include <CGAL/Gps_circle_segment_traits_2.h>
+
+#include <cmath>
+#include <iterator>
+#include <list>
+#include <vector>
+
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom::cgal {
+
+using K = CGAL::Exact_predicates_exact_constructions_kernel;
+using Traits = CGAL::Gps_circle_segment_traits_2<K>;
+using CPolygon = Traits::General_polygon_2;
+using CPolygonWithHoles = Traits::General_polygon_with_holes_2;
+using CSet = CGAL::General_polygon_set_2<Traits>;
+using CCurve = Traits::Curve_2;
+using CXCurve = Traits::X_monotone_curve_2;
+
+inline K::Point_2 ToCgal(const Point& p) { return K::Point_2(p.m_X, p.m_Y); }
+
+inline CPolygon ToCgal(const Polygon& pg) {
+  Traits traits;
+  std::vector<CXCurve> curves;
+  for (const Arc& e : pg.GetEdges()) {
+    CCurve curve;
+    if (e.GetHeight() == k_NullUnit) {
+      curve = CCurve(K::Segment_2(ToCgal(e.GetStart()), ToCgal(e.GetEnd())));
+    } else if (e.IsFullCircle()) {
+      const double r = e.GetRadius().GetValue();
+      curve = CCurve(K::Circle_2(ToCgal(e.GetCenter()), K::FT(r) * K::FT(r),
+                                 e.GetOrientation() == k_CCW ? CGAL::COUNTERCLOCKWISE : CGAL::CLOCKWISE));
+    } else {
+      curve = CCurve(ToCgal(e.GetStart()), ToCgal(e.GetMidPoint()), ToCgal(e.GetEnd()));
+    }
+    std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
+    traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
+    for (const auto& part : parts) {
+      if (const CXCurve* x = boost::get<CXCurve>(&part)) curves.push_back(*x);
+    }
+  }
+  return CPolygon(curves.begin(), curves.end());
+}
+
+// A region as CGAL's polygon with holes: the outline counter-clockwise, the
+// holes clockwise.
+inline CPolygonWithHoles ToCgalRegion(const PolygonWithHoles& region) {
+  std::vector<CPolygon> holes;
+  holes.reserve(region.GetHoles().size());
+  for (const Polygon& h : region.GetHoles()) {
+    holes.push_back(ToCgal(h));
+    holes.back().reverse_orientation();
+  }
+  return CPolygonWithHoles(ToCgal(region.GetPolygon()), holes.begin(), holes.end());
+}
+
+inline std::vector<CPolygonWithHoles> ToCgalRegions(const PolygonWithHolesCollection& set) {
+  std::vector<CPolygonWithHoles> out;
+  out.reserve(set.size());
+  for (const PolygonWithHoles& e : set) out.push_back(ToCgalRegion(e));
+  return out;
+}
+
+// The union of a set's regions.
+inline CSet ToCgalSet(const PolygonWithHolesCollection& set) {
+  const std::vector<CPolygonWithHoles> regions = ToCgalRegions(set);
+  CSet out;
+  out.join(regions.begin(), regions.end());
+  return out;
+}
+
+// The signed area: the chords' shoelace sum plus, for every arc, the circular
+// segment between chord and arc (added for a counter-clockwise arc, which
+// bulges to the right of its chord).
+inline double SignedArea(const CPolygon& pg) {
+  double twice = 0, segments = 0;
+  for (auto it = pg.curves_begin(); it != pg.curves_end(); ++it) {
+    const double sx = CGAL::to_double(it->source().x()), sy = CGAL::to_double(it->source().y());
+    const double tx = CGAL::to_double(it->target().x()), ty = CGAL::to_double(it->target().y());
+    twice += sx * ty - tx * sy;
+    if (it->is_linear()) continue;
+    const auto& circle = it->supporting_circle();
+    const double cx = CGAL::to_double(circle.center().x()), cy = CGAL::to_double(circle.center().y());
+    const double r2 = CGAL::to_double(circle.squared_radius());
+    const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
+    double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
+    if (ccw && sweep < 0) sweep += 2 * k_Pi;
+    if (!ccw && sweep > 0) sweep -= 2 * k_Pi;
+    const double theta = std::fabs(sweep);
+    segments += (ccw ? 1 : -1) * 0.5 * r2 * (theta - std::sin(theta));
+  }
+  return twice / 2 + segments;
+}
+
+// Area and counts of CGAL's answer, in the form our collections report them.
+struct Summary {
+  double area = 0;
+  size_t outlines = 0;
+  int holes = 0;
+};
+
+inline Summary Summarise(const std::list<CPolygonWithHoles>& pieces) {
+  Summary s;
+  for (const CPolygonWithHoles& p : pieces) {
+    ++s.outlines;
+    s.area += std::fabs(SignedArea(p.outer_boundary()));
+    for (auto h = p.holes_begin(); h != p.holes_end(); ++h) {
+      ++s.holes;
+      s.area -= std::fabs(SignedArea(*h));
+    }
+  }
+  return s;
+}
+
+inline Summary Summarise(const CSet& set) {
+  std::list<CPolygonWithHoles> pieces;
+  set.polygons_with_holes(std::back_inserter(pieces));
+  return Summarise(pieces);
+}
+
+}  // namespace geom::cgal
