@@ -12,6 +12,11 @@
 //    no grown edge box, hole box or vertex level reaches, the answer of its
 //    whole cell (no contour passes through it, so one sample settles it):
 //    most points are answered by one look-up.
+//  - A cell a contour comes near lists its few near edges and a reference
+//    point of it whose side of each contour is known: a point of the cell
+//    clear of those edges is on the reference point's side of a contour
+//    exactly when the segment between the two crosses that contour's near
+//    edges an even number of times (no other edge reaches the cell).
 //
 // Every answer is the region's own (PolygonWithHoles::GetRelationTo of a
 // point), bit for bit. The probe answers only where it is sure: the point
