@@ -22,7 +22,8 @@
 // lies within 3 x the tolerance of a contour (a tie); any other difference
 // fails the case, except for CGAL's oriented_side, whose other differences
 // are counted ("other"). Everything is built once, untimed (ours included: the
-// check asks every query once before timing).
+// check asks every query once before timing, and the points as often as a
+// region waits before it builds its probe).
 //
 // CGAL's do_intersect overlays the region's whole arrangement with each
 // query square (some 0.07 / 0.9 / 16 ms a query at 10 / 100 / 1000 holes),
@@ -165,6 +166,12 @@ void Reference(const Q& asked, const Q& check, const std::vector<Polygon>& squar
   for (const Point& p : Queries()) {
     points.push_back(Classify(asked, p, k_Tolerance) != geom::k_NoIntersection);
     point_ties.push_back(Classify(check, p, 3 * k_Tolerance) == geom::k_Intersecting);
+  }
+  // A region builds its probe on a later question: asked this often, every
+  // region a query reaches has built it before timing (as the peers build
+  // everything before), so no repetition pays for builds.
+  for (int k = 1; k < geom::RegionProbeSlot::k_ProbeAfterQuestions; ++k) {
+    for (const Point& p : Queries()) benchmark::DoNotOptimize(Classify(asked, p, k_Tolerance));
   }
   for (const Polygon& q : squares) {
     meets.push_back(asked.GetRelationTo(q, k_Tolerance) != geom::k_NoIntersection);

@@ -81,8 +81,26 @@ public:
   struct PointGrid {
     double m_X0 = 0, m_Y0 = 0, m_InvW = 0, m_InvH = 0;
     int m_Nx = 1, m_Ny = 1;
+    // An element with its box beside it: a point between the elements is
+    // answered without touching any of them.
+    struct Item {
+      Item(const Box& box, const E* element) : m_Box(box), m_Element(element) {}
+      Item(const Item& o) : m_Box(o.m_Box), m_Element(o.m_Element), m_Cache(o.m_Cache.load(std::memory_order_relaxed)) {}
+      Item& operator=(const Item& o) {
+        m_Box = o.m_Box;
+        m_Element = o.m_Element;
+        m_Cache.store(o.m_Cache.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+      }
+      Box m_Box;
+      const E* m_Element;
+      // What the collection's point questions keep of the element between
+      // questions (for regions: the probe the element answered through),
+      // valid while the grid lives (no element changes meanwhile).
+      mutable std::atomic<const void*> m_Cache{nullptr};
+    };
     std::vector<std::uint32_t> m_Start;  // m_Nx * m_Ny + 1 offsets into m_Items
-    std::vector<const E*> m_Items;
+    std::vector<Item> m_Items;
 
     int CellX(double x) const { return Clamp((x - m_X0) * m_InvW, m_Nx); }
     int CellY(double y) const { return Clamp((y - m_Y0) * m_InvH, m_Ny); }
@@ -153,6 +171,7 @@ private:
     grid->m_InvH = grid->m_Ny / h;
     struct Span {
       const E* e;
+      Box box;
       int x0, y0, x1, y1;
     };
     std::vector<Span> spans;
@@ -168,18 +187,18 @@ private:
         delete grid;
         return nullptr;
       }
-      Span s{&e, grid->CellX(b.GetMinX()), grid->CellY(b.GetMinY()), grid->CellX(b.GetMaxX()),
+      Span s{&e, b, grid->CellX(b.GetMinX()), grid->CellY(b.GetMinY()), grid->CellX(b.GetMaxX()),
              grid->CellY(b.GetMaxY())};
       for (int y = s.y0; y <= s.y1; ++y)
         for (int x = s.x0; x <= s.x1; ++x) ++count[static_cast<size_t>(y) * grid->m_Nx + x + 1];
       spans.push_back(s);
     }
     for (size_t c = 0; c < cells; ++c) count[c + 1] += count[c];
-    grid->m_Items.resize(count[cells]);
+    grid->m_Items.assign(count[cells], typename PointGrid::Item(Box(), nullptr));
     grid->m_Start = count;
     for (const Span& s : spans)  // sequence order within each cell
       for (int y = s.y0; y <= s.y1; ++y)
-        for (int x = s.x0; x <= s.x1; ++x) grid->m_Items[count[static_cast<size_t>(y) * grid->m_Nx + x]++] = s.e;
+        for (int x = s.x0; x <= s.x1; ++x) grid->m_Items[count[static_cast<size_t>(y) * grid->m_Nx + x]++] = typename PointGrid::Item(s.box, s.e);
     return grid;
   }
 
@@ -331,6 +350,9 @@ public:
   Box GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->m_Polygons.GetBBox(); }
   Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
   // Whether two copies share one store.
+  // Names the shared store (null for none): equal for two values exactly
+  // when they share it.
+  const void* GetStoreId() const { return m_ImplRefCounter.IsNull() ? nullptr : m_ImplRefCounter.m_DataPtr; }
   bool SharesWith(const AvlCollection_T& o) const {
     return !m_ImplRefCounter.IsNull() && m_ImplRefCounter.m_DataPtr == o.m_ImplRefCounter.m_DataPtr;
   }

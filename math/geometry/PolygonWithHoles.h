@@ -71,6 +71,10 @@ public:
     m_BoxOutline = m_Polygon;
   }
   Unit GetEpsilon() const { return GetBBox().GetEpsilon(); }
+  // The point probe this value has built and that serves the accuracy, or
+  // null (builds nothing; see RegionProbeSlot). It stays valid until the
+  // value is edited or destroyed.
+  const RegionProbe* PeekProbe(const Unit& accuracy) const { return m_Probe.Peek(m_Polygon, m_Holes, accuracy); }
   // Checks "!empty()".
   Point GetFirstVertex() const;
   // Outline area minus the holes' areas.
@@ -232,14 +236,15 @@ public:
 
 private:
   PolygonCollection m_Holes;
+  // The flat point probe behind ClassifyPoint once the value is asked often
+  // (none in a copy; it checks that the outline is still the one it was
+  // built from, since m_Polygon is public). Beside the outline and the holes:
+  // a point question reads these three first.
+  RegionProbeSlot m_Probe;
   // The box KeepBox took, and the outline it was taken from (shared, so that
   // its data cannot be freed and reused by another outline meanwhile).
   Polygon m_BoxOutline;
   Box m_Box;
-  // The flat point probe behind ClassifyPoint once the value is asked often
-  // (none in a copy; it checks that the outline is still the one it was
-  // built from, since m_Polygon is public).
-  RegionProbeSlot m_Probe;
 };
 
 inline Box GetBox_G(const PolygonWithHoles& p) { return p.GetBBox(); }

@@ -111,13 +111,36 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
         for (std::uint32_t i = grid->m_Start[static_cast<size_t>(cell)],
                            stop = grid->m_Start[static_cast<size_t>(cell) + 1];
              i < stop; ++i) {
-          const PolygonWithHoles& e = *grid->m_Items[i];
-          if (!e.GetBBox().OverlapsWith(exact)) continue;
+          const auto& item = grid->m_Items[i];
+          if (!item.m_Box.OverlapsWith(exact)) continue;
+          const PolygonWithHoles& e = *item.m_Element;
+          // The element's probe, kept in the grid once the element built it:
+          // where it is sure, its answer is the element's own, and the
+          // element is not read at all.
+          const auto* probe = static_cast<const RegionProbe*>(item.m_Cache.load(std::memory_order_acquire));
+          if (!probe || !probe->Serves(a)) probe = nullptr;
+          RegionProbe::Answer located = probe ? probe->Locate(g) : RegionProbe::k_NotKnown;
+          IntersectionType r;
+          switch (located) {
+            case RegionProbe::k_Outside: r = k_NoIntersection; break;
+            case RegionProbe::k_Inside: r = k_OtherInsideThis; break;
+            default:
+              r = ElementRelation(e, g, a);
+              if (!probe) {
+                if (const RegionProbe* built = e.PeekProbe(a)) item.m_Cache.store(built, std::memory_order_release);
+              }
+              break;
+          }
           // The walk's element test costs about as much as the answer, and
           // an element that answers "no intersection" changes nothing
-          // whether the walk would have asked it or not: test only the others.
-          const IntersectionType r = ElementRelation(e, g, a);
-          if (r == k_NoIntersection || !ElementPassesFilter_T(e, filter)) continue;
+          // whether the walk would have asked it or not: test only the others
+          // (a point box the probe finds well inside the element meets it).
+          if (r == k_NoIntersection) continue;
+          const bool meets = (probe && located == RegionProbe::k_Inside &&
+                              probe->LocateBox(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(), exact.GetMaxY()) ==
+                                  RegionProbe::k_Inside) ||
+                             ElementPassesFilter_T(e, filter);
+          if (!meets) continue;
           if (fold.Settles(r)) return r;
         }
         return fold.Result(size());

@@ -10,6 +10,7 @@
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/GeomDump.h"
 #include "math/geometry/Circle.h"
+#include "plinthutils/Random.h"
 
 namespace geom {
 namespace {
@@ -376,6 +377,48 @@ TEST(PolygonWithHolesCollection, PointGridAnswersLikeTheTreeWalkAndEditsDropIt) 
   EXPECT_FALSE(copy.HasPointGrid());
   grown.front() = extra;
   check(copy, grown);
+}
+
+// Once its elements have built their probes, a large set answers points
+// through the probes its grid keeps: near and on the contours, at several
+// accuracies (a larger one builds a new probe, which the grid then keeps),
+// exactly as a fresh set, drawing the same random numbers.
+TEST(PolygonWithHolesCollection, PointGridProbesAnswerAsAFreshSet) {
+  std::mt19937 rng(3201);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<PolygonWithHoles> model;
+  for (int i = 0; i < 64; ++i) {
+    const double x0 = 10.0 * (i % 8), y0 = 10.0 * (i / 8);
+    PolygonWithHoles r(Polygon(std::vector<Point>{{x0, y0}, {x0 + 8, y0}, {x0 + 8, y0 + 8}, {x0, y0 + 8}}, true),
+                       PolygonCollection());
+    for (int k = 0; k < 4; ++k)
+      r.AddHole(Polygon(Circle(Point(x0 + 2 + 4 * (k % 2) + u(rng) - 0.5, y0 + 2 + 4 * (k / 2)), 0.5 + u(rng))));
+    model.push_back(r);
+  }
+  const PolygonWithHolesCollection set(model);
+  std::vector<Point> points;
+  for (int q = 0; q < 600; ++q) points.emplace_back(80 * u(rng), 80 * u(rng));
+  for (int i = 0; i < 64; i += 9) {  // around the contours of some elements
+    for (const Arc& e : model[static_cast<size_t>(i)].GetEdges()) {
+      const Point at = e.GetMidPoint();
+      for (const double d : {0.0, 5e-7, 2e-6, 5e-5, 2e-4, 3e-3}) {
+        points.push_back(at + Vector(d, 0));
+        points.push_back(at + Vector(-d, d));
+      }
+    }
+  }
+  auto answer = [](const PolygonWithHolesCollection& s, const Point& p, double a) {
+    base::SetRandomSeed_G(7);
+    const IntersectionType r = s.GetRelationTo(p, a);
+    return std::make_pair(r, base::GetRandomDouble_G());
+  };
+  for (const double a : {1e-6, 1e-4, 1e-6, 1e-3}) {
+    for (int round = 0; round < 4; ++round)  // enough questions for every probe
+      for (const Point& p : points) set.GetRelationTo(p, a);
+    const PolygonWithHolesCollection fresh(model);
+    for (const Point& p : points) ASSERT_EQ(answer(set, p, a), answer(fresh, p, a)) << p.m_X << " " << p.m_Y << " " << a;
+  }
+  EXPECT_TRUE(set.HasPointGrid());
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ std::mutex& BuildMutex() {
 }  // namespace
 
 RegionProbe::RegionProbe(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy)
-    : m_Outline(outline), m_Holes(holes), m_Accuracy(accuracy) {
+    : m_Accuracy(accuracy.GetValue()), m_Outline(outline), m_Holes(holes) {
+  m_OutlineData = m_Outline.GetPolyArc().GetImplementation().m_DataPtr;
+  m_HolesStore = m_Holes.empty() ? nullptr : m_Holes.GetStoreId();
   m_Built = Build(outline, holes);
   if (!m_Built) {
     m_Edges.clear();
@@ -39,7 +41,7 @@ RegionProbe::RegionProbe(const Polygon& outline, const PolygonCollection& holes,
 }
 
 bool RegionProbe::Build(const Polygon& outline, const PolygonCollection& holes) {
-  const double a = m_Accuracy.GetValue();
+  const double a = m_Accuracy;
   if (!(a >= 0) || !IsFinite(a) || outline.empty()) return false;
   const auto& impl = outline.GetPolyArc().GetImplementation();
   if (impl.IsNull() || impl->GetMode() != k_Closed) return false;
@@ -218,9 +220,11 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
   m_CellRows = {m_MinY, height > 0 ? ny / height : 0, static_cast<std::int32_t>(ny)};
   if (!IsFinite(m_CellColumns.m_Inverse) || !IsFinite(m_CellRows.m_Inverse)) return;
   const size_t columns = static_cast<size_t>(m_CellColumns.m_Count), rows = static_cast<size_t>(m_CellRows.m_Count);
-  const double rounding = m_Level - m_Accuracy.GetValue();
+  const double rounding = m_Level - m_Accuracy;
   // An edge farther than this from a cell's bounds stays out of it.
   const double clear = m_Reach + rounding;
+  m_NearMargin = clear;
+  m_NearTolerance = m_Level + rounding;
   // A cell's bounds, widened by the rounding so that they hold every point
   // that lands in it.
   auto bounds = [&](const Bin& bin, double max, std::int32_t k, double& lo, double& hi) {
@@ -250,7 +254,12 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
     }
     return true;
   };
-  auto mark_edge = [&](const Arc& e) {
+  // The listed cells' edges: every (cell, edge) pair where the edge marked
+  // the cell; edges numbered outline first, then hole after hole.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
+  auto mark_edge = [&](const Arc& e, std::uint32_t contour) {
+    const std::uint32_t id = static_cast<std::uint32_t>(m_NearEdges.size());
+    m_NearEdges.push_back(MakeNearEdge(e, contour, rounding));
     const Box b = e.GetBBox();
     std::int32_t r[4];
     if (!cell_range(b.GetMinX() - m_Reach, b.GetMaxX() + m_Reach, b.GetMinY() - m_Reach, b.GetMaxY() + m_Reach, r))
@@ -292,14 +301,48 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
           apart = std::hypot(fx, fy) < radius - clear || std::hypot(nx_, ny_) > radius + clear;
         }
         // (A circle far larger than the region is too rough to trust.)
-        if (!(apart && IsFinite(radius) && IsFinite(length) && radius * 1e-13 < rounding))
+        if (!(apart && IsFinite(radius) && IsFinite(length) && radius * 1e-13 < rounding)) {
           reached[static_cast<size_t>(y) * columns + static_cast<size_t>(x)] = 1;
+          near.emplace_back(static_cast<std::uint32_t>(static_cast<size_t>(y) * columns + static_cast<size_t>(x)), id);
+        }
       }
     }
     return true;
   };
+  // The eighths of the cells a point level with a vertex lands in (see
+  // NearCell): outline vertices across the whole grid, hole vertices across
+  // the hole's box and the band.
+  std::vector<std::uint8_t> eighth_columns(columns * rows, 0), eighth_rows(columns * rows, 0);
+  double flag_budget = 64.0 * static_cast<double>(columns * rows);
+  bool flagged_all = true;
+  // Flags [lo, hi] of the value along `along` in the cells whose other
+  // coordinate reaches [from, to] (along `across`).
+  auto flag = [&](bool vertical, double lo, double hi, double from, double to) {
+    const Bin& along = vertical ? m_CellColumns : m_CellRows;
+    const Bin& across = vertical ? m_CellRows : m_CellColumns;
+    std::vector<std::uint8_t>& masks = vertical ? eighth_columns : eighth_rows;
+    const std::int32_t a0 = along.Of(lo), a1 = along.Of(hi), c0 = across.Of(from), c1 = across.Of(to);
+    flag_budget -= static_cast<double>(a1 - a0 + 1) * static_cast<double>(c1 - c0 + 1);
+    if (flag_budget < 0) {
+      flagged_all = false;
+      return;
+    }
+    for (std::int32_t a = a0; a <= a1; ++a) {
+      const int e0 = a == a0 ? EighthOf(along, lo, a) : 0, e1 = a == a1 ? EighthOf(along, hi, a) : 7;
+      const auto bits = static_cast<std::uint8_t>((0xFFu >> (7 - e1)) & (0xFFu << e0));
+      for (std::int32_t c = c0; c <= c1; ++c) {
+        const size_t cell = vertical ? static_cast<size_t>(c) * columns + static_cast<size_t>(a)
+                                     : static_cast<size_t>(a) * columns + static_cast<size_t>(c);
+        masks[cell] |= bits;
+      }
+    }
+  };
+  m_NearEdges.clear();
   for (const Arc& e : outline) {
-    if (!mark_edge(e)) return;
+    const Point v = e.GetStart();
+    flag(true, v.m_X - m_Level, v.m_X + m_Level, -INFINITY, INFINITY);
+    flag(false, v.m_Y - m_Level, v.m_Y + m_Level, -INFINITY, INFINITY);
+    if (!mark_edge(e, 0)) return;
     for (std::int32_t x = m_CellColumns.Of(e.GetStart().m_X - m_Level), end = m_CellColumns.Of(e.GetStart().m_X + m_Level);
          x <= end; ++x)
       level_column[static_cast<size_t>(x)] = 1;
@@ -314,8 +357,10 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
   for (size_t h = 0; h < holes.size(); ++h) {
     const double* hb = &m_HoleBoxes[4 * h];
     for (const Arc& e : holes[h]->GetEdges()) {
-      if (!mark_edge(e)) return;
+      if (!mark_edge(e, static_cast<std::uint32_t>(h + 1))) return;
       const Point v = e.GetStart();
+      flag(true, v.m_X - band, v.m_X + band, hb[2] - band, hb[3] + band);
+      flag(false, v.m_Y - band, v.m_Y + band, hb[0] - band, hb[1] + band);
       if (!mark(v.m_X - band, v.m_X + band, hb[2] - band, hb[3] + band)) return;
       if (!mark(hb[0] - band, hb[1] + band, v.m_Y - band, v.m_Y + band)) return;
     }
@@ -335,7 +380,7 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
       Answer a = LocateByEdges(p);
       bool inside = a == k_NearHole;
       if (a == k_NotKnown) {
-        if (outline.size() > k_MaxCountedEdges || !SettledInside(m_Outline, p, m_Accuracy, inside)) continue;
+        if (outline.size() > k_MaxCountedEdges || !SettledInside(m_Outline, p, Unit(m_Accuracy), inside)) continue;
         a = inside ? k_NearHole : k_Outside;
       }
       if (a == k_NearHole) {
@@ -352,7 +397,7 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
           if (px < b[0] || px > b[1] || py < b[2] || py > b[3]) continue;
           bool in_hole = false;
           if (static_cast<size_t>(holes[h]->GetPolyArc().size()) > k_MaxCountedEdges ||
-              !SettledInside(*holes[h], p, m_Accuracy, in_hole)) {
+              !SettledInside(*holes[h], p, Unit(m_Accuracy), in_hole)) {
             a = k_NotKnown;
             break;
           }
@@ -365,6 +410,242 @@ void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
       if (a == k_Inside || a == k_Outside) m_Cells[y * columns + x] = static_cast<std::uint8_t>(a);
     }
   }
+  if (flagged_all) ListCells(near, holes, eighth_columns, eighth_rows);
+}
+
+RegionProbe::NearEdge RegionProbe::MakeNearEdge(const Arc& e, std::uint32_t contour, double rounding) const {
+  NearEdge n{};
+  n.m_SX = e.GetStart().m_X, n.m_SY = e.GetStart().m_Y, n.m_EX = e.GetEnd().m_X, n.m_EY = e.GetEnd().m_Y;
+  n.m_Contour = contour;
+  n.m_Length = std::hypot(n.m_EX - n.m_SX, n.m_EY - n.m_SY);
+  n.m_Listable = IsFinite(n.m_Length);
+  if (e.GetHeight() != k_NullUnit) {
+    const Circumference c = e.GetCircumference();
+    n.m_CX = c.GetCenter().m_X, n.m_CY = c.GetCenter().m_Y, n.m_Radius = c.GetRadius().GetValue();
+    // A whole circle, or an arc whose chord and bulge are both clear of the
+    // tolerance (so that the side of its chord tells a point of the circle
+    // on the arc from one off it). Circles far larger than the region are
+    // too rough to trust.
+    if (e.IsCircumference()) {
+      n.m_MidSide = 0;
+    } else {
+      const Point m = e.GetMidPoint();
+      const double side =
+          n.m_Length > 0 ? ((n.m_EX - n.m_SX) * (m.m_Y - n.m_SY) - (n.m_EY - n.m_SY) * (m.m_X - n.m_SX)) / n.m_Length : 0;
+      n.m_MidSide = side > 0 ? 1 : -1;
+      n.m_Listable = n.m_Listable && n.m_Length > 4 * m_NearTolerance && std::fabs(side) > 4 * m_NearTolerance;
+    }
+    n.m_Listable = n.m_Listable && IsFinite(n.m_Radius) && n.m_Radius > 0 && IsFinite(n.m_CX) && IsFinite(n.m_CY) &&
+                   n.m_Radius * 1e-13 < rounding;
+  }
+  return n;
+}
+
+void RegionProbe::RefPoint(std::int32_t column, std::int32_t row, int which, double& x, double& y) const {
+  static constexpr double k_X[k_RefPoints] = {0.5, 0.25, 0.75, 0.25, 0.75, 0.5, 0.5, 0.25, 0.75};
+  static constexpr double k_Y[k_RefPoints] = {0.5, 0.25, 0.25, 0.75, 0.75, 0.25, 0.75, 0.5, 0.5};
+  x = m_CellColumns.m_Min + (column + k_X[which]) / m_CellColumns.m_Inverse;
+  y = m_CellRows.m_Min + (row + k_Y[which]) / m_CellRows.m_Inverse;
+}
+
+bool RegionProbe::InsideContour(std::uint32_t contour, const std::vector<const Polygon*>& holes, double x, double y,
+                                bool& inside) const {
+  const Point p(x, y);
+  const Polygon& c = contour == 0 ? m_Outline : *holes[contour - 1];
+  if (static_cast<size_t>(c.GetPolyArc().size()) <= k_MaxCountedEdges) return SettledInside(c, p, Unit(m_Accuracy), inside);
+  if (contour != 0) return false;
+  const Answer a = LocateByEdges(p);
+  if (a == k_NotKnown) return false;
+  inside = a != k_Outside;
+  return true;
+}
+
+void RegionProbe::ListCells(std::vector<std::pair<std::uint32_t, std::uint32_t>>& near,
+                            const std::vector<const Polygon*>& holes, const std::vector<std::uint8_t>& level_columns,
+                            const std::vector<std::uint8_t>& level_rows) {
+  const size_t columns = static_cast<size_t>(m_CellColumns.m_Count), rows = static_cast<size_t>(m_CellRows.m_Count);
+  if (m_NearEdges.size() >= k_NoEdge || !(m_CellColumns.m_Inverse > 0) || !(m_CellRows.m_Inverse > 0)) {
+    m_NearEdges.clear();
+    return;
+  }
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  m_NearRowStart.assign(rows, 0);
+  size_t next = 0;  // into near
+  for (size_t y = 0; y < rows; ++y) {
+    m_NearRowStart[y] = static_cast<std::uint32_t>(m_NearCells.size());
+    std::uint32_t rank = 0;
+    for (size_t x = 0; x < columns && rank < 256u - k_ListedCell; ++x) {
+      const size_t cell = y * columns + x;
+      const size_t first = next;
+      while (next < near.size() && near[next].first == cell) ++next;
+      if (m_Cells[cell] != k_NotKnown) continue;
+      const size_t count = next - first;
+      if (count > static_cast<size_t>(k_MaxListedEdges)) continue;
+      NearCell record{};
+      record.m_LevelColumns = level_columns[cell];
+      record.m_LevelRows = level_rows[cell];
+      if (record.m_LevelColumns == 0xFF || record.m_LevelRows == 0xFF) continue;
+      std::fill(std::begin(record.m_Edges), std::end(record.m_Edges), k_NoEdge);
+      bool listable = true;
+      for (size_t k = 0; k < count; ++k) {
+        const std::uint32_t id = near[first + k].second;
+        listable = listable && m_NearEdges[id].m_Listable;
+        record.m_Edges[k] = static_cast<std::uint16_t>(id);
+      }
+      if (!listable) continue;
+      // The first reference point clear of the near edges whose every
+      // contour answers surely.
+      bool found = false;
+      for (int which = 0; which < k_RefPoints && !found; ++which) {
+        double rx, ry;
+        RefPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), which, rx, ry);
+        bool clear = true;
+        for (size_t k = 0; k < count && clear; ++k) clear = IsFarFrom(m_NearEdges[record.m_Edges[k]], rx, ry, 0);
+        if (!clear) continue;
+        std::uint8_t states = 0;
+        bool sure = true, outline_listed = false;
+        for (size_t k = 0; k < count && sure; ++k) {
+          const std::uint32_t contour = m_NearEdges[record.m_Edges[k]].m_Contour;
+          outline_listed = outline_listed || contour == 0;
+          bool inside = false;
+          sure = InsideContour(contour, holes, rx, ry, inside);
+          if (inside) states |= static_cast<std::uint8_t>(1u << k);
+        }
+        if (sure && !outline_listed) {
+          bool inside = false;
+          sure = InsideContour(0, holes, rx, ry, inside);
+          if (inside) states |= 8;
+        }
+        // The holes whose contours stay away from the cell: one holding the
+        // reference point holds the whole cell.
+        if (sure && !m_CellStart.empty()) {
+          const size_t hole_cell = static_cast<size_t>(m_Rows.Of(ry)) * m_Columns.m_Count + m_Columns.Of(rx);
+          for (std::uint32_t i = m_CellStart[hole_cell], end = m_CellStart[hole_cell + 1]; i < end && sure; ++i) {
+            const std::uint32_t h = m_CellHoles[i];
+            const double* b = &m_HoleBoxes[4 * static_cast<size_t>(h)];
+            if (rx < b[0] || rx > b[1] || ry < b[2] || ry > b[3]) continue;
+            bool listed = false;
+            for (size_t k = 0; k < count; ++k) listed = listed || m_NearEdges[record.m_Edges[k]].m_Contour == h + 1;
+            if (listed) continue;
+            bool inside = false;
+            sure = InsideContour(h + 1, holes, rx, ry, inside);
+            if (inside) states |= 16;
+          }
+        }
+        if (!sure) continue;
+        record.m_Ref = static_cast<std::uint8_t>(which);
+        record.m_States = states;
+        found = true;
+      }
+      if (!found) continue;
+      m_NearCells.push_back(record);
+      m_Cells[cell] = static_cast<std::uint8_t>(k_ListedCell + rank++);
+    }
+    while (next < near.size() && near[next].first < (y + 1) * columns) ++next;
+  }
+  if (m_NearCells.empty()) {
+    m_NearRowStart.clear();
+    m_NearEdges.clear();
+  }
+  m_NearCells.shrink_to_fit();
+}
+
+bool RegionProbe::IsFarFrom(const NearEdge& e, double px, double py, double extra) const {
+  const double margin = m_NearMargin + extra;
+  if (e.m_Radius > 0) return std::fabs(std::hypot(px - e.m_CX, py - e.m_CY) - e.m_Radius) > margin;
+  const double dx = e.m_EX - e.m_SX, dy = e.m_EY - e.m_SY;
+  const double l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - e.m_SX) * dx + (py - e.m_SY) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(px - (e.m_SX + t * dx), py - (e.m_SY + t * dy)) > margin;
+}
+
+int RegionProbe::CrossingParity(const NearEdge& e, double ax, double ay, double bx, double by) const {
+  const double tol = m_NearTolerance;
+  const double dx = bx - ax, dy = by - ay;
+  const double dl = std::hypot(dx, dy);
+  if (dl == 0) return 0;
+  if (e.m_Radius == 0) {
+    if (e.m_Length == 0) return 0;  // a single point, far from both ends
+    const double ex = e.m_EX - e.m_SX, ey = e.m_EY - e.m_SY;
+    const double o1 = (ex * (ay - e.m_SY) - ey * (ax - e.m_SX)) / e.m_Length;
+    const double o2 = (ex * (by - e.m_SY) - ey * (bx - e.m_SX)) / e.m_Length;
+    if (std::fabs(o1) <= tol || std::fabs(o2) <= tol) return -1;
+    if ((o1 > 0) == (o2 > 0)) return 0;
+    const double o3 = (dx * (e.m_SY - ay) - dy * (e.m_SX - ax)) / dl;
+    const double o4 = (dx * (e.m_EY - ay) - dy * (e.m_EX - ax)) / dl;
+    if (std::fabs(o3) <= tol || std::fabs(o4) <= tol) return -1;
+    return (o3 > 0) != (o4 > 0) ? 1 : 0;
+  }
+  // Whether a point of the circle lies on the arc: the side of its chord.
+  auto on_arc = [&](double qx, double qy) {
+    if (e.m_MidSide == 0) return 1;
+    const double o = ((e.m_EX - e.m_SX) * (qy - e.m_SY) - (e.m_EY - e.m_SY) * (qx - e.m_SX)) / e.m_Length;
+    if (std::fabs(o) <= tol) return -1;
+    return (o > 0) == (e.m_MidSide > 0) ? 1 : 0;
+  };
+  const double r = e.m_Radius;
+  const double ux = ax - e.m_CX, uy = ay - e.m_CY;
+  const double fa = std::hypot(ux, uy) - r, fb = std::hypot(bx - e.m_CX, by - e.m_CY) - r;  // both clear of 0
+  const double a = dx * dx + dy * dy, b = dx * ux + dy * uy;
+  if ((fa < 0) != (fb < 0)) {
+    // One crossing: the larger root when a lies inside, else the smaller.
+    const double c = ux * ux + uy * uy - r * r;
+    const double root = std::sqrt(std::max(0.0, b * b - a * c));
+    const double t = fa < 0 ? (-b + root) / a : (-b - root) / a;
+    return on_arc(ax + t * dx, ay + t * dy);
+  }
+  if (fa < 0) return 0;  // both inside the circle: the segment stays inside
+  // Both outside: two crossings or none, about the point nearest the centre.
+  const double t = -b / a;
+  if (!(t > 0 && t < 1)) return 0;
+  const double mx = ux + t * dx, my = uy + t * dy;
+  const double dm = std::hypot(mx, my);
+  if (dm >= r + tol) return 0;
+  if (dm > r - tol) return -1;  // about tangent
+  const double h = std::sqrt((r - dm) * (r + dm)) / dl;
+  const int p1 = on_arc(ax + (t - h) * dx, ay + (t - h) * dy);
+  const int p2 = on_arc(ax + (t + h) * dx, ay + (t + h) * dy);
+  if (p1 < 0 || p2 < 0) return -1;
+  return p1 ^ p2;
+}
+
+RegionProbe::Answer RegionProbe::ListedAnswer(const NearCell& cell, double rx, double ry, double px, double py,
+                                              double extra) const {
+  // Every near edge clear of the point, each contour's side at the point
+  // from its side at the reference point and the parity of its crossings.
+  int parity[k_MaxListedEdges] = {0, 0, 0};
+  for (int k = 0; k < k_MaxListedEdges && cell.m_Edges[k] != k_NoEdge; ++k) {
+    const NearEdge& e = m_NearEdges[cell.m_Edges[k]];
+    if (!IsFarFrom(e, px, py, extra)) return k_NotKnown;
+    parity[k] = CrossingParity(e, rx, ry, px, py);
+    if (parity[k] < 0) return k_NotKnown;
+  }
+  bool in_outline = (cell.m_States & 8) != 0, in_hole = (cell.m_States & 16) != 0;
+  for (int k = 0; k < k_MaxListedEdges && cell.m_Edges[k] != k_NoEdge; ++k) {
+    const std::uint32_t contour = m_NearEdges[cell.m_Edges[k]].m_Contour;
+    bool first = true;  // the first slot of its contour adds the contour up
+    for (int j = 0; j < k; ++j) first = first && m_NearEdges[cell.m_Edges[j]].m_Contour != contour;
+    if (!first) continue;
+    int flips = 0;
+    for (int j = k; j < k_MaxListedEdges && cell.m_Edges[j] != k_NoEdge; ++j)
+      if (m_NearEdges[cell.m_Edges[j]].m_Contour == contour) flips ^= parity[j];
+    const bool inside = (((cell.m_States >> k) & 1) != 0) != (flips != 0);
+    if (contour == 0) in_outline = inside;
+    else in_hole = in_hole || inside;
+  }
+  return in_outline && !in_hole ? k_Inside : k_Outside;
+}
+
+RegionProbe::Answer RegionProbe::LocateListed(double px, double py, std::uint8_t code) const {
+  const std::int32_t row = m_CellRows.Of(py), column = m_CellColumns.Of(px);
+  const NearCell& cell = m_NearCells[m_NearRowStart[static_cast<size_t>(row)] + (code - k_ListedCell)];
+  if ((cell.m_LevelColumns >> EighthOf(m_CellColumns, px, column)) & 1) return k_NotKnown;
+  if ((cell.m_LevelRows >> EighthOf(m_CellRows, py, row)) & 1) return k_NotKnown;
+  double rx, ry;
+  RefPoint(column, row, cell.m_Ref, rx, ry);
+  return ListedAnswer(cell, rx, ry, px, py, 0);
 }
 
 RegionProbe::Answer RegionProbe::LocateBox(double x0, double y0, double x1, double y1) const {
@@ -378,7 +659,23 @@ RegionProbe::Answer RegionProbe::LocateBox(double x0, double y0, double x1, doub
   const std::int32_t cy0 = m_CellRows.Of(y0), cy1 = m_CellRows.Of(y1);
   if (static_cast<std::int64_t>(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 16) return k_NotKnown;
   const std::uint8_t first = m_Cells[CellOf(x0, y0)];
-  if (first == k_NotKnown) return k_NotKnown;
+  if (first >= k_ListedCell && cx0 == cx1 && cy0 == cy1 && !m_NearCells.empty()) {
+    // A box in one listed cell: its centre lands in the cell too; the
+    // answer there holds for the whole box when every near edge lies
+    // farther than the reach from all of it (the half diagonal more from
+    // the centre).
+    const double cx = x0 + (x1 - x0) / 2, cy = y0 + (y1 - y0) / 2;
+    const NearCell& cell = m_NearCells[m_NearRowStart[static_cast<size_t>(cy0)] + (first - k_ListedCell)];
+    // No corner (nor anything between) level with a vertex.
+    for (int k = EighthOf(m_CellColumns, x0, cx0), end = EighthOf(m_CellColumns, x1, cx0); k <= end; ++k)
+      if ((cell.m_LevelColumns >> k) & 1) return k_NotKnown;
+    for (int k = EighthOf(m_CellRows, y0, cy0), end = EighthOf(m_CellRows, y1, cy0); k <= end; ++k)
+      if ((cell.m_LevelRows >> k) & 1) return k_NotKnown;
+    double rx, ry;
+    RefPoint(cx0, cy0, cell.m_Ref, rx, ry);
+    return ListedAnswer(cell, rx, ry, cx, cy, std::hypot(x1 - x0, y1 - y0) / 2);
+  }
+  if (first != k_Outside && first != k_Inside) return k_NotKnown;
   for (std::int32_t y = cy0; y <= cy1; ++y) {
     for (std::int32_t x = cx0; x <= cx1; ++x) {
       if (m_Cells[static_cast<size_t>(y) * static_cast<size_t>(m_CellColumns.m_Count) + static_cast<size_t>(x)] != first)

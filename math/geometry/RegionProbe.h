@@ -12,6 +12,11 @@
 //    no grown edge box, hole box or vertex level reaches, the answer of its
 //    whole cell (no contour passes through it, so one sample settles it):
 //    most points are answered by one look-up.
+//  - A cell a contour comes near lists its few near edges and a reference
+//    point of it whose side of each contour is known: a point of the cell
+//    clear of those edges is on the reference point's side of a contour
+//    exactly when the segment between the two crosses that contour's near
+//    edges an even number of times (no other edge reaches the cell).
 //
 // Every answer is the region's own (PolygonWithHoles::GetRelationTo of a
 // point), bit for bit. The probe answers only where it is sure: the point
@@ -29,6 +34,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "math/geometry/Polygon.h"
@@ -48,16 +54,17 @@ public:
   RegionProbe(const Polygon& outline, const PolygonCollection& holes, const Unit& accuracy);
 
   bool IsBuilt() const { return m_Built; }
-  const Unit& GetAccuracy() const { return m_Accuracy; }
+  Unit GetAccuracy() const { return m_Accuracy; }
   // Built from these very outline and holes (shared, unchanged data).
+  // (The raw pointers kept beside the copies compare without a look into
+  // either store: the copies keep them alive and unchanged.)
   bool IsFor(const Polygon& outline, const PolygonCollection& holes) const {
-    const auto& mine = m_Outline.GetPolyArc().GetImplementation();
-    if (mine.IsNull() || mine.m_DataPtr != outline.GetPolyArc().GetImplementation().m_DataPtr) return false;
-    return m_Holes.empty() ? holes.empty() : m_Holes.SharesWith(holes);
+    if (!m_OutlineData || m_OutlineData != outline.GetPolyArc().GetImplementation().m_DataPtr) return false;
+    return m_HolesStore ? m_HolesStore == holes.GetStoreId() : holes.empty();
   }
   // Built, and the accuracy is in [0, the accuracy built for].
   bool Serves(const Unit& accuracy) const {
-    return m_Built && accuracy >= k_NullUnit && accuracy <= m_Accuracy;
+    return m_Built && accuracy >= k_NullUnit && accuracy.GetValue() <= m_Accuracy;
   }
   // Where the point lies, for a question the probe serves:
   //  k_Outside   the region answers k_NoIntersection;
@@ -69,7 +76,11 @@ public:
     const double px = p.m_X, py = p.m_Y;
     if (px >= m_MinX && px <= m_MaxX && py >= m_MinY && py <= m_MaxY && !m_Cells.empty()) {
       const std::uint8_t c = m_Cells[CellOf(px, py)];
-      if (c != k_NotKnown) return static_cast<Answer>(c);
+      if (c == k_Outside || c == k_Inside) return static_cast<Answer>(c);
+      if (c >= k_ListedCell) {
+        const Answer a = LocateListed(px, py, c);
+        if (a != k_NotKnown) return a;
+      }
     }
     return LocateByEdges(p);
   }
@@ -100,21 +111,79 @@ private:
     }
   };
 
+  // A cell a contour comes near, whose few near edges are listed: a point
+  // of it is answered from a reference point of the cell whose answer is
+  // known, by the parity of the near edges' crossings of the segment
+  // between the two (no other edge comes near the cell), once the point
+  // lies farther than the reach from every near edge. Its cell holds
+  // k_ListedCell plus its rank among its row's listed cells.
+  static constexpr std::uint8_t k_ListedCell = 4;
+  static constexpr int k_MaxListedEdges = 3;
+  static constexpr int k_RefPoints = 9;
+  struct NearEdge {
+    double m_SX, m_SY, m_EX, m_EY;
+    double m_CX, m_CY, m_Radius;  // m_Radius 0: a straight edge
+    double m_Length;              // of the chord
+    double m_MidSide;             // the arc's side of its chord (+1 / -1), 0 for a whole circle
+    std::uint32_t m_Contour;      // 0 the outline, 1 + k hole k
+    bool m_Listable;
+  };
+  // A point level with a vertex (where a contour's own count would draw
+  // random numbers) is left to the region: the cell is split into eighths
+  // each way, and the eighths such a point may land in are flagged.
+  struct NearCell {
+    std::uint8_t m_Ref;     // which reference point
+    std::uint8_t m_States;  // see ListedAnswer
+    std::uint8_t m_LevelColumns, m_LevelRows;  // flagged eighths
+    std::uint16_t m_Edges[k_MaxListedEdges];   // k_NoEdge past the last
+  };
+  // The eighth of its cell `v` lands in (monotonic in v, like Bin::Of).
+  static int EighthOf(const Bin& bin, double v, std::int32_t cell) {
+    const double t = ((v - bin.m_Min) * bin.m_Inverse - cell) * 8;
+    if (!(t > 0)) return 0;
+    if (t >= 7) return 7;
+    return static_cast<int>(t);
+  }
+  static constexpr std::uint16_t k_NoEdge = 0xFFFF;
+
   bool Build(const Polygon& outline, const PolygonCollection& holes);
   void BuildCells(const std::vector<Arc>& outline);
   Answer LocateByEdges(const Point& p) const;
+  Answer LocateListed(double px, double py, std::uint8_t code) const;
+  NearEdge MakeNearEdge(const Arc& e, std::uint32_t contour, double rounding) const;
+  // Lists the cells left unsettled whose near edges are few and whose
+  // reference point answers surely.
+  void ListCells(std::vector<std::pair<std::uint32_t, std::uint32_t>>& near, const std::vector<const Polygon*>& holes,
+                 const std::vector<std::uint8_t>& level_columns, const std::vector<std::uint8_t>& level_rows);
+  bool InsideContour(std::uint32_t contour, const std::vector<const Polygon*>& holes, double x, double y,
+                     bool& inside) const;
+  void RefPoint(std::int32_t column, std::int32_t row, int which, double& x, double& y) const;
+  // The answer at (px, py) from the cell's record, or k_NotKnown.
+  // `extra`: the point must lie that much farther from the near edges.
+  Answer ListedAnswer(const NearCell& cell, double rx, double ry, double px, double py, double extra) const;
+  bool IsFarFrom(const NearEdge& e, double px, double py, double extra) const;
+  // Crossings of the segment a-b with the edge, mod 2, or -1 when too close to call.
+  int CrossingParity(const NearEdge& e, double ax, double ay, double bx, double by) const;
   size_t CellOf(double px, double py) const {
     return static_cast<size_t>(m_CellRows.Of(py)) * static_cast<size_t>(m_CellColumns.m_Count) +
            static_cast<size_t>(m_CellColumns.Of(px));
   }
 
+  // What every point question reads comes first, in two cache lines.
+  double m_MinX = 0, m_MaxX = 0, m_MinY = 0, m_MaxY = 0;  // the outline's box grown by the reach
+  // The cells: k_NotKnown (ask the edges), k_Outside or k_Inside (settled),
+  // or a listed cell (k_ListedCell and up).
+  Bin m_CellColumns{}, m_CellRows{};
+  const void* m_OutlineData = nullptr;  // the outline's shared data
+  const void* m_HolesStore = nullptr;   // the holes' shared store, null when there are none
+  double m_Accuracy = 0;
+  bool m_Built = false;
+  std::vector<std::uint8_t> m_Cells;
+
   Polygon m_Outline;
   PolygonCollection m_Holes;
-  Unit m_Accuracy;
-  bool m_Built = false;
   double m_Reach = 0;  // twice the accuracy, and more than any rounding
   double m_Level = 0;  // the accuracy, and more than any rounding
-  double m_MinX = 0, m_MaxX = 0, m_MinY = 0, m_MaxY = 0;  // the outline's box grown by the reach
   std::vector<Edge> m_Edges;
   std::vector<double> m_VertexX;  // the outline's vertices' x, sorted
   Bin m_LevelCells{};
@@ -126,9 +195,12 @@ private:
   std::vector<double> m_HoleBoxes;  // four bounds a hole: min x, max x, min y, max y
   Bin m_Columns{}, m_Rows{};
   std::vector<std::uint32_t> m_CellStart, m_CellHoles;
-  // The settled cells: k_NotKnown (ask the edges), k_Outside or k_Inside.
-  Bin m_CellColumns{}, m_CellRows{};
-  std::vector<std::uint8_t> m_Cells;
+  // The listed cells, row after row, and every contour's edges.
+  std::vector<std::uint32_t> m_NearRowStart;
+  std::vector<NearCell> m_NearCells;
+  std::vector<NearEdge> m_NearEdges;
+  double m_NearMargin = 0;  // the reach and the rounding
+  double m_NearTolerance = 0;
 };
 
 // The probe of one PolygonWithHoles value: built on the region's
@@ -166,7 +238,7 @@ public:
   void Reset();
 
 private:
-  struct Node {
+  struct alignas(64) Node {
     RegionProbe m_Probe;
     Node* m_Older;
     int m_Depth;  // probes in the chain, this one included

@@ -173,6 +173,66 @@ TEST(RegionProbe, LocatesBoxesClearOfEveryContour) {
   EXPECT_EQ(probe.LocateBox(2, 2, 1, 1), RegionProbe::k_NotKnown);          // empty
 }
 
+// Points near a contour (in cells the contours pass through) beyond twice
+// the accuracy: most are answered from the cell's listed edges, each as the
+// region answers, with the region's own random draws, at several
+// accuracies; on a contour, within the accuracy, and level with a vertex
+// the probe leaves them to the region. Point boxes there likewise.
+TEST(RegionProbe, ListedCellsAnswerNearContoursAsTheRegion) {
+  AssertRecorder rec;
+  std::mt19937 rng(32);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  PolygonWithHoles pwh(Rect(0, 0, 8, 8), PolygonCollection());
+  for (int k = 0; k < 9; ++k)
+    pwh.AddHole(Polygon(Circle(Point(1.3 + 2.6 * (k % 3) + 0.2 * u(rng), 1.3 + 2.6 * (k / 3)), 0.5)));
+  pwh.AddHole(samples::StarArcPolygon(rng, Point(4.0, 4.0), 0.9, 7, 0.2));
+  for (const double a : {1e-4, 1e-3, 1e-6}) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << a);
+    const RegionProbe probe(pwh.GetPolygon(), pwh.GetHoles(), a);
+    ASSERT_TRUE(probe.IsBuilt());
+    const PolygonWithHoles asked = [&] {
+      PolygonWithHoles v = pwh;
+      for (int i = 0; i < 50; ++i) v.ClassifyPoint(Point(0.1 * i, 0.15 * i), a);  // builds its probe
+      return v;
+    }();
+    const PolygonWithHoles fresh = pwh;
+    int near = 0, answered = 0;
+    for (const Arc& e : pwh.GetEdges()) {
+      for (int k = 0; k < 24; ++k) {
+        const Point at = e.GetPointAtRate(u(rng));
+        const Vector n(u(rng) - 0.5, u(rng) - 0.5);
+        const double len = n.GetLength().GetValue();
+        for (const double d : {0.0, a / 2, a, 2 * a, 3 * a, 10 * a, 0.003, 0.02, 0.06}) {
+          const Point p = at + n * (d / len);
+          const IntersectionType slow = pwh.GetRelationTo(p, a);
+          const RegionProbe::Answer got = probe.Locate(p);
+          if (got == RegionProbe::k_Inside) {
+            ASSERT_EQ(slow, k_OtherInsideThis) << p.m_X << " " << p.m_Y;
+          } else if (got == RegionProbe::k_Outside) {
+            ASSERT_EQ(slow, k_NoIntersection) << p.m_X << " " << p.m_Y;
+          } else if (got == RegionProbe::k_NearHole) {
+            ASSERT_EQ(pwh.GetPolygon().GetRelationTo(p, a), k_OtherInsideThis) << p.m_X << " " << p.m_Y;
+          }
+          if (d <= a) {
+            EXPECT_TRUE(got == RegionProbe::k_NotKnown || got == RegionProbe::k_NearHole);
+          }
+          if (d >= 3 * a) {
+            ++near;
+            answered += got == RegionProbe::k_Inside || got == RegionProbe::k_Outside;
+          }
+          ASSERT_EQ(Answer(asked, p, a, true), Answer(fresh, p, a, false)) << p.m_X << " " << p.m_Y;
+          ASSERT_EQ(BoxAnswer(asked, p, a, 0.0), BoxAnswer(fresh, p, a, 0.0)) << p.m_X << " " << p.m_Y;
+        }
+      }
+    }
+    // Most of them (some two thirds to four fifths here): those level with a
+    // vertex, and those whose segment to the reference point runs too close
+    // to a vertex, are left over.
+    EXPECT_GT(answered, near / 2) << answered << " of " << near;
+  }
+  EXPECT_EQ(rec.Count(), 0);
+}
+
 TEST(RegionProbe, NotBuiltForWhatItCannotServe) {
   const Polygon square = Rect(0, 0, 1, 1);
   EXPECT_FALSE(RegionProbe(Polygon(), PolygonCollection(), 1e-6).IsBuilt());
