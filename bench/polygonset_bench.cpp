@@ -227,6 +227,18 @@ void Check(benchmark::State& state, const Answers& got, const Answers& ours, con
   if (!strict) state.counters["other"] = static_cast<double>(other);
 }
 
+// Times one answer a query, `ask(i)` for i < n, and checks the answers.
+template <class Ask>
+void TimeAnswers(benchmark::State& state, size_t n, Ask ask, const Answers& want, const Answers& ties) {
+  Answers got(n);
+  for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) got[i] = ask(i);
+    benchmark::DoNotOptimize(got.data());
+    benchmark::ClobberMemory();
+  }
+  Check(state, got, want, ties);
+}
+
 // CGAL
 
 using namespace geom::cgal;
@@ -321,13 +333,9 @@ const ClipperSet& ClipperOfSet() {
 void BM_ClassifyOurs(benchmark::State& state) {
   const OursOne& d = Ours(static_cast<int>(state.range(0)));
   const std::vector<Point>& pts = Queries();
-  Answers got(pts.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < pts.size(); ++i) got[i] = d.region.ClassifyPoint(pts[i], k_Tolerance) != geom::k_NoIntersection;
-    benchmark::DoNotOptimize(got.data());
-    benchmark::ClobberMemory();
-  }
-  Check(state, got, d.points, d.point_ties);
+  TimeAnswers(
+      state, pts.size(), [&](size_t i) { return d.region.ClassifyPoint(pts[i], k_Tolerance) != geom::k_NoIntersection; },
+      d.points, d.point_ties);
 }
 
 void BM_ClassifyCgal(benchmark::State& state) {
@@ -350,25 +358,15 @@ void BM_ClassifyClipper(benchmark::State& state) {
   const std::vector<Point>& pts = Queries();
   std::vector<ClipperLib::IntPoint> ips;
   for (const Point& p : pts) ips.push_back(ToClipper(p));
-  Answers got(pts.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < pts.size(); ++i) got[i] = region.Holds(pts[i], ips[i]);
-    benchmark::DoNotOptimize(got.data());
-    benchmark::ClobberMemory();
-  }
-  Check(state, got, d.points, d.point_ties);
+  TimeAnswers(state, pts.size(), [&](size_t i) { return region.Holds(pts[i], ips[i]); }, d.points, d.point_ties);
 }
 
 void BM_RelationOurs(benchmark::State& state) {
   const OursOne& d = Ours(static_cast<int>(state.range(0)));
-  const size_t n = static_cast<size_t>(state.range(1));
-  Answers got(n);
-  for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) got[i] = d.region.GetRelationTo(d.squares[i], k_Tolerance) != geom::k_NoIntersection;
-    benchmark::DoNotOptimize(got.data());
-    benchmark::ClobberMemory();
-  }
-  Check(state, got, d.meets, d.meet_ties);
+  TimeAnswers(
+      state, static_cast<size_t>(state.range(1)),
+      [&](size_t i) { return d.region.GetRelationTo(d.squares[i], k_Tolerance) != geom::k_NoIntersection; }, d.meets,
+      d.meet_ties);
 }
 
 void BM_RelationCgal(benchmark::State& state) {
@@ -392,13 +390,9 @@ void BM_RelationCgal(benchmark::State& state) {
 void BM_SetClassifyOurs(benchmark::State& state) {
   const OursSet& d = OursOfSet();
   const std::vector<Point>& pts = Queries();
-  Answers got(pts.size());
-  for (auto _ : state) {
-    for (size_t i = 0; i < pts.size(); ++i) got[i] = d.set.GetRelationTo(pts[i], k_Tolerance) != geom::k_NoIntersection;
-    benchmark::DoNotOptimize(got.data());
-    benchmark::ClobberMemory();
-  }
-  Check(state, got, d.points, d.point_ties);
+  TimeAnswers(
+      state, pts.size(), [&](size_t i) { return d.set.GetRelationTo(pts[i], k_Tolerance) != geom::k_NoIntersection; },
+      d.points, d.point_ties);
 }
 
 void BM_SetClassifyCgal(benchmark::State& state) {
@@ -444,14 +438,10 @@ void BM_SetClassifyClipper(benchmark::State& state) {
 
 void BM_SetRelationOurs(benchmark::State& state) {
   const OursSet& d = OursOfSet();
-  const size_t n = static_cast<size_t>(state.range(0));
-  Answers got(n);
-  for (auto _ : state) {
-    for (size_t i = 0; i < n; ++i) got[i] = d.set.GetRelationTo(d.squares[i], k_Tolerance) != geom::k_NoIntersection;
-    benchmark::DoNotOptimize(got.data());
-    benchmark::ClobberMemory();
-  }
-  Check(state, got, d.meets, d.meet_ties);
+  TimeAnswers(
+      state, static_cast<size_t>(state.range(0)),
+      [&](size_t i) { return d.set.GetRelationTo(d.squares[i], k_Tolerance) != geom::k_NoIntersection; }, d.meets,
+      d.meet_ties);
 }
 
 void BM_SetRelationCgal(benchmark::State& state) {
