@@ -27,16 +27,10 @@ namespace {
 // the engine's records through its callback object.
 class SolveFactory;
 
-class SampleCallbacks : public EMProgressCBInterface, public IEngineCallbacks {
+class SampleCallbacks : public EMEngineCallbacks {
 public:
-  SampleCallbacks(EMEngineRun* run, FactoryBase* factory) : EMProgressCBInterface(run), m_Factory(factory) {}
+  SampleCallbacks(EMEngineRun* run, FactoryBase* factory) : EMEngineCallbacks(run), m_Factory(factory) {}
   AFX_MODULE_STATE* GetModuleState() override { return m_Factory ? m_Factory->GetModuleState() : nullptr; }
-  void SetProgress(double f) override { DoSetProgress(f); }
-  void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
-  void SendQuorraMessage(const AString& p) override { DoSendQuorraMessage(p); }
-  void GetQuorraMessageText(AString& p) override { DoGetQuorraMessageText(p); }
-  void ValidateLink(const AString& p, bool& v) override { DoValidateLink(p, v); }
-  int SimulationDone(int code) override { return DoSimulationDone(code); }
 
 private:
   FactoryBase* m_Factory;

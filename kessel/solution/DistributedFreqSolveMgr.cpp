@@ -242,7 +242,7 @@ CDistributedFreqJobRun::CDistributedFreqJobRun(FieldEngineManager* manager, Fact
     : FieldEngineRun(manager, SolutionVariationKey()), mCallbacks(this, factory) {}
 
 CDistributedFreqJobRun::Callbacks::Callbacks(CDistributedFreqJobRun* run, FactoryBase* factory)
-    : EMProgressCBInterface(run), mRun(run), mFactory(factory) {}
+    : EMEngineCallbacks(run), mRun(run), mFactory(factory) {}
 
 AFX_MODULE_STATE* CDistributedFreqJobRun::Callbacks::GetModuleState() {
   return mFactory ? mFactory->GetModuleState() : nullptr;

@@ -125,15 +125,10 @@ public:
   EMProgressCBInterface* GetProgressInterface() override { return &mCallbacks; }
 
 private:
-  class Callbacks : public EMProgressCBInterface, public IEngineCallbacks {
+  class Callbacks : public EMEngineCallbacks {
   public:
     Callbacks(CDistributedFreqJobRun* run, FactoryBase* factory);
     AFX_MODULE_STATE* GetModuleState() override;
-    void SetProgress(double f) override { DoSetProgress(f); }
-    void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
-    void SendQuorraMessage(const AString& p) override { DoSendQuorraMessage(p); }
-    void GetQuorraMessageText(AString& p) override { DoGetQuorraMessageText(p); }
-    void ValidateLink(const AString& p, bool& v) override { DoValidateLink(p, v); }
     // A finished task first reports its frequency's result to the manager.
     int SimulationDone(int code) override;
 

@@ -1,14 +1,11 @@
 // EMProgressCBInterface: what an EM run does with its engine's reports. The
 // product's engine callback object derives from it (supplying its module
-// state) and forwards each engine call here, usually through the host's
-// IEngineCallbacks:
+// state) and forwards each engine call here; EMEngineCallbacks below is that
+// object with the host's IEngineCallbacks forwarded:
 //
-//   class CMyCallbacks : public EMProgressCBInterface, public IEngineCallbacks {
+//   class CMyCallbacks : public EMEngineCallbacks {
 //   public:
 //     AFX_MODULE_STATE* GetModuleState() override { return m_Factory->GetModuleState(); }
-//     void SetProgress(double f) override { DoSetProgress(f); }
-//     int SimulationDone(int code) override { return DoSimulationDone(code); }
-//     ...
 //   };
 //
 // Effects: the run's progress display and major text, the messages of the
@@ -19,6 +16,7 @@
 
 #include <vector>
 
+#include "host/appframe/EngineManager.h"
 #include "host/plinth/AString.h"
 
 class AFX_MODULE_STATE;
@@ -72,4 +70,19 @@ private:
   bool IsPipeOfSameApplication(const DataLinkCBPipe* pipe) const;
 
   EMEngineRun* mEngineRun = nullptr;
+};
+
+// The engine's callback object of a run: each engine record goes straight to
+// the progress interface. The product supplies its module state; a run that
+// acts on the end first overrides SimulationDone and then calls
+// DoSimulationDone.
+class EMEngineCallbacks : public EMProgressCBInterface, public IEngineCallbacks {
+public:
+  using EMProgressCBInterface::EMProgressCBInterface;
+  void SetProgress(double f) override { DoSetProgress(f); }
+  void SetMajorMessage(const AString& t) override { DoSetMajorMessage(t); }
+  void SendQuorraMessage(const AString& p) override { DoSendQuorraMessage(p); }
+  void GetQuorraMessageText(AString& p) override { DoGetQuorraMessageText(p); }
+  void ValidateLink(const AString& p, bool& v) override { DoValidateLink(p, v); }
+  int SimulationDone(int code) override { return DoSimulationDone(code); }
 };

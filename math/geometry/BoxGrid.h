@@ -123,6 +123,21 @@ public:
       }
   }
 
+  // The indices of the boxes listed in the cells the query box touches, each
+  // once and ascending; every index below `count` when the grid is not built
+  // or the box cannot be placed on it.
+  template <class Vector>
+  void CollectNear(const Box& query, unsigned count, Vector& out) const {
+    out.clear();
+    if (m_Built && IsUsable(query)) {
+      ForEachInCells(GetBounds(query), [&](unsigned i, long, long) { out.push_back(i); });
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+    } else {
+      for (unsigned i = 0; i < count; ++i) out.push_back(i);
+    }
+  }
+
 private:
   // The floor of t clamped to [0, n - 1], without a floor call: the floor
   // is positive exactly from 1 on and above n - 1 exactly from n on, and

@@ -1010,14 +1010,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
       }
       return probe;
     };
-    near.clear();
-    if (grid.IsBuilt() && box_grid::IsUsable(qbox)) {
-      grid.ForEachInCells(box_grid::GetBounds(qbox), [&](unsigned i, long, long) { near.push_back(i); });
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
-    } else {
-      for (unsigned i = 0; i < outlines.size(); ++i) near.push_back(i);
-    }
+    grid.CollectNear(qbox, static_cast<unsigned>(outlines.size()), near);
     // The outlines whose boxes hold the hole's box.
     size_t kept = 0;
     for (const unsigned i : near) {

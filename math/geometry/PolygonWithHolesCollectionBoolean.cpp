@@ -75,14 +75,7 @@ std::pair<IntersectionSplit, IntersectionSplit> SplitBoth(const PolygonWithHoles
   bool any = false;
   for (size_t i = 0; i < va.size(); ++i) {
     const Box box = grown(va[i]);
-    near.clear();
-    if (grid.IsBuilt() && box_grid::IsUsable(box)) {
-      grid.ForEachInCells(box_grid::GetBounds(box), [&](unsigned j, long, long) { near.push_back(j); });
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
-    } else {
-      for (unsigned j = 0; j < vb.size(); ++j) near.push_back(j);
-    }
+    grid.CollectNear(box, static_cast<unsigned>(vb.size()), near);
     for (const unsigned j : near) {
       if ((meets_a[i] && meets_b[j]) || !box.OverlapsWith(boxes_b[j])) continue;
       if (!outlines_cross(oa[i], ob[j]) && !vb[j].IntersectsWith(va[i], accuracy)) continue;
