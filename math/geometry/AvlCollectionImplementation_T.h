@@ -30,6 +30,7 @@
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
+#include "math/geometry/SettledCells.h"
 #include "plinthutils/RefCounter_T.h"
 
 namespace geom {
@@ -82,22 +83,74 @@ public:
     double m_X0 = 0, m_Y0 = 0, m_InvW = 0, m_InvH = 0;
     int m_Nx = 1, m_Ny = 1;
     // An element with its box beside it: a point between the elements is
-    // answered without touching any of them.
-    struct Item {
+    // answered without touching any of them. Two cache lines, read together.
+    struct alignas(64) Item {
       Item(const Box& box, const E* element) : m_Box(box), m_Element(element) {}
-      Item(const Item& o) : m_Box(o.m_Box), m_Element(o.m_Element), m_Cache(o.m_Cache.load(std::memory_order_relaxed)) {}
+      // Copies are made while the grid is built, before anything is kept.
+      Item(const Item& o) : m_Box(o.m_Box), m_Element(o.m_Element) {}
       Item& operator=(const Item& o) {
         m_Box = o.m_Box;
         m_Element = o.m_Element;
-        m_Cache.store(o.m_Cache.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return *this;
       }
       Box m_Box;
       const E* m_Element;
+
       // What the collection's point questions keep of the element between
-      // questions (for regions: the probe the element answered through),
-      // valid while the grid lives (no element changes meanwhile).
-      mutable std::atomic<const void*> m_Cache{nullptr};
+      // questions (for regions: the settled cells of the probe the element
+      // answered through, and the probe), so that a point the cells settle
+      // is answered from the item and one cell byte. Valid while the grid
+      // lives (no element changes meanwhile; what the element built stays
+      // until it changes). Readers may run at once, and a kept record that
+      // no longer serves may be replaced meanwhile: the fields are written
+      // under a sequence count (odd while written), and a reader that sees
+      // the count change treats the item as keeping nothing.
+      bool GetKept(SettledCells& cells, const void*& source) const {
+        const std::uint32_t version = m_Version.load(std::memory_order_acquire);
+        if (version == 0 || (version & 1)) return false;
+        cells.m_MinX = m_MinX.load(std::memory_order_relaxed);
+        cells.m_MinY = m_MinY.load(std::memory_order_relaxed);
+        cells.m_MaxX = m_MaxX.load(std::memory_order_relaxed);
+        cells.m_MaxY = m_MaxY.load(std::memory_order_relaxed);
+        cells.m_InverseX = m_InverseX.load(std::memory_order_relaxed);
+        cells.m_InverseY = m_InverseY.load(std::memory_order_relaxed);
+        cells.m_Columns = m_Columns.load(std::memory_order_relaxed);
+        cells.m_Rows = m_Rows.load(std::memory_order_relaxed);
+        cells.m_Cells = m_Cells.load(std::memory_order_relaxed);
+        cells.m_Accuracy = m_Accuracy.load(std::memory_order_relaxed);
+        source = m_Source.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        return m_Version.load(std::memory_order_relaxed) == version;
+      }
+      // Keeps these in place of what was kept, unless another question is
+      // writing at the same time (then its record stands).
+      void Keep(const SettledCells& cells, const void* source) const {
+        std::uint32_t version = m_Version.load(std::memory_order_relaxed);
+        if ((version & 1) || !m_Version.compare_exchange_strong(version, version + 1, std::memory_order_relaxed))
+          return;
+        std::atomic_thread_fence(std::memory_order_release);
+        m_MinX.store(cells.m_MinX, std::memory_order_relaxed);
+        m_MinY.store(cells.m_MinY, std::memory_order_relaxed);
+        m_MaxX.store(cells.m_MaxX, std::memory_order_relaxed);
+        m_MaxY.store(cells.m_MaxY, std::memory_order_relaxed);
+        m_InverseX.store(cells.m_InverseX, std::memory_order_relaxed);
+        m_InverseY.store(cells.m_InverseY, std::memory_order_relaxed);
+        m_Columns.store(cells.m_Columns, std::memory_order_relaxed);
+        m_Rows.store(cells.m_Rows, std::memory_order_relaxed);
+        m_Cells.store(cells.m_Cells, std::memory_order_relaxed);
+        m_Accuracy.store(cells.m_Accuracy, std::memory_order_relaxed);
+        m_Source.store(source, std::memory_order_relaxed);
+        m_Version.store(version + 2, std::memory_order_release);
+      }
+
+    private:
+      // 0: nothing kept; odd: being written.
+      mutable std::atomic<std::uint32_t> m_Version{0};
+      mutable std::atomic<std::int32_t> m_Columns{0}, m_Rows{0};
+      mutable std::atomic<double> m_MinX{0}, m_MinY{0}, m_MaxX{0}, m_MaxY{0}, m_InverseX{0}, m_InverseY{0};
+      mutable std::atomic<const std::uint8_t*> m_Cells{nullptr};
+      mutable std::atomic<double> m_Accuracy{0};
+      mutable std::atomic<const void*> m_Source{nullptr};
     };
     std::vector<std::uint32_t> m_Start;  // m_Nx * m_Ny + 1 offsets into m_Items
     std::vector<Item> m_Items;

@@ -108,6 +108,7 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
       const int cell = grid->CellOf(exact);
       if (cell >= 0) {
         const RangeFilter filter{exact, 1};
+        const bool usable = a >= k_NullUnit;
         for (std::uint32_t i = grid->m_Start[static_cast<size_t>(cell)],
                            stop = grid->m_Start[static_cast<size_t>(cell) + 1];
              i < stop; ++i) {
@@ -116,10 +117,24 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
           const PolygonWithHoles& e = *item.m_Element;
           // The element's probe, kept in the grid once the element built it:
           // where it is sure, its answer is the element's own, and the
-          // element is not read at all.
-          const auto* probe = static_cast<const RegionProbe*>(item.m_Cache.load(std::memory_order_acquire));
-          if (!probe || !probe->Serves(a)) probe = nullptr;
-          RegionProbe::Answer located = probe ? probe->Locate(g) : RegionProbe::k_NotKnown;
+          // element is not read at all. Its settled cells are copied into
+          // the item, so most points read neither the element nor the probe.
+          const RegionProbe* probe = nullptr;
+          RegionProbe::Answer located = RegionProbe::k_NotKnown;
+          int box_cells = -1;  // the point's box in cells settled alike
+          SettledCells kept;
+          const void* source = nullptr;
+          if (item.GetKept(kept, source) && usable && a.GetValue() <= kept.m_Accuracy) {
+            probe = static_cast<const RegionProbe*>(source);
+            const int at = kept.At(g.m_X, g.m_Y);
+            if (at == SettledCells::k_Outside) continue;  // "no intersection": changes nothing
+            if (at == SettledCells::k_Inside) {
+              located = RegionProbe::k_Inside;
+              box_cells = kept.BoxAt(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(), exact.GetMaxY());
+            } else {
+              located = probe->Locate(g);
+            }
+          }
           IntersectionType r;
           switch (located) {
             case RegionProbe::k_Outside: r = k_NoIntersection; break;
@@ -127,7 +142,7 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
             default:
               r = ElementRelation(e, g, a);
               if (!probe) {
-                if (const RegionProbe* built = e.PeekProbe(a)) item.m_Cache.store(built, std::memory_order_release);
+                if (const RegionProbe* built = e.PeekProbe(a)) item.Keep(built->GetSettledCells(), built);
               }
               break;
           }
@@ -136,10 +151,12 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
           // whether the walk would have asked it or not: test only the others
           // (a point box the probe finds well inside the element meets it).
           if (r == k_NoIntersection) continue;
-          const bool meets = (probe && located == RegionProbe::k_Inside &&
-                              probe->LocateBox(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(), exact.GetMaxY()) ==
-                                  RegionProbe::k_Inside) ||
-                             ElementPassesFilter_T(e, filter);
+          const bool meets =
+              (probe && located == RegionProbe::k_Inside &&
+               (box_cells == SettledCells::k_Inside ||
+                (box_cells < 0 && probe->LocateBox(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(),
+                                                   exact.GetMaxY()) == RegionProbe::k_Inside))) ||
+              ElementPassesFilter_T(e, filter);
           if (!meets) continue;
           if (fold.Settles(r)) return r;
         }

@@ -39,6 +39,7 @@
 
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonCollection.h"
+#include "math/geometry/SettledCells.h"
 
 namespace geom {
 
@@ -47,6 +48,7 @@ class PolygonWithHoles;
 class RegionProbe {
 public:
   enum Answer { k_NotKnown, k_Outside, k_Inside, k_NearHole };
+  static_assert(k_Outside == SettledCells::k_Outside && k_Inside == SettledCells::k_Inside);
 
   // For questions with accuracy up to `accuracy`. Not built (IsBuilt false)
   // for an empty or open outline, an accuracy that is negative or not
@@ -89,6 +91,19 @@ public:
   // k_Outside when all of it lies that far outside, else k_NotKnown (ask
   // the region).
   Answer LocateBox(double x0, double y0, double x1, double y1) const;
+  // The settled cells as plain data, pointing into this probe (valid while
+  // it lives): where SettledCells::At gives k_Outside or k_Inside, Locate
+  // answers the same, and where SettledCells::BoxAt gives one, LocateBox
+  // does. m_Cells is null when the probe has no cells.
+  SettledCells GetSettledCells() const {
+    SettledCells s;
+    s.m_MinX = m_MinX, s.m_MinY = m_MinY, s.m_MaxX = m_MaxX, s.m_MaxY = m_MaxY;
+    s.m_InverseX = m_CellColumns.m_Inverse, s.m_InverseY = m_CellRows.m_Inverse;
+    s.m_Columns = m_CellColumns.m_Count, s.m_Rows = m_CellRows.m_Count;
+    s.m_Cells = m_Built && !m_Cells.empty() ? m_Cells.data() : nullptr;
+    s.m_Accuracy = m_Accuracy;
+    return s;
+  }
 
 private:
   struct Edge {
@@ -103,12 +118,7 @@ private:
     // Never decreases as v grows, so a box [lo, hi] listed in the cells of
     // lo to hi is listed in the cell of every point inside it (truncation is
     // the floor of the positive values that reach it).
-    std::int32_t Of(double v) const {
-      const double t = (v - m_Min) * m_Inverse;
-      if (!(t > 0)) return 0;
-      if (t >= m_Count - 1) return m_Count - 1;
-      return static_cast<std::int32_t>(t);
-    }
+    std::int32_t Of(double v) const { return SettledCells::Index(v, m_Min, m_Inverse, m_Count); }
   };
 
   // A cell a contour comes near, whose few near edges are listed: a point
