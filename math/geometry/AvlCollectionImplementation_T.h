@@ -82,6 +82,10 @@ public:
   struct PointGrid {
     double m_X0 = 0, m_Y0 = 0, m_InvW = 0, m_InvH = 0;
     int m_Nx = 1, m_Ny = 1;
+    // The set's box and its epsilon (the store does not change while its
+    // grid lives).
+    Box m_Bounds;
+    Unit m_Epsilon;
     // An element with its box beside it: a point between the elements is
     // answered without touching any of them. Two cache lines, read together.
     struct alignas(64) Item {
@@ -200,6 +204,8 @@ public:
     m_PointQuestions.store(0, std::memory_order_relaxed);
   }
   bool HasPointGrid() const { return m_PointGrid.load(std::memory_order_acquire) != nullptr; }
+  // The grid if built (counts no question).
+  const PointGrid* GetBuiltPointGrid() const { return m_PointGrid.load(std::memory_order_acquire); }
 
   static constexpr std::int32_t k_PointGridMinElements = 64;
   static constexpr int k_PointGridAfter = 16;
@@ -212,12 +218,17 @@ private:
     const double w = all.GetMaxX() - all.GetMinX();
     const double h = all.GetMaxY() - all.GetMinY();
     if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return nullptr;
-    // About two cells per element, shaped like the set's box.
-    const double n = 2.0 * static_cast<double>(m_Polygons.GetCount());
+    if (!(all.GetMagnitude() <= 1e300)) return nullptr;  // no grid (nor epsilon) that far out
+    // About one cell per element, shaped like the set's box: an element
+    // about as large as a cell lists in a few cells (each item is two
+    // cache lines), and a point meets the few items of one cell.
+    const double n = static_cast<double>(m_Polygons.GetCount());
     const double aspect = w / h;
     auto grid = new PointGrid;
     grid->m_Nx = static_cast<int>(std::clamp(std::sqrt(n * aspect), 1.0, 4096.0));
     grid->m_Ny = static_cast<int>(std::clamp(std::sqrt(n / aspect), 1.0, 4096.0));
+    grid->m_Bounds = all;
+    grid->m_Epsilon = all.GetEpsilon();
     grid->m_X0 = all.GetMinX();
     grid->m_Y0 = all.GetMinY();
     grid->m_InvW = grid->m_Nx / w;
@@ -420,6 +431,9 @@ public:
     return m_ImplRefCounter.IsNull() ? nullptr : m_ImplRefCounter->GetPointGrid();
   }
   bool HasPointGrid() const { return !m_ImplRefCounter.IsNull() && m_ImplRefCounter->HasPointGrid(); }
+  const typename Implementation::PointGrid* GetBuiltPointGrid() const {
+    return m_ImplRefCounter.IsNull() ? nullptr : m_ImplRefCounter->GetBuiltPointGrid();
+  }
 
   Iterator BeginInBox(int filter_mode, const Box& query) const {
     Iterator it;

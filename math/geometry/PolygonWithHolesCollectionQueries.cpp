@@ -45,6 +45,80 @@ bool IsEmptyOperand(const G& g) {
   else return detail::IsEmptyShape(g);
 }
 
+// The mode-1 walk over the box: each element that meets it answers.
+template <class G>
+IntersectionType WalkRelation(const PolygonWithHolesCollection& set, const G& g, const Box& exact, const Unit& a) {
+  detail::RelationFold fold;
+  for (auto it = set.BeginInBox(1, exact); it != set.end(); ++it) {
+    const IntersectionType r = ElementRelation(*it, g, a);
+    if (fold.Settles(r)) return r;
+  }
+  return fold.Result(set.size());
+}
+
+// The relation of the point to the set, from the one grid cell that holds
+// its box grown by the accuracy: the cell lists the elements the mode-1 walk
+// would meet, in its order.
+template <class Grid>
+IntersectionType PointRelationInCell(const Grid& grid, int cell, const Point& g, const Box& exact, const Unit& a,
+                                     size_t elements) {
+  detail::RelationFold fold;
+  const RangeFilter filter{exact, 1};
+  const bool usable = a >= k_NullUnit;
+  for (std::uint32_t i = grid.m_Start[static_cast<size_t>(cell)],
+                     stop = grid.m_Start[static_cast<size_t>(cell) + 1];
+       i < stop; ++i) {
+    const auto& item = grid.m_Items[i];
+    if (!item.m_Box.OverlapsWith(exact)) continue;
+    const PolygonWithHoles& e = *item.m_Element;
+    // The element's probe, kept in the grid once the element built it:
+    // where it is sure, its answer is the element's own, and the
+    // element is not read at all. Its settled cells are copied into
+    // the item, so most points read neither the element nor the probe.
+    const RegionProbe* probe = nullptr;
+    RegionProbe::Answer located = RegionProbe::k_NotKnown;
+    int box_cells = -1;  // the point's box in cells settled alike
+    SettledCells kept;
+    const void* source = nullptr;
+    if (item.GetKept(kept, source) && usable && a.GetValue() <= kept.m_Accuracy) {
+      probe = static_cast<const RegionProbe*>(source);
+      const int at = kept.At(g.m_X, g.m_Y);
+      if (at == SettledCells::k_Outside) continue;  // "no intersection": changes nothing
+      if (at == SettledCells::k_Inside) {
+        located = RegionProbe::k_Inside;
+        box_cells = kept.BoxAt(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(), exact.GetMaxY());
+      } else {
+        located = probe->Locate(g);
+      }
+    }
+    IntersectionType r;
+    switch (located) {
+      case RegionProbe::k_Outside: r = k_NoIntersection; break;
+      case RegionProbe::k_Inside: r = k_OtherInsideThis; break;
+      default:
+        r = ElementRelation(e, g, a);
+        if (!probe) {
+          if (const RegionProbe* built = e.PeekProbe(a)) item.Keep(built->GetSettledCells(), built);
+        }
+        break;
+    }
+    // The walk's element test costs about as much as the answer, and
+    // an element that answers "no intersection" changes nothing
+    // whether the walk would have asked it or not: test only the others
+    // (a point box the probe finds well inside the element meets it).
+    if (r == k_NoIntersection) continue;
+    const bool meets =
+        (probe && located == RegionProbe::k_Inside &&
+         (box_cells == SettledCells::k_Inside ||
+          (box_cells < 0 && probe->LocateBox(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(),
+                                             exact.GetMaxY()) == RegionProbe::k_Inside))) ||
+        ElementPassesFilter_T(e, filter);
+    if (!meets) continue;
+    if (fold.Settles(r)) return r;
+  }
+  return fold.Result(elements);
+}
+
 }  // namespace
 
 template <class G>
@@ -96,79 +170,30 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
   if constexpr (std::is_same_v<G, Box>) {
     if (g.IsEmpty()) return k_NoIntersection;
   }
+  if constexpr (std::is_same_v<G, Point>) {
+    // A set with a point grid is not empty, and the grid keeps the set's
+    // box and its epsilon; a point's quick box is its exact box.
+    if (const auto* grid = GetBuiltPointGrid()) {
+      QUO_ASSERT_TEXT(a >= grid->m_Epsilon * 0.999, "accuracy >= pc.GetEpsilon() * 0.999");
+      const Box exact = GetExpandedBBox_T(g, a);
+      if (!grid->m_Bounds.OverlapsWith(exact)) return k_NoIntersection;
+      const int cell = grid->CellOf(exact);
+      if (cell >= 0) return PointRelationInCell(*grid, cell, g, exact, a, size());
+      return WalkRelation(*this, g, exact, a);
+    }
+  }
   QUO_ASSERT_TEXT(a >= GetEpsilon() * 0.999, "accuracy >= pc.GetEpsilon() * 0.999");
   if (empty() || IsEmptyOperand(g)) return k_NoIntersection;
   const Box box = GetBBox();
   const Box exact = GetExpandedBBox_T(g, a);
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
-  detail::RelationFold fold;
   if constexpr (std::is_same_v<G, Point>) {
-    // One grid cell lists the elements the mode-1 walk would meet, in its order.
     if (const auto* grid = GetPointGrid()) {
       const int cell = grid->CellOf(exact);
-      if (cell >= 0) {
-        const RangeFilter filter{exact, 1};
-        const bool usable = a >= k_NullUnit;
-        for (std::uint32_t i = grid->m_Start[static_cast<size_t>(cell)],
-                           stop = grid->m_Start[static_cast<size_t>(cell) + 1];
-             i < stop; ++i) {
-          const auto& item = grid->m_Items[i];
-          if (!item.m_Box.OverlapsWith(exact)) continue;
-          const PolygonWithHoles& e = *item.m_Element;
-          // The element's probe, kept in the grid once the element built it:
-          // where it is sure, its answer is the element's own, and the
-          // element is not read at all. Its settled cells are copied into
-          // the item, so most points read neither the element nor the probe.
-          const RegionProbe* probe = nullptr;
-          RegionProbe::Answer located = RegionProbe::k_NotKnown;
-          int box_cells = -1;  // the point's box in cells settled alike
-          SettledCells kept;
-          const void* source = nullptr;
-          if (item.GetKept(kept, source) && usable && a.GetValue() <= kept.m_Accuracy) {
-            probe = static_cast<const RegionProbe*>(source);
-            const int at = kept.At(g.m_X, g.m_Y);
-            if (at == SettledCells::k_Outside) continue;  // "no intersection": changes nothing
-            if (at == SettledCells::k_Inside) {
-              located = RegionProbe::k_Inside;
-              box_cells = kept.BoxAt(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(), exact.GetMaxY());
-            } else {
-              located = probe->Locate(g);
-            }
-          }
-          IntersectionType r;
-          switch (located) {
-            case RegionProbe::k_Outside: r = k_NoIntersection; break;
-            case RegionProbe::k_Inside: r = k_OtherInsideThis; break;
-            default:
-              r = ElementRelation(e, g, a);
-              if (!probe) {
-                if (const RegionProbe* built = e.PeekProbe(a)) item.Keep(built->GetSettledCells(), built);
-              }
-              break;
-          }
-          // The walk's element test costs about as much as the answer, and
-          // an element that answers "no intersection" changes nothing
-          // whether the walk would have asked it or not: test only the others
-          // (a point box the probe finds well inside the element meets it).
-          if (r == k_NoIntersection) continue;
-          const bool meets =
-              (probe && located == RegionProbe::k_Inside &&
-               (box_cells == SettledCells::k_Inside ||
-                (box_cells < 0 && probe->LocateBox(exact.GetMinX(), exact.GetMinY(), exact.GetMaxX(),
-                                                   exact.GetMaxY()) == RegionProbe::k_Inside))) ||
-              ElementPassesFilter_T(e, filter);
-          if (!meets) continue;
-          if (fold.Settles(r)) return r;
-        }
-        return fold.Result(size());
-      }
+      if (cell >= 0) return PointRelationInCell(*grid, cell, g, exact, a, size());
     }
   }
-  for (Iterator it = BeginInBox(1, exact); it != end(); ++it) {
-    const IntersectionType r = ElementRelation(*it, g, a);
-    if (fold.Settles(r)) return r;
-  }
-  return fold.Result(size());
+  return WalkRelation(*this, g, exact, a);
 }
 
 #define KESSEL_PWHC_FAMILY(G)                                                                                     \
