@@ -343,6 +343,7 @@ TEST(PolygonWithHolesCollection, PointGridAnswersLikeTheTreeWalkAndEditsDropIt) 
   PolygonWithHolesCollection set(model);
   std::vector<Point> points;
   for (int q = 0; q < 200; ++q) points.emplace_back(pos(rng), pos(rng));
+  for (const Point& far : {Point(100, 0), Point(0, -100), Point(-47, 47)}) points.push_back(far);  // off the set's box
   for (int i = 0; i < 60; ++i) {  // on and beside the outlines and holes
     const PolygonWithHoles& e = model[static_cast<size_t>(i)];
     const Box b = e.GetPolygon().GetBBox();
