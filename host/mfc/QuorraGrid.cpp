@@ -451,9 +451,14 @@ private:
         count[v] = m_Buckets.back().first;
       }
       // A large bucket's keys are scattered with their buckets' masks, so
-      // that each knows its next digit without another pass.
+      // that each knows its next digit without another pass; below the
+      // first level only when a bucket is large enough for pair levels
+      // itself (a smaller one finds its digit in its first counting pass,
+      // in the cache, cheaper than the masks cost here).
       const size_t masksBase = m_ChildMasks.size();
-      const bool track = hi - lo >= kTrackMasks;
+      bool track = hi - lo >= kTrackMasks && (lo == 0 && hi == m_Keys.size());
+      if (hi - lo >= kTrackMasks && !track)
+        for (size_t b = base; b < m_Buckets.size(); ++b) track |= m_Buckets[b].second >= kPairLevel;
       if (track) {
         std::uint16_t* ordinal = ThreadPairTable().ordinal.get();
         for (size_t b = 0; b < m_Touched.size(); ++b) ordinal[m_Touched[b]] = static_cast<std::uint16_t>(b);
