@@ -115,10 +115,10 @@ int CompareFolded(const A* x, size_t nx, const B* y, size_t ny) {
   return nx < ny ? -1 : nx > ny ? 1 : 0;
 }
 
-// The ranks of up to 24 distinct values below 2^63: rank[i] is how many of
+// The ranks of up to 32 distinct values below 2^63: rank[i] is how many of
 // them are smaller than order[i]. Compared four at a time where the
 // processor has 64-bit vector compares, with no branch on the values.
-constexpr size_t kRankMax = 24;
+constexpr size_t kRankMax = 32;
 #if defined(__x86_64__) && defined(__GNUC__)
 // `order` has room for kRankMax values; those from n up to the next four
 // are set to the largest value here.
@@ -149,7 +149,9 @@ template <size_t C>
     case 3: return RanksWideOf<3>(order, n, rank);
     case 4: return RanksWideOf<4>(order, n, rank);
     case 5: return RanksWideOf<5>(order, n, rank);
-    default: return RanksWideOf<6>(order, n, rank);
+    case 6: return RanksWideOf<6>(order, n, rank);
+    case 7: return RanksWideOf<7>(order, n, rank);
+    default: return RanksWideOf<8>(order, n, rank);
   }
 }
 const bool kRanksWide = __builtin_cpu_supports("avx2");
@@ -251,7 +253,7 @@ public:
 
 private:
   static constexpr int kDigits = 17;
-  static constexpr size_t kSmall = 24;
+  static constexpr size_t kSmall = 31;
   static constexpr size_t kTrackMasks = 1024;
   // Buckets from this size on are sorted two digits at a level.
   static constexpr size_t kPairLevel = PairTable::kScratch;
@@ -426,16 +428,17 @@ private:
       }
       std::uint32_t* count = m_Count;
       if (!counted) {
-        KeyMasks masks;
         m_Touched.clear();
         for (size_t i = lo; i < hi; ++i) {
           const unsigned v = Pair(from[i], d);
           if (count[v]++ == 0) m_Touched.push_back(static_cast<std::uint16_t>(v));
-          masks.Add(from[i]);
         }
-        // One bucket holds them all: go on at the first digit they differ in.
+        // One bucket holds them all: go on at the first digit they differ
+        // in (rare enough that its masks take a pass of their own).
         if (m_Touched.size() == 1) {
           count[m_Touched[0]] = 0;
+          KeyMasks masks;
+          for (size_t i = lo; i < hi; ++i) masks.Add(from[i]);
           d = masks.FirstVaryingDigit();
           continue;
         }
