@@ -279,43 +279,30 @@ TEST(GridSort, ManyRowsOfNumbersAndTextsSortAsAFullComparisonDoes) {
 TEST(GridSort, LargeBucketsSortAsAStableSortDoes) {
   // Buckets large enough to be split two digits at a time below the first
   // level, with and without knowing their next digit in advance, ending in
-  // thousands of small buckets: names with decimal numbers as a dialog
-  // lists ports and boundaries, one stem splitting into two large halves,
-  // long texts sharing their first sixteen characters, numbers, and repeated
-  // names (ties keep the previous order).
+  // thousands of small buckets: names with decimal
+  // numbers as a dialog lists ports and boundaries, one stem splitting into
+  // two large halves and those again, long texts sharing their first sixteen characters and
+  // repeated names (ties keep the previous order).
   std::mt19937 rng(29);
   std::uniform_int_distribution<int> pick(0, 999999);
   std::vector<std::wstring> names;
-  auto isNumber = [](long i) { return i % 10 == 9 && i / 10 % 2 == 0; };
-  for (long i = 0; i < 14000; ++i) {
+  for (long i = 0; i < 16000; ++i) {
     const int number = pick(rng);
     if (i % 10 < 2)
       names.push_back((i % 2 ? L"Port" : L"port") + std::to_wstring(number));
     else if (i % 10 < 8)
-      names.push_back(std::wstring(L"Radiation_") + (rng() % 2 ? L"A" : L"b") + L"x" + std::to_wstring(number % 5000));
+      names.push_back(std::wstring(L"Radiation_") + (rng() % 2 ? L"A" : L"b") + (rng() % 2 ? L"xCy" : L"xdy") +
+                      std::to_wstring(number % 5000));
     else if (i % 10 == 8)
       names.push_back(L"Radiation_Boundary_" + std::to_wstring(number % 3000));
-    else if (isNumber(i))
-      names.push_back(std::to_wstring(number % 2000 - 1000) + (rng() % 2 ? L".5" : L""));
     else
       names.push_back(L"Lumped" + std::to_wstring(number % 700));
   }
-  auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-  auto order = [&](long i, long j) {
-    const std::wstring& x = names[static_cast<size_t>(i)];
-    const std::wstring& y = names[static_cast<size_t>(j)];
-    const bool nx = isNumber(i), ny = isNumber(j);
-    if (nx != ny) return nx ? -1 : 1;
-    if (nx) {
-      const double a = std::stod(x), b = std::stod(y);
-      return a < b ? -1 : b < a ? 1 : 0;
-    }
-    auto less = [&](const std::wstring& p, const std::wstring& q) {
-      return std::lexicographical_compare(p.begin(), p.end(), q.begin(), q.end(),
-                                          [&](wchar_t a, wchar_t b) { return fold(a) < fold(b); });
-    };
-    return less(x, y) ? -1 : less(y, x) ? 1 : 0;
-  };
+  // The reference compares the texts with ASCII letters folded.
+  std::vector<std::wstring> folded = names;
+  for (std::wstring& t : folded)
+    for (wchar_t& c : t)
+      if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   CQuorraSortableGridCtrl g;
   g.SetNumColumns(1);
   for (size_t i = 0; i < names.size(); ++i) {
@@ -327,8 +314,9 @@ TEST(GridSort, LargeBucketsSortAsAStableSortDoes) {
     SCOPED_TRACE(ascending ? "ascending" : "descending");
     std::vector<long> rows = Data(g);
     std::stable_sort(rows.begin(), rows.end(), [&](long a, long b) {
-      int o = order(a, b);
-      return ascending ? o < 0 : o > 0;
+      const std::wstring& x = folded[static_cast<size_t>(a)];
+      const std::wstring& y = folded[static_cast<size_t>(b)];
+      return ascending ? x < y : y < x;
     });
     g.SortByColumn(0, ascending);
     ASSERT_EQ(Data(g), rows);
