@@ -1122,12 +1122,13 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
   }
   const std::vector<SortKey>& keys = sorter.Run();
   // Only the row records move; their cells stay where they are. The records
-  // are gathered in key order, each fetched some steps ahead so that the
-  // scattered reads overlap.
+  // are gathered in key order, each fetched far enough ahead that the
+  // scattered reads overlap even when the records of a large grid have
+  // left the core's caches.
   long current = -1;
   std::vector<Row> sorted;
   sorted.reserve(keys.size());
-  constexpr size_t kAhead = 48;
+  constexpr size_t kAhead = 128;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i + kAhead < keys.size()) __builtin_prefetch(&m_Rows[keys[i + kAhead].row]);
     if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
