@@ -224,15 +224,16 @@ public:
     }
   }
 
-  // The keys in order.
-  const std::vector<SortKey>& Run() {
+  // The rows in the keys' order (n of them).
+  const std::uint32_t* Run() {
     const size_t n = m_Keys.size();
     // Left uninitialised: every key is written before it is read.
     if (n > kSmall) m_Tmp = std::make_unique_for_overwrite<SortKey[]>(n);
+    m_Order = std::make_unique_for_overwrite<std::uint32_t[]>(n);
     if (!m_Count) m_Scratch = m_Tmp.get();
     if (!m_Count) {
       Sort(0, n, m_Masks.FirstVaryingDigit(), false, false, nullptr);
-      return m_Keys;
+      return m_Order.get();
     }
     try {
       // The pairs counted while adding are the first level's unless the
@@ -248,7 +249,7 @@ public:
       std::fill_n(m_Count, size_t{1} << 16, 0u);
       throw;
     }
-    return m_Keys;
+    return m_Order.get();
   }
 
 private:
@@ -307,15 +308,16 @@ private:
     }
   }
 
-  // Sorts the n (at most kSmall) keys at `from` into `keys` (the same place
-  // or apart) without a branch that depends on them, where it can: when
+  // Writes the rows of the n (at most kSmall) keys at `from` to `out` in
+  // the keys' order, with `keys` (the same place or apart) as room, without
+  // a branch that depends on the keys where it can: when
   // the keys are of one kind, every text is wholly in its key and the bits
   // in which they differ span at most 59, each key's order is those bits
   // (turned over when descending) above its place in the bucket, which is
-  // its row order; the keys then go straight to their ranks. Small buckets
+  // its row order; the rows then go straight to their ranks. Small buckets
   // come by the thousand in a large sort, and an insertion sort's branches
   // on random keys are mostly mispredicted.
-  void SmallBucket(SortKey* keys, const SortKey* from, size_t n) {
+  void SmallBucket(std::uint32_t* out, SortKey* keys, const SortKey* from, size_t n) {
     KeyMasks masks;
     unsigned whole = 1;
     for (size_t i = 0; i < n; ++i) {
@@ -335,16 +337,12 @@ private:
     if (masks.andKind != masks.orKind || !whole || hi - lo + 1 > 64 - kPlaceBits) {
       if (from != keys) std::memcpy(keys, from, n * sizeof(SortKey));
       InsertionSort(keys, n);
+      for (size_t i = 0; i < n; ++i) out[i] = keys[i].row;
       return;
     }
     const std::uint64_t field = (std::uint64_t{1} << (hi - lo + 1)) - 1;
     const std::uint64_t flip = m_Ascending ? 0 : field;
     std::uint64_t order[kRankMax];
-    SortKey copy[kSmall];
-    if (from == keys) {
-      std::memcpy(copy, from, n * sizeof(SortKey));
-      from = copy;
-    }
     using U128 = unsigned __int128;
     for (size_t i = 0; i < n; ++i) {
       const U128 k = (U128(from[i].k0) << 64) | from[i].k1;
@@ -352,28 +350,33 @@ private:
     }
     std::uint32_t rank[kRankMax];
     Ranks(order, n, rank);
-    for (size_t i = 0; i < n; ++i) keys[rank[i]] = from[i];
+    for (size_t i = 0; i < n; ++i) out[rank[i]] = from[i].row;
   }
 
-  // Sorts the `n` keys at `from`, agreeing in digits below `d`, into `keys`,
-  // with `spare` (room for n keys apart from `keys`) for the passes between;
+  // Writes the rows of the `n` keys at `from`, agreeing in digits below `d`,
+  // to `out` in the keys' order, with `keys` and `spare` (room for n keys
+  // each, apart) for the passes between;
   // `from` is `keys`, `spare` or elsewhere. A bucket small enough for the
   // cache goes one digit a level, its counts on the stack, and ping-pongs
   // between its own place and the spare room, which is the thread's scratch
   // once the bucket left the large buffers: so its passes stay in the cache
   // instead of going out to the far half of a large sort's buffers.
-  void SmallSort(SortKey* keys, SortKey* spare, const SortKey* from, size_t n, int d) {
+  void SmallSort(std::uint32_t* out, SortKey* keys, SortKey* spare, const SortKey* from, size_t n, int d) {
     for (;;) {
       if (n <= kSmall) {
-        SmallBucket(keys, from, n);
+        SmallBucket(out, keys, from, n);
         return;
       }
       if (d >= kDigits) {
-        if (from != keys) std::memcpy(keys, from, n * sizeof(SortKey));
         // Equal keys: only texts longer than their keys can still differ.
         bool allWhole = true;
-        for (size_t i = 0; i < n && allWhole; ++i) allWhole = keys[i].kind == 0 || keys[i].whole;
-        if (!allWhole) std::sort(keys, keys + n, [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
+        for (size_t i = 0; i < n && allWhole; ++i) allWhole = from[i].kind == 0 || from[i].whole;
+        if (!allWhole) {
+          if (from != keys) std::memcpy(keys, from, n * sizeof(SortKey));
+          std::sort(keys, keys + n, [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
+          from = keys;
+        }
+        for (size_t i = 0; i < n; ++i) out[i] = from[i].row;
         return;
       }
       SortKey* to = from == keys ? spare : keys;
@@ -406,16 +409,17 @@ private:
       for (unsigned b = first; b <= last; ++b) {
         const size_t s = start[b];
         if (count[b] > 1)
-          SmallSort(keys + s, spare + s, to + s, count[b], d + 1);
-        else if (count[b] == 1 && to != keys)
-          keys[s] = to[s];
+          SmallSort(out + s, keys + s, spare + s, to + s, count[b], d + 1);
+        else if (count[b] == 1)
+          out[s] = to[s].row;
       }
       return;
     }
   }
 
-  // Sorts [lo, hi), agreeing in digits below `d`, into m_Keys; the keys are
-  // in m_Tmp when `inTmp`, else in m_Keys. `counted`: the table holds the
+  // Writes the rows of the keys [lo, hi), agreeing in digits below `d`, to
+  // m_Order in their order; the keys are in m_Tmp when `inTmp`, else in
+  // m_Keys. `counted`: the table holds the
   // counts of this level (the first); `known`: the keys' masks, when known.
   void Sort(size_t lo, size_t hi, int d, bool inTmp, bool counted, const KeyMasks* known) {
     const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
@@ -423,7 +427,7 @@ private:
     if (known) d = known->FirstVaryingDigit();
     for (;;) {
       if ((hi - lo < kPairLevel && !counted) || d >= kDigits) {
-        SmallSort(m_Keys.data() + lo, m_Scratch, from + lo, hi - lo, d);
+        SmallSort(m_Order.get() + lo, m_Keys.data() + lo, m_Scratch, from + lo, hi - lo, d);
         return;
       }
       std::uint32_t* count = m_Count;
@@ -483,8 +487,8 @@ private:
           KeyMasks masks;
           if (track) masks = m_ChildMasks[masksBase + (b - base)];
           Sort(start, start + n, d + 2, !inTmp, false, track ? &masks : nullptr);
-        } else if (!inTmp) {
-          m_Keys[start] = m_Tmp[start];
+        } else {
+          m_Order[start] = to[start].row;
         }
       }
       m_Buckets.resize(base);
@@ -498,6 +502,7 @@ private:
   std::vector<SortKey> m_Keys;
   KeyMasks m_Masks;  // of all keys
   std::unique_ptr<SortKey[]> m_Tmp;
+  std::unique_ptr<std::uint32_t[]> m_Order;  // the rows as they are placed
   SortKey* m_Scratch = nullptr;  // spare room for small buckets
   std::uint32_t* m_Count = nullptr;  // the thread's pair table
   bool m_Sorted = false;
@@ -1120,19 +1125,20 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     sorter.Add((c.flags & kWide) ? MakeKey(reinterpret_cast<const wchar_t*>(t), c.len, c.check, check, r)
                                  : MakeKey(t, c.len, c.check, check, r));
   }
-  const std::vector<SortKey>& keys = sorter.Run();
+  const std::uint32_t* order = sorter.Run();
   // Only the row records move; their cells stay where they are. The records
   // are gathered in key order, each fetched far enough ahead that the
   // scattered reads overlap even when the records of a large grid have
   // left the core's caches.
   long current = -1;
+  const size_t n = m_Rows.size();
   std::vector<Row> sorted;
-  sorted.reserve(keys.size());
+  sorted.reserve(n);
   constexpr size_t kAhead = 128;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + kAhead < keys.size()) __builtin_prefetch(&m_Rows[keys[i + kAhead].row]);
-    if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(m_Rows[keys[i].row]);
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&m_Rows[order[i + kAhead]]);
+    if (static_cast<long>(order[i]) == m_CurRow) current = static_cast<long>(i);
+    sorted.push_back(m_Rows[order[i]]);
   }
   m_Rows = std::move(sorted);
   m_CurRow = current;
