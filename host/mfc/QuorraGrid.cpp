@@ -154,7 +154,10 @@ template <size_t C>
     default: return RanksWideOf<8>(order, n, rank);
   }
 }
-const bool kRanksWide = __builtin_cpu_supports("avx2");
+const bool kRanksWide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
 #else
 void RanksWide(std::uint64_t*, size_t, std::uint32_t*) {}
 constexpr bool kRanksWide = false;
@@ -312,7 +315,7 @@ private:
   // the keys' order, with `keys` (the same place or apart) as room, without
   // a branch that depends on the keys where it can: when
   // the keys are of one kind, every text is wholly in its key and the bits
-  // in which they differ span at most 59, each key's order is those bits
+  // in which they differ span at most 58, each key's order is those bits
   // (turned over when descending) above its place in the bucket, which is
   // its row order; the rows then go straight to their ranks. Small buckets
   // come by the thousand in a large sort, and an insertion sort's branches
@@ -334,7 +337,7 @@ private:
                              : 0;
     constexpr unsigned kPlaceBits = 5;
     static_assert(kSmall < (1u << kPlaceBits) && kSmall <= kRankMax);
-    if (masks.andKind != masks.orKind || !whole || hi - lo + 1 > 64 - kPlaceBits) {
+    if (masks.andKind != masks.orKind || !whole || hi - lo + 1 > 63 - kPlaceBits) {
       if (from != keys) std::memcpy(keys, from, n * sizeof(SortKey));
       InsertionSort(keys, n);
       for (size_t i = 0; i < n; ++i) out[i] = keys[i].row;

@@ -159,6 +159,25 @@ TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
   EXPECT_EQ(Column(g, 0), down);
 }
 
+TEST(GridSort, FewRowsDifferingFarApartSortByTheirWholeKeys) {
+  // Texts that differ both in their first and in their eighth character,
+  // and in their first and sixteenth: the bits telling small buckets apart
+  // span most of a key.
+  for (const std::vector<AString>& texts :
+       {std::vector<AString>{L"aaaaaaab", L"eaaaaaaa", L"aaaaaaaa", L"eaaaaaab"},
+        std::vector<AString>{L"aaaaaaaaaaaaaaab", L"qaaaaaaaaaaaaaaa", L"aaaaaaaaaaaaaaaa", L"\u00FEa", L"~"}}) {
+    CQuorraSortableGridCtrl g;
+    g.SetNumColumns(1);
+    for (const AString& t : texts) g.SetCellText(g.AddRow(), 0, t);
+    std::vector<AString> up = texts;
+    std::sort(up.begin(), up.end(), [](const AString& x, const AString& y) { return x.str() < y.str(); });
+    g.SortByColumn(0, true);
+    EXPECT_EQ(Column(g, 0), up);
+    g.SortByColumn(0, false);
+    EXPECT_EQ(Column(g, 0), std::vector<AString>(up.rbegin(), up.rend()));
+  }
+}
+
 TEST(GridSort, TextsAroundTheKeyLengthSortAsAFullComparisonDoes) {
   // Random texts over letters of both cases and characters at the edge of
   // the key's 8-bit codes, 12 to 20 characters long: most share their first
