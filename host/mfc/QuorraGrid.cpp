@@ -480,7 +480,14 @@ private:
           to[count[v]++] = from[i];
         }
       } else {
-        for (size_t i = lo; i < hi; ++i) to[count[Pair(from[i], d)]++] = from[i];
+        // Buckets this large have left the core's caches: each bucket's next
+        // place is fetched some keys ahead, which the hardware does not do
+        // for a hundred interleaved streams of stores.
+        for (size_t i = lo; i < hi; ++i) {
+          const std::uint32_t at = count[Pair(from[i], d)]++;
+          __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(to + at) + 8 * sizeof(SortKey)), 1);
+          to[at] = from[i];
+        }
       }
       for (std::uint16_t v : m_Touched) count[v] = 0;
       const size_t end = m_Buckets.size();
