@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "demo/product/StepRunFolder.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/FactoryBase.h"
@@ -118,18 +119,10 @@ private:
 }  // namespace
 
 bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
-  const fs::path root = fs::path(outDir) / "distributed";
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  fs::create_directories(root, ec);
-  QuorraDesktop* desktop = dynamic_cast<QuorraDesktop*>(GetGlobalIDesktop());
-  if (!desktop) {
-    out << "  the desktop is not the host's own\n";
-    return false;
-  }
-  const AString oldTemp = desktop->GetTempDirectory();
-  desktop->SetTempDirectory(AString::FromUtf8((root / "tmp").string()));
-  desktop->SetMessageManager(GetAppMessageManager());
+  const StepRunFolder folder(out, outDir, "distributed");
+  if (!folder) return false;
+  const fs::path& root = folder.Root();
+  QuorraDesktop* desktop = folder.Desktop();
   // Three local slots of the distributed pool; the machine configuration is
   // put back as it was afterwards.
   // The step's own settings store (beside its output), so that the user's
@@ -155,6 +148,7 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   PrimaryRun primary(manager, out);
   primary.SetDesignInstance(instance);
   const fs::path input = root / "primary-input";
+  std::error_code ec;
   fs::create_directories(input, ec);
   std::ofstream(input / "ref.data") << "$begin 'RefFiles'\n$end 'RefFiles'\n";
   primary.SetSolverDesignDataPath(AString::FromUtf8(input.string()));
@@ -201,7 +195,5 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   SetMpirunArguments({});
   design.reset();
   desktop->SetSettingsStore(nullptr);
-  desktop->SetMessageManager(nullptr);
-  desktop->SetTempDirectory(oldTemp);
   return ok;
 }

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "demo/engine/SampleSimData.h"
+#include "demo/product/StepRunFolder.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Project.h"
 #include "host/plinth/MessageManager.h"
@@ -138,19 +139,10 @@ public:
 }  // namespace
 
 bool RunSolveStep(std::ostream& out, const char* outDir) {
-  const fs::path root = fs::path(outDir) / "solve";
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  fs::create_directories(root, ec);
-  QuorraDesktop* desktop = dynamic_cast<QuorraDesktop*>(GetGlobalIDesktop());
-  if (!desktop) {
-    out << "  the desktop is not the host's own\n";
-    return false;
-  }
-  // Run folders go below the output folder; messages go to the application's window.
-  const AString oldTemp = desktop->GetTempDirectory();
-  desktop->SetTempDirectory(AString::FromUtf8((root / "tmp").string()));
-  desktop->SetMessageManager(GetAppMessageManager());
+  const StepRunFolder folder(out, outDir, "solve");
+  if (!folder) return false;
+  const fs::path& root = folder.Root();
+  QuorraDesktop* desktop = folder.Desktop();
 
   SolveFactory factory;
   QuorraProject project(L"Antenna", AString(), desktop);
@@ -209,8 +201,5 @@ bool RunSolveStep(std::ostream& out, const char* outDir) {
     out << "  result " << i << ": " << line << "\n";
   }
   if (ok) out << "  results in " << results.string() << "\n";
-  design.reset();
-  desktop->SetMessageManager(nullptr);
-  desktop->SetTempDirectory(oldTemp);
   return ok;
 }
