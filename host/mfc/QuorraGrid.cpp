@@ -194,10 +194,12 @@ PairTable& ThreadPairTable() {
 // with a comparison sort's log n. Buckets too large for the cache take two
 // digits at a level, so that fewer passes go over them; the first level is
 // counted as the keys are added; each level scatters from one buffer into
-// the other; digits that no key of a bucket differs in are skipped (large
-// buckets learn theirs while being scattered). Small buckets and runs of
-// equal keys whose texts did not fit in them are finished by full
-// comparison: `compareTexts(rowA, rowB)` compares two rows' texts.
+// the other (buckets that fit in the cache into the thread's scratch);
+// digits that no key of a bucket differs in are skipped (large buckets
+// learn theirs while being scattered). Buckets of a few dozen keys are
+// finished by rank, and those whose texts did not fit in their keys, like
+// runs of equal keys, by full comparison: `compareTexts(rowA, rowB)`
+// compares two rows' texts. The answer is the rows in order.
 template <class CompareTexts>
 class RadixSortKeys {
 public:
@@ -313,8 +315,8 @@ private:
 
   // Writes the rows of the n (at most kSmall) keys at `from` to `out` in
   // the keys' order, with `keys` (the same place or apart) as room, without
-  // a branch that depends on the keys where it can: when
-  // the keys are of one kind, every text is wholly in its key and the bits
+  // a branch that depends on the keys where it can: when the keys are of
+  // one kind, every text is wholly in its key and the bits
   // in which they differ span at most 58, each key's order is those bits
   // (turned over when descending) above its place in the bucket, which is
   // its row order; the rows then go straight to their ranks. Small buckets
@@ -358,8 +360,8 @@ private:
 
   // Writes the rows of the `n` keys at `from`, agreeing in digits below `d`,
   // to `out` in the keys' order, with `keys` and `spare` (room for n keys
-  // each, apart) for the passes between;
-  // `from` is `keys`, `spare` or elsewhere. A bucket small enough for the
+  // each, apart) for the passes between; `from` is `keys`, `spare` or
+  // elsewhere. A bucket small enough for the
   // cache goes one digit a level, its counts on the stack, and ping-pongs
   // between its own place and the spare room, which is the thread's scratch
   // once the bucket left the large buffers: so its passes stay in the cache
@@ -422,8 +424,8 @@ private:
 
   // Writes the rows of the keys [lo, hi), agreeing in digits below `d`, to
   // m_Order in their order; the keys are in m_Tmp when `inTmp`, else in
-  // m_Keys. `counted`: the table holds the
-  // counts of this level (the first); `known`: the keys' masks, when known.
+  // m_Keys. `counted`: the table holds the counts of this level (the
+  // first); `known`: the keys' masks, when known.
   void Sort(size_t lo, size_t hi, int d, bool inTmp, bool counted, const KeyMasks* known) {
     const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
     SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
