@@ -6,6 +6,9 @@
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -112,11 +115,71 @@ int CompareFolded(const A* x, size_t nx, const B* y, size_t ny) {
   return nx < ny ? -1 : nx > ny ? 1 : 0;
 }
 
+// The ranks of up to 32 distinct values below 2^63: rank[i] is how many of
+// them are smaller than order[i]. Compared four at a time where the
+// processor has 64-bit vector compares, with no branch on the values.
+constexpr size_t kRankMax = 32;
+#if defined(__x86_64__) && defined(__GNUC__)
+// `order` has room for kRankMax values; those from n up to the next four
+// are set to the largest value here.
+template <size_t C>
+[[gnu::target("avx2")]] inline void RanksWideOf(std::uint64_t* order, size_t n, std::uint32_t* rank) {
+  for (size_t i = n; i < 4 * C; ++i) order[i] = INT64_MAX;
+  __m256i a[C], r[C];
+  for (size_t c = 0; c < C; ++c) {
+    a[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + 4 * c));
+    r[c] = _mm256_setzero_si256();
+  }
+  // Each value against all at once: a lane is -1 where the value is smaller.
+  for (size_t j = 0; j < n; ++j) {
+    const __m256i b = _mm256_set1_epi64x(static_cast<long long>(order[j]));
+    for (size_t c = 0; c < C; ++c) r[c] = _mm256_sub_epi64(r[c], _mm256_cmpgt_epi64(a[c], b));
+  }
+  // The ranks are below 32: pack the low 32 bits of each lane.
+  for (size_t c = 0; c < C; ++c) {
+    const __m256i lo = _mm256_permutevar8x32_epi32(r[c], _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rank + 4 * c), _mm256_castsi256_si128(lo));
+  }
+}
+
+[[gnu::target("avx2")]] void RanksWide(std::uint64_t* order, size_t n, std::uint32_t* rank) {
+  switch ((n + 3) / 4) {
+    case 1: return RanksWideOf<1>(order, n, rank);
+    case 2: return RanksWideOf<2>(order, n, rank);
+    case 3: return RanksWideOf<3>(order, n, rank);
+    case 4: return RanksWideOf<4>(order, n, rank);
+    case 5: return RanksWideOf<5>(order, n, rank);
+    case 6: return RanksWideOf<6>(order, n, rank);
+    case 7: return RanksWideOf<7>(order, n, rank);
+    default: return RanksWideOf<8>(order, n, rank);
+  }
+}
+const bool kRanksWide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+void RanksWide(std::uint64_t*, size_t, std::uint32_t*) {}
+constexpr bool kRanksWide = false;
+#endif
+
+void Ranks(std::uint64_t* order, size_t n, std::uint32_t* rank) {
+  if (kRanksWide) return RanksWide(order, n, rank);
+  for (size_t i = 0; i < n; ++i) {
+    std::uint32_t k = 0;
+    for (size_t j = 0; j < n; ++j) k += order[j] < order[i];
+    rank[i] = k;
+  }
+}
+
 // Counts by pair of digits, kept for every sort on the thread (384 KB once)
 // and all 0 between levels, so that a level visits only the pairs that occur.
 struct PairTable {
   std::unique_ptr<std::uint32_t[]> count = std::make_unique<std::uint32_t[]>(size_t{1} << 16);
   std::unique_ptr<std::uint16_t[]> ordinal = std::make_unique_for_overwrite<std::uint16_t[]>(size_t{1} << 16);
+  // Spare room for a bucket below the pair levels' size.
+  static constexpr size_t kScratch = 4096;
+  std::unique_ptr<SortKey[]> scratch = std::make_unique_for_overwrite<SortKey[]>(kScratch);
 };
 
 PairTable& ThreadPairTable() {
@@ -131,17 +194,23 @@ PairTable& ThreadPairTable() {
 // with a comparison sort's log n. Buckets too large for the cache take two
 // digits at a level, so that fewer passes go over them; the first level is
 // counted as the keys are added; each level scatters from one buffer into
-// the other; digits that no key of a bucket differs in are skipped (large
-// buckets learn theirs while being scattered). Small buckets and runs of
-// equal keys whose texts did not fit in them are finished by full
-// comparison: `compareTexts(rowA, rowB)` compares two rows' texts.
+// the other (buckets that fit in the cache into the thread's scratch);
+// digits that no key of a bucket differs in are skipped (large buckets
+// learn theirs while being scattered). Buckets of a few dozen keys are
+// finished by rank, and those whose texts did not fit in their keys, like
+// runs of equal keys, by full comparison: `compareTexts(rowA, rowB)`
+// compares two rows' texts. The answer is the rows in order.
 template <class CompareTexts>
 class RadixSortKeys {
 public:
   RadixSortKeys(size_t rows, bool ascending, const CompareTexts& compareTexts)
       : m_Ascending(ascending), m_CompareTexts(compareTexts) {
     m_Keys.reserve(rows);
-    if (rows >= kPairLevel) m_Count = ThreadPairTable().count.get();
+    if (rows >= kPairLevel) {
+      PairTable& table = ThreadPairTable();
+      m_Count = table.count.get();
+      m_Scratch = table.scratch.get();
+    }
   }
   RadixSortKeys(const RadixSortKeys&) = delete;
   RadixSortKeys& operator=(const RadixSortKeys&) = delete;
@@ -160,14 +229,16 @@ public:
     }
   }
 
-  // The keys in order.
-  const std::vector<SortKey>& Run() {
+  // The rows in the keys' order (n of them).
+  const std::uint32_t* Run() {
     const size_t n = m_Keys.size();
     // Left uninitialised: every key is written before it is read.
     if (n > kSmall) m_Tmp = std::make_unique_for_overwrite<SortKey[]>(n);
+    m_Order = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    if (!m_Count) m_Scratch = m_Tmp.get();
     if (!m_Count) {
       Sort(0, n, m_Masks.FirstVaryingDigit(), false, false, nullptr);
-      return m_Keys;
+      return m_Order.get();
     }
     try {
       // The pairs counted while adding are the first level's unless the
@@ -183,15 +254,15 @@ public:
       std::fill_n(m_Count, size_t{1} << 16, 0u);
       throw;
     }
-    return m_Keys;
+    return m_Order.get();
   }
 
 private:
   static constexpr int kDigits = 17;
-  static constexpr size_t kSmall = 24;
+  static constexpr size_t kSmall = 31;
   static constexpr size_t kTrackMasks = 1024;
   // Buckets from this size on are sorted two digits at a level.
-  static constexpr size_t kPairLevel = 4096;
+  static constexpr size_t kPairLevel = PairTable::kScratch;
 
   // Digit d, turned over when descending.
   unsigned Digit(const SortKey& k, int d) const {
@@ -233,92 +304,150 @@ private:
     return o != 0 ? (m_Ascending ? o < 0 : o > 0) : a.row < b.row;
   }
 
-  [[gnu::noinline]] void InsertionSort(size_t lo, size_t hi) {
-    for (size_t i = lo + 1; i < hi; ++i) {
-      SortKey k = m_Keys[i];
+  [[gnu::noinline]] void InsertionSort(SortKey* keys, size_t n) {
+    for (size_t i = 1; i < n; ++i) {
+      SortKey k = keys[i];
       size_t j = i;
-      for (; j > lo && Less(k, m_Keys[j - 1]); --j) m_Keys[j] = m_Keys[j - 1];
-      m_Keys[j] = k;
+      for (; j > 0 && Less(k, keys[j - 1]); --j) keys[j] = keys[j - 1];
+      keys[j] = k;
     }
   }
 
-  // A level of one digit, for buckets small enough to stay in the cache:
-  // its counts are on the stack.
-  void OneDigitLevel(size_t lo, size_t hi, int d, bool inTmp) {
-    const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
-    SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
-    std::uint32_t count[256] = {};
+  // Writes the rows of the n (at most kSmall) keys at `from` to `out` in
+  // the keys' order, with `keys` (the same place or apart) as room, without
+  // a branch that depends on the keys where it can: when the keys are of
+  // one kind, every text is wholly in its key and the bits
+  // in which they differ span at most 58, each key's order is those bits
+  // (turned over when descending) above its place in the bucket, which is
+  // its row order; the rows then go straight to their ranks. Small buckets
+  // come by the thousand in a large sort, and an insertion sort's branches
+  // on random keys are mostly mispredicted.
+  void SmallBucket(std::uint32_t* out, SortKey* keys, const SortKey* from, size_t n) {
     KeyMasks masks;
-    for (size_t i = lo; i < hi; ++i) {
-      ++count[Digit(from[i], d)];
+    unsigned whole = 1;
+    for (size_t i = 0; i < n; ++i) {
       masks.Add(from[i]);
+      whole &= from[i].whole | (from[i].kind == 0);
     }
-    // One bucket holds them all: go on at the first digit they differ in.
-    if (count[Digit(from[lo], d)] == hi - lo) {
-      Sort(lo, hi, masks.FirstVaryingDigit(), inTmp, false, nullptr);
+    // The varying bits of k0 (above) and k1 (below), as one 128-bit field.
+    const std::uint64_t x0 = masks.and0 ^ masks.or0, x1 = masks.and1 ^ masks.or1;
+    const unsigned hi = x0 ? 127 - static_cast<unsigned>(std::countl_zero(x0))
+                        : x1 ? 63 - static_cast<unsigned>(std::countl_zero(x1))
+                             : 0;
+    const unsigned lo = x1 ? static_cast<unsigned>(std::countr_zero(x1))
+                        : x0 ? 64 + static_cast<unsigned>(std::countr_zero(x0))
+                             : 0;
+    constexpr unsigned kPlaceBits = 5;
+    static_assert(kSmall < (1u << kPlaceBits) && kSmall <= kRankMax);
+    if (masks.andKind != masks.orKind || !whole || hi - lo + 1 > 63 - kPlaceBits) {
+      if (from != keys) std::memcpy(keys, from, n * sizeof(SortKey));
+      InsertionSort(keys, n);
+      for (size_t i = 0; i < n; ++i) out[i] = keys[i].row;
       return;
     }
-    // Only the digits between the keys' common bits and all their bits can
-    // occur (decimal digits: a dozen of the 256), so that a small bucket's
-    // level does not walk every possible digit.
-    const SortKey common{masks.and0, masks.and1, 0, static_cast<std::uint16_t>(masks.andKind), 0};
-    const SortKey any{masks.or0, masks.or1, 0, static_cast<std::uint16_t>(masks.orKind), 0};
-    const unsigned d0 = Digit(common, d), d1 = Digit(any, d);
-    const unsigned first = std::min(d0, d1), last = std::max(d0, d1);
-    size_t start[256];
-    size_t next[256];
-    size_t at = lo;
-    for (unsigned b = first; b <= last; ++b) {
-      start[b] = next[b] = at;
-      at += count[b];
+    const std::uint64_t field = (std::uint64_t{1} << (hi - lo + 1)) - 1;
+    const std::uint64_t flip = m_Ascending ? 0 : field;
+    std::uint64_t order[kRankMax];
+    using U128 = unsigned __int128;
+    for (size_t i = 0; i < n; ++i) {
+      const U128 k = (U128(from[i].k0) << 64) | from[i].k1;
+      order[i] = ((static_cast<std::uint64_t>(k >> lo) & field) ^ flip) << kPlaceBits | i;
     }
-    for (size_t i = lo; i < hi; ++i) to[next[Digit(from[i], d)]++] = from[i];
-    for (unsigned b = first; b <= last; ++b) {
-      if (count[b] > 1)
-        Sort(start[b], start[b] + count[b], d + 1, !inTmp, false, nullptr);
-      else if (count[b] == 1 && !inTmp)
-        m_Keys[start[b]] = m_Tmp[start[b]];
+    std::uint32_t rank[kRankMax];
+    Ranks(order, n, rank);
+    for (size_t i = 0; i < n; ++i) out[rank[i]] = from[i].row;
+  }
+
+  // Writes the rows of the `n` keys at `from`, agreeing in digits below `d`,
+  // to `out` in the keys' order, with `keys` and `spare` (room for n keys
+  // each, apart) for the passes between; `from` is `keys`, `spare` or
+  // elsewhere. A bucket small enough for the
+  // cache goes one digit a level, its counts on the stack, and ping-pongs
+  // between its own place and the spare room, which is the thread's scratch
+  // once the bucket left the large buffers: so its passes stay in the cache
+  // instead of going out to the far half of a large sort's buffers.
+  void SmallSort(std::uint32_t* out, SortKey* keys, SortKey* spare, const SortKey* from, size_t n, int d) {
+    for (;;) {
+      if (n <= kSmall) {
+        SmallBucket(out, keys, from, n);
+        return;
+      }
+      if (d >= kDigits) {
+        // Equal keys: only texts longer than their keys can still differ.
+        bool allWhole = true;
+        for (size_t i = 0; i < n && allWhole; ++i) allWhole = from[i].kind == 0 || from[i].whole;
+        if (!allWhole) {
+          if (from != keys) std::memcpy(keys, from, n * sizeof(SortKey));
+          std::sort(keys, keys + n, [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
+          from = keys;
+        }
+        for (size_t i = 0; i < n; ++i) out[i] = from[i].row;
+        return;
+      }
+      SortKey* to = from == keys ? spare : keys;
+      std::uint32_t count[256] = {};
+      KeyMasks masks;
+      for (size_t i = 0; i < n; ++i) {
+        ++count[Digit(from[i], d)];
+        masks.Add(from[i]);
+      }
+      // One bucket holds them all: go on at the first digit they differ in.
+      if (count[Digit(from[0], d)] == n) {
+        d = masks.FirstVaryingDigit();
+        continue;
+      }
+      // Only the digits between the keys' common bits and all their bits can
+      // occur (decimal digits: a dozen of the 256), so that a small bucket's
+      // level does not walk every possible digit.
+      const SortKey common{masks.and0, masks.and1, 0, static_cast<std::uint16_t>(masks.andKind), 0};
+      const SortKey any{masks.or0, masks.or1, 0, static_cast<std::uint16_t>(masks.orKind), 0};
+      const unsigned d0 = Digit(common, d), d1 = Digit(any, d);
+      const unsigned first = std::min(d0, d1), last = std::max(d0, d1);
+      size_t start[256];
+      size_t next[256];
+      size_t at = 0;
+      for (unsigned b = first; b <= last; ++b) {
+        start[b] = next[b] = at;
+        at += count[b];
+      }
+      for (size_t i = 0; i < n; ++i) to[next[Digit(from[i], d)]++] = from[i];
+      for (unsigned b = first; b <= last; ++b) {
+        const size_t s = start[b];
+        if (count[b] > 1)
+          SmallSort(out + s, keys + s, spare + s, to + s, count[b], d + 1);
+        else if (count[b] == 1)
+          out[s] = to[s].row;
+      }
+      return;
     }
   }
 
-  // Sorts [lo, hi), agreeing in digits below `d`, into m_Keys; the keys are
-  // in m_Tmp when `inTmp`, else in m_Keys. `counted`: the table holds the
-  // counts of this level (the first); `known`: the keys' masks, when known.
+  // Writes the rows of the keys [lo, hi), agreeing in digits below `d`, to
+  // m_Order in their order; the keys are in m_Tmp when `inTmp`, else in
+  // m_Keys. `counted`: the table holds the counts of this level (the
+  // first); `known`: the keys' masks, when known.
   void Sort(size_t lo, size_t hi, int d, bool inTmp, bool counted, const KeyMasks* known) {
     const SortKey* from = inTmp ? m_Tmp.get() : m_Keys.data();
     SortKey* to = inTmp ? m_Keys.data() : m_Tmp.get();
     if (known) d = known->FirstVaryingDigit();
     for (;;) {
-      if (hi - lo <= kSmall || d >= kDigits) {
-        if (inTmp) std::memcpy(m_Keys.data() + lo, from + lo, (hi - lo) * sizeof(SortKey));
-        if (hi - lo <= kSmall) {
-          InsertionSort(lo, hi);
-          return;
-        }
-        // Equal keys: only texts longer than their keys can still differ.
-        bool allWhole = true;
-        for (size_t i = lo; i < hi && allWhole; ++i) allWhole = m_Keys[i].kind == 0 || m_Keys[i].whole;
-        if (!allWhole)
-          std::sort(m_Keys.begin() + static_cast<std::ptrdiff_t>(lo), m_Keys.begin() + static_cast<std::ptrdiff_t>(hi),
-                    [this](const SortKey& a, const SortKey& b) { return Less(a, b); });
-        return;
-      }
-      if (hi - lo < kPairLevel && !counted) {
-        OneDigitLevel(lo, hi, d, inTmp);
+      if ((hi - lo < kPairLevel && !counted) || d >= kDigits) {
+        SmallSort(m_Order.get() + lo, m_Keys.data() + lo, m_Scratch, from + lo, hi - lo, d);
         return;
       }
       std::uint32_t* count = m_Count;
       if (!counted) {
-        KeyMasks masks;
         m_Touched.clear();
         for (size_t i = lo; i < hi; ++i) {
           const unsigned v = Pair(from[i], d);
           if (count[v]++ == 0) m_Touched.push_back(static_cast<std::uint16_t>(v));
-          masks.Add(from[i]);
         }
-        // One bucket holds them all: go on at the first digit they differ in.
+        // One bucket holds them all: go on at the first digit they differ
+        // in (rare enough that its masks take a pass of their own).
         if (m_Touched.size() == 1) {
           count[m_Touched[0]] = 0;
+          KeyMasks masks;
+          for (size_t i = lo; i < hi; ++i) masks.Add(from[i]);
           d = masks.FirstVaryingDigit();
           continue;
         }
@@ -334,9 +463,14 @@ private:
         count[v] = m_Buckets.back().first;
       }
       // A large bucket's keys are scattered with their buckets' masks, so
-      // that each knows its next digit without another pass.
+      // that each knows its next digit without another pass; below the
+      // first level only when a bucket is large enough for pair levels
+      // itself (a smaller one finds its digit in its first counting pass,
+      // in the cache, cheaper than the masks cost here).
       const size_t masksBase = m_ChildMasks.size();
-      const bool track = hi - lo >= kTrackMasks;
+      bool track = hi - lo >= kTrackMasks && (lo == 0 && hi == m_Keys.size());
+      if (hi - lo >= kTrackMasks && !track)
+        for (size_t b = base; b < m_Buckets.size(); ++b) track |= m_Buckets[b].second >= kPairLevel;
       if (track) {
         std::uint16_t* ordinal = ThreadPairTable().ordinal.get();
         for (size_t b = 0; b < m_Touched.size(); ++b) ordinal[m_Touched[b]] = static_cast<std::uint16_t>(b);
@@ -348,7 +482,14 @@ private:
           to[count[v]++] = from[i];
         }
       } else {
-        for (size_t i = lo; i < hi; ++i) to[count[Pair(from[i], d)]++] = from[i];
+        // Buckets this large have left the core's caches: each bucket's next
+        // place is fetched some keys ahead, which the hardware does not do
+        // for a hundred interleaved streams of stores.
+        for (size_t i = lo; i < hi; ++i) {
+          const std::uint32_t at = count[Pair(from[i], d)]++;
+          __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(to + at) + 8 * sizeof(SortKey)), 1);
+          to[at] = from[i];
+        }
       }
       for (std::uint16_t v : m_Touched) count[v] = 0;
       const size_t end = m_Buckets.size();
@@ -358,8 +499,8 @@ private:
           KeyMasks masks;
           if (track) masks = m_ChildMasks[masksBase + (b - base)];
           Sort(start, start + n, d + 2, !inTmp, false, track ? &masks : nullptr);
-        } else if (!inTmp) {
-          m_Keys[start] = m_Tmp[start];
+        } else {
+          m_Order[start] = to[start].row;
         }
       }
       m_Buckets.resize(base);
@@ -373,6 +514,8 @@ private:
   std::vector<SortKey> m_Keys;
   KeyMasks m_Masks;  // of all keys
   std::unique_ptr<SortKey[]> m_Tmp;
+  std::unique_ptr<std::uint32_t[]> m_Order;  // the rows as they are placed
+  SortKey* m_Scratch = nullptr;  // spare room for small buckets
   std::uint32_t* m_Count = nullptr;  // the thread's pair table
   bool m_Sorted = false;
   std::vector<std::uint16_t> m_Touched;                            // the pairs of the level at hand
@@ -994,18 +1137,20 @@ void CQuorraGrid::SortByColumn(int col, bool ascending) {
     sorter.Add((c.flags & kWide) ? MakeKey(reinterpret_cast<const wchar_t*>(t), c.len, c.check, check, r)
                                  : MakeKey(t, c.len, c.check, check, r));
   }
-  const std::vector<SortKey>& keys = sorter.Run();
+  const std::uint32_t* order = sorter.Run();
   // Only the row records move; their cells stay where they are. The records
-  // are gathered in key order, each fetched some steps ahead so that the
-  // scattered reads overlap.
+  // are gathered in key order, each fetched far enough ahead that the
+  // scattered reads overlap even when the records of a large grid have
+  // left the core's caches.
   long current = -1;
+  const size_t n = m_Rows.size();
   std::vector<Row> sorted;
-  sorted.reserve(keys.size());
-  constexpr size_t kAhead = 48;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i + kAhead < keys.size()) __builtin_prefetch(&m_Rows[keys[i + kAhead].row]);
-    if (static_cast<long>(keys[i].row) == m_CurRow) current = static_cast<long>(i);
-    sorted.push_back(m_Rows[keys[i].row]);
+  sorted.reserve(n);
+  constexpr size_t kAhead = 128;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(&m_Rows[order[i + kAhead]]);
+    if (static_cast<long>(order[i]) == m_CurRow) current = static_cast<long>(i);
+    sorted.push_back(m_Rows[order[i]]);
   }
   m_Rows = std::move(sorted);
   m_CurRow = current;

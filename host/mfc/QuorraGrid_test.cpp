@@ -159,6 +159,25 @@ TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
   EXPECT_EQ(Column(g, 0), down);
 }
 
+TEST(GridSort, FewRowsDifferingFarApartSortByTheirWholeKeys) {
+  // Texts that differ both in their first and in their eighth character,
+  // and in their first and sixteenth: the bits telling small buckets apart
+  // span most of a key.
+  for (const std::vector<AString>& texts :
+       {std::vector<AString>{L"aaaaaaab", L"eaaaaaaa", L"aaaaaaaa", L"eaaaaaab"},
+        std::vector<AString>{L"aaaaaaaaaaaaaaab", L"qaaaaaaaaaaaaaaa", L"aaaaaaaaaaaaaaaa", L"\u00FEa", L"~"}}) {
+    CQuorraSortableGridCtrl g;
+    g.SetNumColumns(1);
+    for (const AString& t : texts) g.SetCellText(g.AddRow(), 0, t);
+    std::vector<AString> up = texts;
+    std::sort(up.begin(), up.end(), [](const AString& x, const AString& y) { return x.str() < y.str(); });
+    g.SortByColumn(0, true);
+    EXPECT_EQ(Column(g, 0), up);
+    g.SortByColumn(0, false);
+    EXPECT_EQ(Column(g, 0), std::vector<AString>(up.rbegin(), up.rend()));
+  }
+}
+
 TEST(GridSort, TextsAroundTheKeyLengthSortAsAFullComparisonDoes) {
   // Random texts over letters of both cases and characters at the edge of
   // the key's 8-bit codes, 12 to 20 characters long: most share their first
@@ -273,6 +292,53 @@ TEST(GridSort, ManyRowsOfNumbersAndTextsSortAsAFullComparisonDoes) {
       EXPECT_TRUE(g.IsRowSelected(g.GetCurrentRow()));
       EXPECT_EQ(g.GetRowSelectionCount(), 1);
     }
+  }
+}
+
+TEST(GridSort, LargeBucketsSortAsAStableSortDoes) {
+  // Buckets large enough to be split two digits at a time below the first
+  // level, with and without knowing their next digit in advance, ending in
+  // thousands of small buckets: names with decimal
+  // numbers as a dialog lists ports and boundaries, one stem splitting into
+  // two large halves and those again, long texts sharing their first sixteen characters and
+  // repeated names (ties keep the previous order).
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> pick(0, 999999);
+  std::vector<std::wstring> names;
+  for (long i = 0; i < 16000; ++i) {
+    const int number = pick(rng);
+    if (i % 10 < 2)
+      names.push_back((i % 2 ? L"Port" : L"port") + std::to_wstring(number));
+    else if (i % 10 < 8)
+      names.push_back(std::wstring(L"Radiation_") + (rng() % 2 ? L"A" : L"b") + (rng() % 2 ? L"xCy" : L"xdy") +
+                      std::to_wstring(number % 5000));
+    else if (i % 10 == 8)
+      names.push_back(L"Radiation_Boundary_" + std::to_wstring(number % 3000));
+    else
+      names.push_back(L"Lumped" + std::to_wstring(number % 700));
+  }
+  // The reference compares the texts with ASCII letters folded.
+  std::vector<std::wstring> folded = names;
+  for (std::wstring& t : folded)
+    for (wchar_t& c : t)
+      if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  CQuorraSortableGridCtrl g;
+  g.SetNumColumns(1);
+  for (size_t i = 0; i < names.size(); ++i) {
+    long r = g.AddRow();
+    g.SetCellText(r, 0, names[i]);
+    g.SetRowData(r, static_cast<long>(i));
+  }
+  for (bool ascending : {true, false, true}) {
+    SCOPED_TRACE(ascending ? "ascending" : "descending");
+    std::vector<long> rows = Data(g);
+    std::stable_sort(rows.begin(), rows.end(), [&](long a, long b) {
+      const std::wstring& x = folded[static_cast<size_t>(a)];
+      const std::wstring& y = folded[static_cast<size_t>(b)];
+      return ascending ? x < y : y < x;
+    });
+    g.SortByColumn(0, ascending);
+    ASSERT_EQ(Data(g), rows);
   }
 }
 
