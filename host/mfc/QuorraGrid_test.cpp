@@ -28,6 +28,16 @@ std::vector<long> Data(const CQuorraGrid& g) {
   for (long r = 0; r < g.GetNumRows(); ++r) out.push_back(g.GetRowData(r));
   return out;
 }
+// One column of `texts`, each row's data its index.
+template <class Texts>
+void FillOneColumn(CQuorraGrid& g, const Texts& texts) {
+  g.SetNumColumns(1);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    long r = g.AddRow();
+    g.SetCellText(r, 0, texts[i]);
+    g.SetRowData(r, static_cast<long>(i));
+  }
+}
 
 class Grid : public ::testing::Test {
 protected:
@@ -143,12 +153,7 @@ TEST(GridSort, LongTextsWideCharactersAndTiesSortAsTheFullTextsDo) {
   std::vector<AString> texts = {L"Port12345678b", L"port12345678A", std::wstring(L"a\U0001F600b"),
                                 std::wstring(L"a\U0001F601a"), L"10", L"9.5", L"", L"PORT1", L"port1", L"-3"};
   CQuorraSortableGridCtrl g;
-  g.SetNumColumns(1);
-  for (size_t i = 0; i < texts.size(); ++i) {
-    long r = g.AddRow();
-    g.SetCellText(r, 0, texts[i]);
-    g.SetRowData(r, static_cast<long>(i));
-  }
+  FillOneColumn(g, texts);
   std::vector<AString> expected = {L"-3", L"9.5", L"10", L"", std::wstring(L"a\U0001F600b"),
                                    std::wstring(L"a\U0001F601a"), L"PORT1", L"port1", L"port12345678A", L"Port12345678b"};
   g.OnClickInColumnHeader(0);
@@ -323,12 +328,7 @@ TEST(GridSort, LargeBucketsSortAsAStableSortDoes) {
     for (wchar_t& c : t)
       if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
   CQuorraSortableGridCtrl g;
-  g.SetNumColumns(1);
-  for (size_t i = 0; i < names.size(); ++i) {
-    long r = g.AddRow();
-    g.SetCellText(r, 0, names[i]);
-    g.SetRowData(r, static_cast<long>(i));
-  }
+  FillOneColumn(g, names);
   for (bool ascending : {true, false, true}) {
     SCOPED_TRACE(ascending ? "ascending" : "descending");
     std::vector<long> rows = Data(g);
