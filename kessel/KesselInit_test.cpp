@@ -45,7 +45,7 @@ TEST_F(KesselStartup, LoadingLinkedTheStringTable) {
       {18056, L"Clear Linked Data"},
       {18105, L"%s Mesh Statistics\n  Project:           %s\n  Design:            %s\n  Solution setup:    %s"},
       {18113, L"Design Settings"},
-      {52008, L"&Assign Material..."},
+      {52008, L"Assign a material to the selected objects"},
       {18027, L""},  // no text of its own
       {18114, L""},  // outside the table
   };

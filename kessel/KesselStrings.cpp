@@ -72,8 +72,10 @@ constexpr StringResource kKesselStrings[] = {
   {18111, L"The file specified '%s' exists, and you have indicated to not allow overwriting."},
   {18112, L"Retry of required task failed on machine '%s'.  Aborting distributed solve"},
   {18113, L"Design Settings"},
-  {52007, L"&List..."},
-  {52008, L"&Assign Material..."},
+  // Status-bar prompts of the "Model" item's commands (the menu texts are the
+  // menu resource's).
+  {52007, L"List model objects and properties"},
+  {52008, L"Assign a material to the selected objects"},
 };
 // clang-format on
 

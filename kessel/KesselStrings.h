@@ -1,6 +1,6 @@
 // The library's own string table: short interface texts (undo texts, captions,
-// column titles and a few messages) under ids 18020 to 18113 and 52007 to
-// 52008. They are loaded through the resource chain with LoadEMString
+// column titles and a few messages) under ids 18020 to 18113, and the
+// status-bar prompts of commands 52007 and 52008. They are loaded through the resource chain with LoadEMString
 // (KesselInit.h) once the library is linked into it.
 #pragma once
 

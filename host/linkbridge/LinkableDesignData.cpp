@@ -59,3 +59,25 @@ bool LinkableDesignData::RecordLinkChanges(QuorraCommand* cmd, LinkableDesignDat
   }
   return dynamic_cast<DataLinkCmdInfo*>(cmd->GetInfo(DataLinkCmdInfo::k_InfoNumber)) != nullptr;
 }
+
+bool LinkableDesignData::MarkEditedBySetupChange(QuorraCommand* cmd, QuorraCommandInfo* boundaryInfo,
+                                                 std::int32_t boundaryID) {
+  const QuorraCommandInfo* links = cmd ? cmd->GetInfo(DataLinkCmdInfo::k_InfoNumber) : nullptr;
+  if (!links || !boundaryInfo) return false;
+  // IsEditedElement answers true for any ID once k_AllElements is listed.
+  bool edited = links->IsEditedElement(QuorraCommandInfo::k_AllElements);
+  if (!edited) {
+    std::vector<DataLink*> own;
+    GetLinks(own);
+    for (const DataLink* l : own)
+      if (l && l->GetLinkID() != id::invalidID && links->IsEditedElement(l->GetLinkID())) {
+        edited = true;
+        break;
+      }
+  }
+  if (!edited) return false;
+  boundaryInfo->SetInfoTypeFlags(1);
+  boundaryInfo->SetInfoSubTypeFlags(4);
+  boundaryInfo->AddEditedElement(boundaryID);
+  return true;
+}

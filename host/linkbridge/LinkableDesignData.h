@@ -35,6 +35,7 @@ class DataLinkCmdInfo;
 class IDesignInstance;
 class ILinkedDataManager;
 class QuorraCommand;
+class QuorraCommandInfo;
 
 class LinkableDesignData {
 public:
@@ -50,6 +51,15 @@ public:
 
   // See the header. `cmd` null: false, nothing done.
   bool RecordLinkChanges(QuorraCommand* cmd, LinkableDesignData& newData, ILinkedDataManager* mgr);
+
+  // Marks the boundary `boundaryID` edited because a setup its links belong
+  // to changed: when the command's data-link record lists as edited every
+  // element (QuorraCommandInfo::k_AllElements) or one of this data's links,
+  // sets type bit 1 and sub-type bit 4 of `boundaryInfo`, lists the boundary
+  // as edited (once) and answers true. False, nothing changed, without a
+  // command, a data-link record or a boundary record, or when no link of this
+  // data is listed.
+  bool MarkEditedBySetupChange(QuorraCommand* cmd, QuorraCommandInfo* boundaryInfo, std::int32_t boundaryID);
 
   // The command's record under 45500 when it is a DataLinkCmdInfo; otherwise
   // a new one (type 1, `subType`) added under 45500. Null for a null command.

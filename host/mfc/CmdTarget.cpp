@@ -1,5 +1,9 @@
 #include "host/mfc/CmdTarget.h"
 
+#include <cwchar>
+
+#include "host/mfc/ResourceModule.h"
+
 void CCmdTarget::MapCommandRange(unsigned first, unsigned last, CommandHandler handler) {
   m_Commands.push_back({first, last, std::move(handler)});
 }
@@ -12,6 +16,13 @@ bool CCmdTarget::HasCommand(unsigned id) const {
   for (const auto& r : m_Commands)
     if (id >= r.first && id <= r.last) return true;
   return false;
+}
+
+AString CCmdTarget::GetCommandPrompt(unsigned id) const {
+  const wchar_t* text = AfxFindStringResource(id);
+  if (!text) return AString();
+  const wchar_t* end = std::wcschr(text, L'\n');
+  return end ? AString(text, static_cast<size_t>(end - text)) : AString(text);
 }
 
 bool CCmdTarget::OnCommand(unsigned id) {
@@ -57,6 +68,7 @@ CCmdUIState QueryCommandUI(const std::vector<CCmdTarget*>& targets, unsigned id)
     state.enabled = ui.IsEnabled();
     state.check = ui.GetCheck();
     state.text = ui.GetText();
+    state.prompt = t->GetCommandPrompt(id);
     return state;
   }
   return state;

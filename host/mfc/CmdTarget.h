@@ -103,6 +103,10 @@ public:
     MapUpdateCommand(id, [self, fn](CCmdUI* ui, unsigned i) { (self->*fn)(ui, i); });
   }
   bool HasCommand(unsigned id) const;
+  // The status-bar prompt of a command: the text of the string resource of
+  // the command's id (found through the resource chain), up to its first
+  // newline (what follows is the tool tip); empty when there is none.
+  virtual AString GetCommandPrompt(unsigned id) const;
 
 private:
   template <class H>
@@ -120,11 +124,12 @@ struct CCmdUIState {
   bool enabled = false;
   int check = 0;
   AString text;
+  AString prompt;  // what the status bar shows for the command
 };
 
 // Runs command `id` on the first target (in order) that handles it; false when
 // none does or the first that knows it has it disabled.
 bool RouteCommand(const std::vector<CCmdTarget*>& targets, unsigned id);
-// The state of command `id` from the first target that knows it; a command no
-// target knows is disabled.
+// The state of command `id` from the first target that knows it (with that
+// target's prompt); a command no target knows is disabled and has no prompt.
 CCmdUIState QueryCommandUI(const std::vector<CCmdTarget*>& targets, unsigned id);

@@ -62,9 +62,10 @@ CModalDriver& CModalDriver::AnswerMessageBox(int answer, const AString& textPart
   return *this;
 }
 
-CModalDriver& CModalDriver::ChooseFile(const AString& path) {
+CModalDriver& CModalDriver::ChooseFile(const AString& path, int filterIndex) {
   Answer a(Kind::File);
   a.text = path;
+  a.filterIndex = filterIndex;
   m_Script.push_back(std::move(a));
   return *this;
 }
@@ -172,11 +173,17 @@ int CModalDriver::AnswerBox(const AString& text, unsigned type) {
 }
 
 int CModalDriver::AnswerFile(const AString& what, AString& path) {
+  int filterIndex = 0;
+  return AnswerFile(what, path, filterIndex);
+}
+
+int CModalDriver::AnswerFile(const AString& what, AString& path, int& filterIndex) {
   Answer a(Kind::File);
   if (!Next(Kind::File, what, a)) return -1;
   m_Log.push_back(AString::Formatted(L"%s: \"%s\"", what, a.text));
   if (a.text.IsEmpty()) return IDCANCEL;
   path = a.text;
+  if (a.filterIndex > 0) filterIndex = a.filterIndex;
   return IDOK;
 }
 
@@ -199,11 +206,18 @@ CFileDialog::CFileDialog(bool openFileDialog, const AString& defaultExt, const A
 int CFileDialog::DoModal() {
   CModalDriver* d = CModalDriver::GetCurrent();
   if (!d) return IDCANCEL;
-  AString what = AString::Formatted(L"%s file dialog (filter \"%s\")", AString(m_Open ? L"open" : L"save"), m_Filter);
+  AString what = AString::Formatted(L"%s file dialog", AString(m_Open ? L"open" : L"save"));
+  if (!m_Title.IsEmpty()) what += AString::Formatted(L" \"%s\"", m_Title);
+  what += AString::Formatted(L" (filter \"%s\"", m_Filter);
+  if (m_FilterIndex > 0) what += AString::Formatted(L", showing %d", m_FilterIndex);
+  what += L")";
   AString path = m_Path;
-  int r = d->AnswerFile(what, path);
+  // The platform shows the first filter for index 0 and reports it as 1.
+  int filterIndex = m_FilterIndex > 0 ? m_FilterIndex : (m_Filter.IsEmpty() ? 0 : 1);
+  int r = d->AnswerFile(what, path, filterIndex);
   if (r == IDOK) {
     m_Path = path;
+    m_FilterIndex = filterIndex;
     if (!m_DefExt.IsEmpty() && GetFileExt().IsEmpty()) m_Path += L"." + m_DefExt;
   }
   return r;

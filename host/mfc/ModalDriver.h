@@ -64,7 +64,9 @@ public:
   // occur in its text.
   CModalDriver& AnswerMessageBox(int answer, const AString& textPart = AString());
   // The next file dialog: a path chooses it (IDOK); an empty path cancels.
-  CModalDriver& ChooseFile(const AString& path);
+  // With a filter index (1-based) the user switches to that filter first;
+  // 0 leaves the filter the dialog started with.
+  CModalDriver& ChooseFile(const AString& path, int filterIndex = 0);
   // The next material pick: a name picks it; an empty name cancels.
   CModalDriver& PickMaterial(const AString& name);
 
@@ -91,6 +93,9 @@ public:
   // A file dialog / material pick: IDOK with the path or name, IDCANCEL, or
   // -1 when the script had no answer for it (reported).
   int AnswerFile(const AString& what, AString& path);
+  // The same, also answering the filter the user ended on (`filterIndex`
+  // keeps the starting one unless the answer chose another).
+  int AnswerFile(const AString& what, AString& path, int& filterIndex);
   int AnswerMaterial(const AString& current, AString& picked);
   void Fail(const AString& what);
 
@@ -104,6 +109,7 @@ private:
     SheetAction sheetAction;
     int result = 0;
     AString text;
+    int filterIndex = 0;
   };
   // The next answer when it is of `kind`; else reports what was expected.
   bool Next(Kind kind, const AString& what, Answer& out);
@@ -134,12 +140,22 @@ public:
   bool IsOpenDialog() const { return m_Open; }
   const AString& GetFilter() const { return m_Filter; }
   const AString& GetDefaultExt() const { return m_DefExt; }
+  // The title bar's text (empty: the platform's "Open" / "Save As").
+  void SetTitle(const AString& title) { m_Title = title; }
+  const AString& GetTitle() const { return m_Title; }
+  // The filter shown (1-based position in the filter text; 0: the first).
+  // Set before DoModal for the filter shown first; after OK it is the filter
+  // the user ended on.
+  void SetFilterIndex(int index) { m_FilterIndex = index < 0 ? 0 : index; }
+  int GetFilterIndex() const { return m_FilterIndex; }
 
 private:
   bool m_Open;
   AString m_DefExt;
   AString m_Path;
   AString m_Filter;
+  AString m_Title;
+  int m_FilterIndex = 0;
 };
 
 // Lets the user pick a material (the driver answers): IDOK with the picked

@@ -68,6 +68,14 @@ public:
   virtual void GetSolutions(std::vector<const ISetupSolution*>& out) const {}
 };
 
+// A report of the older kind that a project kept beside its solutions rather
+// than with its design instances: its name and report type.
+struct OldReportItem {
+  AString name;
+  unsigned type = 0;
+  friend bool operator==(const OldReportItem&, const OldReportItem&) = default;
+};
+
 class ISolutionMgr {
 public:
   virtual ~ISolutionMgr() = default;
@@ -98,6 +106,9 @@ public:
   virtual void InitSolutionFileManager() = 0;
   // Whether reports of the older kind (kept in the results folder) are read.
   virtual bool AreOldReportStructuresSupported() const = 0;
+  // Appends the reports of the older kind the manager holds, in order; a
+  // design instance that reads takes them as its reports.
+  virtual void GetOldReportItems(std::vector<OldReportItem>& items) const {}
   // Whether any solution data is held.
   virtual bool HasSolutionData() const { return false; }
   // Fills `setups` with the simulation setups (the first flag: only those
@@ -213,6 +224,12 @@ public:
   int GetFileManagerInitCount() const { return m_FileManagerInits; }
   bool AreOldReportStructuresSupported() const override { return m_OldReports; }
   void SetOldReportStructuresSupported(bool s) { m_OldReports = s; }
+  void GetOldReportItems(std::vector<OldReportItem>& items) const override {
+    items.insert(items.end(), m_OldReportItems.begin(), m_OldReportItems.end());
+  }
+  // Keeps an older report (in memory only: once an instance has read, the
+  // report is the instance's and is stored with it).
+  void AddOldReportItem(const OldReportItem& item) { m_OldReportItems.push_back(item); }
   // Brings the output variables of the older reports up to date after a
   // command; counted here.
   virtual void UpdateOutputVariables(QuorraCommand* cmd) { ++m_OutputVariableUpdates; }
@@ -253,5 +270,6 @@ private:
   long m_NextID = 1;
   int m_FileManagerInits = 0;
   bool m_OldReports = false;
+  std::vector<OldReportItem> m_OldReportItems;
   int m_OutputVariableUpdates = 0;
 };

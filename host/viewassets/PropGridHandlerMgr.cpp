@@ -49,7 +49,7 @@ bool CPropGridHandlerMgr::GetValue(long row, Value& out, AString& error) const {
   return true;
 }
 
-bool CPropGridHandlerMgr::OnEditCell(long row, int col) {
+bool CPropGridHandlerMgr::HandlePropertyControlEdits(long row, int col) {
   auto it = m_Handlers.find(row);
   if (it == m_Handlers.end() || (col != it->second.valueCol && col != it->second.unitCol)) return false;
   Value v;

@@ -6,7 +6,7 @@
 //   CPropGridHandlerMgr handlers(&grid, project, instance);
 //   handlers.AddHandler(row, 3, 4, Units::kTemperature, Value(L"22cel", 90));
 //   grid.UserEditCell(row, 3, L"30");          // the dialog passes it on:
-//   handlers.OnEditCell(row, 3);
+//   handlers.HandlePropertyControlEdits(row, 3);
 //   Value v; AString error;
 //   handlers.GetValue(row, v, error);           // "30cel"
 //
@@ -36,7 +36,7 @@ public:
   // An edited cell of a row with a handler: the pair is read and shown again
   // (a text with its own unit moves the unit into the unit cell). False when
   // the row has no handler or the text is no value of the kind.
-  bool OnEditCell(long row, int col);
+  bool HandlePropertyControlEdits(long row, int col);
   // The row's value; false (out unchanged, `error` set) without a handler, or
   // for a text that is no value of the handler's kind.
   bool GetValue(long row, Value& out, AString& error) const;

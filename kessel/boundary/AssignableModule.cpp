@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "EMCoreInterfaces/IEMDesign.h"
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/FactoryBase.h"
 #include "geometry3dutils/EntityIDList.h"
 #include "host/kernel/GeometryCommandInfo.h"
 #include "host/meshviz/Draw3DDevice.h"
@@ -110,7 +112,14 @@ void CAssignableModule::ClearVisCache() {
   for (CUIAssignable* ui : m_List) ui->ClearVisCacheData();
 }
 
+AFX_MODULE_STATE* CAssignableModule::GetModuleState() const {
+  FactoryBase* factory = m_Design ? m_Design->GetFactory() : nullptr;
+  return factory ? factory->GetModuleState() : nullptr;
+}
+
 // ---- CUIAssignable
+
+AFX_MODULE_STATE* CUIAssignable::GetModuleState() const { return m_Module ? m_Module->GetModuleState() : nullptr; }
 
 CUIAssignable::CUIAssignable(CAssignable* assignable, CAssignableModule* module)
     : CAssignableAnimatable3D(this), m_Assignable(assignable), m_Module(module) {

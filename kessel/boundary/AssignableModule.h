@@ -39,6 +39,7 @@ class CAssignable;
 class CEntityIDList;
 class CGeometryIDChangeContext;
 class CUIAssignable;
+class AFX_MODULE_STATE;
 class DesignBase;
 class IDesignInstance;
 class QuorraCommand;
@@ -68,6 +69,10 @@ public:
   ~CAssignableModule() override = default;
 
   DesignBase* GetDesign() const { return m_Design; }
+  // The module state of the product that made the design (its factory's):
+  // what the product's dialogs are shown under. Null without a design or a
+  // factory.
+  AFX_MODULE_STATE* GetModuleState() const;
   IGeometry3D* GetIGeometry3D() const { return m_Geometry; }
   // The 3-D editor of the geometry, or null.
   IEditor3D* GetEditor3D() const { return m_Geometry ? m_Geometry->GetEditor3D() : nullptr; }
@@ -118,6 +123,10 @@ public:
   ~CUIAssignable() override;
 
   const CAssignable* GetAssignable() const { return m_Assignable; }
+  // The module state of the product that owns the module's design (its
+  // factory's), to switch to before showing the product's dialogs; null
+  // without a module, design or factory.
+  AFX_MODULE_STATE* GetModuleState() const;
   CAssignable* GetAssignableForEdit() { return m_Assignable; }
   CAssignableModule* GetAssignableModule() const { return m_Module; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/appframe/FactoryBase.h"
 #include "host/kernel/GeometryCommandInfo.h"
 #include "host/plinth/Assert.h"
 #include "kessel/model/GeomHelper.h"
@@ -77,6 +78,24 @@ TEST_F(Assignables, LookupsSelectionAndRegistration) {
   AssertRecorder asserts;
   registry.AddUIAssignable(nullptr);
   EXPECT_TRUE(asserts.Has("uiAssignable"));
+}
+
+// Dialogs of a product's assignables are shown under the product's module
+// state: the one its design's factory keeps.
+TEST_F(Assignables, ModuleStateIsThatOfTheDesignsProduct) {
+  class Factory : public FactoryBase {
+  public:
+    Factory() : FactoryBase(L"TestProduct") {}
+    std::unique_ptr<DesignBase> CreateDesign(IProject*, const AString&) override { return nullptr; }
+  } factory;
+  CTestDesign owned(&factory, &f.project, L"Owned");
+  CRegistry ownedRegistry(&owned, &f.geometry);
+  CPlainUI ui(&a, &ownedRegistry);
+  ASSERT_NE(factory.GetModuleState(), nullptr);
+  EXPECT_EQ(ui.GetModuleState(), factory.GetModuleState());
+  // The fixture's design has no factory; an object without a module no design.
+  EXPECT_EQ(CPlainUI(&a, &registry).GetModuleState(), nullptr);
+  EXPECT_EQ(CPlainUI(&a, nullptr).GetModuleState(), nullptr);
 }
 
 TEST_F(Assignables, ObjectIDAndBoxBeforeAnyPaint) {

@@ -175,6 +175,12 @@ void CBoundDataDlg::Init() {
   if (m_Wizard) SetWizardMode();
 }
 
+const VariableValues& CBoundDataDlg::GetVariableValues() {
+  m_VariableValues = VariableValues();
+  if (m_Instance) m_Instance->GetInstanceVariableValues(m_VariableValues, true);
+  return m_VariableValues;
+}
+
 CBoundaryModule* CBoundDataDlg::GetModule() const { return m_UI ? m_UI->GetBoundaryModule() : nullptr; }
 
 void CBoundDataDlg::InsertPage(CBoundDataDlgPage* page, int position) {

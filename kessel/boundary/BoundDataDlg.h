@@ -19,6 +19,7 @@
 
 #include "host/mfc/Dialog.h"
 #include "host/mfc/PropertySheet.h"
+#include "host/plinth/VariableValues.h"
 
 class CBoundary;
 class CBoundaryModule;
@@ -125,6 +126,10 @@ public:
   void DontAddDefaultsPage() { m_AddDefaultsPage = false; }
   IEditor3D* GetIEditor3D() const { return m_Editor; }
   CBoundaryModule* GetModule() const;
+  // The instance's variable values (its design's and the project's), read
+  // anew on every call so that pages evaluate against the current variation;
+  // empty without an instance.
+  const VariableValues& GetVariableValues();
   CBoundaryDefaultsPage& GetDefaultsPage() { return *m_DefaultsPage; }
   // The wrapper while the single page is shown in it, else null.
   CBoundDataDlgPageWrapperDlg* GetWrapper() const { return m_Wrapper; }
@@ -161,6 +166,7 @@ private:
   bool m_SkipValidation = true;
   bool m_AddDefaultsPage = true;
   IEditor3D* m_Editor = nullptr;
+  VariableValues m_VariableValues;
   std::unique_ptr<CBoundaryDefaultsPage> m_DefaultsPage;
   CBoundDataDlgPageWrapperDlg* m_Wrapper = nullptr;
   CRect m_ReopenedAt;

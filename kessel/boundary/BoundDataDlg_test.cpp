@@ -82,6 +82,25 @@ TEST_F(BoundDialog, OnePageShowsInTheWrapperWithValidationOn) {
   EXPECT_EQ(Data().m_Resistance.GetText().ToUtf8(), "75");
 }
 
+// Pages evaluate what the user typed against the sheet's variable values:
+// those of the instance's current variation, read again on every call.
+TEST_F(BoundDialog, VariableValuesFollowTheInstancesVariation) {
+  f.design->GetDesignEditor().GetLocalVariables().SetVariable(L"r", Value(L"50", Units::kNoUnits));
+  CBoundDataDlg sheet(ui.get(), f.instance, 18032, false);
+  auto twice = [&] {
+    double si = 0;
+    EXPECT_TRUE(Value(L"r*2", Units::kNoUnits).Evaluate(si, &sheet.GetVariableValues()));
+    return si;
+  };
+  EXPECT_EQ(twice(), 100);
+  f.instance->SetInstanceVariable(L"r", Value(L"75", Units::kNoUnits));
+  EXPECT_EQ(twice(), 150);
+  f.instance->SetInstanceVariable(L"r", Value(L"60", Units::kNoUnits));
+  EXPECT_EQ(sheet.GetVariableValues().GetVariable(L"r")->GetText().ToUtf8(), "60");
+  CBoundDataDlg none(ui.get(), nullptr, 18032, false);
+  EXPECT_EQ(none.GetVariableValues().size(), 0u);
+}
+
 TEST_F(BoundDialog, AWizardOfThreePagesAndBackWithoutMessages) {
   CResistancePage a(L"One"), b(L"Two"), c(L"Three");
   CBoundDataDlg sheet(ui.get(), f.instance, 18032, true);

@@ -47,6 +47,22 @@ struct Folders : ::testing::Test {
   }
 };
 
+TEST_F(Folders, CommandTargetsAreTheInstancesTwoFolders) {
+  std::vector<CCmdTarget*> targets;
+  EXPECT_TRUE(f.module->GetCommandTargets(&second, targets));
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_EQ(targets[0], boundaries->GetCmdTarget());
+  EXPECT_EQ(targets[1], excitations->GetCmdTarget());
+  // The fixture's own instance got no folders (made before they were on):
+  // nothing is added, and the answer is still true.
+  targets.clear();
+  EXPECT_TRUE(f.module->GetCommandTargets(f.instance, targets));
+  EXPECT_TRUE(targets.empty());
+  f.module->OnRemoveInstance(&second);
+  EXPECT_TRUE(f.module->GetCommandTargets(&second, targets));
+  EXPECT_TRUE(targets.empty());
+}
+
 TEST_F(Folders, ItemsFollowTheModuleThroughCommandsAndUndo) {
   std::mt19937 rng(7);
   int n = 0;

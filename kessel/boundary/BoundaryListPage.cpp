@@ -68,11 +68,7 @@ int CBoundaryListPage::OnInitDialog() {
   return 0;
 }
 
-AFX_MODULE_STATE* CBoundaryListPage::GetModuleState() const {
-  DesignBase* design = m_Module ? m_Module->GetDesign() : nullptr;
-  FactoryBase* factory = design ? design->GetFactory() : nullptr;
-  return factory ? factory->GetModuleState() : nullptr;
-}
+AFX_MODULE_STATE* CBoundaryListPage::GetModuleState() const { return m_Module ? m_Module->GetModuleState() : nullptr; }
 
 bool CBoundaryListPage::AnyItemSelected() const { return m_Grid.GetRowSelectionCount() > 0; }
 bool CBoundaryListPage::IsFindEnabled() const { return m_Grid.GetNumRows() > 0; }

@@ -1,10 +1,20 @@
 #include "kessel/boundary/BoundaryMaterialButtonClient.h"
 
+#include "host/appframe/DesignBase.h"
+#include "host/appframe/MaterialPick.h"
+#include "host/mfc/Dialog.h"
 #include "host/mfc/Variant.h"
 #include "host/plinth/Assert.h"
 
 CBoundaryMaterialButtonClient::CBoundaryMaterialButtonClient(IDesign* design, const AString& material)
     : m_Design(design), m_Material(material.empty() ? AString(kNotAssigned) : material) {}
+
+CBoundaryMaterialButtonClient* CBoundaryMaterialButtonClient::OnClickButton(Property* prop) {
+  AString picked;
+  if (PickMaterialIntoProject(m_Design ? m_Design->GetIProject() : nullptr, m_Material, picked) != IDOK) return nullptr;
+  m_Material = picked;
+  return this;
+}
 
 std::unique_ptr<CBoundaryMaterialButtonClient> CBoundaryMaterialButtonClient::CloneData() const {
   return std::make_unique<CBoundaryMaterialButtonClient>(m_Design, m_Material);

@@ -6,6 +6,7 @@
 //   CBoundaryMaterialButtonClient client(design, L"");   // "Not Assigned"
 //   std::vector<ScriptArgInfo> args;  client.GetScriptArguments(args);
 //   client.AssignFromScriptArguments(arg);                // "Material" when given
+//   if (client.OnClickButton(&prop)) ...                  // the user picked one
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "host/viewkit/ScriptArgInfo.h"
 
 class IDesign;
+class Property;
 
 class CBoundaryMaterialButtonClient {
 public:
@@ -26,6 +28,12 @@ public:
   const AString& GetMaterial() const { return m_Material; }
   AString GetButtonText() const { return m_Material; }
   IDesign* GetDesign() const { return m_Design; }
+
+  // The property grid's button: lets the user pick a material (the host's
+  // material picker, starting from this one). A pick becomes the material,
+  // is brought into the design's project, and the client itself is answered
+  // for the grid to apply; a cancel answers null and changes nothing.
+  CBoundaryMaterialButtonClient* OnClickButton(Property* prop);
 
   bool SupportsUndoRedo() const { return true; }
   std::unique_ptr<CBoundaryMaterialButtonClient> CloneData() const;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "host/plinth/Assert.h"
+#include "host/testing/ScopedModalDriver.h"
+#include "host/viewassets/PropList.h"
+#include "kessel/boundary/testing/TestBoundaryModule.h"
 
 TEST(CBoundaryMaterialButtonClient, NameScriptFormAndCopies) {
   CBoundaryMaterialButtonClient none(nullptr, L"");
@@ -34,4 +37,41 @@ TEST(CBoundaryMaterialButtonClient, NameScriptFormAndCopies) {
   clone->AssignData(nullptr);
   EXPECT_TRUE(asserts.Has("pClient"));
   EXPECT_TRUE(copper.SupportsUndoRedo());
+}
+
+// The grid's button: the user picks through the host's material picker; the
+// pick becomes the material and the design's project holds it afterwards.
+TEST(CBoundaryMaterialButtonClient, ClickLetsTheUserPickAMaterialForTheProject) {
+  bndtest::CModuleFixture f;
+  CMaterialManager* materials = f.project.GetMaterialManager();
+  ASSERT_NE(materials, nullptr);
+  CBoundaryMaterialButtonClient client(f.design, L"");
+  Property prop(L"Material", PropKind::k_Button, client.GetButtonText(), PropFlagSet{});
+  {
+    ScopedModalDriver driver;
+    driver.PickMaterial(L"gold");
+    EXPECT_EQ(client.OnClickButton(&prop), &client);
+    EXPECT_EQ(client.GetMaterial().ToUtf8(), "gold");
+    EXPECT_EQ(client.GetButtonText().ToUtf8(), "gold");
+    EXPECT_NE(materials->GetMaterial(L"gold"), nullptr);
+    // The picker starts from the current material.
+    ASSERT_FALSE(driver.GetLog().empty());
+    EXPECT_NE(driver.GetLog().back().ToUtf8().find("from \"Not Assigned\""), std::string::npos);
+  }
+  {
+    ScopedModalDriver driver;
+    driver.PickMaterial(L"");  // cancelled
+    EXPECT_EQ(client.OnClickButton(&prop), nullptr);
+    EXPECT_EQ(client.GetMaterial().ToUtf8(), "gold");
+    driver.PickMaterial(L"copper");
+    EXPECT_EQ(client.OnClickButton(&prop), &client);
+    EXPECT_EQ(client.GetMaterial().ToUtf8(), "copper");
+    EXPECT_NE(driver.GetLog().back().ToUtf8().find("from \"gold\""), std::string::npos);
+  }
+  // Without a design the pick is still taken.
+  CBoundaryMaterialButtonClient free(nullptr, L"copper");
+  ScopedModalDriver driver;
+  driver.PickMaterial(L"silver");
+  EXPECT_EQ(free.OnClickButton(nullptr), &free);
+  EXPECT_EQ(free.GetMaterial().ToUtf8(), "silver");
 }

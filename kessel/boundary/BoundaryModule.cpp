@@ -9,8 +9,10 @@
 #include "host/plinth/MessageManager.h"
 #include "kessel/KesselInit.h"
 #include "host/plinth/QuorraMessage.h"
+#include "host/plinth/Value.h"
 #include "host/viewkit/QuorraCommand.h"
 #include "host/viewkit/StringLoading.h"
+#include "kessel/boundary/BoundaryCmdTarget.h"
 #include "kessel/boundary/BoundaryCommands.h"
 #include "kessel/boundary/BoundaryDefaults.h"
 #include "kessel/boundary/BoundaryFolder.h"
@@ -193,6 +195,22 @@ BoundaryFolder* CBoundaryModule::FindBoundaryFolder(IDesignInstance* instance) c
 BoundaryFolder* CBoundaryModule::FindExcitationFolder(IDesignInstance* instance) const {
   auto it = m_ExcitationFolders.find(instance);
   return it == m_ExcitationFolders.end() ? nullptr : it->second;
+}
+
+bool CBoundaryModule::GetCommandTargets(IDesignInstance* instance, std::vector<CCmdTarget*>& targets) const {
+  for (BoundaryFolder* folder : {FindBoundaryFolder(instance), FindExcitationFolder(instance)})
+    if (folder && folder->GetCmdTarget()) targets.push_back(folder->GetCmdTarget());
+  return true;
+}
+
+IPropServer* CBoundaryModule::GetIPropServer(const AString& name) { return GetUIBoundaryByNameForEdit(name); }
+
+void CBoundaryModule::GetReferencedDatasets(std::set<AString>& datasets) const {
+  if (!mBoundaryMgr) return;
+  std::vector<Value*> values;
+  mBoundaryMgr->GetValues(values);
+  for (const Value* v : values)
+    if (v) v->GetReferencedDatasets(datasets);
 }
 
 const CBoundaryModule::FolderMap* CBoundaryModule::FoldersOf(const CUIBoundary* ui) const {

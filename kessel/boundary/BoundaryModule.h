@@ -27,6 +27,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "geometry3dutils/Geometry3DContexts.h"
@@ -37,9 +38,9 @@
 #include "kessel/boundary/BoundaryMgr.h"
 
 class BoundaryFolder;
+class CCmdTarget;
 class CBoundaryCmdTarget;
 class CUIBoundary;
-class IDatasetServer;
 class IDesignInstance;
 class IProgressMonitor;
 class VariableNameSpace;
@@ -114,6 +115,9 @@ public:
   BoundaryFolder* FindExcitationFolder(IDesignInstance* instance) const;
   const FolderMap& GetBoundaryFolder() const { return m_BoundaryFolders; }
   const FolderMap& GetExcitationFolder() const { return m_ExcitationFolders; }
+  // Appends the command targets of the instance's "Boundaries" folder, then
+  // of its "Excitations" folder (each only when the folder exists); true.
+  bool GetCommandTargets(IDesignInstance* instance, std::vector<CCmdTarget*>& targets) const;
   virtual void OnAddInstance(IDesignInstance* instance);
   virtual void OnRemoveInstance(IDesignInstance* instance);
 
@@ -127,7 +131,12 @@ public:
   bool WriteData(io::CBlock& block, const CDataExchangeContext& ctx) const override;
   io::ReadError ReadData(const io::CBlock& block, const CDataExchangeContext& ctx,
                          IDesignManagerPasteContext* pasteContext) override;
-  void GetReferencedDatasets(std::map<const IDatasetServer*, std::set<long>>& datasets) const {}
+  // Adds the name of every dataset a value of the store (its global data,
+  // then each boundary) refers to. Datasets are known by name in this host.
+  void GetReferencedDatasets(std::set<AString>& datasets) const;
+  // The UI boundary of that name as the property server "BoundarySetup:<name>"
+  // (what a script's "ChangeProperty" names); null when there is none.
+  IPropServer* GetIPropServer(const AString& name) override;
   // Queued module messages: the last one's text, the queue emptied.
   bool GetLastMsgAndClearQueue(AString& text);
   // Shows the queued messages to the user (for the instance's design).

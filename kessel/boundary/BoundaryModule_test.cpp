@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,24 @@ TEST_F(Module, ProjectBlockRoundTripsTheStore) {
   other.module->DoSynchronize(nullptr);
   EXPECT_EQ(StoreImage(other.Store()), StoreImage(f.Store()));
   EXPECT_EQ(other.module->GetNumUIBoundaries(), 3u);
+}
+
+TEST_F(Module, ReferencedDatasetsAreThoseOfEveryBoundaryValue) {
+  auto faces = f.Faces(f.board.substrate);
+  std::set<AString> none;
+  f.module->GetReferencedDatasets(none);
+  EXPECT_TRUE(none.empty());
+  CBoundary* a = Assign(kImpedance, L"Skin", CModuleFixture::FacesList({faces[0]}));
+  CBoundary* b = Assign(kImpedance, L"Lossy", CModuleFixture::FacesList({faces[1]}));
+  Assign(kPerfE, L"Ground", CModuleFixture::FacesList({faces[2]}));
+  auto data = [](CBoundary* x) { return dynamic_cast<CTestBoundData*>(x->GetBoundDataForEdit()); };
+  data(a)->m_Resistance = Value(L"pwl(ds_rough, 2GHz) * 50", 90);
+  data(a)->m_Reactance = Value(L"pwlx(ds_react, 1) + pwl(ds_rough, 3)", 90);
+  data(b)->m_Resistance = Value(L"cpwl(ds_eps, 1)", 90);
+  data(b)->m_Reactance = Value(L"ds_like_a_variable * 2", 90);  // no dataset function
+  std::set<AString> names{L"kept"};
+  f.module->GetReferencedDatasets(names);
+  EXPECT_EQ(names, (std::set<AString>{L"kept", L"ds_rough", L"ds_react", L"ds_eps"}));
 }
 
 // ---- the UI object

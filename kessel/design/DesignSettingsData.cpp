@@ -97,11 +97,12 @@ io::ReadError CTemperatureSettings::DoDataExchange(io::CBlock& block, bool readi
     }
     AString text;
     if (!values[i + 1]->GetString(text)) return io::k_BadValue;
-    if (!text.empty()) read[id] = Value(text, 90);
+    // Judged as the value holds it (trimmed): a blank is no temperature.
+    read[id] = Value(text, 90);
   }
   // Only now, with every pair sound: a damaged block switches nothing on.
   m_IncludeTemperatureDependence = true;
-  for (auto& [id, value] : read) m_Temperatures[id] = value;
+  for (auto& [id, value] : read) SetTemperature(id, value);
   for (const AString& name : unknown) {
     QuorraMessage msg(QuorraMessage::k_Warning, 5, 10036, 0, 6, L"", L"", false);
     msg.AddArg(AString(L"body"), 0);

@@ -36,8 +36,9 @@ public:
 
   AString GetItemName() const override { return L"TemperatureSettings"; }
   // Reading: the flag, then (when it is set) the pairs, added to the map or
-  // replacing entries. In script form a name that names no body is skipped
-  // and reported. Answers 0 read, negative for a damaged block.
+  // replacing entries; a blank text (blanks only) removes the body's entry,
+  // as SetTemperature does. In script form a name that names no body is
+  // skipped and reported. Answers 0 read, negative for a damaged block.
   io::ReadError DoDataExchange(io::CBlock& block, bool reading) override;
 
   // The body's temperature into `out` ("22cel" when it has none); true only

@@ -248,6 +248,40 @@ TEST_F(TemperatureTest, BlankTextIsNoTemperature) {
   EXPECT_EQ(back.GetTemperatureSettings()->m_Temperatures.size(), 1u);
 }
 
+// A stored blank, whatever its blanks, reads as no temperature: the body's
+// entry goes (as when it is set blank), so what was read saves and reloads
+// equal to itself.
+TEST_F(TemperatureTest, BlankTextReadFromABlockIsNoTemperature) {
+  CTemperatureSettings* t = settings.GetTemperatureSettings();
+  for (const wchar_t* blank : {L" ", L"   ", L"\t", L" \t ", L""}) {
+    SCOPED_TRACE(AString(blank).ToUtf8());
+    t->m_Temperatures.clear();
+    t->SetTemperature(board.substrate, Value(L"60cel", 90));  // a blank in the block clears it
+    io::CBlock block(L"TemperatureSettings");
+    block << io::CBlock_named_value(L"IncludeTemperatureDependence", io::CBlock_value(true));
+    io::CBlock_func pairs(L"Temperatures");
+    pairs << io::CBlock_value(static_cast<long long>(board.via)) << io::CBlock_value(blank)
+          << io::CBlock_value(static_cast<long long>(board.substrate)) << io::CBlock_value(blank)
+          << io::CBlock_value(static_cast<long long>(board.topCopper)) << io::CBlock_value(L" 30cel ");
+    block << pairs;
+    ASSERT_EQ(t->Read(block), 0);
+    Value v;
+    EXPECT_FALSE(t->GetTemperature(board.via, v));
+    EXPECT_FALSE(t->GetTemperature(board.substrate, v));
+    EXPECT_TRUE(t->GetTemperature(board.topCopper, v));
+    EXPECT_EQ(t->m_Temperatures.size(), 1u);
+    EXPECT_EQ(t->m_Temperatures.count(board.via), 0u);
+
+    io::CBlock saved(L"TemperatureSettings");
+    t->Write(saved);
+    CTemperatureSettings reloaded;
+    reloaded.m_GeometryManager = mgr.get();
+    ASSERT_EQ(reloaded.Read(saved), 0);
+    EXPECT_TRUE(reloaded == *t);
+    EXPECT_TRUE(*t == reloaded);
+  }
+}
+
 // The settings follow a geometry command: temperatures of removed bodies go,
 // new bodies get the default, and undo brings the old map back.
 TEST_F(TemperatureTest, SynchronizeAfterARealDeleteAndCreate) {

@@ -18,6 +18,7 @@
 #include "host/viewkit/QuorraCommand.h"
 #include "host/viewkit/ScriptArgInfo.h"
 #include "kessel/KesselInit.h"
+#include "kessel/boundary/BoundaryModule.h"
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMParvSetupData.h"
 #include "kessel/export/GDSIIGeometry3DExporter.h"
@@ -208,8 +209,8 @@ const IMeshSetupManager* EMDesignBase::GetMeshSetupManager() const {
 }
 
 void EMDesignBase::OnVisualizationSettingsChange() {
-  // The boundary module keeps the visualisation cache; products that have one
-  // clear it through their own override until the boundary module exists.
+  // The boundary display caches hold geometry drawn with the old settings.
+  if (CBoundaryModule* boundaries = GetBoundaryModule()) boundaries->ClearVisCache();
 }
 
 

@@ -5,6 +5,7 @@
 #include "host/mfc/Dialog.h"
 #include "host/plinth/Assert.h"
 #include "host/viewkit/ScriptArgInfo.h"
+#include "kessel/boundary/testing/TestBoundaryModule.h"
 #include "kessel/design/testing/DesignTestSupport.h"
 #include "kessel/design/EMParvSetupData.h"
 
@@ -101,6 +102,40 @@ TEST_F(DesignOps, ModulesHearGeometryChangesAndDeselect) {
   design->OnDeselectAll();
   EXPECT_EQ(mod->idChanges, 1);
   EXPECT_EQ(mod->deselects, 1);
+}
+
+// A product design that answers its boundary module.
+class BoundaryDesign : public TestDesign {
+public:
+  using TestDesign::TestDesign;
+  CBoundaryModule* GetBoundaryModule() const override { return boundaries; }
+  bndtest::CTestBoundaryModule* boundaries = nullptr;
+};
+
+TEST(EMDesignBaseVisualization, SettingsChangeClearsTheBoundaryDisplayCaches) {
+  TestFactory factory;
+  QuorraProject project{L"P"};
+  auto* design = static_cast<BoundaryDesign*>(
+      project.GetDesignMgr()->AddDesign(std::make_unique<BoundaryDesign>(&factory, &project, L"B")));
+  design->OnVisualizationSettingsChange();  // no boundary module: nothing to clear
+  design->boundaries = static_cast<bndtest::CTestBoundaryModule*>(
+      design->AddModule(std::make_unique<bndtest::CTestBoundaryModule>(design, nullptr, 0)));
+  design->boundaries->SetManager(std::make_unique<bndtest::CTestBoundaryMgr>(nullptr));
+  CBoundaryMgr* store = design->boundaries->GetManagerForEdit();
+  for (const wchar_t* name : {L"Ground", L"Skin"})
+    design->boundaries->AddBoundary(store->CreateBoundary(bndtest::kPerfE, new CEntityIDList, name), nullptr);
+  design->boundaries->DoSynchronize(nullptr);
+  IDesignInstance* a = design->AddInstance(design->CreateDesignInstance(L"A"));
+  IDesignInstance* b = design->AddInstance(design->CreateDesignInstance(L"B"));
+  std::vector<CAssignableVisDataCache*> caches;
+  for (const wchar_t* name : {L"Ground", L"Skin"})
+    for (IDesignInstance* i : {a, b}) caches.push_back(&design->boundaries->GetUIBoundaryByName(name)->GetVisCache(i));
+  for (CAssignableVisDataCache* c : caches) c->SetNeedRefresh(false);
+  design->OnVisualizationSettingsChange();
+  for (size_t i = 0; i < caches.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(caches[i]->NeedsRefresh());
+  }
 }
 
 TEST_F(DesignOps, InstanceKeysInInstanceOrder) {

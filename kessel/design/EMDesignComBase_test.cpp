@@ -14,6 +14,7 @@
 #include "host/viewkit/CommandExecutor.h"
 #include "host/viewkit/ScriptArgInfo.h"
 #include "kessel/KesselInit.h"
+#include "kessel/boundary/testing/TestBoundaryModule.h"
 #include "kessel/design/DesignSettingsData.h"
 #include "kessel/design/testing/DesignTestSupport.h"
 
@@ -236,6 +237,47 @@ TEST_F(ComBase, EditingCallsUndoRedoAndReplayToTheSameState) {
     EXPECT_TRUE(Snapshot() == after);
   }
   EXPECT_EQ(design->GetDesignEditor().GetDatasets().Find(L"ds_?r_??")->name, AString(L"ds_?r_??"));
+}
+
+// A script's "ChangeProperty" names a boundary as "BoundarySetup:<name>": the
+// design finds it through its boundary module, and the change is undoable.
+TEST_F(ComBase, ChangePropertyReachesABoundaryOfTheBoundaryModule) {
+  auto* boundaries = static_cast<bndtest::CTestBoundaryModule*>(
+      design->AddModule(std::make_unique<bndtest::CTestBoundaryModule>(design, nullptr, 0)));
+  boundaries->SetManager(std::make_unique<bndtest::CTestBoundaryMgr>(nullptr));
+  CBoundaryMgr* store = boundaries->GetManagerForEdit();
+  CBoundary* ground = store->CreateBoundary(bndtest::kPerfE, new CEntityIDList, L"Ground");
+  boundaries->AddBoundary(ground, nullptr);
+  boundaries->AddBoundary(store->CreateBoundary(bndtest::kPerfE, new CEntityIDList, L"Shield"), nullptr);
+  boundaries->DoSynchronize(nullptr);
+  ASSERT_NE(design->GetIPropServer(L"BoundarySetup:Ground"), nullptr);
+  EXPECT_EQ(design->GetIPropServer(L"BoundarySetup:Ground"), boundaries->GetUIBoundaryByNameForEdit(L"Ground"));
+  EXPECT_EQ(design->GetIPropServer(L"BoundarySetup:Nowhere"), nullptr);
+  EXPECT_EQ(design->GetIPropServer(L"Boundaries:Ground"), nullptr);
+
+  ASSERT_EQ(EMDesignComBase::ChangeProperty(instance, ChangeArgs(L"Tab3", L"BoundarySetup:Ground", L"Name", Variant(L"Earth"))),
+            kCmdSuccess)
+      << desktop.GetLastScriptErrorText().ToUtf8();
+  EXPECT_EQ(ground->GetName(), AString(L"Earth"));
+  ASSERT_NE(Last(), nullptr);
+  EXPECT_EQ(Last()->GetRecordedScriptCommand(), AString(L"ChangeProperty"));
+  EXPECT_EQ(design->GetIPropServer(L"BoundarySetup:Earth"), boundaries->GetUIBoundaryByNameForEdit(L"Earth"));
+  EXPECT_EQ(design->GetIPropServer(L"BoundarySetup:Ground"), nullptr);
+
+  EXPECT_EQ(EMDesignComBase::Undo(instance), kCmdSuccess);
+  EXPECT_EQ(ground->GetName(), AString(L"Ground"));
+  EXPECT_EQ(EMDesignComBase::Redo(instance), kCmdSuccess);
+  EXPECT_EQ(ground->GetName(), AString(L"Earth"));
+  EXPECT_EQ(EMDesignComBase::Undo(instance), kCmdSuccess);
+
+  // A name another boundary holds is refused and changes nothing; so is a
+  // boundary the module does not have.
+  EXPECT_NE(EMDesignComBase::ChangeProperty(instance, ChangeArgs(L"Tab3", L"BoundarySetup:Ground", L"Name", Variant(L"shield"))),
+            kCmdSuccess);
+  EXPECT_EQ(ground->GetName(), AString(L"Ground"));
+  EXPECT_NE(EMDesignComBase::ChangeProperty(instance, ChangeArgs(L"Tab3", L"BoundarySetup:Nowhere", L"Name", Variant(L"X"))),
+            kCmdSuccess);
+  project.GetCommandExecutor().ClearHistory();
 }
 
 TEST_F(ComBase, EveryCallAnswersItsCodeAndText) {

@@ -1,11 +1,13 @@
 #include "kessel/design/EMDesignInstanceBase.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Modeler.h"
 #include "host/appframe/Project.h"
 #include "host/appframe/ReportCommands.h"
+#include "host/appframe/ReportView.h"
 #include "host/mfc/Dialog.h"
 #include "host/plinth/Assert.h"
 #include "host/resultstore/SolutionManager.h"
@@ -90,9 +92,22 @@ io::ReadError EMDesignInstanceBase::Read(const io::CBlock& block) {
   EMDesignBase* d = GetEMDesign();
   CSolutionModule* module = d ? d->GetSolutionModule() : nullptr;
   const BaseSolutionManager* mgr = module ? module->GetManager() : nullptr;
+  std::vector<OldReportItem> oldReports;
+  if (QUO_ASSERT_TEXT(mgr, "mSolutionMgr") && mgr->AreOldReportStructuresSupported()) mgr->GetOldReportItems(oldReports);
   std::vector<IReport*> reports;
-  (void)mgr;
   io::ReadError result = ReadBaseInstanceData(block, reports);
+  // The older reports kept beside the solutions become the instance's, after
+  // those of its block; a name the instance has (case ignored) is not taken
+  // twice. Nothing is taken from a block that did not read.
+  if (result >= 0) {
+    for (const OldReportItem& old : oldReports) {
+      if (old.name.empty()) continue;
+      const auto& held = GetReports();
+      const bool taken = std::any_of(held.begin(), held.end(),
+                                     [&](const auto& r) { return r->GetReportName().CompareNoCase(old.name) == 0; });
+      if (!taken) AddReportToList(std::make_unique<CViewedReport>(old.name, old.type));
+    }
+  }
   IDesktop* desktop = GetGlobalIDesktop();
   for (const auto& r : GetReports()) {
     unsigned type = r->GetReportType();

@@ -136,6 +136,51 @@ TEST_F(InstanceTest, BlockUnderTheProductsKeyAndOldReportsIntoTheResultsFolder) 
   EXPECT_EQ(none.GetName(), L"Y");
 }
 
+// Reports an older project kept with its solutions become the instance's
+// reports on read (after those of its block; a name it has is not taken
+// twice), but only while the manager says older reports are supported.
+TEST_F(InstanceTest, ReadTakesTheSolutionManagersOldReports) {
+  inst->AddReportToList(std::make_unique<CReport>(L"Plot1", 4));
+  io::CBlock block(L"Instances");
+  ASSERT_TRUE(inst->Write(block, kReadMethodProject));
+  const io::CBlock* own = block.FindBlock(L"TestInstance");
+  ASSERT_NE(own, nullptr);
+  BaseSolutionManager* mgr = design->GetSolutionManager();
+  mgr->AddOldReportItem({L"S Parameters", 7});
+  mgr->AddOldReportItem({L"PLOT1", 9});
+  mgr->AddOldReportItem({L"", 2});  // no name: nothing to show
+
+  auto* desktop = static_cast<QuorraDesktop*>(GetGlobalIDesktop());
+  desktop->SetSupportsNewReports(false);
+  struct Case {
+    bool supported;
+    std::vector<std::pair<std::string, unsigned>> reports;
+  };
+  const Case cases[] = {
+      {false, {{"Plot1", 4}}},
+      {true, {{"Plot1", 4}, {"S Parameters", 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.supported);
+    mgr->SetOldReportStructuresSupported(c.supported);
+    TestInstance back(design, L"X");
+    CTreeItem folder(L"Results");
+    solutions->folders[&back] = &folder;
+    EXPECT_EQ(back.Read(*own), 0);
+    std::vector<std::pair<std::string, unsigned>> got;
+    for (const auto& r : back.GetReports()) {
+      got.emplace_back(r->GetReportName().ToUtf8(), r->GetReportType());
+      EXPECT_EQ(static_cast<CReport*>(r.get())->GetPostReadCount(), 1);
+    }
+    EXPECT_EQ(got, c.reports);
+    std::vector<IItem*> children;
+    folder.GetChildItems(children);
+    EXPECT_EQ(children.size(), c.reports.size());
+    solutions->folders.erase(&back);
+  }
+  desktop->SetSupportsNewReports(true);
+}
+
 TEST_F(InstanceTest, AddReportRunsAnUndoableCommand) {
   auto* desktop = static_cast<QuorraDesktop*>(GetGlobalIDesktop());
   desktop->SetSupportsNewReports(false);

@@ -240,16 +240,23 @@ void ExportCircuitDialog::OnVariationButton() {
 }
 
 void ExportCircuitDialog::OnBrowseFilename() {
+  // What the user typed (the file name, the model name) is read first: the
+  // controls are written again from the members afterwards.
+  UpdateData(true);
   const AString file = m_FileName;
   const FileTypeSet set = GetCombinedExtensions(GetFileTypeGroup());
   const AString ext = LongFileName::DotExt(file);
   CFileDialog dlg(true, ext, LongFileName(file).NameWOExt(), 2054, GetFilterString(set), nullptr);
-  (void)LoadEMString(18035);  // the dialog's title, "Choose File:"
+  dlg.SetTitle(LoadEMString(18035));  // "Choose File:"
+  // The filter shown first: the one last chosen, else the first of the set
+  // with the file's extension, else the dialog's own choice.
+  int first = m_FilterIndex >= 1 && m_FilterIndex <= set.Count() ? m_FilterIndex : 0;
+  for (int pos = 0; first == 0 && pos < set.Count(); ++pos)
+    if (GetFileExtension(set.GetAt(pos)).CompareNoCase(ext) == 0) first = pos + 1;
+  dlg.SetFilterIndex(first);
   if (dlg.DoModal() != IDOK) return;
   m_FileName = dlg.GetPathName();
-  const int chosen = GetFileTypeFromExtension(LongFileName::DotExt(m_FileName), set);
-  const int pos = set.PositionOf(chosen);
-  if (pos >= 0) m_FilterIndex = pos + 1;
+  m_FilterIndex = dlg.GetFilterIndex();
   UpdateCircuitSetupCtrlsForFileChange();
   UpdateData(false);
 }

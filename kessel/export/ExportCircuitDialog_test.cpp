@@ -137,6 +137,68 @@ TEST_F(ExportCircuitTest, OpensWithFileModelSolutionAndPanel) {
   EXPECT_EQ(dlg.commandsMade, 0);
 }
 
+// "..." beside the file name: a file dialog titled "Choose File:" that starts
+// on the filter last chosen (else the one of the file's extension), and
+// remembers the filter the user ended on.
+TEST_F(ExportCircuitTest, BrowseStartsOnTheChosenFilterAndKeepsTheOneEndedOn) {
+  const AString other((dir / "other.cir").string());
+  ScopedModalDriver driver;
+  driver.OnDialog(18008, [&](CDialog& d) {
+    struct Step {
+      const char* what;
+      AString path;       // empty: cancelled
+      int switchTo;       // 0: the user leaves the filter shown
+      const char* shows;  // the filter the dialog started on
+      AString fileAfter;
+      int indexAfter;
+    };
+    const Step steps[] = {
+        {"the default type's filter", other, 2, "showing 1", other, 2},
+        {"the filter chosen last", AString((dir / "third.sp").string()), 0, "showing 2",
+         AString((dir / "third.sp").string()), 2},
+        {"cancelled", AString(), 1, "showing 2", AString((dir / "third.sp").string()), 2},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      driver.ChooseFile(s.path, s.switchTo);
+      d.UserClick(ExportCircuitDialog::IDC_BROWSE);
+      const std::string shown = driver.GetLog().back().ToUtf8();
+      EXPECT_NE(shown.find("open file dialog \"Choose File:\""), std::string::npos) << shown;
+      EXPECT_NE(shown.find(s.shows), std::string::npos) << shown;
+      EXPECT_EQ(d.GetDlgItemText(ExportCircuitDialog::IDC_FILE_NAME), s.fileAfter);
+      EXPECT_EQ(static_cast<ExportCircuitDialog&>(d).GetFilterIndex(), s.indexAfter);
+    }
+    d.UserClick(IDOK);
+  });
+  SpiceDialog dlg(inst, true, L"Setup2");
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.GetFileName(), AString((dir / "third.sp").string()));
+}
+
+// A product whose default type is not among its circuit types starts with no
+// filter; the file's extension then picks the filter shown first.
+TEST_F(ExportCircuitTest, BrowseWithoutAFilterStartsOnTheFilesExtension) {
+  class CircuitDialog : public SpiceDialog {
+  public:
+    using SpiceDialog::SpiceDialog;
+    int GetDefaultFileType() override { return k_FileTypeProject; }
+    int GetFileTypeGroup() override { return k_FileGroupCircuit; }
+  };
+  ScopedModalDriver driver;
+  driver.OnDialog(18008, [&](CDialog& d) {
+    EXPECT_EQ(static_cast<ExportCircuitDialog&>(d).GetFilterIndex(), 0);
+    d.UserType(ExportCircuitDialog::IDC_FILE_NAME, AString((dir / "models.LIB").string()));
+    driver.ChooseFile(AString((dir / "models.lib").string()));
+    d.UserClick(ExportCircuitDialog::IDC_BROWSE);
+    const std::string shown = driver.GetLog().back().ToUtf8();
+    EXPECT_NE(shown.find("showing 3"), std::string::npos) << shown;  // .sp, .cir, .lib, ...
+    EXPECT_EQ(static_cast<ExportCircuitDialog&>(d).GetFilterIndex(), 3);
+    d.UserClick(IDCANCEL);
+  });
+  CircuitDialog dlg(inst, true, L"Setup2");
+  dlg.DoModal();
+}
+
 TEST_F(ExportCircuitTest, CannotExportDisablesTheExportControls) {
   ScopedModalDriver driver;
   driver.OnDialog(18008, [&](CDialog& d) {

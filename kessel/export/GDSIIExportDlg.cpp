@@ -13,10 +13,15 @@
 
 namespace {
 
-// Texts of the value-text check (the host's interface strings 1148, 1149, 1150).
+// Texts of the value-text checks (the host's interface strings 1148, 1149,
+// 1150, and 1131 with its caption 1151).
 const wchar_t* const k_UnreadableValue = L"'%s' is not a valid value.";
 const wchar_t* const k_ValueCheckCaption = L"Invalid Value";
 const wchar_t* const k_ValueOutOfRange = L"The value '%s' is out of range.";
+const wchar_t* const k_ValueNotBetween = L"Please enter a value between %s and %s.";
+const wchar_t* const k_RangeCaption = L"Value Out of Range";
+// What an edit box holds at most.
+constexpr int k_MaxEditChars = 199;
 
 // A whole number in base 10: optional sign, then digits only, nothing else.
 bool ParseWholeNumber(const AString& text, long long& out) {
@@ -52,9 +57,38 @@ bool InRange(double v, int flags, double minimum, double maximum) {
   return true;
 }
 
-void ShowValueError(const wchar_t* format, const AString& text) {
-  AfxMessageBox(AString(k_ValueCheckCaption) + L": " + AString::Formatted(AString(format), text),
-                MB_OK | MB_ICONERROR);
+// A message under its caption, as the value boxes show it.
+AString CaptionedText(const wchar_t* caption, const AString& text) { return AString(caption) + L": " + text; }
+AString ValueError(const wchar_t* format, const AString& text) {
+  return CaptionedText(k_ValueCheckCaption, AString::Formatted(AString(format), text));
+}
+// The platform's MB_TOPMOST: the box stays above every other window.
+constexpr unsigned k_TopmostBox = 0x40000;
+constexpr unsigned k_ValueErrorBox = MB_OK | MB_ICONERROR | k_TopmostBox;
+
+// Shows why a value is refused, puts the focus back on its edit and stops the
+// data exchange (UpdateData puts back what the exchange already wrote).
+[[noreturn]] void RefuseValue(CWnd* edit, const AString& why, unsigned boxType) {
+  AfxMessageBox(why, boxType);
+  if (edit) edit->SetFocus();
+  throw CUserException();
+}
+
+// Why the text is refused (empty when it passes): see CheckValueText.
+AString ValueTextError(const AString& text, bool complex, int unitKind, int rangeFlags, double minimum,
+                       double maximum);
+
+// The edit's text as the edit holds it (at most k_MaxEditChars characters).
+AString EditText(CWnd* edit) {
+  AString text = edit->GetWindowText();
+  return text.GetLength() > k_MaxEditChars ? text.Left(k_MaxEditChars) : text;
+}
+
+// Writes the row's name, number and include columns.
+void WriteLayerColumns(CQuorraGrid& grid, long row, const AString& name, int number, bool include) {
+  grid.SetCellText(row, GDSIIExportDlg::k_NameColumn, name);
+  grid.SetCellText(row, GDSIIExportDlg::k_NumberColumn, AString::Formatted(L"%d", number));
+  grid.SetCheckValue(row, GDSIIExportDlg::k_IncludeColumn, include ? 1 : 0);
 }
 
 // Longest layer-map file read, and most bad lines named in one message.
@@ -67,6 +101,16 @@ const AString GDSIIExportDlg::k_LayerNumberMessage(
     L"Sorry, you need to enter a positive integer less than 32767 for the layer number");
 
 bool CheckValueText(const AString& text, bool complex, int unitKind, int rangeFlags, double minimum, double maximum) {
+  const AString error = ValueTextError(text, complex, unitKind, rangeFlags, minimum, maximum);
+  if (error.empty()) return true;
+  AfxMessageBox(error, k_ValueErrorBox);
+  return false;
+}
+
+namespace {
+
+AString ValueTextError(const AString& text, bool complex, int unitKind, int rangeFlags, double minimum,
+                       double maximum) {
   double re = 0, im = 0;
   bool read = false;
   if (complex) {
@@ -82,18 +126,63 @@ bool CheckValueText(const AString& text, bool complex, int unitKind, int rangeFl
   } else {
     read = ReadReal(text, unitKind, re);
   }
-  if (!read) {
-    ShowValueError(k_UnreadableValue, text);
-    return false;
-  }
+  if (!read) return ValueError(k_UnreadableValue, text);
   // The bounds of a complex value are compared part by part; the imaginary
   // parts of the bounds are 0.
   const bool ok = InRange(re, rangeFlags, minimum, maximum) && (!complex || InRange(im, rangeFlags, 0, 0) || im == 0);
-  if (!ok) {
-    ShowValueError(k_ValueOutOfRange, text);
-    return false;
+  if (!ok) return ValueError(k_ValueOutOfRange, text);
+  return AString();
+}
+
+}  // namespace
+
+void DDX_FloatValue(CDataExchange* dx, int id, FloatValue& value, const AString& numberFormat) {
+  CWnd* edit = dx->PrepareCtrl(id, WndKind::Edit);
+  if (!dx->m_bSaveAndValidate) {
+    edit->SetWindowText(value.GetValueText(numberFormat, true));
+    return;
   }
-  return true;
+  if (!edit->IsWindowEnabled()) return;
+  const AString text = EditText(edit);
+  FloatValue read = value;
+  if (value.GetUnits() == k_UnitTypeNotEditable || !read.SetValueText(text) ||
+      read.GetUnitType() != value.GetUnitType())
+    RefuseValue(edit, ValueError(k_UnreadableValue, text), k_ValueErrorBox);
+  dx->AddUndo([&value, old = value] { value = old; });
+  value = read;
+}
+
+void DDV_FloatValueRange(CDataExchange* dx, const FloatValue& value, const FloatValue& minimum,
+                         const FloatValue& maximum) {
+  if (!dx->m_bSaveAndValidate) return;
+  if (value.GetValue() >= minimum.GetValue() && value.GetValue() <= maximum.GetValue()) return;
+  RefuseValue(dx->m_pDlgWnd ? dx->m_pDlgWnd->GetDlgItem(dx->m_idLastControl) : nullptr,
+              CaptionedText(k_RangeCaption, AString::Formatted(AString(k_ValueNotBetween), FloatValueText(minimum),
+                                                               FloatValueText(maximum))),
+              MB_OK | MB_ICONWARNING | k_TopmostBox);
+}
+
+void DDX_ValueText(CDataExchange* dx, int id, AString& text, bool complex, int unitKind, int rangeFlags,
+                   double minimum, double maximum) {
+  CWnd* edit = dx->PrepareCtrl(id, WndKind::Edit);
+  if (!dx->m_bSaveAndValidate) {
+    edit->SetWindowText(text);
+    return;
+  }
+  if (!edit->IsWindowEnabled()) return;
+  const AString typed = EditText(edit);
+  const AString error = ValueTextError(typed, complex, unitKind, rangeFlags, minimum, maximum);
+  if (!error.empty()) RefuseValue(edit, error, k_ValueErrorBox);
+  dx->AddUndo([&text, old = text] { text = old; });
+  text = typed;
+}
+
+AString FloatValueText(const FloatValue& value) { return value.GetValueText(AString(L"%-g"), true); }
+
+AString NumberText(double number) { return AString::Formatted(L"%-g", number); }
+
+void FillLayerMapRow(CQuorraGrid& grid, long row, const AString& name, const GDSIILayerInfo& info) {
+  WriteLayerColumns(grid, row, name, info.m_LayerNumber, info.m_Include);
 }
 
 bool ReadLayerMapFile(const AString& path, GDSIILayerMap& numbers, AString& error) {
@@ -239,10 +328,8 @@ void GDSIIExportDlg::OnLimited() {
 }
 
 void GDSIIExportDlg::FillRow(long row, const GDSIILayer& layer) {
-  m_Grid.SetCellText(row, k_NameColumn, layer.m_Name);
-  m_Grid.SetCellText(row, k_NumberColumn, AString::Formatted(L"%d", layer.m_Number));
+  WriteLayerColumns(m_Grid, row, layer.m_Name, layer.m_Number, layer.m_Include);
   m_Grid.SetCellText(row, k_ElevationColumn, AString::Formatted(L"%lf", layer.m_Elevation));
-  m_Grid.SetCheckValue(row, k_IncludeColumn, layer.m_Include ? 1 : 0);
 }
 
 GDSIILayer* GDSIIExportDlg::FindLayer(const AString& name) const {

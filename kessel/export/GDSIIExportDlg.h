@@ -62,6 +62,34 @@ enum : int { k_CheckMin = 1, k_CheckAboveMin = 2, k_CheckMax = 4, k_CheckBelowMa
 // answers false.
 bool CheckValueText(const AString& text, bool complex, int unitKind, int rangeFlags, double minimum, double maximum);
 
+// ---- Value-text helpers of edit boxes. The dialog uses CheckValueText; the
+// others serve dialogs whose members are FloatValues. Every refusal shows why
+// in a box on top of other windows and stops the data exchange.
+
+// The host's unit type whose values no edit box takes.
+inline constexpr int k_UnitTypeNotEditable = 163;
+// Loading: the value's number in `numberFormat`, then its unit. Saving, only
+// while the edit is enabled (at most 199 characters are read): the text
+// becomes the value. Refused, the value unchanged: a value of unit type 163,
+// a text that is no value, or one of another unit kind.
+void DDX_FloatValue(CDataExchange* dx, int id, FloatValue& value, const AString& numberFormat = AString(L"%g"));
+// Saving only: a value below `minimum` or above `maximum` (compared in SI) is
+// refused, the bounds named in the message ("%-g" texts), with a warning.
+void DDV_FloatValueRange(CDataExchange* dx, const FloatValue& value, const FloatValue& minimum,
+                         const FloatValue& maximum);
+// Loading writes `text`; saving, only while the edit is enabled (at most 199
+// characters read), keeps the edit's text when CheckValueText passes it and
+// refuses it otherwise (`text` unchanged).
+void DDX_ValueText(CDataExchange* dx, int id, AString& text, bool complex, int unitKind, int rangeFlags,
+                   double minimum, double maximum);
+// "%-g" texts: a FloatValue's number in its unit followed by the unit, and a
+// plain number.
+AString FloatValueText(const FloatValue& value);
+AString NumberText(double number);
+// Writes a grid row from one layer-map entry: the name (column 0), the number
+// ("%d", column 1) and the include flag (check box, column 3).
+void FillLayerMapRow(CQuorraGrid& grid, long row, const AString& name, const GDSIILayerInfo& info);
+
 // Reads a layer-map file into `numbers` (layer name, case ignored -> number,
 // later lines win). False with `error` naming the bad lines, or the reason the
 // file could not be read; `numbers` is then empty.

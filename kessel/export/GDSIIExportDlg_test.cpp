@@ -246,4 +246,104 @@ TEST(GDSIIExportDlg, LayerMapReaderSurvivesGarbage) {
   }
 }
 
+// A dialog of another export that keeps a length as a FloatValue with a
+// range, and a tolerance as a checked value text, through the value-text
+// helpers: the user types, presses OK, and the dialog closes or stays open.
+class CLengthDlg : public CDialog {
+public:
+  static constexpr unsigned IDD = 31090;  // no resource: plain controls on demand
+  enum : int { kLength = 31091, kTolerance = 31092 };
+  CLengthDlg() : CDialog(IDD) {}
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_FloatValue(dx, kLength, m_Length, L"%g");
+    DDV_FloatValueRange(dx, m_Length, FloatValue(1e-3, Units::kMillimeter), FloatValue(1e-2, Units::kMillimeter));
+    DDX_ValueText(dx, kTolerance, m_Tolerance, false, Units::kLength, k_CheckAboveMin, 0, 0);
+  }
+  FloatValue m_Length{2e-3, Units::kMillimeter};
+  AString m_Tolerance = L"1um";
+};
+
+TEST(GDSIIValueText, EditsBoundToFloatValuesAndValueTexts) {
+  struct Case {
+    const char* what;
+    const wchar_t* length;
+    const wchar_t* tolerance;
+    bool disableLength;
+    int units;              // of the member before the exchange
+    double lengthAfter;     // SI
+    const char* tolAfter;
+    const char* boxPart;    // empty: accepted
+    unsigned icon;
+  };
+  const Case cases[] = {
+      {"accepted", L"5", L"2um", false, Units::kMillimeter, 5e-3, "2um", "", 0},
+      {"own unit", L"0.3cm", L"0.1mm", false, Units::kMillimeter, 3e-3, "0.1mm", "", 0},
+      {"no value", L"abc", L"2um", false, Units::kMillimeter, 2e-3, "1um", "Invalid Value: 'abc' is not a valid value.",
+       MB_ICONERROR},
+      {"another kind", L"2GHz", L"2um", false, Units::kMillimeter, 2e-3, "1um", "'2GHz' is not a valid value.",
+       MB_ICONERROR},
+      {"below the range", L"0.5", L"2um", false, Units::kMillimeter, 2e-3, "1um",
+       "Value Out of Range: Please enter a value between 1mm and 10mm.", MB_ICONWARNING},
+      {"tolerance refused", L"5", L"0", false, Units::kMillimeter, 2e-3, "1um", "'0' is out of range.", MB_ICONERROR},
+      {"disabled length is not read", L"abc", L"3um", true, Units::kMillimeter, 2e-3, "3um", "", 0},
+      {"unit type 163 is never taken", L"5", L"2um", false, k_UnitTypeNotEditable, 2e-3, "1um", "is not a valid value",
+       MB_ICONERROR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearShownMessageBoxes();
+    CLengthDlg dlg;
+    dlg.m_Length.SetUnits(c.units);
+    ScopedModalDriver driver;
+    driver.OnDialog(CLengthDlg::IDD, [&](CDialog& d) {
+      if (c.units == Units::kMillimeter) EXPECT_EQ(d.GetDlgItemText(CLengthDlg::kLength).ToUtf8(), "2mm");
+      EXPECT_EQ(d.GetDlgItemText(CLengthDlg::kTolerance).ToUtf8(), "1um");
+      d.SetDlgItemText(CLengthDlg::kLength, c.length);
+      if (c.disableLength) d.GetDlgItem(CLengthDlg::kLength)->EnableWindow(false);
+      d.UserType(CLengthDlg::kTolerance, c.tolerance);
+      d.UserClick(IDOK);
+      if (d.GetEndResult() == 0) d.UserClick(IDCANCEL);
+    });
+    const bool accepted = *c.boxPart == 0;
+    EXPECT_EQ(dlg.DoModal(), accepted ? IDOK : IDCANCEL);
+    EXPECT_DOUBLE_EQ(dlg.m_Length.GetValue(), c.lengthAfter);
+    EXPECT_EQ(dlg.m_Tolerance.ToUtf8(), c.tolAfter);
+    if (accepted) {
+      EXPECT_TRUE(GetShownMessageBoxes().empty());
+    } else {
+      ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
+      const MessageBoxRecord& box = GetShownMessageBoxes()[0];
+      EXPECT_NE(box.text.ToUtf8().find(c.boxPart), std::string::npos) << box.text.ToUtf8();
+      EXPECT_EQ(box.type & 0xF0, c.icon);
+      EXPECT_EQ(box.type & 0x40000u, 0x40000u);  // on top of every other window
+    }
+  }
+  // An edit holds at most 199 characters: the rest is never read.
+  CLengthDlg dlg;
+  ScopedModalDriver driver;
+  driver.OnDialog(CLengthDlg::IDD, [&](CDialog& d) {
+    d.SetDlgItemText(CLengthDlg::kTolerance, AString(L"3um") + AString(std::wstring(196, L' ')) + L"garbage");
+    d.UserClick(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_Tolerance.Trimmed().ToUtf8(), "3um");
+}
+
+TEST(GDSIIValueText, GTextsAndLayerMapRows) {
+  EXPECT_EQ(NumberText(0.5).ToUtf8(), "0.5");
+  EXPECT_EQ(NumberText(1e-7).ToUtf8(), "1e-07");
+  EXPECT_EQ(FloatValueText(FloatValue(2.5e-3, Units::kMillimeter)).ToUtf8(), "2.5mm");
+  EXPECT_EQ(FloatValueText(FloatValue(1e9, Units::kGigaHertz)).ToUtf8(), "1GHz");
+  CQuorraGrid grid;
+  grid.SetNumColumns(4);
+  const long row = grid.AddRow();
+  FillLayerMapRow(grid, row, L"Layer_2", GDSIILayerInfo{17, true});
+  EXPECT_EQ(grid.GetCellText(row, GDSIIExportDlg::k_NameColumn).ToUtf8(), "Layer_2");
+  EXPECT_EQ(grid.GetCellText(row, GDSIIExportDlg::k_NumberColumn).ToUtf8(), "17");
+  EXPECT_EQ(grid.GetCheckValue(row, GDSIIExportDlg::k_IncludeColumn), 1);
+  FillLayerMapRow(grid, row, L"Layer_2", GDSIILayerInfo{-3, false});
+  EXPECT_EQ(grid.GetCellText(row, GDSIIExportDlg::k_NumberColumn).ToUtf8(), "-3");
+  EXPECT_EQ(grid.GetCheckValue(row, GDSIIExportDlg::k_IncludeColumn), 0);
+}
+
 }  // namespace

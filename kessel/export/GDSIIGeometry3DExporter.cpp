@@ -117,6 +117,11 @@ GDSIIGeometry3DExporter::GDSIIGeometry3DExporter(IGeometryManager* geometry, IDe
 
 GDSIIGeometry3DExporter::~GDSIIGeometry3DExporter() = default;
 
+Value GDSIIGeometry3DExporter::ToModelUnitValue(double length) const {
+  const int units = m_Geometry ? m_Geometry->GetModelUnits() : Units::kMeter;
+  return Value(Units::ConvertToSI(length, units), units);
+}
+
 void GDSIIGeometry3DExporter::CollectLayers() {
   if (!m_Geometry) return;
   const int units = m_Geometry->GetModelUnits();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/plinth/FileNames.h"
+#include "host/plinth/Value.h"
 #include "kessel/export/GDSIIExportDlg.h"
 #include "kessel/export/GDSIIExporter.h"
 
@@ -74,6 +75,9 @@ public:
   bool GetFaceElevation(const IFace* face, double& elevation) const;
   GDSIILayer* FindOrAddLayer(double elevation, bool create);
   bool LoopToPolygon(const ILoop* loop, geom::Polygon& polygon) const;
+  // A length given in the model's length unit as a value of that unit (its
+  // number in SI); without a geometry the unit is the metre.
+  Value ToModelUnitValue(double length) const;
 
 private:
   bool Fail(const std::string& reason);

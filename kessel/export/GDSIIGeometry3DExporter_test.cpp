@@ -88,6 +88,31 @@ TEST(GDSIIGeometry3DExporter, BoxOnTheGroundGivesOneLayer) {
   EXPECT_NEAR(Area(l), 6e-6, 1e-15);  // 3 mm x 2 mm in m^2
 }
 
+TEST(GDSIIGeometry3DExporter, ModelUnitValuesCarryTheModelsUnit) {
+  Model m;
+  struct Case {
+    int modelUnits;
+    double length;
+    double si;
+    const char* text;
+  } cases[] = {
+      {Units::kMillimeter, 2.5, 0.0025, "2.5mm"},
+      {Units::kMil, 10, 10 * 25.4e-6, "10mil"},
+      {Units::kMeter, -1, -1, "-1meter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(m.geometry->SetModelUnits(c.modelUnits, false));
+    auto gds = m.Export("unused.gds");
+    const Value v = gds.ToModelUnitValue(c.length);
+    EXPECT_EQ(v.GetUnits(), c.modelUnits);
+    double si = 0;
+    ASSERT_TRUE(v.Evaluate(si, nullptr));
+    EXPECT_DOUBLE_EQ(si, c.si);  // one unit conversion: within an ulp or two
+    EXPECT_EQ(v.GetText().ToUtf8(), c.text);
+  }
+}
+
 TEST(GDSIIGeometry3DExporter, StepIsCutIntoSlabsAndLayersListByElevation) {
   Model m;
   m.Box(L"high", {10, 0, 5}, {1, 1, 1});

@@ -49,7 +49,12 @@ void ShowText(const EMDesignInstanceBase* instance, const AString& text, unsigne
 
 SelectCouplingDataForThalmDlg::SelectCouplingDataForThalmDlg(const EMDesignInstanceBase* instance,
                                                              bool integrationMode, CWnd* parent)
-    : CDialog(IDD, parent), m_Instance(instance), m_IntegrationMode(integrationMode) {
+    : CDialog(IDD, parent),
+      m_Instance(instance),
+      m_IntegrationMode(integrationMode),
+      // The manager only shows and reads cells; it never changes the instance.
+      m_GridHandlers(&m_Grid, instance ? instance->GetIProject() : nullptr,
+                     const_cast<EMDesignInstanceBase*>(instance)) {
   MapNotify(IDC_SETUP, CBN_SELCHANGE, &SelectCouplingDataForThalmDlg::OnSelectSetup);
   MapNotify(IDC_SOLUTION, CBN_SELCHANGE, &SelectCouplingDataForThalmDlg::OnSelectSolution);
   MapNotify(IDC_SELECT_VARIATION, BN_CLICKED, &SelectCouplingDataForThalmDlg::OnSelectVariation);
@@ -164,6 +169,7 @@ int SelectCouplingDataForThalmDlg::OnInitDialog() {
   OnSelectSetup();
 
   m_Grid.DeleteAllRows();
+  m_GridHandlers.RemoveAllHandlers();
   m_RowTexts.clear();
   for (const auto& [name, entry] : m_Variables) {
     const long row = m_Grid.AddRow();
@@ -177,7 +183,6 @@ int SelectCouplingDataForThalmDlg::OnInitDialog() {
   }
   m_Grid.EnableColumn(k_NameColumn, false);
   m_Grid.EnableColumn(k_PostColumn, false);
-  m_Grid.EnableColumn(k_UnitColumn, false);
   for (int c = 0; c < m_Grid.GetNumColumns(); ++c) m_Grid.SetColumnWidth(c, m_Grid.GetIdealColumnWidth(c) + 4);
 
   if (m_Variations.empty())
@@ -223,8 +228,15 @@ int SelectCouplingDataForThalmDlg::OnInitDialog() {
 }
 
 void SelectCouplingDataForThalmDlg::ShowRowValue(long row, const Value& value) {
-  m_Grid.SetCellText(row, k_ValueColumn, value.GetValueText(false));
-  m_Grid.SetCellText(row, k_UnitColumn, Units::GetUnitString(value.GetUnits()));
+  // The kind the value measures: that of its unit, else of what it evaluates
+  // to (a variable's value may carry its unit in its text only).
+  int kind = Units::GetUnitKind(value.GetUnits());
+  double si = 0;
+  int evaluated = Units::kNoUnit;
+  if (kind == Units::kNoUnit && value.Evaluate(si, nullptr, nullptr, &evaluated) && Units::GetUnitDef(Units::GetDefaultUnits(evaluated)))
+    kind = evaluated;
+  m_GridHandlers.AddHandler(row, k_ValueColumn, k_UnitColumn, kind, value);
+  m_GridHandlers.HandlePropertyControlEdits(row, k_ValueColumn);
 }
 
 void SelectCouplingDataForThalmDlg::OnSelectSetup() {
@@ -326,7 +338,19 @@ void SelectCouplingDataForThalmDlg::OnCellHasChanged(long row, long column) {
     m_Grid.SetCellText(row, k_ValueColumn, m_RowTexts[row]);
     return;
   }
-  m_RowTexts[row] = text;
+  // The row must read as a number of its kind in the unit it shows (a text
+  // naming variables, or a unit of another kind, does not).
+  Value read;
+  AString error;
+  if (!m_GridHandlers.GetValue(row, read, error)) {
+    ShowText(m_Instance, error, MB_OK | MB_ICONERROR);
+    m_Grid.SetCellText(row, k_ValueColumn, m_RowTexts[row]);
+    return;
+  }
+  // A text naming its own unit moves that unit into the unit cell; a new
+  // unit keeps the number.
+  m_GridHandlers.HandlePropertyControlEdits(row, k_ValueColumn);
+  m_RowTexts[row] = m_Grid.GetCellText(row, k_ValueColumn);
 }
 
 void SelectCouplingDataForThalmDlg::OnSize(unsigned type, int cx, int cy) {
@@ -382,10 +406,11 @@ void SelectCouplingDataForThalmDlg::OnOK() {
       const AString name = m_Grid.GetCellText(row, k_NameColumn);
       auto it = m_Variables.find(name.str());
       if (it == m_Variables.end()) continue;
+      // The number in the unit the row shows; a row that reads no value (a
+      // variable defined by others, shown as its expression) keeps its own.
       Value v(Units::kNoUnits);
-      if (!v.SetValueText(m_Grid.GetCellText(row, k_ValueColumn) + Units::GetUnitString(it->second.first->GetValue().GetUnits()), Units::kNoUnits) &&
-          !v.SetValueText(m_Grid.GetCellText(row, k_ValueColumn), Units::kNoUnits))
-        continue;  // each cell was checked when it was edited
+      AString error;
+      if (!m_GridHandlers.GetValue(row, v, error)) v = it->second.first->GetValue();
       values.SetVariable(name, v);
     }
     data.m_VariationKey = values.GetVariationKey(true);

@@ -21,6 +21,7 @@
 #include "host/mfc/DlgItemResizer.h"
 #include "host/mfc/QuorraGrid.h"
 #include "host/plinth/AString.h"
+#include "host/viewassets/PropGridHandlerMgr.h"
 #include "kessel/export/ThalmCouplingFile.h"
 
 class EMDesignInstanceBase;
@@ -83,12 +84,15 @@ private:
   AString GetLinkTypeKey() const;
   const SolutionMap& GetLinkSolutions() const;
   AString GetProjectPath() const;
+  // Shows `value` in the row's value and unit cells, linked by the row's
+  // handler (the unit cell offers the units of the value's kind).
   void ShowRowValue(long row, const Value& value);
 
   const EMDesignInstanceBase* m_Instance;
   bool m_IntegrationMode;
   int m_ParameterMode = 1;
   std::vector<AString> m_Variations;
+  CPropGridHandlerMgr m_GridHandlers;
   const ISolution* m_Solution = nullptr;
   const ISimulationSetup* m_Setup = nullptr;
   std::vector<double> m_Points;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,62 @@ TEST_F(ThalmTest, ExportWritesTheFileAndKeepsTheDialogOpen) {
   EXPECT_NE(text.str().find("<TIMES units=\"ns\">\n    <TIME>0</TIME>\n    <TIME>1</TIME>"), std::string::npos);
   EXPECT_NE(text.str().find("<MESH path=\"/drop/centroid.xml\"></MESH>"), std::string::npos);
   EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "'").c_str()), 0);
+}
+
+// Each row's value cell is linked to its unit cell: the user may type a value
+// with its own unit or choose another unit, and the exported variation holds
+// the value in the unit the row shows.
+TEST_F(ThalmTest, GridValueAndUnitCellsMakeTheVariationKey) {
+  AddSolutions();
+  CVariableList& vars = design->GetDesignEditor().GetLocalVariables();
+  vars.SetVariable(L"w", Value(L"2mm", Units::kNoUnits));
+  vars.SetVariable(L"n", Value(L"3", Units::kNoUnits));
+  vars.SetVariable(L"h", Value(L"w*2", Units::kNoUnits));  // defined by another variable
+  const fs::path file = dir / "units.xml";
+  using Dlg = SelectCouplingDataForThalmDlg;
+  SelectCouplingDataForThalmDlg dlg(inst, false, nullptr);
+  ScopedModalDriver driver;
+  driver.OnDialog(18038, [&](CDialog& d) {
+    auto* grid = static_cast<CQuorraGrid*>(d.GetDlgItem(Dlg::IDC_GRID));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetNumRows(), 3);  // h, n, w
+    const long h = 0, n = 1, w = 2;
+    EXPECT_EQ(grid->GetCellText(w, Dlg::k_NameColumn), L"w");
+    auto row = [&](long r) {
+      return grid->GetCellText(r, Dlg::k_ValueColumn).ToUtf8() + "|" + grid->GetCellText(r, Dlg::k_UnitColumn).ToUtf8();
+    };
+    EXPECT_EQ(row(w), "2|mm");
+    EXPECT_EQ(row(n), "3|");
+    EXPECT_EQ(grid->GetCellType(w, Dlg::k_UnitColumn), GRID_TYPE_COMBO);
+    const std::vector<AString> units = grid->GetComboChoices(w, Dlg::k_UnitColumn);
+    EXPECT_NE(std::find(units.begin(), units.end(), AString(L"cm")), units.end());
+    EXPECT_FALSE(grid->IsCellEnabled(h, Dlg::k_ValueColumn));
+    struct Edit {
+      long row;
+      int column;
+      const wchar_t* text;
+      const char* shown;
+    } edits[] = {
+        {w, Dlg::k_UnitColumn, L"cm", "2|cm"},        // the number stays, the unit changes
+        {w, Dlg::k_ValueColumn, L"30mm", "30|mm"},    // a unit typed moves into the unit cell
+        {w, Dlg::k_ValueColumn, L"abc", "30|mm"},     // refused: the old text comes back
+        {w, Dlg::k_UnitColumn, L"cm", "30|cm"},
+        {n, Dlg::k_ValueColumn, L"4", "4|"},
+    };
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(AString(e.text).ToUtf8());
+      EXPECT_TRUE(grid->UserEditCell(e.row, e.column, e.text));
+      EXPECT_EQ(row(e.row), e.shown);
+    }
+    driver.ChooseFile(AString(file.string()));
+    d.UserClick(IDOK);
+    d.UserClick(IDCANCEL);
+  });
+  dlg.DoModal();
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("n=&apos;4&apos; w=&apos;30cm&apos;\""), std::string::npos) << text.str();
 }
 
 TEST_F(ThalmTest, IntegrationStartNotBeforeStopIsRefused) {

@@ -177,6 +177,30 @@ TEST_F(ModelModule, AssignMaterialEnabling) {
   EXPECT_EQ(design->geometry->GetPartCollection()->GetPart(solid)->GetMaterialName(), AString(L"FR4"));
 }
 
+// The status bar shows a command's prompt while its menu item is highlighted:
+// the item's targets answer it with the command's state.
+TEST_F(ModelModule, CommandsOfTheModelItemCarryTheirStatusBarPrompts) {
+  InitKesselDLL();  // the library's string table joins the resource chain
+  module->OnAddInstance(instance);  // the instance's "Model" item and its target
+  std::vector<CCmdTarget*> targets;
+  module->GetCommandTargets(instance, targets);
+  struct Case {
+    unsigned id;
+    const char* prompt;
+  } cases[] = {
+      {CModelCmdTarget::k_ListCommand, "List model objects and properties"},
+      {CModelCmdTarget::k_MaterialCommand, "Assign a material to the selected objects"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const CCmdUIState state = QueryCommandUI(targets, c.id);
+    EXPECT_TRUE(state.handled);
+    EXPECT_EQ(state.prompt.ToUtf8(), c.prompt);
+  }
+  // A command the item does not know has no prompt of the item's.
+  EXPECT_TRUE(QueryCommandUI(targets, 52009).prompt.empty());
+}
+
 class ModelListPage : public ModelModule {
 protected:
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignDataMgr.h"
 #include "host/appframe/DesignInstance.h"
+#include "host/appframe/MaterialPick.h"
 #include "host/appframe/Project.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/mfc/ModalDriver.h"
@@ -189,12 +190,9 @@ int CBackgroundDesignSettingPage::OnInitDialog() {
 
 void CBackgroundDesignSettingPage::OnBrowseBackgroundMaterial() {
   IDesignInstance* instance = GetParentSheet() ? GetParentSheet()->GetIdi() : nullptr;
-  IProject* project = instance ? instance->GetIProject() : nullptr;
-  CMaterialManager* materials = project ? project->GetMaterialManager() : nullptr;
   AString picked;
-  if (RunMaterialPicker(m_Material, picked) != IDOK || picked.empty()) return;
   // The project takes the pick over (a material it does not hold is added).
-  if (materials && !materials->GetMaterial(picked)) materials->AddMaterial(picked);
+  if (PickMaterialIntoProject(instance ? instance->GetIProject() : nullptr, m_Material, picked) != IDOK) return;
   m_Material = picked;
   SetControlText(k_BrowseID, m_Material);
 }

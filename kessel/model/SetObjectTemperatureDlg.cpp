@@ -1,6 +1,7 @@
 #include "kessel/model/SetObjectTemperatureDlg.h"
 
 #include "host/appframe/DesignInstance.h"
+#include "host/appframe/MaterialPick.h"
 #include "host/appframe/Project.h"
 #include "host/kernel/GeometryManager.h"
 #include "host/mfc/ModalDriver.h"
@@ -219,7 +220,7 @@ void CSetObjectTemperatureDlg::OnLButtonDownOnCell(long flag, long row, long col
 
 void CSetObjectTemperatureDlg::OnGridEditCell(long row, long col) {
   if (col == kTemperature || col == kUnit) {
-    m_GridHandlers.OnEditCell(row, kTemperature);
+    m_GridHandlers.HandlePropertyControlEdits(row, kTemperature);
     return;
   }
   if (col != kMaterial || m_Grid.GetCellText(row, kMaterial).CompareNoCase(kEditChoice) != 0) return;
@@ -233,11 +234,9 @@ void CSetObjectTemperatureDlg::OnGridEditCell(long row, long col) {
     ProcessAssertFailure_G("SetObjectTemperatureDlg.cpp", 652, "0", nullptr);
   AString shown = current;
   AString picked;
-  if (RunMaterialPicker(current, picked) == IDOK) {
-    // The project provides the material (one it does not hold is added).
-    if (CMaterialManager* materials = Materials(); materials && !picked.empty() && !materials->GetMaterial(picked))
-      materials->AddMaterial(picked);
-    if (!picked.empty() && picked.CompareNoCase(current) != 0) m_EditedMaterials[id] = picked;
+  // The project provides the material (one it does not hold is added).
+  if (PickMaterialIntoProject(m_Instance ? m_Instance->GetIProject() : nullptr, current, picked) == IDOK) {
+    if (picked.CompareNoCase(current) != 0) m_EditedMaterials[id] = picked;
     shown = picked;
   }
   FillMaterialColumns(row, id, shown);

@@ -1,6 +1,7 @@
 // Analysis runs end to end through the real engine process.
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 
@@ -75,6 +76,87 @@ TEST_F(RunsEndToEnd, TwoSetupsInOneRunAndApplyMeshOpsReachTheEngine) {
   auto* cmd = dynamic_cast<CApplyMeshOpsCmd*>(project->GetCommandExecutor().GetLastCommand());
   ASSERT_NE(cmd, nullptr);
   EXPECT_EQ(cmd->GetRecordedScriptCommand(), L"ApplyMeshOps");
+}
+
+// The user interface's mesh and the SPICE models are runs of their own: the
+// engine is started with their options, and the caller hears of the end
+// through its callback with the run's key.
+struct CompletionRecord : ISimulationCallback {
+  void NotifyOnCompletion(IDesignInstance* instance, const SolutionVariationKey& key, RunStatusType status,
+                          long runID, void*) override {
+    ends.push_back({instance, key, status, runID});
+  }
+  struct End {
+    IDesignInstance* instance;
+    SolutionVariationKey key;
+    RunStatusType status;
+    long runID;
+  };
+  std::vector<End> ends;
+};
+
+TEST_F(RunsEndToEnd, UIMeshAndSpiceRunsStartTheEngineWithTheirOptions) {
+  AString error;
+  ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  BaseSolutionManager* solutions = design->GetSolutionManager();
+  solutions->SetUIMeshEntryID(77);
+  const long setupEntry = solutions->FindSetupEntry(1);
+
+  VariableValues values;
+  values.SetVariable(L"w", Value(L"3mm", Units::kNoUnits));
+  CompletionRecord record;
+  long meshRun = id::invalidID;
+  ASSERT_TRUE(manager->MakeUIMesh(instance, values, &record, meshRun));
+  auto* mesh = dynamic_cast<FieldEngineRun*>(manager->FindEngineRun(meshRun));
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(mesh->GetComputeUIMesh());
+  EXPECT_FALSE(mesh->GetDoSpiceOutput());
+  std::vector<std::string> args;
+  mesh->GetEngineArguments(args);
+  EXPECT_NE(std::find(args.begin(), args.end(), "--ui-mesh"), args.end());
+  EXPECT_EQ(WaitForEnd(meshRun), kRunDone);
+
+  long spiceRun = id::invalidID;
+  ASSERT_TRUE(manager->DoSpiceOutput(instance, instance->GetCurrentVariationKey(), 1, true, false, true, false, true,
+                                     false, 0.01, 40, L"board_model", &record, spiceRun));
+  auto* spice = dynamic_cast<FieldEngineRun*>(manager->FindEngineRun(spiceRun));
+  ASSERT_NE(spice, nullptr);
+  EXPECT_TRUE(spice->GetDoSpiceOutput());
+  EXPECT_FALSE(spice->GetComputeUIMesh());
+  EXPECT_EQ(spice->GetSpiceBaseFileName(), L"board_model");
+  EXPECT_EQ(spice->GetSpiceErrorTolerance(), 0.01);
+  EXPECT_EQ(spice->GetSpiceMaxPoles(), 40);
+  EXPECT_TRUE(spice->GetSpiceEnforcePassivity());
+  EXPECT_FALSE(spice->GetSpiceUseCommonGround());
+  EXPECT_TRUE(spice->GetSpiceDoHspice());
+  EXPECT_FALSE(spice->GetSpiceDoPspice());
+  EXPECT_TRUE(spice->GetSpiceDoSpectre());
+  EXPECT_FALSE(spice->GetSpiceDoStateSpace());
+  args.clear();
+  spice->GetEngineArguments(args);
+  auto at = std::find(args.begin(), args.end(), "--spice");
+  ASSERT_NE(at, args.end());
+  ASSERT_NE(at + 1, args.end());
+  EXPECT_EQ(*(at + 1), "board_model");
+  EXPECT_EQ(WaitForEnd(spiceRun), kRunDone);
+
+  ASSERT_EQ(record.ends.size(), 2u);
+  EXPECT_EQ(record.ends[0].runID, meshRun);
+  EXPECT_EQ(record.ends[0].instance, instance);
+  EXPECT_EQ(record.ends[0].status, kRunDone);
+  EXPECT_EQ(record.ends[0].key.GetDesignVariationKey(), values.GetVariationKey(true, nullptr, nullptr));
+  EXPECT_EQ(record.ends[0].key.GetSetupEntryID(), 77);
+  EXPECT_EQ(record.ends[1].runID, spiceRun);
+  EXPECT_EQ(record.ends[1].key.GetSetupID(), 1);
+  EXPECT_EQ(record.ends[1].key.GetSetupEntryID(), setupEntry);
+
+  // Without a run from the product neither starts.
+  manager->makeRuns = false;
+  long none = id::invalidID;
+  EXPECT_FALSE(manager->MakeUIMesh(instance, values, &record, none));
+  EXPECT_FALSE(manager->DoSpiceOutput(instance, AString(), 1, false, false, false, false, false, false, 0, 0,
+                                      AString(), &record, none));
+  EXPECT_EQ(CountEntries(root / "tmp"), 0u);
 }
 
 struct CodeCase {

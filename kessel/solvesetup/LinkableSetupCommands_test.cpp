@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/linkbridge/DataLinkCmdHelper.h"
 #include "host/linkbridge/DataLinkCmdInfo.h"
 #include "host/plinth/Assert.h"
 #include "kessel/solvesetup/testing/SetupTestProduct.h"
@@ -70,6 +71,38 @@ TEST(LinkableSetupCommands, InsertAndPasteGiveEveryLinkANewID) {
   Link(unmanaged.get(), L"P");
   ASSERT_TRUE(b.Exec(std::make_unique<CInsertLinkableSolveSetupCmd>(b.instance, b.Module(), unmanaged.release())));
   EXPECT_EQ(LinkRecordOf(b.Executor().GetLastCommand()), LinkRecord{});
+}
+
+// A pasted setup with a link has its partner set up through the module's
+// helper for that setup; one without a link, or a paste with nothing to
+// paste, has none.
+TEST(LinkableSetupCommands, PasteGivesTheModulesHelperForThePastedSetup) {
+  SetupTestBench b;
+  auto pasteCommand = [&]() -> PasteLinkableSolveSetupCmd* {
+    EXPECT_TRUE(b.Exec(std::make_unique<PasteLinkableSolveSetupCmd>(b.instance, b.Module())));
+    return dynamic_cast<PasteLinkableSolveSetupCmd*>(b.Executor().GetLastCommand());
+  };
+  TestSetup* linked = b.AddSetup(L"Linked");
+  Link(linked, L"Partner", 5);
+  b.AddSetup(L"Plain");
+
+  ASSERT_TRUE(b.Exec(std::make_unique<CCopySolveSetupCommand>(b.instance, b.Module(), L"Linked", false)));
+  PasteLinkableSolveSetupCmd* paste = pasteCommand();
+  ASSERT_NE(paste, nullptr);
+  auto* pasted = dynamic_cast<TestSetup*>(paste->GetSolveSetupToPaste());
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_NE(pasted, linked);
+  const DataLinkCmdHelper* helper = paste->GetDataLinkCmdHelper();
+  ASSERT_NE(helper, nullptr);
+  EXPECT_EQ(helper->GetDataLink(), &pasted->GetMeshLinkData().m_Link);  // the pasted copy's link
+  EXPECT_EQ(helper->GetPartnerName(), L"Partner");
+  EXPECT_EQ(helper->GetSourceInstance(), b.instance);
+
+  ASSERT_TRUE(b.Exec(std::make_unique<CCopySolveSetupCommand>(b.instance, b.Module(), L"Plain", false)));
+  paste = pasteCommand();
+  ASSERT_NE(paste, nullptr);
+  ASSERT_NE(paste->GetSolveSetupToPaste(), nullptr);
+  EXPECT_EQ(paste->GetDataLinkCmdHelper(), nullptr);
 }
 
 TEST(LinkableSetupCommands, InsertRecordsLinksEvenWhenTheBaseRefuses) {

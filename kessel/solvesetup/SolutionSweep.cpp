@@ -502,6 +502,20 @@ CSolutionSweep* CSolutionSweepList::AddSweep(std::unique_ptr<CSolutionSweep> swe
 
 CSolutionSweep* CSolutionSweepList::InsertSweep(std::unique_ptr<CSolutionSweep> sweep, size_t index) {
   if (!sweep) return nullptr;
+  // The list is the name server of its sweeps, which are found by name
+  // without regard to case: a sweep whose name another holds (a damaged or
+  // hand-made block, a pasted setup) takes a free one, and the user is told.
+  if (FindSweep(sweep->GetName())) {
+    const AString taken = sweep->GetName();
+    sweep->SetName(GetUniqueName(taken));
+    const CSolveSetup* setup = sweep->GetSolveSetup();
+    QuorraMessage msg(QuorraMessage::k_Warning, 0, 0, 0, 0, AString(), AString(), false);
+    msg.SetMessageText(AString::Formatted(
+        L"Setup '%s' has another sweep named '%s' (names are compared without regard to case): this sweep is "
+        L"named '%s'.",
+        setup ? setup->GetName() : AString(), taken, sweep->GetName()));
+    if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
+  }
   const std::int32_t id = sweep->GetID();
   if (id == id::invalidID || FindSweepByID(id)) sweep->SetID(m_NextID);
   if (sweep->GetID() >= m_NextID && sweep->GetID() < std::numeric_limits<std::int32_t>::max())

@@ -269,7 +269,8 @@ public:
 
   // Appends a sweep (null is refused); answers the sweep kept. A sweep
   // without an ID, or with one another sweep of the list has, gets a new ID
-  // (above every ID the list has held).
+  // (above every ID the list has held); a sweep with a name another sweep
+  // has (ASCII case folded) gets a unique name, and a warning says so.
   CSolutionSweep* AddSweep(std::unique_ptr<CSolutionSweep> sweep);
   // The same at a position (the end when `index` is past it).
   CSolutionSweep* InsertSweep(std::unique_ptr<CSolutionSweep> sweep, size_t index);

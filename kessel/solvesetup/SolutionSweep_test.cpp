@@ -14,7 +14,10 @@
 #include "host/servicekit/SolveSetup.h"
 #include "kessel/KesselInit.h"
 #include "kessel/solution/SolverSweep.h"
+#include "host/viewkit/Clipboard.h"
 #include "kessel/solvesetup/FrequencySweep.h"
+#include "kessel/solvesetup/LinkableSetupCommands.h"
+#include "kessel/solvesetup/testing/SetupTestProduct.h"
 #include "kessel/solvesetup/SolveSetupDoubles_test.h"
 
 namespace {
@@ -775,6 +778,97 @@ TEST(CSolutionSweepList, OwnsSweepsAndNamesThem) {
   EXPECT_EQ(list.GetSweep(1), nullptr);
   EXPECT_NE(list.RemoveSweep(L"sweep1"), nullptr);
   EXPECT_EQ(list.GetCount(), 0u);
+}
+
+// Two sweeps of one setup whose names differ only in case ("A" and "a", as
+// a hand-edited or damaged project can hold them): the later one gets a name
+// of its own, so each can be found by name, and a warning says so.
+struct SweepNames : ::testing::Test {
+  QuorraApp app;
+  void SetUp() override { InitializeKessel(&app); }
+  void TearDown() override { InitializeKessel(nullptr); }
+  // The block of a setup with sweeps "A" and "B", the second renamed `second`.
+  static io::CBlock SetupBlock(setuptest::SetupTestBench& b, const AString& second) {
+    setuptest::TestSetup* setup = b.AddSetup(L"Setup1");
+    b.AddSweep(setup, L"A")->SetID(3);
+    b.AddSweep(setup, L"B")->SetID(4);
+    io::CBlock block;
+    EXPECT_TRUE(b.Module()->WriteSetup(*setup, block));
+    io::CBlock* sweeps = block.FindBlockForEdit(L"Sweeps");
+    io::CBlock* renamed = sweeps ? sweeps->FindBlockForEdit(L"B") : nullptr;
+    EXPECT_NE(renamed, nullptr);
+    if (renamed) renamed->SetName(second);
+    return block;
+  }
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> out;
+    for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+      if (e.message.GetSeverity() == QuorraMessage::k_Warning) out.push_back(e.text.ToUtf8());
+    return out;
+  }
+  static std::vector<std::string> Names(const CSolutionSweepList& list) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.GetCount(); ++i) out.push_back(list.GetSweep(i)->GetName().ToUtf8());
+    return out;
+  }
+};
+
+TEST_F(SweepNames, ReadBlockRenamesTheLaterSweepOfATakenName) {
+  struct Case {
+    const wchar_t* second;
+    std::vector<std::string> names;
+    size_t warnings;
+  };
+  const Case cases[] = {
+      {L"a", {"A", "a1"}, 1},
+      {L"A", {"A", "A1"}, 1},
+      {L"b", {"A", "b"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.second).ToUtf8());
+    app.GetMessageManager()->ClearMessageWindow();
+    setuptest::SetupTestBench b;
+    const io::CBlock block = SetupBlock(b, c.second);
+    setuptest::TestSetup read;
+    read.SetName(L"Setup1");
+    EXPECT_GE(read.DoDataExchange(const_cast<io::CBlock&>(block), true), 0);
+    const CSolutionSweepList& list = *read.GetSweeps();
+    EXPECT_EQ(Names(list), c.names);
+    ASSERT_EQ(list.GetCount(), 2u);
+    // Each sweep is reached by its own name, and the IDs stay apart.
+    EXPECT_EQ(list.FindSweep(AString::FromUtf8(c.names[1])), list.GetSweep(1));
+    EXPECT_EQ(list.FindSweep(L"A"), list.GetSweep(0));
+    EXPECT_NE(list.GetSweep(0)->GetID(), list.GetSweep(1)->GetID());
+    const std::vector<std::string> warnings = Warnings();
+    ASSERT_EQ(warnings.size(), c.warnings);
+    if (c.warnings) {
+      EXPECT_NE(warnings[0].find("'Setup1'"), std::string::npos) << warnings[0];
+      EXPECT_NE(warnings[0].find("'" + c.names[1] + "'"), std::string::npos) << warnings[0];
+    }
+  }
+}
+
+TEST_F(SweepNames, PastedSetupWithTwoSweepsOfOneNameKeepsBothReachable) {
+  setuptest::SetupTestBench b;
+  CSolveSetupClipboard names(true);
+  io::CBlock clip(names.GetTopLevelBlockName());
+  clip << io::CBlock_named_value(names.GetSolveSetupTypeName(), io::CBlock_value(L"Driven"));
+  clip << io::CBlock_named_value(names.GetSolveSetupName(), io::CBlock_value(L"Setup1"));
+  clip << SetupBlock(b, L"a");
+  ASSERT_TRUE(CQuorraClipboard::WriteToWinClipboard(clip, true));
+  ASSERT_TRUE(b.Exec(std::make_unique<PasteLinkableSolveSetupCmd>(b.instance, b.Module())));
+  setuptest::TestSetup* pasted = b.Setup(L"Setup2");
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(Names(*pasted->GetSweeps()), (std::vector<std::string>{"A", "a1"}));
+  EXPECT_EQ(pasted->GetSweeps()->FindSweep(L"a1"), pasted->GetSweeps()->GetSweep(1));
+  ASSERT_EQ(Warnings().size(), 1u);
+  // Undo takes the whole pasted setup away; redo brings both sweeps back.
+  ASSERT_TRUE(b.project.Undo());
+  EXPECT_EQ(b.Setup(L"Setup2"), nullptr);
+  ASSERT_TRUE(b.project.Redo());
+  ASSERT_NE(b.Setup(L"Setup2"), nullptr);
+  EXPECT_EQ(Names(*b.Setup(L"Setup2")->GetSweeps()), (std::vector<std::string>{"A", "a1"}));
+  CQuorraClipboard::Clear();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/appframe/Project.h"
+#include "host/linkbridge/DataLinkCmdHelper.h"
 #include "host/linkbridge/LinkableDesignData.h"
 #include "host/linkbridge/LinkedDataManager.h"
 #include "host/plugframe/SolveSetupModule.h"
@@ -102,6 +103,19 @@ public:
     if (type != L"Driven") return nullptr;
     return std::make_unique<TestSetup>();
   }
+  // The helper that sets up the partner of a setup's mesh link (kept by the
+  // module, the latest one per setup); none for a setup without a link.
+  DataLinkCmdHelper* GetDataLinkCmdHelper(LinkableDesignData* data, IDesignInstance* instance) const override {
+    auto* setup = dynamic_cast<TestSetup*>(data);
+    if (!setup || !setup->HasMeshLink()) return nullptr;
+    DataLink& link = setup->GetMeshLinkData().m_Link;
+    auto& helper = m_Helpers[setup];
+    helper = std::make_unique<DataLinkCmdHelper>(&link, link.GetPartnerDesign(), nullptr, instance);
+    return helper.get();
+  }
+
+private:
+  mutable std::map<const TestSetup*, std::unique_ptr<DataLinkCmdHelper>> m_Helpers;
 };
 
 // The product's sweep commands.
