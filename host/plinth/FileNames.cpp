@@ -107,11 +107,10 @@ bool LFN_MakePrivateDirectory(const AString& dir, AString& error) {
     error = L"no folder given";
     return false;
   }
+  // Parents that cannot be made show in the folder's own mkdir (the
+  // system's reason for the whole path: not a folder, no permission).
   const size_t slash = d.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !LFN_CreateDirectoryAndParents(AString::FromUtf8(d.substr(0, slash)))) {
-    error = AString::FromUtf8("cannot create the folder '" + d.substr(0, slash) + "': " + std::strerror(errno));
-    return false;
-  }
+  if (slash != std::string::npos && slash > 0) LFN_CreateDirectoryAndParents(AString::FromUtf8(d.substr(0, slash)));
   if (::mkdir(d.c_str(), 0700) != 0 && errno != EEXIST) {
     error = AString::FromUtf8("cannot create the folder '" + d + "': " + std::strerror(errno));
     return false;

@@ -328,6 +328,7 @@ TEST_F(RunFolder, AFailedStartLeavesNothingAndSaysWhy) {
   EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSimulationFailed);
   EXPECT_EQ(CountEntries(root / "tmp"), 0u);
   design->refuseFill = false;
+  app.GetMessageManager()->ClearMessageWindow();
 
   // The referenced files cannot be appended to "ref.data" (the file size
   // limit stops the write): refused, with the file and the reason, the
