@@ -128,25 +128,46 @@ std::deque<engine::Record> s_Held;
 // Set once the desktop asked for a clean stop.
 bool s_CleanStop = false;
 
-// Takes in what the desktop has sent, without waiting: a clean stop is
-// noted, every other record is held for Await.
-void PollDesktop() {
+// The next record the desktop sent. With `wait` it reads until one is whole
+// (a closed desktop ends the engine: the run is over for it); without it,
+// false when none has arrived.
+bool NextFromDesktop(engine::Record& r, bool wait) {
   for (;;) {
-    engine::Record r;
     std::string error;
     engine::RecordReader::Result res = s_Reader.Next(r, error);
     if (res == engine::RecordReader::k_Damaged) _exit(4);
-    if (res == engine::RecordReader::k_Record) {
-      if (r.kind == engine::k_CleanStop) s_CleanStop = true;
-      else if (s_Held.size() < 64) s_Held.push_back(std::move(r));
+    if (res == engine::RecordReader::k_Record) return true;
+    if (!wait) {
+      pollfd p{engine::k_EngineReadFd, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
+    }
+    char buf[65536];
+    ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (wait) _exit(0);
+      return false;  // a closed desktop shows at the next send
+    }
+    s_Reader.Feed(buf, static_cast<size_t>(n));
+  }
+}
+
+// Takes in what the desktop has sent, without waiting: a clean stop
+// (also one held while another record was awaited) is noted, every other
+// record is held for Await.
+void PollDesktop() {
+  for (auto it = s_Held.begin(); it != s_Held.end();) {
+    if (it->kind != engine::k_CleanStop) {
+      ++it;
       continue;
     }
-    pollfd p{engine::k_EngineReadFd, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
-    char buf[4096];
-    ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
-    if (n <= 0) return;  // a closed desktop shows at the next send
-    s_Reader.Feed(buf, static_cast<size_t>(n));
+    s_CleanStop = true;
+    it = s_Held.erase(it);
+  }
+  engine::Record r;
+  while (NextFromDesktop(r, false)) {
+    if (r.kind == engine::k_CleanStop) s_CleanStop = true;
+    else if (s_Held.size() < 64) s_Held.push_back(std::move(r));
   }
 }
 
@@ -160,22 +181,9 @@ engine::Record Await(std::uint8_t kind) {
     }
   for (;;) {
     engine::Record r;
-    std::string error;
-    engine::RecordReader::Result res = s_Reader.Next(r, error);
-    if (res == engine::RecordReader::k_Damaged) _exit(4);
-    if (res == engine::RecordReader::k_Record) {
-      if (r.kind == kind) return r;
-      if (s_Held.size() < 64) s_Held.push_back(std::move(r));
-      continue;
-    }
-    char buf[65536];
-    ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
-    if (n == 0) _exit(0);  // the desktop closed: the run is over for it
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      _exit(0);
-    }
-    s_Reader.Feed(buf, static_cast<size_t>(n));
+    NextFromDesktop(r, true);
+    if (r.kind == kind) return r;
+    if (s_Held.size() < 64) s_Held.push_back(std::move(r));
   }
 }
 
@@ -195,32 +203,12 @@ FileReply FileRequest(std::uint8_t kind, const std::string& payload) {
 // Leave instead of asking again when the desktop holds the end back.
 bool s_LeaveWhenHeld = false;
 
-// The end: the code, then the desktop's answer (1: ask again later).
+void TaskDone(int code);
+
+// The end of the run: its code, the desktop's answer, and out.
 [[noreturn]] void Finish(int code) {
-  engine::RecordReader& reader = s_Reader;
-  for (;;) {
-    Send(engine::k_Done, engine::EncodeInt32(code));
-    for (;;) {
-      engine::Record r;
-      std::string error;
-      engine::RecordReader::Result res = reader.Next(r, error);
-      if (res == engine::RecordReader::k_Damaged) _exit(4);
-      if (res == engine::RecordReader::k_Record) {
-        if (r.kind != engine::k_DoneAnswer) continue;
-        if (engine::DecodeInt32(r.payload) == 0 || s_LeaveWhenHeld) _exit(0);
-        break;  // held back: ask again
-      }
-      char buf[4096];
-      ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
-      if (n == 0) _exit(0);  // the desktop closed: the run is over for it
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        _exit(0);
-      }
-      reader.Feed(buf, static_cast<size_t>(n));
-    }
-    SleepMs(50);
-  }
+  TaskDone(code);
+  _exit(0);
 }
 
 // Makes the folder and its parents; false with the reason.
@@ -475,12 +463,14 @@ bool Has(const std::vector<int>& list, int v) {
   return false;
 }
 
-// The end of a task: the code, then the desktop's answer (1: ask again).
+// The end of a task: the code, then the desktop's answer (1: held back,
+// ask again; or leave, with --leave-when-held).
 void TaskDone(int code) {
   for (;;) {
     Send(engine::k_Done, engine::EncodeInt32(code));
     engine::Record r = Await(engine::k_DoneAnswer);
     if (engine::DecodeInt32(r.payload) == 0) return;
+    if (s_LeaveWhenHeld) _exit(0);
     SleepMs(50);
   }
 }

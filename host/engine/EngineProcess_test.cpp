@@ -29,6 +29,16 @@ bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
   return true;
 }
 
+// Reads until the engine's end of the pipe is no longer open (at most 5 s).
+CEngineProcess::ReadState ReadToTheEnd(CEngineProcess& p, std::vector<engine::Record>& records, std::string& error) {
+  CEngineProcess::ReadState state = CEngineProcess::k_Open;
+  for (int i = 0; i < 500 && state == CEngineProcess::k_Open; ++i) {
+    state = p.ReadRecords(records, error);
+    if (state == CEngineProcess::k_Open) usleep(10000);
+  }
+  return state;
+}
+
 // Reads records until one arrives (at most 5 s).
 std::vector<engine::Record> AwaitRecord(CEngineProcess& p) {
   std::vector<engine::Record> records;
@@ -188,11 +198,7 @@ TEST(CEngineProcess, HalfARecordAtTheEndIsDamaged) {
   auto p = CEngineProcess::Start("/bin/sh", {"-c", "printf '\\005\\000\\000\\000\\002ab' >&4"}, error);
   ASSERT_NE(p, nullptr) << error;
   std::vector<engine::Record> records;
-  CEngineProcess::ReadState state = CEngineProcess::k_Open;
-  for (int i = 0; i < 500 && state == CEngineProcess::k_Open; ++i) {
-    state = p->ReadRecords(records, error);
-    if (state == CEngineProcess::k_Open) usleep(10000);
-  }
+  const CEngineProcess::ReadState state = ReadToTheEnd(*p, records, error);
   EXPECT_EQ(state, CEngineProcess::k_Damaged);
   EXPECT_NE(error.find("cut off"), std::string::npos) << error;
   EXPECT_TRUE(records.empty());
@@ -205,11 +211,7 @@ TEST(CEngineProcess, ReadsRecordsUntilTheEngineCloses) {
   auto p = CEngineProcess::Start("/bin/sh", {"-c", "printf '\\003\\000\\000\\000\\002hi' >&4"}, error);
   ASSERT_NE(p, nullptr) << error;
   std::vector<engine::Record> records;
-  CEngineProcess::ReadState state = CEngineProcess::k_Open;
-  for (int i = 0; i < 500 && state == CEngineProcess::k_Open; ++i) {
-    state = p->ReadRecords(records, error);
-    if (state == CEngineProcess::k_Open) usleep(10000);
-  }
+  const CEngineProcess::ReadState state = ReadToTheEnd(*p, records, error);
   EXPECT_EQ(state, CEngineProcess::k_Closed);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].payload, "hi");
