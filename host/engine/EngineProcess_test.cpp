@@ -124,6 +124,13 @@ TEST(CEngineProcess, TerminateEndsAndReapsEvenWhenTermIsIgnored) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// Shell text that starts `helper` in the background and sends its process
+// id as a major-text record.
+std::string StartHelperAndTellItsPid(const std::string& helper) {
+  return helper + R"( & pid=$!; n=$(printf %s "$pid" | wc -c); )"
+                  R"(printf "\\$(printf %03o $((n + 1)))\\000\\000\\000\\002%s" "$pid" >&4; )";
+}
+
 // An engine that starts a helper which ignores SIGTERM: ending the engine
 // ends the helper as well, whether the engine is terminated or leaves by
 // itself first.
@@ -133,10 +140,8 @@ TEST(CEngineProcess, EndingTheEngineEndsTheHelpersItStarted) {
     std::string error;
     // The helper's pid goes out as a major-text record; then the engine
     // either waits to be ended or leaves at once.
-    const std::string script =
-        std::string(R"((trap '' TERM; exec sleep 1000) & pid=$!; n=$(printf %s "$pid" | wc -c); )"
-                    R"(printf "\\$(printf %03o $((n + 1)))\\000\\000\\000\\002%s" "$pid" >&4; )") +
-        (leavesItself ? "exit 0" : "while :; do sleep 1; done");
+    const std::string script = StartHelperAndTellItsPid("(trap '' TERM; exec sleep 1000)") +
+                               (leavesItself ? "exit 0" : "while :; do sleep 1; done");
     auto p = CEngineProcess::Start("/bin/sh", {"-c", script}, error);
     ASSERT_NE(p, nullptr) << error;
     std::vector<engine::Record> records = AwaitRecord(*p);
@@ -160,14 +165,17 @@ TEST(CEngineProcess, EndingTheEngineEndsTheHelpersItStarted) {
 // still ends when terminated.
 TEST(CEngineProcess, PauseStopsTheGroupAndResumeContinuesIt) {
   std::string error;
-  auto p = CEngineProcess::Start(
-      "/bin/sh", {"-c", "printf '\\003\\000\\000\\000\\002ok' >&4; while :; do sleep 0.05; done"}, error);
+  // The engine and its helper, both asleep (no fork under way that would
+  // hold a stop back).
+  auto p = CEngineProcess::Start("/bin/sh", {"-c", StartHelperAndTellItsPid("sleep 100") + "exec sleep 100"}, error);
   ASSERT_NE(p, nullptr) << error;
-  ASSERT_EQ(AwaitRecord(*p).size(), 1u);
+  std::vector<engine::Record> records = AwaitRecord(*p);
+  ASSERT_EQ(records.size(), 1u);
+  const pid_t helper = static_cast<pid_t>(std::stol(records[0].payload));
   const pid_t pid = p->GetPid();
   auto stateBecomes = [&](bool stopped) {
     for (int i = 0; i < 500; ++i) {
-      if ((ProcessState(pid) == 'T') == stopped) return true;
+      if ((ProcessState(pid) == 'T') == stopped && (ProcessState(helper) == 'T') == stopped) return true;
       usleep(10000);
     }
     return false;
