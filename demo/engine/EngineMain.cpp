@@ -27,10 +27,11 @@
 //
 // Distributed jobs: started by mpirun as
 //
-//   kessel-engine --distributed SOCKET --run-dir DIR [options]
+//   kessel-engine --distributed SOCKET --slot N --run-dir DIR [options]
 //
-// every rank keeps a worker process (so that a crash of the worker is the
-// rank's lost connection, not the end of the whole mpirun job), which
+// one rank per mpirun job; every rank keeps a worker process (so that a
+// crash of the worker is the rank's lost connection, not an error of the
+// mpirun job), both ending with their parent (parent-death signal), which
 // connects to the desktop's socket, greets with its rank, host and process
 // id, and then serves tasks until told to stop: for each task it fetches
 // "ref.data" through file transfer, sends profile updates, solves its
@@ -38,12 +39,13 @@
 // file transfer, and reports the end of the task. Options by task index:
 // --fail-task N (ends every try with code 22), --fail-task-once N (the first
 // try only, across ranks), --crash-task N, --hang-task N; --crash-rank R
-// crashes rank R at its first task, --garbage-task N sends a damaged record
-// (the first try only),
-// --silent-rank R never connects.
+// crashes the rank of slot R (the job's place among those started together)
+// at its first task, --garbage-task N sends a damaged record (the first try
+// only), --silent-rank R: the rank of slot R never connects.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -90,6 +92,7 @@ struct Options {
   int crashRank = -1;
   std::vector<int> garbageTask;
   int silentRank = -1;
+  int slot = -1;
 };
 
 bool WriteAll(const std::string& data) {
@@ -341,6 +344,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (a == "--crash-rank" && next(v)) o.crashRank = std::atoi(v.c_str());
     else if (a == "--garbage-task" && next(v)) o.garbageTask.push_back(std::atoi(v.c_str()));
     else if (a == "--silent-rank" && next(v)) o.silentRank = std::atoi(v.c_str());
+    else if (a == "--slot" && next(v)) o.slot = std::atoi(v.c_str());
     else return false;
   }
   return true;
@@ -483,7 +487,10 @@ void TaskDone(int code) {
   gethostname(host, sizeof host - 1);
   for (char& c : host)
     if (c && !std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '_';
-  if (rank == o.silentRank) _exit(0);
+  // The job's place among the jobs started together (each rank is rank 0
+  // of its own mpirun): the failure options name ranks by it.
+  const int slot = o.slot >= 0 ? o.slot : rank;
+  if (slot == o.silentRank) _exit(0);
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
@@ -549,7 +556,7 @@ void TaskDone(int code) {
     const int task = args.count("task") ? std::atoi(args["task"].c_str()) : -1;
     const double f = args.count("freq") ? std::strtod(args["freq"].c_str(), nullptr) : 0.0;
     const AString taskName = AString::FromUtf8("Freq_" + std::to_string(task));
-    if (tasks == 0 && rank == o.crashRank) abort();
+    if (tasks == 0 && slot == o.crashRank) abort();
     SendProfile(1, taskName, AString::FromUtf8("Solving at " + args["freq"] + " Hz"), 0, 0, 0, false);
     Send(engine::k_MajorText, "Solving " + taskName.ToUtf8());
     std::string ref;
@@ -610,11 +617,24 @@ void TaskDone(int code) {
   }
 }
 
+// Ends this process with its parent: an engine never runs on outside the
+// process that started it. The parent may have gone before the signal was
+// asked for: then it is no longer `parent`.
+void EndWithParent(pid_t parent) {
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent || parent <= 1) _exit(6);
+}
+
 // The rank as mpirun sees it: it waits for its worker and always leaves
-// normally, so that one crashed worker does not end every other rank.
+// normally, so that one crashed worker does not end its mpirun job with an
+// error. It ends with mpirun, and its worker ends with it.
 [[noreturn]] void RunRank(const Options& o) {
+  EndWithParent(getppid());
+  const pid_t rank = getpid();
   const pid_t worker = fork();
-  if (worker == 0) ServeRank(o);
+  if (worker == 0) {
+    EndWithParent(rank);
+    ServeRank(o);
+  }
   if (worker < 0) _exit(0);
   int status = 0;
   while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {

@@ -160,10 +160,18 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   auto mgr = std::make_unique<CDistributedFreqSolveMgr>(instance, &primary, temp, AString(), freqs,
                                                         std::vector<bool>(6, true), std::vector<bool>(6, false), 0, 0,
                                                         L"Setup1", 1, 1, AString(), 1, 0, L"Nominal", true, 0);
-  mgr->CopyRefDataFileForNonPrimaryDistribSolve();
   const size_t messagesBefore = GetAppMessageManager()->GetMessageWindow().size();
+  // The failure's own words (error 30000/152), the step's last line.
+  auto sayErrors = [&] {
+    const auto& window = GetAppMessageManager()->GetMessageWindow();
+    for (size_t i = messagesBefore; i < window.size(); ++i)
+      if (window[i].message.GetLibrary() == 30000 && window[i].message.GetNumber() == 152)
+        out << "  " << window[i].text.ToUtf8() << "\n";
+  };
+  ok = ok && mgr->CopyRefDataFileForNonPrimaryDistribSolve();
   out << "  6 frequencies (1 to 5 GHz), all at once, on 3 local mpirun slots\n";
-  ok = ok && mgr->StartSolve();
+  const bool started = ok && mgr->StartSolve();
+  ok = started;
   for (const auto& [id, job] : mgr->GetJobInfoMap())
     out << "  job " << id << " \"" << GetSimulationJobService().FindJob(id)->GetName().ToUtf8() << "\" on "
         << GetSimulationJobService().GetJobMachineName(id).ToUtf8() << ": " << job.mTaskName.ToUtf8() << "\n";
@@ -173,7 +181,7 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   IPumpClock& clock = GetPumpClock();
   const std::int64_t end = clock.NowMs() + 60000;
   while (ok && !primary.released && clock.NowMs() < end) CMessagePump::Get().PumpMessage(20);
-  if (!primary.released) {
+  if (started && !primary.released) {
     out << "  the distributed solve did not end in time\n";
     ok = false;
   }
@@ -190,6 +198,7 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   mgr.reset();
   out << "  manager released; temporary folder " << (LFN_Exists(temp) ? "left behind" : "removed") << "\n";
   ok = ok && !LFN_Exists(temp);
+  if (!started) sayErrors();
 
   SetEngineExtraArguments({});
   SetMpirunArguments({});

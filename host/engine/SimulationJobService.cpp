@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "host/engine/EngineProcess.h"
 #include "host/engine/EngineProtocol.h"
 #include "host/engine/EngineSettings.h"
+#include "host/engine/Pidfd.h"
 #include "host/plinth/FileNames.h"
 #include "host/resultstore/SolutionVariationKey.h"
 
@@ -53,19 +55,6 @@ bool ParseHello(const std::string& payload, int ranks, int& rank, std::string& h
   return rank >= 0 && rank < ranks && pid > 1;
 }
 
-// True when the process is gone or only its zombie is left.
-bool HasEnded(pid_t pid) {
-  if (kill(pid, 0) != 0) return errno == ESRCH;
-  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-  if (!f) return true;
-  char buf[512];
-  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-  std::fclose(f);
-  buf[n] = '\0';
-  const char* close = std::strrchr(buf, ')');
-  return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
-}
-
 pid_t ParentOf(pid_t pid) {
   FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
   if (!f) return -1;
@@ -81,21 +70,84 @@ pid_t ParentOf(pid_t pid) {
   return ppid;
 }
 
-// The rank process (a child of mpirun) that the process at the other end of
-// a socket belongs to, found through the socket's peer credentials, never
-// through what the peer says: only a process of our own launch is ever
-// signalled. -1 when there is none.
-pid_t RankProcessOf(int fd, pid_t mpirun) {
+// The rank process (mpirun's child) that the process at the other end of a
+// socket belongs to, found through the socket's peer credentials, never
+// through what the peer says, and held by a pidfd from then on: a signal
+// through it reaches that very process or nothing, never a later process
+// that got its number. -1 when there is none. `mpirun` must not be reaped
+// yet (then its number is still its own).
+int HoldRankProcess(int fd, pid_t mpirun, pid_t& rank) {
+  rank = -1;
   ucred cred{};
   socklen_t len = sizeof cred;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.pid <= 1) return -1;
   pid_t p = cred.pid;
-  for (int depth = 0; depth < 6 && p > 1; ++depth) {
+  pid_t candidate = -1;
+  for (int depth = 0; depth < 6 && p > 1 && candidate < 0; ++depth) {
     const pid_t parent = ParentOf(p);
-    if (parent == mpirun) return p;
+    if (parent == mpirun) candidate = p;
     p = parent;
   }
-  return -1;
+  if (candidate <= 1) return -1;
+  const int pidfd = PidfdOpen(candidate);
+  if (pidfd < 0) return -1;
+  // Held now: if it is still mpirun's child, it is the rank and not a
+  // process that took the number in between.
+  if (ParentOf(candidate) != mpirun) {
+    close(pidfd);
+    return -1;
+  }
+  rank = candidate;
+  return pidfd;
+}
+
+bool PidfdEnded(int pidfd) {
+  pollfd p{pidfd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+// The launcher as a path that can be run: a name with a slash as it is,
+// else the first match on the PATH. Empty with `error` saying what was
+// looked for where.
+std::string FindLauncher(const std::string& name, std::string& error) {
+  auto runnable = [](const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+  };
+  if (name.empty()) {
+    error = "No launcher of distributed jobs is set.";
+    return {};
+  }
+  if (name.find('/') != std::string::npos) {
+    if (runnable(name)) return name;
+    struct stat st {};
+    error = stat(name.c_str(), &st) != 0 ? "The launcher '" + name + "' was not found (no such file)."
+                                          : "The launcher '" + name + "' is not a program that can be run.";
+    return {};
+  }
+  std::string path;
+  if (const char* env = std::getenv("PATH")) {
+    path = env;
+  } else {
+    char buf[512] = {};
+    confstr(_CS_PATH, buf, sizeof buf);
+    path = buf;
+  }
+  for (size_t at = 0; at <= path.size();) {
+    size_t colon = path.find(':', at);
+    if (colon == std::string::npos) colon = path.size();
+    const std::string dir = colon == at ? std::string(".") : path.substr(at, colon - at);
+    if (runnable(dir + "/" + name)) return dir + "/" + name;
+    at = colon + 1;
+  }
+  error = "The launcher '" + name + "' was not found on the PATH (" + path + ").";
+  return {};
+}
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "ended";
 }
 
 }  // namespace
@@ -118,25 +170,95 @@ SimulationTask* SimulationJob::GetNewTask() {
 
 // ---- the service -----------------------------------------------------------------
 
-struct SimulationJobService::Rank {
-  int rank = -1;
-  AString machine;
-  pid_t pid = -1;
-};
-
+// One job's launch: its own mpirun with one rank.
 struct SimulationJobService::Launch {
+  long jobID = -1;
+  int slot = 0;
   pid_t mpirun = -1;
   bool reaped = false;
-  EngineManager* manager = nullptr;
-  std::vector<long> jobIDs;       // jobs still held, in rank order
-  std::map<long, Rank> ranks;     // by job id: the ranks that connected
-  std::vector<pid_t> rankPids;    // every rank that greeted
+  int status = 0;  // mpirun's wait status once reaped
+  std::string socketPath, logPath;
+  int listener = -1;
+  struct Pending {
+    int fd;
+    engine::RecordReader reader;
+  };
+  std::vector<Pending> pending;  // connections that have not greeted yet
+  int connection = -1;           // the greeted rank's, until its run adopts it
+  AString machine;
+  pid_t rankPid = -1;
+  int rankPidfd = -1;
+
+  bool TryReap() {
+    if (reaped || mpirun <= 0) return true;
+    const pid_t r = waitpid(mpirun, &status, WNOHANG);
+    if (r == mpirun || (r < 0 && errno == ECHILD)) reaped = true;
+    return reaped;
+  }
+  void CloseStartFds() {
+    for (Pending& p : pending) close(p.fd);
+    pending.clear();
+    if (listener >= 0) {
+      close(listener);
+      unlink(socketPath.c_str());
+    }
+    listener = -1;
+  }
+  // Connections and greetings that have arrived; a proper greeting makes the
+  // connection the rank's.
+  void TakeGreetings() {
+    for (;;) {
+      const int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (c < 0) break;
+      pending.push_back({c, {}});
+    }
+    for (size_t i = 0; i < pending.size() && connection < 0;) {
+      Pending& p = pending[i];
+      char buf[512];
+      const ssize_t got = read(p.fd, buf, sizeof buf);
+      bool drop = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+      if (got > 0) p.reader.Feed(buf, static_cast<size_t>(got));
+      engine::Record r;
+      std::string error;
+      const engine::RecordReader::Result res = drop ? engine::RecordReader::k_NeedMore : p.reader.Next(r, error);
+      if (res == engine::RecordReader::k_Damaged || p.reader.Pending() > 1024) drop = true;
+      if (res == engine::RecordReader::k_Record) {
+        int rank = -1;
+        std::string host;
+        pid_t claimed = -1;
+        // One rank per launch: rank 0 is the only one there is.
+        if (r.kind == engine::k_Hello && p.reader.Pending() == 0 && ParseHello(r.payload, 1, rank, host, claimed)) {
+          connection = p.fd;
+          machine = AString::FromUtf8(host + ":" + std::to_string(slot));
+          if (!reaped) rankPidfd = HoldRankProcess(p.fd, mpirun, rankPid);
+          pending.erase(pending.begin() + static_cast<long>(i));
+          continue;
+        }
+        drop = true;
+      }
+      if (drop) {
+        close(p.fd);
+        pending.erase(pending.begin() + static_cast<long>(i));
+        continue;
+      }
+      ++i;
+    }
+  }
+  // Nothing more can come: greeted, or mpirun is gone with nothing left to read.
+  bool Settled() {
+    if (connection >= 0) return true;
+    if (!TryReap() || !pending.empty()) return false;
+    pollfd p{listener, POLLIN, 0};
+    return listener < 0 || poll(&p, 1, 0) <= 0;
+  }
 };
 
 SimulationJobService::SimulationJobService() = default;
 
 SimulationJobService::~SimulationJobService() {
-  for (auto& l : m_Launches) EndLaunch(*l, true);
+  std::vector<Launch*> all;
+  for (auto& l : m_Launches) all.push_back(l.get());
+  EndLaunches(all, true);
 }
 
 SimulationJob* SimulationJobService::CreateJob(const AString& name) {
@@ -154,15 +276,13 @@ SimulationJob* SimulationJobService::FindJob(long jobID) const {
 
 SimulationJobService::Launch* SimulationJobService::LaunchOf(long jobID) const {
   for (const auto& l : m_Launches)
-    if (std::find(l->jobIDs.begin(), l->jobIDs.end(), jobID) != l->jobIDs.end()) return l.get();
+    if (l->jobID == jobID) return l.get();
   return nullptr;
 }
 
 AString SimulationJobService::GetJobMachineName(long jobID) const {
   const Launch* l = LaunchOf(jobID);
-  if (!l) return AString();
-  auto it = l->ranks.find(jobID);
-  return it == l->ranks.end() ? AString() : it->second.machine;
+  return l ? l->machine : AString();
 }
 
 pid_t SimulationJobService::GetLauncherPid(long jobID) const {
@@ -172,259 +292,244 @@ pid_t SimulationJobService::GetLauncherPid(long jobID) const {
 
 std::vector<pid_t> SimulationJobService::GetRankPids(long jobID) const {
   const Launch* l = LaunchOf(jobID);
-  return l ? l->rankPids : std::vector<pid_t>();
+  return l && l->rankPid > 1 ? std::vector<pid_t>{l->rankPid} : std::vector<pid_t>();
 }
 
 bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, std::map<long, long>& results) {
+  m_LastStartError.clear();
   if (jobs.empty()) return true;
   for (SimulationJob* j : jobs)
     if (j) results[j->GetJobID()] = k_JobLaunchFailed;
   SimulationJob* first = jobs.front();
-  if (!first || !first->GetEngineManager() || first->GetWorkDirectory().empty()) return false;
-  EngineManager* manager = first->GetEngineManager();
-  const int n = static_cast<int>(jobs.size());
-
-  // The socket the ranks call back on, only for this user.
-  const std::string socketPath = (LongFileName::MakeItDirectory(first->GetWorkDirectory()) + L"ranks.sock").ToUtf8();
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (socketPath.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener < 0) return false;
-  unlink(socketPath.c_str());
-  const mode_t oldMask = umask(0077);
-  const bool bound = bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  umask(oldMask);
-  if (!bound || listen(listener, n + 4) != 0) {
-    close(listener);
-    unlink(socketPath.c_str());
+  if (!first || !first->GetEngineManager() || first->GetWorkDirectory().empty()) {
+    m_LastStartError = L"The jobs have no engine manager or work folder.";
     return false;
   }
-  auto closeListener = [&] {
-    close(listener);
-    unlink(socketPath.c_str());
+  EngineManager* manager = first->GetEngineManager();
+  const AString workDir = LongFileName::MakeItDirectory(first->GetWorkDirectory());
+  std::vector<std::string> reasons;
+  auto fail = [&](const std::string& why) {
+    m_LastStartError = AString::FromUtf8(why);
+    return false;
   };
 
   const std::string program = GetEngineProgram();
-  if (program.empty()) {
-    closeListener();
-    return false;
-  }
-  std::vector<std::string> args{GetMpirunProgram()};
-  for (const std::string& a : GetMpirunArguments()) args.push_back(a);
-  args.insert(args.end(), {"-np", std::to_string(n), program, "--distributed", socketPath, "--run-dir",
-                           first->GetWorkDirectory().ToUtf8()});
-  for (const std::string& a : GetEngineExtraArguments()) args.push_back(a);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  if (program.empty())
+    return fail("No engine program is set (settings section \"Engine\", key \"Program\", or $KESSEL_ENGINE).");
+  std::string error;
+  const std::string launcher = FindLauncher(GetMpirunProgram(), error);
+  if (launcher.empty()) return fail(error);
 
-  // mpirun's own output goes to a log beside the socket.
-  const std::string logPath = (LongFileName::MakeItDirectory(first->GetWorkDirectory()) + L"mpirun.log").ToUtf8();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  SetChildSpawnAttributes(&attr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) {
-    closeListener();
-    return false;
+  // Every job its own socket (only for this user) and its own mpirun.
+  std::vector<std::unique_ptr<Launch>> launches;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    SimulationJob* job = jobs[i];
+    if (!job) continue;
+    auto l = std::make_unique<Launch>();
+    l->jobID = job->GetJobID();
+    l->slot = static_cast<int>(i);
+    const std::string base = (workDir + AString::Formatted(L"job-%d", job->GetJobID())).ToUtf8();
+    l->socketPath = base + ".sock";
+    l->logPath = base + "-mpirun.log";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (l->socketPath.size() >= sizeof addr.sun_path) {
+      reasons.push_back("The work folder's path is too long for a socket: '" + l->socketPath + "'.");
+      continue;
+    }
+    std::memcpy(addr.sun_path, l->socketPath.c_str(), l->socketPath.size() + 1);
+    l->listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    unlink(l->socketPath.c_str());
+    const mode_t oldMask = umask(0077);
+    const bool bound =
+        l->listener >= 0 && bind(l->listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    umask(oldMask);
+    if (!bound || listen(l->listener, 4) != 0) {
+      reasons.push_back("The socket '" + l->socketPath + "' could not be made: " + std::strerror(errno) + ".");
+      if (l->listener >= 0) close(l->listener);
+      l->listener = -1;
+      continue;
+    }
+
+    std::vector<std::string> args{launcher};
+    for (const std::string& a : GetMpirunArguments()) args.push_back(a);
+    args.insert(args.end(), {"-np", "1", program, "--distributed", l->socketPath, "--slot", std::to_string(i),
+                             "--run-dir", first->GetWorkDirectory().ToUtf8()});
+    for (const std::string& a : GetEngineExtraArguments()) args.push_back(a);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // mpirun's own output goes to a log beside the socket.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, l->logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    SetChildSpawnAttributes(&attr);
+    const int rc = posix_spawn(&l->mpirun, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+      reasons.push_back("The launcher '" + launcher + "' could not be started: " + std::strerror(rc) + ".");
+      l->mpirun = -1;
+      l->reaped = true;
+      l->CloseStartFds();
+      continue;
+    }
+    launches.push_back(std::move(l));
   }
-  auto launch = std::make_unique<Launch>();
-  launch->mpirun = pid;
-  launch->manager = manager;
 
   // Ranks connect and greet; one that has not within the time limit, or
-  // that says anything but a proper greeting, gets no job.
-  struct Pending {
-    int fd;
-    engine::RecordReader reader;
-  };
-  std::vector<Pending> pending;
-  std::map<int, std::pair<int, Rank>> greeted;  // by rank: fd and who
+  // that says anything but a proper greeting, gets no job. Waiting ends as
+  // soon as every launch has greeted or its mpirun has gone.
   const Clock::time_point start = Clock::now();
-  while (static_cast<int>(greeted.size()) < n) {
+  for (;;) {
+    std::vector<pollfd> fds;
+    for (auto& l : launches) {
+      if (l->Settled()) continue;
+      fds.push_back({l->listener, POLLIN, 0});
+      for (const Launch::Pending& p : l->pending) fds.push_back({p.fd, POLLIN, 0});
+    }
     const long long left = m_ConnectTimeoutMs - MsSince(start);
-    if (left <= 0) break;
-    if (!launch->reaped) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) launch->reaped = true;
-    }
-    if (launch->reaped && pending.empty()) {
-      // mpirun is gone: whoever connected is all there will be; late
-      // connections still queued on the socket are taken below.
-      pollfd p{listener, POLLIN, 0};
-      if (poll(&p, 1, 0) <= 0) break;
-    }
-    std::vector<pollfd> fds{{listener, POLLIN, 0}};
-    for (const Pending& p : pending) fds.push_back({p.fd, POLLIN, 0});
+    if (fds.empty() || left <= 0) break;
+    // mpirun's end is no event here: look again now and then.
     poll(fds.data(), fds.size(), static_cast<int>(std::min<long long>(left, 50)));
-    if (fds[0].revents & POLLIN) {
-      for (;;) {
-        const int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (c < 0) break;
-        pending.push_back({c, {}});
-      }
-    }
-    for (size_t i = 0; i < pending.size();) {
-      Pending& p = pending[i];
-      char buf[512];
-      const ssize_t got = read(p.fd, buf, sizeof buf);
-      bool drop = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-      if (got > 0) p.reader.Feed(buf, static_cast<size_t>(got));
-      engine::Record r;
-      std::string error;
-      const engine::RecordReader::Result res = drop ? engine::RecordReader::k_NeedMore : p.reader.Next(r, error);
-      if (res == engine::RecordReader::k_Damaged || p.reader.Pending() > 1024) drop = true;
-      if (res == engine::RecordReader::k_Record) {
-        int rank = -1;
-        std::string host;
-        pid_t rankPid = -1;
-        if (r.kind == engine::k_Hello && p.reader.Pending() == 0 && ParseHello(r.payload, n, rank, host, rankPid) &&
-            !greeted.count(rank)) {
-          Rank who;
-          who.rank = rank;
-          who.machine = AString::FromUtf8(host + ":" + std::to_string(rank));
-          who.pid = RankProcessOf(p.fd, pid);
-          greeted.emplace(rank, std::make_pair(p.fd, who));
-          if (who.pid > 1) launch->rankPids.push_back(who.pid);
-          pending.erase(pending.begin() + static_cast<long>(i));
-          continue;
-        }
-        drop = true;
-      }
-      if (drop) {
-        close(p.fd);
-        pending.erase(pending.begin() + static_cast<long>(i));
-        continue;
-      }
-      ++i;
-    }
+    for (auto& l : launches)
+      if (l->connection < 0) l->TakeGreetings();
   }
-  for (Pending& p : pending) close(p.fd);
-  closeListener();
 
   // Every job whose rank greeted gets the product's run, which adopts the
-  // connection and is handed the job's task.
-  bool all = true;
-  for (int i = 0; i < n; ++i) {
-    SimulationJob* job = jobs[static_cast<size_t>(i)];
-    if (!job) {
-      all = false;
+  // connection and is handed the job's task; the others end at once.
+  std::vector<Launch*> failed;
+  for (auto& l : launches) {
+    l->CloseStartFds();
+    SimulationJob* job = FindJob(l->jobID);
+    if (l->connection < 0) {
+      results[l->jobID] = k_JobNotConnected;
+      const std::string name = job ? job->GetName().ToUtf8() : std::string();
+      if (l->TryReap())
+        reasons.push_back("The engine of job '" + name + "' ended before it connected (mpirun: " +
+                          DescribeStatus(l->status) + "; its output is in '" + l->logPath + "').");
+      else
+        reasons.push_back("The engine of job '" + name + "' did not connect within " +
+                          std::to_string(m_ConnectTimeoutMs / 1000) + " s (mpirun's output is in '" + l->logPath +
+                          "').");
+      failed.push_back(l.get());
       continue;
     }
-    launch->jobIDs.push_back(job->GetJobID());
-    auto g = greeted.find(i);
-    if (g == greeted.end()) {
-      results[job->GetJobID()] = k_JobNotConnected;
-      all = false;
-      continue;
-    }
-    const int fd = g->second.first;
-    const Rank& who = g->second.second;
+    const int fd = l->connection;
+    l->connection = -1;
     std::unique_ptr<EngineRun> run(manager->CreateJobEngineRun(job->GetDesignInstance()));
     if (!run) {
       close(fd);
-      all = false;
+      reasons.push_back("The product made no run for job '" + job->GetName().ToUtf8() + "'.");
+      failed.push_back(l.get());
       continue;
     }
     SimulationTask* task = job->GetNewTask();
     const long solution = task->GetSolutionIDs().empty() ? id::invalidID : task->GetSolutionIDs().front();
     run->SetJobID(job->GetJobID());
     run->SetTaskID(task->GetTaskID());
-    run->SetRemoteEngineName(who.machine);
+    run->SetRemoteEngineName(l->machine);
     run->SetSolverDesignDataPath(job->GetWorkDirectory());
-    run->AdoptEngine(CEngineProcess::Adopt(fd, who.pid));
-    launch->ranks[job->GetJobID()] = who;
+    run->AdoptEngine(CEngineProcess::Adopt(fd, l->rankPid));
     std::vector<SolutionVariationKey> keys{
         SolutionVariationKey(task->GetSetupID(), task->GetVariation(), solution, id::invalidID)};
     if (!manager->Simulate(run.get(), static_cast<IDesignInstance*>(job->GetDesignInstance()), keys, false, false,
                            false, false, 0, AString(), id::invalidID, id::invalidID)) {
-      all = false;
+      reasons.push_back("The run of job '" + job->GetName().ToUtf8() + "' could not be started.");
+      failed.push_back(l.get());
       continue;
     }
     run.release();
-    results[job->GetJobID()] = k_JobStarted;
+    results[l->jobID] = k_JobStarted;
   }
-  for (auto& [rank, g] : greeted)
-    if (rank >= n) close(g.first);
-  if (launch->ranks.empty()) {
-    EndLaunch(*launch, true);
-    return false;
-  }
-  m_Launches.push_back(std::move(launch));
-  return all;
+  EndLaunches(failed, true);
+  for (auto& l : launches)
+    if (std::find(failed.begin(), failed.end(), l.get()) == failed.end()) m_Launches.push_back(std::move(l));
+
+  std::string why;
+  for (const std::string& r : reasons) why += (why.empty() ? "" : " ") + r;
+  m_LastStartError = AString::FromUtf8(why);
+  for (SimulationJob* j : jobs)
+    if (!j || results[j->GetJobID()] != k_JobStarted) return false;
+  return true;
 }
 
 void SimulationJobService::ReleaseJobs(const std::vector<long>& jobIDs) {
+  std::vector<Launch*> ending;
   for (long jobID : jobIDs) {
     Launch* l = LaunchOf(jobID);
     SimulationJob* job = FindJob(jobID);
-    if (l && job && job->GetTask() && l->manager) {
-      if (EngineRun* run = l->manager->FindEngineRunByJobAndTaskID(jobID, job->GetTask()->GetTaskID())) {
+    if (l && job && job->GetTask() && job->GetEngineManager()) {
+      EngineManager* manager = job->GetEngineManager();
+      if (EngineRun* run = manager->FindEngineRunByJobAndTaskID(jobID, job->GetTask()->GetTaskID())) {
         if (CEngineProcess* p = run->GetEngineProcess()) p->Send(engine::k_Stop, std::string());
-        l->manager->CleanupTracking(run);
+        manager->CleanupTracking(run);
       }
     }
-    if (l) {
-      l->jobIDs.erase(std::remove(l->jobIDs.begin(), l->jobIDs.end(), jobID), l->jobIDs.end());
-      if (l->jobIDs.empty()) {
-        EndLaunch(*l, false);
-        m_Launches.erase(std::find_if(m_Launches.begin(), m_Launches.end(),
-                                      [&](const auto& x) { return x.get() == l; }));
-      }
-    }
-    m_Jobs.erase(jobID);
+    if (l && std::find(ending.begin(), ending.end(), l) == ending.end()) ending.push_back(l);
   }
+  // Told to leave together, they end together.
+  EndLaunches(ending, false);
+  for (Launch* l : ending)
+    m_Launches.erase(
+        std::find_if(m_Launches.begin(), m_Launches.end(), [&](const auto& x) { return x.get() == l; }));
+  for (long jobID : jobIDs) m_Jobs.erase(jobID);
 }
 
 void SimulationJobService::AbortLaunch(long jobID) {
-  Launch* l = LaunchOf(jobID);
-  if (l) EndLaunch(*l, true);
+  if (Launch* l = LaunchOf(jobID)) EndLaunches({l}, true);
 }
 
-void SimulationJobService::EndLaunch(Launch& launch, bool abort) {
-  auto waitFor = [&](int ms) {
+void SimulationJobService::EndLaunches(const std::vector<Launch*>& launches, bool abort) {
+  auto allReaped = [&] {
+    bool all = true;
+    for (Launch* l : launches) all = l->TryReap() && all;
+    return all;
+  };
+  auto waitAll = [&](int ms) {
     const Clock::time_point start = Clock::now();
-    for (;;) {
-      int status = 0;
-      const pid_t r = waitpid(launch.mpirun, &status, WNOHANG);
-      if (r == launch.mpirun || (r < 0 && errno == ECHILD)) return launch.reaped = true;
+    while (!allReaped()) {
       if (MsSince(start) >= ms) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    return true;
   };
-  if (launch.mpirun > 0 && !launch.reaped) {
-    if (abort || !waitFor(m_GraceMs)) {
-      // mpirun passes SIGTERM on to its ranks.
-      kill(launch.mpirun, SIGTERM);
-      if (!waitFor(m_GraceMs)) {
-        kill(launch.mpirun, SIGKILL);
-        int status = 0;
-        while (waitpid(launch.mpirun, &status, 0) < 0 && errno == EINTR) {
+  for (Launch* l : launches) l->CloseStartFds();
+  if (abort || !waitAll(m_GraceMs)) {
+    // mpirun passes SIGTERM on to its rank.
+    for (Launch* l : launches)
+      if (!l->TryReap()) kill(l->mpirun, SIGTERM);
+    if (!waitAll(m_GraceMs)) {
+      for (Launch* l : launches) {
+        if (l->TryReap()) continue;
+        kill(l->mpirun, SIGKILL);
+        if (l->rankPidfd >= 0) PidfdSendSignal(l->rankPidfd, SIGKILL);
+        // After SIGKILL it ends for certain: wait without a limit.
+        while (waitpid(l->mpirun, &l->status, 0) < 0 && errno == EINTR) {
         }
-        launch.reaped = true;
+        l->reaped = true;
       }
     }
   }
-  // Each rank leads its own process group (with whatever it started):
-  // whatever is left of them goes too.
-  for (pid_t p : launch.rankPids)
-    if (p > 1 && kill(-p, 0) == 0) kill(-p, SIGKILL);
-  // They are mpirun's children, not ours: wait until they have ended (their
-  // parent's parent reaps what is left).
+  // The rank is mpirun's child, not ours: whatever of it outlived mpirun is
+  // ended through its pidfd (a rank that has gone is not there to signal,
+  // whoever has its number now), and waited for until it has ended (its
+  // parent's parent reaps it).
   const Clock::time_point start = Clock::now();
-  for (pid_t p : launch.rankPids)
-    while (p > 1 && !HasEnded(p) && MsSince(start) < m_GraceMs) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  launch.rankPids.clear();
+  for (Launch* l : launches) {
+    if (l->rankPidfd < 0) continue;
+    if (!PidfdEnded(l->rankPidfd)) PidfdSendSignal(l->rankPidfd, SIGKILL);
+    pollfd p{l->rankPidfd, POLLIN, 0};
+    const long long left = std::max<long long>(0, m_GraceMs - MsSince(start));
+    while (poll(&p, 1, static_cast<int>(left)) < 0 && errno == EINTR) {
+    }
+    close(l->rankPidfd);
+    l->rankPidfd = -1;
+  }
 }
 
 SimulationJobService& GetSimulationJobService() {

@@ -2,16 +2,19 @@
 // machine, each job working on one task at a time.
 //
 // Jobs start through Open MPI's mpirun, the launcher users already run on
-// their clusters: StartJobs runs one `mpirun -np N <engine> --distributed
-// <socket>` (an argument vector, no shell) for the jobs it is given; rank i
-// serves job i. Every rank connects back over a Unix socket in the launch's
-// work folder (the distributed solve's temporary folder), greets with its
-// rank, host and process id, and then speaks the engine record protocol over
-// the socket (host/engine/EngineProtocol.h). For every rank that connected in
-// time the job's engine manager makes the product's run (CreateJobEngineRun),
-// which adopts the connection and gets the job's task; the job's result is
-// 5004. A rank that has not connected within the time limit, or a launch
-// that fails, gives its job another code (5005, 5006).
+// their clusters, one rank per job: StartJobs runs, for every job it is
+// given, its own `mpirun -np 1 <engine> --distributed <socket> --slot <i>
+// --run-dir <folder>` (an argument vector, no shell; i is the job's place in
+// the list), so that one rank that dies (and mpirun ending its job for it)
+// costs only that job's machine. Each rank connects back over its
+// job's Unix socket in the work folder (the distributed solve's temporary
+// folder), greets with its rank (0), host and process id, and then speaks
+// the engine record protocol over the socket (host/engine/EngineProtocol.h).
+// For every rank that connected in time the job's engine manager makes the
+// product's run (CreateJobEngineRun), which adopts the connection and gets
+// the job's task; the job's result is 5004. A rank that has not connected
+// within the time limit, or a launch that fails, gives its job another code
+// (5005, 5006), and GetLastStartError says why.
 //
 //   SimulationJobService& service = *desktop->GetSimulationJobManager();
 //   SimulationJob* job = service.CreateJob(L"Distributed P : D : S : 0");
@@ -19,14 +22,17 @@
 //   job->GetNewTask()->AddTaskInfo(projectPath, instanceID, setupID, L"Nominal", {solutionID}, false, false, false);
 //   std::map<long, long> results;
 //   bool all = service.StartJobs({job}, results);      // results[job id] == 5004
+//   if (!all) report(service.GetLastStartError());      // e.g. the launcher is missing
 //   ...
-//   service.ReleaseJobs({job->GetJobID()});             // ends the ranks and mpirun
+//   service.ReleaseJobs({job->GetJobID()});             // ends the rank and its mpirun
 //
-// Ending: ReleaseJobs ends the runs of the jobs still tracked, tells each
-// rank to leave, and once no job of a launch is left waits a grace time for
-// mpirun to end; then SIGTERM (mpirun passes it on to its ranks), SIGKILL to
-// mpirun and to every rank's process group (each rank leads its own), and
-// mpirun is reaped. Aborting (AbortLaunch) does the same at once.
+// Ending: ReleaseJobs ends the runs of the jobs, tells each rank to leave and
+// waits a grace time for its mpirun to end; then SIGTERM (mpirun passes it on
+// to its rank), SIGKILL, and mpirun is reaped. The rank process itself is
+// held from its greeting on (a pidfd), so it is signalled only while it is
+// that very process, never a later one that got its number. Aborting
+// (AbortLaunch) does the same at once. The sample engine ends a rank's
+// worker with the rank (parent-death signal).
 //
 // The mpirun program and its extra arguments are host settings
 // (EngineSettings.h), never project data.
@@ -107,21 +113,25 @@ public:
 
   // A new job (owned by the service until ReleaseJobs).
   virtual SimulationJob* CreateJob(const AString& name);
-  // Starts the jobs (all of one launch: the first job's manager, instance
-  // and work folder); `results` gets a code per job id (5004 started). True
-  // when every job started.
+  // Starts the jobs, each with its own mpirun (the first job's manager,
+  // instance and work folder serve them all); `results` gets a code per job
+  // id (5004 started). True when every job started.
   virtual bool StartJobs(const std::vector<SimulationJob*>& jobs, std::map<long, long>& results);
-  // The machine a job runs on as its rank reported it ("host:rank"); empty
-  // for a job that has none.
+  // Why the last StartJobs left jobs unstarted (the launcher not found and
+  // where it was looked for, a rank that did not connect, ...); empty when
+  // every job started.
+  virtual AString GetLastStartError() const { return m_LastStartError; }
+  // The machine a job runs on: the host its rank reported and the job's
+  // place in its StartJobs list ("host:slot"); empty for a job that has none.
   virtual AString GetJobMachineName(long jobID) const;
-  // Ends the jobs (their runs, ranks and, with the last job of a launch,
-  // mpirun) and forgets them.
+  // Ends the jobs (their runs, ranks and mpiruns) and forgets them.
   virtual void ReleaseJobs(const std::vector<long>& jobIDs);
-  // Ends the whole launch of a job at once.
+  // Ends the launch of a job (its rank and mpirun) at once.
   virtual void AbortLaunch(long jobID);
 
   SimulationJob* FindJob(long jobID) const;
-  // The processes of a job's launch: mpirun's and the ranks' (as reported);
+  // The processes of a job's launch: its mpirun and its rank (mpirun's
+  // child, found from the socket's peer, never from what the rank says);
   // -1 / empty when unknown.
   pid_t GetLauncherPid(long jobID) const;
   std::vector<pid_t> GetRankPids(long jobID) const;
@@ -133,9 +143,10 @@ public:
 
 private:
   struct Launch;
-  struct Rank;
   Launch* LaunchOf(long jobID) const;
-  void EndLaunch(Launch& launch, bool abort);
+  // Ends launches together: each is told nothing more, its mpirun gets the
+  // grace time (none when aborting), then the signals; all are waited for.
+  void EndLaunches(const std::vector<Launch*>& launches, bool abort);
 
   long m_NextJobID = 1;
   long m_NextTaskID = 1;
@@ -143,6 +154,7 @@ private:
   std::vector<std::unique_ptr<Launch>> m_Launches;
   int m_ConnectTimeoutMs = 20000;
   int m_GraceMs = 3000;
+  AString m_LastStartError;
 };
 
 // The desktop's service (one per process).

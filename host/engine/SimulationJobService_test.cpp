@@ -1,19 +1,30 @@
-// The job service's launch against a stand-in for mpirun that plays ranks
-// which misbehave: garbage, a rank out of range, a bad host name, a rank
-// that never greets. Only the proper greeting gets its job a run. The real
-// mpirun paths are in kessel/solution/DistributedMpirun_test.cpp.
+// The job service's launches against a stand-in for mpirun that plays one
+// rank per launch, misbehaving as told for its slot: garbage, a rank out of
+// range, a bad host name, a rank that never greets. Only the proper greeting
+// gets its job a run. The real mpirun paths are in
+// kessel/solution/DistributedMpirun_test.cpp.
 #include "host/engine/SimulationJobService.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "host/appframe/EngineManager.h"
+#include "host/engine/EngineProcess.h"
 #include "host/engine/EngineSettings.h"
+#include "host/engine/Pidfd.h"
+
+extern char** environ;
 
 namespace {
 
@@ -29,6 +40,58 @@ protected:
   }
 };
 
+// The stand-in: `mpirun [..] -np 1 <engine> --distributed SOCKET --slot I
+// --run-dir DIR`; line I of DIR/plays says what its rank does. Whatever
+// holds a connection leaves when the desktop closes it.
+constexpr const char* k_FakeMpirun = R"(#!/usr/bin/env python3
+import os, socket, struct, sys
+args = sys.argv[1:]
+path = args[args.index('--distributed') + 1]
+slot = int(args[args.index('--slot') + 1])
+plays = open(os.path.join(args[args.index('--run-dir') + 1], 'plays')).read().split('\n')
+play = plays[slot].split(':')
+def rec(kind, payload):
+    return struct.pack('<I', len(payload) + 1) + bytes([kind]) + payload
+def hello(rank, host):
+    return rec(18, ('%d\n%s\n123' % (rank, host)).encode())
+def connect(data):
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(path)
+    s.sendall(data)
+    return s
+def until_closed(s, seconds=None):
+    s.settimeout(seconds)
+    try:
+        while s.recv(4096):
+            pass
+    except OSError:
+        pass
+what = play[0]
+if what == 'garbage':
+    until_closed(connect(b'garbage!'))
+elif what == 'badrank':
+    until_closed(connect(hello(7, 'host')))
+elif what == 'badhost':
+    until_closed(connect(hello(0, 'ho st')))
+elif what == 'silent':
+    connect(b'').close()
+elif what == 'hello':
+    until_closed(connect(hello(0, play[1])))
+elif what == 'rank1then0':
+    # Rank 1 first: refused, the desktop closes it; then rank 0.
+    until_closed(connect(hello(1, play[1])), 5)
+    until_closed(connect(hello(0, play[2])))
+elif what == 'child':
+    # The rank is a child of this mpirun; it leaves when its connection closes.
+    pid = os.fork()
+    if pid == 0:
+        until_closed(connect(hello(0, play[1])))
+        os._exit(0)
+    os.waitpid(pid, 0)
+    while True:
+        os.pause()
+)";
+
 class JobService : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -36,26 +99,13 @@ protected:
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path fake = dir / "fake-mpirun";
-    std::ofstream(fake) << R"(#!/usr/bin/env python3
-import socket, struct, sys, time
-args = sys.argv[1:]
-path = args[args.index('--distributed') + 1]
-def rec(kind, payload):
-    return struct.pack('<I', len(payload) + 1) + bytes([kind]) + payload
-held = []
-for data in [b'garbage!', rec(18, b'7\nhost\n123'), rec(18, b'1\nho st\n123'), rec(18, b'2\nhostB\n123'), b'']:
-    s = socket.socket(socket.AF_UNIX)
-    s.connect(path)
-    s.sendall(data)
-    held.append(s)
-time.sleep(60)
-)";
+    std::ofstream(fake) << k_FakeMpirun;
     fs::permissions(fake, fs::perms::owner_all);
     SetMpirunProgram(fake.string());
     SetEngineProgram("/bin/true");
-    // Generous: the stand-in is a Python start-up, slow on a loaded machine;
-    // the ranks that never greet properly wait this long in any case.
-    service.SetConnectTimeoutMs(10000);
+    // Far more than any start takes: every launch here settles by an event
+    // (a greeting, or the stand-in leaving), never by the time running out.
+    service.SetConnectTimeoutMs(120000);
     service.SetGraceTimeMs(300);
   }
   void TearDown() override {
@@ -63,15 +113,32 @@ time.sleep(60)
     SetEngineProgram(std::string());
     fs::remove_all(dir);
   }
-  std::vector<SimulationJob*> MakeJobs(int n) {
+  // One job per play (see the stand-in).
+  std::vector<SimulationJob*> MakeJobs(const std::vector<std::string>& plays) {
+    std::ofstream out(dir / "plays");
     std::vector<SimulationJob*> jobs;
-    for (int i = 0; i < n; ++i) {
-      SimulationJob* job = service.CreateJob(AString::Formatted(L"job %d", i));
+    for (size_t i = 0; i < plays.size(); ++i) {
+      out << plays[i] << "\n";
+      SimulationJob* job = service.CreateJob(AString::Formatted(L"job %d", static_cast<int>(i)));
       job->SetLaunch(&manager, nullptr, AString::FromUtf8(dir.string()));
       job->GetNewTask()->AddTaskInfo(L"/p/x", 1, 3, L"Nominal", {5}, false, false, false);
       jobs.push_back(job);
     }
     return jobs;
+  }
+  std::string Logs() {
+    std::string all;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().string().ends_with(".log")) {
+        std::ifstream log(e.path());
+        all += e.path().filename().string() + ":\n" + std::string(std::istreambuf_iterator<char>(log), {});
+      }
+    return all;
+  }
+  static std::vector<long> Ids(const std::vector<SimulationJob*>& jobs) {
+    std::vector<long> ids;
+    for (SimulationJob* j : jobs) ids.push_back(j->GetJobID());
+    return ids;
   }
 
   fs::path dir;
@@ -80,43 +147,140 @@ time.sleep(60)
 };
 
 TEST_F(JobService, OnlyAProperGreetingGetsItsJobARun) {
-  std::vector<SimulationJob*> jobs = MakeJobs(4);
+  std::vector<SimulationJob*> jobs = MakeJobs({"garbage", "badrank", "badhost", "hello:hostB", "silent"});
   std::map<long, long> results;
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(service.StartJobs(jobs, results));
-  ASSERT_EQ(results.size(), 4u);
-  EXPECT_EQ(results[jobs[2]->GetJobID()], k_JobStarted) << [&] {
-    std::ifstream log(dir / "mpirun.log");
-    return std::string(std::istreambuf_iterator<char>(log), {});
-  }();
-  for (int i : {0, 1, 3}) EXPECT_EQ(results[jobs[static_cast<size_t>(i)]->GetJobID()], k_JobNotConnected) << i;
-  EXPECT_EQ(service.GetJobMachineName(jobs[2]->GetJobID()), L"hostB:2");
+  // Settled by the launches' own ends, not by the time limit.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(results[jobs[3]->GetJobID()], k_JobStarted) << Logs();
+  for (int i : {0, 1, 2, 4}) EXPECT_EQ(results[jobs[static_cast<size_t>(i)]->GetJobID()], k_JobNotConnected) << i;
+  // Each job that got nothing says so, with where mpirun's words are.
+  const std::string why = service.GetLastStartError().ToUtf8();
+  for (const char* name : {"'job 0'", "'job 1'", "'job 2'", "'job 4'"})
+    EXPECT_NE(why.find(std::string("The engine of job ") + name + " ended before it connected (mpirun: exit code 0"),
+              std::string::npos)
+        << why;
+  EXPECT_EQ(why.find("'job 3'"), std::string::npos) << why;
+  EXPECT_EQ(service.GetJobMachineName(jobs[3]->GetJobID()), L"hostB:3");
   EXPECT_EQ(service.GetJobMachineName(jobs[0]->GetJobID()), L"");
-  EngineRun* run = manager.FindEngineRunByJobAndTaskID(jobs[2]->GetJobID(), jobs[2]->GetTask()->GetTaskID());
+  EngineRun* run = manager.FindEngineRunByJobAndTaskID(jobs[3]->GetJobID(), jobs[3]->GetTask()->GetTaskID());
   ASSERT_NE(run, nullptr);
   EXPECT_EQ(run->GetRunStatus(), kRunRunning);
-  EXPECT_EQ(run->GetRemoteEngineName(), L"hostB:2");
+  EXPECT_EQ(run->GetRemoteEngineName(), L"hostB:3");
   EXPECT_EQ(run->GetKey().GetSolutionID(), 5);
-  // The stand-in's claimed process id is never taken: it is no child of the launch.
-  EXPECT_TRUE(service.GetRankPids(jobs[2]->GetJobID()).empty());
-  const pid_t launcher = service.GetLauncherPid(jobs[2]->GetJobID());
+  // The stand-in greets for itself: no child of its launch, so no rank
+  // process to hold (the claimed process id is never taken).
+  EXPECT_TRUE(service.GetRankPids(jobs[3]->GetJobID()).empty());
+  const pid_t launcher = service.GetLauncherPid(jobs[3]->GetJobID());
   ASSERT_GT(launcher, 0);
-  std::vector<long> ids;
-  for (SimulationJob* j : jobs) ids.push_back(j->GetJobID());
+  const std::vector<long> ids = Ids(jobs);
   service.ReleaseJobs(ids);
   EXPECT_TRUE(manager.GetTrackedRuns().empty());
   EXPECT_EQ(kill(launcher, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   EXPECT_EQ(service.FindJob(ids[0]), nullptr);
-  EXPECT_FALSE(fs::exists(dir / "ranks.sock"));
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().string().ends_with(".sock")) << e.path();
 }
 
-TEST_F(JobService, AMissingLauncherFailsEveryJob) {
-  SetMpirunProgram((dir / "no-such-mpirun").string());
-  std::vector<SimulationJob*> jobs = MakeJobs(2);
+// A launch has one rank, rank 0: a greeting as rank 1 is refused even when
+// it comes first, and the job runs on the machine of the rank 0 after it.
+TEST_F(JobService, RankOneIsNoRankOfAOneRankLaunch) {
+  std::vector<SimulationJob*> jobs = MakeJobs({"rank1then0:wrongHost:rightHost"});
   std::map<long, long> results;
-  EXPECT_FALSE(service.StartJobs(jobs, results));
-  for (SimulationJob* j : jobs) EXPECT_EQ(results[j->GetJobID()], k_JobLaunchFailed);
-  EXPECT_TRUE(manager.GetTrackedRuns().empty());
+  EXPECT_TRUE(service.StartJobs(jobs, results)) << service.GetLastStartError().ToUtf8() << Logs();
+  EXPECT_EQ(results[jobs[0]->GetJobID()], k_JobStarted);
+  EXPECT_EQ(service.GetJobMachineName(jobs[0]->GetJobID()), L"rightHost:0");
+  EXPECT_TRUE(service.GetLastStartError().empty());
+  service.ReleaseJobs(Ids(jobs));
+}
+
+TEST_F(JobService, AMissingLauncherSaysWhereItWasLookedFor) {
+  const fs::path notAProgram = dir / "not-a-program";
+  std::ofstream(notAProgram) << "text\n";
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  struct Case {
+    std::string launcher, searchPath, expected;
+  };
+  const Case cases[] = {
+      {(dir / "no-such-mpirun").string(), path,
+       "The launcher '" + (dir / "no-such-mpirun").string() + "' was not found (no such file)."},
+      {notAProgram.string(), path, "The launcher '" + notAProgram.string() + "' is not a program that can be run."},
+      {"mpirun", (dir / "bin").string() + ":/nonexistent",
+       "The launcher 'mpirun' was not found on the PATH (" + (dir / "bin").string() + ":/nonexistent)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.launcher);
+    SetMpirunProgram(c.launcher);
+    setenv("PATH", c.searchPath.c_str(), 1);
+    std::vector<SimulationJob*> jobs = MakeJobs({"hello:h", "hello:h"});
+    std::map<long, long> results;
+    EXPECT_FALSE(service.StartJobs(jobs, results));
+    setenv("PATH", path.c_str(), 1);
+    for (SimulationJob* j : jobs) EXPECT_EQ(results[j->GetJobID()], k_JobLaunchFailed);
+    EXPECT_EQ(service.GetLastStartError().ToUtf8(), c.expected);
+    EXPECT_TRUE(manager.GetTrackedRuns().empty());
+    service.ReleaseJobs(Ids(jobs));
+  }
+}
+
+// A process that takes the number of a rank that has gone is no rank of
+// ours: releasing the job must not touch it (nor its process group).
+TEST_F(JobService, AReleaseNeverSignalsAProcessThatTookAGoneRanksNumber) {
+  std::vector<SimulationJob*> jobs = MakeJobs({"child:hostC"});
+  std::map<long, long> results;
+  ASSERT_TRUE(service.StartJobs(jobs, results)) << service.GetLastStartError().ToUtf8() << Logs();
+  const std::vector<pid_t> ranks = service.GetRankPids(jobs[0]->GetJobID());
+  ASSERT_EQ(ranks.size(), 1u);
+  const pid_t rank = ranks[0];
+  const int held = PidfdOpen(rank);
+  ASSERT_GE(held, 0) << std::strerror(errno) << " pid " << rank;
+  // Its run gone, the rank leaves; its mpirun reaps it, freeing its number.
+  EngineRun* run = manager.FindEngineRunByJobAndTaskID(jobs[0]->GetJobID(), jobs[0]->GetTask()->GetTaskID());
+  ASSERT_NE(run, nullptr);
+  manager.CleanupTracking(run);
+  pollfd ended{held, POLLIN, 0};
+  ASSERT_EQ(poll(&ended, 1, 30000), 1);
+  close(held);
+  for (int i = 0; i < 5000 && kill(rank, 0) == 0; ++i) usleep(1000);
+  ASSERT_NE(kill(rank, 0), 0) << "the rank's number was not freed";
+
+  // Another process, leading a process group of its own, gets that number.
+  pid_t decoy = -1;
+  for (int tries = 0; tries < 2000 && decoy != rank; ++tries) {
+    if (decoy > 0) {
+      kill(decoy, SIGKILL);
+      waitpid(decoy, nullptr, 0);
+      decoy = -1;
+    }
+    std::ofstream("/proc/sys/kernel/ns_last_pid") << rank - 1;
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    char sleepArg[] = "60";
+    char sleepProgram[] = "/bin/sleep";
+    char* argv[] = {sleepProgram, sleepArg, nullptr};
+    if (posix_spawn(&decoy, "/bin/sleep", nullptr, &attr, argv, environ) != 0) decoy = -1;
+    posix_spawnattr_destroy(&attr);
+  }
+  if (decoy != rank) {
+    if (decoy > 0) {
+      kill(decoy, SIGKILL);
+      waitpid(decoy, nullptr, 0);
+    }
+    service.ReleaseJobs(Ids(jobs));
+    GTEST_SKIP() << "the rank's number could not be handed to another process";
+  }
+  service.ReleaseJobs(Ids(jobs));
+  // Ended by our SIGTERM, sent after the release: any signal the release
+  // had sent it would have come first and ended it.
+  kill(decoy, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(decoy, &status, 0), decoy);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+      << "the release signalled the process that took the rank's number";
 }
 
 }  // namespace

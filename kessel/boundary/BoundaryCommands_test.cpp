@@ -237,9 +237,27 @@ TEST_F(Commands, StaleNamesAreRefusedWith515AndChangeNothing) {
     SCOPED_TRACE(c->GetScriptCommand().ToUtf8());
     EXPECT_FALSE(Ex().Execute(std::move(c)));
     EXPECT_EQ(Ex().GetLastErrorCode(), kCmdFailure);
-    EXPECT_NE(Ex().GetLastErrorText().ToUtf8().find("Gone"), std::string::npos);
+    // Message 5/10036, whole.
+    EXPECT_EQ(Ex().GetLastErrorText().ToUtf8(), "There is no Boundary named 'Gone'.");
     EXPECT_EQ(StoreImage(f.Store()), image);
   }
+}
+
+// The recorded line of a reprioritisation: "ReprioritizeBoundaries" with
+// one list argument named "NewOrder", the names highest priority first.
+TEST_F(Commands, ReprioritiseRecordsItsNewOrderArgument) {
+  Assign(kPerfE, L"Ground", {f.Faces(f.board.substrate)[0]});
+  Assign(kImpedance, L"Skin", {f.Faces(f.board.substrate)[1]});
+  AString e;
+  ScriptArgInfo order(std::vector<AString>{L"Skin", L"Ground"}, L"");
+  ASSERT_EQ(f.script.DoReprioritizeBoundary(order, e), kCmdSuccess) << e.ToUtf8();
+  QuorraCommand* done = Ex().GetLastCommand();
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->GetRecordedScriptCommand().ToUtf8(), "ReprioritizeBoundaries");
+  const auto& args = done->GetRecordedScriptArguments();
+  ASSERT_EQ(args.size(), 1u);
+  EXPECT_EQ(args[0].GetName().ToUtf8(), "NewOrder");
+  EXPECT_EQ(args[0].GetScriptText().ToUtf8(), "[\"Skin\", \"Ground\"]");
 }
 
 TEST_F(Commands, RenameIsOldThenNewAndRecordsBothNames) {

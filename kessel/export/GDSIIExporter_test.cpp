@@ -171,6 +171,27 @@ TEST(GDSIIExporter, Elements) {
   EXPECT_EQ(Hex(out.str().substr(out.str().size() - 8)), "00 04 07 00 00 04 04 00");
 }
 
+// Coordinates are whole nanometres, halves rounded away from zero (as the
+// writer pins the host's rounding): the exact integers in the XY record.
+TEST(GDSIIExporter, HalfNanometresRoundAwayFromZero) {
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 0, NoLimits(), FixedClock);
+  const size_t opening = out.str().size();
+  gds.SetCurrentLayer(AString(L"metal1"));
+  // x * 1e9 is exactly -2.5, 1000.5, 2.5 (and 1.5, 0.4) in doubles.
+  ASSERT_TRUE(gds.WriteBoundary(
+      Polygon(std::vector<Point>{{-2.5e-9, 0.4e-9}, {1000.5e-9, 1.5e-9}, {2.5e-9, 1000.5e-9}}, true).GetPolyArc()));
+  std::vector<std::int32_t> xy;
+  for (const Record& r : Records(out.str().substr(opening)))
+    if (r.type == 0x10)
+      for (size_t i = 0; i + 4 <= r.data.size(); i += 4)
+        xy.push_back(static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<unsigned char>(r.data[i])) << 24) |
+                                               (static_cast<std::uint32_t>(static_cast<unsigned char>(r.data[i + 1])) << 16) |
+                                               (static_cast<std::uint32_t>(static_cast<unsigned char>(r.data[i + 2])) << 8) |
+                                               static_cast<std::uint32_t>(static_cast<unsigned char>(r.data[i + 3]))));
+  EXPECT_EQ(xy, (std::vector<std::int32_t>{-3, 0, 1001, 2, 3, 1001, -3, 0}));
+}
+
 // Arcs and circles become points by the rules.
 TEST(GDSIIExporter, DiscretisationRules) {
   std::vector<Point> pts;

@@ -59,7 +59,9 @@ protected:
 };
 
 // A solid cut in each plane, for both design planes: one sheet of the cut's
-// area [mm^2] under the solid's name, lying in the design's plane.
+// area [mm^2] under the solid's name, lying in the design's plane, turned
+// the way the plane's rotations turn it (the box tells their signs: about X
+// by -90 degrees takes z to y, by +90 to -y).
 TEST_F(Section, SolidCutInEachPlaneLiesInTheDesignPlane) {
   struct Case {
     const char* what;
@@ -68,14 +70,19 @@ TEST_F(Section, SolidCutInEachPlaneLiesInTheDesignPlane) {
     CVec3D size;
     double area;
     int normalAxis;  // the design plane's normal: z for XY, y for "About Z"
+    CPos3D lo, hi;   // the sheet's box
   };
   const Case cases[] = {
-      {"XY into XY", 0, 0, {0, 0, -1}, {2, 3, 2}, 6, 2},
-      {"YZ into XY", 1, 0, {-1, 0, 0}, {2, 3, 4}, 12, 2},
-      {"ZX into XY", 2, 0, {0, -1, 0}, {2, 2, 5}, 10, 2},
-      {"XY about Z", 0, 2, {1, 1, -1}, {2, 3, 2}, 6, 1},
-      {"YZ about Z", 1, 2, {-1, 1, 0}, {2, 3, 4}, 12, 1},
-      {"ZX about Z", 2, 2, {1, -1, 0}, {2, 2, 5}, 10, 1},
+      {"XY into XY", 0, 0, {0, 0, -1}, {2, 3, 2}, 6, 2, {0, 0, 0}, {2, 3, 0}},
+      // About Y by 90, then about Z by 90: y -> -x, z -> y.
+      {"YZ into XY", 1, 0, {-1, 0, 0}, {2, 3, 4}, 12, 2, {-3, 0, 0}, {0, 4, 0}},
+      // About X by -90: z -> y.
+      {"ZX into XY", 2, 0, {0, -1, 0}, {2, 2, 5}, 10, 2, {0, 0, 0}, {2, 5, 0}},
+      // About X by 90: y -> z.
+      {"XY about Z", 0, 2, {1, 1, -1}, {2, 3, 2}, 6, 1, {1, 0, 1}, {3, 0, 4}},
+      // About Z by -90: y -> x.
+      {"YZ about Z", 1, 2, {-1, 1, 0}, {2, 3, 4}, 12, 1, {1, 0, 0}, {4, 0, 4}},
+      {"ZX about Z", 2, 2, {1, -1, 0}, {2, 2, 5}, 10, 1, {1, 0, 0}, {3, 0, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +99,13 @@ TEST_F(Section, SolidCutInEachPlaneLiesInTheDesignPlane) {
     EXPECT_NEAR(sheet->GetBody()->GetArea(), c.area, 1e-9 * c.area);
     EXPECT_NEAR(Extent(sheet, c.normalAxis, false), 0.0, 1e-9);
     EXPECT_NEAR(Extent(sheet, c.normalAxis, true), 0.0, 1e-9);
+    CPos3D lo, hi;
+    ASSERT_TRUE(sheet->GetBody()->GetBox(lo, hi));
+    for (const auto& [got, want] : {std::pair{lo, c.lo}, std::pair{hi, c.hi}}) {
+      EXPECT_NEAR(got.x, want.x, 1e-6);
+      EXPECT_NEAR(got.y, want.y, 1e-6);
+      EXPECT_NEAR(got.z, want.z, 1e-6);
+    }
   }
 }
 

@@ -99,6 +99,13 @@ void CDistributedFreqSolveMgr::GetTasknames(std::vector<AString>& names) const {
   for (size_t i = 0; i < mSweepFreqs.size(); ++i) names.push_back(TaskName(i));
 }
 
+void CDistributedFreqSolveMgr::NotifyNonRequiredTaskDropped(const AString& taskName) {
+  const int n = TaskIndex(taskName);
+  // A task whose result is in is not waited for anyway.
+  if (n >= 0 && !mCountedTasks.insert(static_cast<size_t>(n)).second) return;
+  --mTasksLeft;
+}
+
 bool CDistributedFreqSolveMgr::IsTaskRequired(const AString& taskName) const {
   if (mAllAtOnce) return true;
   const int n = TaskIndex(taskName);
@@ -195,11 +202,23 @@ void CDistributedFreqSolveMgr::NotifyDistribFreqResult(double freq, const AStrin
       fs::remove(fs::path(inside), ec);
     }
   }
-  --mTasksLeft;
+  // Each task counts once: the result goes to the first frequency within the
+  // tolerance that has no result yet. One for a frequency whose results are
+  // all in is a duplicate (an engine that reported twice): it must not count
+  // down a task still running, which would end the sweep early.
+  size_t index = mSweepFreqs.size();
+  bool matched = false;
+  for (size_t i = 0; i < mSweepFreqs.size(); ++i) {
+    if (!(std::fabs(freq / mSweepFreqs[i] - 1.0) < 1e-8)) continue;
+    matched = true;
+    if (mCountedTasks.insert(i).second) {
+      index = i;
+      break;
+    }
+  }
+  if (matched && index == mSweepFreqs.size()) return;
+  if (matched) --mTasksLeft;
   const bool moreToCome = mTasksLeft > 0;
-  size_t index = 0;
-  for (; index < mSweepFreqs.size(); ++index)
-    if (std::fabs(freq / mSweepFreqs[index] - 1.0) < 1e-8) break;
   PutProfileOnDistribFreqCompletion(freq, TaskName(index), probType);
   if (!mAllAtOnce && mPrimaryRun) mPrimaryRun->NotifyDistributedFreqCompletion(freq, text, moreToCome);
 }

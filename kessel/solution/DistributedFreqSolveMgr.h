@@ -45,7 +45,7 @@ public:
   void AbortPrimaryEngine() override;
   bool IsTaskRetryDesired(const AString& taskName) const override;
   bool IsTaskRequired(const AString& taskName) const override;
-  void NotifyNonRequiredTaskDropped(const AString& taskName) override { --mTasksLeft; }
+  void NotifyNonRequiredTaskDropped(const AString& taskName) override;
   void GetTasknames(std::vector<AString>& names) const override;
   long GetSolutionIDForTaskname(const AString&) const override { return mSolutionID; }
   void CleanStopPrimaryEngine() override;
@@ -61,6 +61,8 @@ public:
                           bool& saveFields, AString& sharedPath, AString& engineText, bool& allAtOnce);
   // A frequency's result. In step mode `resultFile` must name a file inside
   // the manager's temporary folder (anything else is refused and left alone).
+  // Each frequency's result counts once: a second one for a frequency whose
+  // results are all in is dropped (its file still deleted).
   void NotifyDistribFreqResult(double freq, const AString& resultFile, int probType);
   bool LockSolutionData(EMEngineRun* run);
   void UnlockSolutionData();
@@ -96,6 +98,8 @@ private:
   bool mSolutionDataLocked = false;
   std::vector<EMEngineRun*> mLockWaiters;
   bool mValid = true;
+  // The sweep indexes whose result has been counted (or that were dropped).
+  std::set<size_t> mCountedTasks;
 };
 
 // The run of one job of a distributed frequency solve, as a product makes it

@@ -1,17 +1,25 @@
 // Distributed frequency solves through real Open MPI mpirun ranks of the
-// sample engine (several local slots, oversubscribed), with the failure
-// table driven by the engine's options. After every solve the manager is
-// released and no rank, no mpirun and no temporary folder may be left.
+// sample engine (one mpirun per job, several local slots, oversubscribed),
+// with the failure table driven by the engine's options, ranks and mpiruns
+// killed, and a missing launcher. After every solve the manager is released
+// and no rank, no mpirun and no temporary folder may be left; whatever a
+// test left running anyway is ended when it ends, failed or not.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "host/engine/EngineSettings.h"
+#include "host/engine/Pidfd.h"
+#include "host/plinth/Assert.h"
 #include "kessel/solution/DistributedFreqSolveMgr.h"
 #include "kessel/solution/testing/DistribTestSupport.h"
 
@@ -29,6 +37,65 @@ bool ProcessGone(pid_t pid) {
   const size_t close = line.rfind(')');
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
+
+std::string ReadProcFile(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The running processes (no zombies) whose command line names `text`.
+std::vector<pid_t> ProcessesNaming(const std::string& text) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (pid != getpid() && ReadProcFile(pid, "cmdline").find(text) != std::string::npos && !ProcessGone(pid))
+      out.push_back(pid);
+  }
+  return out;
+}
+
+// The children of a process.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadProcFile(std::stoi(name), "stat");
+    const size_t close = stat.rfind(')');
+    int ppid = -1;
+    char state = 0;
+    if (close != std::string::npos && std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 &&
+        ppid == parent)
+      out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
+// A process held by its pidfd: waited for, or killed, as that very process.
+class Held {
+public:
+  explicit Held(pid_t pid) : m_Fd(PidfdOpen(pid)) {}
+  ~Held() {
+    if (m_Fd >= 0) close(m_Fd);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  bool Valid() const { return m_Fd >= 0; }
+  bool WaitEnded(int ms) const {
+    pollfd p{m_Fd, POLLIN, 0};
+    return m_Fd >= 0 && poll(&p, 1, ms) == 1;
+  }
+  void Kill() const {
+    if (m_Fd >= 0) PidfdSendSignal(m_Fd, SIGKILL);
+  }
+
+private:
+  int m_Fd;
+};
 
 std::string Sha256(const fs::path& file) {
   const std::string cmd = "sha256sum '" + file.string() + "'";
@@ -56,7 +123,21 @@ protected:
     primary->SetSolverDesignDataPath(AString::FromUtf8(input.string()));
   }
   void TearDown() override {
+    // Every process of this test names its folder (run folders, sockets):
+    // whatever is still running was left by the test, failed or not, and is
+    // ended here.
+    std::vector<pid_t> left = ProcessesNaming(root.string());
+    if (!left.empty()) ADD_FAILURE() << left.size() << " process(es) of the test left running, e.g. " << left[0];
+    for (pid_t p : left) {
+      Held held(p);
+      // Held now: still ours if it still names the folder.
+      if (!held.Valid() || ReadProcFile(p, "cmdline").find(root.string()) == std::string::npos) continue;
+      held.Kill();
+      held.WaitEnded(5000);
+      waitpid(p, nullptr, WNOHANG);  // a launcher is our child
+    }
     SetMpirunArguments({});
+    SetMpirunProgram({});
     SetEngineExtraArguments({});
     GetSimulationJobService().SetConnectTimeoutMs(20000);
     DistribFixture::TearDown();
@@ -157,7 +238,6 @@ TEST_P(DistribFailures, MessagesFinalStatusAndNothingLeft) {
   const FailureCase& c = GetParam();
   SetMachines(c.machines);
   SetEngineExtraArguments(c.engineArgs);
-  if (std::string(c.name) == "silent_rank") GetSimulationJobService().SetConnectTimeoutMs(6000);
   AString temp;
   auto mgr = Start(c.freqs, c.allAtOnce, temp);
   mgr->StartSolve();
@@ -266,6 +346,109 @@ TEST_F(DistribMpirun, TenMegabytesWrittenByARankKeepTheirHash) {
   EXPECT_EQ(fs::file_size(copy), 10u << 20);
   EXPECT_EQ(Sha256(copy), Sha256(src));
   ReleaseAndCheck(mgr, temp);
+}
+
+// One rank killed (kill -9 of its mpirun's child) costs only its machine:
+// the other jobs' mpiruns go on, the rank's worker ends with it instead of
+// solving on outside mpirun, the lost task is retried on another machine,
+// and every frequency's result comes once.
+TEST_F(DistribMpirun, KillingOneRankCostsOnlyItsMachine) {
+  SetMachines(3);
+  // Long enough that the task is still in hand when the rank is killed.
+  SetEngineExtraArguments({"--delay-ms", "1500"});
+  AString temp;
+  auto mgr = Start(6, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  std::vector<long> ids;
+  for (const auto& [id, job] : mgr->GetJobInfoMap()) ids.push_back(id);
+  ASSERT_EQ(ids.size(), 3u);
+  SimulationJobService& service = GetSimulationJobService();
+  const long victim = ids[1];
+  const std::vector<pid_t> rank = service.GetRankPids(victim);
+  ASSERT_EQ(rank.size(), 1u);
+  const std::vector<pid_t> workers = ChildrenOf(rank[0]);
+  ASSERT_EQ(workers.size(), 1u);
+  Held worker(workers[0]);
+  ASSERT_TRUE(worker.Valid());
+  ASSERT_EQ(kill(rank[0], SIGKILL), 0);
+  EXPECT_TRUE(worker.WaitEnded(10000)) << "the killed rank's worker runs on";
+  ASSERT_TRUE(PumpUntil([&] { return Texts(155).size() == 1; }));
+  for (long id : ids) {
+    if (id == victim) continue;
+    EXPECT_FALSE(ProcessGone(service.GetLauncherPid(id))) << "the mpirun of job " << id << " ended";
+  }
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Texts(155).size(), 1u);
+  EXPECT_TRUE(Texts(152).empty());
+  std::multiset<AString> headings;
+  for (const auto& [u, t] : distrib->profile)
+    if (u.GetTask().GetName().StartsWith(L"Distributed Frequency")) headings.insert(u.GetTask().GetName());
+  EXPECT_EQ(headings.size(), 6u);
+  EXPECT_EQ(std::set<AString>(headings.begin(), headings.end()).size(), 6u);
+  EXPECT_EQ(mgr->GetTasksLeft(), 0);
+  ReleaseAndCheck(mgr, temp);
+}
+
+// A job's mpirun killed: its rank and the rank's worker end with it (no
+// engine runs on outside mpirun), and the sweep finishes on the other.
+TEST_F(DistribMpirun, AKilledMpirunTakesItsEngineAlong) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--delay-ms", "1500"});
+  AString temp;
+  auto mgr = Start(4, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  const long victim = mgr->GetJobInfoMap().begin()->first;
+  SimulationJobService& service = GetSimulationJobService();
+  const std::vector<pid_t> rank = service.GetRankPids(victim);
+  ASSERT_EQ(rank.size(), 1u);
+  const std::vector<pid_t> workers = ChildrenOf(rank[0]);
+  ASSERT_EQ(workers.size(), 1u);
+  Held heldRank(rank[0]), heldWorker(workers[0]);
+  ASSERT_TRUE(heldRank.Valid() && heldWorker.Valid());
+  ASSERT_EQ(kill(service.GetLauncherPid(victim), SIGKILL), 0);
+  EXPECT_TRUE(heldRank.WaitEnded(10000)) << "the rank outlived its mpirun";
+  EXPECT_TRUE(heldWorker.WaitEnded(10000)) << "the worker outlived its rank";
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Headings(), 4u);
+  ReleaseAndCheck(mgr, temp);
+}
+
+// A launcher that is not there fails the start with the reason and where it
+// was looked for, not with an assertion.
+TEST_F(DistribMpirun, AMissingLauncherSaysSoAndWhereItWasLookedFor) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const std::string bin = (root / "bin").string();
+  fs::create_directories(bin);
+  struct Case {
+    std::string launcher, searchPath, reason;
+  };
+  const Case cases[] = {
+      {(root / "no-such-mpirun").string(), path,
+       "The launcher '" + (root / "no-such-mpirun").string() + "' was not found (no such file)."},
+      {"mpirun", bin, "The launcher 'mpirun' was not found on the PATH (" + bin + ")."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.launcher);
+    AssertRecorder capture;
+    SetMpirunProgram(c.launcher);
+    setenv("PATH", c.searchPath.c_str(), 1);
+    AString temp;
+    auto mgr = Start(3, true, temp);
+    const size_t before = Texts(152).size();
+    primary->releases.clear();
+    EXPECT_FALSE(mgr->StartSolve());
+    setenv("PATH", path.c_str(), 1);
+    SetMpirunProgram({});
+    const std::vector<AString> errors = Texts(152);
+    ASSERT_EQ(errors.size(), before + 1);
+    EXPECT_EQ(errors.back().ToUtf8(), "The distributed simulation could not be started. " + c.reason);
+    EXPECT_EQ(primary->releases, std::vector<bool>{false});
+    EXPECT_EQ(capture.Count(), 0u) << capture.Conditions().front();
+    mgr.reset();
+    EXPECT_FALSE(fs::exists(temp.ToUtf8()));
+  }
 }
 
 }  // namespace

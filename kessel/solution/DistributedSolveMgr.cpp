@@ -67,9 +67,10 @@ CDistributedSolveMgr::~CDistributedSolveMgr() {
   if (mEngineMgr)
     for (const auto& [job, task] : mRegistered) mEngineMgr->ClearAnalyzeCallback(job, task);
   if (mJobService && !mCreatedJobs.empty()) {
-    // An aborted solve ends its whole launch at once; otherwise the ranks
-    // are told to leave and given a grace time.
-    if (mAborting) mJobService->AbortLaunch(mCreatedJobs.front());
+    // An aborted solve ends its launches at once; otherwise the ranks are
+    // told to leave and given a grace time.
+    if (mAborting)
+      for (long job : mCreatedJobs) mJobService->AbortLaunch(job);
     mJobService->ReleaseJobs(mCreatedJobs);
   }
 
@@ -224,8 +225,10 @@ bool CDistributedSolveMgr::ManageSolves(long engineRunID) {
     failed.push_back(id);
   }
   if (GetNumActiveJobs() == 0) {
-    FinalCompletionStatus(false, LoadEMString(18088));
-    QUO_ASSERT_TEXT(false, "Distributed mgr could not start any of its jobs!");
+    // The user's setup (a missing launcher, engines that never connect), not
+    // a fault of the program: the failure says why.
+    const AString why = mJobService->GetLastStartError();
+    FinalCompletionStatus(false, why.empty() ? LoadEMString(18088) : LoadEMString(18088) + L" " + why);
     return false;
   }
   if (mCleanStopRequested) return true;
@@ -470,13 +473,19 @@ void CDistributedSolveMgr::AbortNonResponsiveEngineUIs() {
   }
 }
 
-void CDistributedSolveMgr::CopyRefDataFileForNonPrimaryDistribSolve() const {
-  if (!mPrimaryRun) return;
+bool CDistributedSolveMgr::CopyRefDataFileForNonPrimaryDistribSolve() const {
+  if (!mPrimaryRun) return true;
   const AString from = LongFileName::MakeItDirectory(mPrimaryRun->GetSolverDesignData()) + L"ref.data";
   const AString to = LongFileName::MakeItDirectory(mTempDir) + L"ref.data";
   std::error_code ec;
   std::filesystem::copy_file(std::filesystem::path(from.ToUtf8()), std::filesystem::path(to.ToUtf8()),
                              std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) return true;
+  // The machines would solve without the referenced files: said, not hidden.
+  PostMessage(QuorraMessage::k_Error, 152,
+              {L"The referenced-files list '" + from + L"' could not be copied to '" + to + L"': " +
+               AString::FromUtf8(ec.message()) + L"."});
+  return false;
 }
 
 // ---- final status --------------------------------------------------------------------

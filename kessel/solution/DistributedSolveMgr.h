@@ -87,7 +87,10 @@ public:
   void NotifyOnPrimaryEngineError();
   void AbortDistributedEngines();
   void AbortNonResponsiveEngineUIs();
-  void CopyRefDataFileForNonPrimaryDistribSolve() const;
+  // Copies "ref.data" of the primary run's solver input into the temporary
+  // folder, where the machines fetch it; false (error 30000/152 saying which
+  // file and why) when it cannot be copied.
+  bool CopyRefDataFileForNonPrimaryDistribSolve() const;
   bool IsAborting() const { return mAborting; }
 
   // ---- the job table, by job id

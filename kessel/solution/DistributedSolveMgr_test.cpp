@@ -308,15 +308,72 @@ TEST_F(DistribMgr, AJobThatDoesNotStartHandsItsTaskOn) {
   EXPECT_EQ(primary->releases, std::vector<bool>{true});
 }
 
-TEST_F(DistribMgr, NoJobStartsTheSolveFailsAtOnce) {
+// No job started: the user's setup, not a fault of the program. The failure
+// says why, as the job service says it, and asserts nothing.
+TEST_F(DistribMgr, NoJobStartsTheSolveFailsAtOnceAndSaysWhy) {
   SetMachines(2);
   jobs.codes = {{0, k_JobLaunchFailed}, {1, k_JobNotConnected}};
+  jobs.lastError = L"The launcher 'mpirun' was not found on the PATH (/nowhere).";
   auto mgr = MakeFreqMgr(Freqs(3), true, MakeTempDir());
   AssertRecorder capture;
   EXPECT_FALSE(mgr->StartSolve());
   EXPECT_EQ(primary->releases, std::vector<bool>{false});
-  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started."});
-  EXPECT_EQ(capture.Conditions().back(), "Distributed mgr could not start any of its jobs!");
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started. The launcher "
+                                             L"'mpirun' was not found on the PATH (/nowhere)."});
+  EXPECT_EQ(capture.Count(), 0u);
+}
+
+// Each frequency's result counts once: a duplicate neither counts down a
+// task still out (which would end the sweep early) nor reaches the primary
+// run again; the same frequency added again is a task of its own.
+TEST_F(DistribMgr, EachResultCountsItsTaskOnce) {
+  const AString temp = MakeTempDir();
+  auto mgr = MakeFreqMgr({1e9, 2e9, 3e9}, false, temp);
+  const fs::path matrix = fs::path(temp.ToUtf8()) / "matrix_0.dat";
+  for (int i = 0; i < 2; ++i) {
+    std::ofstream(matrix) << "$begin 'soln'\n\tS11Re=0.25\n$end 'soln'\n";
+    mgr->NotifyDistribFreqResult(1e9, AString::FromUtf8(matrix.string()), 0);
+    EXPECT_FALSE(fs::exists(matrix));  // read (or dropped) and deleted either way
+  }
+  EXPECT_EQ(mgr->GetTasksLeft(), 2);
+  ASSERT_EQ(primary->results.size(), 1u);
+  EXPECT_TRUE(std::get<2>(primary->results[0]));
+  mgr->NotifyNonRequiredTaskDropped(L"Freq_0");  // its result is in: nothing to wait for
+  EXPECT_EQ(mgr->GetTasksLeft(), 2);
+  mgr->NotifyNonRequiredTaskDropped(L"Freq_2");
+  mgr->NotifyNonRequiredTaskDropped(L"Freq_2");
+  EXPECT_EQ(mgr->GetTasksLeft(), 1);
+  mgr->NotifyDistribFreqResult(2e9, AString(), 0);
+  EXPECT_EQ(mgr->GetTasksLeft(), 0);
+  ASSERT_EQ(primary->results.size(), 2u);
+  EXPECT_FALSE(std::get<2>(primary->results[1]));
+
+  // All at once: the same frequency twice in the list is two tasks.
+  auto twice = MakeFreqMgr({1e9, 1e9, 2e9}, true, MakeTempDir());
+  for (int i = 0; i < 3; ++i) twice->NotifyDistribFreqResult(1e9, AString(), 0);
+  EXPECT_EQ(twice->GetTasksLeft(), 1);
+  size_t headings = 0;
+  for (const auto& [u, t] : distrib->profile) headings += u.GetTask().GetName() == L"Distributed Frequency: 1 GHz";
+  EXPECT_EQ(headings, 1u + 2u);
+}
+
+// "ref.data" that cannot be copied for the machines is said, with which file
+// and why, and answered false.
+TEST_F(DistribMgr, ARefDataCopyThatFailsSaysWhy) {
+  const fs::path input = root / "primary-input";
+  fs::create_directories(input);
+  primary->SetSolverDesignDataPath(AString::FromUtf8(input.string()));
+  const AString temp = MakeTempDir();
+  auto mgr = MakeFreqMgr(Freqs(2), true, temp);
+  EXPECT_FALSE(mgr->CopyRefDataFileForNonPrimaryDistribSolve());
+  const std::string from = (input / "ref.data").string();
+  const std::string to = (fs::path(temp.ToUtf8()) / "ref.data").string();
+  EXPECT_EQ(Texts(152), std::vector<AString>{AString::FromUtf8("The referenced-files list '" + from +
+                                                               "' could not be copied to '" + to +
+                                                               "': No such file or directory.")});
+  std::ofstream(input / "ref.data") << "$begin 'RefFiles'\n$end 'RefFiles'\n";
+  EXPECT_TRUE(mgr->CopyRefDataFileForNonPrimaryDistribSolve());
+  EXPECT_TRUE(fs::exists(to));
 }
 
 TEST_F(DistribMgr, AllMachinesLostWithTasksQueued) {

@@ -109,6 +109,19 @@ TEST_F(FileXfer, RefusesPathsOutsideTheRunsFolders) {
   }
   EXPECT_EQ(xfer.OpenFile(1, P("run/data.bin"), &h), 1);  // the run's input is read only
   EXPECT_EQ(fs::file_size(root / "run" / "data.bin"), 20000u);
+  // A folder whose name only begins like an allowed one is another folder.
+  fs::create_directories(root / "run-old");
+  fs::create_directories(root / "resultsX");
+  std::ofstream(root / "run-old" / "x.txt") << "old";
+  std::ofstream(root / "resultsX" / "y.txt") << "kept";
+  EXPECT_EQ(xfer.OpenFile(0, P("run-old/x.txt"), &h), 1);
+  EXPECT_EQ(xfer.OpenFile(1, P("resultsX/y.txt"), &h), 1);
+  EXPECT_EQ(xfer.OpenFile(1, P("resultsX/new.txt"), &h), 1);
+  EXPECT_EQ(fs::file_size(root / "resultsX" / "y.txt"), 4u);
+  EXPECT_FALSE(fs::exists(root / "resultsX" / "new.txt"));
+  std::vector<AString> beside;
+  EXPECT_EQ(xfer.ListFilesRecursive(P("run-old"), beside), 1);
+  EXPECT_TRUE(beside.empty());
   // A link inside the run to a private file is refused by where it leads.
   fs::create_symlink(root / "private" / "secret.txt", root / "run" / "link.txt");
   EXPECT_EQ(xfer.OpenFile(0, P("run/link.txt"), &h), 1);

@@ -119,6 +119,7 @@ public:
     }
     return all;
   }
+  AString GetLastStartError() const override { return lastError; }
   AString GetJobMachineName(long jobID) const override {
     auto it = machines.find(jobID);
     return it == machines.end() ? AString() : it->second;
@@ -138,6 +139,7 @@ public:
                : nullptr;
   }
   std::map<int, long> codes;
+  AString lastError;  // why jobs did not start, as the service says it
   std::map<long, AString> machines;
   std::vector<FakeJobRun*> runs;
   std::vector<long> released;
