@@ -548,8 +548,20 @@ BENCHMARK_CAPTURE(BM_SetsClipper, intersect, false)
     ->Name("IntersectSets:Clipper")
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToPolygonOurs)->Name("ToPolygon:Ours")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToPolygonCgal)->Name("ToPolygon:CGAL")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToPolygonOurs)
+    ->Name("ToPolygon:Ours")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToPolygonCgal)
+    ->Name("ToPolygon:CGAL")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_MergeOurs<Discs>)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCgal<Discs>)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);

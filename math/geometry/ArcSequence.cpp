@@ -61,8 +61,9 @@ std::vector<Arc> RemovePointArcs_G(const std::vector<Arc>& arcs, bool* removed) 
   return ret;
 }
 
+// Appending keeps a sequence a sequence, so `to` is not walked again on every
+// call (that made building a contour arc by arc quadratic).
 void AppendToArcSequence_G(std::vector<Arc>& to, const Arc& arc) {
-  QUO_ASSERT(IsPolyArcSequence_G (to, k_Open));
   if (arc.IsPoint(k_NullUnit)) return;
   if (to.empty() || to.back().GetEnd() == arc.GetStart()) {
     to.push_back(arc);

@@ -2,12 +2,15 @@
 // cuts, pairs of coincident straight edges from the nearest point of the
 // contour built so far to the nearest point of the joined contour and back.
 //
-// The contour grows only by the cuts and the joined contours, so the nearest
-// pair of each waiting contour is kept and updated against what each join
-// adds, instead of being searched again over the whole contour; the edges
-// are kept in a vector and the polygon is built once at the end.
+// The contour grows only by the cuts and the joined contours (its pieces).
+// Each piece keeps the waiting contour nearest to it, found in a k-d tree of
+// the waiting contours; the nearest waiting contour overall is the least of
+// those, and a join asks again only for the pieces whose nearest it took and
+// for the two pieces it adds. The edges are kept in a linked list and the
+// polygon is built once at the end.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <queue>
 
@@ -17,22 +20,19 @@
 
 namespace geom {
 
-using detail::Improve;
+using detail::NearestPair;
 using detail::RunFrom;
 using detail::SplitAt;
 using Waiting = detail::JoinWaiting;
 
 namespace {
 
-// The waiting contours in a k-d tree over their boxes; every node keeps the
-// union of its contours' boxes and the largest best distance among the
-// contours still waiting below it. A join asks only the contours whose box
-// lies nearer to what it added than their best so far: the others cannot
-// improve, so the answers equal those of asking every contour, while a join
-// costs about the contours it really brings nearer.
+// The waiting contours in a k-d tree over their boxes, each node keeping the
+// union of its contours' boxes and how many of them still wait. It answers
+// which waiting contour lies nearest to a piece of the contour built so far.
 class WaitingTree {
 public:
-  explicit WaitingTree(const std::vector<Waiting>& waiting) : m_Waiting(waiting) {
+  explicit WaitingTree(const std::vector<Waiting>& waiting) {
     m_Order.resize(waiting.size());
     for (size_t i = 0; i < waiting.size(); ++i) m_Order[i] = static_cast<int>(i);
     m_Boxes.reserve(waiting.size());
@@ -40,35 +40,64 @@ public:
     m_Nodes.reserve(2 * waiting.size() / k_Leaf + 2);
     if (!waiting.empty()) Build(0, static_cast<int>(waiting.size()));
     m_LeafOf.assign(waiting.size(), -1);
+    m_Gone.assign(waiting.size(), false);
     for (size_t n = 0; n < m_Nodes.size(); ++n) {
       if (m_Nodes[n].m_Left >= 0) continue;
-      for (int k = m_Nodes[n].m_Begin; k < m_Nodes[n].m_End; ++k) m_LeafOf[static_cast<size_t>(m_Order[static_cast<size_t>(k)])] = static_cast<int>(n);
+      for (int k = m_Nodes[n].m_Begin; k < m_Nodes[n].m_End; ++k)
+        m_LeafOf[static_cast<size_t>(m_Order[static_cast<size_t>(k)])] = static_cast<int>(n);
     }
-    for (size_t n = m_Nodes.size(); n-- > 0;) Refresh(static_cast<int>(n));
   }
 
-  // The best of contour i changed, or it was joined (gone).
-  void Update(size_t i) {
-    for (int n = m_LeafOf[i]; n >= 0; n = m_Nodes[static_cast<size_t>(n)].m_Parent) Refresh(n);
-  }
   void Remove(size_t i) {
-    m_Gone.resize(m_Waiting.size(), false);
+    if (m_Gone[i]) return;
     m_Gone[i] = true;
-    Update(i);
+    for (int n = m_LeafOf[i]; n >= 0; n = m_Nodes[static_cast<size_t>(n)].m_Parent)
+      --m_Nodes[static_cast<size_t>(n)].m_Alive;
   }
 
-  // Calls f(i) for every waiting contour whose box, grown by the margin, lies
-  // nearer to `box` than its best.
+  // The waiting contour nearest to a piece of box `box`: distance(i, bound)
+  // gives the piece's nearest pair to contour i when it is shorter than the
+  // bound, else the bound. Nodes are opened nearest first and those farther
+  // (by their box, less the margin) than the best so far are left. The
+  // index is npos when nothing waits.
   template <class F>
-  void ForEachNear(const Box& box, double margin, F&& f) const {
-    if (!m_Nodes.empty()) Visit(0, box, margin, f);
+  std::pair<DistanceSegment, size_t> Nearest(const Box& box, double margin, F&& distance) const {
+    std::pair<DistanceSegment, size_t> best{DistanceSegment(k_InfiniteUnit), k_None};
+    if (m_Nodes.empty() || m_Nodes.front().m_Alive == 0) return best;
+    using Open = std::pair<double, int>;
+    std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
+    open.emplace(Gap(m_Nodes.front().m_Box, box), 0);
+    while (!open.empty()) {
+      const Open o = open.top();
+      open.pop();
+      if (o.first - margin > best.first.GetLength().GetValue()) break;
+      const Node& node = m_Nodes[static_cast<size_t>(o.second)];
+      if (node.m_Left >= 0) {
+        for (const int c : {node.m_Left, node.m_Right}) {
+          const Node& child = m_Nodes[static_cast<size_t>(c)];
+          if (child.m_Alive > 0) open.emplace(Gap(child.m_Box, box), c);
+        }
+        continue;
+      }
+      for (int k = node.m_Begin; k < node.m_End; ++k) {
+        const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
+        if (m_Gone[i]) continue;
+        const double bound = best.first.GetLength().GetValue();
+        if (Gap(m_Boxes[i], box) - margin > bound || RoundGap(m_Boxes[i], box) - margin > bound) continue;
+        const DistanceSegment d = distance(i, best.first);
+        if (d < best.first) best = {d, i};
+      }
+    }
+    return best;
   }
+
+  static constexpr size_t k_None = static_cast<size_t>(-1);
 
 private:
   static constexpr int k_Leaf = 4;
   struct Node {
     Box m_Box;
-    double m_MaxBest = 0;  // the largest best below (negative when nothing waits)
+    int m_Alive = 0;  // contours still waiting below
     int m_Begin = 0, m_End = 0, m_Left = -1, m_Right = -1, m_Parent = -1;
   };
 
@@ -89,6 +118,7 @@ private:
     m_Nodes.push_back(Node{});
     m_Nodes.back().m_Begin = begin;
     m_Nodes.back().m_End = end;
+    m_Nodes.back().m_Alive = end - begin;
     Box box = m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(begin)])];
     for (int k = begin + 1; k < end; ++k) box.Unite(m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(k)])]);
     m_Nodes.back().m_Box = box;
@@ -111,42 +141,6 @@ private:
     return n;
   }
 
-  bool IsGone(size_t i) const { return i < m_Gone.size() && m_Gone[i]; }
-
-  void Refresh(int n) {
-    Node& node = m_Nodes[static_cast<size_t>(n)];
-    double most = -1;
-    if (node.m_Left >= 0) {
-      most = std::max(m_Nodes[static_cast<size_t>(node.m_Left)].m_MaxBest, m_Nodes[static_cast<size_t>(node.m_Right)].m_MaxBest);
-    } else {
-      for (int k = node.m_Begin; k < node.m_End; ++k) {
-        const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
-        if (!IsGone(i)) most = std::max(most, m_Waiting[i].m_Best.GetLength().GetValue());
-      }
-    }
-    node.m_MaxBest = most;
-  }
-
-  template <class F>
-  void Visit(int n, const Box& box, double margin, F& f) const {
-    const Node& node = m_Nodes[static_cast<size_t>(n)];
-    if (node.m_MaxBest < 0 || Gap(node.m_Box, box) - margin >= node.m_MaxBest) return;
-    if (node.m_Left >= 0) {
-      Visit(node.m_Left, box, margin, f);
-      Visit(node.m_Right, box, margin, f);
-      return;
-    }
-    for (int k = node.m_Begin; k < node.m_End; ++k) {
-      const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
-      if (IsGone(i)) continue;
-      const double best = m_Waiting[i].m_Best.GetLength().GetValue();
-      // The boxes' gap, then the gap of their enclosing circles (nearer to
-      // the truth across a diagonal).
-      if (Gap(m_Boxes[i], box) - margin < best && RoundGap(m_Boxes[i], box) - margin < best) f(i);
-    }
-  }
-
-  const std::vector<Waiting>& m_Waiting;
   std::vector<int> m_Order;
   std::vector<Box> m_Boxes;
   std::vector<Node> m_Nodes;
@@ -213,17 +207,9 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   Box box = contour.GetBBox();
   std::vector<Waiting> waiting;
   waiting.reserve(others.size());
-  for (const Polygon& o : others) {
-    Waiting w{o.GetEdges(), o.GetPolyArc(), DistanceSegment(k_InfiniteUnit)};
-    Improve(w, contour.GetPolyArc());
-    waiting.push_back(std::move(w));
-  }
+  for (const Polygon& o : others)
+    waiting.push_back(Waiting{o.GetEdges(), o.GetPolyArc(), DistanceSegment(k_InfiniteUnit)});
   std::vector<int> source(waiting.size(), 0);  // the piece that gave each best
-  // The nearest first; on equal distances the first in vector order.
-  using Entry = std::pair<DistanceSegment, size_t>;
-  auto later = [](const Entry& a, const Entry& b) { return b.first < a.first || (!(a.first < b.first) && b.second < a.second); };
-  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
-  for (size_t i = 0; i < waiting.size(); ++i) queue.emplace(waiting[i].m_Best, i);
   WaitingTree tree(waiting);
   std::vector<bool> joined_already(waiting.size(), false);
   auto give_back = [&] {  // the vector keeps the contours not joined
@@ -233,15 +219,76 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     others.swap(rest);
   };
 
+  // The pieces the contour so far is made of (the first contour, then every
+  // joined contour and its cut, in the order they came), each with the
+  // waiting contour nearest to it. The nearest waiting contour overall is the
+  // nearest of some piece: the least (distance, contour, piece) of the
+  // pieces' answers, so that on equal distances the first contour in vector
+  // order goes first and its pair comes from the first piece that gave it,
+  // as asking every contour against every piece in turn would give. A join
+  // asks again only for the pieces whose nearest it took and for the pieces
+  // it adds, so each costs about a nearest-neighbour search.
+  struct Piece {
+    const PolyArc* m_Contour = nullptr;  // else the cut
+    Segment m_Cut;
+    Box m_Box;
+    int m_ListPiece = 0;
+    DistanceSegment m_Key{k_InfiniteUnit};
+    size_t m_Nearest = WaitingTree::k_None;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(2 * waiting.size() + 1);
+  std::vector<std::vector<size_t>> watchers(waiting.size());  // the pieces whose nearest each contour is
+  struct Entry {
+    DistanceSegment m_Distance;
+    size_t m_Waiting, m_Piece;
+  };
+  auto later = [](const Entry& a, const Entry& b) {
+    if (b.m_Distance < a.m_Distance) return true;
+    if (a.m_Distance < b.m_Distance) return false;
+    return b.m_Waiting < a.m_Waiting || (b.m_Waiting == a.m_Waiting && b.m_Piece < a.m_Piece);
+  };
+  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+  auto find_nearest = [&](size_t k) {
+    Piece& piece = pieces[k];
+    const double margin = std::max(box.GetEpsilon().GetValue(), 1e-300);
+    const std::pair<DistanceSegment, size_t> n =
+        tree.Nearest(piece.m_Box, margin, [&](size_t i, const DistanceSegment& bound) {
+          return piece.m_Contour ? NearestPair(*piece.m_Contour, waiting[i].m_Contour, bound)
+                                 : NearestPair(piece.m_Cut, waiting[i].m_Contour, bound);
+        });
+    piece.m_Key = n.first;
+    piece.m_Nearest = n.second;
+    if (n.second == WaitingTree::k_None) return;
+    watchers[n.second].push_back(k);
+    queue.push(Entry{n.first, n.second, k});
+  };
+  auto add_piece = [&](const PolyArc* contour_piece, const Segment& cut, int list_piece) {
+    Piece piece;
+    piece.m_Contour = contour_piece;
+    piece.m_Cut = cut;
+    piece.m_Box = contour_piece ? contour_piece->GetBBox() : cut.GetStart().GetBBox().GetUnion(cut.GetEnd());
+    piece.m_ListPiece = list_piece;
+    pieces.push_back(piece);
+    find_nearest(pieces.size() - 1);
+  };
+  add_piece(&contour.GetPolyArc(), Segment(), 0);
+
   for (size_t left = waiting.size(); left > 0; --left) {
-    size_t best = 0;
-    for (;;) {
+    size_t best = WaitingTree::k_None;
+    while (!queue.empty()) {
       const Entry top = queue.top();
       queue.pop();
-      if (!joined_already[top.second] && top.first == waiting[top.second].m_Best) {
-        best = top.second;
-        break;
-      }
+      const Piece& piece = pieces[top.m_Piece];
+      if (joined_already[top.m_Waiting] || piece.m_Nearest != top.m_Waiting || piece.m_Key != top.m_Distance) continue;
+      best = top.m_Waiting;
+      waiting[best].m_Best = top.m_Distance;
+      source[best] = piece.m_ListPiece;
+      break;
+    }
+    if (!QUO_ASSERT(best != WaitingTree::k_None)) {
+      give_back();
+      return contour;
     }
     const Unit eps = box.GetEpsilon();
     const Point p = waiting[best].m_Best.GetSegment().GetStart();
@@ -326,26 +373,14 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
 
     joined_already[best] = true;
     tree.Remove(best);
-    const Segment cut(p_at, v_at);
-    const double margin = std::max(box.GetEpsilon().GetValue(), 1e-300);
-    const Box chosen_box = waiting[best].m_Contour.GetBBox();
-    const Box cut_box = p_at.GetBBox().GetUnion(v_at);
-    // The contours this join may bring nearer: near the joined contour or the cut.
-    std::vector<size_t> near;
-    tree.ForEachNear(chosen_box.GetUnion(cut_box), margin, [&](size_t i) { near.push_back(i); });
-    for (size_t i : near) {
-      Waiting& w = waiting[i];
-      const DistanceSegment was = w.m_Best;
-      Improve(w, waiting[best].m_Contour);
-      if (w.m_Best != was) source[i] = run_piece;
-      const DistanceSegment mid = w.m_Best;
-      Improve(w, cut);
-      if (w.m_Best != mid) source[i] = cut_piece;
-      if (w.m_Best != was) {
-        queue.emplace(w.m_Best, i);
-        tree.Update(i);
-      }
-    }
+    // The joined contour before its cut: on equal distances the contour gave
+    // the pair.
+    add_piece(&waiting[best].m_Contour, Segment(), run_piece);
+    add_piece(nullptr, Segment(p_at, v_at), cut_piece);
+    std::vector<size_t> orphans;
+    orphans.swap(watchers[best]);
+    for (const size_t k : orphans)
+      if (pieces[k].m_Nearest == best) find_nearest(k);
   }
   others.clear();
   return Polygon(list.GetEdges(), true);
@@ -392,12 +427,18 @@ namespace detail {
 
 // The nearest pair from the arcs (a straight cut or a joined contour) to a
 // waiting contour, when strictly shorter than its best.
+DistanceSegment NearestPair(const PolyArc& added, const PolyArc& waiting, const DistanceSegment& bound) {
+  return added.GetDistanceSegmentTo(waiting, bound);
+}
+DistanceSegment NearestPair(const Segment& cut, const PolyArc& waiting, const DistanceSegment& bound) {
+  return waiting.GetDistanceSegmentTo(cut, bound.GetReversed()).GetReversed();
+}
 void Improve(JoinWaiting& w, const PolyArc& added) {
-  const DistanceSegment d = added.GetDistanceSegmentTo(w.m_Contour, w.m_Best);
+  const DistanceSegment d = NearestPair(added, w.m_Contour, w.m_Best);
   if (d < w.m_Best) w.m_Best = d;
 }
 void Improve(JoinWaiting& w, const Segment& cut) {
-  const DistanceSegment d = w.m_Contour.GetDistanceSegmentTo(cut, w.m_Best.GetReversed()).GetReversed();
+  const DistanceSegment d = NearestPair(cut, w.m_Contour, w.m_Best);
   if (d < w.m_Best) w.m_Best = d;
 }
 

@@ -17,6 +17,11 @@ struct JoinWaiting {
   DistanceSegment m_Best{k_InfiniteUnit};  // from the contour built so far to it
 };
 
+// The nearest pair from what a join added (a joined contour or a straight
+// cut) to a waiting contour when shorter than the bound, else the bound.
+DistanceSegment NearestPair(const PolyArc& added, const PolyArc& waiting, const DistanceSegment& bound);
+DistanceSegment NearestPair(const Segment& cut, const PolyArc& waiting, const DistanceSegment& bound);
+
 // Improves the waiting contour's nearest pair against what a join added: a
 // joined contour or a straight cut.
 void Improve(JoinWaiting& w, const PolyArc& added);

@@ -1,6 +1,7 @@
 // Self-intersection removal, outer-boundary tracing and polygon offsets.
 #include "math/geometry/PolygonOffset.h"
 
+#include <algorithm>
 #include <iterator>
 #include <list>
 
@@ -206,20 +207,49 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
 }
 
 void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
-                   const Unit& accuracy) {
+                   const Unit& accuracy, std::vector<Polygon>* untaken) {
   for (const Polygon& hole : holes) {
     if (hole.empty()) continue;
     const Box hole_box = hole.GetBBox();
     const Point probe = (*hole.GetPolyArc().GetEdgesBegin(0, k_BigBox)).GetMidPoint();
+    bool taken = false;
     for (PolygonWithHoles& p : polygons) {
       const Box grown = p.GetOutline().GetBBox().GetExpanded(accuracy * 100.0);
       if (grown.GetRelationTo(hole_box, k_NullUnit) != k_OtherInsideThis) continue;
       if (p.ClassifyPoint(probe, accuracy) != k_OtherInsideThis) continue;
       p.AddHole(hole);
+      taken = true;
       break;
     }
+    if (!taken && untaken) untaken->push_back(hole);
   }
 }
+
+namespace {
+
+// Clockwise loops that no outline holds enclose regions of their own (stored
+// reversed, they already run counter-clockwise): the outermost of them become
+// polygons, and the polygons lying inside one of them become its holes.
+void AddClockwiseRegions(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& loops,
+                         const Unit& accuracy) {
+  std::vector<PolygonWithHoles> regions;
+  MakeOuterPolygons_G(loops, accuracy, false, regions);
+  std::vector<PolygonWithHoles> kept;
+  kept.reserve(polygons.size() + regions.size());
+  for (PolygonWithHoles& p : polygons) {
+    auto around = std::find_if(regions.begin(), regions.end(), [&](const PolygonWithHoles& r) {
+      return LiesIn(p.GetOutline(), r.GetOutline(), accuracy);
+    });
+    if (around == regions.end())
+      kept.push_back(std::move(p));
+    else
+      around->AddHole(p.GetOutline());
+  }
+  kept.insert(kept.end(), regions.begin(), regions.end());
+  polygons = std::move(kept);
+}
+
+}  // namespace
 
 // Re-linking the pieces of a contour cut at its crossings
 
@@ -385,7 +415,11 @@ PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const
   if (changed && !holes.empty()) *changed = true;
   std::vector<PolygonWithHoles> polygons;
   MakeOuterPolygons_G(outlines, accuracy, largest_only, polygons);
-  if (!no_holes) AttachHoles_G(polygons, holes, accuracy);
+  if (!no_holes) {
+    std::vector<Polygon> untaken;
+    AttachHoles_G(polygons, holes, accuracy, largest_only ? nullptr : &untaken);
+    if (!untaken.empty()) AddClockwiseRegions(polygons, untaken, accuracy);
+  }
   return PolygonWithHolesCollection(polygons);
 }
 

@@ -8,8 +8,11 @@
 // lie in no other outline and gives each hole to the first outline around it:
 //
 //   PolygonWithHolesCollection parts = MakePolygonsWithHoles_G(figure_eight, 1e-9, false, false);
-//   // the counter-clockwise lobe; the clockwise one became a hole that no
-//   // outline contains, so it is gone
+//   // both lobes: the clockwise one is a hole that no outline contains, so
+//   // it encloses a region of its own
+//   MakePolygonsWithHoles_G(figure_eight, 1e-9, true, false);
+//   // only the counter-clockwise lobe (an offset's inverted loops are no
+//   // region)
 //
 // MakeGoodPolygonContour_G traces the outer boundary of a closed arc sequence
 // that may touch or cross itself: from the lowest-left point it always takes
@@ -74,14 +77,19 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
 
 // Each hole goes to the first polygon whose outline box (grown by 100 x the
 // accuracy) holds the hole's box and whose region holds the middle of the
-// hole's first edge; a hole that no polygon takes is dropped.
+// hole's first edge; a hole that no polygon takes is dropped, or appended to
+// `untaken` when given.
 void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
-                   const Unit& accuracy);
+                   const Unit& accuracy, std::vector<Polygon>* untaken = nullptr);
 
 // The regions of a closed contour that may cross or touch itself: duplicated
 // edges cleaned up, the contour cut at its self-crossings and re-linked into
 // loops, outlines kept (with `largest_only` only the largest), holes attached
-// unless `no_holes`. When the pieces cannot be re-linked, the contour itself
+// unless `no_holes`. With both options off every region the contour encloses
+// is kept: a clockwise loop that no outline holds (the other lobe of a figure
+// eight, or a whole contour run clockwise) is a region of its own, and the
+// outlines inside it are its holes. When the pieces cannot be re-linked, the
+// contour itself
 // oriented counter-clockwise. `changed` tells whether it was cut or a hole
 // came out.
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,

@@ -492,8 +492,19 @@ TEST(PolygonOffset, MakePolygonsWithHoles) {
   } cases[] = {
       {"empty", PolyArc(k_Closed), false, 0, 0, 0, false},
       {"plain square", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}), false, 1, 1, 0, false},
-      // The clockwise lobe of the figure-eight becomes a hole no outline takes.
-      {"figure-eight", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {2, 2}, {2, 0}, {0, 2}}), false, 1, 1, 0, true},
+      // The clockwise lobe of the figure-eight is a hole no outline takes: a
+      // region of its own, unless only the largest is asked for.
+      {"figure-eight", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {2, 2}, {2, 0}, {0, 2}}), false, 2, 2, 0, true},
+      {"figure-eight, largest only", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {2, 2}, {2, 0}, {0, 2}}), true, 1, 1,
+       0, true},
+      // Run clockwise, a square still encloses itself (turned round, so
+      // changed).
+      {"clockwise square", PolyArc(k_Closed, std::vector<Point>{{0, 0}, {0, 1}, {1, 1}, {1, 0}}), false, 1, 1, 0, true},
+      // A clockwise loop round a counter-clockwise one that crosses it at a
+      // corner: the inner loop is a hole of the outer one's region.
+      {"clockwise frame round a square",
+       PolyArc(k_Closed, std::vector<Point>{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}, {1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}),
+       false, 1, 12, 1, true},
       // Two squares touching at a corner, traced through it: two polygons.
       {"corner-touching squares",
        PolyArc(k_Closed, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}), false,

@@ -537,6 +537,47 @@ TEST(PolygonWithHolesClip, ScanLinesLieOnTheGridAndRespectTheirLimits) {
   EXPECT_EQ(two.GetScanLineSegments(0.5, 1, Box(-5, -5, 25, 15), 100).size(), 14u);
 }
 
+// The count is on the pieces really added: an element or a line that adds
+// nothing never breaks it, only a piece beyond it throws.
+TEST(PolygonWithHolesClip, ScanLinesThrowOnlyForAPieceBeyondTheCount) {
+  auto count = [](const auto& shape, const Box& region, int max_count) -> int {
+    try {
+      return static_cast<int>(shape.GetScanLineSegments(0.5, 1, region, max_count).size());
+    } catch (Exception e) {
+      EXPECT_EQ(e, k_LimitExceeded);
+      return -1;
+    }
+  };
+  const PolygonWithHolesCollection apart(
+      std::vector<PolygonWithHoles>{Region(Square(0, 0, 10)), Region(Square(100, 100, 10))});
+  // A wedge whose part inside the region is thin: most lines of the window
+  // pass above it.
+  const PolygonWithHoles wedge = Region(Polygon(std::vector<Point>{{0, 0}, {100, 0}, {0, 100}}, true));
+  const PolygonWithHolesCollection wedges(std::vector<PolygonWithHoles>{wedge, Region(Square(300, 0, 5))});
+  struct Case {
+    const char* name;
+    int got;
+    int expected;  // -1: throws
+  };
+  const Case cases[] = {
+      {"the second element outside the region", count(apart, Box(-5, -5, 20, 20), 10), 10},
+      {"one piece too many", count(apart, Box(-5, -5, 20, 20), 9), -1},
+      {"both elements, exactly the count", count(apart, Box(-5, -5, 120, 120), 20), 20},
+      {"both elements, one short", count(apart, Box(-5, -5, 120, 120), 19), -1},
+      {"a thin part of a tall window", count(wedge, Box(60, -5, 110, 110), 40), 40},
+      {"a thin part of a tall window, one short", count(wedge, Box(60, -5, 110, 110), 39), -1},
+      {"a thin part, then an element outside", count(wedges, Box(60, -5, 110, 110), 40), 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.got, c.expected);
+  }
+  // The thin part's lines are those of the whole window.
+  const std::vector<Segment> thin = wedge.GetScanLineSegments(0.5, 1, Box(60, -5, 110, 110), 40);
+  const std::vector<Segment> all = wedge.GetScanLineSegments(0.5, 1, Box(60, -5, 110, 110), 1000);
+  EXPECT_EQ(thin, all);
+}
+
 TEST(PolygonWithHolesClip, DiscretisedHolesRunReversed) {
   const PolygonWithHoles frame = Region(Square(0, 0, 10), {Disc(5, 5, 2)});
   const std::vector<std::vector<Point>> lists = frame.DiscretizeByError(0.01, false, 10000);

@@ -62,17 +62,20 @@ TEST(PolygonWithHolesRepair, MakePolygonsWithHoles) {
     size_t elements;
     int holes;
     double area;
+    // The lobes of a figure eight still meet at their crossing point: two
+    // regions (or two holes) that touch there, which counts as meeting.
+    bool lobes_touch = false;
   };
   const Polygon eight = Raw({{0, 0}, {2, 2}, {2, 0}, {0, 2}});  // two triangles meeting at (1, 1)
   const Case cases[] = {
       {"valid: one element with its holes", Region(Square(0, 0, 10), {Square(1, 1, 2), Square(5, 5, 2)}), 1, 2, 92},
-      // Of a figure eight the loop that runs counter-clockwise is the region.
-      {"self-crossing outline", Region(eight), 1, 0, 1},
+      // A figure eight encloses both its lobes.
+      {"self-crossing outline", Region(eight), 2, 0, 2, true},
       // A repaired hole must lie in the region to be added as a hole.
       {"hole outside the outline is not cut out", Region(Square(0, 0, 10), {Square(20, 20, 2)}), 1, 0, 100},
       {"hole across the outline cuts a notch", Region(Square(0, 0, 10), {Square(9, 4, 2)}), 1, 0, 98},
       {"hole over an earlier hole", Region(Square(0, 0, 10), {Square(2, 2, 4), Square(4, 4, 4)}), 1, 1, 100 - 28},
-      {"self-crossing hole", Region(Square(0, 0, 10), {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})}), 1, 1, 99},
+      {"self-crossing hole", Region(Square(0, 0, 10), {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})}), 1, 2, 98, true},
       {"self-crossing hole across the outline", Region(Square(0, 0, 10), {Raw({{9, 3}, {12, 6}, {12, 3}, {9, 6}})}), 1, 0, 98},
   };
   for (const Case& c : cases) {
@@ -81,7 +84,7 @@ TEST(PolygonWithHolesRepair, MakePolygonsWithHoles) {
     EXPECT_EQ(r.size(), c.elements);
     EXPECT_EQ(r.GetHoleCount(), c.holes);
     EXPECT_NEAR(AreaOf(r), c.area, 1e-7);
-    EXPECT_FALSE(r.IsSelfIntersecting(kAcc));
+    EXPECT_EQ(r.IsSelfIntersecting(kAcc), c.lobes_touch);
   }
   // The set form: every element repaired, then overlapping ones united.
   const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{
@@ -90,6 +93,47 @@ TEST(PolygonWithHolesRepair, MakePolygonsWithHoles) {
   EXPECT_FALSE(valid.IsSelfIntersecting(kAcc));
   EXPECT_EQ(valid.size(), 2u);
   EXPECT_NEAR(AreaOf(valid), 6 + 2, 1e-7);
+}
+
+// A hole whose contour crosses itself into two lobes: both lobes stay out of
+// the repaired region, whatever the lobes' order, direction or place, and
+// every probe point lies in the repaired region exactly when it lay in the
+// value given (a point in either lobe lies in the hole).
+TEST(PolygonWithHolesRepair, FigureEightHoleKeepsBothLobesOut) {
+  struct Case {
+    const char* name;
+    std::vector<Polygon> holes;
+    double area;
+  };
+  const Case cases[] = {
+      {"lobes left and right", {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})}, 98},
+      {"the same run the other way", {Raw({{3, 5}, {5, 3}, {5, 5}, {3, 3}})}, 98},
+      {"started at another vertex", {Raw({{5, 3}, {3, 5}, {3, 3}, {5, 5}})}, 98},
+      {"lobes below and above", {Raw({{3, 3}, {5, 5}, {3, 5}, {5, 3}})}, 98},
+      {"off the middle, unequal lobes", {Raw({{1, 6}, {7, 9}, {7, 6}, {1, 8}})}, 100 - 2.4 - 5.4},
+      {"beside a plain hole", {Square(6, 1, 2), Raw({{1, 5}, {3, 7}, {3, 5}, {1, 7}})}, 100 - 4 - 2},
+      {"plain holes stay as they were", {Square(1, 1, 2), Rect(5, 5, 3, 1)}, 100 - 4 - 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolygonWithHoles value = Region(Square(0, 0, 10), c.holes);
+    const PolygonWithHolesCollection r = value.MakePolygonsWithHoles(kAcc);
+    EXPECT_NEAR(AreaOf(r), c.area, 1e-7);
+    for (double x = 0.35; x < 10; x += 0.5) {
+      for (double y = 0.3; y < 10; y += 0.5) {
+        const Point p(x, y);
+        const bool was_in = value.ClassifyPoint(p, kAcc) == k_OtherInsideThis;
+        bool now_in = false;
+        for (const PolygonWithHoles& e : r) now_in = now_in || e.ClassifyPoint(p, kAcc) == k_OtherInsideThis;
+        EXPECT_EQ(now_in, was_in) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
+  // The point the lobes' crossing put at stake: in the right-hand lobe.
+  const PolygonWithHoles eight = Region(Square(0, 0, 10), {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})});
+  ASSERT_EQ(eight.ClassifyPoint(Point(4.7, 4), kAcc), k_NoIntersection);
+  for (const PolygonWithHoles& e : eight.MakePolygonsWithHoles(kAcc))
+    EXPECT_EQ(e.ClassifyPoint(Point(4.7, 4), kAcc), k_NoIntersection);
 }
 
 TEST(PolygonSetSplit, SplitAtCrossings) {

@@ -4,6 +4,7 @@
 // midpoint is.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/GeomException.h"
@@ -255,31 +256,86 @@ std::vector<Segment> PolygonWithHoles::ClipLine(const Line& line, const Unit& ac
   return ClipSegment(line.GetSegmentInBox(box), accuracy);
 }
 
+namespace {
+
+// The scan lines (as ranges of k, ends included, of the grid y0 + k * step)
+// that meet the region's part inside the window; `parts` gets the number of
+// connected parts. Each line strictly inside a part's height range meets it.
+std::vector<std::pair<double, double>> LineRangesMeetingRegion(const PolygonWithHoles& pwh, const Box& window,
+                                                               double y0, double step, size_t& parts) {
+  std::vector<std::pair<double, double>> ranges;
+  for (const PolygonWithHoles& piece : pwh.ClipToBox(window, pwh.GetEpsilon())) {
+    const Box b = piece.GetBBox().GetExpanded(pwh.GetEpsilon());
+    ranges.emplace_back(std::ceil((b.GetMinY() - y0) / step), std::floor((b.GetMaxY() - y0) / step));
+  }
+  parts = ranges.size();
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<double, double>> merged;
+  for (const auto& r : ranges) {
+    if (r.second < r.first) continue;
+    if (!merged.empty() && r.first <= merged.back().second + 1.0)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  return merged;
+}
+
+// Appends the scan-line pieces of one region to out. The limit is on all the
+// pieces out holds: a line that adds nothing never breaks it, so only a piece
+// that would really go beyond the limit throws.
+void AppendScanLines(const PolygonWithHoles& pwh, const Unit& offset, const Unit& scan_step, const Box& region,
+                     size_t limit, std::vector<Segment>& out) {
+  if (pwh.empty() || !std::isfinite(offset.GetValue())) return;
+  Box b = pwh.GetBBox().GetExpanded(scan_step);
+  if (!b.OverlapsWith(region)) return;
+  b = b & region;
+  const Unit accuracy = pwh.GetEpsilon();
+  const double step = scan_step.GetValue();
+  const double y0 = offset.GetValue();
+  const double top = b.GetMaxY();
+  const double k0 = std::round(Unit(b.GetMinY() - y0).RoundTo(scan_step).GetValue() / step);
+  // k1: the last line strictly below the window's top.
+  double k1 = std::floor((top - y0) / step);
+  // A grid too fine to count in doubles could never be walked.
+  if (!std::isfinite(k0) || !std::isfinite(k1) || k1 + 1.0 == k1) throw k_LimitExceeded;
+  for (int i = 0; i < 2 && !(y0 + k1 * step < top); ++i) k1 -= 1.0;
+  if (y0 + (k1 + 1.0) * step < top) k1 += 1.0;
+  auto scan = [&](double from, double to) {
+    const double count = to - from + 1.0;
+    for (double i = 0; i < count; i += 1.0) {
+      const double y = y0 + (from + i) * step;
+      const std::vector<Segment> found =
+          pwh.ClipSegment(Segment(Point(b.GetMinX(), y), Point(b.GetMaxX(), y)), accuracy);
+      if (out.size() + found.size() > limit) throw k_LimitExceeded;
+      out.insert(out.end(), found.begin(), found.end());
+    }
+  };
+  // Every line of the window, as long as their number stays near the count
+  // left (a few run through the margin and meet nothing).
+  const double left = static_cast<double>(limit - std::min(limit, out.size()));
+  if (k1 - k0 + 1.0 <= left + 4.0) return scan(k0, k1);
+  // More lines than that: only those meeting the region's part inside the
+  // window can add pieces, and each one strictly inside a part's height range
+  // adds at least one, so too many of them throw at once, and a step too
+  // small for the window is never walked line by line.
+  size_t parts = 0;
+  const std::vector<std::pair<double, double>> ranges = LineRangesMeetingRegion(pwh, b, y0, step, parts);
+  double meeting = 0;
+  for (const auto& r : ranges) meeting += std::max(0.0, std::min(k1, r.second) - std::max(k0, r.first) + 1.0);
+  if (meeting > left + 2.0 * static_cast<double>(parts)) throw k_LimitExceeded;
+  for (const auto& r : ranges) scan(std::max(k0, r.first), std::min(k1, r.second));
+}
+
+}  // namespace
+
 std::vector<Segment> PolygonWithHoles::GetScanLineSegments(const Unit& offset, const Unit& scan_step,
                                                            const Box& region, int max_count) const {
   // A step that is not positive would never advance: no lines.
   if (!QUO_ASSERT(scan_step > k_NullUnit) || !QUO_ASSERT(max_count > 0)) return {};
   std::vector<Segment> out;
-  if (empty() || !std::isfinite(offset.GetValue())) return out;
-  Box b = GetBBox().GetExpanded(scan_step);
-  if (!b.OverlapsWith(region)) return out;
-  b = b & region;
-  const Unit accuracy = GetEpsilon();
-  const double step = scan_step.GetValue();
-  const double y0 = offset.GetValue();
-  const double k0 = std::round(Unit(b.GetMinY() - y0).RoundTo(scan_step).GetValue() / step);
-  // Lines through the window, and a few in its margin; more than that beyond
-  // the budget means the step is too small to scan.
-  const double budget = static_cast<double>(max_count) + 3.0;
-  if (!std::isfinite(k0) || !((b.GetMaxY() - (y0 + k0 * step)) / step <= budget + 1.0)) throw k_LimitExceeded;
   out.reserve(static_cast<size_t>(std::clamp(GetVertexCount(), 0, max_count)));
-  for (double k = k0;; k += 1.0) {
-    const double y = y0 + k * step;
-    if (!(y < b.GetMaxY())) break;
-    const std::vector<Segment> found = ClipSegment(Segment(Point(b.GetMinX(), y), Point(b.GetMaxX(), y)), accuracy);
-    if (out.size() + found.size() > static_cast<size_t>(max_count)) throw k_LimitExceeded;
-    out.insert(out.end(), found.begin(), found.end());
-  }
+  AppendScanLines(*this, offset, scan_step, region, static_cast<size_t>(max_count), out);
   return out;
 }
 
@@ -321,12 +377,8 @@ std::vector<Segment> PolygonWithHolesCollection::GetScanLineSegments(const Unit&
                                                                      const Box& region, int max_count) const {
   if (!QUO_ASSERT(scan_step > k_NullUnit) || !QUO_ASSERT(max_count > 0)) return {};
   std::vector<Segment> out;
-  for (const PolygonWithHoles& e : *this) {
-    const int left = max_count - static_cast<int>(out.size());
-    if (left <= 0) throw k_LimitExceeded;
-    const std::vector<Segment> part = e.GetScanLineSegments(offset, scan_step, region, left);
-    out.insert(out.end(), part.begin(), part.end());
-  }
+  for (const PolygonWithHoles& e : *this)
+    AppendScanLines(e, offset, scan_step, region, static_cast<size_t>(max_count), out);
   return out;
 }
 
