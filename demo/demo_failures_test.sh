@@ -55,4 +55,16 @@ if ! cmp -s "$scratch/newer-settings/desktop-settings.txt" "$scratch/newer-setti
   echo "newer-settings: the newer settings file was changed"; status=1
 fi
 expect missing-library 1 "cannot load the library" -- --out "$scratch/nolib" --lib "$scratch/no-such-lib.so"
+# No mpirun on the PATH: the distributed step says the launcher was not found
+# and where it was looked for; no assertion, which is for faults of the program.
+mkdir -p "$scratch/empty-bin"
+PATH="$scratch/empty-bin" "$demo" --out "$scratch/no-mpirun" >"$scratch/no-mpirun.out" 2>"$scratch/no-mpirun.err"
+got=$?
+want="The distributed simulation could not be started. The launcher 'mpirun' was not found on the PATH ($scratch/empty-bin)."
+if [ "$got" != 1 ] || ! grep -qF -- "$want" "$scratch/no-mpirun.err"; then
+  echo "no-mpirun: exit $got, or standard error lacks \"$want\":"; cat "$scratch/no-mpirun.err"; status=1
+fi
+if grep -q "assertion failed" "$scratch/no-mpirun.err"; then
+  echo "no-mpirun: a missing launcher is reported as an assertion:"; cat "$scratch/no-mpirun.err"; status=1
+fi
 exit $status
