@@ -246,9 +246,10 @@ TEST_F(ComBase, ChangePropertyReachesABoundaryOfTheBoundaryModule) {
       design->AddModule(std::make_unique<bndtest::CTestBoundaryModule>(design, nullptr, 0)));
   boundaries->SetManager(std::make_unique<bndtest::CTestBoundaryMgr>(nullptr));
   CBoundaryMgr* store = boundaries->GetManagerForEdit();
-  CBoundary* ground = store->CreateBoundary(bndtest::kPerfE, new CEntityIDList, L"Ground");
+  // Regions need no assignment, so this design needs no model.
+  CBoundary* ground = store->CreateBoundary(bndtest::kRegionOnly, new CEntityIDList, L"Ground");
   boundaries->AddBoundary(ground, nullptr);
-  boundaries->AddBoundary(store->CreateBoundary(bndtest::kPerfE, new CEntityIDList, L"Shield"), nullptr);
+  boundaries->AddBoundary(store->CreateBoundary(bndtest::kRegionOnly, new CEntityIDList, L"Shield"), nullptr);
   boundaries->DoSynchronize(nullptr);
   ASSERT_NE(design->GetIPropServer(L"BoundarySetup:Ground"), nullptr);
   EXPECT_EQ(design->GetIPropServer(L"BoundarySetup:Ground"), boundaries->GetUIBoundaryByNameForEdit(L"Ground"));

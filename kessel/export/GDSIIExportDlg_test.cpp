@@ -296,7 +296,9 @@ TEST(GDSIIValueText, EditsBoundToFloatValuesAndValueTexts) {
     dlg.m_Length.SetUnits(c.units);
     ScopedModalDriver driver;
     driver.OnDialog(CLengthDlg::IDD, [&](CDialog& d) {
-      if (c.units == Units::kMillimeter) EXPECT_EQ(d.GetDlgItemText(CLengthDlg::kLength).ToUtf8(), "2mm");
+      if (c.units == Units::kMillimeter) {
+        EXPECT_EQ(d.GetDlgItemText(CLengthDlg::kLength).ToUtf8(), "2mm");
+      }
       EXPECT_EQ(d.GetDlgItemText(CLengthDlg::kTolerance).ToUtf8(), "1um");
       d.SetDlgItemText(CLengthDlg::kLength, c.length);
       if (c.disableLength) d.GetDlgItem(CLengthDlg::kLength)->EnableWindow(false);
@@ -334,8 +336,11 @@ TEST(GDSIIValueText, GTextsAndLayerMapRows) {
   EXPECT_EQ(NumberText(1e-7).ToUtf8(), "1e-07");
   EXPECT_EQ(FloatValueText(FloatValue(2.5e-3, Units::kMillimeter)).ToUtf8(), "2.5mm");
   EXPECT_EQ(FloatValueText(FloatValue(1e9, Units::kGigaHertz)).ToUtf8(), "1GHz");
-  CQuorraGrid grid;
-  grid.SetNumColumns(4);
+  CQuorraGrid grid;  // the dialog's columns
+  grid.InsertColumn(0, L"Layer name");
+  grid.InsertColumn(1, L"Layer number");
+  grid.InsertColumn(2, L"Elevation  (mm)");
+  grid.InsertColumn(3, L"Include", GRID_TYPE_CHECKBOX);
   const long row = grid.AddRow();
   FillLayerMapRow(grid, row, L"Layer_2", GDSIILayerInfo{17, true});
   EXPECT_EQ(grid.GetCellText(row, GDSIIExportDlg::k_NameColumn).ToUtf8(), "Layer_2");

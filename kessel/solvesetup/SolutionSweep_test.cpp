@@ -800,7 +800,7 @@ struct SweepNames : ::testing::Test {
     if (renamed) renamed->SetName(second);
     return block;
   }
-  std::vector<std::string> Warnings() const {
+  std::vector<std::string> Warnings() {
     std::vector<std::string> out;
     for (const auto& e : app.GetMessageManager()->GetMessageWindow())
       if (e.message.GetSeverity() == QuorraMessage::k_Warning) out.push_back(e.text.ToUtf8());
