@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -128,21 +129,41 @@ PolyArc PolyArc::SnapToArcs(const std::vector<Arc>& arcs, const Unit& accuracy, 
   return ret;
 }
 
-OptionalValue_T<PolyArc> PolyArc::CleanUpEdges(const Unit& accuracy) const {
-  // A short contour is first searched pair by pair: with no two edges equal
-  // (either way round), the tree search below, which compares fewer pairs
-  // in the same way, finds no duplicate either.
-  if (size() <= 8) {
-    std::vector<Arc> all;
-    all.reserve(static_cast<size_t>(size()));
-    GetImplementation()->ForEachEdge([&](const Arc& e) { all.push_back(e); });
-    bool twin = false;
-    for (size_t i = 1; i < all.size() && !twin; ++i) {
-      for (size_t j = 0; j < i && !twin; ++j)
-        twin = all[j].IsEqualTo(all[i], accuracy) || all[j].GetReversed().IsEqualTo(all[i], accuracy);
+namespace {
+
+// Whether two edges could be equal within the accuracy (either way round):
+// their chords' ends then match within it, so their smaller x differ by at
+// most the accuracy. Edges sorted by that x are compared only with those
+// that close; past a budget of comparisons (edges piled on one x) the
+// answer is yes and the caller searches properly.
+bool MayHaveTwinEdges(const PolyArc& contour, const Unit& accuracy) {
+  std::vector<Arc> all;
+  all.reserve(static_cast<size_t>(contour.size()));
+  contour.GetImplementation()->ForEachEdge([&](const Arc& e) { all.push_back(e); });
+  std::vector<std::pair<double, size_t>> keys;
+  keys.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i)
+    keys.emplace_back(std::min(all[i].GetStart().m_X, all[i].GetEnd().m_X), i);
+  std::sort(keys.begin(), keys.end());
+  const double reach = accuracy.GetValue();
+  size_t budget = 16 * all.size() + 64;
+  for (size_t a = 0; a < keys.size(); ++a) {
+    for (size_t b = a + 1; b < keys.size() && keys[b].first - keys[a].first <= reach; ++b) {
+      if (--budget == 0) return true;
+      const Arc& x = all[keys[a].second];
+      const Arc& y = all[keys[b].second];
+      if (x.IsEqualTo(y, accuracy) || x.GetReversed().IsEqualTo(y, accuracy)) return true;
     }
-    if (!twin) return Unchanged(*this);
   }
+  return false;
+}
+
+}  // namespace
+
+OptionalValue_T<PolyArc> PolyArc::CleanUpEdges(const Unit& accuracy) const {
+  // With no two edges equal (either way round) the tree search below finds
+  // no duplicate either; that is settled first without building the tree.
+  if (!MayHaveTwinEdges(*this, accuracy)) return Unchanged(*this);
   ArcTree seen;
   ArcTree duplicates;
   std::vector<Arc> edges;

@@ -219,33 +219,41 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     others.swap(rest);
   };
 
-  // The pieces the contour so far is made of (the first contour, then every
-  // joined contour and its cut, in the order they came), each with the
-  // waiting contour nearest to it. The nearest waiting contour overall is the
-  // nearest of some piece: the least (distance, contour, piece) of the
-  // pieces' answers, so that on equal distances the first contour in vector
-  // order goes first and its pair comes from the first piece that gave it,
-  // as asking every contour against every piece in turn would give. A join
-  // asks again only for the pieces whose nearest it took and for the pieces
-  // it adds, so each costs about a nearest-neighbour search.
+  // The pieces the contour so far is made of (the edges of the first
+  // contour, then the edges of every joined contour and its cut, in the
+  // order they came), each with the waiting contour nearest to it. The
+  // nearest waiting contour overall is the nearest of some piece: the least
+  // (distance, contour, piece) of the pieces' answers, so that on equal
+  // distances the first contour in vector order goes first and its pair
+  // comes from the first part of the contour that gave it, as asking every
+  // contour against every part in turn would give. A join asks again only
+  // for the pieces whose nearest it took and for the pieces it adds, so each
+  // costs about a few nearest-neighbour searches.
   struct Piece {
-    const PolyArc* m_Contour = nullptr;  // else the cut
-    Segment m_Cut;
+    Arc m_Edge;  // an edge of a contour, or the cut as a straight arc
     Box m_Box;
     int m_ListPiece = 0;
+    bool m_Cut = false;
     DistanceSegment m_Key{k_InfiniteUnit};
     size_t m_Nearest = WaitingTree::k_None;
   };
   std::vector<Piece> pieces;
-  pieces.reserve(2 * waiting.size() + 1);
+  pieces.reserve(3 * waiting.size() + static_cast<size_t>(contour.GetVertexCount()) + 1);
   std::vector<std::vector<size_t>> watchers(waiting.size());  // the pieces whose nearest each contour is
+  // A piece whose nearest was joined waits in the queue by its old distance,
+  // which its next nearest cannot beat, and searches again only when that
+  // comes first: pieces left behind by the joins are not asked over and
+  // over. On equal distances it goes before the answers, which it might
+  // still beat on the contour's place in the vector.
   struct Entry {
     DistanceSegment m_Distance;
     size_t m_Waiting, m_Piece;
+    bool m_Again = false;
   };
   auto later = [](const Entry& a, const Entry& b) {
     if (b.m_Distance < a.m_Distance) return true;
     if (a.m_Distance < b.m_Distance) return false;
+    if (a.m_Again != b.m_Again) return b.m_Again;
     return b.m_Waiting < a.m_Waiting || (b.m_Waiting == a.m_Waiting && b.m_Piece < a.m_Piece);
   };
   std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
@@ -254,8 +262,8 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     const double margin = std::max(box.GetEpsilon().GetValue(), 1e-300);
     const std::pair<DistanceSegment, size_t> n =
         tree.Nearest(piece.m_Box, margin, [&](size_t i, const DistanceSegment& bound) {
-          return piece.m_Contour ? NearestPair(*piece.m_Contour, waiting[i].m_Contour, bound)
-                                 : NearestPair(piece.m_Cut, waiting[i].m_Contour, bound);
+          return piece.m_Cut ? NearestPair(piece.m_Edge.GetStartEndSegment(), waiting[i].m_Contour, bound)
+                             : NearestPair(piece.m_Edge, waiting[i].m_Contour, bound);
         });
     piece.m_Key = n.first;
     piece.m_Nearest = n.second;
@@ -263,16 +271,16 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     watchers[n.second].push_back(k);
     queue.push(Entry{n.first, n.second, k});
   };
-  auto add_piece = [&](const PolyArc* contour_piece, const Segment& cut, int list_piece) {
+  auto add_piece = [&](const Arc& edge, bool cut, int list_piece) {
     Piece piece;
-    piece.m_Contour = contour_piece;
-    piece.m_Cut = cut;
-    piece.m_Box = contour_piece ? contour_piece->GetBBox() : cut.GetStart().GetBBox().GetUnion(cut.GetEnd());
+    piece.m_Edge = edge;
+    piece.m_Box = edge.GetBBox();
     piece.m_ListPiece = list_piece;
+    piece.m_Cut = cut;
     pieces.push_back(piece);
     find_nearest(pieces.size() - 1);
   };
-  add_piece(&contour.GetPolyArc(), Segment(), 0);
+  for (const Arc& e : contour.GetEdges()) add_piece(e, false, 0);
 
   for (size_t left = waiting.size(); left > 0; --left) {
     size_t best = WaitingTree::k_None;
@@ -280,6 +288,10 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       const Entry top = queue.top();
       queue.pop();
       const Piece& piece = pieces[top.m_Piece];
+      if (top.m_Again) {
+        find_nearest(top.m_Piece);
+        continue;
+      }
       if (joined_already[top.m_Waiting] || piece.m_Nearest != top.m_Waiting || piece.m_Key != top.m_Distance) continue;
       best = top.m_Waiting;
       waiting[best].m_Best = top.m_Distance;
@@ -375,12 +387,15 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     tree.Remove(best);
     // The joined contour before its cut: on equal distances the contour gave
     // the pair.
-    add_piece(&waiting[best].m_Contour, Segment(), run_piece);
-    add_piece(nullptr, Segment(p_at, v_at), cut_piece);
+    for (const Arc& e : waiting[best].m_Edges) add_piece(e, false, run_piece);
+    add_piece(Arc(Segment(p_at, v_at)), true, cut_piece);
     std::vector<size_t> orphans;
     orphans.swap(watchers[best]);
-    for (const size_t k : orphans)
-      if (pieces[k].m_Nearest == best) find_nearest(k);
+    for (const size_t k : orphans) {
+      if (pieces[k].m_Nearest != best) continue;
+      pieces[k].m_Nearest = WaitingTree::k_None;
+      queue.push(Entry{pieces[k].m_Key, 0, k, true});
+    }
   }
   others.clear();
   return Polygon(list.GetEdges(), true);
@@ -432,6 +447,10 @@ DistanceSegment NearestPair(const PolyArc& added, const PolyArc& waiting, const 
 }
 DistanceSegment NearestPair(const Segment& cut, const PolyArc& waiting, const DistanceSegment& bound) {
   return waiting.GetDistanceSegmentTo(cut, bound.GetReversed()).GetReversed();
+}
+// One edge of a joined contour: as the contour's own search asks each edge.
+DistanceSegment NearestPair(const Arc& edge, const PolyArc& waiting, const DistanceSegment& bound) {
+  return waiting.GetDistanceSegmentTo(edge, bound.GetReversed()).GetReversed();
 }
 void Improve(JoinWaiting& w, const PolyArc& added) {
   const DistanceSegment d = NearestPair(added, w.m_Contour, w.m_Best);

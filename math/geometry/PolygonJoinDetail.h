@@ -21,6 +21,7 @@ struct JoinWaiting {
 // cut) to a waiting contour when shorter than the bound, else the bound.
 DistanceSegment NearestPair(const PolyArc& added, const PolyArc& waiting, const DistanceSegment& bound);
 DistanceSegment NearestPair(const Segment& cut, const PolyArc& waiting, const DistanceSegment& bound);
+DistanceSegment NearestPair(const Arc& edge, const PolyArc& waiting, const DistanceSegment& bound);
 
 // Improves the waiting contour's nearest pair against what a join added: a
 // joined contour or a straight cut.
