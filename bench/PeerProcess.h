@@ -11,6 +11,12 @@
 //   PeerProcess peer({"/usr/bin/python3", script_path});
 //   std::string answer;
 //   if (peer.Ask("run 1000", answer)) ...   // e.g. "0.00123" (seconds)
+//
+// A peer whose program is a script text of ours: RunScript writes it to a
+// temporary file (removed when the peer ends) and starts the command with
+// the file's path appended.
+//
+//   auto numpy = PeerProcess::RunScript({"/usr/bin/python3"}, kScript);
 #pragma once
 
 #include <signal.h>
@@ -19,6 +25,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +78,22 @@ public:
       int status = 0;
       waitpid(m_Pid, &status, 0);
     }
+    if (!m_Script.empty()) std::remove(m_Script.c_str());
+  }
+  static std::unique_ptr<PeerProcess> RunScript(std::vector<std::string> command, const char* script) {
+    char path[] = "/tmp/kessel-bench-peer-XXXXXX";
+    const int fd = mkstemp(path);
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    const bool written = f && std::fputs(script, f) >= 0;
+    if (f) std::fclose(f);
+    if (!written) {
+      if (fd >= 0) std::remove(path);
+      return std::make_unique<PeerProcess>(std::vector<std::string>{"/nonexistent"});
+    }
+    command.push_back(path);
+    auto peer = std::make_unique<PeerProcess>(command);
+    peer->m_Script = path;
+    return peer;
   }
   PeerProcess(const PeerProcess&) = delete;
   PeerProcess& operator=(const PeerProcess&) = delete;
@@ -101,6 +125,7 @@ private:
   }
 
   pid_t m_Pid = -1;
+  std::string m_Script;  // removed at the end
   FILE* m_In = nullptr;
   FILE* m_Out = nullptr;
 };

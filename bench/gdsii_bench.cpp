@@ -274,11 +274,6 @@ bool WriteArcFile(const std::string& path, int n) {
   return static_cast<bool>(f);
 }
 
-const std::string& ScriptPath() {
-  static const std::string path = TempPath("-peer.py");
-  return path;
-}
-
 // KLayout, kept running for the whole run, and each size's layout in it.
 struct Peer {
   std::unique_ptr<PeerProcess> process;
@@ -288,8 +283,7 @@ struct Peer {
 Peer& GetPeer() {
   static Peer peer;
   if (!peer.process) {
-    std::ofstream(ScriptPath()) << kPeerScript;
-    peer.process = std::make_unique<PeerProcess>(std::vector<std::string>{"/usr/bin/klayout", "-b", "-r", ScriptPath()});
+    peer.process = PeerProcess::RunScript({"/usr/bin/klayout", "-b", "-r"}, kPeerScript);
   }
   return peer;
 }
@@ -386,15 +380,4 @@ BENCHMARK(BM_GdsWrite_KLayout)
     ->Iterations(1)
     ->UseManualTime();
 
-int main(int argc, char** argv) {
-  std::vector<char*> args = WithRunDefaults(argc, argv);
-  argc = static_cast<int>(args.size()) - 1;
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  PeerRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::filesystem::remove(ScriptPath());
-  return 0;
-}
+KESSEL_BENCH_MAIN();

@@ -114,25 +114,13 @@ std::vector<size_t> SamplePlaces(int n) {
   return {0, 1, static_cast<size_t>(n / 3), static_cast<size_t>(n / 2), static_cast<size_t>(n - 1)};
 }
 
-std::string& NumpyScriptPath() {
-  static std::string path;
-  return path;
-}
-
 PeerProcess& Numpy() {
-  static PeerProcess peer({"/usr/bin/python3", NumpyScriptPath()});
-  return peer;
+  static const std::unique_ptr<PeerProcess> peer = PeerProcess::RunScript({"/usr/bin/python3"}, kNumpyScript);
+  return *peer;
 }
 
 // Starts numpy and hands it every size's data; false when it does not run.
 bool StartNumpy() {
-  char path[] = "/tmp/kessel-sortorder-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  FILE* f = fdopen(fd, "w");
-  std::fputs(kNumpyScript, f);
-  std::fclose(f);
-  NumpyScriptPath() = path;
   bool ok = Numpy().IsRunning();
   for (int n : kSizes) {
     {
@@ -145,7 +133,6 @@ bool StartNumpy() {
     std::istringstream l(answer);
     for (double re, im; l >> re >> im;) NumpySamples()[n].emplace_back(re, im);
   }
-  std::remove(path);
   if (!ok) std::fprintf(stderr, "sortorder_bench: numpy run failed (is python3-numpy installed?)\n");
   return ok;
 }

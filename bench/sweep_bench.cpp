@@ -96,28 +96,15 @@ while True:
         print("%.9f" % t, flush=True)
 )PY";
 
-std::string& NumpyScriptPath() {
-  static std::string path;
-  return path;
-}
-
 PeerProcess& Numpy() {
-  static PeerProcess peer({"/usr/bin/python3", NumpyScriptPath()});
-  return peer;
+  static const std::unique_ptr<PeerProcess> peer = PeerProcess::RunScript({"/usr/bin/python3"}, kNumpyScript);
+  return *peer;
 }
 
 // Starts numpy; false when it does not run.
 bool StartNumpy() {
-  char path[] = "/tmp/kessel-sweep-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  FILE* f = fdopen(fd, "w");
-  std::fputs(kNumpyScript, f);
-  std::fclose(f);
-  NumpyScriptPath() = path;
   std::string answer;
   const bool ok = Numpy().Ask("peak LinearCount", answer);
-  std::remove(path);
   if (!ok) std::fprintf(stderr, "sweep_bench: numpy run failed (is python3-numpy installed?)\n");
   return ok;
 }
