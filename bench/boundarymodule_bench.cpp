@@ -1,4 +1,4 @@
-// Commands on designs of 10^3 to 10^5 boundaries, synchronisation included:
+// Commands on designs of 10^3 and 10^4 boundaries, synchronisation included:
 // a no-op command and an assign through the script back end, each undone.
 // Ours finds UI objects by ID in an index and skips the look-ups when no
 // boundary came or went; the peer is the same module synchronising as a
@@ -112,9 +112,9 @@ void BM_AssignUndo(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_NoOp<bndtest::CTestBoundaryModule>)->Name("BoundaryNoOpCommand:Ours")->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_NoOp<CHashingModule>)->Name("BoundaryNoOpCommand:hash sets")->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_AssignUndo<bndtest::CTestBoundaryModule>)->Name("BoundaryAssignUndo:Ours")->Arg(1000)->Arg(10000)->Arg(100000);
-BENCHMARK(BM_AssignUndo<CHashingModule>)->Name("BoundaryAssignUndo:hash sets")->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_NoOp<bndtest::CTestBoundaryModule>)->Name("BoundaryNoOpCommand:Ours")->Arg(1000)->Arg(10000);
+BENCHMARK(BM_NoOp<CHashingModule>)->Name("BoundaryNoOpCommand:hash sets")->Arg(1000)->Arg(10000);
+BENCHMARK(BM_AssignUndo<bndtest::CTestBoundaryModule>)->Name("BoundaryAssignUndo:Ours")->Arg(1000)->Arg(10000);
+BENCHMARK(BM_AssignUndo<CHashingModule>)->Name("BoundaryAssignUndo:hash sets")->Arg(1000)->Arg(10000);
 
 KESSEL_BENCH_MAIN();
