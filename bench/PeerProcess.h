@@ -12,9 +12,9 @@
 //   std::string answer;
 //   if (peer.Ask("run 1000", answer)) ...   // e.g. "0.00123" (seconds)
 //
-// A peer whose program is a script text of ours: RunScript writes it to a
-// temporary file (removed when the peer ends) and starts the command with
-// the file's path appended.
+// A peer whose program is a Python script text of ours: RunScript writes it
+// to a temporary file (removed when the peer ends) and starts the command
+// with the file's path appended.
 //
 //   auto numpy = PeerProcess::RunScript({"/usr/bin/python3"}, kScript);
 #pragma once
@@ -80,9 +80,11 @@ public:
     }
     if (!m_Script.empty()) std::remove(m_Script.c_str());
   }
+  // The file's name ends in ".py" (KLayout takes the language of a script
+  // from its name).
   static std::unique_ptr<PeerProcess> RunScript(std::vector<std::string> command, const char* script) {
-    char path[] = "/tmp/kessel-bench-peer-XXXXXX";
-    const int fd = mkstemp(path);
+    char path[] = "/tmp/kessel-bench-peer-XXXXXX.py";
+    const int fd = mkstemps(path, 3);
     FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
     const bool written = f && std::fputs(script, f) >= 0;
     if (f) std::fclose(f);
