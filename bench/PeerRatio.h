@@ -24,6 +24,10 @@
 // Colour codes are written only when standard output is a terminal, so that
 // a redirected run reads as plain text.
 //
+// Every benchmark works in a settings folder of its own (KESSEL_SETTINGS_DIR
+// set to a fresh temporary folder named by the process id, removed at the
+// end), so that nothing it stores reaches the user's real settings.
+//
 // SettleHeap belongs in the untimed teardown of a case that frees many small
 // heap blocks (node containers): glibc only merges such freed blocks when a
 // later request of a kilobyte or more comes, so without it the cleanup of one
@@ -36,11 +40,33 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+// Points KESSEL_SETTINGS_DIR at a fresh folder for the life of the object.
+class PrivateSettingsFolder {
+public:
+  PrivateSettingsFolder()
+      : m_Dir(std::filesystem::temp_directory_path() / ("kessel-bench-settings-" + std::to_string(getpid()))) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_Dir, ec);
+    std::filesystem::create_directories(m_Dir, ec);
+    setenv("KESSEL_SETTINGS_DIR", m_Dir.c_str(), 1);
+  }
+  ~PrivateSettingsFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_Dir, ec);
+  }
+  PrivateSettingsFolder(const PrivateSettingsFolder&) = delete;
+  PrivateSettingsFolder& operator=(const PrivateSettingsFolder&) = delete;
+
+private:
+  std::filesystem::path m_Dir;
+};
 
 inline void SettleHeap() {
   // A request above the small-block sizes makes glibc merge the freed small
@@ -152,9 +178,10 @@ private:
 };
 
 // The defaults of every benchmark run: the cases of all sides interleaved
-// at random, three repetitions each, medians compared. Options given on the
-// command line come later and win.
+// at random, three repetitions each, medians compared, and a settings folder
+// of its own. Options given on the command line come later and win.
 inline std::vector<char*> WithRunDefaults(int argc, char** argv) {
+  static PrivateSettingsFolder settings;
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   static char repetitions[] = "--benchmark_repetitions=3";
   static char aggregates[] = "--benchmark_report_aggregates_only=true";

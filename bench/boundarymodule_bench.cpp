@@ -1,10 +1,13 @@
 // Commands on designs of 10^3 and 10^4 boundaries, synchronisation included:
 // a no-op command and an assign through the script back end, each undone.
-// Ours finds UI objects by ID in an index; the peer is the same module
-// synchronising by walking its UI list for every boundary and the store for
-// every UI object, as a plain list would be walked. Both end with one UI
+// Ours finds UI objects by ID in an index and skips the look-ups when no
+// boundary came or went; the peer is the same module synchronising as a
+// caller without that index would write it: on every pass a hash set of the
+// boundaries that have UI objects (to make the missing ones) and a hash set
+// of the stored boundaries (to delete the stale ones). Both end with one UI
 // object per boundary (checked).
 #include <memory>
+#include <unordered_set>
 
 #include "bench/PeerRatio.h"
 #include "host/appframe/QuorraApp.h"
@@ -13,23 +16,21 @@
 
 namespace {
 
-// The module synchronising by linear walks.
-class CWalkingModule : public bndtest::CTestBoundaryModule {
+// The module synchronising through hash sets built on every pass.
+class CHashingModule : public bndtest::CTestBoundaryModule {
 public:
   using CTestBoundaryModule::CTestBoundaryModule;
   void DoSynchronize(QuorraCommand* cmd) override {
     const CBoundaryMgr* store = GetManager();
-    for (CBoundary* b : store->GetBoundaries()) {
-      bool found = false;
-      for (auto it = GetFirstUIBoundary(); it != GetLastUIBoundary() && !found; ++it) found = (*it)->GetBoundary() == b;
-      if (!found) CreateUIBoundary(b, true);
-    }
+    std::unordered_set<const CBoundary*> shown;
+    shown.reserve(GetNumUIBoundaries());
+    for (auto it = GetFirstUIBoundary(); it != GetLastUIBoundary(); ++it) shown.insert((*it)->GetBoundary());
+    for (CBoundary* b : store->GetBoundaries())
+      if (!shown.count(b)) CreateUIBoundary(b, true);
+    const std::unordered_set<const CBoundary*> stored(store->GetBoundaries().begin(), store->GetBoundaries().end());
     std::vector<CUIBoundary*> all(GetFirstUIBoundaryForEdit(), GetLastUIBoundaryForEdit());
-    for (CUIBoundary* ui : all) {
-      bool found = false;
-      for (const CBoundary* b : store->GetBoundaries()) found = found || b == ui->GetBoundary();
-      if (!found) DeleteUIBoundary(ui);
-    }
+    for (CUIBoundary* ui : all)
+      if (!stored.count(ui->GetBoundary())) DeleteUIBoundary(ui);
     for (auto it = GetFirstUIBoundaryForEdit(); it != GetLastUIBoundaryForEdit(); ++it) {
       (*it)->ClearVisCacheIfNeeded(cmd);
       (*it)->RefreshVisualization();
@@ -112,8 +113,8 @@ void BM_AssignUndo(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_NoOp<bndtest::CTestBoundaryModule>)->Name("BoundaryNoOpCommand:Ours")->Arg(1000)->Arg(10000);
-BENCHMARK(BM_NoOp<CWalkingModule>)->Name("BoundaryNoOpCommand:LinearWalk")->Arg(1000)->Arg(10000);
+BENCHMARK(BM_NoOp<CHashingModule>)->Name("BoundaryNoOpCommand:hash sets")->Arg(1000)->Arg(10000);
 BENCHMARK(BM_AssignUndo<bndtest::CTestBoundaryModule>)->Name("BoundaryAssignUndo:Ours")->Arg(1000)->Arg(10000);
-BENCHMARK(BM_AssignUndo<CWalkingModule>)->Name("BoundaryAssignUndo:LinearWalk")->Arg(1000)->Arg(10000);
+BENCHMARK(BM_AssignUndo<CHashingModule>)->Name("BoundaryAssignUndo:hash sets")->Arg(1000)->Arg(10000);
 
 KESSEL_BENCH_MAIN();

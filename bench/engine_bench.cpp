@@ -152,6 +152,7 @@ std::string TempFile(const char* name) {
 void BM_DesignDataWrite_Ours(benchmark::State& state) {
   sample::CSampleSimData& data = BigData();
   const AString path = AString::FromUtf8(TempFile("-ours.data"));
+  SettleHeap();
   for (auto _ : state) {
     io::CToken_ostream out(path, 256);
     out << data;
@@ -176,6 +177,7 @@ void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
   data.WriteToBlock(block);
   const std::string bytes = io::WriteBlockText(block);
   const std::string path = TempFile("-fwrite.data");
+  SettleHeap();
   for (auto _ : state) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
@@ -190,6 +192,9 @@ void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
 
 BENCHMARK(BM_EngineRecords_Ours)->Name("EngineRecords:Ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineRecords_PlainPipe)->Name("EngineRecords:plain pipe")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DesignDataWrite_Ours)->Name("DesignDataWrite:Ours")->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DesignDataWrite_Fwrite)->Name("DesignDataWrite:fwrite")->Unit(benchmark::kMillisecond)->Iterations(5);
+// The data and the checks free millions of small blocks outside the timing:
+// SettleHeap merges them before each side's loop and after it, so that no
+// side pays for them in its first timed write.
+BENCHMARK(BM_DesignDataWrite_Ours)->Name("DesignDataWrite:Ours")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_DesignDataWrite_Fwrite)->Name("DesignDataWrite:fwrite")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
 KESSEL_BENCH_MAIN();

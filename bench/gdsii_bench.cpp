@@ -1,27 +1,33 @@
 // GDSII writing against KLayout's GDSII writer, in the same run:
-//  - GdsWrite/N: N polygons (8 to 64 points, every fourth with a square hole)
-//    on four layers written as one GDSII file, at 10^5 and 10^6. Ours:
-//    GDSIIExporter from polygons with holes in metres (holes joined into one
-//    contour, coordinates rounded to nanometres, records written). KLayout:
-//    the same polygons built in its own process from the same generator
-//    (untimed), then its `Layout.write` call alone, timed by its process CPU
-//    clock, the clock ours is measured by. The generator's points are whole
-//    nanometres on both sides.
+//  - GdsWrite/N: N polygons on four layers written as one GDSII file, at 10^5
+//    and 10^6. Three kinds of shape, by the polygon's number: star-shaped
+//    straight outlines of 8 to 64 points (every fourth polygon; with a square
+//    hole), arc-edged ones (a circle, every eighth with a circular hole) and
+//    straight ones without holes. Ours: GDSIIExporter from polygons with
+//    holes in metres (arcs turned into points by the default rules, holes
+//    joined into one contour, coordinates rounded to nanometres, records
+//    written). KLayout: the same polygons, built in its own process from the
+//    same generator (the arc-edged ones from our points for them, in whole
+//    nanometres, handed over in a file), untimed; then its `Layout.write`
+//    call alone. KLayout stays running beside the run and is asked for one
+//    write per iteration, so that its writes interleave with ours.
+//    Both sides are timed by the wall clock (ours around the writer's calls,
+//    KLayout's around its write call): writing is bounded by the file system
+//    as much as by the processor.
 //
-// The result check: KLayout reads both files back and reports, per layer,
-// the polygon count and twice the area summed (its exact integer `area2`).
-// Both are compared with what the generator made (every polygon's count and
-// area, the hole taken off, in whole nm^2). GDSII has no holes: each writer
-// joins a hole to its outline through a cut, and a cut that ends inside an
-// outline edge ends at the nearest whole nanometre, which moves that edge's
-// end by at most half a nanometre in x and y. So each file's area may differ
-// from the exact one by the triangle this can make at each cut: at most
-// half the outline edge's length times 0.71 nm. The counts must be equal.
-//
-// KLayout is run once per size: it builds the layout, writes it three times
-// (one per repetition of the case) and reports each write's time.
+// The result check, once per size: KLayout reads both files back, and
+// compares them polygon by polygon (each polygon is found by its grid cell):
+// the same polygons on every layer, each with the same box within a
+// nanometre and twice its area within what the cuts may move. GDSII has no
+// holes: each writer joins a hole to its outline through a cut, and a cut
+// that ends inside an outline edge ends at the nearest whole nanometre,
+// which moves that edge's end by at most half a nanometre in x and y; so
+// twice the area of the two may differ by up to twice the longest edge of
+// the polygon (in nm^2). The per-layer counts are also compared with what
+// the generator made.
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,18 +35,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "PeerProcess.h"
 #include "PeerRatio.h"
 #include "kessel/export/GDSIIExporter.h"
+#include "math/geometry/Circle.h"
 
 namespace {
 
 constexpr int kChunk = 10000;
 constexpr int kLayers = 4;
-constexpr int kPeerWrites = 3;
 
 // The generator both sides run: a 64-bit LCG, its high bits as draws.
 struct Lcg {
@@ -53,112 +61,148 @@ struct Lcg {
 
 using NmPoint = std::pair<long long, long long>;
 
-// One polygon in whole nanometres: a star-shaped outline around a grid
-// point, and for every fourth a square hole in its middle.
-struct NmPolygon {
-  int layer = 1;
-  std::vector<NmPoint> outline, hole;
-};
+// The kind of shape polygon i has.
+bool IsArcShape(int i) { return i % 4 == 2; }
 
-NmPolygon MakePolygon(int i, Lcg& g) {
-  NmPolygon p;
-  p.layer = 1 + i % kLayers;
+// Polygon i in metres (the draws as the peer's script makes them): around
+// its grid point, a star-shaped straight outline (every fourth with a square
+// hole in its middle), or for the arc-edged kind a circle (every eighth
+// polygon with a circular hole of a third of its radius).
+geom::PolygonWithHoles MakePolygon(int i, Lcg& g) {
   const long long cx = static_cast<long long>(i % 1000) * 20000, cy = static_cast<long long>(i / 1000) * 20000;
+  auto at = [](long long x, long long y) { return geom::Point(x * 1e-9, y * 1e-9); };
+  if (IsArcShape(i)) {
+    const long long r = 5000 + static_cast<long long>(g.Next() % 3000);
+    geom::PolygonWithHoles pwh(geom::Polygon(geom::Circle(at(cx, cy), geom::Unit(r * 1e-9))), geom::PolygonCollection());
+    if (i % 8 == 2) pwh.AddHole(geom::Polygon(geom::Circle(at(cx, cy), geom::Unit(r / 3 * 1e-9))));
+    return pwh;
+  }
   const int n = 8 + static_cast<int>(g.Next() % 57);
   const long long r = 5000 + static_cast<long long>(g.Next() % 3000);
+  std::vector<geom::Point> outline;
   for (int k = 0; k < n; ++k) {
     const long long rk = r - static_cast<long long>(g.Next() % 2000);
     const double a = 2.0 * M_PI * k / n;
-    p.outline.emplace_back(cx + static_cast<long long>(std::floor(rk * std::cos(a) + 0.5)),
-                           cy + static_cast<long long>(std::floor(rk * std::sin(a) + 0.5)));
+    outline.push_back(at(cx + static_cast<long long>(std::floor(rk * std::cos(a) + 0.5)),
+                         cy + static_cast<long long>(std::floor(rk * std::sin(a) + 0.5))));
   }
+  geom::PolygonWithHoles pwh(geom::Polygon(outline, true), geom::PolygonCollection());
   if (i % 4 == 0) {
     const long long h = r / 4;
-    p.hole = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
+    pwh.AddHole(geom::Polygon(std::vector<geom::Point>{at(cx - h, cy - h), at(cx + h, cy - h), at(cx + h, cy + h),
+                                                        at(cx - h, cy + h)},
+                              true));
   }
-  return p;
+  return pwh;
 }
 
-// Twice the area, exactly.
-long long Area2(const std::vector<NmPoint>& v) {
-  long long a = 0;
-  for (size_t k = 0; k < v.size(); ++k) {
-    const NmPoint& p = v[k];
-    const NmPoint& q = v[(k + 1) % v.size()];
-    a += p.first * q.second - q.first * p.second;
-  }
-  return std::llabs(a);
-}
+int LayerOf(int i) { return 1 + i % kLayers; }
 
-// Per layer: the polygon count and twice the area in nm^2.
-struct LayerSum {
-  long long count = 0, area2 = 0;
-  double slack2 = 0;  // how far twice the area may move by the cuts' rounding
-};
-using Summary = std::map<int, LayerSum>;
-
-Summary Expected(int n) {
-  Summary s;
-  Lcg g;
-  for (int i = 0; i < n; ++i) {
-    const NmPolygon p = MakePolygon(i, g);
-    LayerSum& l = s[p.layer];
-    ++l.count;
-    l.area2 += Area2(p.outline) - (p.hole.empty() ? 0 : Area2(p.hole));
-    if (!p.hole.empty()) {
-      // The cut may end inside any outline edge: the longest bounds it.
-      double longest = 0;
-      for (size_t k = 0; k < p.outline.size(); ++k) {
-        const NmPoint& a = p.outline[k];
-        const NmPoint& b = p.outline[(k + 1) % p.outline.size()];
-        longest = std::max(longest, std::hypot(double(b.first - a.first), double(b.second - a.second)));
-      }
-      l.slack2 += longest * std::sqrt(0.5);
-    }
-  }
-  return s;
-}
-
+// Requests, one a line:
+//   build <n> <arc file>  makes the layout (the arc-edged polygons' points from
+//                         the file: per polygon the outline's count and
+//                         points, then the hole's, 32-bit integers); answers
+//                         the polygon count per layer
+//   write <n> <out>       writes it once; answers the seconds the call took
+//   check <ours> <peer>   reads both files back and compares them polygon by
+//                         polygon; answers "ok <polygons> <largest area2
+//                         difference>" or "bad <why>"
 const char* kPeerScript = R"PY(
-import math, time, pya
-N = int(n); LAYERS = 4; M = (1 << 64) - 1
-x = 20261215
-def nxt():
-    global x
-    x = (x * 6364136223846793005 + 1442695040888963407) & M
-    return x >> 33
-ly = pya.Layout()
-ly.dbu = 0.001
-top = ly.create_cell("peer")
-idx = [ly.layer(l + 1, 0) for l in range(LAYERS)]
-for i in range(N):
-    cx = (i % 1000) * 20000; cy = (i // 1000) * 20000
-    k_n = 8 + nxt() % 57
-    r = 5000 + nxt() % 3000
-    pts = []
-    for k in range(k_n):
-        rk = r - nxt() % 2000
-        a = 2.0 * math.pi * k / k_n
-        pts.append(pya.Point(cx + math.floor(rk * math.cos(a) + 0.5), cy + math.floor(rk * math.sin(a) + 0.5)))
-    poly = pya.Polygon(pts)
-    if i % 4 == 0:
-        h = r // 4
-        poly.insert_hole([pya.Point(cx - h, cy - h), pya.Point(cx + h, cy - h), pya.Point(cx + h, cy + h), pya.Point(cx - h, cy + h)])
-    top.shapes(idx[i % LAYERS]).insert(poly)
-for rep in range(int(writes)):
-    t0 = time.process_time()
-    ly.write(out)
-    print("write %.9f" % (time.process_time() - t0))
-def summary(path, tag):
+import sys, math, time, array, pya
+LAYERS = 4; M = (1 << 64) - 1
+layouts = {}
+def build(n, arcpath):
+    arcs = array.array('i')
+    with open(arcpath, 'rb') as f:
+        arcs.frombytes(f.read())
+    at = 0
+    def take():
+        nonlocal at
+        k = arcs[at]; at += 1
+        pts = [pya.Point(arcs[at + 2 * j], arcs[at + 2 * j + 1]) for j in range(k)]
+        at += 2 * k
+        return pts
+    x = 20261215
+    def nxt():
+        nonlocal x
+        x = (x * 6364136223846793005 + 1442695040888963407) & M
+        return x >> 33
+    ly = pya.Layout()
+    ly.dbu = 0.001
+    top = ly.create_cell("peer")
+    idx = [ly.layer(l + 1, 0) for l in range(LAYERS)]
+    counts = [0] * LAYERS
+    for i in range(n):
+        cx = (i % 1000) * 20000; cy = (i // 1000) * 20000
+        if i % 4 == 2:
+            nxt()
+            poly = pya.Polygon(take())
+            hole = take()
+            if hole:
+                poly.insert_hole(hole)
+        else:
+            k_n = 8 + nxt() % 57
+            r = 5000 + nxt() % 3000
+            pts = []
+            for k in range(k_n):
+                rk = r - nxt() % 2000
+                a = 2.0 * math.pi * k / k_n
+                pts.append(pya.Point(cx + math.floor(rk * math.cos(a) + 0.5), cy + math.floor(rk * math.sin(a) + 0.5)))
+            poly = pya.Polygon(pts)
+            if i % 4 == 0:
+                h = r // 4
+                poly.insert_hole([pya.Point(cx - h, cy - h), pya.Point(cx + h, cy - h), pya.Point(cx + h, cy + h), pya.Point(cx - h, cy + h)])
+        top.shapes(idx[i % LAYERS]).insert(poly)
+        counts[i % LAYERS] += 1
+    layouts[n] = ly
+    return " ".join(str(c) for c in counts)
+def polygons(path):
     rd = pya.Layout(); rd.read(path)
     c = rd.top_cell()
+    out = {}
     for li in rd.layer_indexes():
-        info = rd.get_info(li); count = 0; area2 = 0
+        layer = rd.get_info(li).layer
         for s in c.shapes(li).each():
-            count += 1; area2 += s.polygon.area2()
-        print("%s %d %d %d" % (tag, info.layer, count, area2))
-summary(out, "peer")
-summary(ours, "ours")
+            p = s.polygon; b = p.bbox()
+            key = (layer, (b.left + b.right + 20000) // 40000, (b.bottom + b.top + 20000) // 40000)
+            longest = 0
+            for e in p.each_edge():
+                longest = max(longest, e.length())
+            if key in out:
+                out[key] = None
+            else:
+                out[key] = (p.area2(), b.left, b.bottom, b.right, b.top, longest)
+    return out
+def check(ours, peer):
+    a = polygons(ours); b = polygons(peer)
+    if len(a) != len(b):
+        return "bad %d polygons in ours, %d in the peer's" % (len(a), len(b))
+    worst = 0
+    for key, pb in b.items():
+        pa = a.get(key)
+        if pa is None or pb is None:
+            return "bad polygon at layer %d cell %d,%d missing or doubled" % key
+        if max(abs(pa[k] - pb[k]) for k in range(1, 5)) > 1:
+            return "bad polygon at layer %d cell %d,%d: box %s against %s" % (key + (pa[1:5], pb[1:5]))
+        off = abs(pa[0] - pb[0])
+        if off > 2 * max(pa[5], pb[5]):
+            return "bad polygon at layer %d cell %d,%d: twice the area %d against %d" % (key + (pa[0], pb[0]))
+        worst = max(worst, off)
+    return "ok %d %d" % (len(a), worst)
+while True:
+    line = sys.stdin.readline()
+    if not line:
+        break
+    w = line.split()
+    if w[0] == "build":
+        print(build(int(w[1]), w[2]), flush=True)
+    elif w[0] == "write":
+        ly = layouts[int(w[1])]
+        t0 = time.perf_counter()
+        ly.write(w[2])
+        print("%.9f" % (time.perf_counter() - t0), flush=True)
+    else:
+        print(check(w[1], w[2]), flush=True)
 )PY";
 
 std::string TempPath(const std::string& name) {
@@ -171,160 +215,163 @@ GDSIILayerMap LayerMap() {
   return m;
 }
 
-// Writes n polygons with our writer; only the writer's calls are timed.
-bool WriteOurs(benchmark::State* state, const std::string& path, int n) {
+using Clock = std::chrono::steady_clock;
+
+// Writes n polygons with our writer; answers the seconds the writer's calls
+// took (the making of the polygons is not timed), or a negative number when
+// the write failed.
+double WriteOurs(const std::string& path, int n) {
+  double seconds = 0;
+  // The file's opening (which truncates the last run's) counts, as in the
+  // peer's write call.
+  auto start = Clock::now();
   std::ofstream os(path, std::ios::binary | std::ios::trunc);
   GDSIIExporter gds(LayerMap(), LongFileName(AString::FromUtf8(path)), os, 0, ArcDiscretization());
+  seconds += std::chrono::duration<double>(Clock::now() - start).count();
   Lcg g;
-  for (int start = 0; start < n; start += kChunk) {
-    if (state) state->PauseTiming();
+  for (int first = 0; first < n; first += kChunk) {
     std::vector<std::vector<geom::PolygonWithHoles>> byLayer(kLayers);
-    for (int i = start; i < start + kChunk && i < n; ++i) {
-      const NmPolygon p = MakePolygon(i, g);
-      std::vector<geom::Point> outline;
-      for (auto [x, y] : p.outline) outline.emplace_back(x * 1e-9, y * 1e-9);
-      geom::PolygonWithHoles pwh(geom::Polygon(outline, true), geom::PolygonCollection());
-      if (!p.hole.empty()) {
-        std::vector<geom::Point> hole;
-        for (auto [x, y] : p.hole) hole.emplace_back(x * 1e-9, y * 1e-9);
-        pwh.AddHole(geom::Polygon(hole, true));
-      }
-      byLayer[p.layer - 1].push_back(pwh);
-    }
+    for (int i = first; i < first + kChunk && i < n; ++i) byLayer[LayerOf(i) - 1].push_back(MakePolygon(i, g));
     std::vector<geom::PolygonWithHolesCollection> sets;
     for (auto& v : byLayer) sets.emplace_back(v);
-    if (state) state->ResumeTiming();
+    start = Clock::now();
     for (int l = 0; l < kLayers; ++l) {
       gds.SetCurrentLayer(AString::Formatted(L"L%d", l + 1));
       gds.WritePolygonWithHoles(sets[l]);
     }
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
+  start = Clock::now();
   gds.WriteEndOfStructureAndLibrary();
   os.close();
-  return gds.IsGood() && !os.fail() && gds.GetSkippedCount() == 0;
+  seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  return gds.IsGood() && !os.fail() && gds.GetSkippedCount() == 0 ? seconds : -1;
 }
 
-const std::string& OursPath(int n) {
-  static std::map<int, std::string> paths;
-  std::string& path = paths[n];
-  if (path.empty()) path = TempPath("-ours-" + std::to_string(n) + ".gds");
-  return path;
+// The points of the arc-edged polygons as our writer turns them into points,
+// in whole nanometres, for the peer (see the script's "build").
+bool WriteArcFile(const std::string& path, int n) {
+  std::vector<std::int32_t> data;
+  auto put = [&](const geom::Polygon& contour) {
+    std::vector<geom::Point> pts;
+    GDSIIExporter::DiscretizePolyArc(contour.GetPolyArc(), false, ArcDiscretization(), pts);
+    data.push_back(static_cast<std::int32_t>(pts.size()));
+    for (const geom::Point& p : pts) {
+      data.push_back(static_cast<std::int32_t>(std::llround(p.m_X * 1e9)));
+      data.push_back(static_cast<std::int32_t>(std::llround(p.m_Y * 1e9)));
+    }
+  };
+  Lcg g;
+  for (int i = 0; i < n; ++i) {
+    const geom::PolygonWithHoles pwh = MakePolygon(i, g);
+    if (!IsArcShape(i)) continue;
+    put(pwh.GetOutline());
+    if (pwh.HasHoles()) put(*pwh.GetHoles().begin());
+    else data.push_back(0);
+  }
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(data[0])));
+  return static_cast<bool>(f);
+}
+
+// KLayout, kept running for the whole run, and each size's layout in it.
+struct Peer {
+  std::unique_ptr<PeerProcess> process;
+  std::map<int, std::string> error;  // per size: empty when built and checked
+};
+
+Peer& GetPeer() {
+  static Peer peer;
+  if (!peer.process) {
+    peer.process = PeerProcess::RunScript({"/usr/bin/klayout", "-b", "-r"}, kPeerScript);
+  }
+  return peer;
+}
+
+// Builds KLayout's layout of n polygons, writes both files once and has
+// KLayout compare them; the reason when something differs or failed.
+std::string PreparePeer(int n) {
+  Peer& peer = GetPeer();
+  const std::string arcs = TempPath("-arcs.bin"), ours = TempPath("-check-ours.gds"), theirs = TempPath("-check-peer.gds");
+  std::string answer, why;
+  if (!WriteArcFile(arcs, n)) why = "the arc file was not written";
+  else if (!peer.process->Ask("build " + std::to_string(n) + " " + arcs, answer)) why = "klayout did not build the layout";
+  std::filesystem::remove(arcs);
+  if (why.empty()) {
+    // The per-layer counts against the generator's.
+    std::istringstream counts(answer);
+    for (int l = 0; l < kLayers; ++l) {
+      long long c = -1;
+      counts >> c;
+      const long long made = n / kLayers + (l < n % kLayers ? 1 : 0);
+      if (c != made) why = "klayout built " + std::to_string(c) + " polygons on layer " + std::to_string(l + 1);
+    }
+  }
+  if (why.empty() && WriteOurs(ours, n) < 0) why = "our write failed";
+  if (why.empty() && !peer.process->Ask("write " + std::to_string(n) + " " + theirs, answer))
+    why = "klayout did not write";
+  if (why.empty() && !peer.process->Ask("check " + ours + " " + theirs, answer)) why = "klayout did not compare";
+  if (why.empty() && answer.rfind("ok ", 0) != 0) why = "the files differ: " + answer;
+  std::filesystem::remove(ours);
+  std::filesystem::remove(theirs);
+  if (why.empty())
+    std::fprintf(stderr, "GdsWrite/%d: both files read back polygon by polygon alike (%s)\n", n, answer.c_str());
+  else
+    std::fprintf(stderr, "GdsWrite/%d: %s\n", n, why.c_str());
+  return why;
+}
+
+const std::string& PeerError(int n) {
+  Peer& peer = GetPeer();
+  if (!peer.error.count(n)) peer.error[n] = PreparePeer(n);
+  return peer.error[n];
 }
 
 void BM_GdsWrite_Ours(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  for (auto _ : state)
-    if (!WriteOurs(&state, OursPath(n), n)) state.SkipWithError("our write failed");
-  // The result check writes its own copy.
-  std::filesystem::remove(OursPath(n));
+  const std::string path = TempPath("-ours.gds");
+  for (auto _ : state) {
+    const double seconds = WriteOurs(path, n);
+    if (seconds < 0) {
+      state.SkipWithError("our write failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * n);
-}
-
-// What a file gives against what the generator made; empty when it agrees.
-// `note` gets how far its areas are off, for the record.
-std::string Compare(const std::string& tag, const Summary& file, const Summary& expected, std::string& note) {
-  std::ostringstream why, off_note;
-  double off_sum = 0, slack_sum = 0;
-  for (const auto& [layer, e] : expected) {
-    const auto f = file.find(layer);
-    if (f == file.end()) {
-      why << tag << ": layer " << layer << " missing; ";
-      continue;
-    }
-    const double off = std::fabs(double(f->second.area2 - e.area2));
-    off_sum += off;
-    slack_sum += e.slack2;
-    if (f->second.count != e.count || off > e.slack2)
-      why << tag << " layer " << layer << ": " << f->second.count << " polygons (made " << e.count
-          << "), twice the area " << f->second.area2 << " nm^2 (made " << e.area2 << ", off " << off
-          << ", rounding allows " << e.slack2 << "); ";
-  }
-  if (file.size() != expected.size()) why << tag << ": " << file.size() << " layers; ";
-  off_note << tag << " twice the area off by " << off_sum << " nm^2 (rounding allows " << slack_sum << ")";
-  note += (note.empty() ? "" : ", ") + off_note.str();
-  return why.str();
-}
-
-// KLayout's write times (seconds), or why there are none.
-struct PeerRun {
-  std::vector<double> times;
-  std::string error;
-  size_t next = 0;
-};
-
-PeerRun RunKLayout(int n) {
-  PeerRun run;
-  if (!WriteOurs(nullptr, OursPath(n), n)) {
-    run.error = "our write failed";
-    return run;
-  }
-  const std::string script = TempPath("-peer.py"), out = TempPath("-peer.gds");
-  std::ofstream(script) << kPeerScript;
-  const std::string cmd = "klayout -b -r '" + script + "' -rd n=" + std::to_string(n) +
-                          " -rd writes=" + std::to_string(kPeerWrites) + " -rd out='" + out + "' -rd ours='" +
-                          OursPath(n) + "' 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  std::string text;
-  if (pipe) {
-    char buf[512];
-    while (fgets(buf, sizeof buf, pipe)) text += buf;
-  }
-  const int status = pipe ? pclose(pipe) : -1;
-  std::filesystem::remove(script);
-  std::filesystem::remove(out);
-  std::filesystem::remove(OursPath(n));
-  if (status != 0) {
-    run.error = "klayout failed: " + text.substr(0, 300);
-    return run;
-  }
-  std::map<std::string, Summary> read;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream w(line);
-    std::string tag;
-    w >> tag;
-    if (tag == "write") {
-      double t = 0;
-      if (w >> t) run.times.push_back(t);
-    } else if (tag == "peer" || tag == "ours") {
-      int layer = 0;
-      LayerSum sum;
-      if (w >> layer >> sum.count >> sum.area2) read[tag][layer] = sum;
-    }
-  }
-  if (run.times.size() != kPeerWrites) {
-    run.error = "klayout reported no times";
-    return run;
-  }
-  const Summary expected = Expected(n);
-  std::string note;
-  run.error = Compare("ours", read["ours"], expected, note) + Compare("KLayout's", read["peer"], expected, note);
-  if (!run.error.empty())
-    std::fprintf(stderr, "GdsWrite/%d: a file differs from what was made: %s\n", n, run.error.c_str());
-  else
-    std::fprintf(stderr, "GdsWrite/%d: both files read back with every polygon; %s\n", n, note.c_str());
-  return run;
 }
 
 void BM_GdsWrite_KLayout(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  static std::map<int, PeerRun> runs;
-  if (!runs.count(n)) runs[n] = RunKLayout(n);
-  PeerRun& run = runs[n];
+  const std::string& error = PeerError(n);
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string path = TempPath("-peer.gds");
+  const std::string request = "write " + std::to_string(n) + " " + path;
+  std::string answer;
   for (auto _ : state) {
-    if (!run.error.empty()) {
-      state.SkipWithError(run.error.c_str());
+    if (!GetPeer().process->Ask(request, answer)) {
+      state.SkipWithError("klayout stopped");
       break;
     }
-    state.SetIterationTime(run.times[run.next++ % run.times.size()]);
+    state.SetIterationTime(std::stod(answer));
   }
+  std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * n);
 }
 
 }  // namespace
 
-BENCHMARK(BM_GdsWrite_Ours)->Name("GdsWrite:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GdsWrite_Ours)
+    ->Name("GdsWrite:Ours")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK(BM_GdsWrite_KLayout)
     ->Name("GdsWrite:KLayout Layout.write")
     ->Arg(100000)

@@ -1,13 +1,14 @@
-// Multi-row grid editing: spreading a check value over 10^3 and 10^4 selected
-// rows with a tenth of them disabled, against the walk of a plain list of
-// disabled cells per row (what the helper's stored list gives without its
-// look-up set); and select-by-name over 10^5 names against a loop of glibc's
+// Multi-row grid editing: spreading a check value over 10^3 to 10^5 selected
+// rows with a tenth of them disabled, against what a caller would write
+// without the helper: a vector of the selected rows and a std::set of the
+// disabled cells, looked up per row (both leave the same values in the grid,
+// checked); and select-by-name over 10^5 names against a loop of glibc's
 // fnmatch(FNM_CASEFOLD) on the same names as narrow strings.
 #include <benchmark/benchmark.h>
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <list>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,25 +45,25 @@ void BM_SpreadOurs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
-void BM_SpreadListWalk(benchmark::State& state) {
+void BM_SpreadSet(benchmark::State& state) {
   long rows = state.range(0);
   CQuorraGrid grid;
   FillGrid(grid, rows);
-  std::list<long> active;
+  std::vector<long> active;
   for (long r = 0; r < rows; ++r) active.push_back(r);
-  std::list<std::pair<long, long>> disabled;
-  for (long r = 0; r < rows; r += 10) disabled.emplace_back(r, 1);
+  std::set<std::pair<long, long>> disabled;
+  for (long r = 0; r < rows; r += 10) disabled.emplace(r, 1);
   int value = 0;
   for (auto _ : state) {
     value = 1 - value;
     grid.SetCheckValue(1, 1, value);
     int v = grid.GetCheckValue(1, 1);
     for (long r : active) {
-      if (std::find(disabled.begin(), disabled.end(), std::make_pair(r, 1L)) == disabled.end())
-        grid.SetCheckValue(r, 1, v);
+      if (!disabled.count({r, 1L})) grid.SetCheckValue(r, 1, v);
       grid.SelectAdditionalRow(r);
     }
   }
+  if (grid.GetCheckValue(0, 1) != 0 || grid.GetCheckValue(2, 1) != value) state.SkipWithError("wrong spread");
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -115,8 +116,8 @@ void BM_SelectByNameFnmatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(n.narrow.size()));
 }
 
-BENCHMARK(BM_SpreadOurs)->Name("SpreadCheck:Ours")->Arg(1000)->Arg(10000);
-BENCHMARK(BM_SpreadListWalk)->Name("SpreadCheck:list walk")->Arg(1000)->Arg(10000);
+BENCHMARK(BM_SpreadOurs)->Name("SpreadCheck:Ours")->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_SpreadSet)->Name("SpreadCheck:std::set")->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_SelectByNameOurs)->Name("SelectByName:Ours");
 BENCHMARK(BM_SelectByNameFnmatch)->Name("SelectByName:fnmatch");
 

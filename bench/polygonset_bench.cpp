@@ -15,7 +15,8 @@
 //    regions would overlay its whole arrangement with every query square.
 //  - Clipper 1: outline and holes discretised at chord error 1e-4; a point
 //    is in a region when PointInPolygon says inside (or on) the outline and
-//    not strictly inside any hole whose box holds it (boxes computed once).
+//    not strictly inside any hole whose box holds it (the holes' boxes in a
+//    bulk-loaded boost R-tree, built once like our region's probe).
 //    For the set, the same R-tree of the regions' boxes picks the regions.
 // Every side records one answer per query (in the region, or meeting it).
 // After timing they are compared with ours: a query may differ only where it
@@ -31,10 +32,18 @@
 // same on both sides (its second argument).
 //
 // Walks: 10^4 rings in a 1000 x 1000 field, built into a set (random and
-// sorted order) and walked by 10^4 query boxes; against a bulk-loaded
-// boost::geometry::index::rtree of the rings' boxes (the same boxes; the
-// element test of our mode-1 walk is the exact region test, the R-tree's is
-// the box test, so ours does more per hit).
+// sorted order) and walked by 10^4 query boxes, the build timed on every
+// side; against a bulk-loaded boost::geometry::index::rtree of the rings'
+// boxes. The two sides do different work per hit: our mode-1 walk runs the
+// exact region test on every element whose box meets the query (does the
+// ring itself, not only its box, meet it; a query inside the hole does not),
+// the plain R-tree only the box test. So there are two peers:
+//  - "bgi::rtree box test": the R-tree's own box answers (more hits, less
+//    work each): not like for like, shown for what a box index alone costs;
+//  - "bgi::rtree + region test": the R-tree's box hits passed through the
+//    same exact test as ours, the like-for-like figure.
+// Ours and the like-for-like peer must find the same elements (counted and
+// checked against a plain loop over all rings, once, untimed).
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <polyclipping/clipper.hpp>
@@ -289,21 +298,24 @@ std::vector<Traits::Point_2> CgalPoints() {
 struct ClipperRegion {
   ClipperLib::Path outline;
   std::vector<ClipperLib::Path> holes;
-  std::vector<Box> boxes;
+  // The holes' boxes, so that a point tests only the holes whose boxes hold
+  // it (built once, untimed, as our region's probe is).
+  BoxTree hole_boxes;
 
   explicit ClipperRegion(const PolygonWithHoles& pwh)
       : outline(ToClipperPath(pwh.GetPolygon().GetEdges(), k_Tolerance, k_Scale)) {
+    std::vector<std::pair<BBox, std::uint32_t>> values;
     for (const Polygon& h : pwh.GetHoles()) {
+      values.emplace_back(ToBoost(h.GetBBox()), std::uint32_t(holes.size()));
       holes.push_back(ToClipperPath(h.GetEdges(), k_Tolerance, k_Scale));
-      boxes.push_back(h.GetBBox());
     }
+    hole_boxes = BoxTree(values.begin(), values.end());
   }
   // Inside or on the outline and not strictly inside a hole.
   bool Holds(const Point& p, const ClipperLib::IntPoint& ip) const {
     if (ClipperLib::PointInPolygon(ip, outline) == 0) return false;
-    for (size_t k = 0; k < holes.size(); ++k) {
-      if (boxes[k].Contains(p) && ClipperLib::PointInPolygon(ip, holes[k]) == 1) return false;
-    }
+    for (auto it = hole_boxes.qbegin(bgi::intersects(BPoint(p.m_X, p.m_Y))); it != hole_boxes.qend(); ++it)
+      if (ClipperLib::PointInPolygon(ip, holes[it->second]) == 1) return false;
     return true;
   }
 };
@@ -497,6 +509,22 @@ std::vector<Box> QueryBoxes() {
   return boxes;
 }
 
+// The hits of ours and of the like-for-like peer: a plain loop over all
+// rings with the exact test of our mode-1 walk, once per order.
+size_t ExactHits(bool sorted) {
+  static size_t cache[2] = {0, 0};
+  size_t& hits = cache[sorted ? 1 : 0];
+  if (hits == 0) {
+    const std::vector<PolygonWithHoles> rings = Rings(sorted);
+    std::vector<Box> ring_boxes;
+    for (const PolygonWithHoles& r : rings) ring_boxes.push_back(r.GetBBox());
+    for (const Box& q : QueryBoxes())
+      for (size_t i = 0; i < rings.size(); ++i)
+        if (ring_boxes[i].OverlapsWith(q)) hits += geom::ElementPassesFilter_T(rings[i], RangeFilter{q, 1}) ? 1 : 0;
+  }
+  return hits;
+}
+
 void BM_WalkOurs(benchmark::State& state) {
   const std::vector<PolygonWithHoles> rings = Rings(state.range(0) != 0);
   const std::vector<Box> boxes = QueryBoxes();
@@ -509,10 +537,12 @@ void BM_WalkOurs(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(hits);
   }
+  if (hits != ExactHits(state.range(0) != 0)) state.SkipWithError("hits differ from the plain loop's");
   state.counters["hits"] = static_cast<double>(hits);
 }
 
-void BM_WalkRtree(benchmark::State& state) {
+// exact: pass each box hit through our walk's region test.
+void WalkRtree(benchmark::State& state, bool exact) {
   const std::vector<PolygonWithHoles> rings = Rings(state.range(0) != 0);
   std::vector<std::pair<BBox, size_t>> values;
   for (size_t i = 0; i < rings.size(); ++i) {
@@ -532,12 +562,20 @@ void BM_WalkRtree(benchmark::State& state) {
       const BBox bq(BPoint(q.GetXRange().GetMin(), q.GetYRange().GetMin()),
                     BPoint(q.GetXRange().GetMax(), q.GetYRange().GetMax()));
       tree.query(bgi::intersects(bq), std::back_inserter(found));
-      hits += found.size();
+      if (!exact) {
+        hits += found.size();
+        continue;
+      }
+      for (const auto& v : found) hits += geom::ElementPassesFilter_T(rings[v.second], RangeFilter{q, 1}) ? 1 : 0;
     }
     benchmark::DoNotOptimize(hits);
   }
+  if (exact && hits != ExactHits(state.range(0) != 0)) state.SkipWithError("hits differ from the plain loop's");
   state.counters["hits"] = static_cast<double>(hits);
 }
+
+void BM_WalkRtree(benchmark::State& state) { WalkRtree(state, false); }
+void BM_WalkRtreeExact(benchmark::State& state) { WalkRtree(state, true); }
 
 }  // namespace
 
@@ -554,6 +592,7 @@ BENCHMARK(BM_SetClassifyClipper)->Name("SetClassify:Clipper")->Unit(benchmark::k
 BENCHMARK(BM_SetRelationOurs)->Name("SetRelation:Ours")->Arg(k_Queries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetRelationCgal)->Name("SetRelation:CGAL")->Arg(k_Queries)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkOurs)->Name("BuildAndWalk:Ours")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkRtree)->Name("BuildAndWalk:bgi::rtree")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkRtree)->Name("BuildAndWalk:bgi::rtree box test")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkRtreeExact)->Name("BuildAndWalk:bgi::rtree + region test")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 KESSEL_BENCH_MAIN();

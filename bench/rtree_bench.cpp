@@ -282,11 +282,19 @@ void BM_QueryBoostPacked(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
-BENCHMARK(BM_InsertBoost<bgi::quadratic<16>>)
-    ->Name("RTreeInsert:boost quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
-BENCHMARK(BM_InsertBoost<bgi::rstar<16>>)
-    ->Name("RTreeInsert:boost rstar<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
+// One-by-one insertion at 10^5 takes some 0.1 s a run and scatters most on a
+// loaded machine: it runs fifteen repetitions (10^6 five), so that both
+// medians, and so how the ratio moves from 10^5 to 10^6, are stable.
+#define KESSEL_INSERT_SMALL(b) \
+  b->Arg(100000)->Repetitions(15)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
+#define KESSEL_INSERT_LARGE(b) \
+  b->Arg(1000000)->Repetitions(5)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
+KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours"));
+KESSEL_INSERT_LARGE(BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours"));
+KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertBoost<bgi::quadratic<16>>)->Name("RTreeInsert:boost quadratic<16>"));
+KESSEL_INSERT_LARGE(BENCHMARK(BM_InsertBoost<bgi::quadratic<16>>)->Name("RTreeInsert:boost quadratic<16>"));
+KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertBoost<bgi::rstar<16>>)->Name("RTreeInsert:boost rstar<16>"));
+KESSEL_INSERT_LARGE(BENCHMARK(BM_InsertBoost<bgi::rstar<16>>)->Name("RTreeInsert:boost rstar<16>"));
 BENCHMARK(BM_BuildOurs)->Name("RTreeBulk:Ours")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_InsertBoostPacked)
     ->Name("RTreeBulk:boost packed quadratic<16>")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun);

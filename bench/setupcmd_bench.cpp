@@ -1,10 +1,14 @@
-// Sweep commands in a setup of 10^3 and 10^4 sweeps: paste a sweep whose name
+// Sweep commands in a setup of 10^3 to 10^5 sweeps: paste a sweep whose name
 // is taken (the command finds a unique name), then insert a sweep and undo the
 // insert, all through the project's executor. Ours finds names with one pass
 // over the sweeps (the list answers the name server's look-ups and the first
-// free index itself); the peer is the same list answering as a plain name
-// server does, by listing every name into a sorted set on each look-up. Both
-// paste the same sweep under the same name (checked).
+// free index itself). There is no outside peer for a command on our own
+// sweep list, so this prints growth alone: how the time grows with the number
+// of sweeps (linear work grows with it). For scale beside it, the same list
+// answering as a name server without an index does (listing every name into
+// a sorted set on each look-up) is printed as a growth line of its own
+// ("@ListedNames"), in no ratio. Both paste the same sweep under the same
+// name (checked).
 #include <memory>
 
 #include "bench/PeerRatio.h"
@@ -58,9 +62,9 @@ void BM_PasteInsertUndo(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PasteInsertUndo<setuptest::TestSetup>)
-    ->Name("PasteInsertUndo:Ours")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    ->Name("PasteInsertUndo:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PasteInsertUndo<ListedSweepSetup>)
-    ->Name("PasteInsertUndo:ListedNames")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+    ->Name("PasteInsertUndo@ListedNames")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

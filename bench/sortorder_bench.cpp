@@ -2,10 +2,11 @@
 // 3000) applied to an n x n complex matrix, ours through
 // SortOrderMgr::ReorderMatrix (the order computed from the items' names and
 // ids, then the rows and columns permuted), numpy's as m[np.ix_(p, p)] on the
-// same matrix and permutation. numpy runs in one python3 process started at
-// the beginning of the run and times each call by the CPU time of its
-// process (time.process_time), the clock our side is compared by. Before
-// timing, both results are compared at sampled elements and ours in full.
+// same matrix and permutation. numpy runs in one python3 process kept beside
+// the run (PeerProcess), asked for one call per iteration so that its runs
+// interleave with ours; it times each call by the CPU time of its process
+// (time.process_time), the clock our side is compared by. Before timing,
+// both results are compared at sampled elements and ours in full.
 //
 // Also reported (no peer): reading a mesh statistics file of 10^5 rows whose
 // first fields name 10^5 bodies of a model (built once per run, untimed).
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerProcess.h"
 #include "PeerRatio.h"
 #include "host/kernel/GeometryManager.h"
 #include "kessel/model/GeomHelper.h"
@@ -75,82 +77,64 @@ std::string PermFile(int n) {
 
 // ---- numpy, timed in its own process ------------------------------------------
 
-struct NumpyRun {
-  std::vector<double> seconds;
-  std::vector<std::pair<double, double>> samples;  // r[a, b] at the sampled places
-};
-std::map<int, NumpyRun>& Numpy() {
-  static std::map<int, NumpyRun> runs;
-  return runs;
+// Samples of numpy's result per size: r[a, b] at the sampled places.
+std::map<int, std::vector<std::pair<double, double>>>& NumpySamples() {
+  static std::map<int, std::vector<std::pair<double, double>>> samples;
+  return samples;
 }
 
+// Requests: "load <n> <file>" makes the matrix and reads the permutation,
+// answering the sampled elements of the result; "time <n>" reorders once,
+// answering the seconds it took.
 const char* const kNumpyScript = R"PY(
 import sys, time
 import numpy as np
-REPS = 10
-for arg in sys.argv[1:]:
-    n, path = arg.split('=', 1)
-    n = int(n)
-    p = np.loadtxt(path, dtype=np.int64).reshape(-1)
-    i = np.arange(n, dtype=np.float64)
-    m = (i[:, None] * n + i[None, :]) + 1j * (-(i[:, None] + 2 * i[None, :]))
-    r = m[np.ix_(p, p)]
-    times = []
-    for _ in range(REPS):
-        t = time.process_time(); r = m[np.ix_(p, p)]; times.append(time.process_time() - t)
-    k = [0, 1, n // 3, n // 2, n - 1]
-    print(n, *times)
-    print(n, *['%r %r' % (r[a, b].real, r[a, b].imag) for a in k for b in k])
+data = {}
+while True:
+    line = sys.stdin.readline()
+    if not line:
+        break
+    w = line.split()
+    n = int(w[1])
+    if w[0] == 'load':
+        p = np.loadtxt(w[2], dtype=np.int64).reshape(-1)
+        i = np.arange(n, dtype=np.float64)
+        m = (i[:, None] * n + i[None, :]) + 1j * (-(i[:, None] + 2 * i[None, :]))
+        data[n] = (m, p)
+        r = m[np.ix_(p, p)]
+        k = [0, 1, n // 3, n // 2, n - 1]
+        print(*['%r %r' % (r[a, b].real, r[a, b].imag) for a in k for b in k], flush=True)
+    else:
+        m, p = data[n]
+        t = time.process_time(); r = m[np.ix_(p, p)]; t = time.process_time() - t
+        print('%.9f' % t, flush=True)
 )PY";
 
 std::vector<size_t> SamplePlaces(int n) {
   return {0, 1, static_cast<size_t>(n / 3), static_cast<size_t>(n / 2), static_cast<size_t>(n - 1)};
 }
 
-bool RunNumpy() {
-  std::string args;
+PeerProcess& Numpy() {
+  static const std::unique_ptr<PeerProcess> peer = PeerProcess::RunScript({"/usr/bin/python3"}, kNumpyScript);
+  return *peer;
+}
+
+// Starts numpy and hands it every size's data; false when it does not run.
+bool StartNumpy() {
+  bool ok = Numpy().IsRunning();
   for (int n : kSizes) {
-    std::ofstream f(PermFile(n));
-    for (long v : Permutation(n)) f << v << '\n';
-    // Appended piece by piece: GCC 12's -Wrestrict misreads `" " + std::string&&`
-    // (a false overlap in the inlined insert) in optimised builds.
-    args += ' ';
-    args += std::to_string(n);
-    args += '=';
-    args += PermFile(n);
-  }
-  char path[] = "/tmp/kessel-sortorder-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  FILE* f = fdopen(fd, "w");
-  std::fputs(kNumpyScript, f);
-  std::fclose(f);
-  FILE* p = popen((std::string("/usr/bin/python3 ") + path + args + " 2>&1").c_str(), "r");
-  if (!p) return false;
-  std::string out;
-  char buf[4096];
-  while (size_t got = std::fread(buf, 1, sizeof buf, p)) out.append(buf, got);
-  const int status = pclose(p);
-  std::remove(path);
-  for (int n : kSizes) std::remove(PermFile(n).c_str());
-  if (status != 0) {
-    std::fprintf(stderr, "sortorder_bench: numpy run failed (is python3-numpy installed?)\n%s", out.c_str());
-    return false;
-  }
-  std::istringstream in(out);
-  std::string line;
-  for (bool times = true; std::getline(in, line); times = !times) {
-    std::istringstream l(line);
-    int n = 0;
-    l >> n;
-    NumpyRun& run = Numpy()[n];
-    if (times) {
-      for (double s; l >> s;) run.seconds.push_back(s);
-    } else {
-      for (double re, im; l >> re >> im;) run.samples.emplace_back(re, im);
+    {
+      std::ofstream pf(PermFile(n));
+      for (long v : Permutation(n)) pf << v << '\n';
     }
+    std::string answer;
+    ok = ok && Numpy().Ask("load " + std::to_string(n) + " " + PermFile(n), answer);
+    std::remove(PermFile(n).c_str());
+    std::istringstream l(answer);
+    for (double re, im; l >> re >> im;) NumpySamples()[n].emplace_back(re, im);
   }
-  return true;
+  if (!ok) std::fprintf(stderr, "sortorder_bench: numpy run failed (is python3-numpy installed?)\n");
+  return ok;
 }
 
 // Ours against the permutation's own meaning in full, and against numpy at
@@ -170,16 +154,15 @@ bool SameResults(int n, std::string& why) {
         why = "element " + std::to_string(i) + "," + std::to_string(j) + " differs from the permutation";
         return false;
       }
-  const NumpyRun& run = Numpy()[n];
+  const std::vector<std::pair<double, double>>& samples = NumpySamples()[n];
   const std::vector<size_t> k = SamplePlaces(n);
-  if (run.samples.size() != k.size() * k.size()) {
+  if (samples.size() != k.size() * k.size()) {
     why = "numpy gave no samples";
     return false;
   }
   for (size_t a = 0; a < k.size(); ++a)
     for (size_t b = 0; b < k.size(); ++b)
-      if (m[k[a]][k[b]] != std::complex<double>(run.samples[a * k.size() + b].first,
-                                                 run.samples[a * k.size() + b].second)) {
+      if (m[k[a]][k[b]] != std::complex<double>(samples[a * k.size() + b].first, samples[a * k.size() + b].second)) {
         why = "numpy and ours differ";
         return false;
       }
@@ -187,14 +170,15 @@ bool SameResults(int n, std::string& why) {
 }
 
 void BM_ReorderNumpy(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  auto it = Numpy().find(n);
-  if (it == Numpy().end() || it->second.seconds.empty()) {
-    state.SkipWithError("numpy did not run");
-    return;
+  const std::string request = "time " + std::to_string(state.range(0));
+  std::string answer;
+  for (auto _ : state) {
+    if (!Numpy().Ask(request, answer)) {
+      state.SkipWithError("numpy did not run");
+      break;
+    }
+    state.SetIterationTime(std::stod(answer));
   }
-  size_t i = 0;
-  for (auto _ : state) state.SetIterationTime(it->second.seconds[i++ % it->second.seconds.size()]);
 }
 
 void BM_ReorderOurs(benchmark::State& state) {
@@ -292,7 +276,7 @@ int main(int argc, char** argv) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const bool numpy = RunNumpy();
+  const bool numpy = StartNumpy();
   PeerRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

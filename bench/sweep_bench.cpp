@@ -1,10 +1,11 @@
 // Sweep points against numpy: 10^6 points of a sweep by linear count (numpy
 // linspace) and by log scale (numpy logspace), and the validation of a sweep
 // of 10^6 single points (numpy: the same neighbour and range checks on an
-// array). numpy runs in one python3 process started at the beginning of the
-// run; it times each call itself by the CPU time of its process
-// (time.process_time, the same repetitions), the clock our side is compared
-// by, and its times are handed to the benchmark as manual times.
+// array). numpy runs in one python3 process kept beside the run
+// (PeerProcess) and is asked for one call per iteration, so that its runs
+// interleave with ours; it times each call itself by the CPU time of its
+// process (time.process_time), the clock our side is compared by, and its
+// times are handed to the benchmark as manual times.
 //
 // Each case also reports the peak bytes allocated per point: ours counted by
 // a replaced operator new, numpy's by tracemalloc (which sees numpy's arrays).
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerProcess.h"
 #include "PeerRatio.h"
 #include "kessel/solvesetup/SolutionSweep.h"
 
@@ -63,81 +65,66 @@ public:
 
 // ---- numpy, timed in its own process ------------------------------------------
 
-struct NumpyTimes {
-  std::vector<double> seconds;
-  double peakBytes = 0;
-};
-std::map<std::string, NumpyTimes>& Numpy() {
-  static std::map<std::string, NumpyTimes> times;
-  return times;
-}
-
+// Requests: "peak <case>" answers the peak bytes of one call (tracemalloc,
+// which sees numpy's arrays); "time <case>" runs it once and answers the
+// seconds it took.
 const char* const kNumpyScript = R"PY(
-import time, tracemalloc
+import sys, time, tracemalloc
 import numpy as np
-N, SPD, REPS = 1000000, 166667, 30
-def measure(name, f):
-    f()
-    tracemalloc.start()
-    r = f()
-    peak = tracemalloc.get_traced_memory()[1]
-    tracemalloc.stop()
-    times = []
-    for _ in range(REPS):
-        t = time.process_time(); r = f(); times.append(time.process_time() - t)
-    print(name, peak, *times)
-measure("LinearCount", lambda: np.linspace(1e9, 2e9, N))
-measure("LogScale", lambda: np.logspace(3.0, 9.0, 6 * SPD + 1))
+N, SPD = 1000000, 166667
 x = np.linspace(1e9, 2e9, N)
 def check():
     return x.size > 0 and not np.any(x[1:] == x[:-1]) and not (x[0] > x[-1])
-measure("IsValidSinglePoints", check)
+cases = {"LinearCount": lambda: np.linspace(1e9, 2e9, N),
+         "LogScale": lambda: np.logspace(3.0, 9.0, 6 * SPD + 1),
+         "IsValidSinglePoints": check}
+while True:
+    line = sys.stdin.readline()
+    if not line:
+        break
+    what, name = line.split()
+    f = cases[name]
+    if what == "peak":
+        f()
+        tracemalloc.start()
+        r = f()
+        peak = tracemalloc.get_traced_memory()[1]
+        tracemalloc.stop()
+        print(peak, flush=True)
+    else:
+        t = time.process_time(); r = f(); t = time.process_time() - t
+        print("%.9f" % t, flush=True)
 )PY";
 
-bool RunNumpy() {
-  char path[] = "/tmp/kessel-sweep-bench-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  FILE* f = fdopen(fd, "w");
-  std::fputs(kNumpyScript, f);
-  std::fclose(f);
-  const std::string cmd = std::string("/usr/bin/python3 ") + path;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  std::string out;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  const int status = pclose(p);
-  std::remove(path);
-  if (status != 0) {
-    std::fprintf(stderr, "sweep_bench: numpy run failed (is python3-numpy installed?)\n%s", out.c_str());
-    return false;
-  }
-  std::istringstream in(out);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream l(line);
-    std::string name;
-    NumpyTimes t;
-    l >> name >> t.peakBytes;
-    double s;
-    while (l >> s) t.seconds.push_back(s);
-    Numpy()[name] = t;
-  }
-  return true;
+PeerProcess& Numpy() {
+  static const std::unique_ptr<PeerProcess> peer = PeerProcess::RunScript({"/usr/bin/python3"}, kNumpyScript);
+  return *peer;
+}
+
+// Starts numpy; false when it does not run.
+bool StartNumpy() {
+  std::string answer;
+  const bool ok = Numpy().Ask("peak LinearCount", answer);
+  if (!ok) std::fprintf(stderr, "sweep_bench: numpy run failed (is python3-numpy installed?)\n");
+  return ok;
 }
 
 void BM_Numpy(benchmark::State& state, const std::string& name) {
-  auto it = Numpy().find(name);
-  if (it == Numpy().end() || it->second.seconds.empty()) {
+  std::string peak;
+  if (!Numpy().Ask("peak " + name, peak)) {
     state.SkipWithError("numpy did not run");
     return;
   }
-  size_t i = 0;
+  const std::string request = "time " + name;
+  std::string answer;
   for (auto _ : state) {
-    state.SetIterationTime(it->second.seconds[i++ % it->second.seconds.size()]);
+    if (!Numpy().Ask(request, answer)) {
+      state.SkipWithError("numpy did not run");
+      break;
+    }
+    state.SetIterationTime(std::stod(answer));
   }
-  state.counters["peak_B/pt"] = it->second.peakBytes / kPoints;
+  state.counters["peak_B/pt"] = std::stod(peak) / kPoints;
 }
 
 // ---- ours -----------------------------------------------------------------------
@@ -210,7 +197,7 @@ int main(int argc, char** argv) {
   argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const bool numpy = RunNumpy();
+  const bool numpy = StartNumpy();
   PeerRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -20,6 +20,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/plinth/Utf8.h"
 
 namespace io {
@@ -101,7 +105,25 @@ char* PutQuoted(char* p, std::wstring_view s) {
   const wchar_t* at = s.data();
   const wchar_t* const end = at + s.size();
   while (at != end) {
-    // Runs of printable ASCII (most names) go through without the other tests.
+    // Runs of printable ASCII (most names) go through without the other
+    // tests, four characters at a time where the processor can.
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    while (end - at >= 4) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      // c - 0x20 in 0 .. 0x5E (as signed numbers), and neither ' nor \.
+      const __m128i x = _mm_sub_epi32(c, _mm_set1_epi32(0x20));
+      const __m128i printable =
+          _mm_andnot_si128(_mm_cmplt_epi32(x, _mm_setzero_si128()), _mm_cmplt_epi32(x, _mm_set1_epi32(0x5F)));
+      const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(c, _mm_set1_epi32('\'')), _mm_cmpeq_epi32(c, _mm_set1_epi32('\\')));
+      if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF) break;
+      const __m128i words = _mm_packs_epi32(c, c);
+      const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(p, &bytes, 4);
+      p += 4;
+      at += 4;
+    }
+#endif
     while (at != end) {
       const std::uint32_t c = static_cast<std::uint32_t>(*at);
       if (c - 0x20u >= 0x5Fu || c == '\'' || c == '\\') break;
@@ -1057,9 +1079,28 @@ CBlockTextWriter::CBlockTextWriter(TextSink sink, int indent, size_t chunk)
 CBlockTextWriter::CBlockTextWriter(std::string& out, int indent)
     : CBlockTextWriter([&out](std::string_view text) { out.append(text); }, indent) {}
 
+namespace {
+// The buffer of the last writer that ended on this thread, kept for the next
+// one: a save writes through a fresh writer per object, and a fresh buffer of
+// a chunk's size costs a large heap request each time (which first merges
+// every small block freed since, and may map and zero new pages).
+struct SpareWriterBuffer {
+  std::unique_ptr<char[]> m_Buf;
+  size_t m_Cap = 0;
+};
+thread_local SpareWriterBuffer t_SpareWriterBuffer;
+// Larger buffers (a writer that held a large item) go back to the heap.
+constexpr size_t k_MaxSpareWriterBuffer = size_t{4} << 20;
+}  // namespace
+
 CBlockTextWriter::~CBlockTextWriter() {
   m_Holds.clear();
   Flush();
+  SpareWriterBuffer& spare = t_SpareWriterBuffer;
+  if (m_Buf && m_Cap <= k_MaxSpareWriterBuffer && m_Cap > spare.m_Cap) {
+    spare.m_Buf = std::move(m_Buf);
+    spare.m_Cap = m_Cap;
+  }
 }
 
 void CBlockTextWriter::Flush() {
@@ -1069,8 +1110,16 @@ void CBlockTextWriter::Flush() {
 }
 
 void CBlockTextWriter::Grow(size_t n) {
-  // The first piece allocates the buffer (a writer that writes nothing costs nothing).
+  // The first piece allocates the buffer (a writer that writes nothing costs
+  // nothing), or takes the one the last writer left when it is large enough.
   size_t cap = std::max({m_Cap * 2, m_Chunk + 4096, m_Len + n});
+  SpareWriterBuffer& spare = t_SpareWriterBuffer;
+  if (!m_Buf && spare.m_Cap >= cap) {
+    m_Buf = std::move(spare.m_Buf);
+    m_Cap = spare.m_Cap;
+    spare.m_Cap = 0;
+    return;
+  }
   std::unique_ptr<char[]> bigger(new char[cap]);  // not zeroed: written before it is read
   if (m_Len) std::memcpy(bigger.get(), m_Buf.get(), m_Len);
   m_Buf = std::move(bigger);

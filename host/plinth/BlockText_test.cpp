@@ -73,6 +73,22 @@ std::vector<AString> TrickyTexts() {
   };
 }
 
+// TrickyTexts, and runs of plain ASCII long enough to be copied in groups
+// with one character that needs care (a quote, a backslash, a control
+// character, a letter past ASCII, a value past 0x7FFFFFFF) at every place of
+// the run.
+std::vector<AString> TrickyAndRunTexts() {
+  std::vector<AString> out = TrickyTexts();
+  for (wchar_t odd : {L'\'', L'\\', L'\n', L'\x1F', L'\x7F', L'\xE9', static_cast<wchar_t>(0x80000027)}) {
+    for (size_t at = 0; at < 10; ++at) {
+      std::wstring t = L"Boundary12";
+      t[at] = odd;
+      out.emplace_back(t);
+    }
+  }
+  return out;
+}
+
 std::vector<double> TrickyDoubles() {
   return {0.0,
           -0.0,
@@ -170,7 +186,7 @@ TEST(BlockText, GoldenFormOfASmallBlock) {
 }
 
 TEST(BlockText, TrickyNamesAndTextsRoundTripExactly) {
-  for (const AString& t : TrickyTexts()) {
+  for (const AString& t : TrickyAndRunTexts()) {
     SCOPED_TRACE(::testing::PrintToString(t));
     CBlock b(t);
     b << CBlock_named_value(t, CBlock_value(t));
