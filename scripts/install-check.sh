@@ -84,15 +84,16 @@ grep -q "^\$begin 'Port'" "$work/port.txt" || fail "first-program wrote no block
 cmake -S examples/first-design -B "$work/first-design" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/first-design" >/dev/null
-(cd "$work" && ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
 [ -s "$work/antenna.kproj" ] || fail "first-design saved no project"
 
+# The examples run with a settings folder of their own, never the user's.
 # The least product that solves (examples/solve, docs/solving.md): a local
 # solve on the installed engine, then the sweep over two mpirun machines.
 cmake -S examples/solve -B "$work/solve" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/solve" >/dev/null
-(cd "$work" && ./solve/solve "$work/solve-out") >"$work/solve.log" 2>&1 ||
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-out") >"$work/solve.log" 2>&1 ||
   { tail -20 "$work/solve.log" >&2; fail "examples/solve failed"; }
 grep -q "^solved: 5 frequencies" "$work/solve.log" || fail "examples/solve did not solve its sweep"
 grep -q "^distributed: 5 frequencies on 2 machines" "$work/solve.log" || fail "examples/solve did not distribute its sweep"
