@@ -8,12 +8,15 @@ function(kessel_public_includes target)
 endfunction()
 
 # kessel_add_tests(<name> LIBS <libs...> SOURCES <files...>)
-# One test executable per folder, run whole as one CTest test: a process per
-# case would start the sanitised executable over a thousand times, which costs
-# more than the cases themselves on a small machine.
+# One test executable per folder; CTest sees each of its test cases as a test
+# of its own ("<name>.<Suite>.<Case>"), so that `ctest -j` spreads them, a
+# timeout holds for one case and a slow or hanging case is named. The cases
+# are listed when CTest runs (PRE_TEST), not after every link.
 # With KESSEL_TESTS off there is no test executable: guard any further setting
 # of one with if(TARGET <name>) (the test library_configures_alone checks it).
 include(GoogleTest)
+# Seconds one test case may take (under the sanitizers, on a loaded machine).
+set(KESSEL_TEST_CASE_TIMEOUT 300 CACHE STRING "Seconds one test case may run before CTest stops it")
 function(kessel_add_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES OR NOT KESSEL_TESTS)
@@ -21,8 +24,15 @@ function(kessel_add_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KESSEL_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings")
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    EXTRA_ARGS --gtest_brief=1
+    DISCOVERY_MODE PRE_TEST
+    # Listing the cases starts the sanitised executable once: generous for a busy machine.
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES
+      ENVIRONMENT "KESSEL_SETTINGS_DIR=${CMAKE_BINARY_DIR}/test-settings"
+      TIMEOUT ${KESSEL_TEST_CASE_TIMEOUT})
 endfunction()
 
 # kessel_add_bench(<name> LIBS <libs...> SOURCES <files...>)

@@ -3,7 +3,8 @@
 #                                                     0.x releases break the ABI)
 #   include/kessel/<folder>/...h                      (the repository's include paths)
 #   lib/cmake/kessel/                                 (find_package(kessel 0.1))
-#   lib/pkgconfig/kessel.pc
+#   lib/pkgconfig/kessel.pc                           (its variable "engine" names kessel-engine)
+#   bin/kessel-engine                                 (the stand-in solver engine, kessel::engine)
 #   bin/kessel-demo, lib/libkesselsample.so           (with KESSEL_DEMO)
 # The string tables are static data inside the libraries: no resource files.
 include(CMakePackageConfigHelpers)
@@ -31,7 +32,13 @@ if(KESSEL_SANITIZE)
   target_link_options(kesselhost INTERFACE -fsanitize=address,undefined)
 endif()
 
-install(TARGETS kesselhost kessel kesselgeometry EXPORT kesselTargets
+# The stand-in solver engine finds the libraries in the lib folder beside its
+# bin folder; products name it through kessel::engine or pkg-config's
+# "engine" variable.
+file(RELATIVE_PATH kessel_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(kessel-engine PROPERTIES EXPORT_NAME engine INSTALL_RPATH "$ORIGIN/${kessel_bin_to_lib}")
+
+install(TARGETS kesselhost kessel kesselgeometry kessel-engine EXPORT kesselTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -101,11 +108,9 @@ install(FILES ${PROJECT_BINARY_DIR}/kessel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR
 if(TARGET kessel-demo)
   # The demo finds libkesselhost through its RUNPATH, and opens libkessel and
   # the sample module from the same folder (demo/CMakeLists.txt).
-  file(RELATIVE_PATH kessel_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   set_target_properties(kessel-demo PROPERTIES INSTALL_RPATH "$ORIGIN/${kessel_bin_to_lib}")
   set_target_properties(kesselsample PROPERTIES INSTALL_RPATH "$ORIGIN")
-  set_target_properties(kessel-engine PROPERTIES INSTALL_RPATH "$ORIGIN/${kessel_bin_to_lib}")
-  install(TARGETS kessel-demo kesselsample kessel-engine
+  install(TARGETS kessel-demo kesselsample
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()

@@ -8,7 +8,14 @@
 #     (a block file written and read back, an R-tree search);
 #   - examples/first-design (the least product design) builds through
 #     find_package(kessel 0.1), saves a project, reopens it and compares;
+#   - examples/solve (the least product that solves) builds through
+#     find_package(kessel 0.1), solves a sweep on the installed kessel-engine
+#     and again distributed over mpirun, and reads the results back;
+#   - examples/export writes a GDSII file, which KLayout reads back, and a
+#     coupling-data file;
 #   - examples/pkg-config builds through pkg-config and runs;
+#   - every C++ block of the README and of docs/ builds against the
+#     installation (scripts/check-snippets.py);
 #   - the installed kessel-demo runs.
 # Run by scripts/test.sh; alone: bash scripts/install-check.sh
 set -euo pipefail
@@ -51,7 +58,8 @@ inc=$prefix/include/kessel
 folders=$(cd "$inc" && ls -d -- */ | tr -d / | LC_ALL=C sort | tr '\n' ' ')
 [ "$folders" = "EMCoreInterfaces containers emkern geometry3dutils geomkernel host kessel math plinthutils " ] ||
   fail "include/kessel holds other folders than the library's own: $folders"
-for h in math/geometry/Box.h math/geometry/rtree/RTree.h containers/AvlTree.h host/plinth/Block.h kessel/KesselInit.h; do
+[ -x "$prefix/bin/kessel-engine" ] || fail "kessel-engine is not installed with the library"
+for h in kessel/solution/SampleEngineData.h kessel/solvesetup/SweepSetup.h math/geometry/Box.h math/geometry/rtree/RTree.h containers/AvlTree.h host/plinth/Block.h kessel/KesselInit.h; do
   [ -f "$inc/$h" ] || fail "$h is not installed under include/kessel"
 done
 if find "$inc" -name '*_test*' -o -name '*.hxx' | grep -q .; then
@@ -76,8 +84,33 @@ grep -q "^\$begin 'Port'" "$work/port.txt" || fail "first-program wrote no block
 cmake -S examples/first-design -B "$work/first-design" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/first-design" >/dev/null
-(cd "$work" && ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
 [ -s "$work/antenna.kproj" ] || fail "first-design saved no project"
+
+# The examples run with a settings folder of their own, never the user's.
+# The least product that solves (examples/solve, docs/solving.md): a local
+# solve on the installed engine, then the sweep over two mpirun machines.
+cmake -S examples/solve -B "$work/solve" "${gen[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/solve" >/dev/null
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-out") >"$work/solve.log" 2>&1 ||
+  { tail -20 "$work/solve.log" >&2; fail "examples/solve failed"; }
+grep -q "^solved: 5 frequencies" "$work/solve.log" || fail "examples/solve did not solve its sweep"
+grep -q "^distributed: 5 frequencies on 2 machines" "$work/solve.log" || fail "examples/solve did not distribute its sweep"
+[ -f "$work/solve-out/Patch.kresults/Patch/Setup1/Sweep1/freq_4.result" ] || fail "examples/solve left no results"
+
+# GDSII and coupling data (examples/export, docs/exports.md); KLayout reads
+# the stream back.
+cmake -S examples/export -B "$work/export" "${gen[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/export" >/dev/null
+(cd "$work" && ./export/export "$work/export-out") || fail "examples/export failed"
+klayout -b -r "$root/examples/export/read-back.py" -rd gds="$work/export-out/layout.gds" >"$work/klayout.log" 2>&1 ||
+  { cat "$work/klayout.log" >&2; fail "KLayout does not read the GDSII file of examples/export"; }
+cat "$work/klayout.log"
+grep -q "^layer 10: 1 polygon(s)" "$work/klayout.log" || fail "KLayout finds no pad on layer 10"
+grep -q "^layer 20: 2 polygon(s)" "$work/klayout.log" || fail "KLayout finds no trace and patch on layer 20"
+grep -q "substrate" "$work/export-out/coupling.xml" 2>/dev/null || fail "examples/export wrote no coupling-data file"
 
 # The pkg-config consumer.
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
@@ -87,9 +120,13 @@ c++ "$root/examples/pkg-config/geometry.cpp" $(pkg-config --cflags --libs kessel
   -Wl,-rpath,"$(pkg-config --variable=libdir kessel)" -o "$work/geometry" || fail "the pkg-config consumer does not build"
 "$work/geometry" || fail "the pkg-config consumer failed"
 
+# Every C++ block of the README and of docs/.
+python3 "$root/scripts/check-snippets.py" --prefix "$prefix" --work "$work/snippets" ||
+  fail "C++ blocks of the README or docs/ do not build against the installation"
+
 # The installed demo, with its own settings folder.
 KESSEL_SETTINGS_DIR=$work/settings "$prefix/bin/kessel-demo" --out "$work/demo-out" >"$work/demo.log" 2>&1 ||
   { tail -20 "$work/demo.log" >&2; fail "the installed kessel-demo failed"; }
 grep -q "dlopen $prefix/lib/" "$work/demo.log" || fail "the installed demo did not load the installed library"
 
-echo "install-check: installation, find_package and pkg-config consumers and the installed demo all work"
+echo "install-check: installation, examples (first program, first design, solve, export, pkg-config), snippets and the installed demo all work"

@@ -9,30 +9,20 @@
 
 #include "host/linkbridge/LinkableDesignData.h"
 #include "host/plugframe/SolveSetupModule.h"
-#include "kessel/solvesetup/AdaptiveSetup.h"
 #include "kessel/solvesetup/FrequencySweep.h"
 #include "kessel/solvesetup/SweepCommands.h"
+#include "kessel/solvesetup/SweepSetup.h"
 
 namespace sample {
 
-// An adaptive setup with frequency sweeps, stored in a "Sweeps" sub-block.
-// Its undo snapshots hold its settings; its sweep list changes through list
-// deltas.
-class BoardSetup : public CAdaptiveSetup, public LinkableDesignData {
+// The library's setup with stored frequency sweeps, with a mesh link.
+class BoardSetup : public CSweepSetup, public LinkableDesignData {
 public:
-  BoardSetup() { SetDefaults(); }
-  BoardSetup(const BoardSetup& o) : CAdaptiveSetup(o), LinkableDesignData(o) {}
-  AString GetSetupTypeName() const override { return L"HfssDriven"; }
-  int GetSolveSetupType() const override { return 1; }
+  BoardSetup() = default;
+  BoardSetup(const BoardSetup& o) : CSweepSetup(o), LinkableDesignData(o) {}
   std::unique_ptr<MUndoableObject> Clone() const override;
-  void SetDefaults() override;
-  CSolutionSweepList* GetSweeps() override { return &m_Sweeps; }
   void GetLinks(std::vector<DataLink*>& links) override;
   std::int32_t GetSetupIDOfLink(std::int32_t) const override { return GetID(); }
-  io::ReadError DoDataExchange(io::CBlock& block, bool read) override;
-
-private:
-  CSolutionSweepList m_Sweeps;
 };
 
 class BoardSetupModule : public CSolveSetupModule, public LinkableModule {

@@ -342,8 +342,10 @@ public:
   EngineRun* FindEngineRun(long runID) const;
   EngineRun* FindEngineRunByJobAndTaskID(long jobID, long taskID) const;
   // The product's run for a job of a distributed solve (owned by the
-  // caller until Simulate takes it); CreateEngineRun(instance, null).
-  EngineRun* CreateJobEngineRun(DesignInstanceBase* instance) { return CreateEngineRun(instance, nullptr); }
+  // caller until Simulate takes it); CreateEngineRun(instance, null) unless
+  // the product makes job runs of their own kind here (a local analysis
+  // comes through CreateEngineRun(instance, null) as well).
+  virtual EngineRun* CreateJobEngineRun(DesignInstanceBase* instance) { return CreateEngineRun(instance, nullptr); }
   // The tracked runs (started, not yet cleaned up), in start order.
   std::vector<EngineRun*> GetTrackedRuns() const;
 

@@ -1,0 +1,100 @@
+// CSweepSetup: an adaptive solve setup that owns frequency sweeps and stores
+// them with itself, the base from which a product derives a driven setup.
+// A product that needs nothing more uses it as it is, through a setup module
+// that makes it (docs/solving.md, examples/solve):
+//
+//   class MySetupModule : public CSolveSetupModule {
+//   public:
+//     using CSolveSetupModule::CSolveSetupModule;
+//     std::unique_ptr<CSolveSetup> CreateSetup(const AString& type) const override {
+//       return type == CSweepSetup::k_TypeName ? std::make_unique<CSweepSetup>() : nullptr;
+//     }
+//   };
+//   auto setup = std::make_unique<CSweepSetup>();
+//   setup->SetName(L"Setup1");
+//   auto sweep = std::make_unique<CFrequencySweep>();
+//   sweep->SetName(L"Sweep1");
+//   sweep->SetLinearCount(FloatValue(2e9, Units::kGigaHertz), FloatValue(6e9, Units::kGigaHertz), 5, false, false);
+//   setup->AddSweep(std::move(sweep));
+//   module->GetManager()->AddSetup(std::move(setup));
+//
+// Stored form: EMSolveSetup's and CAdaptiveSetup's keys, then a "Sweeps"
+// block with one sub-block per sweep, named by the sweep. A damaged sweep
+// block refuses the setup (a negative status) and keeps no part of it.
+// Copies (Clone, the undo snapshots) hold the settings, not the sweeps: the
+// sweep list changes through its own commands (AddSweepUndoable).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/plinth/Block.h"
+#include "kessel/solvesetup/AdaptiveSetup.h"
+#include "kessel/solvesetup/FrequencySweep.h"
+
+class CSweepSetup : public CAdaptiveSetup {
+public:
+  // The type name a setup module makes a CSweepSetup for.
+  static constexpr const wchar_t* k_TypeName = L"HfssDriven";
+
+  CSweepSetup() { CSweepSetup::SetDefaults(); }
+  CSweepSetup(const CSweepSetup& o) : CAdaptiveSetup(o) {}
+  CSweepSetup& operator=(const CSweepSetup&) = delete;
+
+  AString GetSetupTypeName() const override { return k_TypeName; }
+  int GetSolveSetupType() const override { return 1; }
+  std::unique_ptr<MUndoableObject> Clone() const override {
+    return std::unique_ptr<MUndoableObject>(new CSweepSetup(*this));
+  }
+  // Six passes at most, one at least, one converged, 30 % refinement.
+  void SetDefaults() override {
+    SetMaximumPasses(6);
+    SetMinimumPasses(1);
+    SetMinimumConvergedPasses(1);
+    SetPercentRefinement(30);
+  }
+  CSolutionSweepList* GetSweeps() override { return &m_Sweeps; }
+  const CSolutionSweepList& Sweeps() const { return m_Sweeps; }
+
+  // Adds a sweep the setup owns from then on; answers it (null for null).
+  // Not undoable: for designs built in code; an edit is a command.
+  CSolutionSweep* AddSweep(std::unique_ptr<CSolutionSweep> sweep) {
+    if (!sweep) return nullptr;
+    sweep->SetSolveSetup(this);
+    return m_Sweeps.AddSweep(std::move(sweep));
+  }
+
+  io::ReadError DoDataExchange(io::CBlock& block, bool read) override {
+    io::CReadError r = EMSolveSetup::DoDataExchange(block, read);
+    r += CAdaptiveSetup::DoDataExchange(block, read);
+    if (!read) {
+      io::CBlock sweeps(L"Sweeps");
+      for (size_t i = 0; i < m_Sweeps.GetCount(); ++i) {
+        CSolutionSweep* s = m_Sweeps.GetSweep(i);
+        io::CBlock one(s->GetName());
+        s->DoDataExchange(one, false);
+        sweeps << std::move(one);
+      }
+      block << std::move(sweeps);
+      return r;
+    }
+    const io::CBlock* sweeps = block.FindBlock(L"Sweeps");
+    if (!sweeps) return r;
+    // Read whole before any is kept: a damaged sweep leaves the list as it was.
+    std::vector<std::unique_ptr<CFrequencySweep>> read_sweeps;
+    for (const auto& item : *sweeps) {
+      const io::CBlock* one = item->AsBlock();
+      if (!one) return io::k_BadValue;
+      auto s = std::make_unique<CFrequencySweep>();
+      io::CBlock copy(*one);
+      if (s->DoDataExchange(copy, true) < 0) return io::k_BadValue;
+      s->SetName(one->GetName());
+      read_sweeps.push_back(std::move(s));
+    }
+    for (auto& s : read_sweeps) AddSweep(std::move(s));
+    return r;
+  }
+
+private:
+  CSolutionSweepList m_Sweeps;
+};
