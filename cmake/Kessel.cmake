@@ -22,7 +22,7 @@ function(kessel_add_tests name)
   if(NOT ARG_SOURCES OR NOT KESSEL_TESTS)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/host/testing/TestSettingsFolder.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
