@@ -566,9 +566,13 @@ BENCHMARK(BM_ToPolygonCgal)
 BENCHMARK(BM_MergeOurs<Discs>)->Name("MergeDiscs:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeCgal<Discs>)->Name("MergeDiscs:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeClipper<Discs>)->Name("MergeDiscs:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeOurs<TracesAndDiscs>)->Name("MergeTraces:Ours")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+// Traces at one density from 2,000 to 32,000 shapes, 4x a step, for the
+// growth lines; CGAL's join (some seconds at 3,000) is timed up to 3,000 and
+// gives the reference answer at every size.
+#define KESSEL_MERGE_TRACE_SIZES Arg(1000)->Arg(2000)->Arg(3000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_MergeOurs<TracesAndDiscs>)->Name("MergeTraces:Ours")->KESSEL_MERGE_TRACE_SIZES;
 BENCHMARK(BM_MergeCgal<TracesAndDiscs>)->Name("MergeTraces:CGAL")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeClipper<TracesAndDiscs>)->Name("MergeTraces:Clipper")->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeClipper<TracesAndDiscs>)->Name("MergeTraces:Clipper")->KESSEL_MERGE_TRACE_SIZES;
 
 BENCHMARK_CAPTURE(BM_Ours, unite, true)->Name("Unite:Ours")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Cgal, unite, true)->Name("Unite:CGAL")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

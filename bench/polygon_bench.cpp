@@ -14,19 +14,36 @@
 // Building and area: a contour of 10^5 straight edges built from its vertices
 // and its signed area, against building the Boost polygon and boost's area.
 //
+// Building at growing sizes (10^5 to 10^7 edges, and the steps between 2 10^5
+// and 10^6 where a store passes the allocator's largest mmap threshold): a
+// closed contour of straight edges from its vertices against the Boost ring
+// of the same vertices, and a closed contour of arc edges from its edge
+// vector (PolyArc from a vector it copies, as a caller keeps its own) against
+// a plain copy of the same std::vector<Arc>, the least any copied store pays.
+// Each case builds and drops its contour in the loop, and shows the peak
+// memory of one build per edge ("peak B/edge": the rise of the process's
+// resident peak over the resident size before it, the input excluded) and
+// answers the edge count, compared with the peer's.
+//
 // Each side sums its answers.
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/PeerRatio.h"
+#include "host/plinth/ChunkCache.h"
 #include "math/geometry/Polygon.h"
 #include "plinthutils/Random.h"
 
@@ -221,6 +238,129 @@ void BM_AreaBoost(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bg::area(p));
 }
 
+// Contours at growing sizes
+
+// The vertices of a wavy ring of n points (as BigVertices), kept per size.
+const std::vector<Point>& RingVertices(int n) {
+  static std::map<int, std::vector<Point>> cache;
+  auto [it, fresh] = cache.try_emplace(n);
+  if (fresh) {
+    it->second.reserve(n);
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n;
+      const double r = 1 + 0.1 * std::sin(101 * a);
+      it->second.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+  }
+  return it->second;
+}
+
+// The closed arc edges through those vertices, bulging both ways.
+const std::vector<Arc>& RingArcs(int n) {
+  static std::map<int, std::vector<Arc>> cache;
+  auto [it, fresh] = cache.try_emplace(n);
+  if (fresh) {
+    const std::vector<Point>& v = RingVertices(n);
+    it->second.reserve(n);
+    for (int i = 0; i < n; ++i) {
+      const Segment chord(v[i], v[(i + 1) % n]);
+      it->second.emplace_back(chord, Unit((i % 2 ? 0.1 : -0.1) * chord.GetLength().GetValue()));
+    }
+  }
+  return it->second;
+}
+
+// The process's resident size ("VmRSS") or its peak ("VmHWM"), in bytes.
+double StatusBytes(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(in, line)) {
+    if (line.compare(0, prefix.size(), prefix) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024;
+  }
+  return 0;
+}
+
+// The peak memory of one call of build, per edge: memory kept for reuse is
+// given back first (the heap's free top, the chunk shelf) and the resident
+// peak reset to the current size (writing 5 to clear_refs), so that the rise
+// is this build's alone.
+template <class Build>
+void ShowPeakPerEdge(benchmark::State& state, int n, const Build& build) {
+  plinth::EmptyChunkShelf();
+  malloc_trim(0);
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+  }
+  const double before = StatusBytes("VmRSS");
+  build();
+  state.counters["peak B/edge"] = (StatusBytes("VmHWM") - before) / n;
+}
+
+// Both sides must hold every edge.
+bool CheckEdgeCount(benchmark::State& state, size_t count, int n) {
+  state.counters["edges"] = static_cast<double>(count);
+  if (count == static_cast<size_t>(n)) return true;
+  state.SkipWithError("the contour does not hold every edge");
+  return false;
+}
+
+void BM_BuildContourOurs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Point>& v = RingVertices(n);
+  size_t count = 0;
+  ShowPeakPerEdge(state, n, [&] { count = static_cast<size_t>(geom::PolyArc(geom::k_Closed, v).size()); });
+  if (!CheckEdgeCount(state, count, n)) return;
+  for (auto _ : state) {
+    const geom::PolyArc pa(geom::k_Closed, v);
+    benchmark::DoNotOptimize(pa.size());
+  }
+}
+
+void BM_BuildContourBoost(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Point>& v = RingVertices(n);
+  auto build = [&] {
+    BPolygon p;
+    p.outer().reserve(v.size() + 1);
+    for (const Point& q : v) p.outer().emplace_back(q.m_X, q.m_Y);
+    p.outer().emplace_back(v.front().m_X, v.front().m_Y);
+    return p;
+  };
+  size_t count = 0;
+  ShowPeakPerEdge(state, n, [&] { count = build().outer().size() - 1; });
+  if (!CheckEdgeCount(state, count, n)) return;
+  for (auto _ : state) {
+    const BPolygon p = build();
+    benchmark::DoNotOptimize(p.outer().data());
+  }
+}
+
+void BM_BuildArcContourOurs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Arc>& edges = RingArcs(n);
+  size_t count = 0;
+  ShowPeakPerEdge(state, n, [&] { count = static_cast<size_t>(geom::PolyArc(geom::k_Closed, edges).size()); });
+  if (!CheckEdgeCount(state, count, n)) return;
+  for (auto _ : state) {
+    const geom::PolyArc pa(geom::k_Closed, edges);
+    benchmark::DoNotOptimize(pa.size());
+  }
+}
+
+void BM_BuildArcContourCopy(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Arc>& edges = RingArcs(n);
+  size_t count = 0;
+  ShowPeakPerEdge(state, n, [&] { count = std::vector<Arc>(edges).size(); });
+  if (!CheckEdgeCount(state, count, n)) return;
+  for (auto _ : state) {
+    const std::vector<Arc> copy(edges);
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_PipOurs, random, false)->Name("PointInPolygonRandom:Ours");
@@ -233,5 +373,12 @@ BENCHMARK(BM_BuildAreaOurs)->Name("BuildAndArea100k:Ours");
 BENCHMARK(BM_BuildAreaBoost)->Name("BuildAndArea100k:boost::area");
 BENCHMARK(BM_AreaOurs)->Name("Area100k:Ours");
 BENCHMARK(BM_AreaBoost)->Name("Area100k:boost::area");
+
+#define KESSEL_CONTOUR_SIZES \
+  Arg(100000)->Arg(200000)->Arg(400000)->Arg(600000)->Arg(800000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_BuildContourOurs)->Name("BuildContour:Ours")->KESSEL_CONTOUR_SIZES;
+BENCHMARK(BM_BuildContourBoost)->Name("BuildContour:boost ring")->KESSEL_CONTOUR_SIZES;
+BENCHMARK(BM_BuildArcContourOurs)->Name("BuildArcContour:Ours")->KESSEL_CONTOUR_SIZES;
+BENCHMARK(BM_BuildArcContourCopy)->Name("BuildArcContour:std::vector copy")->KESSEL_CONTOUR_SIZES;
 
 KESSEL_BENCH_MAIN();

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -165,6 +166,10 @@ public:
     } else {
       for (const T& e : elements) Insert(e);
     }
+  }
+  // The elements as the sequence, built balanced in their order.
+  explicit RangeAvlTree(std::span<const T> in_order) : Base(&BoxCallback) {
+    Base::Build(in_order.data(), static_cast<std::int32_t>(in_order.size()));
   }
 
   // The union of all element boxes; the empty box for an empty tree.

@@ -3,9 +3,12 @@
 #include "math/geometry/PolyArc.h"
 
 #include <cmath>
+#include <memory>
+#include <type_traits>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/ChunkCache.h"
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/CircleSlice.h"
 #include "math/geometry/ContourProbe.h"
@@ -21,16 +24,42 @@ using State = AvlPolyArcImplementation::Iterator;
 
 // Edge store
 
-AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
-    : m_Mode(mode), m_EdgeVector(edges) {
-  if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
+AvlPolyArcImplementation::EdgeStore::EdgeStore(std::span<const Arc> edges) {
+  Allocate(edges.size());
+  std::uninitialized_copy(edges.begin(), edges.end(), m_Data);
 }
 
-AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges)
-    : m_Mode(mode), m_EdgeVector(std::move(edges)) {
-  if (!m_EdgeVector.empty())
-    QUO_ASSERT_TEXT(IsPolyArcSequence_G(m_EdgeVector, mode), "IsPolyArcSequence_G (edges, mode)");
+void AvlPolyArcImplementation::EdgeStore::Allocate(std::size_t n) {
+  static_assert(std::is_trivially_destructible_v<Arc>, "a store's block is freed without destroying its edges");
+  m_Size = n;
+  if (n == 0) return;
+  m_BlockBytes = n * sizeof(Arc);
+  void* block = m_BlockBytes >= k_LargeStoreBytes
+                    ? plinth::GetShelfMemoryResource()->allocate(m_BlockBytes, alignof(Arc))
+                    : ::operator new(m_BlockBytes);
+  m_Data = static_cast<Arc*>(block);
 }
+
+AvlPolyArcImplementation::EdgeStore::~EdgeStore() {
+  if (m_BlockBytes == 0) return;
+  if (m_BlockBytes >= k_LargeStoreBytes) plinth::GetShelfMemoryResource()->deallocate(m_Data, m_BlockBytes, alignof(Arc));
+  else ::operator delete(m_Data);
+}
+
+namespace {
+
+const std::vector<Arc>& CheckSequence(const std::vector<Arc>& edges, int mode) {
+  if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
+  return edges;
+}
+
+}  // namespace
+
+AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
+    : m_Mode(mode), m_Edges(std::span<const Arc>(CheckSequence(edges, mode))) {}
+
+AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges)
+    : m_Mode(mode), m_Edges((CheckSequence(edges, mode), std::move(edges))) {}
 
 AvlPolyArcImplementation::~AvlPolyArcImplementation() {
   delete m_Tree.load(std::memory_order_acquire);
@@ -40,7 +69,7 @@ AvlPolyArcImplementation::~AvlPolyArcImplementation() {
 const ContourProbe* AvlPolyArcImplementation::GetPointProbe(const Unit& accuracy) const {
   const ContourProbe* probe = m_Probe.load(std::memory_order_acquire);
   if (!probe) {
-    if (m_Mode != k_Closed || m_EdgeVector.empty()) return nullptr;
+    if (m_Mode != k_Closed || IsEmpty()) return nullptr;
     if (m_PointQuestions.fetch_add(1, std::memory_order_relaxed) + 1 < k_ProbeAfterQuestions) return nullptr;
     probe = BuildPointProbe(accuracy);
   }
@@ -50,10 +79,11 @@ const ContourProbe* AvlPolyArcImplementation::GetPointProbe(const Unit& accuracy
 const ContourProbe* AvlPolyArcImplementation::BuildPointProbe(const Unit& accuracy) const {
   std::lock_guard<std::mutex> lock(m_TreeMutex);
   if (const ContourProbe* p = m_Probe.load(std::memory_order_acquire)) return p;
+  const std::span<const Arc> edges = GetEdgeSpan();
   std::vector<Box> boxes;
-  boxes.reserve(m_EdgeVector.size());
-  for (const Arc& e : m_EdgeVector) boxes.push_back(e.GetBBox());
-  auto* built = new ContourProbe(m_EdgeVector, boxes, accuracy);
+  boxes.reserve(edges.size());
+  for (const Arc& e : edges) boxes.push_back(e.GetBBox());
+  auto* built = new ContourProbe(edges, boxes, accuracy);
   m_Probe.store(built, std::memory_order_release);
   return built;
 }
@@ -63,7 +93,7 @@ const AvlPolyArcImplementation::EdgeTree& AvlPolyArcImplementation::BuildTree() 
   if (const EdgeTree* t = m_Tree.load(std::memory_order_acquire)) return *t;
   // Balanced from the sequence, boxes bottom-up; its nodes lie in sequence
   // order in one chunk.
-  auto tree = std::make_unique<EdgeTree>(m_EdgeVector, true);
+  auto tree = std::make_unique<EdgeTree>(GetEdgeSpan());
   EdgeTree* built = tree.release();
   m_Box = built->GetBBox();
   m_Tree.store(built, std::memory_order_release);
@@ -222,19 +252,20 @@ static std::vector<Arc> OneArcEdges(int mode, const Arc& edge) {
 
 PolyArc::PolyArc(int mode, const Arc& edge) : PolyArc(mode, OneArcEdges(mode, edge)) {}
 
-static std::vector<Arc> VertexEdges(int mode, const std::vector<Point>& vertices) {
-  std::vector<Arc> edges;
-  if (!QUO_ASSERT(vertices.size() > 0)) return edges;
-  edges.reserve(vertices.size() + 1);
-  for (size_t i = 1; i < vertices.size(); ++i) edges.emplace_back(vertices[i - 1], vertices[i]);
-  if ((mode == k_Closed && vertices.back() != vertices.front()) || vertices.size() == 1)
-    edges.emplace_back(vertices.back(), vertices.front());
-  return edges;
+// The edges of the vertices: one from each to the next, and back to the
+// first when closed (unless the last vertex is the first) or a single one.
+static Impl* VertexStore(int mode, const std::vector<Point>& vertices) {
+  const std::size_t n = vertices.size();
+  if (!QUO_ASSERT(n > 0)) return new Impl(mode);
+  const bool back = (mode == k_Closed && vertices.back() != vertices.front()) || n == 1;
+  // The edges share their end points by construction.
+  return new Impl(mode, n - 1 + (back ? 1 : 0), [&](Arc* out) {
+    for (std::size_t i = 1; i < n; ++i) new (out++) Arc(vertices[i - 1], vertices[i]);
+    if (back) new (out) Arc(vertices.back(), vertices.front());
+  }, Impl::StraightEdges{});
 }
 
-// The edges share their end points by construction.
-PolyArc::PolyArc(int mode, const std::vector<Point>& vertices)
-    : m_ImplRefCounter(new Impl(mode, VertexEdges(mode, vertices), Impl::StraightEdges{})) {}
+PolyArc::PolyArc(int mode, const std::vector<Point>& vertices) : m_ImplRefCounter(VertexStore(mode, vertices)) {}
 
 PolyArc::PolyArc(int mode, const std::vector<Segment>& segments) : PolyArc(mode, ToArcSequence_G(segments)) {}
 
@@ -282,19 +313,20 @@ int PolyArc::GetVertexCount() const {
 
 Point PolyArc::GetFirstVertex() const {
   if (!QUO_ASSERT(!empty())) return Point();
-  return m_ImplRefCounter->GetEdgeVector().front().GetStart();
+  return m_ImplRefCounter->GetEdgeSpan().front().GetStart();
 }
 
 Point PolyArc::GetLastVertex() const {
   if (!QUO_ASSERT(!empty())) return Point();
-  return m_ImplRefCounter->GetEdgeVector().back().GetEnd();
+  return m_ImplRefCounter->GetEdgeSpan().back().GetEnd();
 }
 
 Box PolyArc::GetBBox() const { return m_ImplRefCounter.IsNull() ? Box() : m_ImplRefCounter->GetBox(); }
 
 std::vector<Arc> PolyArc::GetEdges() const {
   if (empty()) return {};
-  return m_ImplRefCounter->GetEdgeVector();
+  const std::span<const Arc> edges = m_ImplRefCounter->GetEdgeSpan();
+  return std::vector<Arc>(edges.begin(), edges.end());
 }
 
 Unit PolyArc::GetLength() const {
@@ -501,7 +533,7 @@ Area PolyArc::GetSignedArea() const {
   // the circle slices of the curved edges. A contour known to be straight
   // skips the look at each edge's height.
   const Impl& impl = *m_ImplRefCounter;
-  const std::vector<Arc>& edges = impl.GetEdgeVector();
+  const std::span<const Arc> edges = impl.GetEdgeSpan();
   const Arc* a = edges.data();
   const std::size_t n = edges.size();
   const double x0 = a[0].GetStart().m_X, y0 = a[0].GetStart().m_Y;
@@ -585,7 +617,7 @@ int PolyArc::GetArcEdgeCount() const {
 
 bool PolyArc::HasArcEdges() const {
   if (empty()) return false;
-  for (const Arc& e : m_ImplRefCounter->GetEdgeVector()) {
+  for (const Arc& e : m_ImplRefCounter->GetEdgeSpan()) {
     if (!e.IsSegment(k_NullUnit)) return true;
   }
   return false;

@@ -23,10 +23,12 @@
 // change nothing unless they answer 0.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,44 @@ public:
     const PolyArc* m_ContainerPtr = nullptr;
   };
 
+  // The edges in sequence: a vector handed over, or a block the store fills
+  // itself (a copy, the edges of vertices). A block of k_LargeStoreBytes or
+  // more is taken from the chunk shelf (plinth::GetShelfMemoryResource):
+  // mapped with huge pages and, when the contour goes, kept mapped for the
+  // next one of its size. From the heap, every such block would be a fresh
+  // mapping faulted in small page by small page (glibc maps every block above
+  // 32 MiB apart and unmaps it when freed), which on a virtual machine costs
+  // some 50 us a page: far more than filling it.
+  class EdgeStore {
+  public:
+    static constexpr std::size_t k_LargeStoreBytes = std::size_t{32} << 20;
+
+    EdgeStore() = default;
+    explicit EdgeStore(std::vector<Arc>&& edges)
+        : m_Vector(std::move(edges)), m_Data(m_Vector.data()), m_Size(m_Vector.size()) {}
+    explicit EdgeStore(std::span<const Arc> edges);
+    // n edges, fill(out) constructing exactly n of them at out.
+    template <class Fill>
+    EdgeStore(std::size_t n, const Fill& fill) {
+      Allocate(n);
+      fill(m_Data);
+    }
+    EdgeStore(const EdgeStore& o) : EdgeStore(o.GetSpan()) {}
+    EdgeStore& operator=(const EdgeStore&) = delete;
+    ~EdgeStore();
+
+    std::span<const Arc> GetSpan() const { return {m_Data, m_Size}; }
+
+  private:
+    // Room for n edges in m_Data (from the heap, or the shelf when large).
+    void Allocate(std::size_t n);
+
+    std::vector<Arc> m_Vector;  // edges handed over
+    Arc* m_Data = nullptr;      // m_Vector's, or the block filled here
+    std::size_t m_Size = 0;
+    std::size_t m_BlockBytes = 0;  // of a block filled here, else 0
+  };
+
   explicit AvlPolyArcImplementation(int mode) : m_Mode(mode) {}
   // Checks "IsPolyArcSequence_G (edges, mode)" for a non-empty vector.
   AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges);
@@ -89,14 +129,15 @@ public:
   // point): not checked again.
   struct JoinedEdges {};
   AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges, JoinedEdges)
-      : m_Mode(mode), m_EdgeVector(std::move(edges)) {}
+      : m_Mode(mode), m_Edges(std::move(edges)) {}
   // Joined edges that are all straight (a contour of vertices).
   struct StraightEdges {};
-  AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges, StraightEdges)
-      : m_Mode(mode), m_EdgeVector(std::move(edges)), m_CurvedCount(0) {}
+  template <class Fill>
+  AvlPolyArcImplementation(int mode, std::size_t n, const Fill& fill, StraightEdges)
+      : m_Mode(mode), m_Edges(n, fill), m_CurvedCount(0) {}
   // A copy gets the edges; its index is built again when first needed.
   AvlPolyArcImplementation(const AvlPolyArcImplementation& o)
-      : m_Mode(o.m_Mode), m_EdgeVector(o.m_EdgeVector), m_CurvedCount(o.GetCurvedCount()) {}
+      : m_Mode(o.m_Mode), m_Edges(o.m_Edges), m_CurvedCount(o.GetCurvedCount()) {}
   AvlPolyArcImplementation& operator=(const AvlPolyArcImplementation&) = delete;
   ~AvlPolyArcImplementation();
 
@@ -113,10 +154,13 @@ public:
     if (!m_Tree.load(std::memory_order_acquire)) BuildTree();
     return m_Box;
   }
-  std::int32_t GetCount() const { return static_cast<std::int32_t>(m_EdgeVector.size()); }
-  bool IsEmpty() const { return m_EdgeVector.empty(); }
-  const std::vector<Arc>& GetEdgeVector() const { return m_EdgeVector; }
-  bool operator==(const AvlPolyArcImplementation& o) const { return m_EdgeVector == o.m_EdgeVector; }
+  std::int32_t GetCount() const { return static_cast<std::int32_t>(GetEdgeSpan().size()); }
+  bool IsEmpty() const { return GetEdgeSpan().empty(); }
+  std::span<const Arc> GetEdgeSpan() const { return m_Edges.GetSpan(); }
+  bool operator==(const AvlPolyArcImplementation& o) const {
+    const std::span<const Arc> a = GetEdgeSpan(), b = o.GetEdgeSpan();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
   // The flat point probe of a closed contour (ContourProbe), for questions
   // up to the accuracy it was built for: built on the store's
   // k_ProbeAfterQuestions-th point question, at that question's accuracy,
@@ -132,7 +176,7 @@ public:
   // Every edge in sequence order (no filter).
   template <class F>
   void ForEachEdge(F f) const {
-    for (const Arc& a : m_EdgeVector) f(a);
+    for (const Arc& a : GetEdgeSpan()) f(a);
   }
 
 private:
@@ -143,7 +187,7 @@ private:
   // The index once built (owned; published after it and m_Box are complete).
   mutable std::atomic<EdgeTree*> m_Tree{nullptr};
   mutable Box m_Box;
-  std::vector<Arc> m_EdgeVector;
+  EdgeStore m_Edges;
   // The point probe once built (owned), and the point questions so far.
   mutable std::atomic<ContourProbe*> m_Probe{nullptr};
   mutable std::atomic<std::int32_t> m_PointQuestions{0};

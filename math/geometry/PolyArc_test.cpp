@@ -308,6 +308,39 @@ TEST(PolyArc, AreaOfLongContours) {
   }
 }
 
+// A store of k_LargeStoreBytes or more takes its block from the chunk shelf:
+// the contours of vertices, of a copied and of a handed-over edge vector
+// hold the same edges either side of that size, and one dropped gives its
+// block to the next of its size.
+TEST(PolyArc, LargeStoresHoldTheSameEdges) {
+  const int large = static_cast<int>(AvlPolyArcImplementation::EdgeStore::k_LargeStoreBytes / sizeof(Arc)) + 3;
+  for (int n : {large - 6, large}) {
+    SCOPED_TRACE(n);
+    std::vector<Point> v;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * M_PI * i / n;
+      v.emplace_back(std::cos(a), std::sin(a));
+    }
+    std::vector<Arc> edges;
+    for (int i = 0; i < n; ++i) edges.emplace_back(v[i], v[(i + 1) % n]);
+    for (int round = 0; round < 2; ++round) {
+      const PolyArc of_vertices(k_Closed, v), copied(k_Closed, edges);
+      const PolyArc handed(k_Closed, std::vector<Arc>(edges));
+      EXPECT_EQ(of_vertices.GetEdges(), edges);
+      EXPECT_TRUE(*of_vertices.GetImplementation() == *copied.GetImplementation());
+      EXPECT_TRUE(*handed.GetImplementation() == *copied.GetImplementation());
+      EXPECT_EQ(copied.GetLastVertex(), v.front());
+      EXPECT_EQ(of_vertices.GetSignedArea(), handed.GetSignedArea());
+      // The box index is built over the store: a walk finds the edges near
+      // the point (1, 0), the first and the last.
+      int near = 0;
+      for (auto e = copied.GetEdgesBegin(1, Box(0.999999, -1e-7, 1.000001, 1e-7)); e != copied.GetEdgesEnd(); ++e) ++near;
+      EXPECT_EQ(near, 2);
+      EXPECT_EQ(copied.GetReversed().GetReversed().GetEdges(), edges);
+    }
+  }
+}
+
 TEST(PolyArc, ChangedCopies) {
   const PolyArc sq = Square(0, 0, 1);
   const PolyArc neg = sq.GetScaled(Scaling{Point(0, 0), -1.0});

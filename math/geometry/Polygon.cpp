@@ -220,7 +220,7 @@ namespace {
 bool IsOnContour(const PolyArc& pa, const Point& p, const Unit& accuracy) {
   const auto& impl = pa.GetImplementation();
   if (const ContourProbe* probe = impl.IsNull() ? nullptr : impl->GetPointProbe(accuracy)) {
-    const ContourProbe::Sure on = probe->IsOnContour(pa, impl->GetEdgeVector(), p, accuracy);
+    const ContourProbe::Sure on = probe->IsOnContour(pa, impl->GetEdgeSpan(), p, accuracy);
     if (on.m_Known) return on.m_Value;
   }
   return pa.IsPointOnContour(p, accuracy);
@@ -230,7 +230,7 @@ OptionalValue_T<int> QuadrantCount(const PolyArc& pa, const Point& p, const Unit
   const auto& impl = pa.GetImplementation();
   if (const ContourProbe* probe = impl.IsNull() ? nullptr : impl->GetPointProbe(accuracy)) {
     OptionalValue_T<int> count;
-    if (probe->GetQuadrantCount(pa, impl->GetEdgeVector(), p, accuracy, &count)) return count;
+    if (probe->GetQuadrantCount(pa, impl->GetEdgeSpan(), p, accuracy, &count)) return count;
   }
   return pa.GetQuadrantCount(p, accuracy);
 }

@@ -45,7 +45,7 @@ bool RegionProbe::Build(const Polygon& outline, const PolygonCollection& holes) 
   if (!(a >= 0) || !IsFinite(a) || outline.empty()) return false;
   const auto& impl = outline.GetPolyArc().GetImplementation();
   if (impl.IsNull() || impl->GetMode() != k_Closed) return false;
-  const std::vector<Arc>& edges = impl->GetEdgeVector();
+  const std::span<const Arc> edges = impl->GetEdgeSpan();
   if (edges.empty() || edges.size() > (1u << 30) || holes.size() > (1u << 30)) return false;
   // The contour must close: every edge ends where the next one starts.
   for (size_t k = 0; k < edges.size(); ++k) {
@@ -195,7 +195,7 @@ bool SettledInside(const Polygon& contour, const Point& p, const Unit& accuracy,
 
 }  // namespace
 
-void RegionProbe::BuildCells(const std::vector<Arc>& outline) {
+void RegionProbe::BuildCells(std::span<const Arc> outline) {
   std::vector<const Polygon*> holes;
   for (const Polygon& h : m_Holes) holes.push_back(&h);
   const double width = m_MaxX - m_MinX, height = m_MaxY - m_MinY;

@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -157,7 +158,7 @@ private:
   static constexpr std::uint16_t k_NoEdge = 0xFFFF;
 
   bool Build(const Polygon& outline, const PolygonCollection& holes);
-  void BuildCells(const std::vector<Arc>& outline);
+  void BuildCells(std::span<const Arc> outline);
   Answer LocateByEdges(const Point& p) const;
   Answer LocateListed(double px, double py, std::uint8_t code) const;
   NearEdge MakeNearEdge(const Arc& e, std::uint32_t contour, double rounding) const;
