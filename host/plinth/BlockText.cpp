@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/plinth/ReplacingFile.h"
 #include "host/plinth/Utf8.h"
 
 namespace io {
@@ -1288,24 +1289,10 @@ bool WriteBlockFile(const AString& path, const CBlock& block, AString* error) {
     return false;
   }
   const std::string text = WriteBlockText(block);
-  const std::string p = path.ToUtf8();
-  const std::string tmp = p + ".tmp-" + std::to_string(static_cast<long>(getpid()));
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    if (error) *error = SystemError("cannot write", path, errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  int err = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) {
-    ok = false;
-  }
-  if (!ok) {
-    err = errno ? errno : err;
-    std::remove(tmp.c_str());
-    if (error) *error = SystemError("cannot write", path, err ? err : EIO);
+  CReplacingFile file;
+  std::string why;
+  if (!file.Open(path, why) || !file.Write(text, why) || !file.Commit(why)) {
+    if (error) *error = AString::FromUtf8("cannot write '" + path.ToUtf8() + "': " + why);
     return false;
   }
   return true;
