@@ -193,9 +193,10 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listener < 0) return false;
   unlink(socketPath.c_str());
-  const mode_t oldMask = umask(0077);
-  const bool bound = bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  umask(oldMask);
+  // Made private before listen(): until then no one can connect. The mode is
+  // set on the socket file, never through the process-wide umask.
+  const bool bound = bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     chmod(socketPath.c_str(), 0600) == 0;
   if (!bound || listen(listener, n + 4) != 0) {
     close(listener);
     unlink(socketPath.c_str());

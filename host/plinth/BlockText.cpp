@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/plinth/BlockLines.h"
 #include "host/plinth/ReplacingFile.h"
 #include "host/plinth/Utf8.h"
 
@@ -438,6 +439,17 @@ public:
   void ReleaseTextBehind() { m_Release = true; }
 
   size_t Offset() const { return static_cast<size_t>(m_P - m_Begin); }
+
+  // Where the blocks read begin (see BlockLines.h); null: not asked.
+  void RecordLines(BlockLines* lines) { m_Lines = lines; }
+
+  // The line of `at` (at or after the last place asked about): the lines are
+  // counted once, as the reading moves on.
+  std::uint32_t LineOf(const char* at) {
+    m_Line += static_cast<std::uint32_t>(std::count(m_LineAt, at, '\n'));
+    m_LineAt = at;
+    return m_Line;
+  }
   bool AtEnd() const { return m_P >= m_End; }
 
   // White space and comments ('#' to the end of the line).
@@ -463,7 +475,9 @@ public:
   // explicit stack, so depth costs no native stack.
   void ParseBlock(CBlock& root) {
     SkipSpace();
+    const char* rootBegin = m_P;
     if (!ReadKeyword("begin")) FailExpected("'$begin'");
+    if (m_Lines) (*m_Lines)[&root] = LineOf(rootBegin);
     root.SetName(ParseBlockName());
     // The items of each open block gather in a list per level and go into the
     // block at its "$end", so that every block's list is allocated once.
@@ -483,6 +497,7 @@ public:
             Fail(kw, "blocks nested deeper than " + std::to_string(k_MaxBlockDepth) + " levels");
           auto sub = MakeItem<CBlock>(ParseBlockName());
           CBlock* raw = sub.get();
+          if (m_Lines) (*m_Lines)[raw] = LineOf(kw);
           m_Pending[level].push_back(std::move(sub));
           stack.push_back(raw);
           Pending(level + 1).clear();
@@ -979,6 +994,10 @@ public:
 private:
   // Text before m_Kept may have been given back.
   const char* m_Kept;
+  // Lines counted up to m_LineAt (m_Line is the line m_LineAt is on).
+  const char* m_LineAt = m_Begin;
+  std::uint32_t m_Line = 1;
+  BlockLines* m_Lines = nullptr;
   bool m_Release = false;
   // Items are made in slabs once the reading passes this point (null: never).
   const char* m_SlabsFrom = nullptr;
@@ -1219,9 +1238,12 @@ ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AStri
 
 namespace {
 
-ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error, bool releaseText) {
+ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error, bool releaseText,
+                             BlockLines* lines = nullptr) {
   Parser p(text, 0);
   if (releaseText) p.ReleaseTextBehind();
+  BlockLines found;
+  if (lines) p.RecordLines(&found);
   p.SkipByteOrderMark();
   CBlock result;
   try {
@@ -1231,6 +1253,13 @@ ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error,
   } catch (const ParseFailure& f) {
     if (error) *error = LineMessage(text, f);
     return k_BadValue;
+  }
+  if (lines) {
+    // The outer block moves into `out`; the blocks inside it stay where they are.
+    const std::uint32_t rootLine = found[&result];
+    found.erase(&result);
+    found[&out] = rootLine;
+    *lines = std::move(found);
   }
   out = std::move(result);
   return k_Read;
@@ -1341,18 +1370,27 @@ private:
 }  // namespace
 
 ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error) {
+  return ReadBlockFile(path, out, nullptr, error);
+}
+
+ReadError ReadBlockFile(const AString& path, CBlock& out, BlockLines* lines, AString* error) {
   AString why;
   ReadError r;
   const MappedFile mapped(path.ToUtf8());
   if (mapped.IsMapped()) {
-    r = ReadWholeBlockText(mapped.Text(), out, &why, true);
+    r = ReadWholeBlockText(mapped.Text(), out, &why, true, lines);
   } else {
     std::string text;
     if (!ReadWholeFile_G(path, text, error)) return k_CannotOpen;
-    r = ReadBlockText(text, out, &why);
+    r = ReadWholeBlockText(text, out, &why, false, lines);
   }
   if (r != k_Read && error) *error = path + L", " + why;
   return r;
+}
+
+std::uint32_t LineOfBlock_G(const BlockLines& lines, const CBlock* block) {
+  const auto it = lines.find(block);
+  return it == lines.end() ? 0 : it->second;
 }
 
 size_t CountItemSlabs_G() { return g_LiveSlabs.load(std::memory_order_relaxed); }

@@ -1,4 +1,5 @@
 #include "host/plinth/BlockText.h"
+#include "host/plinth/BlockLines.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -580,6 +581,29 @@ TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(back, out);
 }
 
+
+// Every block of a file read can be placed on its "$begin" line, so that a
+// reader that cannot take a block can say where it is.
+TEST_F(BlockFile, BlocksReadArePlacedOnTheirLines) {
+  const std::string text =
+      "# a comment\n\n$begin 'Project'\n\tName='P'\n\t$begin 'Designs'\n\t\t$begin 'Design'\n"
+      "\t\t\tNote='two\\nlines'\n\t\t$end 'Design'\n\n\t\t$begin 'Design'\n\t\t$end 'Design'\n"
+      "\t$end 'Designs'\n$end 'Project'\n";
+  const AString path = Path("lines.kproj");
+  std::ofstream(path.ToUtf8(), std::ios::binary) << text;
+  CBlock root;
+  io::BlockLines lines;
+  ASSERT_EQ(io::ReadBlockFile(path, root, &lines), 0);
+  EXPECT_EQ(io::LineOfBlock_G(lines, &root), 3u);
+  const CBlock* designs = root.FindBlock(L"Designs");
+  ASSERT_NE(designs, nullptr);
+  EXPECT_EQ(io::LineOfBlock_G(lines, designs), 5u);
+  ASSERT_EQ(designs->size(), 2u);
+  EXPECT_EQ(io::LineOfBlock_G(lines, designs->GetItem(0).AsBlock()), 6u);
+  EXPECT_EQ(io::LineOfBlock_G(lines, designs->GetItem(1).AsBlock()), 10u);
+  const CBlock built(L"built");
+  EXPECT_EQ(io::LineOfBlock_G(lines, &built), 0u);
+}
 
 // A save keeps what the user set on the file it replaces: its protection,
 // its mode, its link. Root's access() says every file is writable, so the

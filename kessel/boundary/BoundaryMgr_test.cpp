@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,6 +167,52 @@ TEST_F(StoreTest, ListDeltasThroughTheExecutor) {
   EXPECT_EQ(store.FindBoundaryByName(L"PerfE1"), nullptr);
   ASSERT_TRUE(ex.Redo());
   EXPECT_EQ(Names(), (std::vector<std::string>{"PerfE", "PerfE1", "Port"}));
+}
+
+// Undo gives back the very store that was saved before the command (its next
+// unique ID included), and redo the one after it: compared as stored text.
+TEST_F(StoreTest, UndoAndRedoRestoreTheWholeStoredStore) {
+  auto stored = [&] {
+    io::CBlock b(L"BoundarySetup");
+    store.DoDataExchange(b, false);
+    return b.Pack().ToUtf8();
+  };
+  using Make = std::function<std::unique_ptr<QuorraCommand>()>;
+  struct Case {
+    const char* what;
+    Make make;
+  };
+  const Case cases[] = {
+      {"assign a boundary", [&] { return std::make_unique<CAddBoundaryCmd>(&project, store, kPerfE, L"PerfE"); }},
+      {"assign a port", [&] { return std::make_unique<CAddBoundaryCmd>(&project, store, kWavePort, L"Port"); }},
+      {"delete a boundary",
+       [&] {
+         return std::make_unique<CRemoveBoundariesCmd>(&project, store,
+                                                       std::vector<std::int32_t>{store.GetBoundaries()[0]->GetID()});
+       }},
+      {"reprioritise",
+       [&] {
+         std::vector<AString> reversed;
+         for (CBoundary* b : store.GetBoundaries()) reversed.insert(reversed.begin(), b->GetName());
+         return std::make_unique<CReprioritizeCmd>(&project, store, reversed);
+       }},
+      {"rename", [&] { return std::make_unique<CRenameCmd>(&project, store, store.GetBoundaries()[0]->GetID(), L"Z"); }},
+  };
+  QuorraCommandExecutor& ex = project.GetCommandExecutor();
+  Add(kPerfE, L"A");
+  Add(kImpedance, L"B");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = stored();
+    ASSERT_TRUE(ex.Execute(c.make()));
+    const std::string after = stored();
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(ex.Undo());
+    EXPECT_EQ(stored(), before);
+    ASSERT_TRUE(ex.Redo());
+    EXPECT_EQ(stored(), after);
+    ASSERT_TRUE(ex.Undo());
+  }
 }
 
 TEST_F(StoreTest, DeltaDestroyedAfterUndoFreesJustWhatItLeftOutside) {

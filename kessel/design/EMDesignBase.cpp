@@ -281,6 +281,9 @@ io::ReadError EMDesignBase::ReadItem(const io::CBlock& block, const CDataExchang
     PostDesignWarning(name, L"Part of the design could not be read and keeps its former state (error " +
                                 AString(modules) + L").");
     if (result == io::k_Read) result = 1;
+  } else if (modules == 1 && result == io::k_Read) {
+    // A module read with something left out, or kept as it was read.
+    result = 1;
   }
   return result;
 }
