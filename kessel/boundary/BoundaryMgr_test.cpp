@@ -192,9 +192,10 @@ TEST_F(StoreTest, UndoAndRedoRestoreTheWholeStoredStore) {
        }},
       {"reprioritise",
        [&] {
-         std::vector<AString> reversed;
-         for (CBoundary* b : store.GetBoundaries()) reversed.insert(reversed.begin(), b->GetName());
-         return std::make_unique<CReprioritizeCmd>(&project, store, reversed);
+         // Names highest first: the list order (lowest first) is a new order.
+         std::vector<AString> names;
+         for (CBoundary* b : store.GetBoundaries()) names.push_back(b->GetName());
+         return std::make_unique<CReprioritizeCmd>(&project, store, names);
        }},
       {"rename", [&] { return std::make_unique<CRenameCmd>(&project, store, store.GetBoundaries()[0]->GetID(), L"Z"); }},
   };
@@ -344,12 +345,15 @@ TEST_F(StoreTest, SeededEditsUndoAndRedoMatchAPlainModel) {
   QuorraCommandExecutor& ex = project.GetCommandExecutor();
   ModelState model;
   std::vector<ModelState> undo, redo;
+  // The next unique ID is part of the state: undo gives it back too.
   std::int32_t nextID = id::initialID;
+  std::vector<std::int32_t> undoNext, redoNext;
   const int kSteps = 10000;
   for (int step = 0; step < kSteps; ++step) {
     int what = static_cast<int>(rng() % 100);
     if (model.size() > 30) what = 30;  // keep it small: delete
     ModelState before = model;
+    const std::int32_t nextBefore = nextID;
     bool executed = false;
     if (what < 30) {  // add
       static const int types[] = {kPerfE, kImpedance, kWavePort, kLumpedPort};
@@ -399,17 +403,26 @@ TEST_F(StoreTest, SeededEditsUndoAndRedoMatchAPlainModel) {
         redo.push_back(model);
         model = undo.back();
         undo.pop_back();
+        redoNext.push_back(nextID);
+        nextID = undoNext.back();
+        undoNext.pop_back();
       }
     } else if (ex.CanRedo()) {
       ASSERT_TRUE(ex.Redo());
       undo.push_back(model);
       model = redo.back();
       redo.pop_back();
+      undoNext.push_back(nextID);
+      nextID = redoNext.back();
+      redoNext.pop_back();
     }
     if (executed) {
       undo.push_back(before);
       redo.clear();
+      undoNext.push_back(nextBefore);
+      redoNext.clear();
     }
+    ASSERT_EQ(store.PeekNextUniqueID(), nextID) << "step " << step;
 
     // The store equals the model, and its index answers as a walk would.
     const auto& list = store.GetBoundaries();
