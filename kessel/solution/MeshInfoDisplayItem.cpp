@@ -189,13 +189,17 @@ void MeshInfoDisplayItemUI::OnExport() {
   if (instances.empty()) return;
   const BaseSolutionManager* mgr = design->GetSolutionManager();
   const SolutionVariationKey& key = GetKey();
-  if (!design->ExecCommand(std::make_unique<ExportMeshInfoCmd>(
-          instances.front(), file.stream(), m_Module, key.GetDesignVariationKey(),
-          mgr ? mgr->FindSimulationSetupByID(key.GetSetupID()) : nullptr, path, GetProblemType(), key.GetSolutionID())))
-    return;
-  if (!file.Commit(why)) {
-    QuorraMessage msg(QuorraMessage::k_Error, 0, 0, 32, 6, AString(), AString(), false);
-    msg.SetMessageText(L"The file '" + path + L"' could not be written: " + AString::FromUtf8(why));
-    post(msg);
-  }
+  auto cmd = std::make_unique<ExportMeshInfoCmd>(
+      instances.front(), file.stream(), m_Module, key.GetDesignVariationKey(),
+      mgr ? mgr->FindSimulationSetupByID(key.GetSetupID()) : nullptr, path, GetProblemType(), key.GetSolutionID());
+  const QuorraCommand* raw = cmd.get();
+  AString failure;
+  if (!design->ExecCommand(std::move(cmd)))
+    failure = raw->GetErrorText().empty() ? AString(L"the export failed") : raw->GetErrorText();
+  else if (!file.Commit(why))
+    failure = AString::FromUtf8(why);
+  if (failure.empty()) return;
+  QuorraMessage msg(QuorraMessage::k_Error, 0, 0, 32, 6, AString(), AString(), false);
+  msg.SetMessageText(L"The file '" + path + L"' could not be written: " + failure);
+  post(msg);
 }

@@ -216,17 +216,20 @@ TEST_F(MeshDisplay, ExportThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
   const std::filesystem::path kept = dir / "kept.mstat";
   std::ofstream(kept) << "old";
   ::chmod(kept.c_str(), 0444);
+  // A full disk: a link to /dev/full (the dialog adds the extension).
+  const std::filesystem::path full = dir / "full.mstat";
+  std::filesystem::create_symlink("/dev/full", full);
   QuorraMessageManager* mm = design->GetIDesktop()->GetMessageManager();
   mm->ClearMessageWindow();
   {
     ScopedModalDriver driver;
-    driver.ChooseFile(AString(L"/dev/full")).ChooseFile(AString(kept.string()));
+    driver.ChooseFile(AString(full.string())).ChooseFile(AString(kept.string()));
     ui->UserClick(MeshInfoDisplayItemUI::k_Export);
     ui->UserClick(MeshInfoDisplayItemUI::k_Export);
   }
   const std::vector<AString> lines = mm->GetMessageWindowLines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_NE(lines[0].Find(L"/dev/full"), -1) << lines[0].ToUtf8();
+  ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? std::string() : lines[0].ToUtf8());
+  EXPECT_NE(lines[0].Find(L"full.mstat"), -1) << lines[0].ToUtf8();
   EXPECT_NE(lines[0].Find(L"No space left"), -1) << lines[0].ToUtf8();
   EXPECT_EQ(mm->GetMessageWindow()[1].message.GetNumber(), 24639);
   std::ifstream f(kept);
