@@ -66,6 +66,7 @@
 #include "demo/engine/SampleSimData.h"
 #include "host/appframe/RefFilesTransfer.h"
 #include "host/engine/EngineProtocol.h"
+#include "host/plinth/NamePaths.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/TokenStream.h"
 #include "host/resultstore/ConvergenceData.h"
@@ -272,12 +273,8 @@ bool WriteResult(const std::string& results, const std::string& relative, const 
 
 const char k_IncompleteMarker[] = "INCOMPLETE";
 
-std::string Safe(const AString& name) {
-  std::string s = name.ToUtf8();
-  for (char& c : s)
-    if (c == '/' || c == '\0') c = '_';
-  return s;
-}
+// The desktop finds the results under the same folder names.
+std::string Safe(const AString& name) { return NameAsPathPart_G(name).ToUtf8(); }
 
 // The run profile of a solved setup: the mesh, then one adaptive pass per
 // frequency point (times from the per-point delay, in whole seconds).

@@ -2,14 +2,25 @@
 #include "host/appframe/SolutionDialogs.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/appframe/KeptModuleBlocks.h"
 #include "host/appframe/Project.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewassets/ModuleListDlg.h"
+
+namespace {
+// The kept module blocks of each design that has any (KeptModuleBlocks.h).
+// The library is single-threaded; a design's entry goes with the design.
+std::unordered_map<const DesignBase*, std::vector<KeptModuleBlock>>& KeptTable() {
+  static std::unordered_map<const DesignBase*, std::vector<KeptModuleBlock>> table;
+  return table;
+}
+}  // namespace
 
 bool UndoManager::EndOperation() {
   if (m_Depth <= 0) return false;
@@ -33,6 +44,7 @@ DesignBase& DesignBase::operator=(const DesignBase& other) {
 
 void DesignBase::CopyFrom(const DesignBase& other) {
   UnregisterModules();
+  KeptTable().erase(this);
   m_Name = other.m_Name;
   m_Factory = other.m_Factory;
   m_Project = other.m_Project;
@@ -51,6 +63,7 @@ DesignBase::~DesignBase() {
   // Instances go first: they may still ask the design for its modules.
   m_Instances.clear();
   UnregisterModules();
+  KeptTable().erase(this);
 }
 
 void DesignBase::RegisterModules() {
@@ -173,6 +186,8 @@ bool DesignBase::WriteModuleItem(io::CBlock& block, const CDataExchangeContext& 
   for (const auto& m : m_Modules) {
     io::CBlock sub(m->GetModuleName());
     if (!m->WriteData(sub, ctx)) return false;
+    for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*this))
+      if (k.module == m->GetModuleName() && sub == k.written) sub = k.kept;
     block << std::move(sub);
   }
   io::CBlock instances(L"Instances");
@@ -198,6 +213,7 @@ void Fold(io::ReadError& whole, io::ReadError part) {
 io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExchangeContext& ctx,
                                          IDesignManagerPasteContext* pasteContext) {
   io::ReadError result = io::k_Read;
+  KeptTable().erase(this);
   Fold(result, m_Editor->GetLocalVariables().Read(block, L"Variables"));
   Fold(result, m_Editor->GetIndexedVariables().Read(block, L"IndexedVariables"));
   for (const auto& m : m_Modules) {
@@ -208,6 +224,14 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
       r = m->ReadData(*sub, ctx, pasteContext);
     } catch (io::ReadError e) {
       r = e < 0 ? e : io::k_BadValue;
+    }
+    if (r < 0 || r == 1) {
+      const auto* why = static_cast<const AString*>(m->GetInterface(k_ReadErrorTextInterfaceID));
+      KeptModuleBlock k{m->GetModuleName(), sub, *sub, io::CBlock(m->GetModuleName()), r, why ? *why : AString()};
+      if (!m->WriteData(k.written, ctx)) k.written = io::CBlock();
+      KeptTable()[this].push_back(std::move(k));
+      // Nothing of it is lost: the design reads, with something to say.
+      r = 1;
     }
     Fold(result, r);
   }
@@ -233,6 +257,33 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
     }
   }
   return result;
+}
+
+const std::vector<KeptModuleBlock>& GetKeptModuleBlocks_G(const DesignBase& design) {
+  static const std::vector<KeptModuleBlock> k_None;
+  const auto it = KeptTable().find(&design);
+  return it == KeptTable().end() ? k_None : it->second;
+}
+
+void ForgetEditedKeptModules_G(const DesignBase& design) {
+  const auto it = KeptTable().find(&design);
+  if (it == KeptTable().end()) return;
+  const std::vector<AString> edited = GetEditedKeptModules_G(design);
+  std::erase_if(it->second, [&](const KeptModuleBlock& k) {
+    return std::find(edited.begin(), edited.end(), k.module) != edited.end();
+  });
+  if (it->second.empty()) KeptTable().erase(it);
+}
+
+std::vector<AString> GetEditedKeptModules_G(const DesignBase& design) {
+  std::vector<AString> edited;
+  for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(design)) {
+    IBaseModule* m = design.GetModule(k.module);
+    io::CBlock now(k.module);
+    if (m && (!m->WriteData(now, CDataExchangeContext(kReadMethodProject)) || !(now == k.written)))
+      edited.push_back(k.module);
+  }
+  return edited;
 }
 
 bool DesignBase::WriteItem(io::CBlock& block, bool notifyEditor, const CDataExchangeContext& ctx) const {

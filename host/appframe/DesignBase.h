@@ -224,10 +224,10 @@ public:
   // Writes the design's name, variables, modules and instances (see the
   // header); false when a module or instance could not be written.
   bool WriteModuleItem(io::CBlock& block, const CDataExchangeContext& ctx) const;
-  // Reads what WriteModuleItem wrote. Every part that reads is taken; a
-  // damaged part keeps its former data and the answer is the most negative
-  // result (0 when everything read; 1 when a part read with something left
-  // out). The name is not read here.
+  // Reads what WriteModuleItem wrote. Every part that reads is taken; a damaged
+  // part keeps its former data and the answer is the most negative result (0:
+  // all read; 1: read with something left out, or a module block kept as read,
+  // KeptModuleBlocks.h). The name is not read here.
   io::ReadError ReadModuleItem(const io::CBlock& block, const CDataExchangeContext& ctx,
                                IDesignManagerPasteContext* pasteContext);
   // The whole design: WriteModuleItem; ReadItem reads "Name" (a paste takes

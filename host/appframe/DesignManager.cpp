@@ -4,6 +4,7 @@
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/appframe/KeptModuleBlocks.h"
 #include "host/viewkit/Desktop.h"
 
 CDesignManager::CDesignManager(IProject* project, IDesktop* desktop) : m_Project(project), m_Desktop(desktop) {}
@@ -11,6 +12,7 @@ CDesignManager::CDesignManager(IProject* project, IDesktop* desktop) : m_Project
 CDesignManager::~CDesignManager() { Clear(); }
 
 void CDesignManager::Clear() {
+  m_Unknown.clear();
   // Last added first: a later design may have been made from an earlier one.
   while (!m_Designs.empty()) m_Designs.pop_back();
 }
@@ -38,6 +40,7 @@ std::unique_ptr<DesignBase> CDesignManager::RemoveDesign(DesignBase* design) {
   if (it == m_Designs.end()) return nullptr;
   std::unique_ptr<DesignBase> out = std::move(*it);
   m_Designs.erase(it);
+  m_Unknown.erase(design);
   return out;
 }
 
@@ -78,6 +81,8 @@ bool CDesignManager::WriteDesignBlock(const DesignBase& design, io::CBlock& out,
     if (error) *error = L"design '" + design.GetName() + L"' could not be written";
     return false;
   }
+  if (const auto it = m_Unknown.find(&design); it != m_Unknown.end())
+    for (const auto& item : it->second) block.Append(item->Clone());
   out = std::move(block);
   return true;
 }
@@ -120,16 +125,28 @@ bool CDesignManager::Write(io::CBlock& projectBlock, AString* error) const {
   return true;
 }
 
-io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* error) {
+namespace {
+
+AString Where(const io::BlockLines* lines, const io::CBlock* block) {
+  const std::uint32_t line = lines && block ? io::LineOfBlock_G(*lines, block) : 0;
+  return line ? L" (line " + AString(static_cast<int>(line)) + L")" : AString();
+}
+
+}  // namespace
+
+io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* error, const io::BlockLines* lines,
+                                   std::vector<AString>* notes) {
   CVariableList vars;
   if (vars.Read(projectBlock, L"ProjectVariables") < 0) {
-    if (error) *error = L"the project variables are damaged";
+    if (error) *error = L"the project variables are damaged" + Where(lines, projectBlock.FindBlock(L"ProjectVariables"));
     return io::k_BadValue;
   }
   // The variables are needed while the designs read their values.
   CVariableList previous = m_ProjectVars;
   m_ProjectVars = vars;
   std::vector<std::unique_ptr<DesignBase>> read;
+  std::vector<std::vector<std::unique_ptr<io::CBlock_item>>> unknown;
+  std::vector<AString> said;
   io::ReadError whole = io::k_Read;
   if (const io::CBlock* designs = projectBlock.FindBlock(L"Designs")) {
     for (const auto& item : *designs) {
@@ -138,10 +155,11 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
       std::unique_ptr<DesignBase> d =
           b ? ReadDesignBlock(*b, kReadMethodProject, nullptr, error, &r) : nullptr;
       if (!b && error) *error = L"the designs block holds an item that is not a design";
+      if (!d && b && error) *error += Where(lines, b);
       bool clash = d && (FindDesign(d->GetName()) ||
                          std::any_of(read.begin(), read.end(), [&](const auto& x) { return x->GetName() == d->GetName(); }));
       if (!d || clash) {
-        if (clash && error) *error = L"two designs are named '" + d->GetName() + L"'";
+        if (clash && error) *error = L"two designs are named '" + d->GetName() + L"'" + Where(lines, b);
         // Designs read so far go again before the variables are put back.
         while (!read.empty()) read.pop_back();
         d.reset();
@@ -149,11 +167,44 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
         return io::k_BadValue;
       }
       if (r == 1) whole = 1;
+      const AString design = L"Design '" + d->GetName() + L"': ";
+      for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*d)) {
+        AString why = k.why.empty() ? L"error " + AString(static_cast<int>(k.result)) : k.why;
+        said.push_back(design + L"block '" + k.module + L"'" + Where(lines, k.source) +
+                       L" could not be read: " + why +
+                       L" It is kept as it was read and written back unchanged when the project is saved.");
+        whole = 1;
+      }
+      // What this version neither reads nor writes is kept as it was read.
+      io::CBlock written;
+      std::vector<std::unique_ptr<io::CBlock_item>> keep;
+      if (WriteDesignBlock(*d, written, kReadMethodProject)) {
+        for (const auto& x : *b) {
+          const AString& name = x->GetName();
+          if (name == L"SolutionManager" || written.FindItem(name)) continue;
+          said.push_back(design + L"'" + name + L"'" + Where(lines, x->AsBlock()) +
+                         L" is not known to this version; it is kept and written back as it was read.");
+          keep.push_back(x->Clone());
+          whole = 1;
+        }
+      }
+      unknown.push_back(std::move(keep));
       read.push_back(std::move(d));
     }
   }
-  for (auto& d : read) m_Designs.push_back(std::move(d));
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (!unknown[i].empty()) m_Unknown[read[i].get()] = std::move(unknown[i]);
+    m_Designs.push_back(std::move(read[i]));
+  }
+  if (notes) notes->insert(notes->end(), said.begin(), said.end());
   return whole;
+}
+
+std::vector<AString> CDesignManager::GetEditedKeptParts() const {
+  std::vector<AString> out;
+  for (const auto& d : m_Designs)
+    for (const AString& module : GetEditedKeptModules_G(*d)) out.push_back(L"'" + d->GetName() + L"' (" + module + L")");
+  return out;
 }
 
 bool CDesignManager::WriteDesignInstance(const IDesignInstance* instance, io::CBlock& block, bool asCopy) const {
@@ -187,4 +238,8 @@ DesignBase* CDesignManager::PasteDesign(const AString& packed, AString* error) {
 
 AString CDesignPasteContext::GetPastedDesignName(const AString& storedName) {
   return m_Manager ? m_Manager->GetUniqueDesignName(storedName) : storedName;
+}
+
+void CDesignManager::ForgetEditedKeptParts() {
+  for (const auto& d : m_Designs) ForgetEditedKeptModules_G(*d);
 }

@@ -11,6 +11,7 @@
 // the desktop by the product name stored with each design.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/appframe/VariableList.h"
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/BlockLines.h"
 
 class DesignBase;
 class IDesignInstance;
@@ -95,8 +97,19 @@ public:
   bool Write(io::CBlock& projectBlock, AString* error = nullptr) const;
   // Reads the project's designs into this (empty) manager: all of them or,
   // when one does not read, none (answer -1 with `error`). 1 when a design
-  // read with something left out.
-  io::ReadError Read(const io::CBlock& projectBlock, AString* error = nullptr);
+  // read with something left out or kept something it does not know.
+  // Nothing the file held is lost: a module block that did not read whole is
+  // kept by its design (KeptModuleBlocks.h), and the items of a
+  // design block that this version neither reads nor writes are kept here;
+  // both are written back as read. `notes` (may be null) gets one line for
+  // each, naming the design, the block, its line (from `lines`, may be null)
+  // and why.
+  io::ReadError Read(const io::CBlock& projectBlock, AString* error = nullptr, const io::BlockLines* lines = nullptr,
+                     std::vector<AString>* notes = nullptr);
+  // Designs whose kept module blocks an edit replaced ("'D1' (AnalysisSetup)").
+  std::vector<AString> GetEditedKeptParts() const;
+  // After a save with those edits: their kept blocks are not in that file.
+  void ForgetEditedKeptParts();
 
   // Copy and paste of whole designs through packed block text.
   AString CopyDesign(const DesignBase& design, AString* error = nullptr) const;
@@ -108,6 +121,8 @@ private:
   IDesktop* m_Desktop;
   CVariableList m_ProjectVars;
   std::vector<std::unique_ptr<DesignBase>> m_Designs;
+  // Per design: the items of its block read that this version does not know.
+  std::map<const DesignBase*, std::vector<std::unique_ptr<io::CBlock_item>>> m_Unknown;
 };
 
 // Names a pasted design so that it does not clash with the designs of a

@@ -9,6 +9,7 @@
 #include "host/appframe/Project.h"
 #include "host/engine/EngineProcess.h"
 #include "host/engine/EngineSettings.h"
+#include "host/plinth/NamePaths.h"
 #include "host/plinth/ProfileUpdate.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/MessagePump.h"
@@ -677,5 +678,5 @@ AString GetProjectResultsDirectory(const IProject* project) {
   if (!project || project->GetDirectory().empty()) return AString();
   AString dir = project->GetDirectory();
   if (!dir.EndsWith(L"/")) dir += L"/";
-  return dir + project->GetName() + L".kresults";
+  return dir + NameAsPathPart_G(project->GetName() + L".kresults");
 }

@@ -1,10 +1,16 @@
 #include "host/appframe/Project.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignManager.h"
+#include "host/appframe/EngineManager.h"
+#include "host/plinth/BlockLines.h"
 #include "host/plinth/BlockText.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/NamePaths.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/viewkit/Desktop.h"
 
 QuorraProject::QuorraProject(const AString& name, const AString& directory, IDesktop* desktop)
@@ -28,20 +34,75 @@ bool QuorraProject::SaveProject() {
   if (m_Directory.empty()) return false;
   AString dir = m_Directory;
   if (!dir.EndsWith(L"/")) dir += L"/";
-  return Save(dir + m_Name + L".kproj");
+  AString error;
+  if (Save(dir + NameAsPathPart_G(m_Name + L".kproj"), &error)) return true;
+  PostProjectMessage(GetIDesktop(), QuorraMessage::k_Error, m_Name, error);
+  return false;
+}
+
+namespace {
+
+// The file a path names, links and ".." resolved; the path itself when it
+// cannot be resolved.
+std::string ResolvedFile(const AString& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path.ToUtf8()), ec);
+  return ec ? path.ToUtf8() : p.string();
+}
+
+const wchar_t* const k_KnownProjectItems[] = {L"Name", L"Version", L"ProjectVariables", L"Designs"};
+
+}  // namespace
+
+void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {
+  QuorraMessage msg(severity, 0, 0, 0, 6, project, AString(), false);
+  msg.SetMessageText(text);
+  if (!desktop) desktop = GetGlobalIDesktop();
+  if (QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr) mm->PostQuorraMessage(msg);
+  std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
 }
 
 bool QuorraProject::Save(const AString& path, AString* error) {
+  const std::string target = ResolvedFile(path);
+  if (!m_OpenedFile.empty() && target == m_OpenedFile) {
+    const std::vector<AString> edited = m_Designs->GetEditedKeptParts();
+    if (!edited.empty()) {
+      AString parts;
+      for (const AString& e : edited) parts += (parts.empty() ? L"" : L", ") + e;
+      if (error)
+        *error = L"cannot save over '" + path + L"': it holds parts that could not be read and were since edited (" +
+                 parts + L"); save the project under a new name to keep that file as it is";
+      return false;
+    }
+  }
   io::CBlock root(L"Project");
   root << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
+  root << io::CBlock_named_value(L"Version", io::CBlock_value(static_cast<long long>(k_ProjectFileVersion)));
   if (!m_Designs->Write(root, error)) return false;
+  for (const auto& item : m_Unknown) root.Append(item->Clone());
   if (!io::WriteBlockFile(path, root, error)) return false;
+  // The file read keeps the parts that could not be read; a file saved with
+  // edits of them holds the edits instead.
+  m_Designs->ForgetEditedKeptParts();
+  m_Modified = false;
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), ec);
-  if (!ec) m_Directory = AString(p.parent_path().string());
+  if (ec) {
+    if (error) *error = L"the project was saved, but its folder cannot be found: " + AString::FromUtf8(ec.message());
+    return false;
+  }
+  m_Directory = AString(p.parent_path().string());
   // A saved project has its results folder, where analyses write.
-  if (!ec) std::filesystem::create_directories(p.parent_path() / (m_Name.ToUtf8() + ".kresults"), ec);
-  m_Modified = false;
+  const AString results = GetProjectResultsDirectory(this);
+  const std::filesystem::path folder(results.ToUtf8());
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder)) {
+    const std::string why = ec ? ec.message() : std::string("a file of that name is in the way");
+    if (error)
+      *error = L"the project was saved to '" + path + L"', but its results folder '" + results +
+               L"' cannot be made: " + AString::FromUtf8(why);
+    return false;
+  }
   return true;
 }
 
@@ -51,7 +112,8 @@ int QuorraProject::Open(const AString& path, AString* error) {
     return io::k_BadValue;
   }
   io::CBlock root;
-  io::ReadError r = io::ReadBlockFile(path, root, error);
+  io::BlockLines lines;
+  io::ReadError r = io::ReadBlockFile(path, root, &lines, error);
   if (r != io::k_Read) return r < 0 ? r : io::k_BadValue;
   AString name;
   const io::CBlock_named_value* nv = root.FindNamedValue(L"Name");
@@ -59,12 +121,43 @@ int QuorraProject::Open(const AString& path, AString* error) {
     if (error) *error = L"'" + path + L"' is not a project file";
     return io::k_BadValue;
   }
-  r = m_Designs->Read(root, error);
-  if (r < 0) return r;
+  std::vector<AString> notes;
+  // Files written before versions were stored count as version 0.
+  long long version = 0;
+  if (const io::CBlock_named_value* v = root.FindNamedValue(L"Version"); v && !v->GetValue().GetInt(version)) {
+    if (error) *error = L"'" + path + L"': the file version is damaged";
+    return io::k_BadValue;
+  }
+  if (version > k_ProjectFileVersion)
+    notes.push_back(L"'" + path + L"' was written by a newer version (file version " + AString(version) +
+                    L", this version reads " + AString(k_ProjectFileVersion) +
+                    L"); what this version does not know is kept and written back as it was read.");
+  AString why;
+  r = m_Designs->Read(root, &why, &lines, &notes);
+  if (r < 0) {
+    if (error) *error = L"'" + path + L"': " + why;
+    return r;
+  }
+  m_Unknown = io::CBlock();
+  for (const auto& item : root) {
+    bool known = false;
+    for (const wchar_t* k : k_KnownProjectItems) known = known || item->GetName() == k;
+    if (known) continue;
+    notes.push_back(L"'" + item->GetName() + L"' is not known to this version; it is kept and written back as it was read.");
+    m_Unknown.Append(item->Clone());
+  }
   m_Name = name;
+  m_OpenedFile = ResolvedFile(path);
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path.ToUtf8()), ec);
   if (!ec) m_Directory = AString(p.parent_path().string());
   m_Modified = false;
-  return r;
+  if (notes.empty()) return r;
+  AString all;
+  for (const AString& n : notes) {
+    PostProjectMessage(GetIDesktop(), QuorraMessage::k_Warning, name, n);
+    all += (all.empty() ? L"" : L"\n") + n;
+  }
+  if (error) *error = all;
+  return 1;
 }

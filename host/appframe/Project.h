@@ -16,8 +16,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/plinth/AString.h"
+#include "host/plinth/Block.h"
 #include "host/plinth/Material.h"
 #include "host/viewkit/CommandExecutor.h"
 #include "host/viewkit/ProjectModule.h"
@@ -104,13 +106,26 @@ public:
   bool MustConfirmSave() const override { return m_Directory.empty(); }
   bool SaveProject() override;
 
-  // The project file: a block "Project" with "Name", the project variables
-  // and every design (docs/block-format.md). Save writes it (through a
-  // temporary file), takes the file's folder as the project's directory and
-  // clears the modified flag; false with `error` when it cannot. Open reads
-  // a file into this project, which must have no designs yet: 0 (or 1 when a
-  // design read with something left out), or a negative ReadError with
-  // `error` and nothing changed.
+  // The project file: a block "Project" with "Name", "Version" (the file
+  // version that wrote it, k_ProjectFileVersion), the project variables and
+  // every design (docs/block-format.md). Save writes it (through
+  // io::WriteBlockFile: a read-only file is refused, mode and links kept),
+  // takes the file's folder as the project's directory, makes the results
+  // folder beside it and clears the modified flag; false with `error` when it
+  // cannot. A results folder that cannot be made fails the save with the
+  // reason (the project file is written then, and the project is no longer
+  // modified). Saving over the file the project was opened from is refused
+  // while an edit replaced a part that file held but that could not be read
+  // (save under a new name: the old file keeps that part).
+  //
+  // Open reads a file into this project, which must have no designs yet:
+  // 0, or 1 when something was not taken whole, or a negative ReadError with
+  // `error` and nothing changed. With 1, `error` holds one line per thing to
+  // say (also posted to the message window): a file of a newer version, a
+  // block that could not be read (which, where and why) or one this version
+  // does not know. Nothing is lost: such blocks are kept and written back as
+  // they were read.
+  static constexpr int k_ProjectFileVersion = 1;
   bool Save(const AString& path, AString* error = nullptr);
   int Open(const AString& path, AString* error = nullptr);
 
@@ -121,6 +136,14 @@ private:
   IDesktop* m_Desktop;
   bool m_Modified = false;
   std::unique_ptr<CDesignManager> m_Designs;
+  // Items of the project block this version does not know, kept as read.
+  io::CBlock m_Unknown;
+  // The file the project was opened from (resolved), empty when new.
+  std::string m_OpenedFile;
   // Last member: its commands may refer to the members above while they go.
   QuorraCommandExecutor m_Executor;
 };
+
+// Posts a message about a project to the desktop's message window (null: the
+// global desktop) and to standard error.
+void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text);

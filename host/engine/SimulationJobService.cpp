@@ -340,10 +340,12 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     std::memcpy(addr.sun_path, l->socketPath.c_str(), l->socketPath.size() + 1);
     l->listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     unlink(l->socketPath.c_str());
-    const mode_t oldMask = umask(0077);
-    const bool bound =
-        l->listener >= 0 && bind(l->listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    umask(oldMask);
+    // Made private before listen(): until then no one can connect. The mode is
+    // set on the socket file, never through the process-wide umask, which
+    // another thread's new files would share for that moment.
+    const bool bound = l->listener >= 0 &&
+                       bind(l->listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                       chmod(l->socketPath.c_str(), 0600) == 0;
     if (!bound || listen(l->listener, 4) != 0) {
       reasons.push_back("The socket '" + l->socketPath + "' could not be made: " + std::strerror(errno) + ".");
       if (l->listener >= 0) close(l->listener);

@@ -24,6 +24,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/plinth/BlockLines.h"
+#include "host/plinth/ReplacingFile.h"
 #include "host/plinth/Utf8.h"
 
 namespace io {
@@ -459,6 +461,17 @@ public:
   void ReleaseTextBehind() { m_Release = true; }
 
   size_t Offset() const { return static_cast<size_t>(m_P - m_Begin); }
+
+  // Where the blocks read begin (see BlockLines.h); null: not asked.
+  void RecordLines(BlockLines* lines) { m_Lines = lines; }
+
+  // The line of `at` (at or after the last place asked about): the lines are
+  // counted once, as the reading moves on.
+  std::uint32_t LineOf(const char* at) {
+    m_Line += static_cast<std::uint32_t>(std::count(m_LineAt, at, '\n'));
+    m_LineAt = at;
+    return m_Line;
+  }
   bool AtEnd() const { return m_P >= m_End; }
 
   // White space and comments ('#' to the end of the line).
@@ -484,7 +497,9 @@ public:
   // explicit stack, so depth costs no native stack.
   void ParseBlock(CBlock& root) {
     SkipSpace();
+    const char* rootBegin = m_P;
     if (!ReadKeyword("begin")) FailExpected("'$begin'");
+    if (m_Lines) (*m_Lines)[&root] = LineOf(rootBegin);
     root.SetName(ParseBlockName());
     // The items of each open block gather in a list per level and go into the
     // block at its "$end", so that every block's list is allocated once.
@@ -504,6 +519,7 @@ public:
             Fail(kw, "blocks nested deeper than " + std::to_string(k_MaxBlockDepth) + " levels");
           auto sub = MakeItem<CBlock>(ParseBlockName());
           CBlock* raw = sub.get();
+          if (m_Lines) (*m_Lines)[raw] = LineOf(kw);
           m_Pending[level].push_back(std::move(sub));
           stack.push_back(raw);
           Pending(level + 1).clear();
@@ -1000,6 +1016,10 @@ public:
 private:
   // Text before m_Kept may have been given back.
   const char* m_Kept;
+  // Lines counted up to m_LineAt (m_Line is the line m_LineAt is on).
+  const char* m_LineAt = m_Begin;
+  std::uint32_t m_Line = 1;
+  BlockLines* m_Lines = nullptr;
   bool m_Release = false;
   // Items are made in slabs once the reading passes this point (null: never).
   const char* m_SlabsFrom = nullptr;
@@ -1267,9 +1287,12 @@ ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AStri
 
 namespace {
 
-ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error, bool releaseText) {
+ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error, bool releaseText,
+                             BlockLines* lines = nullptr) {
   Parser p(text, 0);
   if (releaseText) p.ReleaseTextBehind();
+  BlockLines found;
+  if (lines) p.RecordLines(&found);
   p.SkipByteOrderMark();
   CBlock result;
   try {
@@ -1279,6 +1302,13 @@ ReadError ReadWholeBlockText(std::string_view text, CBlock& out, AString* error,
   } catch (const ParseFailure& f) {
     if (error) *error = LineMessage(text, f);
     return k_BadValue;
+  }
+  if (lines) {
+    // The outer block moves into `out`; the blocks inside it stay where they are.
+    const std::uint32_t rootLine = found[&result];
+    found.erase(&result);
+    found[&out] = rootLine;
+    *lines = std::move(found);
   }
   out = std::move(result);
   return k_Read;
@@ -1337,24 +1367,10 @@ bool WriteBlockFile(const AString& path, const CBlock& block, AString* error) {
     return false;
   }
   const std::string text = WriteBlockText(block);
-  const std::string p = path.ToUtf8();
-  const std::string tmp = p + ".tmp-" + std::to_string(static_cast<long>(getpid()));
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    if (error) *error = SystemError("cannot write", path, errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  int err = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && std::rename(tmp.c_str(), p.c_str()) != 0) {
-    ok = false;
-  }
-  if (!ok) {
-    err = errno ? errno : err;
-    std::remove(tmp.c_str());
-    if (error) *error = SystemError("cannot write", path, err ? err : EIO);
+  CReplacingFile file;
+  std::string why;
+  if (!file.Open(path, why) || !file.Write(text, why) || !file.Commit(why)) {
+    if (error) *error = AString::FromUtf8("cannot write '" + path.ToUtf8() + "': " + why);
     return false;
   }
   return true;
@@ -1403,18 +1419,27 @@ private:
 }  // namespace
 
 ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error) {
+  return ReadBlockFile(path, out, nullptr, error);
+}
+
+ReadError ReadBlockFile(const AString& path, CBlock& out, BlockLines* lines, AString* error) {
   AString why;
   ReadError r;
   const MappedFile mapped(path.ToUtf8());
   if (mapped.IsMapped()) {
-    r = ReadWholeBlockText(mapped.Text(), out, &why, true);
+    r = ReadWholeBlockText(mapped.Text(), out, &why, true, lines);
   } else {
     std::string text;
     if (!ReadWholeFile_G(path, text, error)) return k_CannotOpen;
-    r = ReadBlockText(text, out, &why);
+    r = ReadWholeBlockText(text, out, &why, false, lines);
   }
   if (r != k_Read && error) *error = path + L", " + why;
   return r;
+}
+
+std::uint32_t LineOfBlock_G(const BlockLines& lines, const CBlock* block) {
+  const auto it = lines.find(block);
+  return it == lines.end() ? 0 : it->second;
 }
 
 size_t CountItemSlabs_G() { return g_LiveSlabs.load(std::memory_order_relaxed); }

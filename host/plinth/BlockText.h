@@ -64,10 +64,12 @@ ReadError ReadBlockText(std::string_view text, CBlock& out, AString* error = nul
 // count from the start of `text`. On failure `pos` and `out` are untouched.
 ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error = nullptr);
 
-// Block files (UTF-8). Writing goes to a temporary file beside the target that
-// then replaces it, so a failed write leaves an existing file as it was; a
-// block nested deeper than k_MaxBlockDepth is refused, since it could not be
-// read back. Reading takes the whole file at once (a large one is mapped, not
+// Block files (UTF-8). Writing goes through CReplacingFile (ReplacingFile.h):
+// a temporary file beside the target, synced, then renamed over it, so a
+// failed write leaves an existing file as it was; a read-only file is not
+// replaced, the old file's mode is kept and a link is written through to its
+// target. A block nested deeper than k_MaxBlockDepth is refused, since it
+// could not be read back. Reading takes the whole file at once (a large one is mapped, not
 // copied, and its pages are given back as the reading passes them); a file
 // that cannot be opened gives k_CannotOpen, damaged text k_BadValue; the message names the
 // file and the line.

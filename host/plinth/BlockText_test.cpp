@@ -1,5 +1,7 @@
 #include "host/plinth/BlockText.h"
+#include "host/plinth/BlockLines.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -595,6 +597,98 @@ TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(back, out);
 }
 
+
+// Every block of a file read can be placed on its "$begin" line, so that a
+// reader that cannot take a block can say where it is.
+TEST_F(BlockFile, BlocksReadArePlacedOnTheirLines) {
+  const std::string text =
+      "# a comment\n\n$begin 'Project'\n\tName='P'\n\t$begin 'Designs'\n\t\t$begin 'Design'\n"
+      "\t\t\tNote='two\\nlines'\n\t\t$end 'Design'\n\n\t\t$begin 'Design'\n\t\t$end 'Design'\n"
+      "\t$end 'Designs'\n$end 'Project'\n";
+  const AString path = Path("lines.kproj");
+  std::ofstream(path.ToUtf8(), std::ios::binary) << text;
+  CBlock root;
+  io::BlockLines lines;
+  ASSERT_EQ(io::ReadBlockFile(path, root, &lines), 0);
+  EXPECT_EQ(io::LineOfBlock_G(lines, &root), 3u);
+  const CBlock* designs = root.FindBlock(L"Designs");
+  ASSERT_NE(designs, nullptr);
+  EXPECT_EQ(io::LineOfBlock_G(lines, designs), 5u);
+  ASSERT_EQ(designs->size(), 2u);
+  EXPECT_EQ(io::LineOfBlock_G(lines, designs->GetItem(0).AsBlock()), 6u);
+  EXPECT_EQ(io::LineOfBlock_G(lines, designs->GetItem(1).AsBlock()), 10u);
+  const CBlock built(L"built");
+  EXPECT_EQ(io::LineOfBlock_G(lines, &built), 0u);
+}
+
+// A save keeps what the user set on the file it replaces: its protection,
+// its mode, its link. Root's access() says every file is writable, so the
+// refusal must come from the mode bits.
+TEST_F(BlockFile, SaveKeepsTheOldFilesProtectionModeAndLink) {
+  CBlock oldBlock(L"old"), newBlock(L"new");
+  newBlock << CBlock_named_value(L"K", CBlock_value(1LL));
+  auto text = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+  };
+  struct Case {
+    const char* what;
+    unsigned oldMode;
+    bool viaLink;
+    bool replaced;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"write-protected file", 0444, false, false, "read-only"},
+      {"protected against its owner only", 0464, false, false, "read-only"},
+      {"private file", 0600, false, true, ""},
+      {"group-readable file", 0640, false, true, ""},
+      {"link to a private file", 0600, true, true, ""},
+      {"link to a protected file", 0400, true, false, "read-only"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path target = m_Dir / ("target" + std::to_string(n) + ".kdata");
+    const std::filesystem::path link = m_Dir / ("link" + std::to_string(n++) + ".kdata");
+    ASSERT_TRUE(io::WriteBlockFile(AString(target.string()), oldBlock));
+    ASSERT_EQ(::chmod(target.c_str(), c.oldMode), 0);
+    const std::string before = text(target);
+    if (c.viaLink) std::filesystem::create_symlink(target.filename(), link);
+    const std::filesystem::path saved = c.viaLink ? link : target;
+    AString why;
+    EXPECT_EQ(io::WriteBlockFile(AString(saved.string()), newBlock, &why), c.replaced);
+    EXPECT_NE(why.Find(AString::FromUtf8(c.reason)), -1) << why.ToUtf8();
+    if (!c.replaced) {
+      EXPECT_NE(why.Find(AString(saved.string())), -1) << "the message names the file";
+    }
+    EXPECT_EQ(mode(target), c.oldMode);
+    EXPECT_EQ(text(target) == before, !c.replaced);
+    if (c.viaLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    CBlock back;
+    ASSERT_EQ(io::ReadBlockFile(AString(saved.string()), back), 0);
+    EXPECT_EQ(back, c.replaced ? newBlock : oldBlock);
+  }
+  // A new file gets 0666 less the umask; no work file is left anywhere.
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(io::WriteBlockFile(Path("fresh.kdata"), newBlock));
+  ::umask(mask);
+  EXPECT_EQ(mode(m_Dir / "fresh.kdata"), 0644u);
+  for (const auto& e : std::filesystem::directory_iterator(m_Dir))
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  // A device is written in place and never replaced; a full one fails.
+  AString why;
+  EXPECT_TRUE(io::WriteBlockFile(L"/dev/null", newBlock, &why)) << why.ToUtf8();
+  EXPECT_FALSE(io::WriteBlockFile(L"/dev/full", newBlock, &why));
+  EXPECT_NE(why.Find(L"/dev/full"), -1) << why.ToUtf8();
+}
 
 // The streaming writer writes what AppendBlockText writes for the block the
 // same calls build, whatever the chunk size; a dropped hold leaves no trace.

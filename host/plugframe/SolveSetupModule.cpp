@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/appframe/KeptModuleBlocks.h"
+
 CSolveSetupModule::CSolveSetupModule(DesignBase* design, const AString& name)
     : BaseModule(design, k_ModuleID, name) {}
 
@@ -48,24 +50,35 @@ bool CSolveSetupModule::WriteData(io::CBlock& block, const CDataExchangeContext&
   return true;
 }
 
+void* CSolveSetupModule::GetInterface(int id) {
+  return id == k_ReadErrorTextInterfaceID ? &m_ReadError : BaseModule::GetInterface(id);
+}
+
 io::ReadError CSolveSetupModule::ReadData(const io::CBlock& block, const CDataExchangeContext& /*ctx*/,
                                           IDesignManagerPasteContext* /*pasteContext*/) {
+  m_ReadError.clear();
+  auto fail = [&](const AString& why) {
+    m_ReadError = why;
+    return io::k_BadValue;
+  };
   io::CBlock& b = const_cast<io::CBlock&>(block);
   std::int32_t next = 1;
-  if (io::DoDataExchange(b, true, L"NextUniqueID", next) < 0) return io::k_BadValue;
+  if (io::DoDataExchange(b, true, L"NextUniqueID", next) < 0) return fail(L"The next unique ID is damaged.");
   const io::CBlock* setups = block.FindBlock(L"SolveSetups");
   std::vector<std::unique_ptr<CSolveSetup>> read;
   if (setups) {
     for (const auto& item : *setups) {
       const io::CBlock* sb = item->AsBlock();
-      if (!sb) return io::k_BadValue;
-      std::unique_ptr<CSolveSetup> s = ReadSetup(*sb, nullptr);
-      if (!s) return io::k_BadValue;
+      if (!sb) return fail(L"The setups block holds '" + item->GetName() + L"', which is not a setup.");
+      AString why;
+      std::unique_ptr<CSolveSetup> s = ReadSetup(*sb, &why);
+      if (!s) return fail(why);
       // Two setups of one name or one ID would make look-ups ambiguous.
       for (const auto& other : read)
         if (QuorraNameServer::CompareNames(other->GetName(), s->GetName()) == 0 ||
             (s->GetID() != id::invalidID && other->GetID() == s->GetID()))
-          return io::k_BadValue;
+          return fail(L"The setups '" + other->GetName() + L"' and '" + s->GetName() +
+                      L"' share a name or an ID.");
       read.push_back(std::move(s));
     }
   }

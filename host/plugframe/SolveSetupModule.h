@@ -80,7 +80,11 @@ public:
   bool WriteSetup(const CSolveSetup& setup, io::CBlock& block) const;
   std::unique_ptr<CSolveSetup> ReadSetup(const io::CBlock& block, AString* error) const;
 
+  // k_ReadErrorTextInterfaceID: why the last ReadData failed.
+  void* GetInterface(int id) override;
+
 private:
+  AString m_ReadError;
   CSolveSetupMgr m_Manager;
   CSolveSetupDependencyObject m_Dependency;
   std::int32_t m_SelectedID = id::invalidID;

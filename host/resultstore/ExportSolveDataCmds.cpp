@@ -4,18 +4,13 @@
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/EngineManager.h"
 #include "host/plinth/FileNames.h"
+#include "host/plinth/NamePaths.h"
 #include "host/plinth/TokenStream.h"
 #include "host/resultstore/ConvergenceData.h"
 #include "host/resultstore/ProfileData.h"
 #include "host/viewkit/ScriptArgInfo.h"
 
 namespace {
-
-AString SafeName(AString s) {
-  for (size_t i = 0; i < s.size(); ++i)
-    if (s[i] == L'/' || s[i] == L'\0') s[i] = L'_';
-  return s;
-}
 
 // One CSV field: quoted when it holds a comma, a quote or a line break.
 std::string Field(const AString& text) {
@@ -32,7 +27,8 @@ AString GetSetupResultsFolder(const DesignInstanceBase* instance, const AString&
   DesignBase* design = instance ? instance->GetDesignBase() : nullptr;
   const AString results = design ? GetProjectResultsDirectory(design->GetIProject()) : AString();
   if (results.empty()) return AString();
-  return LongFileName::MakeItDirectory(results) + SafeName(design->GetName()) + L"/" + SafeName(setupName);
+  return LongFileName::MakeItDirectory(results) + NameAsPathPart_G(design->GetName()) + L"/" +
+         NameAsPathPart_G(setupName);
 }
 
 ExportSolveDataCmd::ExportSolveDataCmd(DesignInstanceBase* instance, const AString& variation,

@@ -40,18 +40,30 @@ struct Commands : ::testing::Test {
     return c ? dynamic_cast<const CBoundaryCmdInfo*>(c->GetInfo(kBoundaryInfoNumber)) : nullptr;
   }
   // Undoes and redoes the last command `times` times; the store must match
-  // the images before and after each time.
-  void UndoRedo(int times) {
+  // the images before and after each time, and its stored block the one
+  // taken before the command ran.
+  // The module's whole stored block (every boundary and the next unique ID):
+  // undo gives back exactly what a save before the command would have written.
+  std::string Stored() {
+    io::CBlock b(f.module->GetModuleName());
+    EXPECT_TRUE(f.module->WriteData(b, CDataExchangeContext()));
+    return b.Pack().ToUtf8();
+  }
+  void UndoRedo(int times, const std::string& storedBefore) {
     std::vector<std::string> after = StoreImage(f.Store());
+    const std::string storedAfter = Stored();
     ASSERT_TRUE(Ex().Undo());
     std::vector<std::string> before = StoreImage(f.Store());
+    ASSERT_EQ(Stored(), storedBefore);
     ASSERT_TRUE(Ex().Redo());
     for (int i = 0; i < times; ++i) {
       ASSERT_TRUE(Ex().Undo());
       ASSERT_EQ(StoreImage(f.Store()), before);
+      ASSERT_EQ(Stored(), storedBefore);
       ASSERT_EQ(f.module->GetNumUIBoundaries(), f.Store().GetNumberOfBoundaries());
       ASSERT_TRUE(Ex().Redo());
       ASSERT_EQ(StoreImage(f.Store()), after);
+      ASSERT_EQ(Stored(), storedAfter);
       ASSERT_EQ(f.module->GetNumUIBoundaries(), f.Store().GetNumberOfBoundaries());
     }
   }
@@ -128,6 +140,7 @@ TEST_F(Commands, EveryCommandRecordsUndoesRedoesAndReplays) {
   (void)id;
   for (Step& s : steps) {
     SCOPED_TRACE(s.what);
+    const std::string storedBefore = Stored();
     s.run();
     const CBoundaryCmdInfo* info = LastInfo();
     ASSERT_NE(info, nullptr);
@@ -138,7 +151,7 @@ TEST_F(Commands, EveryCommandRecordsUndoesRedoesAndReplays) {
     EXPECT_EQ(info->GetDeletedElements(), s.deleted);
     EXPECT_EQ(info->GetReassignedElements(), s.reassigned);
     ReplayMatches(copy);
-    UndoRedo(5);
+    UndoRedo(5, storedBefore);
   }
   // The port went with "delete all excitations"; reprioritising left the
   // boundary order highest first as given.

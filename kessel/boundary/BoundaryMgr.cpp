@@ -15,7 +15,21 @@
 // ---- the list delta -------------------------------------------------------
 
 ListDeltaState<CBoundary*>::ListDeltaState(CBoundaryMgr& store, bool isDone, bool ownsItems)
-    : QuorraListDeltaState<CBoundary>(store.m_Boundaries, isDone, ownsItems), m_Store(store) {}
+    : QuorraListDeltaState<CBoundary>(store.m_Boundaries, isDone, ownsItems), m_Store(store),
+      m_NextIDBefore(store.PeekNextUniqueID()), m_NextIDAfter(m_NextIDBefore) {}
+
+bool ListDeltaState<CBoundary*>::UndoIt() {
+  m_NextIDAfter = m_Store.PeekNextUniqueID();
+  const bool ok = QuorraListDeltaState<CBoundary>::UndoIt();
+  m_Store.ResetNextUniqueID(m_NextIDBefore);
+  return ok;
+}
+
+bool ListDeltaState<CBoundary*>::RedoIt() {
+  const bool ok = QuorraListDeltaState<CBoundary>::RedoIt();
+  m_Store.ResetNextUniqueID(m_NextIDAfter);
+  return ok;
+}
 
 void ListDeltaState<CBoundary*>::OnBeforeInsert(CBoundary* boundary, size_t index) { m_Store.IndexInsert(boundary); }
 

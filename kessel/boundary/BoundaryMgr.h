@@ -62,12 +62,19 @@ class ListDeltaState<CBoundary*> : public QuorraListDeltaState<CBoundary> {
 public:
   ListDeltaState(CBoundaryMgr& store, bool isDone, bool ownsItems);
 
+  // The store's next unique ID goes back and forth with the list: a boundary
+  // added and taken back by undo leaves the stored store as it was.
+  bool UndoIt() override;
+  bool RedoIt() override;
+
 protected:
   void OnBeforeInsert(CBoundary* boundary, size_t index) override;
   void OnBeforeRemove(CBoundary* boundary, size_t index) override;
 
 private:
   CBoundaryMgr& m_Store;
+  int m_NextIDBefore;
+  int m_NextIDAfter;
 };
 using CBoundaryListDelta = ListDeltaState<CBoundary*>;
 

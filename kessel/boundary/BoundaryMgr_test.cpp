@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,6 +169,53 @@ TEST_F(StoreTest, ListDeltasThroughTheExecutor) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"PerfE", "PerfE1", "Port"}));
 }
 
+// Undo gives back the very store that was saved before the command (its next
+// unique ID included), and redo the one after it: compared as stored text.
+TEST_F(StoreTest, UndoAndRedoRestoreTheWholeStoredStore) {
+  auto stored = [&] {
+    io::CBlock b(L"BoundarySetup");
+    store.DoDataExchange(b, false);
+    return b.Pack().ToUtf8();
+  };
+  using Make = std::function<std::unique_ptr<QuorraCommand>()>;
+  struct Case {
+    const char* what;
+    Make make;
+  };
+  const Case cases[] = {
+      {"assign a boundary", [&] { return std::make_unique<CAddBoundaryCmd>(&project, store, kPerfE, L"PerfE"); }},
+      {"assign a port", [&] { return std::make_unique<CAddBoundaryCmd>(&project, store, kWavePort, L"Port"); }},
+      {"delete a boundary",
+       [&] {
+         return std::make_unique<CRemoveBoundariesCmd>(&project, store,
+                                                       std::vector<std::int32_t>{store.GetBoundaries()[0]->GetID()});
+       }},
+      {"reprioritise",
+       [&] {
+         // Names highest first: the list order (lowest first) is a new order.
+         std::vector<AString> names;
+         for (CBoundary* b : store.GetBoundaries()) names.push_back(b->GetName());
+         return std::make_unique<CReprioritizeCmd>(&project, store, names);
+       }},
+      {"rename", [&] { return std::make_unique<CRenameCmd>(&project, store, store.GetBoundaries()[0]->GetID(), L"Z"); }},
+  };
+  QuorraCommandExecutor& ex = project.GetCommandExecutor();
+  Add(kPerfE, L"A");
+  Add(kImpedance, L"B");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = stored();
+    ASSERT_TRUE(ex.Execute(c.make()));
+    const std::string after = stored();
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(ex.Undo());
+    EXPECT_EQ(stored(), before);
+    ASSERT_TRUE(ex.Redo());
+    EXPECT_EQ(stored(), after);
+    ASSERT_TRUE(ex.Undo());
+  }
+}
+
 TEST_F(StoreTest, DeltaDestroyedAfterUndoFreesJustWhatItLeftOutside) {
   Add(kPerfE, L"Kept");
   CBoundary* removed = Add(kPerfE, L"Removed");
@@ -297,12 +345,15 @@ TEST_F(StoreTest, SeededEditsUndoAndRedoMatchAPlainModel) {
   QuorraCommandExecutor& ex = project.GetCommandExecutor();
   ModelState model;
   std::vector<ModelState> undo, redo;
+  // The next unique ID is part of the state: undo gives it back too.
   std::int32_t nextID = id::initialID;
+  std::vector<std::int32_t> undoNext, redoNext;
   const int kSteps = 10000;
   for (int step = 0; step < kSteps; ++step) {
     int what = static_cast<int>(rng() % 100);
     if (model.size() > 30) what = 30;  // keep it small: delete
     ModelState before = model;
+    const std::int32_t nextBefore = nextID;
     bool executed = false;
     if (what < 30) {  // add
       static const int types[] = {kPerfE, kImpedance, kWavePort, kLumpedPort};
@@ -352,17 +403,26 @@ TEST_F(StoreTest, SeededEditsUndoAndRedoMatchAPlainModel) {
         redo.push_back(model);
         model = undo.back();
         undo.pop_back();
+        redoNext.push_back(nextID);
+        nextID = undoNext.back();
+        undoNext.pop_back();
       }
     } else if (ex.CanRedo()) {
       ASSERT_TRUE(ex.Redo());
       undo.push_back(model);
       model = redo.back();
       redo.pop_back();
+      undoNext.push_back(nextID);
+      nextID = redoNext.back();
+      redoNext.pop_back();
     }
     if (executed) {
       undo.push_back(before);
       redo.clear();
+      undoNext.push_back(nextBefore);
+      redoNext.clear();
     }
+    ASSERT_EQ(store.PeekNextUniqueID(), nextID) << "step " << step;
 
     // The store equals the model, and its index answers as a walk would.
     const auto& list = store.GetBoundaries();

@@ -5,6 +5,7 @@
 #include "geomkernel/UndoManager.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/appframe/KeptModuleBlocks.h"
 #include "host/appframe/Modeler.h"
 #include "host/appframe/Project.h"
 #include "host/kernel/GeometryManager.h"
@@ -281,6 +282,12 @@ io::ReadError EMDesignBase::ReadItem(const io::CBlock& block, const CDataExchang
     // and answer "read with something left out".
     PostDesignWarning(name, L"Part of the design could not be read and keeps its former state (error " +
                                 AString(modules) + L").");
+    if (result == io::k_Read) result = 1;
+  } else if (modules == 1) {
+    // A module read with something left out, or kept as it was read.
+    for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*this))
+      PostDesignWarning(name, L"Block '" + k.module + L"' could not be read" +
+                                  (k.why.empty() ? AString(L".") : L": " + k.why) + L" It is kept as it was read.");
     if (result == io::k_Read) result = 1;
   }
   return result;

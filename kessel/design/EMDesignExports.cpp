@@ -16,12 +16,11 @@
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMDesignComBase.h"
 #include "kessel/design/EMDesignInstanceBase.h"
+#include "kessel/export/ExportFile.h"
 #include "kessel/solution/ExportMeshInfoCmd.h"
 #include "kessel/solution/SolutionModule.h"
 
 namespace {
-
-constexpr int k_WriteMode = 544;
 
 AString CatalogueText(int library, int number, const AString& argument) {
   QuorraMessage msg(QuorraMessage::k_Error, library, number, 0, 6, AString(), AString(), false);
@@ -166,16 +165,8 @@ QuorraCommandError EMDesignComBase::ExportProfile(EMDesignInstanceBase* instance
 }
 
 AString EMDesignComBase::GetSetupProfilePath(DesignInstanceBase* instance, const AString& setupName) {
-  DesignBase* design = instance ? instance->GetDesignBase() : nullptr;
-  const AString results = design ? GetProjectResultsDirectory(design->GetIProject()) : AString();
-  if (results.empty()) return AString();
-  auto safe = [](AString s) {
-    for (size_t i = 0; i < s.size(); ++i)
-      if (s[i] == L'/' || s[i] == L'\0') s[i] = L'_';
-    return s;
-  };
-  return CProfileData::GetProfileFileName(LongFileName::MakeItDirectory(results) + safe(design->GetName()) + L"/" +
-                                          safe(setupName));
+  const AString folder = GetSetupResultsFolder(instance, setupName);
+  return folder.empty() ? AString() : CProfileData::GetProfileFileName(folder);
 }
 
 QuorraCommandError EMDesignComBase::ExportMeshStats(DesignInstanceBase* instance, const AString& setupName,
@@ -194,13 +185,20 @@ QuorraCommandError EMDesignComBase::ExportMeshStats(DesignInstanceBase* instance
   const ISimulationSetup* setup = mgr ? mgr->FindSimulationSetup(setupName, nullptr, nullptr) : nullptr;
   if (!setup) return ComReturn(desktop, kCmdFailure, CatalogueText(0, 24686, setupName));
   const AString key = variation.empty() ? instance->GetCurrentVariationKey() : variation;
-  io::CToken_ostream out(fileName, k_WriteMode);
-  if (!out) return ComReturn(desktop, kCmdFailure, CatalogueText(0, 24639, fileName));
-  auto cmd = std::make_unique<ExportMeshInfoCmd>(instance, out, design->GetSolutionModule(), key, setup, fileName,
-                                                 typeIndex, id::invalidID);
+  // Written beside the file and put in place only when the command wrote it
+  // all: a failed command or a full disk leaves an existing file as it was.
+  TokenExportFile file;
+  std::string why;
+  if (!file.Open(fileName, why)) return ComReturn(desktop, kCmdFailure, CatalogueText(0, 24639, fileName));
+  auto cmd = std::make_unique<ExportMeshInfoCmd>(instance, file.stream(), design->GetSolutionModule(), key, setup,
+                                                 fileName, typeIndex, id::invalidID);
   QuorraCommand* raw = cmd.get();
-  if (design->ExecCommand(std::move(cmd))) return ComReturn(desktop, kCmdSuccess);
-  return ComReturn(desktop, raw->GetErrorCode() != kCmdSuccess ? raw->GetErrorCode() : kCmdFailure, raw->GetErrorText());
+  if (!design->ExecCommand(std::move(cmd)))
+    return ComReturn(desktop, raw->GetErrorCode() != kCmdSuccess ? raw->GetErrorCode() : kCmdFailure,
+                     raw->GetErrorText());
+  if (!file.Commit(why))
+    return ComReturn(desktop, kCmdFailure, L"The file '" + fileName + L"' could not be written: " + AString::FromUtf8(why));
+  return ComReturn(desktop, kCmdSuccess);
 }
 
 QuorraCommandError EMDesignComBase::ExportProfileFields(DesignInstanceBase* instance, const AString& setupText,
@@ -267,10 +265,14 @@ QuorraCommandError EMDesignComBase::ExportProfileFields(DesignInstanceBase* inst
     }
   }
 
-  io::CToken_ostream out(fileName, k_WriteMode);
-  if (!out) return ComReturn(desktop, kCmdFileOpenFailed, CatalogueText(0, 24639, LongFileName(fileName).FilePath()));
-  if (header == 1) out << k_Header;
-  for (const auto& [realTime, acc] : rows) WriteRow(out, realTime, acc);
-  if (!out.close()) return ComReturn(desktop, kCmdFileOpenFailed, CatalogueText(0, 24639, fileName));
+  TokenExportFile file;
+  std::string why;
+  if (!file.Open(fileName, why))
+    return ComReturn(desktop, kCmdFileOpenFailed, CatalogueText(0, 24639, LongFileName(fileName).FilePath()));
+  if (header == 1) file.stream() << k_Header;
+  for (const auto& [realTime, acc] : rows) WriteRow(file.stream(), realTime, acc);
+  if (!file.Commit(why))
+    return ComReturn(desktop, kCmdFileOpenFailed,
+                     L"The file '" + fileName + L"' could not be written: " + AString::FromUtf8(why));
   return ComReturn(desktop, kCmdSuccess);
 }

@@ -1,5 +1,6 @@
 // The profile summary and mesh-statistics exports of the script back end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -216,6 +217,30 @@ TEST_F(Exports, MeshStatsChecksTheTargetFirst) {
   EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("no/dir/m.txt"), 1, AString()), 515);
   EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"The file '") + Out("no/dir/m.txt") + L"' cannot be opened.");
   EXPECT_FALSE(fs::exists(root / "m.txt"));
+}
+
+// The mesh statistics appear whole or not at all: a command that fails, or a
+// disk that fills up, leaves the file that was there as it was.
+TEST_F(Exports, MeshStatsAndSummaryLeaveTheOldFileWhenTheyFail) {
+  std::ofstream(root / "m.txt") << "old";
+  CSolutionModule* module = design->GetSolutionModule();
+  design->SetSolutionModule(nullptr);  // the command fails
+  EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("m.txt"), 1, AString()), 515);
+  design->SetSolutionModule(module);
+  EXPECT_EQ(ReadFile(root / "m.txt"), "old");
+  ASSERT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("m.txt"), 1, AString()), 0)
+      << desktop.GetLastScriptErrorText().ToUtf8();
+  EXPECT_NE(ReadFile(root / "m.txt"), "old");
+  // A full disk: the close is checked, so the failure is reported.
+  EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), AString(L"/dev/full"), 1, AString()), 515);
+  EXPECT_NE(desktop.GetLastScriptErrorText().Find(L"No space left"), -1) << desktop.GetLastScriptErrorText().ToUtf8();
+  EXPECT_EQ(EMDesignComBase::ExportProfileFields(instance, L"Setup1", AString(L"/dev/full"), 1, 1, AString()), 518);
+  EXPECT_NE(desktop.GetLastScriptErrorText().Find(L"No space left"), -1) << desktop.GetLastScriptErrorText().ToUtf8();
+  // A protected file is not replaced.
+  ::chmod((root / "m.txt").c_str(), 0444);
+  const std::string before = ReadFile(root / "m.txt");
+  EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("m.txt"), 1, AString()), 515);
+  EXPECT_EQ(ReadFile(root / "m.txt"), before);
 }
 
 TEST_F(Exports, ConvergenceAndProfileOfASetup) {

@@ -1,59 +1,19 @@
 #include "kessel/export/ExportFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace {
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() { return std::strerror(errno ? errno : EIO); }
 }  // namespace
 
 ExportFile::~ExportFile() { Abandon(); }
 
 bool ExportFile::Open(const AString& path, std::string& error) {
   Abandon();
-  m_Path = path.OEM();
-  if (m_Path.empty()) {
-    error = "no file name";
-    return false;
-  }
-  // A symbolic link stays a link: the file it points to is replaced.
-  struct stat st {};
-  if (::lstat(m_Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(m_Path, ec);
-    if (!ec) m_Path = target.string();
-  }
-  const bool exists = ::stat(m_Path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    error = "it is a folder";
-    return false;
-  }
-  m_InPlace = exists && !S_ISREG(st.st_mode);
-  m_Work = m_Path;
-  if (!m_InPlace) {
-    const size_t slash = m_Path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : m_Path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? m_Path : m_Path.substr(slash + 1);
-    std::string pattern = dir + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-      error = "cannot create a file in its folder (" + ErrnoText() + ")";
-      return false;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask));
-    ::close(fd);
-    m_Work = pattern;
-  }
+  if (!m_File.Open(path, error)) return false;
   m_Open = true;
-  m_Stream.open(m_Work, std::ios::binary | std::ios::trunc);
+  m_Stream.open(m_File.WorkPath(), std::ios::binary | std::ios::trunc);
   if (!m_Stream) {
     error = "cannot open it for writing (" + ErrnoText() + ")";
     Abandon();
@@ -67,7 +27,11 @@ bool ExportFile::Commit(std::string& error) {
     error = "the file is not open";
     return false;
   }
-  m_Stream.flush();
+  // A write that failed earlier left its errno; otherwise the flush sets it.
+  if (m_Stream) {
+    errno = 0;
+    m_Stream.flush();
+  }
   if (!m_Stream) {
     error = "a write failed (" + ErrnoText() + ")";
     Abandon();
@@ -79,19 +43,41 @@ bool ExportFile::Commit(std::string& error) {
     Abandon();
     return false;
   }
-  if (!m_InPlace && ::rename(m_Work.c_str(), m_Path.c_str()) != 0) {
-    error = "cannot put it in place (" + ErrnoText() + ")";
-    Abandon();
-    return false;
-  }
   m_Open = false;
-  return true;
+  return m_File.Commit(error);
 }
 
 void ExportFile::Abandon() {
-  if (!m_Open) return;
-  if (m_Stream.is_open()) m_Stream.close();
+  if (m_Open && m_Stream.is_open()) m_Stream.close();
   m_Stream.clear();
-  if (!m_InPlace) ::unlink(m_Work.c_str());
+  m_File.Abandon();
   m_Open = false;
+}
+
+// The host's open mode for writing a token stream.
+constexpr int k_TokenWriteMode = 544;
+
+bool TokenExportFile::Open(const AString& path, std::string& error) {
+  m_Stream.close();
+  if (!m_File.Open(path, error)) return false;
+  if (!m_Stream.open(AString::FromUtf8(m_File.WorkPath()), k_TokenWriteMode)) {
+    error = "cannot open it for writing (" + ErrnoText() + ")";
+    m_File.Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool TokenExportFile::Commit(std::string& error) {
+  if (!m_Stream.is_open()) {
+    error = "the file is not open";
+    return false;
+  }
+  errno = 0;
+  if (!m_Stream.close()) {
+    error = "a write failed (" + ErrnoText() + ")";
+    m_File.Abandon();
+    return false;
+  }
+  return m_File.Commit(error);
 }

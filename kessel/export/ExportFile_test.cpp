@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -48,6 +51,58 @@ TEST(ExportFile, ReplacesWholeKeepsModeAndLinksAndLeavesNothingWhenAbandoned) {
   ExportFile f;
   EXPECT_FALSE(f.Open(AString(dir.string()), error));
   EXPECT_FALSE(f.Open(AString(), error));
+  fs::remove_all(dir);
+}
+
+TEST(ExportFile, RefusesAProtectedFileAndReportsAFullDisk) {
+  const fs::path dir = fs::temp_directory_path() / ("kessel-exportfile-ro-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "kept.txt";
+  std::ofstream(file) << "old";
+  ::chmod(file.c_str(), 0444);
+  std::string error;
+  ExportFile f;
+  EXPECT_FALSE(f.Open(AString(file.string()), error));
+  EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+  EXPECT_EQ(Read(file), "old");
+  // A device is written in place: a full one fails at the latest on Commit.
+  error.clear();
+  ASSERT_TRUE(f.Open(AString("/dev/full"), error)) << error;
+  f.stream() << std::string(1 << 16, 'x');
+  EXPECT_FALSE(f.Commit(error));
+  EXPECT_NE(error.find("No space"), std::string::npos) << error;
+  fs::remove_all(dir);
+}
+
+// Files another thread makes while exports open their files get the mode the
+// umask gives them: an export never changes the process-wide umask.
+TEST(ExportFile, LeavesTheUmaskOfOtherThreadsAlone) {
+  const fs::path dir = fs::temp_directory_path() / ("kessel-exportfile-umask-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const mode_t mask = ::umask(077);
+  std::atomic<bool> stop{false};
+  std::thread exporter([&] {
+    std::string error;
+    for (int i = 0; !stop; ++i) {
+      ExportFile f;
+      if (f.Open(AString((dir / ("e" + std::to_string(i % 8))).string()), error)) f.Commit(error);
+    }
+  });
+  int wrong = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const fs::path p = dir / ("other" + std::to_string(i % 16));
+    ::unlink(p.c_str());
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ::fstat(fd, &st);
+    ::close(fd);
+    if ((st.st_mode & 0777) != 0600) ++wrong;
+  }
+  stop = true;
+  exporter.join();
+  ::umask(mask);
+  EXPECT_EQ(wrong, 0);
   fs::remove_all(dir);
 }
 

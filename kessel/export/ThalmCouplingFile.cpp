@@ -1,5 +1,9 @@
 #include "kessel/export/ThalmCouplingFile.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "host/plinth/FileNames.h"
 #include "host/plinth/Units.h"
 #include "kessel/export/ExportFile.h"
@@ -42,6 +46,11 @@ AString EscapeMarkup(const AString& text) {
       case L'>': out += L"&gt;"; break;
       case L'"': out += L"&quot;"; break;
       case L'\'': out += L"&apos;"; break;
+      // A raw line end or tab in an attribute reads back as a blank in every
+      // XML reader: these go as character references.
+      case L'\n': out += L"&#10;"; break;
+      case L'\r': out += L"&#13;"; break;
+      case L'\t': out += L"&#9;"; break;
       default: out += c;
     }
   }
@@ -181,6 +190,22 @@ bool FormatThalmCouplingFile(const ThalmCouplingData& data, std::string& text, s
     error = "the start or stop point is not one of the solution's points";
     return false;
   }
+  // A point that is not a finite number has no meaning for the partner and
+  // would be written as text it cannot read.
+  int fullType = 0, kind = 0;
+  ParseUnits(data.m_Units, fullType, kind);
+  for (int i = 0; i < n; ++i) {
+    if (data.m_IntegrationMode && i != data.m_StartIndex && i != data.m_StopIndex) continue;
+    const double si = data.m_Points[static_cast<size_t>(i)];
+    const double shown = kind == Units::kNoUnit ? si : Units::ConvertFromSI(si, fullType);
+    if (!std::isfinite(si) || !std::isfinite(shown)) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%g", si);
+      error = "point " + std::to_string(i + 1) + " of the solution (" + buf + ") is not a finite " +
+              (kind == Units::kTime ? "time" : kind == Units::kFrequency ? "frequency" : "number");
+      return false;
+    }
+  }
   io::CToken_ostring out;
   out.Format(false);
   out.SetPrecision(16);
@@ -208,6 +233,13 @@ bool FormatThalmCouplingFile(const ThalmCouplingData& data, std::string& text, s
   if (data.m_ParameterMode == 1 && data.m_LinkTypeKey == AString(k_ThalmThermalKey) && data.m_HasFeedback)
     WriteFeedbackSection(out, level, indent, data.m_FeedbackDirectory);
   WriteCloseTag(out, AString(), L"QUORRA_COUPLING");
+  // XML cannot carry other control characters, not even as references.
+  for (const char c : out.utf8()) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n') {
+      error = "a name or value holds a control character that the file cannot carry";
+      return false;
+    }
+  }
   text = out.utf8();
   return true;
 }

@@ -15,8 +15,11 @@
 // Layout: two blanks of indentation per level; an element with children has
 // an opening and a closing line, a leaf is one line ("<NAME a=\"v\">text</NAME>",
 // never self-closing); every line ends with "\n"; numbers have 16 significant
-// digits. Names, values and contents are escaped (& < > " ' as entities), so
-// any object or variable name gives a well-formed file. Point values and the
+// digits. Names, values and contents are escaped (& < > " ' as entities, a
+// line end, carriage return and tab as "&#10;", "&#13;" and "&#9;"), so any
+// object or variable name gives a well-formed file that reads back exactly;
+// other control characters, which XML cannot carry, and points that are not
+// finite numbers are refused with an error, and nothing is written. Point values and the
 // start and end of a time range are written in the unit that "units=" names.
 //
 // The file is written whole or not at all (ExportFile): a file that cannot be
@@ -66,7 +69,7 @@ struct ThalmCouplingData {
 // Markup pieces over a token writer. `level` and `indent` are the caller's
 // current nesting, shared by the section writers.
 AString MakeIndent(int level);
-// Escapes & < > " ' as entities.
+// Escapes & < > " ' as entities and line ends and tabs as character references.
 AString EscapeMarkup(const AString& text);
 void WriteOpenTag(io::CAbstract_ostream& out, const AString& indent, const AString& name, bool close, bool newline);
 void WriteCloseTag(io::CAbstract_ostream& out, const AString& indent, const AString& name);

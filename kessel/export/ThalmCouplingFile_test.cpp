@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "host/plinth/Units.h"
@@ -196,6 +197,82 @@ TEST(ThalmCouplingFile, FailedWritesLeaveNothing) {
   std::ifstream again(existing);
   std::getline(again, text);
   EXPECT_EQ(text, "<QUORRA_COUPLING project=\"C:\\work\\board.kproj\">");
+}
+
+// Line ends and tabs in names survive an XML reader exactly: a raw one in an
+// attribute would come back as a blank.
+TEST(ThalmCouplingFile, LineEndsAndTabsInNamesReadBackExactly) {
+  ThalmCouplingData d = Base();
+  d.m_Volumes = {L"line\nbreak", L"tab\there", L"cr\rlf\r\n"};
+  const std::string text = Format(d);
+  EXPECT_NE(text.find("<VOLUME name=\"line&#10;break\"></VOLUME>"), std::string::npos) << text;
+  const fs::path file = fs::temp_directory_path() / ("kessel-thalm-names-" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(file, std::ios::binary) << text;
+  const char* expected[] = {"line\nbreak", "tab\there", "cr\rlf\r\n"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string cmd = "xmllint --xpath 'string(//VOLUME[" + std::to_string(i + 1) + "]/@name)' " + file.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string got;
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) got.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    // xmllint ends what it prints with a line end of its own.
+    ASSERT_FALSE(got.empty());
+    got.pop_back();
+    EXPECT_EQ(got, expected[i]);
+  }
+  fs::remove(file);
+  // A control character XML cannot carry at all is refused.
+  d.m_Volumes = {AString(L"bell\x07")};
+  std::string out, error;
+  EXPECT_FALSE(FormatThalmCouplingFile(d, out, error));
+  EXPECT_NE(error.find("control character"), std::string::npos) << error;
+}
+
+// A point that is not a finite number is refused with a clear error, and the
+// file that was there stays as it was.
+TEST(ThalmCouplingFile, NonFinitePointsAreRefusedAndNothingIsWritten) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<double> points;
+    const wchar_t* units;
+    bool integration;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"NaN frequency", {1e9, nan}, L"GHz", false, "point 2 of the solution (nan) is not a finite frequency"},
+      {"infinite frequency", {inf}, L"Hz", false, "point 1 of the solution (inf) is not a finite frequency"},
+      {"infinite time", {-inf, 1.0}, L"s", false, "point 1 of the solution (-inf) is not a finite time"},
+      {"NaN end of a range", {0.0, 1e-9, nan}, L"ns", true, "point 3 of the solution (nan) is not a finite time"},
+  };
+  const fs::path file = fs::temp_directory_path() / ("kessel-thalm-nan-" + std::to_string(::getpid()) + ".xml");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file) << "old";
+    ThalmCouplingData d = Base();
+    d.m_Points = c.points;
+    d.m_Units = c.units;
+    d.m_IntegrationMode = c.integration;
+    d.m_StartIndex = 0;
+    d.m_StopIndex = static_cast<int>(c.points.size()) - 1;
+    std::string error;
+    EXPECT_FALSE(WriteThalmCouplingFile(AString(file.string()), d, error));
+    EXPECT_EQ(error, c.error);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  }
+  // Points outside a range are not written, so they are not looked at.
+  ThalmCouplingData d = Base();
+  d.m_Points = {0.0, 1e-9, nan};
+  d.m_Units = L"ns";
+  d.m_IntegrationMode = true;
+  d.m_StopIndex = 1;
+  std::string error;
+  EXPECT_TRUE(WriteThalmCouplingFile(AString(file.string()), d, error)) << error;
+  fs::remove(file);
 }
 
 }  // namespace

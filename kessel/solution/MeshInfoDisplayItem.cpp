@@ -13,6 +13,7 @@
 #include "host/viewkit/Desktop.h"
 #include "kessel/KesselInit.h"
 #include "kessel/model/GeomHelper.h"
+#include "kessel/export/ExportFile.h"
 #include "kessel/solution/ExportMeshInfoCmd.h"
 #include "kessel/solution/SolutionModule.h"
 
@@ -168,11 +169,17 @@ void MeshInfoDisplayItemUI::OnExport() {
                      L"Mesh statistics data (*.mstat)|*.mstat|", this);
   if (dialog.DoModal() != IDOK) return;
   const AString path = dialog.GetPathName();
-  io::CToken_ostream out(path, 544);
-  if (!out.is_open()) {
+  auto post = [&](const QuorraMessage& msg) {
+    if (QuorraMessageManager* mm = design->GetIDesktop()->GetMessageManager()) mm->PostQuorraMessage(msg);
+  };
+  // Written beside the file and put in place only when the command wrote it
+  // all: a failed command or a full disk leaves an existing file as it was.
+  TokenExportFile file;
+  std::string why;
+  if (!file.Open(path, why)) {
     QuorraMessage msg(QuorraMessage::k_Error, 0, 24639, 32, 6, AString(), AString(), false);
     msg.AddArg(path, 0);
-    if (QuorraMessageManager* mm = design->GetIDesktop()->GetMessageManager()) mm->PostQuorraMessage(msg);
+    post(msg);
     return;
   }
   // The command runs on the design's first instance; without one there is
@@ -182,7 +189,17 @@ void MeshInfoDisplayItemUI::OnExport() {
   if (instances.empty()) return;
   const BaseSolutionManager* mgr = design->GetSolutionManager();
   const SolutionVariationKey& key = GetKey();
-  design->ExecCommand(std::make_unique<ExportMeshInfoCmd>(
-      instances.front(), out, m_Module, key.GetDesignVariationKey(),
-      mgr ? mgr->FindSimulationSetupByID(key.GetSetupID()) : nullptr, path, GetProblemType(), key.GetSolutionID()));
+  auto cmd = std::make_unique<ExportMeshInfoCmd>(
+      instances.front(), file.stream(), m_Module, key.GetDesignVariationKey(),
+      mgr ? mgr->FindSimulationSetupByID(key.GetSetupID()) : nullptr, path, GetProblemType(), key.GetSolutionID());
+  const QuorraCommand* raw = cmd.get();
+  AString failure;
+  if (!design->ExecCommand(std::move(cmd)))
+    failure = raw->GetErrorText().empty() ? AString(L"the export failed") : raw->GetErrorText();
+  else if (!file.Commit(why))
+    failure = AString::FromUtf8(why);
+  if (failure.empty()) return;
+  QuorraMessage msg(QuorraMessage::k_Error, 0, 0, 32, 6, AString(), AString(), false);
+  msg.SetMessageText(L"The file '" + path + L"' could not be written: " + failure);
+  post(msg);
 }

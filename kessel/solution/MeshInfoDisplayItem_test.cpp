@@ -3,6 +3,7 @@
 #include "kessel/solution/MeshInfoDisplayItem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -204,6 +205,35 @@ TEST_F(MeshDisplay, ExportWritesTheReportOrSaysWhyNot) {
   EXPECT_EQ(m.GetLibrary(), 0);
   EXPECT_EQ(m.GetHelpId(), 32);
   EXPECT_EQ(m.GetArg(0), unwritable);
+}
+
+// The report appears whole or not at all: a full disk is reported (the close
+// is checked), and a protected file is not replaced.
+TEST_F(MeshDisplay, ExportThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
+  design->AddInstance(design->CreateDesignInstance(L"Antenna"));
+  module->solved = {stats};
+  auto ui = Open();
+  const std::filesystem::path kept = dir / "kept.mstat";
+  std::ofstream(kept) << "old";
+  ::chmod(kept.c_str(), 0444);
+  // A full disk: a link to /dev/full (the dialog adds the extension).
+  const std::filesystem::path full = dir / "full.mstat";
+  std::filesystem::create_symlink("/dev/full", full);
+  QuorraMessageManager* mm = design->GetIDesktop()->GetMessageManager();
+  mm->ClearMessageWindow();
+  {
+    ScopedModalDriver driver;
+    driver.ChooseFile(AString(full.string())).ChooseFile(AString(kept.string()));
+    ui->UserClick(MeshInfoDisplayItemUI::k_Export);
+    ui->UserClick(MeshInfoDisplayItemUI::k_Export);
+  }
+  const std::vector<AString> lines = mm->GetMessageWindowLines();
+  ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? std::string() : lines[0].ToUtf8());
+  EXPECT_NE(lines[0].Find(L"full.mstat"), -1) << lines[0].ToUtf8();
+  EXPECT_NE(lines[0].Find(L"No space left"), -1) << lines[0].ToUtf8();
+  EXPECT_EQ(mm->GetMessageWindow()[1].message.GetNumber(), 24639);
+  std::ifstream f(kept);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), {}), "old");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The design's setups and sweeps in the project file, through the setup module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -48,6 +50,47 @@ TEST(SolveSetupModulePersistence, ProjectFileHoldsSetupsAndSweeps) {
   EXPECT_EQ(readBack->GetManager(), d->setups->GetManager());
   // New IDs go on above the stored ones.
   EXPECT_EQ(d->setups->GetManager()->GetNewID(), 3);
+  std::filesystem::remove_all(dir);
+}
+
+// One bad sweep value in a project file: the open says which block, on which
+// line and why; the setups are kept as read, and a save writes them back.
+TEST(SolveSetupModulePersistence, ADamagedSweepValueLosesNoSetupThroughOpenAndSave) {
+  SetupTestBench b;
+  auto* s1 = b.AddSetup(L"Setup 1");
+  b.AddSweep(s1, L"Sweep1")->SetLinearCount(FloatValue(1e9, Units::kGigaHertz), FloatValue(3e9, Units::kGigaHertz), 21,
+                                            true, false);
+  b.AddSweep(b.AddSetup(L"Setup2"), L"Other");
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kessel_setup_damaged-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const AString file((dir / "p.kproj").string());
+  AString error;
+  ASSERT_TRUE(b.project.Save(file, &error)) << error.ToUtf8();
+  std::string text;
+  {
+    std::ifstream in(file.ToUtf8(), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = text.find("Count=21");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, 8, "Count='many'");
+  std::ofstream(file.ToUtf8(), std::ios::binary) << text;
+  const size_t module = text.find("$begin '" + b.Module()->GetModuleName().ToUtf8() + "'");
+  ASSERT_NE(module, std::string::npos);
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(module), '\n'));
+
+  QuorraProject back(L"Back");
+  ASSERT_EQ(back.Open(file, &error), 1);
+  const std::string said = error.ToUtf8();
+  EXPECT_NE(said.find("Design 'D1': block '" + b.Module()->GetModuleName().ToUtf8() + "' (line " +
+                      std::to_string(line) + ") could not be read: The setup block 'Setup 1' is damaged."),
+            std::string::npos)
+      << said;
+  // Saved as it is, the file holds both setups and every sweep as before.
+  ASSERT_TRUE(back.Save(file, &error)) << error.ToUtf8();
+  std::ifstream in(file.ToUtf8(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
   std::filesystem::remove_all(dir);
 }
 
