@@ -327,6 +327,33 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
         break;
       }
     }
+    // P lies on the piece by its own edges, but an edge a cut left nearly a
+    // full circle over a short chord rebuilds its centre from the chord's
+    // direction, known only to the rounding of its ends over its length:
+    // times the radius that can be many epsilons. Then P is on the edge
+    // nearest to it, within that rounding.
+    if (at == piece_nodes.size() && !piece_nodes.empty()) {
+      size_t nearest = 0;
+      Unit gap = k_InfiniteUnit;
+      for (size_t i = 0; i < piece_nodes.size(); ++i) {
+        const Unit d = list.m_Nodes[static_cast<size_t>(piece_nodes[i])].m_Arc.GetDistanceTo(p, gap);
+        if (d < gap) {
+          gap = d;
+          nearest = i;
+        }
+      }
+      const Arc& e = list.m_Nodes[static_cast<size_t>(piece_nodes[nearest])].m_Arc;
+      const double chord = e.GetStartEndSegment().GetLength().GetValue();
+      const double rounding = e.GetHeight() == k_NullUnit || chord == 0 ? 1.0 : std::max(1.0, e.GetRadius().GetValue() / chord);
+      if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps)) {
+        if (!SplitAt(e, p, head, tail)) {
+          give_back();
+          return contour;
+        }
+        at = nearest;
+        split = true;
+      }
+    }
     // A cut end is shared: edges of other pieces may start at P too. The
     // first of them along the contour takes the cut, as a walk of the whole
     // contour from its start would find.
