@@ -36,7 +36,11 @@ public:
     m_Order.resize(waiting.size());
     for (size_t i = 0; i < waiting.size(); ++i) m_Order[i] = static_cast<int>(i);
     m_Boxes.reserve(waiting.size());
-    for (const Waiting& w : waiting) m_Boxes.push_back(w.m_Contour.GetBBox());
+    m_Rects.reserve(waiting.size());
+    for (const Waiting& w : waiting) {
+      m_Boxes.push_back(w.m_Contour.GetBBox());
+      m_Rects.push_back(Rect(m_Boxes.back()));
+    }
     m_Nodes.reserve(2 * waiting.size() / k_Leaf + 2);
     if (!waiting.empty()) Build(0, static_cast<int>(waiting.size()));
     m_LeafOf.assign(waiting.size(), -1);
@@ -64,26 +68,51 @@ public:
   std::pair<DistanceSegment, size_t> Nearest(const Box& box, double margin, F&& distance) const {
     std::pair<DistanceSegment, size_t> best{DistanceSegment(k_InfiniteUnit), k_None};
     if (m_Nodes.empty() || m_Nodes.front().m_Alive == 0) return best;
-    using Open = std::pair<double, int>;
-    std::priority_queue<Open, std::vector<Open>, std::greater<Open>> open;
-    open.emplace(Gap(m_Nodes.front().m_Box, box), 0);
-    while (!open.empty()) {
-      const Open o = open.top();
-      open.pop();
+    // A heap of the open nodes, nearest on top; its storage is kept from one
+    // search to the next.
+    std::vector<Open>& open = m_Open;
+    open.clear();
+    const Rect piece(box);
+    auto push = [&](const Open& n) {
+      open.push_back(n);
+      std::push_heap(open.begin(), open.end(), std::greater<Open>());
+    };
+    // The node opened next; a child that would come off the heap next is
+    // opened at once without going through it.
+    Open o(Gap(m_Nodes.front().m_Rect, piece), 0);
+    bool next = true;
+    for (;;) {
+      if (!next) {
+        if (open.empty()) break;
+        std::pop_heap(open.begin(), open.end(), std::greater<Open>());
+        o = open.back();
+        open.pop_back();
+      }
+      next = false;
       if (o.first - margin > best.first.GetLength().GetValue()) break;
       const Node& node = m_Nodes[static_cast<size_t>(o.second)];
       if (node.m_Left >= 0) {
+        Open children[2];
+        int count = 0;
         for (const int c : {node.m_Left, node.m_Right}) {
           const Node& child = m_Nodes[static_cast<size_t>(c)];
-          if (child.m_Alive > 0) open.emplace(Gap(child.m_Box, box), c);
+          if (child.m_Alive > 0) children[count++] = Open(Gap(child.m_Rect, piece), c);
         }
+        if (count == 2 && children[1] < children[0]) std::swap(children[0], children[1]);
+        if (count > 0 && (open.empty() || children[0] < open.front())) {
+          o = children[0];
+          next = true;
+        } else if (count > 0) {
+          push(children[0]);
+        }
+        if (count == 2) push(children[1]);
         continue;
       }
       for (int k = node.m_Begin; k < node.m_End; ++k) {
         const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
         if (m_Gone[i]) continue;
         const double bound = best.first.GetLength().GetValue();
-        if (Gap(m_Boxes[i], box) - margin > bound || RoundGap(m_Boxes[i], box) - margin > bound) continue;
+        if (Gap(m_Rects[i], piece) - margin > bound || RoundGap(m_Rects[i], piece) - margin > bound) continue;
         const DistanceSegment d = distance(i, best.first);
         if (d < best.first) best = {d, i};
       }
@@ -95,22 +124,32 @@ public:
 
 private:
   static constexpr int k_Leaf = 4;
+  using Open = std::pair<double, int>;
+  // A box's bounds with its centre and half diagonal, for the gaps between
+  // boxes asked at every step of a search.
+  struct Rect {
+    Rect() = default;
+    explicit Rect(const Box& b)
+        : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()),
+          m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
+    double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
+    Point m_Center;
+    double m_Radius = 0;
+  };
   struct Node {
-    Box m_Box;
+    Rect m_Rect;
     int m_Alive = 0;  // contours still waiting below
     int m_Begin = 0, m_End = 0, m_Left = -1, m_Right = -1, m_Parent = -1;
   };
 
-  static double Gap(const Box& a, const Box& b) {
-    const double dx = std::max({0.0, a.GetMinX() - b.GetMaxX(), b.GetMinX() - a.GetMaxX()});
-    const double dy = std::max({0.0, a.GetMinY() - b.GetMaxY(), b.GetMinY() - a.GetMaxY()});
+  static double Gap(const Rect& a, const Rect& b) {
+    const double dx = std::max(0.0, std::max(a.m_MinX - b.m_MaxX, b.m_MinX - a.m_MaxX));
+    const double dy = std::max(0.0, std::max(a.m_MinY - b.m_MaxY, b.m_MinY - a.m_MaxY));
     return std::sqrt(dx * dx + dy * dy);
   }
 
-  static double RoundGap(const Box& a, const Box& b) {
-    const double ra = std::hypot(a.GetWidth(), a.GetHeight()) / 2, rb = std::hypot(b.GetWidth(), b.GetHeight()) / 2;
-    const Point ca = a.GetCenter(), cb = b.GetCenter();
-    return std::hypot(ca.m_X - cb.m_X, ca.m_Y - cb.m_Y) - ra - rb;
+  static double RoundGap(const Rect& a, const Rect& b) {
+    return std::hypot(a.m_Center.m_X - b.m_Center.m_X, a.m_Center.m_Y - b.m_Center.m_Y) - a.m_Radius - b.m_Radius;
   }
 
   int Build(int begin, int end) {
@@ -121,7 +160,7 @@ private:
     m_Nodes.back().m_Alive = end - begin;
     Box box = m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(begin)])];
     for (int k = begin + 1; k < end; ++k) box.Unite(m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(k)])]);
-    m_Nodes.back().m_Box = box;
+    m_Nodes.back().m_Rect = Rect(box);
     if (end - begin > k_Leaf) {
       const bool by_x = box.GetWidth() >= box.GetHeight();
       const int mid = begin + (end - begin) / 2;
@@ -143,6 +182,8 @@ private:
 
   std::vector<int> m_Order;
   std::vector<Box> m_Boxes;
+  std::vector<Rect> m_Rects;
+  mutable std::vector<Open> m_Open;
   std::vector<Node> m_Nodes;
   std::vector<int> m_LeafOf;
   std::vector<bool> m_Gone;
@@ -193,6 +234,11 @@ struct EdgeList {
 Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {
   EdgeList list;
   {
+    // Every edge once, and per join two cuts and at most two splits.
+    size_t edges = static_cast<size_t>(contour.GetVertexCount());
+    for (const Polygon& o : others) edges += static_cast<size_t>(o.GetVertexCount()) + 4;
+    list.m_Nodes.reserve(edges);
+    list.m_Pieces.reserve(2 * others.size() + 1);
     const int piece = list.NewPiece();
     int prev = -1;
     for (const Arc& e : contour.GetEdges()) {
@@ -257,9 +303,11 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     return b.m_Waiting < a.m_Waiting || (b.m_Waiting == a.m_Waiting && b.m_Piece < a.m_Piece);
   };
   std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+  // The contour's epsilon, kept as the box grows.
+  Unit eps = box.GetEpsilon();
+  double margin = std::max(eps.GetValue(), 1e-300);
   auto find_nearest = [&](size_t k) {
     Piece& piece = pieces[k];
-    const double margin = std::max(box.GetEpsilon().GetValue(), 1e-300);
     const std::pair<DistanceSegment, size_t> n =
         tree.Nearest(piece.m_Box, margin, [&](size_t i, const DistanceSegment& bound) {
           return piece.m_Cut ? NearestPair(piece.m_Edge.GetStartEndSegment(), waiting[i].m_Contour, bound)
@@ -302,7 +350,6 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       give_back();
       return contour;
     }
-    const Unit eps = box.GetEpsilon();
     const Point p = waiting[best].m_Best.GetSegment().GetStart();
     const Point v = waiting[best].m_Best.GetSegment().GetEnd();
     // Where P lies on the piece that gave it: the first of its edges that
@@ -325,6 +372,33 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
         at = i;
         split = true;
         break;
+      }
+    }
+    // P lies on the piece by its own edges, but an edge a cut left nearly a
+    // full circle over a short chord rebuilds its centre from the chord's
+    // direction, known only to the rounding of its ends over its length:
+    // times the radius that can be many epsilons. Then P is on the edge
+    // nearest to it, within that rounding.
+    if (at == piece_nodes.size() && !piece_nodes.empty()) {
+      size_t nearest = 0;
+      Unit gap = k_InfiniteUnit;
+      for (size_t i = 0; i < piece_nodes.size(); ++i) {
+        const Unit d = list.m_Nodes[static_cast<size_t>(piece_nodes[i])].m_Arc.GetDistanceTo(p, gap);
+        if (d < gap) {
+          gap = d;
+          nearest = i;
+        }
+      }
+      const Arc& e = list.m_Nodes[static_cast<size_t>(piece_nodes[nearest])].m_Arc;
+      const double chord = e.GetStartEndSegment().GetLength().GetValue();
+      const double rounding = e.GetHeight() == k_NullUnit || chord == 0 ? 1.0 : std::max(1.0, e.GetRadius().GetValue() / chord);
+      if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps)) {
+        if (!SplitAt(e, p, head, tail)) {
+          give_back();
+          return contour;
+        }
+        at = nearest;
+        split = true;
       }
     }
     // A cut end is shared: edges of other pieces may start at P too. The
@@ -382,6 +456,8 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     list.m_Pieces[static_cast<size_t>(cut_piece)] = {out, back};
     for (int n : {out, back, at_node, list.m_Nodes[static_cast<size_t>(out)].m_Next}) list.AddJunction(n);
     box.Unite(waiting[best].m_Contour.GetBBox());
+    eps = box.GetEpsilon();
+    margin = std::max(eps.GetValue(), 1e-300);
 
     joined_already[best] = true;
     tree.Remove(best);

@@ -70,6 +70,34 @@ TEST(PolygonJoin, TwoHolesJoinNearestFirstAndCircles) {
   EXPECT_TRUE(rec.Has("!voidsvector.empty()"));
 }
 
+// A circular hole joined through a cut ending just past its start is left
+// as a tiny arc and a nearly full one over a chord of about 1e-5. Far from
+// the origin that chord's direction, and so the centre rebuilt from it, is
+// known only to about 1e-8, many times the contour's epsilon: a later hole
+// whose nearest point lies on that big arc must still find it there.
+TEST(PolygonJoin, HoleReachesAnArcLeftNearlyFullByAnEarlierCut) {
+  const Point c(674.93, 15.36);
+  const double r = 1.5846;
+  // A rectangle with its corner at the given distance beyond the circle
+  // along the angle, lying away from the circle: the corner is its nearest
+  // point to the circle.
+  auto beyond = [&](double angle, double sx, double sy, double w, double h) {
+    const double x = c.GetX() + (r + 0.5) * std::cos(angle), y = c.GetY() + (r + 0.5) * std::sin(angle);
+    return Rect(sx > 0 ? x : x - w, sy > 0 ? y : y - h, w, h);
+  };
+  const Polygon near_outline = beyond(-1e-5, 1, -1, 1, 16.8 - 1.0);  // joined first, down to y = 1
+  const Polygon above = beyond(1.616, -1, 1, 1, 1);                     // reaches the nearly full arc
+  const Polygon disc(Circle(c, r));
+  const PolygonWithHoles pwh = WithHoles(Rect(0, 0, 1000, 1000), {above, disc, near_outline});
+  AssertRecorder rec;
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_FALSE(rec.Has("aItr != poly_arc_vector.end()"));
+  EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * 1e6);
+  // the outline and the first rectangle each with a side split, three cuts,
+  // the second rectangle, the disc split twice
+  EXPECT_EQ(joined.GetVertexCount(), 4 + 1 + 2 * 3 + 4 + 1 + 4 + 3);
+}
+
 TEST(PolygonJoin, CollectionsJoinTheirElementsKeepingTheirDirection) {
   EXPECT_TRUE(PolygonWithHolesCollection().ToPolygon().empty());
   const PolygonWithHolesCollection one(WithHoles(Square(0, 0, 10), {Square(4, 4, 2)}));
