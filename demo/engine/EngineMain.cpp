@@ -5,12 +5,20 @@
 // text per setup and a message per frequency over its record pipe, writes
 // one result file per frequency into the results folder, and tells its end.
 //
+// Results: each file is written whole under a temporary name, then renamed
+// and reported (k_Result); a sweep folder holds "INCOMPLETE" while its
+// points are being written, so a run that is killed half way leaves its
+// partial results marked. A file or folder that cannot be written fails its
+// point with the reason, and the run ends with code 22. A clean stop
+// (k_CleanStop) ends the run after the point on hand with code 13.
+//
 //   kessel-engine --run-dir DIR --results DIR --run-id N [--mesh-ops-only]
 //
 // Test options: --code N (the end code, default 0), --delay-ms N (per
 // point), --crash-after K, --hang-after K, --exit-without-done,
 // --garbage-after K (a damaged record), --ignore-term, --flood N (N progress
-// records, then the end), --fetch PATH (reads a desktop file through file
+// records, then the end), --report-result PATH (reports a result file it
+// never wrote), --leave-when-held (leaves when its end is held back), --fetch PATH (reads a desktop file through file
 // transfer; a relative path is inside the run folder), --put NAME (writes a
 // file of that name into the results folder through file transfer),
 // --send-file SRC NAME (copies the local file SRC through file transfer to
@@ -35,6 +43,7 @@
 // at its first task, --garbage-task N sends a damaged record (the first try
 // only), --silent-rank R: the rank of slot R never connects.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -73,6 +82,8 @@ struct Options {
   int crashAfter = -1, hangAfter = -1, garbageAfter = -1;
   bool exitWithoutDone = false;
   bool ignoreTerm = false;
+  bool leaveWhenHeld = false;
+  std::vector<std::string> reportResult;
   long flood = -1;
   std::vector<std::string> fetch, put;
   std::string sendSrc, sendName;
@@ -117,6 +128,52 @@ engine::RecordReader s_Reader;
 // distributed rank's next task may come before the answer to its last end).
 std::deque<engine::Record> s_Held;
 
+// Set once the desktop asked for a clean stop.
+bool s_CleanStop = false;
+
+// The next record the desktop sent. With `wait` it reads until one is whole
+// (a closed desktop ends the engine: the run is over for it); without it,
+// false when none has arrived.
+bool NextFromDesktop(engine::Record& r, bool wait) {
+  for (;;) {
+    std::string error;
+    engine::RecordReader::Result res = s_Reader.Next(r, error);
+    if (res == engine::RecordReader::k_Damaged) _exit(4);
+    if (res == engine::RecordReader::k_Record) return true;
+    if (!wait) {
+      pollfd p{engine::k_EngineReadFd, POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
+    }
+    char buf[65536];
+    ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (wait) _exit(0);
+      return false;  // a closed desktop shows at the next send
+    }
+    s_Reader.Feed(buf, static_cast<size_t>(n));
+  }
+}
+
+// Takes in what the desktop has sent, without waiting: a clean stop
+// (also one held while another record was awaited) is noted, every other
+// record is held for Await.
+void PollDesktop() {
+  for (auto it = s_Held.begin(); it != s_Held.end();) {
+    if (it->kind != engine::k_CleanStop) {
+      ++it;
+      continue;
+    }
+    s_CleanStop = true;
+    it = s_Held.erase(it);
+  }
+  engine::Record r;
+  while (NextFromDesktop(r, false)) {
+    if (r.kind == engine::k_CleanStop) s_CleanStop = true;
+    else if (s_Held.size() < 64) s_Held.push_back(std::move(r));
+  }
+}
+
 // The next record of the desktop of one kind (others are held for later).
 engine::Record Await(std::uint8_t kind) {
   for (auto it = s_Held.begin(); it != s_Held.end(); ++it)
@@ -127,22 +184,9 @@ engine::Record Await(std::uint8_t kind) {
     }
   for (;;) {
     engine::Record r;
-    std::string error;
-    engine::RecordReader::Result res = s_Reader.Next(r, error);
-    if (res == engine::RecordReader::k_Damaged) _exit(4);
-    if (res == engine::RecordReader::k_Record) {
-      if (r.kind == kind) return r;
-      if (s_Held.size() < 64) s_Held.push_back(std::move(r));
-      continue;
-    }
-    char buf[65536];
-    ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
-    if (n == 0) _exit(0);  // the desktop closed: the run is over for it
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      _exit(0);
-    }
-    s_Reader.Feed(buf, static_cast<size_t>(n));
+    NextFromDesktop(r, true);
+    if (r.kind == kind) return r;
+    if (s_Held.size() < 64) s_Held.push_back(std::move(r));
   }
 }
 
@@ -159,40 +203,74 @@ FileReply FileRequest(std::uint8_t kind, const std::string& payload) {
   return {engine::DecodeInt32(r.payload.substr(0, 4)), engine::DecodeInt32(r.payload.substr(4, 4)), r.payload.substr(8)};
 }
 
-// The end: the code, then the desktop's answer (1: ask again later).
-void Finish(int code) {
-  engine::RecordReader& reader = s_Reader;
-  for (;;) {
-    Send(engine::k_Done, engine::EncodeInt32(code));
-    for (;;) {
-      engine::Record r;
-      std::string error;
-      engine::RecordReader::Result res = reader.Next(r, error);
-      if (res == engine::RecordReader::k_Damaged) _exit(4);
-      if (res == engine::RecordReader::k_Record) {
-        if (r.kind != engine::k_DoneAnswer) continue;
-        if (engine::DecodeInt32(r.payload) == 0) _exit(0);
-        break;  // held back: ask again
-      }
-      char buf[4096];
-      ssize_t n = read(engine::k_EngineReadFd, buf, sizeof buf);
-      if (n == 0) _exit(0);  // the desktop closed: the run is over for it
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        _exit(0);
-      }
-      reader.Feed(buf, static_cast<size_t>(n));
-    }
-    SleepMs(50);
-  }
+// Leave instead of asking again when the desktop holds the end back.
+bool s_LeaveWhenHeld = false;
+
+void TaskDone(int code);
+
+// The end of the run: its code, the desktop's answer, and out.
+[[noreturn]] void Finish(int code) {
+  TaskDone(code);
+  _exit(0);
 }
 
-bool MakeDirs(const std::string& path) {
+// Makes the folder and its parents; false with the reason.
+bool MakeDirs(const std::string& path, std::string& error) {
   for (size_t i = 1; i <= path.size(); ++i)
-    if (i == path.size() || path[i] == '/')
-      if (mkdir(path.substr(0, i).c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (i == path.size() || path[i] == '/') {
+      const std::string part = path.substr(0, i);
+      if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot create the folder '" + part + "': " + std::strerror(errno);
+        return false;
+      }
+    }
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = "'" + path + "' is not a folder";
+    return false;
+  }
   return true;
 }
+
+// Writes `content` whole to `path`: a temporary file beside it, written,
+// synced and closed with every step checked, then renamed over it. False
+// with the reason; nothing half-written is left under the name.
+bool WriteWhole(const std::string& path, const std::string& content, std::string& error) {
+  const std::string temp = path + ".part";
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (!(n < 0 && errno == EINTR)) ok = false;
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  const int writeErrno = errno;
+  if (close(fd) != 0 && ok) ok = false;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    error = "cannot write '" + path + "': " + std::strerror(writeErrno ? writeErrno : errno);
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A result file: written whole, then reported by its path inside the
+// results folder.
+bool WriteResult(const std::string& results, const std::string& relative, const std::string& content,
+                 std::string& error) {
+  if (!WriteWhole(results + "/" + relative, content, error)) return false;
+  Send(engine::k_Result, relative);
+  return true;
+}
+
+const char k_IncompleteMarker[] = "INCOMPLETE";
 
 std::string Safe(const AString& name) {
   std::string s = name.ToUtf8();
@@ -252,6 +330,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (a == "--garbage-after" && next(v)) o.garbageAfter = std::atoi(v.c_str());
     else if (a == "--exit-without-done") o.exitWithoutDone = true;
     else if (a == "--ignore-term") o.ignoreTerm = true;
+    else if (a == "--leave-when-held") o.leaveWhenHeld = true;
+    else if (a == "--report-result" && next(v)) o.reportResult.push_back(v);
     else if (a == "--flood" && next(v)) o.flood = std::atol(v.c_str());
     else if (a == "--fetch" && next(v)) o.fetch.push_back(v);
     else if (a == "--put" && next(v)) o.put.push_back(v);
@@ -276,6 +356,20 @@ void AfterPoint(const Options& o, int solved) {
   if (solved == o.garbageAfter) WriteAll(std::string("\xff\xff\xff\x7f garbage", 13));
   if (solved == o.hangAfter)
     for (;;) pause();
+}
+
+// A point whose result could not be written: the reason goes to the
+// desktop as an error and the run ends failed.
+[[noreturn]] void FailPoint(const AString& point, const std::string& error) {
+  SendMessage(QuorraMessage::k_Error, point + L" failed: " + AString::FromUtf8(error));
+  Finish(22);
+}
+
+// True once the desktop asked for a clean stop (the point on hand is done).
+bool StopCleanly() {
+  PollDesktop();
+  if (s_CleanStop) SendMessage(QuorraMessage::k_Note, L"Stopped cleanly at the request of the desktop.");
+  return s_CleanStop;
 }
 
 // ---- file transfer with requests in flight: the desktop answers in order,
@@ -373,12 +467,14 @@ bool Has(const std::vector<int>& list, int v) {
   return false;
 }
 
-// The end of a task: the code, then the desktop's answer (1: ask again).
+// The end of a task: the code, then the desktop's answer (1: held back,
+// ask again; or leave, with --leave-when-held).
 void TaskDone(int code) {
   for (;;) {
     Send(engine::k_Done, engine::EncodeInt32(code));
     engine::Record r = Await(engine::k_DoneAnswer);
     if (engine::DecodeInt32(r.payload) == 0) return;
+    if (s_LeaveWhenHeld) _exit(0);
     SleepMs(50);
   }
 }
@@ -557,6 +653,7 @@ int main(int argc, char** argv) {
     Finish(22);
   }
   if (o.ignoreTerm) signal(SIGTERM, SIG_IGN);
+  s_LeaveWhenHeld = o.leaveWhenHeld;
   if (!o.socket.empty()) RunRank(o);
   if (!o.sendSrc.empty()) {
     const bool sent = SendFile(o.sendSrc, o.results + "/" + o.sendName);
@@ -650,21 +747,37 @@ int main(int argc, char** argv) {
       SleepMs(o.delayMs);
       ++solved;
       Send(engine::k_Progress, engine::EncodeDouble(static_cast<double>(solved) / static_cast<double>(total)));
-      SendMessage(QuorraMessage::k_Note, L"Mesh operations applied for " + s.name + L".");
-      if (!setupDir.empty() && MakeDirs(setupDir))
-        if (FILE* f = std::fopen((setupDir + "/meshops.result").c_str(), "w")) {
-          std::fprintf(f, "MeshOps %s boundaries %zu\n", s.name.ToUtf8().c_str(), data.mBoundaries.GetBoundaries().size());
-          std::fclose(f);
-        }
+      if (setupDir.empty()) SendMessage(QuorraMessage::k_Note, L"Mesh operations applied for " + s.name + L".");
+      if (!setupDir.empty()) {
+        char line[256];
+        std::snprintf(line, sizeof line, "MeshOps %s boundaries %zu\n", s.name.ToUtf8().c_str(),
+                      data.mBoundaries.GetBoundaries().size());
+        std::string error;
+        if (!MakeDirs(setupDir, error) ||
+            !WriteResult(o.results, Safe(data.mDesignName) + "/" + Safe(s.name) + "/meshops.result", line, error))
+          FailPoint(L"Mesh operations for " + s.name, error);
+        SendMessage(QuorraMessage::k_Note, L"Mesh operations applied for " + s.name + L".");
+      }
       AfterPoint(o, solved);
+      if (StopCleanly()) Finish(13);
       continue;
     }
     Send(engine::k_MajorText, (L"Solving " + s.name).ToUtf8());
     for (const CSolverSweep& w : s.sweeps) {
       std::vector<double> freqs;
       w.GetValues(freqs);
-      const std::string sweepDir = setupDir.empty() ? std::string() : setupDir + "/" + Safe(w.GetName());
-      if (!sweepDir.empty()) MakeDirs(sweepDir);
+      const std::string sweepRel =
+          setupDir.empty() ? std::string() : Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + Safe(w.GetName());
+      const std::string sweepDir = sweepRel.empty() ? std::string() : o.results + "/" + sweepRel;
+      const AString pointName = s.name + L" : " + w.GetName();
+      if (!sweepDir.empty()) {
+        // Marked until its last point is written.
+        std::string error;
+        if (!MakeDirs(sweepDir, error) ||
+            !WriteWhole(sweepDir + "/" + k_IncompleteMarker,
+                        "The results in this folder are incomplete: the run writing them has not finished.\n", error))
+          FailPoint(pointName, error);
+      }
       for (size_t i = 0; i < freqs.size(); ++i) {
         SleepMs(o.delayMs);
         const double f = freqs[i];
@@ -673,23 +786,28 @@ int main(int argc, char** argv) {
         const double mag = 1.0 - 0.9 / (1.0 + x * x);
         const double re = mag * std::cos(x), im = mag * std::sin(x);
         if (!sweepDir.empty()) {
-          char name[64];
+          char name[64], line[160];
           std::snprintf(name, sizeof name, "/freq_%zu.result", i);
-          if (FILE* out = std::fopen((sweepDir + name).c_str(), "w")) {
-            std::fprintf(out, "Freq %.17g Hz S11 %.17g %.17g\n", f, re, im);
-            std::fclose(out);
-          }
+          std::snprintf(line, sizeof line, "Freq %.17g Hz S11 %.17g %.17g\n", f, re, im);
+          std::string error;
+          if (!WriteResult(o.results, sweepRel + name, line, error))
+            FailPoint(pointName + L" at " + AString::FromDouble(f) + L" Hz", error);
         }
         ++solved;
         Send(engine::k_Progress, engine::EncodeDouble(static_cast<double>(solved) / static_cast<double>(total)));
         SendMessage(QuorraMessage::k_Note,
                     AString::Formatted(L"%s : %s solved at %s Hz.", s.name, w.GetName(), AString::FromDouble(f)));
         AfterPoint(o, solved);
+        if (StopCleanly()) Finish(13);
       }
+      if (!sweepDir.empty() && unlink((sweepDir + "/" + k_IncompleteMarker).c_str()) != 0 && errno != ENOENT)
+        FailPoint(pointName, "cannot remove the mark '" + sweepDir + "/" + k_IncompleteMarker + "': " +
+                                 std::strerror(errno));
     }
     if (!setupDir.empty()) WriteSetupProfile(setupDir, s, o.delayMs);
   }
   if (total == 0) Send(engine::k_Progress, engine::EncodeDouble(1.0));
+  for (const std::string& r : o.reportResult) Send(engine::k_Result, r);
   if (o.exitWithoutDone) return 0;
   Finish(o.code);
 }

@@ -1,5 +1,7 @@
 #include "host/appframe/EngineManager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "host/appframe/DesignBase.h"
@@ -152,6 +154,10 @@ void EngineRun::NotifyClientsOnCompletion() {
 
 void EngineRun::ShutDownEngine(bool kill) {
   CMessagePump& pump = CMessagePump::Get();
+  if (m_CleanStopTimer != 0) {
+    pump.KillTimer(m_CleanStopTimer);
+    m_CleanStopTimer = 0;
+  }
   if (m_SourceID != 0) {
     pump.RemoveSource(m_SourceID);
     m_SourceID = 0;
@@ -163,6 +169,63 @@ void EngineRun::ShutDownEngine(bool kill) {
   else m_Process->Shutdown(grace);
   m_Process.reset();
 }
+
+bool EngineRun::HasPauseResume() const {
+  return m_Process && !m_Process->IsAdopted() && !m_Process->IsReaped() && !m_Finished;
+}
+
+void EngineRun::OnPause() {
+  if (HasPauseResume()) m_Process->Pause();
+}
+
+void EngineRun::OnResume() {
+  if (m_Process) m_Process->Resume();
+}
+
+bool EngineRun::IsPaused() const { return m_Process && m_Process->IsPaused(); }
+
+bool EngineRun::HasCleanStop() const { return m_Process && !m_Finished && !IsJobRun(); }
+
+void EngineRun::OnCleanStop() {
+  if (!HasCleanStop() || m_CleanStopRequested) return;
+  // A paused engine could not hear the request.
+  if (m_Process->IsPaused()) m_Process->Resume();
+  m_CleanStopRequested = m_Process->Send(engine::k_CleanStop, std::string());
+}
+
+void EngineRun::FailOnProtocol(const AString& why) {
+  m_ErrorText = why;
+  m_Status = kRunFailed;
+  ShutDownEngine(true);
+  if (m_Manager) m_Manager->AnalysisIsDone(this);
+}
+
+std::string EngineRun::FindMissingResult() const {
+  if (m_ReportedResults.empty()) return std::string();
+  std::string dir = GetResultsDirectory().ToUtf8();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  for (const std::string& r : m_ReportedResults) {
+    struct stat st{};
+    if (stat((dir + r).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return dir + r;
+  }
+  return std::string();
+}
+
+namespace {
+// A result path the engine may report: relative, inside the results folder.
+bool IsResultPathInside(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.find('\0') != std::string::npos) return false;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(pos, end - pos);
+    if (part.empty() || part == "." || part == "..") return false;
+    pos = end + 1;
+  }
+  return true;
+}
+}  // namespace
 
 void EngineRun::OnPipeReadable() {
   if (!m_Process) return;
@@ -186,12 +249,7 @@ void EngineRun::OnPipeReadable() {
   pump.PostMessage(WM_ENGINE_RECORD, [this, manager, why, damaged = state == CEngineProcess::k_Damaged] {
     ++manager->m_HandlingDepth;
     if (damaged) {
-      if (!m_Finished) {
-        m_ErrorText = L"The engine sent a damaged record: " + why;
-        m_Status = kRunFailed;
-        ShutDownEngine(true);
-        manager->AnalysisIsDone(this);
-      }
+      if (!m_Finished) FailOnProtocol(L"The engine sent a damaged record: " + why);
     } else {
       OnEngineClosed(why);
     }
@@ -244,14 +302,31 @@ void EngineRun::HandleRecord(const engine::Record& record) {
       if (m_Process) m_Process->Send(engine::k_LinkAnswer, std::string(1, valid ? '\1' : '\0'));
       break;
     }
+    case engine::k_Result:
+      if (!IsResultPathInside(record.payload)) {
+        FailOnProtocol(AString::FromUtf8("The engine reported a result outside its results folder: '" +
+                                         record.payload + "'."));
+        break;
+      }
+      m_ReportedResults.push_back(record.payload);
+      break;
     case engine::k_Done: {
-      const int code = engine::DecodeInt32(record.payload);
+      int code = engine::DecodeInt32(record.payload);
       int answer = 0;
       m_EngineReportedEnd = true;
+      // A run that says it succeeded must have its results where it says.
+      const std::string missing = (code == 0 || code == 27) ? FindMissingResult() : std::string();
+      if (!missing.empty()) {
+        if (m_Manager)
+          m_Manager->SetErrorText(this, AString::FromUtf8("The engine reported the result '" + missing +
+                                                          "', which is not there: its results are lost."));
+        code = 22;
+      }
       if (cb) {
         answer = cb->SimulationDone(code);
       } else if (m_Manager) {
-        if (code != 0) m_Manager->SetErrorCode(this, code);
+        if (code == 13) m_Status = kRunStoppedByUser;
+        else if (code != 0) m_Manager->SetErrorCode(this, code);
         m_Manager->AnalysisIsDone(this);
       }
       if (answer == 0) m_DoneReceived = true;
@@ -282,11 +357,8 @@ void EngineRun::HandleRecord(const engine::Record& record) {
     }
     default:
       // Records meant for the engine coming back: the engine broke the protocol.
-      m_ErrorText = AString::FromUtf8("The engine sent a record of kind " + std::to_string(record.kind) +
-                                      " that only the desktop sends.");
-      m_Status = kRunFailed;
-      ShutDownEngine(true);
-      if (m_Manager) m_Manager->AnalysisIsDone(this);
+      FailOnProtocol(AString::FromUtf8("The engine sent a record of kind " + std::to_string(record.kind) +
+                                       " that only the desktop sends."));
       break;
   }
 }
@@ -450,6 +522,142 @@ bool EngineManager::StopSimulation(long runID) {
   AnalysisIsDone(run);
   DeleteRetiredRuns();
   return true;
+}
+
+bool EngineManager::CleanStopSimulation(long runID) {
+  EngineRun* run = FindEngineRun(runID);
+  if (!run || run->IsFinished()) return false;
+  if (run->IsCleanStopRequested()) return true;
+  if (run->HasCleanStop()) run->OnCleanStop();
+  if (!run->IsCleanStopRequested()) return StopSimulation(runID);
+  // The engine ends after its point; one that does not is ended.
+  run->m_CleanStopTimer = CMessagePump::Get().SetTimer(static_cast<unsigned>(m_CleanStopWaitMs), [this, runID] {
+    EngineRun* r = FindEngineRun(runID);
+    if (!r) return;
+    CMessagePump::Get().KillTimer(r->m_CleanStopTimer);
+    r->m_CleanStopTimer = 0;
+    ++m_HandlingDepth;
+    StopSimulation(runID);
+    --m_HandlingDepth;
+    DeleteRetiredRuns();
+  });
+  return true;
+}
+
+namespace {
+template <class Pred>
+std::vector<long> RunIDsWhere(const std::vector<EngineRun*>& runs, Pred pred) {
+  std::vector<long> ids;
+  for (EngineRun* r : runs)
+    if (!r->IsFinished() && pred(*r)) ids.push_back(r->GetRunID());
+  return ids;
+}
+}  // namespace
+
+bool EngineManager::CleanStopSimulations(const std::vector<long>& runIDs) {
+  bool any = false;
+  for (long id : runIDs) any = CleanStopSimulation(id) || any;
+  return any;
+}
+
+bool EngineManager::CleanStopSimulations() {
+  return CleanStopSimulations(RunIDsWhere(GetTrackedRuns(), [](const EngineRun&) { return true; }));
+}
+
+bool EngineManager::CleanStopSimulations(const IDesignInstance* instance) {
+  return CleanStopSimulations(RunIDsWhere(GetTrackedRuns(), [&](const EngineRun& r) {
+    return static_cast<const IDesignInstance*>(r.GetDesignInstance()) == instance;
+  }));
+}
+
+bool EngineManager::CleanStopSimulations(const IDesign* design) {
+  return CleanStopSimulations(RunIDsWhere(GetTrackedRuns(), [&](const EngineRun& r) {
+    return r.GetDesignInstance() && r.GetDesignInstance()->GetIDesign() == design;
+  }));
+}
+
+bool EngineManager::CleanStopSimulations(const IDesignInstance* instance, long setupID) {
+  return CleanStopSimulations(RunIDsWhere(GetTrackedRuns(), [&](const EngineRun& r) {
+    if (static_cast<const IDesignInstance*>(r.GetDesignInstance()) != instance) return false;
+    for (const SolutionVariationKey& k : r.GetKeys())
+      if (k.GetSetupID() == setupID) return true;
+    return false;
+  }));
+}
+
+bool EngineManager::SuspendSimulations(long runID) {
+  bool any = false;
+  for (EngineRun* r : GetTrackedRuns()) {
+    if (runID != id::invalidID && r->GetRunID() != runID) continue;
+    if (r->IsFinished() || !r->HasPauseResume()) continue;
+    any = (r->Pause() && r->IsPaused()) || any;
+  }
+  return any;
+}
+
+bool EngineManager::ResumeSimulations(long runID) {
+  bool any = false;
+  for (EngineRun* r : GetTrackedRuns()) {
+    if (runID != id::invalidID && r->GetRunID() != runID) continue;
+    if (r->IsFinished() || !r->IsPaused()) continue;
+    any = (r->Resume() && !r->IsPaused()) || any;
+  }
+  return any;
+}
+
+bool EngineManager::IsSimulatingOnServer(const AString& server) const {
+  return IsSimulatingOnServer(nullptr, server);
+}
+
+bool EngineManager::IsSimulatingOnServer(const IDesignInstance* instance, const AString& server) const {
+  const bool local = server.empty() || server == L"Local Machine";
+  for (const auto& r : m_Runs) {
+    if (r->IsFinished()) continue;
+    if (instance && static_cast<const IDesignInstance*>(r->GetDesignInstance()) != instance) continue;
+    const AString& name = r->GetRemoteEngineName();
+    const bool runLocal = name.empty() || name == L"Local Machine";
+    if (local ? runLocal : name == server) return true;
+  }
+  return false;
+}
+
+bool EngineManager::HaveQueuedSimulation() const {
+  for (const auto& r : m_Runs)
+    if (!r->IsFinished() && r->GetRunStatus() == kRunQueued) return true;
+  return false;
+}
+
+RunStatusType EngineManager::WaitForRun(long runID) {
+  CMessagePump& pump = CMessagePump::Get();
+  while (!IsEndStatus(GetSimulationRunStatus(runID))) pump.PumpMessage(1000);
+  return GetSimulationRunStatus(runID);
+}
+
+RunStatusType EngineManager::AnalyzeBlocking(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys,
+                                             AString& errorText) {
+  long runID = id::invalidID;
+  if (!Simulate(instance, keys, false, false, runID, false, 0, AString(), id::invalidID, id::invalidID)) {
+    errorText = L"The analysis could not be started.";
+    return kRunFailed;
+  }
+  const RunStatusType status = WaitForRun(runID);
+  errorText = GetSimulationErrorText(runID);
+  return status;
+}
+
+RunStatusType EngineManager::AnalyzeBlocking(IDesignInstance* instance, const SolutionVariationKey& key,
+                                             AString& errorText) {
+  return AnalyzeBlocking(instance, std::vector<SolutionVariationKey>{key}, errorText);
+}
+
+RunStatusType EngineManager::AnalyzeBlockingAllKeys(IDesignInstance* instance,
+                                                    const std::vector<SolutionVariationKey>& keys, AString& errorText) {
+  RunStatusType status = kRunDone;
+  for (const SolutionVariationKey& k : keys) {
+    status = AnalyzeBlocking(instance, k, errorText);
+    if (status != kRunDone) break;
+  }
+  return status;
 }
 
 void EngineManager::AbortSimulations() {

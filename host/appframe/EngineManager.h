@@ -202,6 +202,31 @@ public:
   virtual void NotifyClientsOnCompletion();
   virtual void PostEndOfRunMessage() {}
   virtual bool AllowEngineTimeoutCheck() const { return true; }
+
+  // ---- the run's own commands (the run's menu)
+  // Pause and resume of the engine; false here (a run that offers them
+  // answers whether it acted).
+  virtual bool Pause() { return false; }
+  virtual bool Resume() { return false; }
+  // A local engine process can be stopped (SIGSTOP to its process group)
+  // and continued (SIGCONT); an adopted rank belongs to its launcher.
+  virtual bool HasPauseResume() const;
+  virtual void OnPause();
+  virtual void OnResume();
+  bool IsPaused() const;
+  // A clean stop asks the engine (k_CleanStop) to finish the point it is on,
+  // keep its result and end; the manager falls back to ending the engine
+  // when it does not (see EngineManager::CleanStopSimulation).
+  virtual bool HasCleanStop() const;
+  virtual void OnCleanStop();
+  bool IsCleanStopRequested() const { return m_CleanStopRequested; }
+  // Details of the run on demand; none here.
+  virtual bool HasDetails() const { return false; }
+  virtual void OnDetails() {}
+  // Result files the engine reported (k_Result), relative to the results
+  // folder, in order.
+  const std::vector<std::string>& GetReportedResults() const { return m_ReportedResults; }
+
   // ---- distributed jobs
   // A run serving one job of a distributed solve (its job id is set). Such a
   // run keeps its engine (a rank) from task to task: the end of a task that
@@ -240,6 +265,11 @@ private:
   void OnPipeReadable();
   void HandleRecord(const engine::Record& record);
   void OnEngineClosed(const AString& why);
+  // Ends the run failed with `why` (a record that breaks the protocol).
+  void FailOnProtocol(const AString& why);
+  // The first reported result that is not a regular file in the results
+  // folder; empty when all are there.
+  std::string FindMissingResult() const;
 
   EngineManager* m_Manager;
   long m_RunID;
@@ -265,6 +295,9 @@ private:
   bool m_EngineReportedEnd = false;
   bool m_NextTaskPending = false;
   bool m_ChannelLost = false;
+  bool m_CleanStopRequested = false;
+  unsigned m_CleanStopTimer = 0;
+  std::vector<std::string> m_ReportedResults;
   std::unique_ptr<CEngineProcess> m_Process;
   int m_SourceID = 0;
 };
@@ -331,6 +364,41 @@ public:
   // it outlasts the grace time), then the run ends with status 10. False
   // for an id that is not running.
   virtual bool StopSimulation(long runID);
+  // Asks a run's engine to finish the point it is on and end (the run then
+  // ends as the engine reports, its results kept). An engine that cannot be
+  // asked, or that has not ended within the clean-stop wait, is ended by
+  // StopSimulation. False for an id that is not running.
+  virtual bool CleanStopSimulation(long runID);
+  // Clean stops of every run; of the runs of an instance; of a design; of
+  // an instance's setup; of the listed runs. Each answers whether it
+  // stopped any.
+  virtual bool CleanStopSimulations();
+  virtual bool CleanStopSimulations(const IDesignInstance* instance);
+  virtual bool CleanStopSimulations(const IDesign* design);
+  virtual bool CleanStopSimulations(const IDesignInstance* instance, long setupID);
+  virtual bool CleanStopSimulations(const std::vector<long>& runIDs);
+  // Pauses / resumes a run (id::invalidID: every run that can). False when
+  // none was paused or resumed.
+  virtual bool SuspendSimulations(long runID = id::invalidID);
+  virtual bool ResumeSimulations(long runID = id::invalidID);
+  // A run still going on the named machine (empty or "Local Machine": this
+  // one), of any design or of the instance.
+  bool IsSimulatingOnServer(const AString& server) const;
+  bool IsSimulatingOnServer(const IDesignInstance* instance, const AString& server) const;
+  // A run that waits for its engine to start (status 2).
+  bool HaveQueuedSimulation() const;
+  // Starts a run for the keys and pumps the desktop's messages until it has
+  // ended; answers its end status (11 with `errorText` when it could not
+  // start). The one-key form and every key of the list in one run.
+  RunStatusType AnalyzeBlocking(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys,
+                                AString& errorText);
+  RunStatusType AnalyzeBlocking(IDesignInstance* instance, const SolutionVariationKey& key, AString& errorText);
+  // Each key in a run of its own, one after the other; the first status
+  // that is not a success (8) ends the list and is answered.
+  RunStatusType AnalyzeBlockingAllKeys(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys,
+                                       AString& errorText);
+  // Pumps until the run has ended (its end status).
+  RunStatusType WaitForRun(long runID);
   virtual void WaitForSimulationsToComplete() {}
 
   // The machine the next run goes to (empty: this one).
@@ -339,6 +407,9 @@ public:
   // How long an ending engine may take before it is killed [ms].
   void SetEngineGraceTimeMs(int ms) { m_GraceMs = ms; }
   int GetEngineGraceTimeMs() const { return m_GraceMs; }
+  // How long an engine asked for a clean stop may take to end [ms].
+  void SetCleanStopWaitMs(int ms) { m_CleanStopWaitMs = ms; }
+  int GetCleanStopWaitMs() const { return m_CleanStopWaitMs; }
   // Deletes the runs that have finished, unless a record is being handled.
   void DeleteRetiredRuns();
 
@@ -363,6 +434,7 @@ private:
   std::map<long, FinishedRun> m_Finished;
   AString m_NextServer;
   int m_GraceMs = 2000;
+  int m_CleanStopWaitMs = 120000;
   int m_HandlingDepth = 0;
 };
 

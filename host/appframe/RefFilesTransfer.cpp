@@ -1,6 +1,8 @@
 #include "host/appframe/RefFilesTransfer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,15 +28,23 @@ std::vector<fs::path> RegularFiles(const AString& dir) {
 
 }  // namespace
 
-bool CRefFilesTransfer::AppendRefFilesToProjectFile() const {
+bool CRefFilesTransfer::AppendRefFilesToProjectFile(AString* error) const {
+  auto fail = [&](const std::string& what, const std::string& path) {
+    if (error) *error = AString::FromUtf8(what + " '" + path + "': " + std::strerror(errno ? errno : EIO));
+    return false;
+  };
   std::vector<fs::path> files = RegularFiles(m_RefDir);
   if (files.empty()) return true;
-  std::ofstream out(m_RefData.ToUtf8(), std::ios::binary | std::ios::app);
-  if (!out) return false;
+  const std::string target = m_RefData.ToUtf8();
+  errno = 0;
+  std::ofstream out(target, std::ios::binary | std::ios::app);
+  if (!out) return fail("cannot open", target);
   for (const fs::path& f : files) {
+    errno = 0;
     std::ifstream in(f, std::ios::binary);
-    if (!in) return false;
+    if (!in) return fail("cannot read", f.string());
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("cannot read", f.string());
     // The header is one block-text line, so any name reads back exactly.
     io::CBlock header(L"RefFile");
     header << io::CBlock_named_value(L"Name", io::CBlock_value(AString::FromUtf8(f.filename().string())));
@@ -44,8 +54,12 @@ bool CRefFilesTransfer::AppendRefFilesToProjectFile() const {
     out << packed.ToUtf8() << '\n';
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out << '\n';
+    if (!out) return fail("cannot write", target);
   }
-  return static_cast<bool>(out.flush());
+  errno = 0;
+  out.close();
+  if (!out) return fail("cannot write", target);
+  return true;
 }
 
 bool CRefFilesTransfer::CleanRefFilesDirectory() const {

@@ -28,8 +28,9 @@ public:
 
   // Appends every regular file of the ref folder (sorted by name) to the
   // ref data file. True when all were appended (a missing or empty folder
-  // appends nothing and answers true).
-  bool AppendRefFilesToProjectFile() const;
+  // appends nothing and answers true). Every read, write and the close are
+  // checked; on false `error` (when given) says which file and why.
+  bool AppendRefFilesToProjectFile(AString* error = nullptr) const;
   // Removes the regular files of the ref folder; true when all went.
   bool CleanRefFilesDirectory() const;
 

@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "host/viewkit/MessagePump.h"
@@ -56,6 +59,53 @@ bool WriteAll(int fd, const std::string& data) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return ok;
 }
+
+// Whether a process of the group still runs. A member that has ended but
+// waits for a parent that never reaps it (an orphan under an init that does
+// not reap) counts as gone: it runs nothing and holds nothing open.
+bool GroupRuns(pid_t group) {
+  if (group <= 0) return false;
+  if (kill(-group, 0) != 0 && errno == ESRCH) return false;
+  DIR* proc = opendir("/proc");
+  if (!proc) return true;
+  bool runs = false;
+  while (dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    char path[300], buf[512];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", e->d_name);
+    FILE* f = std::fopen(path, "r");
+    if (!f) continue;
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // "pid (comm) state ppid pgrp ...": the name may hold anything, so the
+    // fields are read after its last ')'.
+    const char* close = std::strrchr(buf, ')');
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    if (!close || std::sscanf(close + 1, " %c %d %d", &state, &ppid, &pgrp) != 3) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') {
+      runs = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return runs;
+}
+
+// Waits up to `ms` for every process of the group to end.
+bool WaitForGroup(pid_t group, int ms) {
+  IPumpClock& clock = GetPumpClock();
+  const std::int64_t end = clock.NowMs() + ms;
+  for (;;) {
+    if (!GroupRuns(group)) return true;
+    if (clock.NowMs() >= end) return false;
+    clock.SleepMs(5);
+  }
+}
+
+// How long the members of a group may take to go after SIGKILL [ms].
+constexpr int k_KillWaitMs = 2000;
 
 }  // namespace
 
@@ -223,27 +273,64 @@ bool CEngineProcess::WaitFor(int ms) {
 void CEngineProcess::Terminate(int graceMs) {
   CloseFds();
   if (m_Adopted) return;  // the launcher ends its ranks
-  if (m_Reaped || m_Pid <= 0) return;
-  if (TryReap()) return;
-  kill(-m_Pid, SIGTERM);
-  kill(m_Pid, SIGTERM);
-  if (WaitFor(graceMs)) return;
-  kill(-m_Pid, SIGKILL);
-  kill(m_Pid, SIGKILL);
-  // After SIGKILL the process ends for certain: wait for it without a limit.
-  int status = 0;
-  while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
+  if (m_Pid <= 0) return;
+  if (!m_Reaped && !TryReap()) {
+    kill(-m_Pid, SIGTERM);
+    kill(m_Pid, SIGTERM);
+    // A stopped process takes SIGTERM only once it runs again.
+    kill(-m_Pid, SIGCONT);
+    m_Paused = false;
+    if (!WaitFor(graceMs)) {
+      kill(-m_Pid, SIGKILL);
+      kill(m_Pid, SIGKILL);
+      // After SIGKILL the process ends for certain: wait for it without a limit.
+      int status = 0;
+      while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      m_Reaped = true;
+      m_WaitStatus = status;
+    }
   }
-  m_Reaped = true;
-  m_WaitStatus = status;
+  EndGroup(graceMs);
+}
+
+void CEngineProcess::EndGroup(int graceMs) {
+  // Once only, right after the engine was reaped: later its number may name
+  // another group.
+  if (m_GroupEnded || !m_Reaped) return;
+  m_GroupEnded = true;
+  if (!GroupRuns(m_Pid)) return;
+  kill(-m_Pid, SIGTERM);
+  kill(-m_Pid, SIGCONT);
+  if (WaitForGroup(m_Pid, graceMs)) return;
+  kill(-m_Pid, SIGKILL);
+  WaitForGroup(m_Pid, k_KillWaitMs);
 }
 
 void CEngineProcess::Shutdown(int graceMs) {
   CloseFds();
   if (m_Adopted) return;
-  if (m_Reaped || m_Pid <= 0) return;
-  if (WaitFor(graceMs)) return;
+  if (m_Pid <= 0) return;
+  if (m_Paused) Resume();  // a stopped engine cannot leave by itself
+  if (m_Reaped || WaitFor(graceMs)) {
+    EndGroup(graceMs);
+    return;
+  }
   Terminate(graceMs);
+}
+
+bool CEngineProcess::Pause() {
+  if (m_Adopted || m_Pid <= 0 || m_Reaped) return false;
+  if (kill(-m_Pid, SIGSTOP) != 0) return false;
+  m_Paused = true;
+  return true;
+}
+
+bool CEngineProcess::Resume() {
+  if (m_Adopted || m_Pid <= 0 || m_Reaped) return false;
+  if (kill(-m_Pid, SIGCONT) != 0) return false;
+  m_Paused = false;
+  return true;
 }
 
 std::string CEngineProcess::DescribeExit() const {

@@ -13,7 +13,11 @@
 // Ending: Shutdown closes the desktop's ends, waits a grace time for the
 // process to leave by itself, then sends SIGTERM to its group, waits the grace
 // time again and sends SIGKILL; the process is always reaped (no zombie).
-// Terminate skips the first wait. The destructor shuts down what is still
+// Terminate skips the first wait. Either one ends the whole process group:
+// helpers the engine started that outlive it get the same SIGTERM, grace
+// time and SIGKILL, and both return once none of them runs any more.
+// Pause stops the group (SIGSTOP) and Resume continues it (SIGCONT); ending
+// a paused engine continues it first, so that it can leave. The destructor shuts down what is still
 // running. Times go through the pump clock (GetPumpClock), so tests can skip
 // the grace time.
 #pragma once
@@ -62,6 +66,11 @@ public:
 
   void Shutdown(int graceMs);
   void Terminate(int graceMs);
+  // Stops / continues the engine's process group; false for an adopted or
+  // ended engine, or when the signal could not be sent.
+  bool Pause();
+  bool Resume();
+  bool IsPaused() const { return m_Paused; }
   // Reaps the process when it has ended (without waiting); true once reaped.
   bool TryReap();
   bool IsReaped() const { return m_Reaped; }
@@ -75,12 +84,17 @@ private:
   void CloseFds();
   // Waits up to `ms` for the process to end; true when reaped.
   bool WaitFor(int ms);
+  // Ends what is left of the process group once the engine is reaped:
+  // SIGTERM, the grace time, SIGKILL, and a bounded wait for the members.
+  void EndGroup(int graceMs);
 
   pid_t m_Pid = -1;
   bool m_Adopted = false;
   int m_ToEngine = -1;
   int m_FromEngine = -1;
   bool m_Reaped = false;
+  bool m_Paused = false;
+  bool m_GroupEnded = false;
   int m_WaitStatus = 0;
   engine::RecordReader m_Reader;
 };

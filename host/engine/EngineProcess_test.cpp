@@ -3,12 +3,50 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include "host/engine/EngineProtocol.h"
+#include "host/testing/ProcessState.h"
 
 namespace {
+
+using hosttest::ProcessEnded;
+using hosttest::ProcessState;
+
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ProcessEnded(pid)) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(10000);
+  }
+  return true;
+}
+
+// Reads until the engine's end of the pipe is no longer open (at most 5 s).
+CEngineProcess::ReadState ReadToTheEnd(CEngineProcess& p, std::vector<engine::Record>& records, std::string& error) {
+  CEngineProcess::ReadState state = CEngineProcess::k_Open;
+  for (int i = 0; i < 500 && state == CEngineProcess::k_Open; ++i) {
+    state = p.ReadRecords(records, error);
+    if (state == CEngineProcess::k_Open) usleep(10000);
+  }
+  return state;
+}
+
+// Reads records until one arrives (at most 5 s).
+std::vector<engine::Record> AwaitRecord(CEngineProcess& p) {
+  std::vector<engine::Record> records;
+  std::string error;
+  for (int i = 0; i < 500 && records.empty(); ++i)
+    if (p.ReadRecords(records, error) == CEngineProcess::k_Open && records.empty()) usleep(10000);
+  return records;
+}
 
 TEST(RecordReader, SplitsRecordsAcrossFeeds) {
   std::string bytes;
@@ -86,17 +124,102 @@ TEST(CEngineProcess, TerminateEndsAndReapsEvenWhenTermIsIgnored) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// Shell text that starts `helper` in the background and sends its process
+// id as a major-text record.
+std::string StartHelperAndTellItsPid(const std::string& helper) {
+  return helper + R"( & pid=$!; n=$(printf %s "$pid" | wc -c); )"
+                  R"(printf "\\$(printf %03o $((n + 1)))\\000\\000\\000\\002%s" "$pid" >&4; )";
+}
+
+// An engine that starts a helper which ignores SIGTERM: ending the engine
+// ends the helper as well, whether the engine is terminated or leaves by
+// itself first.
+TEST(CEngineProcess, EndingTheEngineEndsTheHelpersItStarted) {
+  for (bool leavesItself : {false, true}) {
+    SCOPED_TRACE(leavesItself ? "Shutdown after the engine left" : "Terminate");
+    std::string error;
+    // The helper's pid goes out as a major-text record; then the engine
+    // either waits to be ended or leaves at once.
+    const std::string script = StartHelperAndTellItsPid("(trap '' TERM; exec sleep 1000)") +
+                               (leavesItself ? "exit 0" : "while :; do sleep 1; done");
+    auto p = CEngineProcess::Start("/bin/sh", {"-c", script}, error);
+    ASSERT_NE(p, nullptr) << error;
+    std::vector<engine::Record> records = AwaitRecord(*p);
+    ASSERT_EQ(records.size(), 1u);
+    const pid_t helper = static_cast<pid_t>(std::stol(records[0].payload));
+    ASSERT_GT(helper, 0);
+    ASSERT_FALSE(ProcessEnded(helper));
+    if (leavesItself) {
+      ASSERT_TRUE(EndsWithin(p->GetPid(), std::chrono::seconds(5)));
+      p->Shutdown(200);
+    } else {
+      p->Terminate(200);
+    }
+    EXPECT_TRUE(p->IsReaped());
+    EXPECT_TRUE(EndsWithin(helper, std::chrono::seconds(2))) << "helper " << helper << " state " << ProcessState(helper);
+    if (!ProcessEnded(helper)) kill(helper, SIGKILL);
+  }
+}
+
+// Pause stops the whole group, Resume continues it, and a paused engine
+// still ends when terminated.
+TEST(CEngineProcess, PauseStopsTheGroupAndResumeContinuesIt) {
+  std::string error;
+  // The engine and its helper, both asleep (no fork under way that would
+  // hold a stop back).
+  auto p = CEngineProcess::Start("/bin/sh", {"-c", StartHelperAndTellItsPid("sleep 100") + "exec sleep 100"}, error);
+  ASSERT_NE(p, nullptr) << error;
+  std::vector<engine::Record> records = AwaitRecord(*p);
+  ASSERT_EQ(records.size(), 1u);
+  const pid_t helper = static_cast<pid_t>(std::stol(records[0].payload));
+  const pid_t pid = p->GetPid();
+  auto stateBecomes = [&](bool stopped) {
+    for (int i = 0; i < 500; ++i) {
+      if ((ProcessState(pid) == 'T') == stopped && (ProcessState(helper) == 'T') == stopped) return true;
+      usleep(10000);
+    }
+    return false;
+  };
+  EXPECT_TRUE(p->Pause());
+  EXPECT_TRUE(p->IsPaused());
+  EXPECT_TRUE(stateBecomes(true));
+  EXPECT_TRUE(p->Resume());
+  EXPECT_FALSE(p->IsPaused());
+  EXPECT_TRUE(stateBecomes(false));
+
+  EXPECT_TRUE(p->Pause());
+  ASSERT_TRUE(stateBecomes(true));
+  const auto start = std::chrono::steady_clock::now();
+  p->Terminate(2000);
+  // SIGTERM reaches the stopped engine because it is continued: no wait for the kill.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(p->IsReaped());
+  EXPECT_NE(p->DescribeExit().find("signal 15"), std::string::npos) << p->DescribeExit();
+  EXPECT_FALSE(p->Pause());
+  EXPECT_FALSE(p->Resume());
+}
+
+// An engine that writes half a record and leaves: the reader says the last
+// record is cut off, never that the engine closed normally.
+TEST(CEngineProcess, HalfARecordAtTheEndIsDamaged) {
+  std::string error;
+  auto p = CEngineProcess::Start("/bin/sh", {"-c", "printf '\\005\\000\\000\\000\\002ab' >&4"}, error);
+  ASSERT_NE(p, nullptr) << error;
+  std::vector<engine::Record> records;
+  const CEngineProcess::ReadState state = ReadToTheEnd(*p, records, error);
+  EXPECT_EQ(state, CEngineProcess::k_Damaged);
+  EXPECT_NE(error.find("cut off"), std::string::npos) << error;
+  EXPECT_TRUE(records.empty());
+  p->Shutdown(1000);
+}
+
 TEST(CEngineProcess, ReadsRecordsUntilTheEngineCloses) {
   std::string error;
   // The child writes one major-text record on descriptor 4 and leaves.
   auto p = CEngineProcess::Start("/bin/sh", {"-c", "printf '\\003\\000\\000\\000\\002hi' >&4"}, error);
   ASSERT_NE(p, nullptr) << error;
   std::vector<engine::Record> records;
-  CEngineProcess::ReadState state = CEngineProcess::k_Open;
-  for (int i = 0; i < 500 && state == CEngineProcess::k_Open; ++i) {
-    state = p->ReadRecords(records, error);
-    if (state == CEngineProcess::k_Open) usleep(10000);
-  }
+  const CEngineProcess::ReadState state = ReadToTheEnd(*p, records, error);
   EXPECT_EQ(state, CEngineProcess::k_Closed);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].payload, "hi");

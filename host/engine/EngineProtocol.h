@@ -35,6 +35,13 @@
 //                   "id\nname\ninfo\nreal\ncpu\nmemory" (times in s, memory in kB)
 //   k_Stop          desktop -> rank: no more tasks, leave
 //
+// Ending and results:
+//   k_CleanStop     desktop -> engine (empty): finish the point on hand,
+//                   keep its result, and end (code 13) without the rest
+//   k_Result        engine -> desktop: a result file the engine has written
+//                   whole, its path relative to the results folder; the
+//                   desktop checks that every reported file is there
+//
 // A record longer than k_MaxRecord, of an unknown kind or with a payload of
 // the wrong size is damaged: the reader refuses it and everything after it.
 //
@@ -73,6 +80,8 @@ enum RecordKind : std::uint8_t {
   k_Task = 19,
   k_Profile = 20,
   k_Stop = 21,
+  k_CleanStop = 22,
+  k_Result = 23,
 };
 
 // Descriptors of the engine's ends of the two pipes.
@@ -86,7 +95,7 @@ struct Record {
   std::string payload;
 };
 
-inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_Stop; }
+inline bool IsKnownKind(std::uint8_t kind) { return kind >= k_Progress && kind <= k_Result; }
 
 // The payload size a kind demands; 0 for kinds of any size.
 inline std::size_t FixedPayloadSize(std::uint8_t kind) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -88,10 +89,52 @@ bool LFN_CreateDirectoryAndParents(const AString& path) {
   return LFN_IsDirectory(path);
 }
 
-AString QuotMakeUniqueDirectory(const AString& base) {
+AString QuotMakeUniqueDirectory(const AString& base, AString* error) {
   std::string pattern = LongFileName::MakeItDirectory(base).ToUtf8() + "run-XXXXXX";
-  if (!mkdtemp(pattern.data())) return AString();
+  if (!mkdtemp(pattern.data())) {
+    if (error)
+      *error = AString::FromUtf8("cannot create a folder in '" + LongFileName::MakeItDirectory(base).ToUtf8() +
+                                 "': " + std::strerror(errno));
+    return AString();
+  }
   return LongFileName::MakeItDirectory(AString::FromUtf8(pattern));
+}
+
+bool LFN_MakePrivateDirectory(const AString& dir, AString& error) {
+  std::string d = dir.ToUtf8();
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  if (d.empty()) {
+    error = L"no folder given";
+    return false;
+  }
+  // Parents that cannot be made show in the folder's own mkdir (the
+  // system's reason for the whole path: not a folder, no permission).
+  const size_t slash = d.rfind('/');
+  if (slash != std::string::npos && slash > 0) LFN_CreateDirectoryAndParents(AString::FromUtf8(d.substr(0, slash)));
+  if (::mkdir(d.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = AString::FromUtf8("cannot create the folder '" + d + "': " + std::strerror(errno));
+    return false;
+  }
+  struct stat st{};
+  if (::lstat(d.c_str(), &st) != 0) {
+    error = AString::FromUtf8("cannot use the folder '" + d + "': " + std::strerror(errno));
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = AString::FromUtf8("'" + d + "' is not a folder (a symbolic link or a file is in its place)");
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    error = AString::FromUtf8("the folder '" + d + "' belongs to user " + std::to_string(st.st_uid) +
+                              ", not to this user (" + std::to_string(::geteuid()) + ")");
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(d.c_str(), 0700) != 0) {
+    error = AString::FromUtf8("the folder '" + d + "' is open to other users and cannot be narrowed: " +
+                              std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 bool LFN_DeleteDirectoryInside(const AString& dir, const AString& root) {

@@ -40,8 +40,14 @@ bool LFN_IsDirectory(const AString& path);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool LFN_CreateDirectoryAndParents(const AString& path);
 // A new, unique folder inside `base` (mkdtemp, mode 0700) named "run-XXXXXX",
-// as a directory path; empty when it cannot be made.
-AString QuotMakeUniqueDirectory(const AString& base);
+// as a directory path; empty when it cannot be made (with the reason in
+// `error` when given).
+AString QuotMakeUniqueDirectory(const AString& base, AString* error = nullptr);
+// A folder of this user alone: made (with its parents) mode 0700 when
+// missing; an existing one must be a real folder (no symbolic link) owned by
+// this user, and one of ours that others may enter is narrowed to 0700.
+// False with the reason (the path and the system's error) in `error`.
+bool LFN_MakePrivateDirectory(const AString& dir, AString& error);
 // Deletes `dir` with everything inside it, but only when it lies strictly
 // inside `root` (both resolved; symbolic links inside are removed, never
 // followed). False when refused or when something could not be deleted.

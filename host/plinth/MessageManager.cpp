@@ -212,7 +212,10 @@ AString QuorraMessageManager::FormatQuorraMessage(const QuorraMessage& msg) cons
 AString QuorraMessageManager::FormatWindowLine(const QuorraMessage& msg) const {
   AString line = SeverityWord(msg.GetSeverity()) + L": ";
   if (!msg.GetContextText().empty()) line += msg.GetContextText() + L": ";
-  return line + FormatQuorraMessage(msg);
+  line += FormatQuorraMessage(msg);
+  // The detail says why (a failed run's reason, the system's error).
+  if (!msg.GetDetailText().empty()) line += L" " + msg.GetDetailText();
+  return line;
 }
 
 std::vector<AString> QuorraMessageManager::GetMessageWindowLines() const {

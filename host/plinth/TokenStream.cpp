@@ -140,27 +140,43 @@ CAbstract_ostream& CAbstract_ostream::operator<<(const CStreamio_object& object)
 bool CToken_ostream::open(const AString& path, int /*mode*/) {
   close();
   m_Path = path;
+  m_Errno = 0;
+  m_Failed = false;
   m_File = std::fopen(path.ToUtf8().c_str(), "wb");
-  m_Failed = m_File == nullptr;
+  if (!m_File) NoteFailure();
   return m_File != nullptr;
+}
+
+void CToken_ostream::NoteFailure() const {
+  if (!m_Failed && errno != 0) m_Errno = errno;
+  m_Failed = true;
+}
+
+AString CToken_ostream::GetError() const {
+  if (!m_Failed) return AString();
+  return m_Errno != 0 ? AString::FromUtf8(std::strerror(m_Errno)) : AString(L"the file could not be written");
 }
 
 bool CToken_ostream::close() {
   if (!m_File) return !m_Failed;
-  if (std::fflush(m_File) != 0 || std::ferror(m_File)) m_Failed = true;
-  if (std::fclose(m_File) != 0) m_Failed = true;
+  errno = 0;
+  if (std::fflush(m_File) != 0 || std::ferror(m_File)) NoteFailure();
+  errno = 0;
+  if (std::fclose(m_File) != 0) NoteFailure();
   m_File = nullptr;
   return !m_Failed;
 }
 
 bool CToken_ostream::good() const {
-  if (m_File && !m_Failed && (std::fflush(m_File) != 0 || std::ferror(m_File))) m_Failed = true;
+  errno = 0;
+  if (m_File && !m_Failed && (std::fflush(m_File) != 0 || std::ferror(m_File))) NoteFailure();
   return m_File != nullptr && !m_Failed;
 }
 
 void CToken_ostream::Put(std::string_view utf8) {
   if (!m_File || m_Failed) return;
-  if (std::fwrite(utf8.data(), 1, utf8.size(), m_File) != utf8.size()) m_Failed = true;
+  errno = 0;
+  if (std::fwrite(utf8.data(), 1, utf8.size(), m_File) != utf8.size()) NoteFailure();
 }
 
 // ---------------------------------------------------------------------------

@@ -107,14 +107,19 @@ public:
   // Flushes what is buffered, so that a write error shows here.
   bool good() const override;
   const AString& GetPath() const { return m_Path; }
+  // The system's reason of the first failure ("" while none).
+  AString GetError() const;
 
 protected:
   void Put(std::string_view utf8) override;
 
 private:
+  void NoteFailure() const;
+
   AString m_Path;
   std::FILE* m_File = nullptr;
   mutable bool m_Failed = true;
+  mutable int m_Errno = 0;
 };
 
 // Writes into memory. The size and flag arguments are accepted and ignored.

@@ -90,10 +90,18 @@ void QuorraDesktop::SetLastScriptError(QuorraCommandError code, const AString& t
 
 AString QuorraDesktop::GetTempDirectory() const {
   if (!m_TempDir.empty()) return m_TempDir;
+  // A folder of this user's own: another user's run folders (or a folder
+  // another user made first) must never be in the way.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') {
+    AString base(AString::FromUtf8(runtime));
+    if (!base.EndsWith(L"/")) base += L"/";
+    return base + L"kessel";
+  }
   const char* tmp = std::getenv("TMPDIR");
-  AString base = (tmp && *tmp) ? AString(tmp) : AString(L"/tmp");
+  AString base = (tmp && *tmp) ? AString::FromUtf8(tmp) : AString(L"/tmp");
   if (!base.EndsWith(L"/")) base += L"/";
-  return base + L"kessel";
+  return base + AString::FromUtf8("kessel-" + std::to_string(geteuid()));
 }
 
 QuorraMessageManager* QuorraDesktop::GetMessageManager() {

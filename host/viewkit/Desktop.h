@@ -128,7 +128,8 @@ public:
 
   bool SupportsNewReports() const override { return m_SupportsNewReports; }
   void SetSupportsNewReports(bool s) { m_SupportsNewReports = s; }
-  // $TMPDIR (else /tmp) with "kessel" appended, unless set.
+  // Unless set: this user's own folder, "$XDG_RUNTIME_DIR/kessel", else
+  // "$TMPDIR/kessel-<uid>" ($TMPDIR: /tmp when not set).
   AString GetTempDirectory() const override;
   void SetTempDirectory(const AString& dir) { m_TempDir = dir; }
 

@@ -25,8 +25,9 @@
 
 namespace {
 
-void PostSolverInputError(int number, int helpID, const AString& argument) {
-  QuorraMessage msg(QuorraMessage::k_Error, 30000, number, helpID, 7, AString(), AString(), false);
+// `reason` (the system's error) goes with the message as its detail.
+void PostSolverInputError(int number, int helpID, const AString& argument, const AString& reason) {
+  QuorraMessage msg(QuorraMessage::k_Error, 30000, number, helpID, 7, AString(), reason, false);
   msg.AddArg(argument, 0);
   if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
 }
@@ -74,18 +75,25 @@ AString EMEngineManager::GetSolverDataRoot(const IDesignInstance* instance) {
 
 bool EMEngineManager::PrepareSolverData(const IDesignInstance* instance, SimulationDataBase& data,
                                         AString& tempDir) const {
+  mLastSolverInputError.clear();
   const AString base = GetSolverDataRoot(instance);
-  LFN_CreateDirectoryAndParents(base);
-  if (!LFN_IsDirectory(base)) {
-    PostSolverInputError(150, 30020, base);
+  AString reason;
+  if (!LFN_MakePrivateDirectory(base, reason)) {
+    FailSolverInput(150, 30020, base, reason);
     return false;
   }
-  tempDir = QuotMakeUniqueDirectory(base);
+  tempDir = QuotMakeUniqueDirectory(base, &reason);
   if (tempDir.empty() || !LFN_IsDirectory(tempDir)) {
-    if (tempDir.empty()) tempDir = base + L"run-XXXXXX/";
-    PostSolverInputError(150, 30020, tempDir);
+    if (tempDir.empty()) tempDir = base;
+    FailSolverInput(150, 30020, tempDir, reason);
     return false;
   }
+  // Whatever fails from here on leaves nothing of the run behind.
+  const AString runDir = tempDir;
+  auto fail = [&] {
+    LFN_DeleteDirectoryInside(runDir, base);
+    return false;
+  };
   const AString refDir = LongFileName::MakeItDirectory(tempDir + L"ref");
   CDataExchangeContext context(1, AString(), AString());
   context.SetRefFilesDirectory(refDir);
@@ -93,7 +101,7 @@ bool EMEngineManager::PrepareSolverData(const IDesignInstance* instance, Simulat
   data.SetDataExchangeContext(context);
 
   EMDesignInstanceBase* em = dynamic_cast<EMDesignInstanceBase*>(const_cast<IDesignInstance*>(instance));
-  if (!em || !em->FillSimulationData(&data)) return false;
+  if (!em || !em->FillSimulationData(&data)) return fail();
 
   const AString designData = tempDir + L"design.data";
   {
@@ -102,18 +110,32 @@ bool EMEngineManager::PrepareSolverData(const IDesignInstance* instance, Simulat
     bool good = out.good();
     good = out.close() && good;
     if (!good) {
-      PostSolverInputError(108, 30004, designData);
-      return false;
+      FailSolverInput(108, 30004, designData, out.GetError());
+      return fail();
     }
   }
   const AString refData = tempDir + L"ref.data";
   {
     io::CToken_ostream out(refData, 32);
-    out.close();
+    if (!out.close()) {
+      FailSolverInput(108, 30004, refData, out.GetError());
+      return fail();
+    }
   }
+  // The engine must not start without the files the design references.
   CRefFilesTransfer transfer(refData, refDir);
-  if (transfer.AppendRefFilesToProjectFile()) transfer.CleanRefFilesDirectory();
+  if (!transfer.AppendRefFilesToProjectFile(&reason)) {
+    FailSolverInput(108, 30004, refData, reason);
+    return fail();
+  }
+  transfer.CleanRefFilesDirectory();
   return true;
+}
+
+void EMEngineManager::FailSolverInput(int number, int helpID, const AString& path, const AString& reason) const {
+  PostSolverInputError(number, helpID, path, reason);
+  mLastSolverInputError = AString::FromUtf8("The solver input could not be prepared: ") +
+                          (reason.empty() ? path : reason);
 }
 
 int EMEngineManager::GetNumDistribMachines() const {

@@ -49,7 +49,14 @@ public:
   // files of the "ref" folder. False with message 30000/150 (a folder that
   // cannot be made) or 30000/108 ("design.data" not written), or without a
   // message when the instance does not fill the data.
+  // The root is this user's own folder (owner and mode checked); the
+  // messages carry the system's reason as their detail, and a failure after
+  // the run folder was made removes it again. "ref.data" must be written
+  // whole with the referenced files, or the run does not start (30000/108).
   bool PrepareSolverData(const IDesignInstance* instance, SimulationDataBase& data, AString& tempDir) const;
+  // Why the last PrepareSolverData failed (empty after a success or a
+  // refused fill); a run's error text.
+  const AString& GetLastSolverInputError() const { return mLastSolverInputError; }
   // Machines of the distributed pool: the machine count when the mode (the
   // active override's, else the product's) is 2; otherwise 0.
   int GetNumDistribMachines() const;
@@ -95,6 +102,10 @@ protected:
   EngineRun* CreateEngineRun() override;
 
 private:
+  // Posts the message and keeps the reason for the run's error text.
+  void FailSolverInput(int number, int helpID, const AString& path, const AString& reason) const;
+
+  mutable AString mLastSolverInputError;
   bool mStartingDistribSolve = false;
   AString mDistribSolveVariation;
   std::map<std::pair<long, long>, ISimulationCallback*> mAnalyzeCallbacks;

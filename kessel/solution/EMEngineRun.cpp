@@ -31,6 +31,16 @@ EMEngineRun::~EMEngineRun() {
   mSimLinkCBs.clear();
 }
 
+bool EMEngineRun::StartAnalysis() {
+  if (EngineRunWFileXfer::StartAnalysis()) return true;
+  // The solver input's own reason beats the general one.
+  EMEngineManager* manager = GetEMManager();
+  if (manager && !manager->GetLastSolverInputError().empty() &&
+      GetErrorText() == AString(L"The solver input could not be prepared."))
+    SetErrorText(manager->GetLastSolverInputError());
+  return false;
+}
+
 EMEngineManager* EMEngineRun::GetEMManager() const { return dynamic_cast<EMEngineManager*>(GetEngineManager()); }
 
 bool EMEngineRun::IsSolutionPartOfRun(const AString& solutionName) const {
@@ -118,7 +128,8 @@ void EMEngineRun::PostEndOfRunMessage() {
   IDesign* design = instance->GetIDesign();
   const AString text = AString::Formatted(L"Design %s", design ? design->GetName() : AString());
   const int severity = (status == kRunWaiting || status == kRunDone) ? QuorraMessage::k_Note : QuorraMessage::k_Error;
-  QuorraMessage msg(severity, 5, number, help, 4, text, AString(), false);
+  // A failed run says why (its error text) beside where it failed.
+  QuorraMessage msg(severity, 5, number, help, 4, text, failure ? GetErrorText() : AString(), false);
   msg.AddArg(GetRemoteEngineName().empty() ? AString(L"Local Machine") : GetRemoteEngineName(), 0);
   DesktopMessage dm;
   dm.message = &msg;

@@ -72,7 +72,11 @@ public:
   bool GetNeedEndOfRunMessage() const { return mNeedEndOfRunMessage; }
   void SetNeedEndOfRunMessage(bool n) { mNeedEndOfRunMessage = n; }
 
+  // The host's start; a failed one takes the solver input's reason as the
+  // run's error text.
+  bool StartAnalysis() override;
   void NotifyClientsOnCompletion() override;
+  // A failed run's message carries its error text as the detail.
   void PostEndOfRunMessage() override;
   virtual void UpdateReportsOnCompletion();
   // The product's callback interface; null here.

@@ -137,6 +137,17 @@ public:
   // writes only inside the run's solver-input folder and results folder.
   bool HandleFileRecord(std::uint8_t kind, const std::string& payload, std::string& reply) override;
 
+  // The run's pause and resume commands: the host run's own hooks (which
+  // stop and continue a local engine's process group); always answered true.
+  bool Pause() override {
+    EngineRun::OnPause();
+    return true;
+  }
+  bool Resume() override {
+    EngineRun::OnResume();
+    return true;
+  }
+
 private:
   FileXferCBInterface* mFileXfer = nullptr;
   std::unique_ptr<FileXferCBInterface> mOwnFileXfer;

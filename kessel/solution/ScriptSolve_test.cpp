@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 
 #include "kessel/design/EMDesignComBase.h"
 #include "kessel/solution/testing/RunTestSupport.h"
@@ -184,27 +185,48 @@ TEST_F(ScriptSolve, StatusZeroAtOnceReturnsWithoutPumping) {
   instant->AbortSimulations();
 }
 
-// The waiting thread sleeps in the pump: over a run of some seconds it
-// takes almost no processor time, for both calls.
+// The waiting thread sleeps in the pump. The engine is held (paused) as
+// soon as the wait has begun; over the next second the waiting thread takes
+// almost no processor time, then the engine is let go and the call ends
+// with the run, for both calls.
 TEST_F(ScriptSolve, WaitingTakesNoProcessorTime) {
-  SetEngineExtraArguments({"--delay-ms", "1000"});
+  struct HeldWait {
+    double cpu = -1, wall = 0;
+  };
+  CMessagePump& pump = CMessagePump::Get();
+  auto holdDuringCall = [&](const std::function<QuorraCommandError()>& call) {
+    HeldWait held;
+    double cpuAtHold = 0;
+    auto heldAt = std::chrono::steady_clock::now();
+    unsigned release = 0;
+    unsigned hold = pump.SetTimer(5, [&] {
+      if (release != 0 || !manager->SuspendSimulations()) return;
+      pump.KillTimer(hold);
+      hold = 0;
+      cpuAtHold = ThreadCpuSeconds();
+      heldAt = std::chrono::steady_clock::now();
+      release = pump.SetTimer(1000, [&] {
+        held.cpu = ThreadCpuSeconds() - cpuAtHold;
+        held.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - heldAt).count();
+        pump.KillTimer(release);
+        EXPECT_TRUE(manager->ResumeSimulations());
+      });
+    });
+    EXPECT_EQ(call(), kCmdSuccess);
+    if (hold) pump.KillTimer(hold);
+    return held;
+  };
+  SetEngineExtraArguments({"--delay-ms", "100"});
   AString text;
-  double cpu = ThreadCpuSeconds();
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();  // 5 points
-  const double solveWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double solveCpu = ThreadCpuSeconds() - cpu;
-  EXPECT_GE(solveWall, 4.5);
-  EXPECT_LT(solveCpu, 0.25 * solveWall * 0.2) << "CPU " << solveCpu << " s over " << solveWall << " s";
+  HeldWait solve = holdDuringCall([&] { return design->Solve(instance, {L"Setup1"}, text); });  // 5 points
+  EXPECT_GE(solve.wall, 0.9);
+  EXPECT_GE(solve.cpu, 0.0) << "the engine was never held";
+  EXPECT_LT(solve.cpu, 0.05 * solve.wall) << "CPU " << solve.cpu << " s over " << solve.wall << " s";
 
-  SetEngineExtraArguments({"--delay-ms", "2500"});
-  cpu = ThreadCpuSeconds();
-  start = std::chrono::steady_clock::now();
-  EXPECT_EQ(design->ApplyMeshOps(instance, {L"Setup1", L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
-  const double meshWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double meshCpu = ThreadCpuSeconds() - cpu;
-  EXPECT_GE(meshWall, 4.5);
-  EXPECT_LT(meshCpu, 0.25 * meshWall * 0.2) << "CPU " << meshCpu << " s over " << meshWall << " s";
+  HeldWait mesh = holdDuringCall([&] { return design->ApplyMeshOps(instance, {L"Setup1", L"Setup2"}, text); });
+  EXPECT_GE(mesh.wall, 0.9);
+  EXPECT_GE(mesh.cpu, 0.0) << "the engine was never held";
+  EXPECT_LT(mesh.cpu, 0.05 * mesh.wall) << "CPU " << mesh.cpu << " s over " << mesh.wall << " s";
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ public:
   bool refuseFill = false;
   bool damageInput = false;
   bool corruptInput = false;
+  // A referenced external file of this many bytes (0: none).
+  size_t refFileBytes = 0;
 };
 
 // Writes the setups of the run's keys and two boundaries.
@@ -103,6 +105,11 @@ public:
     CSolverAssignable* p = data->mBoundaries.CreateBoundary(L"WavePort", L"Port1");
     p->SetEntityIDs({}, {21}, {});
     data->mBoundaries.AddBoundary(p);
+    if (design->refFileBytes > 0) {
+      const fs::path ref(base->GetDataExchangeContext().GetRefFilesDirectory().ToUtf8());
+      fs::create_directories(ref);
+      std::ofstream(ref / "dataset.txt") << std::string(design->refFileBytes, 'x');
+    }
     if (design->damageInput) {
       // Writes a folder where the writer wants its file.
       fs::create_directories(fs::path(base->GetDataExchangeContext().GetCacheFilesDirectory().ToUtf8()) / "design.data");

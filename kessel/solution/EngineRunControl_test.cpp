@@ -1,0 +1,459 @@
+// Pausing, resuming and stopping runs cleanly, the results a run reports,
+// the run folder of the user and failed starts, with the real engine.
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "host/linkbridge/DataLinkCBPipe.h"
+#include "host/plinth/FileNames.h"
+#include "host/testing/ProcessState.h"
+#include "kessel/solution/testing/RunTestSupport.h"
+
+namespace runtest {
+namespace {
+
+using RunControl = RunFixture;
+
+using hosttest::ProcessState;
+
+bool WindowHas(QuorraApp& app, const std::string& part) {
+  for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+    if (e.text.Find(AString::FromUtf8(part)) >= 0) return true;
+  return false;
+}
+
+std::vector<std::string> ResultFiles(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); ++it)
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Pumps until `done` holds (at most `ms` of the real clock).
+template <class Pred>
+bool PumpUntil(Pred done, int ms = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    CMessagePump::Get().PumpMessage(20);
+  }
+  return true;
+}
+
+TEST_F(RunControl, PauseHoldsTheEngineAndResumeLetsItFinish) {
+  SetEngineExtraArguments({"--delay-ms", "60"});
+  const long runID = Start({L"Setup1"});
+  EngineRun* run = manager->FindEngineRun(runID);
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->HasPauseResume());
+  const pid_t pid = run->GetEngineProcess()->GetPid();
+  ASSERT_TRUE(PumpUntil([&] { return !run->GetProgressDisplay().GetProgressHistory().empty(); }));
+
+  EXPECT_TRUE(manager->SuspendSimulations(runID));
+  EXPECT_TRUE(run->IsPaused());
+  ASSERT_TRUE(PumpUntil([&] { return ProcessState(pid) == 'T'; }, 5000));
+  // Whatever was under way has arrived; after that nothing comes while it is held.
+  PumpUntil([] { return false; }, 150);
+  const size_t seen = run->GetProgressDisplay().GetProgressHistory().size();
+  PumpUntil([] { return false; }, 400);  // several points' worth of time
+  EXPECT_EQ(run->GetProgressDisplay().GetProgressHistory().size(), seen);
+  EXPECT_LT(seen, 5u);
+  EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunRunning);
+
+  EXPECT_TRUE(manager->ResumeSimulations());
+  EXPECT_FALSE(run->IsPaused());
+  EXPECT_EQ(WaitForEnd(runID), kRunDone);
+  EXPECT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep").size(), 5u);
+  EXPECT_EQ(Posted(5, 10134).size(), 1u);
+  // Nothing left to pause or resume.
+  EXPECT_FALSE(manager->SuspendSimulations());
+  EXPECT_FALSE(manager->ResumeSimulations(runID));
+}
+
+TEST_F(RunControl, CleanStopEndsAfterThePointOnHandAndKeepsItsResult) {
+  SetEngineExtraArguments({"--delay-ms", "150"});
+  const long runID = Start({L"Setup1"});
+  EngineRun* run = manager->FindEngineRun(runID);
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(run->HasCleanStop());
+  const pid_t pid = run->GetEngineProcess()->GetPid();
+  ASSERT_TRUE(PumpUntil([&] { return !run->GetProgressDisplay().GetProgressHistory().empty(); }));
+  // Asked while paused: the engine is continued so that it hears it.
+  EXPECT_TRUE(manager->SuspendSimulations(runID));
+  EXPECT_TRUE(manager->CleanStopSimulations(instance, 1));
+  EXPECT_EQ(WaitForEnd(runID), kRunStoppedByUser);
+  EXPECT_EQ(manager->GetSimulationErrorCode(runID), 0);
+  EXPECT_TRUE(WindowHas(app, "Stopped cleanly"));
+  EXPECT_EQ(Posted(5, 10133).size(), 1u);
+  errno = 0;
+  EXPECT_EQ(kill(pid, 0), -1);
+
+  // The points solved are there whole, the rest never started, and the
+  // sweep says it is incomplete.
+  const std::vector<std::string> files = ResultFiles(ResultsDir() / "Setup1" / "Sweep");
+  ASSERT_GE(files.size(), 2u);
+  EXPECT_LT(files.size(), 6u);
+  EXPECT_EQ(files.back(), "freq_" + std::to_string(files.size() - 2) + ".result");
+  EXPECT_EQ(files.front(), "INCOMPLETE");
+  std::ifstream first(ResultsDir() / "Setup1" / "Sweep" / "freq_0.result");
+  std::string line;
+  std::getline(first, line);
+  EXPECT_EQ(line.rfind("Freq 1000000000 Hz S11 ", 0), 0u) << line;
+}
+
+TEST_F(RunControl, CleanStopOfAnEngineThatDoesNotAnswerEndsItAfterTheWait) {
+  // Hanging after its first point (and deaf to SIGTERM): the request goes
+  // unheard, the wait runs out, and the grace time and the kill end it.
+  SetEngineExtraArguments({"--hang-after", "1", "--ignore-term"});
+  manager->SetCleanStopWaitMs(300);
+  manager->SetEngineGraceTimeMs(100);
+  const long runID = Start({L"Setup1"});
+  EngineRun* run = manager->FindEngineRun(runID);
+  ASSERT_NE(run, nullptr);
+  const pid_t pid = run->GetEngineProcess()->GetPid();
+  ASSERT_TRUE(PumpUntil([&] { return !run->GetProgressDisplay().GetProgressHistory().empty(); }));
+  EXPECT_TRUE(manager->CleanStopSimulation(runID));
+  EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunRunning);
+  EXPECT_EQ(WaitForEnd(runID, 10), kRunStoppedByUser);
+  errno = 0;
+  EXPECT_EQ(kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_FALSE(manager->CleanStopSimulation(runID));
+}
+
+TEST_F(RunControl, ManagerAnswersWhereItsRunsAreAndRunsThemToTheEnd) {
+  EXPECT_FALSE(manager->IsSimulatingOnServer(AString()));
+  SetEngineExtraArguments({"--delay-ms", "50"});
+  const long runID = Start({L"Setup2"});
+  EXPECT_TRUE(manager->IsSimulatingOnServer(AString()));
+  EXPECT_TRUE(manager->IsSimulatingOnServer(L"Local Machine"));
+  EXPECT_TRUE(manager->IsSimulatingOnServer(instance, AString()));
+  EXPECT_FALSE(manager->IsSimulatingOnServer(L"farm-07"));
+  EXPECT_FALSE(manager->HaveQueuedSimulation());
+  EXPECT_EQ(WaitForEnd(runID), kRunDone);
+  EXPECT_FALSE(manager->IsSimulatingOnServer(AString()));
+
+  std::vector<SolutionVariationKey> keys;
+  ASSERT_TRUE(MakeSolveKeysFor({L"Setup1", L"Setup2"}, keys));
+  AString error;
+  EXPECT_EQ(manager->AnalyzeBlocking(instance, keys, error), kRunDone) << error.ToUtf8();
+  SetEngineExtraArguments({"--code", "22"});
+  EXPECT_EQ(manager->AnalyzeBlockingAllKeys(instance, keys, error), kRunFailed);
+  SetEngineProgram((root / "no-such-engine").string());
+  EXPECT_EQ(manager->AnalyzeBlocking(instance, keys.front(), error), kRunFailed);
+  EXPECT_GE(error.Find(L"no-such-engine"), 0) << error.ToUtf8();
+}
+
+// ---- results ------------------------------------------------------------------------
+
+using RunResults = RunFixture;
+
+TEST_F(RunResults, ResultsThatCannotBeWrittenFailThePointAndTheRun) {
+  // A file where the design's results folder belongs: no folder can be made
+  // there (whoever runs the test).
+  fs::create_directories(ResultsDir().parent_path());
+  std::ofstream(ResultsDir()) << "in the way";
+  AString error;
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSimulationFailed);
+  EXPECT_GE(error.Find(L"Setup1 : Sweep failed"), 0) << error.ToUtf8();
+  EXPECT_GE(error.Find(AString::FromUtf8(ResultsDir().string())), 0) << error.ToUtf8();
+  EXPECT_GE(error.Find(L"Not a directory"), 0) << error.ToUtf8();
+  EXPECT_FALSE(WindowHas(app, "solved at"));
+  EXPECT_FALSE(WindowHas(app, "Simulation completed"));
+  auto end = Posted(5, 10131);
+  ASSERT_EQ(end.size(), 1u);
+  // The end message says why.
+  EXPECT_GE(end[0].text.Find(L"Not a directory"), 0) << end[0].text.ToUtf8();
+}
+
+TEST_F(RunResults, ReportedResultsMustBeThereAndInsideTheResultsFolder) {
+  struct Case {
+    std::string reported;
+    std::string why;
+  } cases[] = {
+      {"Board/Setup2/Sweep/freq_9.result", "which is not there"},
+      {"../Runs.kproj", "outside its results folder"},
+      {"/etc/passwd", "outside its results folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reported);
+    app.GetMessageManager()->ClearMessageWindow();
+    SetEngineExtraArguments({"--report-result", c.reported});
+    const long runID = Start({L"Setup2"});
+    EXPECT_EQ(WaitForEnd(runID), kRunFailed);
+    EXPECT_GE(manager->GetSimulationErrorText(runID).Find(AString::FromUtf8(c.why)), 0)
+        << manager->GetSimulationErrorText(runID).ToUtf8();
+    EXPECT_EQ(Posted(5, 10134).size(), 0u);
+  }
+  // What the engine wrote and reported is there: success.
+  SetEngineExtraArguments({});
+  const long good = Start({L"Setup2"});
+  EXPECT_EQ(WaitForEnd(good), kRunDone);
+  EngineRun* none = manager->FindEngineRun(good);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(ResultFiles(ResultsDir() / "Setup2" / "Sweep"),
+            (std::vector<std::string>{"freq_0.result", "freq_1.result", "freq_2.result"}));
+}
+
+TEST_F(RunResults, ARunKilledHalfWayLeavesItsResultsMarkedIncomplete) {
+  for (bool crash : {true, false}) {
+    SCOPED_TRACE(crash ? "engine crashed" : "aborted");
+    fs::remove_all(ResultsDir());
+    SetEngineExtraArguments(crash ? std::vector<std::string>{"--crash-after", "2"}
+                                  : std::vector<std::string>{"--delay-ms", "100"});
+    const long runID = Start({L"Setup1"});
+    if (!crash) {
+      EngineRun* run = manager->FindEngineRun(runID);
+      ASSERT_NE(run, nullptr);
+      ASSERT_TRUE(PumpUntil([&] { return run->GetProgressDisplay().GetProgressHistory().size() >= 2; }));
+      EXPECT_TRUE(manager->AbortSimulations(runID));
+    }
+    EXPECT_TRUE(IsEndStatus(WaitForEnd(runID)));
+    const std::vector<std::string> files = ResultFiles(ResultsDir() / "Setup1" / "Sweep");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.front(), "INCOMPLETE");
+    EXPECT_LT(files.size(), 6u);
+    for (const std::string& f : files) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+  }
+  // A whole run leaves no mark.
+  SetEngineExtraArguments({});
+  AString error;
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  EXPECT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep").size(), 5u);
+  EXPECT_FALSE(fs::exists(ResultsDir() / "Setup1" / "Sweep" / "INCOMPLETE"));
+}
+
+// ---- the run folder and failed starts -------------------------------------------------
+
+using RunFolder = RunFixture;
+
+// Sets an environment variable for the scope (unset: null).
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : m_Name(name) {
+    if (const char* old = std::getenv(name)) m_Old = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (m_Old) setenv(m_Name, m_Old->c_str(), 1);
+    else unsetenv(m_Name);
+  }
+
+private:
+  const char* m_Name;
+  std::optional<std::string> m_Old;
+};
+
+TEST_F(RunFolder, EveryUserHasARunFolderOfHisOwn) {
+  QuorraDesktop plain;
+  const std::string uid = std::to_string(geteuid());
+  {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/4242");
+    EXPECT_EQ(plain.GetTempDirectory(), L"/run/user/4242/kessel");
+  }
+  {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmp("TMPDIR", (root / "t").string().c_str());
+    EXPECT_EQ(plain.GetTempDirectory().ToUtf8(), (root / "t").string() + "/kessel-" + uid);
+    ScopedEnv none("TMPDIR", nullptr);
+    EXPECT_EQ(plain.GetTempDirectory().ToUtf8(), "/tmp/kessel-" + uid);
+  }
+
+  // Made 0700 with its parents; one of ours that others may enter is narrowed.
+  AString error;
+  const fs::path mine = root / "a" / "b" / "kessel";
+  ASSERT_TRUE(LFN_MakePrivateDirectory(AString::FromUtf8(mine.string()), error)) << error.ToUtf8();
+  struct stat st{};
+  ASSERT_EQ(stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  chmod(mine.c_str(), 0755);
+  ASSERT_TRUE(LFN_MakePrivateDirectory(AString::FromUtf8(mine.string() + "/"), error)) << error.ToUtf8();
+  ASSERT_EQ(stat(mine.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Refused, each with the path and the reason.
+  fs::create_directories(root / "other");
+  fs::create_symlink(root / "other", root / "link");
+  std::ofstream(root / "file") << "x";
+  struct Case {
+    fs::path dir;
+    std::string why;
+  } cases[] = {
+      {root / "link", "is not a folder"},
+      {root / "file", "is not a folder"},
+      {root / "file" / "kessel", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir.string());
+    EXPECT_FALSE(LFN_MakePrivateDirectory(AString::FromUtf8(c.dir.string()), error));
+    EXPECT_GE(error.Find(AString::FromUtf8(c.why)), 0) << error.ToUtf8();
+  }
+  // Another user's folder (only the superuser can make one here).
+  if (geteuid() == 0) {
+    fs::create_directories(root / "theirs");
+    ASSERT_EQ(chown((root / "theirs").c_str(), 4242, 4242), 0);
+    chmod((root / "theirs").c_str(), 0755);
+    EXPECT_FALSE(LFN_MakePrivateDirectory(AString::FromUtf8((root / "theirs").string()), error));
+    EXPECT_GE(error.Find(L"belongs to user 4242"), 0) << error.ToUtf8();
+    ASSERT_EQ(stat((root / "theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);  // not ours to change
+
+    // A solve whose run folder is another user's says where and why, not a template.
+    desktop.SetTempDirectory(AString::FromUtf8((root / "theirs").string()));
+    EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSimulationFailed);
+    EXPECT_GE(error.Find(L"belongs to user 4242"), 0) << error.ToUtf8();
+    auto posted = Posted(30000, 150);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message.GetArg(0).ToUtf8(), (root / "theirs").string() + "/");
+    EXPECT_GE(posted[0].text.Find(L"belongs to user 4242"), 0) << posted[0].text.ToUtf8();
+    EXPECT_LT(posted[0].text.Find(L"XXXXXX"), 0);
+    EXPECT_TRUE(fs::is_empty(root / "theirs"));
+  }
+}
+
+TEST_F(RunFolder, AFailedStartLeavesNothingAndSaysWhy) {
+  // The instance refuses to fill the solver input: no run folder stays.
+  design->refuseFill = true;
+  AString error;
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSimulationFailed);
+  EXPECT_EQ(CountEntries(root / "tmp"), 0u);
+  design->refuseFill = false;
+  app.GetMessageManager()->ClearMessageWindow();
+
+  // The referenced files cannot be appended to "ref.data" (the file size
+  // limit stops the write): refused, with the file and the reason, the
+  // engine never starts and the run folder is gone.
+  design->refFileBytes = 256 * 1024;
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int created = manager->created;
+  const RunStatusType status = [&] {
+    std::vector<SolutionVariationKey> keys;
+    EXPECT_TRUE(MakeSolveKeysFor({L"Setup1"}, keys));
+    long runID = id::invalidID;
+    EXPECT_TRUE(manager->Simulate(instance, keys, false, false, runID, false, 0, AString(), -1, -1));
+    return manager->GetSimulationRunStatus(runID);
+  }();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(manager->created, created + 1);
+  EXPECT_EQ(status, kRunFailed);
+  auto posted = Posted(30000, 108);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_GE(posted[0].message.GetArg(0).Find(L"ref.data"), 0);
+  EXPECT_GE(posted[0].text.Find(L"File too large"), 0) << posted[0].text.ToUtf8();
+  auto end = Posted(5, 10131);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_GE(end[0].text.Find(L"File too large"), 0) << end[0].text.ToUtf8();
+  EXPECT_EQ(CountEntries(root / "tmp"), 0u);
+  EXPECT_FALSE(fs::exists(ResultsDir()));  // no engine wrote anything
+
+  // Without the limit the same design solves, its file carried along.
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+}
+
+TEST_F(RunFolder, TheEndMessageOfARunThatCouldNotStartSaysWhy) {
+  SetEngineProgram((root / "no-such-engine").string());
+  AString error;
+  EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSimulationFailed);
+  auto end = Posted(5, 10131);
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_GE(end[0].text.Find(L"Simulation terminated abnormally on Local Machine."), 0) << end[0].text.ToUtf8();
+  EXPECT_GE(end[0].text.Find(L"cannot start the engine program"), 0) << end[0].text.ToUtf8();
+  EXPECT_GE(end[0].text.Find(L"No such file or directory"), 0) << end[0].text.ToUtf8();
+}
+
+// ---- the protocol's guards --------------------------------------------------------------
+
+// A pipe whose request never returns to its target: the run holds the end back.
+class HeldPipe : public DataLinkCBPipe {
+public:
+  const DataLinkRequest* GetLinkRequest() const override { return &request; }
+  void SimLinkDone(int, const AString&) override {}
+  void SimLinkRequestFailed(const AString&) override { ++failed; }
+  void SetProgress(double) override {}
+  void SetMinorMessage(const AString&) override {}
+  bool ValidateCaller(const AString&) override { return true; }
+  AString GetErrorMsgForSimLinkRequest() const override { return AString(); }
+  DataLinkRequest request;
+  int failed = 0;
+};
+
+// The pipe outlives every run of the test, also one that never ended.
+class RunProtocol : public RunFixture {
+protected:
+  HeldPipe pipe;
+};
+
+// The desktop holds the engine's end back (answer 1); this engine leaves
+// instead of asking again. Its end was never taken, so the run ends as an
+// engine that was lost, and it does end.
+TEST_F(RunProtocol, AnEngineThatLeavesAfterAHeldEndIsLost) {
+  SetEngineExtraArguments({"--leave-when-held"});
+  const long runID = Start({L"Setup2"});
+  auto* run = dynamic_cast<EMEngineRun*>(manager->FindEngineRun(runID));
+  ASSERT_NE(run, nullptr);
+  run->AddSimLinkCB(&pipe);
+  EXPECT_EQ(WaitForEnd(runID, 10), kRunEngineLost);
+  EXPECT_GE(manager->GetSimulationErrorText(runID).Find(L"without reporting the end"), 0);
+  manager->DeleteRetiredRuns();
+  EXPECT_EQ(pipe.failed, 1);
+}
+
+// A line feed inside a task argument would make a line of its own (a
+// forged "setup=99"): the argument never reaches the engine.
+TEST_F(RunProtocol, ALineFeedInATaskArgumentForgesNoLine) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  auto* run = static_cast<TestRun*>(manager->CreateEngineRun());
+  run->SetJobID(1);
+  run->SetTaskID(1);
+  run->AdoptEngine(CEngineProcess::Adopt(sv[0], getpid()));
+  const std::vector<SolutionVariationKey> keys{SolutionVariationKey(1, L"w='1mm'\nsetup=99", -1, -1)};
+  ASSERT_TRUE(manager->Simulate(run, instance, keys, false, false, false, false, 0, AString(), -1, -1));
+  const long runID = run->GetRunID();
+
+  engine::RecordReader reader;
+  engine::Record task;
+  std::string error;
+  bool got = false;
+  for (int i = 0; i < 100 && !got; ++i) {
+    pollfd p{sv[1], POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      const ssize_t n = read(sv[1], buf, sizeof buf);
+      if (n > 0) reader.Feed(buf, static_cast<size_t>(n));
+    }
+    got = reader.Next(task, error) == engine::RecordReader::k_Record;
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(task.kind, engine::k_Task);
+  std::vector<std::string> lines;
+  for (size_t pos = 0, end; pos < task.payload.size(); pos = end + 1) {
+    end = task.payload.find('\n', pos);
+    if (end == std::string::npos) end = task.payload.size();
+    lines.push_back(task.payload.substr(pos, end - pos));
+  }
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "setup=1"), 1) << task.payload;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "setup=99"), 0) << task.payload;
+  for (const std::string& l : lines) EXPECT_EQ(l.rfind("variation=", 0), std::string::npos) << l;
+  EXPECT_TRUE(manager->AbortSimulations(runID));
+  close(sv[1]);
+}
+
+}  // namespace
+}  // namespace runtest
