@@ -29,9 +29,11 @@
 //
 //   kessel-engine --distributed SOCKET --slot N --run-dir DIR [options]
 //
-// one rank per mpirun job; every rank keeps a worker process (so that a
-// crash of the worker is the rank's lost connection, not an error of the
-// mpirun job), both ending with their parent (parent-death signal), which
+// one rank per mpirun job; every rank keeps a worker process in a process
+// group of its own (so that a crash of the worker is the rank's lost
+// connection, not an error of the mpirun job, and so that the rank can stop
+// and continue it: SIGTSTP / SIGCONT to the rank), both ending with their
+// parent (parent-death signal), which
 // connects to the desktop's socket, greets with its rank, host and process
 // id, and then serves tasks until told to stop: for each task it fetches
 // "ref.data" through file transfer, sends profile updates, solves its
@@ -621,21 +623,50 @@ void EndWithParent(pid_t parent) {
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent || parent <= 1) _exit(6);
 }
 
+// The rank's worker, whose process group (its own) the rank stops and
+// continues; 0 until it is forked.
+volatile sig_atomic_t s_Worker = 0;
+
+// The desktop pauses a rank with SIGTSTP and continues it with SIGCONT,
+// both sent to the rank itself: the rank passes them on to its worker's
+// group, its own child's, so that the work stops while the rank (and with
+// it mpirun's job) stays as it is.
+void PassOnToWorker(int sig) {
+  const pid_t worker = s_Worker;
+  if (worker > 0) kill(-worker, sig == SIGTSTP ? SIGSTOP : SIGCONT);
+}
+
 // The rank as mpirun sees it: it waits for its worker and always leaves
 // normally, so that one crashed worker does not end its mpirun job with an
 // error. It ends with mpirun, and its worker ends with it.
 [[noreturn]] void RunRank(const Options& o) {
   EndWithParent(getppid());
   const pid_t rank = getpid();
+  // Taken before the worker can greet: the desktop may pause from then on.
+  struct sigaction sa {};
+  sa.sa_handler = PassOnToWorker;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  sigaction(SIGCONT, &sa, nullptr);
   const pid_t worker = fork();
   if (worker == 0) {
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
+    setpgid(0, 0);
     EndWithParent(rank);
     ServeRank(o);
   }
   if (worker < 0) _exit(0);
-  int status = 0;
-  while (waitpid(worker, &status, 0) < 0 && errno == EINTR) {
+  // Set on both sides, so that the group is the worker's whoever runs first.
+  setpgid(worker, worker);
+  s_Worker = worker;
+  // Waited for without reaping it: while its number is unreaped it cannot
+  // name another group, so a pause that comes meanwhile reaches nothing else.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(worker), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
+  s_Worker = 0;
   _exit(0);
 }
 

@@ -172,7 +172,7 @@ void EngineRun::ShutDownEngine(bool kill) {
 }
 
 bool EngineRun::HasPauseResume() const {
-  return m_Process && !m_Process->IsAdopted() && !m_Process->IsReaped() && !m_Finished;
+  return m_Process && m_Process->CanPause() && !m_Finished;
 }
 
 void EngineRun::OnPause() {

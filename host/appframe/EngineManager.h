@@ -209,14 +209,17 @@ public:
   virtual bool Pause() { return false; }
   virtual bool Resume() { return false; }
   // A local engine process can be stopped (SIGSTOP to its process group)
-  // and continued (SIGCONT); an adopted rank belongs to its launcher.
+  // and continued (SIGCONT); an adopted rank only when held by its pidfd
+  // (CEngineProcess::Pause).
   virtual bool HasPauseResume() const;
   virtual void OnPause();
   virtual void OnResume();
   bool IsPaused() const;
   // A clean stop asks the engine (k_CleanStop) to finish the point it is on,
   // keep its result and end; the manager falls back to ending the engine
-  // when it does not (see EngineManager::CleanStopSimulation).
+  // when it does not (see EngineManager::CleanStopSimulation). A job run
+  // has none here: its task is ended by whoever hands out the tasks (the
+  // product's run, through MarkCleanStopRequested).
   virtual bool HasCleanStop() const;
   virtual void OnCleanStop();
   bool IsCleanStopRequested() const { return m_CleanStopRequested; }
@@ -259,6 +262,11 @@ public:
   void ShutDownEngine(bool kill);
   // The results folder the engine writes into.
   AString GetResultsDirectory() const;
+
+protected:
+  // A clean stop that the run asked for in its own way (OnCleanStop): the
+  // manager then waits for the run to end (and ends it after the wait).
+  void MarkCleanStopRequested() { m_CleanStopRequested = true; }
 
 private:
   friend class EngineManager;

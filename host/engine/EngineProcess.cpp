@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/engine/Pidfd.h"
 #include "host/viewkit/MessagePump.h"
 
 extern char** environ;
@@ -176,7 +177,7 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
   return p;
 }
 
-std::unique_ptr<CEngineProcess> CEngineProcess::Adopt(int fd, pid_t pid) {
+std::unique_ptr<CEngineProcess> CEngineProcess::Adopt(int fd, pid_t pid, int pidfd) {
   if (fd < 0) return nullptr;
   int out = fcntl(fd, F_DUPFD_CLOEXEC, 10);
   if (out < 0) {
@@ -189,10 +190,14 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Adopt(int fd, pid_t pid) {
   p->m_Adopted = true;
   p->m_FromEngine = fd;
   p->m_ToEngine = out;
+  if (pidfd >= 0) p->m_Pidfd = fcntl(pidfd, F_DUPFD_CLOEXEC, 10);
   return p;
 }
 
-CEngineProcess::~CEngineProcess() { Shutdown(2000); }
+CEngineProcess::~CEngineProcess() {
+  Shutdown(2000);
+  if (m_Pidfd >= 0) close(m_Pidfd);
+}
 
 void CEngineProcess::CloseFds() {
   if (m_ToEngine >= 0) close(m_ToEngine);
@@ -272,7 +277,11 @@ bool CEngineProcess::WaitFor(int ms) {
 
 void CEngineProcess::Terminate(int graceMs) {
   CloseFds();
-  if (m_Adopted) return;  // the launcher ends its ranks
+  if (m_Adopted) {
+    // The launcher ends its ranks; a paused one must be able to hear it.
+    if (m_Paused) Resume();
+    return;
+  }
   if (m_Pid <= 0) return;
   if (!m_Reaped && !TryReap()) {
     kill(-m_Pid, SIGTERM);
@@ -308,8 +317,14 @@ void CEngineProcess::EndGroup(int graceMs) {
 }
 
 void CEngineProcess::Shutdown(int graceMs) {
+  if (m_Adopted) {
+    // Continued before its channel closes, so that it reads what is
+    // pending (a stop) and sees the close.
+    if (m_Paused) Resume();
+    CloseFds();
+    return;
+  }
   CloseFds();
-  if (m_Adopted) return;
   if (m_Pid <= 0) return;
   if (m_Paused) Resume();  // a stopped engine cannot leave by itself
   if (m_Reaped || WaitFor(graceMs)) {
@@ -319,16 +334,25 @@ void CEngineProcess::Shutdown(int graceMs) {
   Terminate(graceMs);
 }
 
+bool CEngineProcess::CanPause() const {
+  if (!m_Adopted) return m_Pid > 0 && !m_Reaped;
+  if (m_Pidfd < 0) return false;
+  pollfd p{m_Pidfd, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;  // readable once the rank has ended
+}
+
 bool CEngineProcess::Pause() {
-  if (m_Adopted || m_Pid <= 0 || m_Reaped) return false;
-  if (kill(-m_Pid, SIGSTOP) != 0) return false;
+  if (!CanPause()) return false;
+  // A rank is stopped by the job-control signal, which it may take to stop
+  // the work it owns; its whole group is not ours to signal.
+  if ((m_Adopted ? PidfdSendSignal(m_Pidfd, SIGTSTP) : kill(-m_Pid, SIGSTOP)) != 0) return false;
   m_Paused = true;
   return true;
 }
 
 bool CEngineProcess::Resume() {
-  if (m_Adopted || m_Pid <= 0 || m_Reaped) return false;
-  if (kill(-m_Pid, SIGCONT) != 0) return false;
+  if (!CanPause()) return false;
+  if ((m_Adopted ? PidfdSendSignal(m_Pidfd, SIGCONT) : kill(-m_Pid, SIGCONT)) != 0) return false;
   m_Paused = false;
   return true;
 }

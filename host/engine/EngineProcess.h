@@ -17,7 +17,10 @@
 // helpers the engine started that outlive it get the same SIGTERM, grace
 // time and SIGKILL, and both return once none of them runs any more.
 // Pause stops the group (SIGSTOP) and Resume continues it (SIGCONT); ending
-// a paused engine continues it first, so that it can leave. The destructor shuts down what is still
+// a paused engine continues it first, so that it can leave. An adopted rank
+// is no child of ours: it is paused only when it is held by a pidfd, by
+// SIGTSTP through that pidfd (the rank stops the work it owns, or stops
+// itself), and continued by SIGCONT the same way. The destructor shuts down what is still
 // running. Times go through the pump clock (GetPumpClock), so tests can skip
 // the grace time.
 #pragma once
@@ -46,8 +49,10 @@ public:
                                                std::string& error);
   // An engine that is no child of ours (a rank started by mpirun) talking
   // over a connected socket `fd`, which the object takes over; `pid` is the
-  // rank's process as it reported it, never waited for or signalled here.
-  static std::unique_ptr<CEngineProcess> Adopt(int fd, pid_t pid);
+  // rank's process as found from the socket, never waited for. `pidfd`, when
+  // given (not taken over: the object keeps its own copy), holds that
+  // process: the only way it is ever signalled from here (pause, resume).
+  static std::unique_ptr<CEngineProcess> Adopt(int fd, pid_t pid, int pidfd = -1);
   ~CEngineProcess();
   CEngineProcess(const CEngineProcess&) = delete;
   CEngineProcess& operator=(const CEngineProcess&) = delete;
@@ -66,8 +71,10 @@ public:
 
   void Shutdown(int graceMs);
   void Terminate(int graceMs);
-  // Stops / continues the engine's process group; false for an adopted or
-  // ended engine, or when the signal could not be sent.
+  // Stops / continues the engine's process group (an adopted rank: through
+  // its pidfd); false for an ended engine, an adopted one not held, or when
+  // the signal could not be sent.
+  bool CanPause() const;
   bool Pause();
   bool Resume();
   bool IsPaused() const { return m_Paused; }
@@ -90,6 +97,7 @@ private:
 
   pid_t m_Pid = -1;
   bool m_Adopted = false;
+  int m_Pidfd = -1;  // an adopted rank's, when held
   int m_ToEngine = -1;
   int m_FromEngine = -1;
   bool m_Reaped = false;

@@ -1,7 +1,10 @@
 #include "host/engine/EngineProcess.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "host/engine/EngineProtocol.h"
+#include "host/engine/Pidfd.h"
 #include "host/testing/ProcessState.h"
 
 namespace {
@@ -195,6 +199,63 @@ TEST(CEngineProcess, PauseStopsTheGroupAndResumeContinuesIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
   EXPECT_TRUE(p->IsReaped());
   EXPECT_NE(p->DescribeExit().find("signal 15"), std::string::npos) << p->DescribeExit();
+  EXPECT_FALSE(p->Pause());
+  EXPECT_FALSE(p->Resume());
+}
+
+// An adopted engine (no child of the object) is paused only through the
+// pidfd it was given: SIGTSTP stops a process that takes no other action for
+// it, SIGCONT continues it; once the process has ended, or without a pidfd,
+// nothing is signalled. Closing a paused one continues it first, so that it
+// can hear the close.
+TEST(CEngineProcess, AnAdoptedEngineIsPausedOnlyThroughItsPidfd) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Waits for the desktop's end to close, then leaves.
+    close(sv[0]);
+    char c;
+    while (read(sv[1], &c, 1) > 0 || errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(sv[1]);
+  const int pidfd = PidfdOpen(child);
+  ASSERT_GE(pidfd, 0);
+  auto stateBecomes = [&](bool stopped) {
+    for (int i = 0; i < 500; ++i) {
+      if ((ProcessState(child) == 'T') == stopped) return true;
+      usleep(10000);
+    }
+    return false;
+  };
+  auto unheld = CEngineProcess::Adopt(fcntl(sv[0], F_DUPFD_CLOEXEC, 0), child);
+  ASSERT_NE(unheld, nullptr);
+  EXPECT_FALSE(unheld->CanPause());
+  EXPECT_FALSE(unheld->Pause());
+  unheld.reset();
+
+  auto p = CEngineProcess::Adopt(sv[0], child, pidfd);
+  ASSERT_NE(p, nullptr);
+  close(pidfd);  // the object holds its own copy
+  ASSERT_TRUE(p->CanPause());
+  EXPECT_TRUE(p->Pause());
+  EXPECT_TRUE(p->IsPaused());
+  EXPECT_TRUE(stateBecomes(true));
+  EXPECT_TRUE(p->Resume());
+  EXPECT_TRUE(stateBecomes(false));
+  EXPECT_TRUE(p->Pause());
+  ASSERT_TRUE(stateBecomes(true));
+  // Closed while paused: continued, it sees the close and leaves.
+  p->Shutdown(1000);
+  EXPECT_FALSE(p->IsPaused());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Ended (and reaped): its number is no longer its own, and nothing is sent.
+  EXPECT_FALSE(p->CanPause());
   EXPECT_FALSE(p->Pause());
   EXPECT_FALSE(p->Resume());
 }

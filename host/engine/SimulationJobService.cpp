@@ -436,7 +436,7 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     run->SetTaskID(task->GetTaskID());
     run->SetRemoteEngineName(l->machine);
     run->SetSolverDesignDataPath(job->GetWorkDirectory());
-    run->AdoptEngine(CEngineProcess::Adopt(fd, l->rankPid));
+    run->AdoptEngine(CEngineProcess::Adopt(fd, l->rankPid, l->rankPidfd));
     std::vector<SolutionVariationKey> keys{
         SolutionVariationKey(task->GetSetupID(), task->GetVariation(), solution, id::invalidID)};
     if (!manager->Simulate(run.get(), static_cast<IDesignInstance*>(job->GetDesignInstance()), keys, false, false,

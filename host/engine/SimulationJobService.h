@@ -30,7 +30,9 @@
 // waits a grace time for its mpirun to end; then SIGTERM (mpirun passes it on
 // to its rank), SIGKILL, and mpirun is reaped. The rank process itself is
 // held from its greeting on (a pidfd), so it is signalled only while it is
-// that very process, never a later one that got its number. Aborting
+// that very process, never a later one that got its number; the job's run
+// gets a copy of that hold, through which it pauses (SIGTSTP) and resumes
+// (SIGCONT) the rank (EngineManager::SuspendSimulations). Aborting
 // (AbortLaunch) does the same at once. The sample engine ends a rank's
 // worker with the rank (parent-death signal).
 //

@@ -19,6 +19,7 @@
 
 #include "host/engine/EngineSettings.h"
 #include "host/engine/Pidfd.h"
+#include "host/testing/ProcessState.h"
 #include "host/plinth/Assert.h"
 #include "kessel/solution/DistributedFreqSolveMgr.h"
 #include "kessel/solution/testing/DistribTestSupport.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using namespace distribtest;
+using hosttest::ProcessState;
 namespace fs = std::filesystem;
 
 // Gone: no such process, or only its zombie is left (reaped by init).
@@ -413,6 +415,134 @@ TEST_F(DistribMpirun, AKilledMpirunTakesItsEngineAlong) {
   EXPECT_EQ(primary->releases, std::vector<bool>{true});
   EXPECT_EQ(Headings(), 4u);
   ReleaseAndCheck(mgr, temp);
+}
+
+// Every job's rank and the rank's worker (its one child).
+struct JobProcesses {
+  pid_t mpirun, rank, worker;
+};
+std::vector<JobProcesses> ProcessesOfJobs(const CDistributedSolveMgr& mgr) {
+  std::vector<JobProcesses> out;
+  for (const auto& [id, job] : mgr.GetJobInfoMap()) {
+    const std::vector<pid_t> rank = GetSimulationJobService().GetRankPids(id);
+    const std::vector<pid_t> workers = rank.size() == 1 ? ChildrenOf(rank[0]) : std::vector<pid_t>();
+    out.push_back({GetSimulationJobService().GetLauncherPid(id), rank.empty() ? -1 : rank[0],
+                   workers.size() == 1 ? workers[0] : -1});
+  }
+  return out;
+}
+
+class DistribPause : public DistribMpirun {
+protected:
+  // Pumps until every worker is in `state` ('T' stopped), at most 10 s.
+  bool WorkersIn(const std::vector<JobProcesses>& jobs, bool stopped) {
+    return PumpUntil(
+        [&] {
+          for (const JobProcesses& j : jobs)
+            if ((ProcessState(j.worker) == 'T') != stopped) return false;
+          return true;
+        },
+        10);
+  }
+  std::multiset<AString> HeadingNames() {
+    std::multiset<AString> out;
+    for (const auto& [u, t] : distrib->profile)
+      if (u.GetTask().GetName().StartsWith(L"Distributed Frequency")) out.insert(u.GetTask().GetName());
+    return out;
+  }
+  // Pauses every run of the sweep through the engine manager; true when
+  // every job run answers paused and every rank's worker has stopped while
+  // the ranks and mpiruns run on.
+  void PauseSweep(CDistributedSolveMgr& mgr, const std::vector<JobProcesses>& jobs) {
+    ASSERT_TRUE(distrib->SuspendSimulations());
+    for (const auto& [id, job] : mgr.GetJobInfoMap()) {
+      EMEngineRun* run = mgr.GetJobEngineRun(id);
+      ASSERT_NE(run, nullptr);
+      EXPECT_TRUE(run->IsPaused()) << "job " << id;
+    }
+    ASSERT_TRUE(WorkersIn(jobs, true)) << "a rank's worker runs on while paused";
+    for (const JobProcesses& j : jobs) {
+      EXPECT_NE(ProcessState(j.rank), 'T') << "the rank itself was stopped";
+      EXPECT_NE(ProcessState(j.mpirun), 'T') << "mpirun was stopped";
+    }
+  }
+};
+
+// A paused sweep makes no progress for as long as it is paused, with its
+// mpiruns and ranks alive; resumed, it finishes with every point once and
+// leaves nothing running.
+TEST_F(DistribPause, PausedSweepHoldsAndResumedFinishesEveryPointOnce) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--delay-ms", "150"});
+  AString temp;
+  auto mgr = Start(6, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntil([&] { return mgr->GetNumBusyJobs() == 2; }));
+  const std::vector<JobProcesses> jobs = ProcessesOfJobs(*mgr);
+  ASSERT_EQ(jobs.size(), 2u);
+  for (const JobProcesses& j : jobs) ASSERT_GT(j.worker, 1);
+  PauseSweep(*mgr, jobs);
+  // What the workers sent before they stopped is taken in; from then on
+  // nothing more can come while they are stopped.
+  CMessagePump::Get().PumpMessage(200);
+  const size_t before = Headings();
+  EXPECT_LT(before, 6u);
+  // Many times a point's time: a sweep that ran on would have finished.
+  PumpUntil([] { return false; }, 2);
+  EXPECT_EQ(Headings(), before) << "results arrived while the sweep was paused";
+  EXPECT_TRUE(primary->releases.empty());
+  for (const JobProcesses& j : jobs) EXPECT_FALSE(ProcessGone(j.mpirun) || ProcessGone(j.rank));
+
+  ASSERT_TRUE(distrib->ResumeSimulations());
+  for (const auto& [id, job] : mgr->GetJobInfoMap()) EXPECT_FALSE(mgr->GetJobEngineRun(id)->IsPaused());
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  const std::multiset<AString> headings = HeadingNames();
+  EXPECT_EQ(headings.size(), 6u);
+  EXPECT_EQ(std::set<AString>(headings.begin(), headings.end()).size(), 6u);
+  EXPECT_EQ(mgr->GetTasksLeft(), 0);
+  ReleaseAndCheck(mgr, temp);
+  for (const JobProcesses& j : jobs) EXPECT_TRUE(ProcessGone(j.worker)) << "worker " << j.worker << " is left";
+}
+
+// A clean stop of a paused sweep through the engine manager (its job runs
+// offer one now, instead of being stopped at once): the paused ranks go on,
+// the points on hand finish with their results kept, no further point is
+// started, and the sweep ends as a success with nothing left running.
+TEST_F(DistribPause, CleanStopOfAPausedSweepKeepsThePointsOnHand) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--delay-ms", "300"});
+  AString temp;
+  auto mgr = Start(6, false, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntil([&] { return mgr->GetNumBusyJobs() == 2; }));
+  const std::vector<JobProcesses> jobs = ProcessesOfJobs(*mgr);
+  ASSERT_EQ(jobs.size(), 2u);
+  PauseSweep(*mgr, jobs);
+  CMessagePump::Get().PumpMessage(100);
+  const size_t done = primary->results.size();
+  std::set<AString> onHand;
+  for (const auto& [id, job] : mgr->GetJobInfoMap())
+    if (!job.mAvailable) onHand.insert(job.mTaskName);
+  ASSERT_FALSE(onHand.empty());
+  for (const auto& [id, job] : mgr->GetJobInfoMap()) EXPECT_TRUE(mgr->GetJobEngineRun(id)->HasCleanStop());
+
+  ASSERT_TRUE(distrib->CleanStopSimulations());
+  EXPECT_EQ(primary->cleanStopped, 1);
+  EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
+  ASSERT_TRUE(WorkersIn(jobs, false)) << "a paused rank was not continued for its point";
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  // Every point on hand finished with its result; none beyond them.
+  EXPECT_EQ(primary->results.size(), done + onHand.size());
+  for (size_t i = done; i < primary->results.size(); ++i)
+    EXPECT_GE(std::get<1>(primary->results[i]).Find(L"S11Re"), 0);
+  EXPECT_LT(primary->results.size(), 6u);
+  const std::multiset<AString> headings = HeadingNames();
+  EXPECT_EQ(std::set<AString>(headings.begin(), headings.end()).size(), headings.size());
+  EXPECT_TRUE(Texts(152).empty());
+  ReleaseAndCheck(mgr, temp);
+  for (const JobProcesses& j : jobs) EXPECT_TRUE(ProcessGone(j.worker)) << "worker " << j.worker << " is left";
 }
 
 // A launcher that is not there fails the start with the reason and where it

@@ -429,9 +429,14 @@ void CDistributedSolveMgr::NotifyOnAbortRequest() {
 }
 
 void CDistributedSolveMgr::NotifyOnCleanStopRequest() {
+  // Asked once per sweep, whichever of its runs was stopped first.
+  if (mCleanStopRequested) return;
   DecrementTaskCount(static_cast<int>(mQueuedTasknames.size()));
   mQueuedTasknames.clear();
   mCleanStopRequested = true;
+  // A paused machine could not finish the point it has on hand.
+  for (const auto& [id, job] : mJobInfoMap)
+    if (EMEngineRun* run = GetJobEngineRun(id); run && run->IsPaused()) run->Resume();
   CleanStopPrimaryEngine();
 }
 

@@ -14,6 +14,7 @@
 #include "kessel/design/EMDefaults.h"
 #include "kessel/design/EMDesignBase.h"
 #include "kessel/design/EMDesignInstanceBase.h"
+#include "kessel/solution/DistributedSolveMgr.h"
 #include "kessel/solution/EMEngineManager.h"
 #include "kessel/solution/FieldEngineManager.h"
 #include "kessel/solution/SolveCommands.h"
@@ -104,6 +105,30 @@ void EMEngineRun::NotifyClientsOnCompletion() {
     return;
   }
   UpdateReportsOnCompletion();
+}
+
+namespace {
+// The distributed solve a job run serves; null for other runs.
+CDistributedSolveMgr* SweepOf(const EMEngineRun& run) {
+  EMEngineManager* m = run.IsJobRun() ? run.GetEMManager() : nullptr;
+  return m ? dynamic_cast<CDistributedSolveMgr*>(m->GetAnalyzeCallback(run.GetJobID(), run.GetTaskID())) : nullptr;
+}
+}  // namespace
+
+bool EMEngineRun::HasCleanStop() const {
+  if (!IsJobRun()) return EngineRunWFileXfer::HasCleanStop();
+  return !IsFinished() && SweepOf(*this) != nullptr;
+}
+
+void EMEngineRun::OnCleanStop() {
+  if (!IsJobRun()) {
+    EngineRunWFileXfer::OnCleanStop();
+    return;
+  }
+  CDistributedSolveMgr* sweep = SweepOf(*this);
+  if (!sweep || IsFinished() || IsCleanStopRequested()) return;
+  MarkCleanStopRequested();
+  sweep->NotifyOnCleanStopRequest();
 }
 
 void EMEngineRun::PostEndOfRunMessage() {

@@ -81,6 +81,12 @@ public:
   virtual void UpdateReportsOnCompletion();
   // The product's callback interface; null here.
   virtual EMProgressCBInterface* GetProgressInterface() { return nullptr; }
+  // A job run of a distributed solve stops cleanly with its sweep: the
+  // sweep's manager hands out no more points and the points on hand finish
+  // with their results kept (CDistributedSolveMgr::NotifyOnCleanStopRequest);
+  // any other run as the host's.
+  bool HasCleanStop() const override;
+  void OnCleanStop() override;
   // Hooks of distributed solves; nothing here.
   virtual void AbortAnalysisForDistributedSolve() {}
   virtual void CleanStopAnalysisForDistributedSolve() {}
