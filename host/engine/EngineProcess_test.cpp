@@ -214,6 +214,10 @@ TEST(CEngineProcess, AnAdoptedEngineIsPausedOnlyThroughItsPidfd) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A group of its own whose parent is outside it: the kernel discards a
+    // stop signal's default action in an orphaned group, and CTest may run
+    // this test as the only member of one.
+    setpgid(0, 0);
     // Waits for the desktop's end to close, then leaves.
     close(sv[0]);
     char c;

@@ -73,9 +73,10 @@ bool TokenExportFile::Commit(std::string& error) {
     error = "the file is not open";
     return false;
   }
-  errno = 0;
+  // The stream keeps the reason of its first failed write: errno by now may
+  // belong to a later call.
   if (!m_Stream.close()) {
-    error = "a write failed (" + ErrnoText() + ")";
+    error = "a write failed (" + m_Stream.GetError().ToUtf8() + ")";
     m_File.Abandon();
     return false;
   }
