@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "geomkernel/UndoManager.h"
+#include "host/appframe/DataExchangeContext.h"
 #include "host/appframe/QuorraApp.h"
 #include "host/kernel/TestModels.h"
 #include "kessel/KesselInit.h"
@@ -117,6 +120,58 @@ TEST_F(SettingsCmds, TemperaturesAndMaterialsUndoAndRedo) {
     ASSERT_TRUE(project.Redo());
     EXPECT_TRUE(live.GetTemperatureSettings()->GetTemperature(via, t));
     EXPECT_EQ(Material(), AString(L"aluminum"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Undo gives back the very design that was saved before a model command, and
+// redo the one after it: the whole design compared as stored text (modules,
+// kernel parts and their materials included), with the settings the command
+// edits beside it.
+TEST_F(SettingsCmds, UndoAndRedoRestoreTheWholeStoredDesign) {
+  auto stored = [&] {
+    io::CBlock b(L"Design");
+    EXPECT_TRUE(design->WriteItem(b, false, CDataExchangeContext()));
+    io::CBlock s(L"Settings");
+    live.DoDataExchange(s, false);
+    return b.Pack().ToUtf8() + "\n" + s.Pack().ToUtf8();
+  };
+  using Make = std::function<std::unique_ptr<QuorraCommand>()>;
+  struct Case {
+    const char* what;
+    Make make;
+  };
+  const Case cases[] = {
+      {"design settings",
+       [&] {
+         auto edited = Copy(live);
+         edited->SetAllowMaterialOverride(!live.GetAllowMaterialOverride());
+         return std::make_unique<CSetEMDesignSettingsCmd>(instance, edited.release(), &live);
+       }},
+      {"temperature and material",
+       [&] {
+         auto edited = Copy(live);
+         edited->GetTemperatureSettings()->m_IncludeTemperatureDependence = true;
+         edited->GetTemperatureSettings()->SetTemperature(via, Value(L"80cel", 90));
+         return std::make_unique<CSetObjectTemperatureCmd>(instance, edited.release(), &live,
+                                                           std::map<long, AString>{{via, L"aluminum"}});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = stored();
+    Run(c.make());
+    const std::string after = stored();
+    EXPECT_NE(after, before);
+    ASSERT_TRUE(project.Undo());
+    EXPECT_EQ(stored(), before);
+    ASSERT_TRUE(project.Redo());
+    EXPECT_EQ(stored(), after);
+    ASSERT_TRUE(project.Undo());
+    EXPECT_EQ(stored(), before);
   }
 }
 
