@@ -191,15 +191,23 @@ inline std::vector<char*> WithRunDefaults(int argc, char** argv) {
   return args;
 }
 
-#define KESSEL_BENCH_MAIN()                              \
-  int main(int argc, char** argv) {                      \
-    std::vector<char*> kessel_args = WithRunDefaults(argc, argv); \
-    argc = static_cast<int>(kessel_args.size()) - 1;     \
-    argv = kessel_args.data();                           \
-    benchmark::Initialize(&argc, argv);                  \
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-    PeerRatioReporter reporter;                          \
-    benchmark::RunSpecifiedBenchmarks(&reporter);        \
-    benchmark::Shutdown();                               \
-    return 0;                                            \
-  }
+// A benchmark program's whole run: the defaults above, the options read,
+// then `prepare` (when given; e.g. starting a peer and handing it its data),
+// the cases, and the ratio report. A prepare that fails still lets the cases
+// run (a peer's cases then say why they were skipped); the program's end
+// code is 1 then.
+inline int RunBenchmarks(int argc, char** argv, bool (*prepare)() = nullptr) {
+  std::vector<char*> args = WithRunDefaults(argc, argv);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const bool prepared = !prepare || prepare();
+  PeerRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return prepared ? 0 : 1;
+}
+
+#define KESSEL_BENCH_MAIN() \
+  int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
