@@ -183,5 +183,4 @@ BENCHMARK(BM_IsValidSinglePointsOurs)->Name("IsValidSinglePoints:Ours")->Unit(be
 BENCHMARK_CAPTURE(BM_Numpy, iv, std::string("IsValidSinglePoints"))
     ->Name("IsValidSinglePoints:numpy")->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-  Numpy().TimeEach(state, "time " + name, "numpy did not run");
-  state.counters
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, StartNumpy); }
