@@ -86,6 +86,21 @@ bool ParseQuotedText_G(std::string_view text, size_t& pos, AString& out);
 // opened or read.
 bool ReadWholeFile_G(const AString& path, std::string& out, AString* error = nullptr);
 
+// A key a writer writes many times (a literal such as L"ID"), in its block
+// text form made once, so that each line copies it instead of measuring and
+// checking the name again:
+//
+//   static const io::CBlockTextKey k_ID(L"ID");
+//   w.Int(k_ID, id);                    // ID=7, as w.Int(L"ID", id)
+class CBlockTextKey {
+public:
+  explicit CBlockTextKey(std::wstring_view key);
+  std::string_view GetText() const { return m_Text; }
+
+private:
+  std::string m_Text;
+};
+
 // Writes block text piece by piece, without building the blocks first: the
 // very text AppendBlockText writes for the block the same calls would build.
 // Large outputs (a solver input of 10^5 boundaries) go out in chunks and
@@ -103,21 +118,6 @@ bool ReadWholeFile_G(const AString& path, std::string& out, AString* error = nul
 // Hold() starts a stretch that can still be taken back: nothing written after
 // it reaches the sink before Keep(), and Drop() discards it (open blocks
 // included). Holds nest; Keep and Drop end the innermost one.
-// A key a writer writes many times (a literal such as L"ID"), in its block
-// text form made once, so that each line copies it instead of measuring and
-// checking the name again:
-//
-//   static const io::CBlockTextKey k_ID(L"ID");
-//   w.Int(k_ID, id);                    // ID=7, as w.Int(L"ID", id)
-class CBlockTextKey {
-public:
-  explicit CBlockTextKey(std::wstring_view key);
-  std::string_view GetText() const { return m_Text; }
-
-private:
-  std::string m_Text;
-};
-
 class CBlockTextWriter {
 public:
   using TextSink = std::function<void(std::string_view)>;
