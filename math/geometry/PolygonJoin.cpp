@@ -374,11 +374,13 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
         break;
       }
     }
-    // P lies on the piece by its own edges, but an edge a cut left nearly a
-    // full circle over a short chord rebuilds its centre from the chord's
-    // direction, known only to the rounding of its ends over its length:
-    // times the radius that can be many epsilons. Then P is on the edge
-    // nearest to it, within that rounding.
+    // P lies on the piece by its own edges, but the arcs a cut split them
+    // into rebuild their centres from their chords, and two kinds are
+    // known only to many epsilons: a nearly full circle over a short chord
+    // (its direction known to the rounding of its ends over its length,
+    // times the radius), and a nearly half circle (its centre off the chord
+    // by the root of r^2 - c^2/4, whose rounding grows as c/4 over that
+    // distance). Then P is on the edge nearest to it, within that rounding.
     if (at == piece_nodes.size() && !piece_nodes.empty()) {
       size_t nearest = 0;
       Unit gap = k_InfiniteUnit;
@@ -391,7 +393,12 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       }
       const Arc& e = list.m_Nodes[static_cast<size_t>(piece_nodes[nearest])].m_Arc;
       const double chord = e.GetStartEndSegment().GetLength().GetValue();
-      const double rounding = e.GetHeight() == k_NullUnit || chord == 0 ? 1.0 : std::max(1.0, e.GetRadius().GetValue() / chord);
+      double rounding = 1.0;
+      if (e.GetHeight() != k_NullUnit && chord > 0) {
+        const double radius = e.GetRadius().GetValue();
+        const double off_chord = std::max(std::fabs(radius - std::fabs(e.GetHeight().GetValue())), std::sqrt(chord * eps.GetValue()));
+        rounding = std::max({1.0, radius / chord, chord / (4 * off_chord)});
+      }
       if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps)) {
         if (!SplitAt(e, p, head, tail)) {
           give_back();
