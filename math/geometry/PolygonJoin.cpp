@@ -87,7 +87,7 @@ public:
     const Rect piece(box);
     auto push = [&](const Open& n) {
       open.push_back(n);
-      std::push_heap(open.begin(), open.end(), std::greater<Open>());
+      std::push_heap(open.begin(), open.end(), Later());
     };
     // The node opened next; a child that would come off the heap next is
     // opened at once without going through it.
@@ -96,7 +96,7 @@ public:
     for (;;) {
       if (!next) {
         if (open.empty()) break;
-        std::pop_heap(open.begin(), open.end(), std::greater<Open>());
+        std::pop_heap(open.begin(), open.end(), Later());
         o = open.back();
         open.pop_back();
       }
@@ -110,8 +110,8 @@ public:
           const Node& child = m_Nodes[static_cast<size_t>(c)];
           if (child.m_Alive > 0) children[count++] = Open(Gap(child.m_Rect, piece), c);
         }
-        if (count == 2 && children[1] < children[0]) std::swap(children[0], children[1]);
-        if (count > 0 && (open.empty() || children[0] < open.front())) {
+        if (count == 2 && Earlier(children[1], children[0])) std::swap(children[0], children[1]);
+        if (count > 0 && (open.empty() || Earlier(children[0], open.front()))) {
           o = children[0];
           next = true;
         } else if (count > 0) {
@@ -137,15 +137,25 @@ public:
 
 private:
   static constexpr int k_Leaf = 4;
-  using Open = std::pair<double, int>;
-  // A box's bounds with its centre and half diagonal, for the gaps between
-  // boxes asked at every step of a search.
-  struct Rect {
-    Rect() = default;
-    explicit Rect(const Box& b)
-        : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()),
-          m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
+  using Open = std::pair<double, int>;  // a node's gap to the piece, and the node
+  // Nearer first, then the node first built: the pair's own order, spelled
+  // out for the heap's many comparisons.
+  static bool Earlier(const Open& a, const Open& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+  }
+  struct Later {
+    bool operator()(const Open& a, const Open& b) const { return Earlier(b, a); }
+  };
+  // A box's bounds, for the gaps between boxes asked at every step of a
+  // search; for a contour or a piece also its centre and half diagonal.
+  struct Bounds {
+    Bounds() = default;
+    explicit Bounds(const Box& b) : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()) {}
     double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
+  };
+  struct Rect : Bounds {
+    Rect() = default;
+    explicit Rect(const Box& b) : Bounds(b), m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
     Point m_Center;
     double m_Radius = 0;
   };
@@ -155,19 +165,28 @@ private:
     bool m_Gone = false;
   };
   struct Node {
-    Rect m_Rect;
+    Bounds m_Rect;
     int m_Alive = 0;  // contours still waiting below
     int m_Begin = 0, m_End = 0, m_Left = -1, m_Right = -1, m_Parent = -1;
   };
 
-  static double Gap(const Rect& a, const Rect& b) {
+  static double Gap(const Bounds& a, const Bounds& b) {
     const double dx = std::max(0.0, std::max(a.m_MinX - b.m_MaxX, b.m_MinX - a.m_MaxX));
     const double dy = std::max(0.0, std::max(a.m_MinY - b.m_MaxY, b.m_MinY - a.m_MaxY));
+    // Boxes overlapping in x or y are common near the piece: the root of a
+    // square is the number itself, exactly, unless the square leaves the
+    // normal range.
+    constexpr double k_Low = 1e-150, k_High = 1e150;
+    if (dy == 0 && (dx == 0 || (dx > k_Low && dx < k_High))) return dx;
+    if (dx == 0 && dy > k_Low && dy < k_High) return dy;
     return std::sqrt(dx * dx + dy * dy);
   }
 
+  // The gap between the boxes' enclosing circles. Far below the margin a
+  // search allows, the rounding of the root is no matter.
   static double RoundGap(const Rect& a, const Rect& b) {
-    return std::hypot(a.m_Center.m_X - b.m_Center.m_X, a.m_Center.m_Y - b.m_Center.m_Y) - a.m_Radius - b.m_Radius;
+    const double dx = a.m_Center.m_X - b.m_Center.m_X, dy = a.m_Center.m_Y - b.m_Center.m_Y;
+    return std::sqrt(dx * dx + dy * dy) - a.m_Radius - b.m_Radius;
   }
 
   int Build(int begin, int end) {
@@ -178,7 +197,7 @@ private:
     m_Nodes.back().m_Alive = end - begin;
     Box box = m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(begin)])];
     for (int k = begin + 1; k < end; ++k) box.Unite(m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(k)])]);
-    m_Nodes.back().m_Rect = Rect(box);
+    m_Nodes.back().m_Rect = Bounds(box);
     if (end - begin > k_Leaf) {
       const bool by_x = box.GetWidth() >= box.GetHeight();
       const int mid = begin + (end - begin) / 2;
