@@ -70,52 +70,60 @@ TEST(PolygonJoin, TwoHolesJoinNearestFirstAndCircles) {
   EXPECT_TRUE(rec.Has("!voidsvector.empty()"));
 }
 
-// A circular hole joined through a cut is split into two arcs whose
-// centres are rebuilt from their chords, and far from the origin two kinds
-// are known only to many times the contour's epsilon: a cut ending just past
-// the circle's start leaves a nearly full arc over a chord of about 1e-5
-// (its direction known to about 1e-8), and a cut ending nearly opposite the
-// start leaves two nearly half circles (their centres off the chord by
-// some 4e-4, known to about 1e-9). A later hole whose nearest point lies
-// on such an arc must still find it there.
-TEST(PolygonJoin, HoleReachesAnArcAnEarlierCutLeftRoughlyKnown) {
-  struct Case {
-    const char* name;
-    Point centre;
-    double radius, frame;
-    double first, first_side, first_height;  // where the first rectangle reaches the disc, its side, its height
-    double second, second_side;
+// A circular hole joined through a cut ending just past its start is left
+// as a tiny arc and a nearly full one over a chord of about 1e-5. Far from
+// the origin that chord's direction, and so the centre rebuilt from it, is
+// known only to about 1e-8, many times the contour's epsilon: a later hole
+// whose nearest point lies on that big arc must still find it there.
+TEST(PolygonJoin, HoleReachesAnArcLeftNearlyFullByAnEarlierCut) {
+  const Point c(674.93, 15.36);
+  const double r = 1.5846;
+  // A rectangle with its corner at the given distance beyond the circle
+  // along the angle, lying away from the circle: the corner is its nearest
+  // point to the circle.
+  auto beyond = [&](double angle, double sx, double sy, double w, double h) {
+    const double x = c.GetX() + (r + 0.5) * std::cos(angle), y = c.GetY() + (r + 0.5) * std::sin(angle);
+    return Rect(sx > 0 ? x : x - w, sy > 0 ? y : y - h, w, h);
   };
-  const Case cases[] = {
-      {"nearly full arc", Point(674.93, 15.36), 1.5846, 1000, -1e-5, 1, 16.8 - 1.0, 1.616, -1},
-      {"nearly half circles", Point(2354.1380429561036, 439.67366066322995), 1.48663799849302, 3170,
-       3.1409972431236577, -1, 438.6748435282168, 1.6233126745734106, -1},
+  const Polygon near_outline = beyond(-1e-5, 1, -1, 1, 16.8 - 1.0);  // joined first, down to y = 1
+  const Polygon above = beyond(1.616, -1, 1, 1, 1);                     // reaches the nearly full arc
+  const Polygon disc(Circle(c, r));
+  const PolygonWithHoles pwh = WithHoles(Rect(0, 0, 1000, 1000), {above, disc, near_outline});
+  AssertRecorder rec;
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_FALSE(rec.Has("aItr != poly_arc_vector.end()"));
+  EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * 1e6);
+  // the outline and the first rectangle each with a side split, three cuts,
+  // the second rectangle, the disc split twice
+  EXPECT_EQ(joined.GetVertexCount(), 4 + 1 + 2 * 3 + 4 + 1 + 4 + 3);
+}
+
+// A cut ending nearly opposite a circular hole's start splits it into two
+// nearly half circles, their centres off the chord by some 4e-4: far from
+// the origin that distance, rebuilt from the chord, is known only to about
+// 1e-9, above the contour's epsilon. A later hole whose nearest point lies
+// on such a half must still find it there.
+TEST(PolygonJoin, HoleReachesANearlyHalfCircleLeftByAnEarlierCut) {
+  const Point c(2354.1380429561036, 439.67366066322995);
+  const double r = 1.48663799849302;
+  // A 1 by h rectangle with its corner 0.5 beyond the circle along the
+  // angle, lying to the left and up or down: the corner is its nearest
+  // point to the circle.
+  auto beyond_left = [&](double angle, double sy, double h) {
+    const double x = c.GetX() + (r + 0.5) * std::cos(angle), y = c.GetY() + (r + 0.5) * std::sin(angle);
+    return Rect(x - 1, sy > 0 ? y : y - h, 1, h);
   };
-  for (const Case& t : cases) {
-    SCOPED_TRACE(t.name);
-    const Point& c = t.centre;
-    const double r = t.radius;
-    // A rectangle with its corner at 0.5 beyond the circle along the angle,
-    // lying away from the circle (to the side given in x, up or down in y):
-    // the corner is its nearest point to the circle.
-    auto beyond = [&](double angle, double sx, double sy, double w, double h) {
-      const double x = c.GetX() + (r + 0.5) * std::cos(angle), y = c.GetY() + (r + 0.5) * std::sin(angle);
-      return Rect(sx > 0 ? x : x - w, sy > 0 ? y : y - h, w, h);
-    };
-    // joined first, reaching down near the outline; then the disc; then the
-    // second reaching the arc the disc's cut left
-    const Polygon near_outline = beyond(t.first, t.first_side, -1, 1, t.first_height);
-    const Polygon second = beyond(t.second, t.second_side, 1, 1, 1);
-    const Polygon disc(Circle(c, r));
-    const PolygonWithHoles pwh = WithHoles(Rect(0, 0, t.frame, t.frame), {second, disc, near_outline});
-    AssertRecorder rec;
-    const Polygon joined = pwh.ToPolygon();
-    EXPECT_FALSE(rec.Has("aItr != poly_arc_vector.end()"));
-    EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * t.frame * t.frame);
-    // the outline and the first rectangle each with a side split, three cuts,
-    // the second rectangle, the disc split twice
-    EXPECT_EQ(joined.GetVertexCount(), 4 + 1 + 2 * 3 + 4 + 1 + 4 + 3);
-  }
+  const Polygon near_outline = beyond_left(3.1409972431236577, -1, 438.6748435282168);  // joined first, down to y = 1
+  const Polygon above = beyond_left(1.6233126745734106, 1, 1);                          // reaches the upper half
+  const Polygon disc(Circle(c, r));
+  const PolygonWithHoles pwh = WithHoles(Rect(0, 0, 3170, 3170), {above, disc, near_outline});
+  AssertRecorder rec;
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_FALSE(rec.Has("aItr != poly_arc_vector.end()"));
+  EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * 3170 * 3170);
+  // the outline and the first rectangle each with a side split, three cuts,
+  // the second rectangle, the disc split twice
+  EXPECT_EQ(joined.GetVertexCount(), 4 + 1 + 2 * 3 + 4 + 1 + 4 + 3);
 }
 
 TEST(PolygonJoin, CollectionsJoinTheirElementsKeepingTheirDirection) {
