@@ -18,8 +18,10 @@
 //
 // A case of ours run at several sizes (one numeric argument) also gets a
 // growth line: how much longer each larger size took, against how much larger
-// it is (linear work grows by the same factor). A run named "<Case>@<Label>"
-// (a straw reference such as a naive walk) gets a growth line and no ratio.
+// it is (linear work grows by the same factor); so does each peer run at
+// several sizes ("<Case>:<Peer>"), to set the two side by side. A run named
+// "<Case>@<Label>" (a straw reference such as a naive walk) gets a growth line
+// and no ratio.
 //
 // Colour codes are written only when standard output is a terminal, so that
 // a redirected run reads as plain text.
@@ -114,7 +116,7 @@ public:
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
       c.impls.push_back({impl, t});
-      if (impl == "Ours") AddGrowth(name.substr(0, colon), args, t);
+      AddGrowth(impl == "Ours" ? name.substr(0, colon) : function, args, t);
     }
   }
 
