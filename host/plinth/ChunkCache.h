@@ -14,8 +14,12 @@
 
 namespace plinth {
 
-// Most bytes the shelf keeps; chunks beyond that go back to the heap.
-constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
+// Most bytes the shelf keeps; chunks beyond that go back to the heap. It holds
+// what an R-tree of a million boxes gives back (some 150 MiB of nodes and
+// entries), so that such a tree built again does not fault in and zero a
+// hundred megabytes afresh: with less, the time per box of a tree built again
+// jumps between 10^5 and 10^6 boxes.
+constexpr std::size_t k_ChunkShelfBytes = std::size_t{256} << 20;
 
 // Size and alignment of a huge page: chunks aligned to it are the large ones.
 constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
