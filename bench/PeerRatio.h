@@ -16,10 +16,12 @@
 // timed by itself (UseManualTime, e.g. in another process) is compared by the
 // time it reported.
 //
-// A case of ours run at several sizes (one numeric argument) also gets a
-// growth line: how much longer each larger size took, against how much larger
-// it is (linear work grows by the same factor). A run named "<Case>@<Label>"
-// (a straw reference such as a naive walk) gets a growth line and no ratio.
+// A case run at several sizes (one numeric argument) also gets growth lines,
+// one per implementation, ours first: how much longer each larger size took,
+// against how much larger it is (linear work grows by the same factor), so
+// that our growth and each peer's show side by side from the same run. A run
+// named "<Case>@<Label>" (a straw reference such as a naive walk) gets a
+// growth line and no ratio.
 //
 // Colour codes are written only when standard output is a terminal, so that
 // a redirected run reads as plain text.
@@ -45,6 +47,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Points KESSEL_SETTINGS_DIR at a fresh folder for the life of the object.
@@ -114,7 +117,7 @@ public:
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
       c.impls.push_back({impl, t});
-      if (impl == "Ours") AddGrowth(name.substr(0, colon), args, t);
+      AddGrowth(function, args, t);
     }
   }
 
@@ -144,6 +147,10 @@ public:
       }
     }
     bool header = false;
+    // By case, ours before the peers, so that each case's lines stand together.
+    std::stable_sort(m_GrowthOrder.begin(), m_GrowthOrder.end(), [](const std::string& a, const std::string& b) {
+      return GrowthKey(a) < GrowthKey(b);
+    });
     for (const std::string& name : m_GrowthOrder) {
       Growth& g = m_Growth[name];
       if (g.points.size() < 2) continue;
@@ -157,7 +164,7 @@ public:
         const auto& [n0, t0] = g.points[i - 1];
         const auto& [n1, t1] = g.points[i];
         if (t0 <= 0) continue;
-        std::printf("  %-30s %10.0f -> %-10.0f size x%-6.3g time x%.3g\n", name.c_str(), n0, n1, n1 / n0, t1 / t0);
+        std::printf("  %-34s %10.0f -> %-10.0f size x%-6.3g time x%.3g\n", name.c_str(), n0, n1, n1 / n0, t1 / t0);
       }
     }
     std::fflush(stdout);
@@ -165,6 +172,14 @@ public:
   }
 
 private:
+  // "<Case>:<Impl>" orders by case, then ours first.
+  static std::pair<std::string, std::string> GrowthKey(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) return {name, ""};
+    const std::string impl = name.substr(colon + 1);
+    return {name.substr(0, colon), impl == "Ours" ? "" : impl};
+  }
+
   struct Case {
     std::vector<std::pair<std::string, double>> impls;
   };

@@ -475,16 +475,10 @@ std::vector<PolyArc> PolyArcIntersectionGraph2::TraceLoops() {
   }
   std::vector<PolyArc> ret;
   ret.reserve(loops.size());
-  const long count = static_cast<long>(m_Vertices.size());
-  for (const Loop& loop : loops) {
-    if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    // Where boundaries of the union touch, a walk passes a vertex twice:
-    // cut there, every outline and hole comes out simple.
-    for (const std::vector<Arc>& simple : SplitWalkAtRepeatedVertices_G(loop.m_Arcs, loop.m_Start, loop.m_Ends, count)) {
-      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
-      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
-    }
-  }
+  // Where boundaries of the union touch, a walk passes a vertex twice: cut
+  // there, every outline and hole comes out simple.
+  for (Loop& loop : loops)
+    AppendSimpleLoops_G(std::move(loop), static_cast<long>(m_Vertices.size()), m_CalcAccuracy, ret);
   return ret;
 }
 
