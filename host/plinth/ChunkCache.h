@@ -14,8 +14,13 @@
 
 namespace plinth {
 
-// Most bytes the shelf keeps; chunks beyond that go back to the heap.
-constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
+// Most bytes the shelf keeps; chunks beyond that go back to the heap. A
+// Boolean of two contours of 10^5 edges each takes some 80 MiB of work
+// areas from the shelf, one chunk after another, and a merge of 32,000
+// shapes as much: a shelf smaller than that evicts, oldest first, just the
+// chunks the next such operation asks for first, so that every repetition
+// maps and zeroes all of its memory afresh (half again its time).
+constexpr std::size_t k_ChunkShelfBytes = std::size_t{256} << 20;
 
 // Size and alignment of a huge page: chunks aligned to it are the large ones.
 constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
