@@ -1,5 +1,6 @@
 // Also below: the union and intersection of two sets of 10^3 regions with
-// arc holes, the single contour of a region with 10, 100 and 1000 holes,
+// arc holes, the intersection of two grids of 900 rounded rectangles, the
+// single contour of a region with 10, 100 and 1000 holes,
 // and the merge of many overlapping discs, and of thick traces with round
 // caps among discs (each described where it is).
 //
@@ -226,14 +227,26 @@ std::list<CPolygonWithHoles> CgalJoin(const std::vector<CPolygon>& discs) {
 // operation works on a copy of the first, as CGAL's operations are in place)
 // and Clipper 1 (outlines counter-clockwise and holes clockwise, discretised
 // before timing). Answers checked against CGAL's as above.
-geom::PolygonWithHolesCollection RegionSet(int n, unsigned seed, const geom::Vector& shift) {
+using Uniform = std::uniform_real_distribution<double>;
+
+// n elements on a jittered grid of cells of side 10 (about sqrt(n) a side),
+// moved by `shift`: make(centre, rng, u) gives the element of each cell.
+template <class Make>
+geom::PolygonWithHolesCollection JitteredGrid(int n, unsigned seed, const geom::Vector& shift, const Make& make) {
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0, 1);
+  Uniform u(0, 1);
   const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
   std::vector<geom::PolygonWithHoles> out;
   out.reserve(n);
   for (int i = 0; i < n; ++i) {
     const Point c = Point(10.0 * (i % columns) + 5 + 0.6 * (u(rng) - 0.5), 10.0 * (i / columns) + 5 + 0.6 * (u(rng) - 0.5)) + shift;
+    out.push_back(make(c, rng, u));
+  }
+  return geom::PolygonWithHolesCollection(out);
+}
+
+geom::PolygonWithHolesCollection RegionSet(int n, unsigned seed, const geom::Vector& shift) {
+  return JitteredGrid(n, seed, shift, [](const Point& c, std::mt19937& rng, Uniform& u) {
     Polygon outline;
     if (rng() % 2) {
       outline = Polygon(geom::Circle(c, 3.5 + u(rng)));
@@ -247,18 +260,36 @@ geom::PolygonWithHolesCollection RegionSet(int n, unsigned seed, const geom::Vec
     }
     geom::PolygonWithHoles region(outline, geom::PolygonCollection());
     region.AddHole(Polygon(geom::Circle(c + geom::Vector(0.8 * (u(rng) - 0.5), 0.8 * (u(rng) - 0.5)), 1 + u(rng))));
-    out.push_back(region);
-  }
-  return geom::PolygonWithHolesCollection(out);
+    return region;
+  });
 }
 
 struct SetOperands {
   geom::PolygonWithHolesCollection a, b;
 };
+SetOperands RegionSets(int n) { return {RegionSet(n, 11, geom::Vector(0, 0)), RegionSet(n, 12, geom::Vector(4.6, 5.3))}; }
+
+// Two grids of n rounded rectangles each, as two layers of pads: on a
+// jittered grid of cells of side 10, boxes of 5 to 7 by 3 to 5 grown by 1
+// with round corners (apart within a grid); the second grid is moved by
+// about half a cell, so that every rectangle of one crosses up to four of
+// the other. The same set operations and peers as above.
+geom::PolygonWithHolesCollection RoundedRectangleGrid(int n, unsigned seed, const geom::Vector& shift) {
+  return JitteredGrid(n, seed, shift, [](const Point& c, std::mt19937& rng, Uniform& u) {
+    const double w = 2.5 + u(rng), h = 1.5 + u(rng);
+    const geom::Box box(c.m_X - w, c.m_Y - h, c.m_X + w, c.m_Y + h);
+    return geom::PolygonWithHoles(Polygon(box, geom::Unit(1.0)), geom::PolygonCollection());
+  });
+}
+SetOperands RoundedRectangleGrids(int n) {
+  return {RoundedRectangleGrid(n, 21, geom::Vector(0, 0)), RoundedRectangleGrid(n, 22, geom::Vector(4.3, 5.1))};
+}
+
+template <SetOperands (*Make)(int)>
 const SetOperands& GetSetOperands(int n) {
   static std::map<int, SetOperands> cache;
   auto [it, fresh] = cache.try_emplace(n);
-  if (fresh) it->second = {RegionSet(n, 11, geom::Vector(0, 0)), RegionSet(n, 12, geom::Vector(4.6, 5.3))};
+  if (fresh) it->second = Make(n);
   return it->second;
 }
 
@@ -271,11 +302,12 @@ std::list<CPolygonWithHoles> CgalSetResult(const CSet& a, const CSet& b, bool un
   return out;
 }
 
+template <SetOperands (*Make)(int)>
 const Reference& GetSetReference(int n, bool unite) {
   static std::map<std::pair<int, bool>, Reference> cache;
   auto [it, fresh] = cache.try_emplace({n, unite});
   if (fresh) {
-    const SetOperands& o = GetSetOperands(n);
+    const SetOperands& o = GetSetOperands<Make>(n);
     const std::list<CPolygonWithHoles> out = CgalSetResult(ToCgalSet(o.a), ToCgalSet(o.b), unite);
     it->second.pieces = PieceCount(out);
     it->second.area = Area(out);
@@ -287,17 +319,19 @@ const Reference& GetSetReference(int n, bool unite) {
   return it->second;
 }
 
+template <SetOperands (*Make)(int)>
 bool CheckSets(benchmark::State& state, int n, bool unite, size_t pieces, double area) {
-  return Matches(state, GetSetReference(n, unite), pieces, area);
+  return Matches(state, GetSetReference<Make>(n, unite), pieces, area);
 }
 
-void BM_SetsOurs(benchmark::State& state, bool unite) {
+template <SetOperands (*Make)(int), bool unite>
+void BM_SetsOurs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const SetOperands& o = GetSetOperands(n);
+  const SetOperands& o = GetSetOperands<Make>(n);
   auto run = [&] { return unite ? o.a.Unite(o.b, k_Tolerance) : o.a.Intersect(o.b, k_Tolerance); };
   geom::PolygonWithHolesCollection last = run();
   size_t pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
-  if (!CheckSets(state, n, unite, pieces, last.GetArea().GetValue())) return;
+  if (!CheckSets<Make>(state, n, unite, pieces, last.GetArea().GetValue())) return;
   for (auto _ : state) {
     last = run();
     pieces = last.size() + static_cast<size_t>(last.GetHoleCount());
@@ -305,12 +339,13 @@ void BM_SetsOurs(benchmark::State& state, bool unite) {
   }
 }
 
-void BM_SetsCgal(benchmark::State& state, bool unite) {
+template <SetOperands (*Make)(int), bool unite>
+void BM_SetsCgal(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const SetOperands& o = GetSetOperands(n);
+  const SetOperands& o = GetSetOperands<Make>(n);
   const CSet a = ToCgalSet(o.a), b = ToCgalSet(o.b);
   const std::list<CPolygonWithHoles> first = CgalSetResult(a, b, unite);
-  if (!CheckSets(state, n, unite, PieceCount(first), Area(first))) return;
+  if (!CheckSets<Make>(state, n, unite, PieceCount(first), Area(first))) return;
   for (auto _ : state) {
     const size_t pieces = PieceCount(CgalSetResult(a, b, unite));
     benchmark::DoNotOptimize(pieces);
@@ -329,9 +364,10 @@ ClipperLib::Paths DiscretizedSet(const geom::PolygonWithHolesCollection& set) {
   return out;
 }
 
-void BM_SetsClipper(benchmark::State& state, bool unite) {
+template <SetOperands (*Make)(int), bool unite>
+void BM_SetsClipper(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const SetOperands& o = GetSetOperands(n);
+  const SetOperands& o = GetSetOperands<Make>(n);
   const ClipperLib::Paths a = DiscretizedSet(o.a), b = DiscretizedSet(o.b);
   auto run = [&] {
     ClipperLib::Clipper clipper;
@@ -345,7 +381,7 @@ void BM_SetsClipper(benchmark::State& state, bool unite) {
   ClipperLib::Paths last = run();
   double area = 0;
   for (const ClipperLib::Path& p : last) area += ClipperLib::Area(p);
-  if (!CheckSets(state, n, unite, last.size(), area / (k_Scale * k_Scale))) return;
+  if (!CheckSets<Make>(state, n, unite, last.size(), area / (k_Scale * k_Scale))) return;
   for (auto _ : state) {
     last = run();
     const size_t pieces = last.size();
@@ -539,15 +575,14 @@ void BM_ToPolygonCgal(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_SetsOurs, unite, true)->Name("UniteSets:Ours")->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SetsCgal, unite, true)->Name("UniteSets:CGAL")->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SetsClipper, unite, true)->Name("UniteSets:Clipper")->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SetsOurs, intersect, false)->Name("IntersectSets:Ours")->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SetsCgal, intersect, false)->Name("IntersectSets:CGAL")->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SetsClipper, intersect, false)
-    ->Name("IntersectSets:Clipper")
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond);
+// One set case against both peers: "<name>:Ours", ":CGAL" and ":Clipper".
+#define KESSEL_SET_CASE(Make, unite, name, n)                                                             \
+  BENCHMARK_TEMPLATE2(BM_SetsOurs, Make, unite)->Name(name ":Ours")->Arg(n)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_TEMPLATE2(BM_SetsCgal, Make, unite)->Name(name ":CGAL")->Arg(n)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_TEMPLATE2(BM_SetsClipper, Make, unite)->Name(name ":Clipper")->Arg(n)->Unit(benchmark::kMillisecond)
+KESSEL_SET_CASE(RegionSets, true, "UniteSets", 1000);
+KESSEL_SET_CASE(RegionSets, false, "IntersectSets", 1000);
+KESSEL_SET_CASE(RoundedRectangleGrids, false, "IntersectGrids", 900);
 BENCHMARK(BM_ToPolygonOurs)
     ->Name("ToPolygon:Ours")
     ->Arg(10)

@@ -18,7 +18,9 @@ namespace plinth {
 // what an R-tree of a million boxes gives back (some 150 MiB of nodes and
 // entries), so that such a tree built again does not fault in and zero a
 // hundred megabytes afresh: with less, the time per box of a tree built again
-// jumps between 10^5 and 10^6 boxes.
+// jumps between 10^5 and 10^6 boxes. A Boolean of two contours of 10^5 edges
+// takes some 80 MiB of work areas, one chunk after another: a smaller shelf
+// evicts just the chunks the next such operation asks for first.
 constexpr std::size_t k_ChunkShelfBytes = std::size_t{256} << 20;
 
 // A larger chunk (the store of a contour of millions of edges, built again

@@ -233,9 +233,9 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
 OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& arcs, int open_closed,
                                                         const Unit& accuracy) {
   QUO_ASSERT(IsPolyArcSequence_G (arcs, open_closed));
-  OptionalValue_T<std::vector<Arc>> ret(false, arcs);
-  if (arcs.size() < 2) return ret;
-  ret.m_Value.clear();
+  if (arcs.size() < 2) return OptionalValue_T<std::vector<Arc>>(false, arcs);
+  // Filled from empty: a copy of the input first would be written twice.
+  OptionalValue_T<std::vector<Arc>> ret(false, std::vector<Arc>());
   ret.m_Value.reserve(arcs.size());
   Arc cur_arc = arcs.front();
   Unit budget = accuracy;

@@ -1368,8 +1368,13 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
     b = SplitArcsAtIndexedPoints(b, boxes_b, points, index, accuracy, &cut);
   }
   if (cut) SnapArcSetsMutually_G(a, b, accuracy, &any);
-  a = RemovePointArcs_G(a, &any);
-  b = RemovePointArcs_G(b, &any);
+  // In place: a copy of each list would fault in fresh pages for nothing
+  // when, as mostly, no piece shrank to a point.
+  for (std::vector<Arc>* list : {&a, &b}) {
+    const auto kept = std::remove_if(list->begin(), list->end(), [](const Arc& e) { return e.IsPoint(k_NullUnit); });
+    any = any || kept != list->end();
+    list->erase(kept, list->end());
+  }
   if ((any || cut) && changed) *changed = true;
 }
 

@@ -179,6 +179,20 @@ TEST(ArcSet, SplitTwoSetsMutually) {
   SplitArcSetsMutually_G(c, d, 1e-9, &changed);
   EXPECT_EQ(c, std::vector<Arc>{Arc(Point(10, 0), Point(11, 0))});  // only the point arc went
   EXPECT_EQ(d, d_before);
+  // Taking a point arc out of the first set is a change, even when the
+  // second set keeps all of its own.
+  EXPECT_TRUE(changed);
+
+  // Ends that meet within the accuracy are snapped together: a change, even
+  // without any cut or point arc.
+  std::vector<Arc> e = {Arc(Point(20, 0), Point(21, 0))};
+  std::vector<Arc> f = {Arc(Point(21 + 4e-10, 0), Point(22, 1))};
+  changed = false;
+  SplitArcSetsMutually_G(e, f, 1e-9, &changed);
+  ASSERT_EQ(e.size(), 1u);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(e[0].GetEnd(), f[0].GetStart());
+  EXPECT_TRUE(changed);
 }
 
 // After mutual splitting, two arcs of the two sets meet only at exactly equal

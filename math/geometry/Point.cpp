@@ -316,6 +316,16 @@ public:
     std::sort(ids.begin(), ids.end());
     return ids;
   }
+  // The lowest id of those Near(x, w) gives that `take` accepts, else
+  // `none`: the first the ascending walk would find, without a list per
+  // question (a merge of a million points asks a million times).
+  template <class Take>
+  size_t FirstNear(double x, double w, size_t none, const Take& take) const {
+    size_t first = none;
+    for (auto it = m_ByX.lower_bound(x - w); it != m_ByX.end() && it->first <= x + w; ++it)
+      if (it->second < first && take(it->second)) first = it->second;
+    return first;
+  }
 
 private:
   std::multimap<double, size_t> m_ByX;
@@ -457,12 +467,7 @@ std::vector<Point> MergeCoincidentPoints_G(const std::vector<Point>& pts, const 
     // The first result point within the accuracy takes p in.
     size_t found = ret.size();
     if (indexed) {
-      for (size_t i : index.Near(p.m_X, w)) {
-        if (acc2 >= ret[i].GetDistanceSquareTo(p)) {
-          found = i;
-          break;
-        }
-      }
+      found = index.FirstNear(p.m_X, w, ret.size(), [&](size_t i) { return acc2 >= ret[i].GetDistanceSquareTo(p); });
     } else {
       for (size_t i = 0; i < ret.size(); ++i) {
         if (acc2 >= ret[i].GetDistanceSquareTo(p)) {

@@ -357,12 +357,13 @@ void PolyArcIntersectionGraph::Build(const Polygon& first, const Polygon& second
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
   // The working edges' boxes serve the split and the classification.
-  const std::vector<Box> boxes[2] = {GetArcBoxes_G(a1), GetArcBoxes_G(a2)};
+  std::vector<Box> boxes[2] = {GetArcBoxes_G(a1), GetArcBoxes_G(a2)};
   // The classification asks every operand about many points of the other's
   // boundary: each operand's edges and boxes as they are before the split.
   const PolygonProbeIndex probes[2] = {PolygonProbeIndex(m_Working[0], a1, boxes[0], m_CalcAccuracy),
                                        PolygonProbeIndex(m_Working[1], a2, boxes[1], m_CalcAccuracy)};
-  SplitArcSetsMutually_G(a1, a2, boxes[0], boxes[1], m_CalcAccuracy);
+  // The probes keep their own copies of the boxes: the split takes these.
+  SplitArcSetsMutually_G(a1, a2, std::move(boxes[0]), std::move(boxes[1]), m_CalcAccuracy);
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a1, k_Closed), "IsPolyArcSequence_G (a1, k_Closed)");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(a2, k_Closed), "IsPolyArcSequence_G (a2, k_Closed)");
 
@@ -791,14 +792,26 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   }
   std::vector<PolyArc> ret;
   ret.reserve(loops.size());
-  for (const Loop& loop : loops) {
-    if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    for (std::vector<Arc>& simple : SplitAtRepeatedVertices(loop.m_Arcs, loop.m_Start, loop.m_Ends)) {
-      OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
-      ret.emplace_back(k_Closed, merged.m_Success ? std::move(merged.m_Value) : std::move(simple));
-    }
-  }
+  for (Loop& loop : loops)
+    AppendSimpleLoops_G(std::move(loop), static_cast<long>(m_Vertices.size()), m_CalcAccuracy, ret);
   return ret;
+}
+
+void AppendSimpleLoops_G(PolyArcIntersectionGraphLoop&& loop, long vertex_count, const Unit& accuracy,
+                         std::vector<PolyArc>& out) {
+  if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) return;
+  // Each simple loop moves on into its contour: a loop of a large result
+  // holds many megabytes, and every copy of it would fault in fresh pages.
+  auto append = [&](std::vector<Arc>&& simple) {
+    OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, accuracy);
+    out.emplace_back(k_Closed, merged.m_Success ? std::move(merged.m_Value) : std::move(simple));
+  };
+  std::vector<std::vector<Arc>> cut;
+  if (!CutWalkAtRepeatedVertices_G(loop.m_Arcs, loop.m_Start, loop.m_Ends, vertex_count, cut)) {
+    append(std::move(loop.m_Arcs));
+    return;
+  }
+  for (std::vector<Arc>& simple : cut) append(std::move(simple));
 }
 
 std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs) {
@@ -821,15 +834,23 @@ std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(
 
 std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first,
                                                             const std::vector<long>& ends, long vertex_count) {
+  std::vector<std::vector<Arc>> loops;
+  if (!CutWalkAtRepeatedVertices_G(arcs, first, ends, vertex_count, loops)) return {arcs};
+  return loops;
+}
+
+bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const std::vector<long>& ends,
+                                 long vertex_count, std::vector<std::vector<Arc>>& loops) {
   // A walk goes on through the vertices where loops of the result touch, so
   // it may pass a vertex more than once: one contour that touches itself.
   // Every return to a vertex of the open path so far closes a simple loop,
   // which is taken out of the path (a closed walk through the vertices
   // A B A C A gives A B A and A C A). The loops bound the same region; each
   // is simple, counter-clockwise for an outline and clockwise for a hole.
-  std::vector<std::vector<Arc>> ret;
+  std::vector<std::vector<Arc>>& ret = loops;
+  ret.clear();
   const long count = vertex_count;
-  if (first < 0 || first >= count || ends.size() != arcs.size()) return {arcs};
+  if (first < 0 || first >= count || ends.size() != arcs.size()) return false;
   // The path index of the arc leaving a vertex. A graph has many walks, most
   // of them short: the table is kept between calls and only the entries a
   // walk set are cleared after it.
@@ -852,12 +873,12 @@ std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Ar
     bool simple = true;
     for (size_t i = 0; i < ends.size() && simple; ++i) {
       const long end = ends[i];
-      if (end < 0 || end >= count) return {arcs};
+      if (end < 0 || end >= count) return false;
       if (i + 1 == ends.size()) simple = end == first;
       else if (position[static_cast<size_t>(end)] >= 0) simple = false;
       else position[static_cast<size_t>(end)] = static_cast<long>(i + 1);
     }
-    if (simple) return {arcs};
+    if (simple) return false;
     position[static_cast<size_t>(first)] = -1;
     for (const long e : ends)
       if (e >= 0 && e < count) position[static_cast<size_t>(e)] = -1;
@@ -888,8 +909,11 @@ std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Ar
     path.resize(static_cast<size_t>(k));
     starts.resize(static_cast<size_t>(k));
   }
-  if (!ok || !path.empty()) return {arcs};
-  return ret;
+  if (!ok || !path.empty()) {
+    ret.clear();
+    return false;
+  }
+  return true;
 }
 
 PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {

@@ -192,6 +192,17 @@ private:
 // twice or cannot be followed.
 std::vector<std::vector<Arc>> SplitWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first,
                                                             const std::vector<long>& ends, long vertex_count);
+// The same without copying a walk that stays whole: false when the walk is
+// its own loop (or cannot be followed), else true with its simple loops in
+// `loops`.
+bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const std::vector<long>& ends,
+                                 long vertex_count, std::vector<std::vector<Arc>>& loops);
+// A traced closed loop (a walk that is no sequence adds nothing) appended
+// to `out` as simple closed contours: cut at its repeated vertices, each
+// piece with its consecutive arcs merged within the accuracy
+// (SimplifyArcSequence_G).
+void AppendSimpleLoops_G(PolyArcIntersectionGraphLoop&& loop, long vertex_count, const Unit& accuracy,
+                         std::vector<PolyArc>& out);
 // Traced closed loops sorted into a result: loops whose area is below the
 // accuracy squared dropped, counter-clockwise ones outlines, clockwise ones
 // (reversed) holes of the innermost outline holding them, loops of zero area

@@ -217,19 +217,32 @@ void PolyArcIntersectionGraph2::MakeGraph(const Set& set, const EdgesOf& edges_o
 }
 
 void PolyArcIntersectionGraph2::LinkEdges() {
-  std::pmr::vector<Point> points(&m_ListMemory);
-  points.reserve(2 * m_Edges.size());
-  for (const Edge& edge : m_Edges) {
-    points.push_back(edge.m_Arc.GetStart());
-    points.push_back(edge.m_Arc.GetEnd());
+  // Every edge end with its place (2 k the start of edge k, 2 k + 1 its
+  // end), in point order: one vertex per distinct point, in point order, and
+  // each end's vertex found in the same pass instead of by a search over all
+  // vertices per end. The work lists go back to the shelf at once.
+  constexpr size_t k_None = ~size_t{0};
+  std::pmr::vector<std::pair<Point, size_t>> ends(plinth::GetShelfMemoryResource());
+  ends.reserve(2 * m_Edges.size());
+  for (size_t k = 0; k < m_Edges.size(); ++k) {
+    ends.emplace_back(m_Edges[k].m_Arc.GetStart(), 2 * k);
+    ends.emplace_back(m_Edges[k].m_Arc.GetEnd(), 2 * k + 1);
   }
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  m_Vertices.reserve(points.size());
-  for (const Point& p : points) m_Vertices.emplace_back(p, &m_ListMemory);
-  for (Edge& edge : m_Edges) {
-    Vertex* v1 = FindVertex(edge.m_Arc.GetStart());
-    Vertex* v2 = FindVertex(edge.m_Arc.GetEnd());
+  std::sort(ends.begin(), ends.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  size_t distinct = 0;
+  for (size_t k = 0; k < ends.size(); ++k) distinct += k == 0 || ends[k].first != ends[k - 1].first;
+  m_Vertices.reserve(distinct);
+  std::pmr::vector<size_t> vertex_of(ends.size(), k_None, plinth::GetShelfMemoryResource());
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const Point& p = ends[k].first;
+    if (k == 0 || p != ends[k - 1].first) m_Vertices.emplace_back(p, &m_ListMemory);
+    // A point unequal to itself (not a number) has no vertex to be found.
+    if (p == p) vertex_of[ends[k].second] = m_Vertices.size() - 1;
+  }
+  for (size_t k = 0; k < m_Edges.size(); ++k) {
+    Edge& edge = m_Edges[k];
+    Vertex* v1 = vertex_of[2 * k] == k_None ? nullptr : &m_Vertices[vertex_of[2 * k]];
+    Vertex* v2 = vertex_of[2 * k + 1] == k_None ? nullptr : &m_Vertices[vertex_of[2 * k + 1]];
     // An end without a vertex leaves the edge out: no walk can take it.
     if (!QUO_ASSERT(v1 && v2)) continue;
     v1->m_LeavingEdges.push_back(&edge);
@@ -475,16 +488,10 @@ std::vector<PolyArc> PolyArcIntersectionGraph2::TraceLoops() {
   }
   std::vector<PolyArc> ret;
   ret.reserve(loops.size());
-  const long count = static_cast<long>(m_Vertices.size());
-  for (const Loop& loop : loops) {
-    if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) continue;
-    // Where boundaries of the union touch, a walk passes a vertex twice:
-    // cut there, every outline and hole comes out simple.
-    for (const std::vector<Arc>& simple : SplitWalkAtRepeatedVertices_G(loop.m_Arcs, loop.m_Start, loop.m_Ends, count)) {
-      const OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, m_CalcAccuracy);
-      ret.emplace_back(k_Closed, merged.m_Success ? merged.m_Value : simple);
-    }
-  }
+  // Where boundaries of the union touch, a walk passes a vertex twice: cut
+  // there, every outline and hole comes out simple.
+  for (Loop& loop : loops)
+    AppendSimpleLoops_G(std::move(loop), static_cast<long>(m_Vertices.size()), m_CalcAccuracy, ret);
   return ret;
 }
 

@@ -1,4 +1,7 @@
 // PolyArc: merging consecutive edges that together form one arc.
+#include <span>
+#include <utility>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
@@ -7,9 +10,9 @@ namespace geom {
 
 bool CanMergeConsecutiveArcs_G(const PolyArc& contour, const Unit& accuracy) {
   if (contour.size() < 2) return false;
-  // The edges copied out in one in-order walk cost less than a step of the
-  // shared edge iterator each.
-  const std::vector<Arc> edges = contour.GetEdges();
+  // Read in place from the store: a copy of a large contour would only
+  // fault in fresh pages.
+  const std::span<const Arc> edges = contour.GetImplementation()->GetEdgeSpan();
   for (size_t k = 1; k < edges.size(); ++k) {
     if (MergeArcs_G(edges[k - 1], edges[k], accuracy).m_Success) return true;
   }
@@ -19,21 +22,21 @@ bool CanMergeConsecutiveArcs_G(const PolyArc& contour, const Unit& accuracy) {
 OptionalValue_T<PolyArc> PolyArc::GetMergedArcs(const Unit& accuracy) const {
   if (!CanMergeConsecutiveArcs_G(*this, accuracy)) return OptionalValue_T<PolyArc>(false, *this);
   const int mode = GetOpenClosed();
-  const OptionalValue_T<std::vector<Arc>> done = SimplifyArcSequence_G(GetEdges(), mode, accuracy);
+  OptionalValue_T<std::vector<Arc>> done = SimplifyArcSequence_G(GetEdges(), mode, accuracy);
   const bool joined = QUO_ASSERT(IsPolyArcSequence_G (done.m_Value, mode));
   if (!done.m_Success || !joined) return OptionalValue_T<PolyArc>(false, *this);
-  return PolyArc(mode, done.m_Value);
+  return PolyArc(mode, std::move(done.m_Value));
 }
 
 OptionalValue_T<PolyArc> PolyArc::GetUnited(const Unit& accuracy) const {
   if (!CanMergeConsecutiveArcs_G(*this, accuracy)) return OptionalValue_T<PolyArc>(false, *this);
   const int mode = GetOpenClosed();
-  const OptionalValue_T<std::vector<Arc>> united = SimplifyArcSequence_G(GetEdges(), mode, accuracy);
+  OptionalValue_T<std::vector<Arc>> united = SimplifyArcSequence_G(GetEdges(), mode, accuracy);
   // A pair that merges alone may still be refused inside the sequence (a loop
   // closed only within the accuracy would unjoin what follows): then nothing
   // was united, and saying otherwise would hide it from the caller.
   if (!QUO_ASSERT(united.m_Success)) return OptionalValue_T<PolyArc>(false, *this);
-  return PolyArc(mode, united.m_Value);
+  return PolyArc(mode, std::move(united.m_Value));
 }
 
 }  // namespace geom

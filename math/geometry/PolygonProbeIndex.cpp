@@ -22,8 +22,8 @@ bool AreThePolygonsEdges(const Polygon& polygon, const std::vector<Arc>& edges) 
 
 PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, const std::vector<Arc>& edges,
                                      const std::vector<Box>& boxes, const Unit& accuracy)
-    : m_Polygon(polygon), m_Edges(edges.begin(), edges.end(), box_grid::WorkMemory()), m_Accuracy(accuracy),
-      m_GrownBox(polygon.GetBBox().GetExpanded(accuracy)) {
+    : m_Polygon(polygon), m_Accuracy(accuracy), m_GrownBox(polygon.GetBBox().GetExpanded(accuracy)) {
+  if (!polygon.empty()) m_Edges = polygon.GetPolyArc().GetImplementation()->GetEdgeSpan();
   if (!AreThePolygonsEdges(polygon, edges) || !IsUsableAccuracy(accuracy)) return;
   m_Probe = ContourProbe(Edges(), boxes, accuracy);
 }

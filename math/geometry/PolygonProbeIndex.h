@@ -1,7 +1,7 @@
 // PolygonProbeIndex: the point questions of one polygon asked at many points
 // (is the point on the contour, its winding count in quarter turns, its
 // relation to the polygon), answered through the polygon's edge boxes laid
-// out flat (a ContourProbe over the edges given).
+// out flat (a ContourProbe over the polygon's edges).
 //
 //   PolygonProbeIndex probes(polygon, polygon.GetEdges(), GetArcBoxes_G(polygon.GetEdges()), accuracy);
 //   probes.GetRelationTo(p, accuracy);   // == polygon.GetRelationTo(p, accuracy)
@@ -11,9 +11,11 @@
 // whose count is not settled at once, an accuracy above the one the index was
 // built for, boxes that are not finite), the polygon's own function answers.
 // No answer draws random numbers unless the polygon's own function would.
-// The polygon must outlive the index.
+// The polygon must outlive the index and keep its contour: the index reads
+// the edges in the polygon's own store.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "math/geometry/ContourProbe.h"
@@ -45,10 +47,12 @@ public:
   IntersectionType GetRelationOffContour(const Point& p, const Unit& accuracy) const;
 
 private:
-  std::span<const Arc> Edges() const { return {m_Edges.data(), m_Edges.size()}; }
+  std::span<const Arc> Edges() const { return m_Edges; }
 
   const Polygon& m_Polygon;
-  box_grid::WorkVector<Arc> m_Edges{box_grid::WorkMemory()};
+  // The polygon's own edge store, read in place: a copy of a large contour
+  // would be a fresh block faulted in page by page for every index.
+  std::span<const Arc> m_Edges;
   ContourProbe m_Probe;
   Unit m_Accuracy;
   Box m_GrownBox;  // the polygon's box grown by m_Accuracy

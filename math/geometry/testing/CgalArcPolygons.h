@@ -96,6 +96,9 @@ inline double SignedArea(const CPolygon& pg) {
     const double r2 = CGAL::to_double(circle.squared_radius());
     const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
     double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
+    // A piece of an arc so short that the rounding of its end points turns
+    // its sweep the wrong way sweeps nothing, not a whole circle.
+    if (std::fabs(sweep) < 1e-9) sweep = 0;
     if (ccw && sweep < 0) sweep += 2 * k_Pi;
     if (!ccw && sweep > 0) sweep -= 2 * k_Pi;
     const double theta = std::fabs(sweep);
