@@ -17,8 +17,15 @@
 // with the file's path appended.
 //
 //   auto numpy = PeerProcess::RunScript({"/usr/bin/python3"}, kScript);
+//
+// A peer's benchmark case asks it once per iteration; the peer times the
+// work itself and answers the seconds, which become the iteration's time
+// (the case is registered with UseManualTime):
+//
+//   void BM_Peer(benchmark::State& state) { numpy->TimeEach(state, "time 1000", "numpy did not run"); }
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -117,6 +124,21 @@ public:
       }
     }
     return Fail();
+  }
+
+  // The timed loop of a peer's case: `request` once per iteration, its
+  // answer (the seconds the peer took, by its own clock) the iteration's
+  // manual time. A peer that is gone skips the case with `gone`; false then.
+  bool TimeEach(benchmark::State& state, const std::string& request, const char* gone) {
+    std::string answer;
+    for (auto _ : state) {
+      if (!Ask(request, answer)) {
+        state.SkipWithError(gone);
+        return false;
+      }
+      state.SetIterationTime(std::stod(answer));
+    }
+    return true;
   }
 
 private:

@@ -18,8 +18,10 @@
 //
 // A case of ours run at several sizes (one numeric argument) also gets a
 // growth line: how much longer each larger size took, against how much larger
-// it is (linear work grows by the same factor). A run named "<Case>@<Label>"
-// (a straw reference such as a naive walk) gets a growth line and no ratio.
+// it is (linear work grows by the same factor); so does each peer run at
+// several sizes ("<Case>:<Peer>"), to set the two side by side. A run named
+// "<Case>@<Label>" (a straw reference such as a naive walk) gets a growth line
+// and no ratio.
 //
 // Colour codes are written only when standard output is a terminal, so that
 // a redirected run reads as plain text.
@@ -114,7 +116,7 @@ public:
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
       c.impls.push_back({impl, t});
-      if (impl == "Ours") AddGrowth(name.substr(0, colon), args, t);
+      AddGrowth(impl == "Ours" ? name.substr(0, colon) : function, args, t);
     }
   }
 
@@ -191,15 +193,23 @@ inline std::vector<char*> WithRunDefaults(int argc, char** argv) {
   return args;
 }
 
-#define KESSEL_BENCH_MAIN()                              \
-  int main(int argc, char** argv) {                      \
-    std::vector<char*> kessel_args = WithRunDefaults(argc, argv); \
-    argc = static_cast<int>(kessel_args.size()) - 1;     \
-    argv = kessel_args.data();                           \
-    benchmark::Initialize(&argc, argv);                  \
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
-    PeerRatioReporter reporter;                          \
-    benchmark::RunSpecifiedBenchmarks(&reporter);        \
-    benchmark::Shutdown();                               \
-    return 0;                                            \
-  }
+// A benchmark program's whole run: the defaults above, the options read,
+// then `prepare` (when given; e.g. starting a peer and handing it its data),
+// the cases, and the ratio report. A prepare that fails still lets the cases
+// run (a peer's cases then say why they were skipped); the program's end
+// code is 1 then.
+inline int RunBenchmarks(int argc, char** argv, bool (*prepare)() = nullptr) {
+  std::vector<char*> args = WithRunDefaults(argc, argv);
+  argc = static_cast<int>(args.size()) - 1;
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const bool prepared = !prepare || prepare();
+  PeerRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return prepared ? 0 : 1;
+}
+
+#define KESSEL_BENCH_MAIN() \
+  int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

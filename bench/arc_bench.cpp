@@ -176,13 +176,5 @@ void PrintDiscretizationReport() {
 
 int main(int argc, char** argv) {
   PrintDiscretizationReport();
-  std::vector<char*> args = WithRunDefaults(argc, argv);
-  argc = static_cast<int>(args.size()) - 1;
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  PeerRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv);
 }

@@ -340,15 +340,9 @@ BENCHMARK(BM_Json_Read)->Name("BlockRead:nlohmann-json")->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--read-peak-rss") return ReportReadPeak(argv[2], argv[3]);
-  std::vector<char*> args = WithRunDefaults(argc, argv);
-  argc = static_cast<int>(args.size()) - 1;
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const Data& d = GetData();
-  std::printf("data: %zu items; block text %zu bytes, JSON %zu bytes\n", d.items, d.blockText.size(), d.jsonText.size());
-  PeerRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [] {
+    const Data& d = GetData();
+    std::printf("data: %zu items; block text %zu bytes, JSON %zu bytes\n", d.items, d.blockText.size(), d.jsonText.size());
+    return true;
+  });
 }

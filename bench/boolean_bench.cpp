@@ -554,6 +554,7 @@ BENCHMARK(BM_ToPolygonOurs)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToPolygonCgal)
     ->Name("ToPolygon:CGAL")

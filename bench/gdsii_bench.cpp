@@ -350,15 +350,7 @@ void BM_GdsWrite_KLayout(benchmark::State& state) {
     return;
   }
   const std::string path = TempPath("-peer.gds");
-  const std::string request = "write " + std::to_string(n) + " " + path;
-  std::string answer;
-  for (auto _ : state) {
-    if (!GetPeer().process->Ask(request, answer)) {
-      state.SkipWithError("klayout stopped");
-      break;
-    }
-    state.SetIterationTime(std::stod(answer));
-  }
+  GetPeer().process->TimeEach(state, "write " + std::to_string(n) + " " + path, "klayout stopped");
   std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * n);
 }

@@ -170,15 +170,7 @@ bool SameResults(int n, std::string& why) {
 }
 
 void BM_ReorderNumpy(benchmark::State& state) {
-  const std::string request = "time " + std::to_string(state.range(0));
-  std::string answer;
-  for (auto _ : state) {
-    if (!Numpy().Ask(request, answer)) {
-      state.SkipWithError("numpy did not run");
-      break;
-    }
-    state.SetIterationTime(std::stod(answer));
-  }
+  Numpy().TimeEach(state, "time " + std::to_string(state.range(0)), "numpy did not run");
 }
 
 void BM_ReorderOurs(benchmark::State& state) {
@@ -270,15 +262,4 @@ BENCHMARK(BM_ReorderNumpy)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadMeshStats)->Name("ReadMeshStats@100000 bodies")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char** argv) {
-  std::vector<char*> args = WithRunDefaults(argc, argv);
-  argc = static_cast<int>(args.size()) - 1;
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const bool numpy = StartNumpy();
-  PeerRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return numpy ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, StartNumpy); }

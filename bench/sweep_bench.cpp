@@ -115,15 +115,7 @@ void BM_Numpy(benchmark::State& state, const std::string& name) {
     state.SkipWithError("numpy did not run");
     return;
   }
-  const std::string request = "time " + name;
-  std::string answer;
-  for (auto _ : state) {
-    if (!Numpy().Ask(request, answer)) {
-      state.SkipWithError("numpy did not run");
-      break;
-    }
-    state.SetIterationTime(std::stod(answer));
-  }
+  Numpy().TimeEach(state, "time " + name, "numpy did not run");
   state.counters["peak_B/pt"] = std::stod(peak) / kPoints;
 }
 
@@ -191,15 +183,4 @@ BENCHMARK(BM_IsValidSinglePointsOurs)->Name("IsValidSinglePoints:Ours")->Unit(be
 BENCHMARK_CAPTURE(BM_Numpy, iv, std::string("IsValidSinglePoints"))
     ->Name("IsValidSinglePoints:numpy")->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  std::vector<char*> args = WithRunDefaults(argc, argv);
-  argc = static_cast<int>(args.size()) - 1;
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const bool numpy = StartNumpy();
-  PeerRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return numpy ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, StartNumpy); }

@@ -70,6 +70,7 @@
 #include "host/engine/EngineProtocol.h"
 #include "host/plinth/NamePaths.h"
 #include "host/plinth/QuorraMessage.h"
+#include "host/plinth/ReplacingFile.h"
 #include "host/plinth/TokenStream.h"
 #include "host/resultstore/ConvergenceData.h"
 #include "host/resultstore/ProfileData.h"
@@ -235,33 +236,15 @@ bool MakeDirs(const std::string& path, std::string& error) {
   return true;
 }
 
-// Writes `content` whole to `path`: a temporary file beside it, written,
-// synced and closed with every step checked, then renamed over it. False
-// with the reason; nothing half-written is left under the name.
+// Writes `content` whole to `path` (CReplacingFile: a work file beside it,
+// synced, then renamed over it). False with the reason; nothing
+// half-written is left under the name.
 bool WriteWhole(const std::string& path, const std::string& content, std::string& error) {
-  const std::string temp = path + ".part";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n > 0) done += static_cast<size_t>(n);
-    else if (!(n < 0 && errno == EINTR)) ok = false;
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  const int writeErrno = errno;
-  if (close(fd) != 0 && ok) ok = false;
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write '" + path + "': " + std::strerror(writeErrno ? writeErrno : errno);
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  io::CReplacingFile file;
+  std::string why;
+  if (file.Open(AString::FromUtf8(path), why) && file.Write(content, why) && file.Commit(why)) return true;
+  error = "cannot write '" + path + "': " + why;
+  return false;
 }
 
 // A result file: written whole, then reported by its path inside the

@@ -230,9 +230,36 @@ char* PutValue(char* p, const CBlock_value& v) {
   }
 }
 
+// Copies n bytes, the few of a key, an indent or a quoted name: a handful of
+// fixed-size moves (the two ends of the run, overlapping) in place of a call
+// into the library for every line.
+char* PutSmall(char* p, const char* s, size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(p, s, n);
+    } else {
+      std::memcpy(p, s, 8);
+      std::memcpy(p + n - 8, s + n - 8, 8);
+    }
+  } else if (n >= 4) {
+    std::memcpy(p, s, 4);
+    std::memcpy(p + n - 4, s + n - 4, 4);
+  } else if (n > 0) {
+    p[0] = s[0];
+    p[n / 2] = s[n / 2];
+    p[n - 1] = s[n - 1];
+  }
+  return p + n;
+}
+
 char* PutIndent(char* p, int level) {
-  std::memset(p, '\t', static_cast<size_t>(level));
-  return p + level;
+  static constexpr char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  if (level <= 0) return p;
+  if (level > 16) {
+    std::memset(p, '\t', static_cast<size_t>(level));
+    return p + level;
+  }
+  return PutSmall(p, tabs, static_cast<size_t>(level));
 }
 
 template <class S>
@@ -1178,27 +1205,43 @@ void CBlockTextWriter::EndBlock() {
   char* p = Room(static_cast<size_t>(level) + quoted.size() + 6);
   p = PutIndent(p, level);
   std::memcpy(p, "$end ", 5);
-  std::memcpy(p + 5, quoted.data(), quoted.size());
-  p += 5 + quoted.size();
+  p = PutSmall(p + 5, quoted.data(), quoted.size());
   *p++ = '\n';
   Commit(p);
 }
 
-char* CBlockTextWriter::Key(std::wstring_view key, size_t valueRoom) {
+char* CBlockTextWriter::Key(std::wstring_view key, size_t valueRoom, char separator) {
   const int level = Level();
   char* p = Room(static_cast<size_t>(level) + k_MaxCharText * key.size() + valueRoom + 4);
   p = PutIndent(p, level);
   p = PutName(p, key);
-  *p++ = '=';
+  *p++ = separator;
   return p;
 }
 
-void CBlockTextWriter::Int(std::wstring_view key, long long value) {
-  char* p = Key(key, 24);
+char* CBlockTextWriter::Key(const CBlockTextKey& key, size_t valueRoom, char separator) {
+  const int level = Level();
+  const std::string_view text = key.GetText();
+  char* p = Room(static_cast<size_t>(level) + text.size() + valueRoom + 4);
+  p = PutIndent(p, level);
+  p = PutSmall(p, text.data(), text.size());
+  *p++ = separator;
+  return p;
+}
+
+CBlockTextKey::CBlockTextKey(std::wstring_view key) {
+  m_Text.resize(k_MaxCharText * key.size() + 2);
+  m_Text.resize(static_cast<size_t>(PutName(m_Text.data(), key) - m_Text.data()));
+}
+
+void CBlockTextWriter::EndInt(char* p, long long value) {
   p = std::to_chars(p, p + 24, value).ptr;
   *p++ = '\n';
   Commit(p);
 }
+
+void CBlockTextWriter::Int(std::wstring_view key, long long value) { EndInt(Key(key, 24), value); }
+void CBlockTextWriter::Int(const CBlockTextKey& key, long long value) { EndInt(Key(key, 24), value); }
 
 void CBlockTextWriter::Double(std::wstring_view key, double value) {
   char* p = PutDouble(Key(key, 40), value);
@@ -1214,10 +1257,17 @@ void CBlockTextWriter::Bool(std::wstring_view key, bool value) {
   Commit(p);
 }
 
-void CBlockTextWriter::Text(std::wstring_view key, const AString& value) {
-  char* p = PutQuoted(Key(key, k_MaxCharText * value.size() + 2), value.str());
+void CBlockTextWriter::EndText(char* p, const AString& value) {
+  p = PutQuoted(p, value.str());
   *p++ = '\n';
   Commit(p);
+}
+
+void CBlockTextWriter::Text(std::wstring_view key, const AString& value) {
+  EndText(Key(key, k_MaxCharText * value.size() + 2), value);
+}
+void CBlockTextWriter::Text(const CBlockTextKey& key, const AString& value) {
+  EndText(Key(key, k_MaxCharText * value.size() + 2), value);
 }
 
 void CBlockTextWriter::Value(std::wstring_view key, const CBlock_value& value) {
@@ -1226,13 +1276,8 @@ void CBlockTextWriter::Value(std::wstring_view key, const CBlock_value& value) {
   Commit(p);
 }
 
-void CBlockTextWriter::IntFunc(std::wstring_view key, const std::int32_t* values, size_t count) {
-  const int level = Level();
-  // "-2147483648, " is 13 bytes.
-  char* p = Room(static_cast<size_t>(level) + k_MaxCharText * key.size() + 13 * count + 4);
-  p = PutIndent(p, level);
-  p = PutName(p, key);
-  *p++ = '(';
+// "-2147483648, " is 13 bytes.
+void CBlockTextWriter::EndIntList(char* p, const std::int32_t* values, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (i) *p++ = ',', *p++ = ' ';
     p = std::to_chars(p, p + 11, values[i]).ptr;
@@ -1240,6 +1285,13 @@ void CBlockTextWriter::IntFunc(std::wstring_view key, const std::int32_t* values
   *p++ = ')';
   *p++ = '\n';
   Commit(p);
+}
+
+void CBlockTextWriter::IntFunc(std::wstring_view key, const std::int32_t* values, size_t count) {
+  EndIntList(Key(key, 13 * count + 2, '('), values, count);
+}
+void CBlockTextWriter::IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count) {
+  EndIntList(Key(key, 13 * count + 2, '('), values, count);
 }
 
 void CBlockTextWriter::Item(const CBlock_item& item) {

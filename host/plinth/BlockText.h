@@ -86,6 +86,21 @@ bool ParseQuotedText_G(std::string_view text, size_t& pos, AString& out);
 // opened or read.
 bool ReadWholeFile_G(const AString& path, std::string& out, AString* error = nullptr);
 
+// A key a writer writes many times (a literal such as L"ID"), in its block
+// text form made once, so that each line copies it instead of measuring and
+// checking the name again:
+//
+//   static const io::CBlockTextKey k_ID(L"ID");
+//   w.Int(k_ID, id);                    // ID=7, as w.Int(L"ID", id)
+class CBlockTextKey {
+public:
+  explicit CBlockTextKey(std::wstring_view key);
+  std::string_view GetText() const { return m_Text; }
+
+private:
+  std::string m_Text;
+};
+
 // Writes block text piece by piece, without building the blocks first: the
 // very text AppendBlockText writes for the block the same calls would build.
 // Large outputs (a solver input of 10^5 boundaries) go out in chunks and
@@ -130,6 +145,10 @@ public:
   void Value(std::wstring_view key, const CBlock_value& value);
   // key(v1, v2, ...), integers.
   void IntFunc(std::wstring_view key, const std::int32_t* values, size_t count);
+  // The same with a key made once.
+  void Int(const CBlockTextKey& key, long long value);
+  void Text(const CBlockTextKey& key, const AString& value);
+  void IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count);
   // Any item (a block with its whole content) at the current level.
   void Item(const CBlock_item& item);
   // Text written unchanged (no indentation).
@@ -149,7 +168,14 @@ public:
 private:
   void Grow(size_t n);
   int Level() const { return m_Indent + static_cast<int>(m_Depth); }
-  char* Key(std::wstring_view key, size_t valueRoom);
+  // The indented key and `separator`, with room for `valueRoom` more bytes
+  // after it.
+  char* Key(std::wstring_view key, size_t valueRoom, char separator = '=');
+  char* Key(const CBlockTextKey& key, size_t valueRoom, char separator = '=');
+  // The rest of a line after its key.
+  void EndInt(char* p, long long value);
+  void EndText(char* p, const AString& value);
+  void EndIntList(char* p, const std::int32_t* values, size_t count);
 
   TextSink m_Sink;
   int m_Indent;

@@ -759,4 +759,45 @@ TEST(BlockTextWriter, WritesTheTextOfTheSameBlock) {
   EXPECT_TRUE(back.Equals(expected));
 }
 
+// Keys made once (CBlockTextKey) write what the same keys write as text:
+// keys and block names of every length from 1 to 18 (short copies take
+// different paths by length), a key that must be quoted, and blocks nested
+// deeper than 16 levels.
+TEST(BlockTextWriter, KeysMadeOnceWriteAsTheirText) {
+  constexpr int k_Depth = 18;
+  const std::int32_t ids[] = {-5, 123456};
+  const AString text(L"it's");
+  const std::wstring quotedKey = L"two words";
+  auto name = [](int d) { return std::wstring(static_cast<size_t>(d + 1), static_cast<wchar_t>(L'a' + d)); };
+  auto key = [](int d) { return std::wstring(static_cast<size_t>(d + 1), L'k'); };
+
+  io::CBlock expected;
+  for (int d = k_Depth - 1; d >= 0; --d) {
+    io::CBlock b(name(d));
+    b << io::CBlock_named_value(key(d), io::CBlock_value(static_cast<long long>(d)));
+    b << io::CBlock_named_value(quotedKey, io::CBlock_value(text));
+    io::CBlock_func f(key(d));
+    for (std::int32_t id : ids) f << io::CBlock_value(static_cast<long long>(id));
+    b << f;
+    if (d < k_Depth - 1) b << expected;
+    expected = std::move(b);
+  }
+  const std::string want = io::WriteBlockText(expected);
+
+  std::string got;
+  {
+    io::CBlockTextWriter w(got);
+    const io::CBlockTextKey quoted(quotedKey);
+    for (int d = 0; d < k_Depth; ++d) {
+      const io::CBlockTextKey k(key(d));
+      w.BeginBlock(name(d));
+      w.Int(k, d);
+      w.Text(quoted, text);
+      w.IntFunc(k, ids, 2);
+    }
+    for (int d = 0; d < k_Depth; ++d) w.EndBlock();
+  }
+  EXPECT_EQ(got, want);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "host/plinth/ChunkCache.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -23,6 +26,8 @@ struct Shelf {
   std::mutex mutex;
   std::vector<Shelved> chunks;  // oldest first
   std::size_t bytes = 0;
+  // The one chunk above k_ChunkShelfBytes kept (chunk null when none).
+  Shelved large{nullptr, 0, 0};
 };
 
 // Never destroyed: pools in static containers give their chunks back during
@@ -68,6 +73,17 @@ void UnmapChunk(void* chunk, std::size_t, std::size_t alignment) {
 
 bool IsLarge(std::size_t alignment) { return alignment >= k_HugePageBytes; }
 
+// A mapped chunk kept for later: its whole huge pages may be taken back by
+// the system when memory runs short (they read as zeros then and fault in
+// again when written); until then writing them costs no fault.
+void LetSystemReclaim(const Shelved& s) {
+#if defined(__linux__) && defined(MADV_FREE)
+  if (k_MapLargeChunks && IsLarge(s.alignment)) madvise(s.chunk, s.bytes & ~(k_HugePageBytes - 1), MADV_FREE);
+#else
+  (void)s;
+#endif
+}
+
 void FreeChunk(const Shelved& s) {
   if (k_MapLargeChunks && IsLarge(s.alignment)) {
     UnmapChunk(s.chunk, s.bytes, s.alignment);
@@ -77,6 +93,15 @@ void FreeChunk(const Shelved& s) {
 }
 
 }  // namespace
+
+std::size_t GetLargeChunkShelfBytes() {
+  static const std::size_t limit = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    const std::size_t physical = pages > 0 && page > 0 ? std::size_t(pages) * std::size_t(page) : 0;
+    return std::clamp(physical / 16, k_ChunkShelfBytes, k_LargeChunkShelfMaxBytes);
+  }();
+  return limit;
+}
 
 void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment) {
   Shelf& shelf = GetShelf();
@@ -88,6 +113,11 @@ void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment) {
     shelf.chunks.erase(shelf.chunks.begin() + static_cast<std::ptrdiff_t>(i));
     shelf.bytes -= s.bytes;
     return s.chunk;
+  }
+  if (shelf.large.chunk && shelf.large.bytes == bytes && shelf.large.alignment == alignment) {
+    void* chunk = shelf.large.chunk;
+    shelf.large = Shelved{nullptr, 0, 0};
+    return chunk;
   }
   // A mapped chunk splits along huge pages into chunks that are unmapped
   // alone: the front of a larger one serves the request, the rest stays.
@@ -101,6 +131,13 @@ void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment) {
     shelf.bytes -= bytes;
     return front;
   }
+  Shelved& l = shelf.large;
+  if (l.chunk && l.bytes > bytes && l.alignment == alignment && l.bytes % k_HugePageBytes == 0) {
+    void* front = l.chunk;
+    l.chunk = static_cast<char*>(l.chunk) + bytes;
+    l.bytes -= bytes;
+    return front;
+  }
   return nullptr;
 }
 
@@ -108,7 +145,21 @@ void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment) {
   if (!chunk) return;
   const Shelved incoming{chunk, bytes, alignment};
   if (bytes > k_ChunkShelfBytes) {
-    FreeChunk(incoming);
+    // Too large for the shelf proper: kept alone, in place of the previous
+    // one, while within its own bound.
+    if (bytes > GetLargeChunkShelfBytes()) {
+      FreeChunk(incoming);
+      return;
+    }
+    LetSystemReclaim(incoming);
+    Shelved previous{nullptr, 0, 0};
+    {
+      Shelf& shelf = GetShelf();
+      std::lock_guard<std::mutex> lock(shelf.mutex);
+      previous = shelf.large;
+      shelf.large = incoming;
+    }
+    if (previous.chunk) FreeChunk(previous);
     return;
   }
   std::vector<Shelved> evicted;
@@ -187,6 +238,7 @@ std::pmr::memory_resource* GetShelfMemoryResource() {
 
 std::size_t EmptyChunkShelf() {
   std::vector<Shelved> all;
+  Shelved large{nullptr, 0, 0};
   std::size_t bytes = 0;
   {
     Shelf& shelf = GetShelf();
@@ -194,8 +246,12 @@ std::size_t EmptyChunkShelf() {
     all.swap(shelf.chunks);
     bytes = shelf.bytes;
     shelf.bytes = 0;
+    large = shelf.large;
+    bytes += large.bytes;
+    shelf.large = Shelved{nullptr, 0, 0};
   }
   for (const Shelved& s : all) FreeChunk(s);
+  if (large.chunk) FreeChunk(large);
   return bytes;
 }
 

@@ -14,8 +14,19 @@
 
 namespace plinth {
 
-// Most bytes the shelf keeps; chunks beyond that go back to the heap.
+// Most bytes the shelf keeps of chunks up to this size.
 constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
+
+// A larger chunk (the store of a contour of millions of edges, built again
+// and again by a layout tool) would be mapped, faulted in and zeroed afresh
+// for every next one of its size, which costs more than filling it. The shelf
+// keeps the most recent one beside the others, up to
+// GetLargeChunkShelfBytes() (a sixteenth of the machine's memory, at least
+// k_ChunkShelfBytes, at most k_LargeChunkShelfMaxBytes); larger ones go back
+// at once. Its pages stay the system's to take back when memory runs short
+// (MADV_FREE), so that keeping it costs nothing another process needs.
+constexpr std::size_t k_LargeChunkShelfMaxBytes = std::size_t{1} << 30;
+std::size_t GetLargeChunkShelfBytes();
 
 // Size and alignment of a huge page: chunks aligned to it are the large ones.
 constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
@@ -26,8 +37,9 @@ constexpr std::size_t k_HugePageBytes = std::size_t{2} << 20;
 // FreeObtainedChunk.
 void* TakeShelvedChunk(std::size_t bytes, std::size_t alignment);
 
-// Puts a large chunk from ObtainChunk on the shelf, or frees it when the
-// shelf is full.
+// Puts a large chunk from ObtainChunk on the shelf (the oldest ones make
+// room), or in the place of the one kept above k_ChunkShelfBytes, or frees it
+// when it is larger than GetLargeChunkShelfBytes().
 void ShelveChunk(void* chunk, std::size_t bytes, std::size_t alignment);
 
 // A chunk of `bytes` at `alignment` for a pool or a table. A large one

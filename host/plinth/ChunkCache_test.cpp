@@ -17,11 +17,38 @@ TEST(ChunkCache, ShelfKeepsAtMostItsLimitNewestFirst) {
   // The two oldest made room; the newest comes back first.
   EXPECT_EQ(plinth::TakeShelvedChunk(k_Bytes, k_Align), chunks[5]);
   EXPECT_EQ(plinth::EmptyChunkShelf(), 3 * k_Bytes);
-  // A chunk larger than the whole shelf is freed at once.
-  void* huge = plinth::ObtainChunk(plinth::k_ChunkShelfBytes + k_Align, k_Align);
-  plinth::ShelveChunk(huge, plinth::k_ChunkShelfBytes + k_Align, k_Align);
-  EXPECT_EQ(plinth::EmptyChunkShelf(), 0u);
   plinth::FreeObtainedChunk(chunks[5], k_Bytes, k_Align);
+}
+
+// A chunk above the shelf's limit (a contour of 10^7 edges) is kept alone, in
+// place of the previous one, and comes back whole and writable for the next
+// request of its size; one above GetLargeChunkShelfBytes() is freed at once.
+TEST(ChunkCache, ShelfKeepsTheLatestChunkAboveItsLimit) {
+  plinth::EmptyChunkShelf();
+  constexpr std::size_t k_Align = plinth::k_HugePageBytes;
+  ASSERT_GE(plinth::GetLargeChunkShelfBytes(), plinth::k_ChunkShelfBytes);
+  ASSERT_LE(plinth::GetLargeChunkShelfBytes(), plinth::k_LargeChunkShelfMaxBytes);
+  const std::size_t big = plinth::k_ChunkShelfBytes + k_Align, bigger = big + k_Align;
+  void* first = plinth::ObtainChunk(big, k_Align);
+  plinth::ShelveChunk(first, big, k_Align);
+  EXPECT_EQ(plinth::TakeShelvedChunk(big, k_Align), first);
+  plinth::ShelveChunk(first, big, k_Align);
+  // The next one takes its place; the first is freed.
+  char* second = static_cast<char*>(plinth::ObtainChunk(bigger, k_Align));
+  second[0] = 1;
+  second[bigger - 1] = 2;
+  plinth::ShelveChunk(second, bigger, k_Align);
+  EXPECT_EQ(plinth::ObtainChunk(bigger, k_Align), second);
+  // Its pages were the system's to take back: they may read as zeros now,
+  // and are written as before.
+  for (std::size_t at = 0; at < bigger; at += k_Align) second[at] = 3;
+  second[bigger - 1] = 3;
+  EXPECT_EQ(second[0] + second[bigger - 1], 6);
+  plinth::ShelveChunk(second, bigger, k_Align);
+  // Too large even for that: freed at once, the kept one stays.
+  const std::size_t huge = plinth::GetLargeChunkShelfBytes() + k_Align;
+  plinth::ShelveChunk(plinth::ObtainChunk(huge, k_Align), huge, k_Align);
+  EXPECT_EQ(plinth::EmptyChunkShelf(), bigger);
 }
 
 // Where large chunks are mapped (not in sanitizer builds), a shelved chunk of

@@ -12,29 +12,40 @@
 
 namespace {
 
-// The absolute, resolved form of as much of the path as exists, with the
-// rest appended as it stands.
-std::string Resolve(const std::string& path) {
+// Splits `path` into the absolute, resolved form of its longest leading
+// part that exists (`existing`) and the rest as it stands (`rest`, empty
+// when the whole path exists).
+void ResolveParts(const std::string& path, std::string& existing, std::string& rest) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
-  std::string tail;
+  rest.clear();
   for (;;) {
     char buf[PATH_MAX];
     if (realpath(p.empty() ? "." : p.c_str(), buf)) {
-      std::string out = buf;
-      if (!tail.empty()) out += (out == "/" ? "" : "/") + tail;
-      return out;
+      existing = buf;
+      return;
     }
-    size_t slash = p.rfind('/');
+    const size_t slash = p.rfind('/');
     if (slash == std::string::npos) {
+      // A relative path none of whose parts exists.
       char cwd[PATH_MAX];
-      std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
-      return base + "/" + p + (tail.empty() ? "" : "/" + tail);
+      existing = getcwd(cwd, sizeof cwd) ? cwd : "/";
+      rest = rest.empty() ? p : p + "/" + rest;
+      return;
     }
-    std::string last = p.substr(slash + 1);
-    tail = tail.empty() ? last : last + "/" + tail;
+    const std::string last = p.substr(slash + 1);
+    rest = rest.empty() ? last : last + "/" + rest;
     p = slash == 0 ? "/" : p.substr(0, slash);
   }
+}
+
+// The absolute, resolved form of as much of the path as exists, with the
+// rest appended as it stands.
+std::string Resolve(const std::string& path) {
+  std::string existing, rest;
+  ResolveParts(path, existing, rest);
+  if (rest.empty()) return existing;
+  return existing + (existing == "/" ? "" : "/") + rest;
 }
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path) == 0 ? 0 : -1; }
@@ -137,13 +148,40 @@ bool LFN_MakePrivateDirectory(const AString& dir, AString& error) {
   return true;
 }
 
+AString LFN_Resolved(const AString& path) { return AString::FromUtf8(Resolve(path.ToUtf8())); }
+
+AString LFN_ResolvedInside(const AString& path, const AString& root) {
+  if (path.empty() || root.empty()) return AString();
+  std::string p, rest;
+  ResolveParts(path.ToUtf8(), p, rest);
+  bool first = true;
+  for (size_t at = 0; at < rest.size();) {
+    size_t end = rest.find('/', at);
+    if (end == std::string::npos) end = rest.size();
+    const std::string part = rest.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    // Past a missing folder the system resolves nothing: "." and ".." there
+    // lead nowhere the name says.
+    if (part == "." || part == "..") return AString();
+    p += (p == "/" ? "" : "/") + part;
+    if (first) {
+      // The first missing part must be missing indeed (not a link that leads
+      // nowhere yet, nor something this process may not look into).
+      struct stat st{};
+      if (::lstat(p.c_str(), &st) == 0 || errno != ENOENT) return AString();
+      first = false;
+    }
+  }
+  std::string r = Resolve(root.ToUtf8());
+  if (r.back() != '/') r += '/';
+  if (p.size() <= r.size() || p.compare(0, r.size(), r) != 0) return AString();
+  return AString::FromUtf8(p);
+}
+
 bool LFN_DeleteDirectoryInside(const AString& dir, const AString& root) {
-  if (dir.empty() || root.empty()) return false;
-  const std::string d = Resolve(dir.ToUtf8());
-  const std::string r = Resolve(root.ToUtf8());
-  // Strictly inside: the root itself, or anything beside it, is refused.
-  if (r.empty() || d.size() <= r.size() + 1 || d.compare(0, r.size(), r) != 0 || (r != "/" && d[r.size()] != '/'))
-    return false;
+  const std::string d = LFN_ResolvedInside(dir, root).ToUtf8();
+  if (d.empty()) return false;
   struct stat st{};
   if (::lstat(d.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return false;

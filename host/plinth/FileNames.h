@@ -7,6 +7,7 @@
 //   AString run = QuotMakeUniqueDirectory(base);       // mkdtemp: "<base>run-XXXXXX/"
 //   ...
 //   LFN_DeleteDirectoryInside(run, base);              // only strictly inside `base`
+//   AString file = LFN_ResolvedInside(name, run);       // "" unless `name` is inside `run`
 #pragma once
 
 #include "host/plinth/AString.h"
@@ -48,6 +49,21 @@ AString QuotMakeUniqueDirectory(const AString& base, AString* error = nullptr);
 // this user, and one of ours that others may enter is narrowed to 0700.
 // False with the reason (the path and the system's error) in `error`.
 bool LFN_MakePrivateDirectory(const AString& dir, AString& error);
+// The absolute form of `path` with ".", ".." and symbolic links resolved as
+// far as the path exists, the rest appended as it stands (what SameFile
+// compares).
+AString LFN_Resolved(const AString& path);
+// `path` resolved when it names something strictly inside the folder `root`
+// (resolved too); empty otherwise. Outside are: the root itself, a folder
+// beside it whose name only begins like it ("/a/bc" for "/a/b"), and
+// whatever a symbolic link or ".." leads to out of it. Only the end of the
+// path may be missing (a file or folders still to be made), and that part
+// is taken only when where it leads is known: without "." or "..", and not
+// starting at a link that leads nowhere yet (writing through it would make
+// its target, wherever that is).
+//   LFN_ResolvedInside("/run/sub/../out.dat", "/run")  ->  "/run/out.dat"
+//   LFN_ResolvedInside("/run/../etc/passwd", "/run")   ->  ""
+AString LFN_ResolvedInside(const AString& path, const AString& root);
 // Deletes `dir` with everything inside it, but only when it lies strictly
 // inside `root` (both resolved; symbolic links inside are removed, never
 // followed). False when refused or when something could not be deleted.

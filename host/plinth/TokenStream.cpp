@@ -117,11 +117,14 @@ CAbstract_ostream& CAbstract_ostream::operator<<(const CStreamio_object& object)
     // the same as through their block.
     bool wrote = false;
     const bool newLine = m_Any && m_Last != '\n';
+    // Chunks of 1 MiB: each write into the page cache has a fixed cost
+    // (locks, setting up its pages) that smaller chunks pay too often.
+    constexpr size_t k_Chunk = size_t{1} << 20;
     CBlockTextWriter writer([&](std::string_view text) {
       if (!wrote && newLine) Put("\n");
       Put(text);
       wrote = true;
-    });
+    }, 0, k_Chunk);
     if (object.WriteText(writer)) {
       writer.Flush();
       if (wrote) {

@@ -22,21 +22,6 @@ namespace fs = std::filesystem;
 
 AString TaskName(size_t index) { return AString::Formatted(L"Freq_%d", static_cast<long>(index)); }
 
-// The canonical form of `path` when it names something strictly inside the
-// folder `root`; empty otherwise.
-std::string InsideFolder(const AString& path, const AString& root) {
-  std::error_code ec;
-  const fs::path r = fs::weakly_canonical(fs::path(root.ToUtf8()), ec);
-  if (ec || root.empty()) return {};
-  const fs::path p = fs::weakly_canonical(fs::path(path.ToUtf8()), ec);
-  if (ec || path.empty()) return {};
-  const std::string rs = r.string(), ps = p.string();
-  std::string prefix = rs;
-  if (prefix.empty() || prefix.back() != '/') prefix += '/';
-  if (ps.size() <= prefix.size() || ps.compare(0, prefix.size(), prefix) != 0) return {};
-  return ps;
-}
-
 }  // namespace
 
 CDistributedFreqSolveMgr::CDistributedFreqSolveMgr(
@@ -185,11 +170,11 @@ void CDistributedFreqSolveMgr::NotifyDistribFreqResult(double freq, const AStrin
   if (!mAllAtOnce) {
     // Only a result file of our own temporary folder is read and deleted:
     // the name comes from the engine's side.
-    const std::string inside = InsideFolder(resultFile, mTempDir);
+    const AString inside = LFN_ResolvedInside(resultFile, mTempDir);
     if (inside.empty()) {
       QUO_ASSERT_TEXT(false, "result file outside the distributed solve's folder");
     } else {
-      io::CToken_istream in(AString::FromUtf8(inside), 1);
+      io::CToken_istream in(inside, 1);
       in.Scientific(4096);
       io::CBlock block(L"soln");
       if (in.is_open() && in.ReadBlock(block) >= 0) {
@@ -199,7 +184,7 @@ void CDistributedFreqSolveMgr::NotifyDistribFreqResult(double freq, const AStrin
       }
       in.close();
       std::error_code ec;
-      fs::remove(fs::path(inside), ec);
+      fs::remove(fs::path(inside.ToUtf8()), ec);
     }
   }
   // Each task counts once: the result goes to the first frequency within the

@@ -222,7 +222,8 @@ TEST_F(RunResults, ARunKilledHalfWayLeavesItsResultsMarkedIncomplete) {
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.front(), "INCOMPLETE");
     EXPECT_LT(files.size(), 6u);
-    for (const std::string& f : files) EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+    // No work file of a write is left: only the mark and whole results.
+    for (const std::string& f : files) EXPECT_TRUE(f == "INCOMPLETE" || f.rfind("freq_", 0) == 0) << f;
   }
   // A whole run leaves no mark.
   SetEngineExtraArguments({});

@@ -18,19 +18,6 @@ namespace {
 // Handles of the whole process: never reused.
 long s_NextHandle = 1;
 
-// The canonical form of a path whose folder exists (the file itself may not).
-std::string Canonical(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::absolute(fs::path(path), ec), ec);
-  return ec ? std::string() : p.string();
-}
-
-bool StrictlyInside(const std::string& path, const std::string& root) {
-  if (root.empty() || path.size() <= root.size() + 1) return false;
-  if (path.compare(0, root.size(), root) != 0) return false;
-  return root.back() == '/' || path[root.size()] == '/';
-}
-
 }  // namespace
 
 bool ReadChunk(std::istream& stream, std::string& data, long& size) {
@@ -67,20 +54,17 @@ void FileXferCBInterface::SetAllowedDirectories(std::vector<AString> read, std::
   mReadRoots.clear();
   mWriteRoots.clear();
   for (const AString& r : read)
-    if (std::string c = Canonical(r.ToUtf8()); !c.empty()) mReadRoots.push_back(c);
+    if (!r.empty()) mReadRoots.push_back(LFN_Resolved(r));
   for (const AString& w : write)
-    if (std::string c = Canonical(w.ToUtf8()); !c.empty()) {
-      mWriteRoots.push_back(c);
-      mReadRoots.push_back(c);
+    if (!w.empty()) {
+      mWriteRoots.push_back(LFN_Resolved(w));
+      mReadRoots.push_back(mWriteRoots.back());
     }
 }
 
 std::string FileXferCBInterface::Allowed(const AString& path, bool forWriting) const {
-  if (path.empty()) return std::string();
-  const std::string c = Canonical(path.ToUtf8());
-  if (c.empty()) return c;
-  for (const std::string& root : forWriting ? mWriteRoots : mReadRoots)
-    if (StrictlyInside(c, root)) return c;
+  for (const AString& root : forWriting ? mWriteRoots : mReadRoots)
+    if (const AString inside = LFN_ResolvedInside(path, root); !inside.empty()) return inside.ToUtf8();
   return std::string();
 }
 
@@ -159,10 +143,14 @@ bool FileXferCBInterface::CloseFile(long handle) {
 
 long FileXferCBInterface::ListFilesRecursive(const AString& directory, std::vector<AString>& files) {
   files.clear();
-  const std::string c = Canonical(directory.ToUtf8());
-  bool allowed = false;
-  for (const std::string& root : mReadRoots) allowed = allowed || c == root || StrictlyInside(c, root);
-  if (c.empty() || !allowed) return 1;
+  // A run's own folder may be listed as well as what is inside it.
+  const AString resolved = directory.empty() ? AString() : LFN_Resolved(directory);
+  std::string c;
+  for (const AString& root : mReadRoots) {
+    c = resolved == root ? root.ToUtf8() : LFN_ResolvedInside(directory, root).ToUtf8();
+    if (!c.empty()) break;
+  }
+  if (c.empty()) return 1;
   std::error_code ec;
   std::vector<std::string> found;
   // Links are listed, never followed out of the folder.

@@ -107,7 +107,7 @@ private:
   std::string Allowed(const AString& path, bool forWriting) const;
 
   EngineManagerWFileXfer* mEngineManager = nullptr;
-  std::vector<std::string> mReadRoots, mWriteRoots;
+  std::vector<AString> mReadRoots, mWriteRoots;  // resolved
 };
 
 class EngineManagerWFileXfer : public EngineManager {

@@ -125,6 +125,11 @@ TEST_F(FileXfer, RefusesPathsOutsideTheRunsFolders) {
   // A link inside the run to a private file is refused by where it leads.
   fs::create_symlink(root / "private" / "secret.txt", root / "run" / "link.txt");
   EXPECT_EQ(xfer.OpenFile(0, P("run/link.txt"), &h), 1);
+  // So is a link in a write folder that leads nowhere yet: writing through it
+  // would make a file wherever it points.
+  fs::create_symlink(root / "private" / "made.txt", root / "results" / "escape.bin");
+  EXPECT_EQ(xfer.OpenFile(1, P("results/escape.bin"), &h), 1);
+  EXPECT_FALSE(fs::exists(root / "private" / "made.txt"));
 
   std::vector<AString> files;
   EXPECT_EQ(xfer.ListFilesRecursive(P("private"), files), 1);

@@ -105,11 +105,27 @@ bool CSolverAssignable::WriteKeysText(io::CBlockTextWriter& out) const {
 }
 
 void CSolverAssignable::WriteBaseKeysText(io::CBlockTextWriter& out) const {
-  out.Int(L"ID", m_ID);
-  out.Text(L"Name", m_Name);
-  if (!m_Edges.empty()) out.IntFunc(L"Edges", m_Edges.data(), m_Edges.size());
-  if (!m_Faces.empty()) out.IntFunc(L"Faces", m_Faces.data(), m_Faces.size());
-  if (!m_Bodies.empty()) out.IntFunc(L"Bodies", m_Bodies.data(), m_Bodies.size());
+  static const io::CBlockTextKey id(L"ID"), name(L"Name"), edges(L"Edges"), faces(L"Faces"), bodies(L"Bodies");
+  out.Int(id, m_ID);
+  out.Text(name, m_Name);
+  if (!m_Edges.empty()) out.IntFunc(edges, m_Edges.data(), m_Edges.size());
+  if (!m_Faces.empty()) out.IntFunc(faces, m_Faces.data(), m_Faces.size());
+  if (!m_Bodies.empty()) out.IntFunc(bodies, m_Bodies.data(), m_Bodies.size());
+}
+
+void CSolverAssignable::Prefetch() const {
+  // The base's members span two or three cache lines, wherever it starts.
+  const char* at = reinterpret_cast<const char*>(this);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + sizeof(CSolverAssignable) - 1);
+}
+
+void CSolverAssignable::PrefetchKeys() const {
+  __builtin_prefetch(m_Name.c_str());
+  if (!m_Edges.empty()) __builtin_prefetch(m_Edges.data());
+  if (!m_Faces.empty()) __builtin_prefetch(m_Faces.data());
+  if (!m_Bodies.empty()) __builtin_prefetch(m_Bodies.data());
 }
 
 bool CSolverAssignable::WriteBaseKeysTextIfExactly(io::CBlockTextWriter& out, const std::type_info& cls) const {
@@ -229,9 +245,21 @@ bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
   for (const auto& item : next) out.Item(*item);
   bool all = true;
   static const AString noType;
+  static const io::CBlockTextKey boundType(L"BoundType");
   long lastType = 0;
   const AString* lastTypeName = nullptr;
+  // The boundaries lie apart on the heap (list node, object, name, ID lists,
+  // each a separate block): written one by one, each would wait for memory
+  // in turn. The walk asks for the objects and then for their keys some
+  // boundaries ahead, so that they arrive while earlier ones are written.
+  constexpr int k_ObjectsAhead = 32, k_KeysAhead = 16;
+  const List::const_iterator end = m_Boundaries.end();
+  List::const_iterator objectAhead = m_Boundaries.begin(), keysAhead = m_Boundaries.begin();
+  for (int i = 0; i < k_ObjectsAhead && objectAhead != end; ++i, ++objectAhead) (*objectAhead)->Prefetch();
+  for (int i = 0; i < k_KeysAhead && keysAhead != end; ++i, ++keysAhead) (*keysAhead)->PrefetchKeys();
   for (const CSolverAssignable* b : m_Boundaries) {
+    if (objectAhead != end) (*objectAhead++)->Prefetch();
+    if (keysAhead != end) (*keysAhead++)->PrefetchKeys();
     out.Hold();
     out.BeginBlock(b->GetName());
     if (!b->WriteKeysText(out)) {
@@ -245,7 +273,7 @@ bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
       lastTypeName = it == m_TypeNames.end() ? &noType : &it->second;
       lastType = type;
     }
-    out.Text(L"BoundType", *lastTypeName);
+    out.Text(boundType, *lastTypeName);
     out.EndBlock();
     out.Keep();
   }

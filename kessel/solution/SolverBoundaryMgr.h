@@ -75,6 +75,11 @@ public:
 protected:
   // Write's keys as text (what Write writes for the base).
   void WriteBaseKeysText(io::CBlockTextWriter& out) const;
+  // Ask the processor for the memory WriteBaseKeysText reads, ahead of
+  // writing: the object itself, then (once it has arrived) its name and ID
+  // lists.
+  void Prefetch() const;
+  void PrefetchKeys() const;
   // For a class whose Write adds nothing: WriteBaseKeysText when the object
   // is of exactly that class (`cls`); a class derived further may write more,
   // so it goes through Write.

@@ -23,6 +23,10 @@
 // block refuses the setup (a negative status) and keeps no part of it.
 // Copies (Clone, the undo snapshots) hold the settings, not the sweeps: the
 // sweep list changes through its own commands (AddSweepUndoable).
+//
+// A product whose setups hold sweeps of other kinds than CFrequencySweep
+// stores what tells them apart in each sweep's block (WriteSweepKind) and
+// makes the sweep a stored block asks for (NewSweep).
 #pragma once
 
 #include <memory>
@@ -72,6 +76,7 @@ public:
       for (size_t i = 0; i < m_Sweeps.GetCount(); ++i) {
         CSolutionSweep* s = m_Sweeps.GetSweep(i);
         io::CBlock one(s->GetName());
+        WriteSweepKind(*s, one);
         s->DoDataExchange(one, false);
         sweeps << std::move(one);
       }
@@ -81,11 +86,12 @@ public:
     const io::CBlock* sweeps = block.FindBlock(L"Sweeps");
     if (!sweeps) return r;
     // Read whole before any is kept: a damaged sweep leaves the list as it was.
-    std::vector<std::unique_ptr<CFrequencySweep>> read_sweeps;
+    std::vector<std::unique_ptr<CSolutionSweep>> read_sweeps;
     for (const auto& item : *sweeps) {
       const io::CBlock* one = item->AsBlock();
       if (!one) return io::k_BadValue;
-      auto s = std::make_unique<CFrequencySweep>();
+      std::unique_ptr<CSolutionSweep> s = NewSweep(*one);
+      if (!s) return io::k_BadValue;
       io::CBlock copy(*one);
       if (s->DoDataExchange(copy, true) < 0) return io::k_BadValue;
       s->SetName(one->GetName());
@@ -93,6 +99,14 @@ public:
     }
     for (auto& s : read_sweeps) AddSweep(std::move(s));
     return r;
+  }
+
+protected:
+  // Keys a sweep's block holds before the sweep's own: none here.
+  virtual void WriteSweepKind(const CSolutionSweep&, io::CBlock&) const {}
+  // An empty sweep of the kind a stored block holds (null refuses the block).
+  virtual std::unique_ptr<CSolutionSweep> NewSweep(const io::CBlock&) const {
+    return std::make_unique<CFrequencySweep>();
   }
 
 private:

@@ -11,10 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
+#include <cstdint>
 #include <queue>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/BoxGrid.h"
 #include "math/geometry/PolygonJoinDetail.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
@@ -24,6 +25,11 @@ using detail::NearestPair;
 using detail::RunFrom;
 using detail::SplitAt;
 using Waiting = detail::JoinWaiting;
+// The work arrays of a join live in memory kept mapped between operations
+// (the chunk shelf): a join of many contours would otherwise fault in and
+// zero fresh pages for every one of them, each time.
+using box_grid::WorkMemory;
+using box_grid::WorkVector;
 
 namespace {
 
@@ -32,29 +38,35 @@ namespace {
 // which waiting contour lies nearest to a piece of the contour built so far.
 class WaitingTree {
 public:
-  explicit WaitingTree(const std::vector<Waiting>& waiting) {
+  explicit WaitingTree(std::span<const Waiting> waiting) {
     m_Order.resize(waiting.size());
     for (size_t i = 0; i < waiting.size(); ++i) m_Order[i] = static_cast<int>(i);
     m_Boxes.reserve(waiting.size());
-    m_Rects.reserve(waiting.size());
-    for (const Waiting& w : waiting) {
-      m_Boxes.push_back(w.m_Contour.GetBBox());
-      m_Rects.push_back(Rect(m_Boxes.back()));
-    }
+    for (const Waiting& w : waiting) m_Boxes.push_back(w.m_Contour.GetBBox());
     m_Nodes.reserve(2 * waiting.size() / k_Leaf + 2);
     if (!waiting.empty()) Build(0, static_cast<int>(waiting.size()));
+    // The leaves' contours in tree order, so that a leaf reads one run of
+    // memory.
     m_LeafOf.assign(waiting.size(), -1);
-    m_Gone.assign(waiting.size(), false);
+    m_SlotOf.assign(waiting.size(), 0);
+    m_Slots.resize(waiting.size());
     for (size_t n = 0; n < m_Nodes.size(); ++n) {
       if (m_Nodes[n].m_Left >= 0) continue;
-      for (int k = m_Nodes[n].m_Begin; k < m_Nodes[n].m_End; ++k)
-        m_LeafOf[static_cast<size_t>(m_Order[static_cast<size_t>(k)])] = static_cast<int>(n);
+      for (int k = m_Nodes[n].m_Begin; k < m_Nodes[n].m_End; ++k) {
+        const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
+        m_LeafOf[i] = static_cast<int>(n);
+        m_SlotOf[i] = k;
+        m_Slots[static_cast<size_t>(k)] = Slot{Rect(m_Boxes[i]), static_cast<int>(i), false};
+      }
     }
+    m_Boxes.clear();
+    m_Boxes.shrink_to_fit();
   }
 
   void Remove(size_t i) {
-    if (m_Gone[i]) return;
-    m_Gone[i] = true;
+    Slot& slot = m_Slots[static_cast<size_t>(m_SlotOf[i])];
+    if (slot.m_Gone) return;
+    slot.m_Gone = true;
     for (int n = m_LeafOf[i]; n >= 0; n = m_Nodes[static_cast<size_t>(n)].m_Parent)
       --m_Nodes[static_cast<size_t>(n)].m_Alive;
   }
@@ -75,7 +87,7 @@ public:
     const Rect piece(box);
     auto push = [&](const Open& n) {
       open.push_back(n);
-      std::push_heap(open.begin(), open.end(), std::greater<Open>());
+      std::push_heap(open.begin(), open.end(), Later());
     };
     // The node opened next; a child that would come off the heap next is
     // opened at once without going through it.
@@ -84,7 +96,7 @@ public:
     for (;;) {
       if (!next) {
         if (open.empty()) break;
-        std::pop_heap(open.begin(), open.end(), std::greater<Open>());
+        std::pop_heap(open.begin(), open.end(), Later());
         o = open.back();
         open.pop_back();
       }
@@ -98,8 +110,8 @@ public:
           const Node& child = m_Nodes[static_cast<size_t>(c)];
           if (child.m_Alive > 0) children[count++] = Open(Gap(child.m_Rect, piece), c);
         }
-        if (count == 2 && children[1] < children[0]) std::swap(children[0], children[1]);
-        if (count > 0 && (open.empty() || children[0] < open.front())) {
+        if (count == 2 && Earlier(children[1], children[0])) std::swap(children[0], children[1]);
+        if (count > 0 && (open.empty() || Earlier(children[0], open.front()))) {
           o = children[0];
           next = true;
         } else if (count > 0) {
@@ -109,10 +121,11 @@ public:
         continue;
       }
       for (int k = node.m_Begin; k < node.m_End; ++k) {
-        const size_t i = static_cast<size_t>(m_Order[static_cast<size_t>(k)]);
-        if (m_Gone[i]) continue;
+        const Slot& slot = m_Slots[static_cast<size_t>(k)];
+        if (slot.m_Gone) continue;
+        const size_t i = static_cast<size_t>(slot.m_Index);
         const double bound = best.first.GetLength().GetValue();
-        if (Gap(m_Rects[i], piece) - margin > bound || RoundGap(m_Rects[i], piece) - margin > bound) continue;
+        if (Gap(slot.m_Rect, piece) - margin > bound || RoundGap(slot.m_Rect, piece) - margin > bound) continue;
         const DistanceSegment d = distance(i, best.first);
         if (d < best.first) best = {d, i};
       }
@@ -124,32 +137,56 @@ public:
 
 private:
   static constexpr int k_Leaf = 4;
-  using Open = std::pair<double, int>;
-  // A box's bounds with its centre and half diagonal, for the gaps between
-  // boxes asked at every step of a search.
-  struct Rect {
-    Rect() = default;
-    explicit Rect(const Box& b)
-        : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()),
-          m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
+  using Open = std::pair<double, int>;  // a node's gap to the piece, and the node
+  // Nearer first, then the node first built: the pair's own order, spelled
+  // out for the heap's many comparisons.
+  static bool Earlier(const Open& a, const Open& b) {
+    return a.first < b.first || (a.first == b.first && a.second < b.second);
+  }
+  struct Later {
+    bool operator()(const Open& a, const Open& b) const { return Earlier(b, a); }
+  };
+  // A box's bounds, for the gaps between boxes asked at every step of a
+  // search; for a contour or a piece also its centre and half diagonal.
+  struct Bounds {
+    Bounds() = default;
+    explicit Bounds(const Box& b) : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()) {}
     double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
+  };
+  struct Rect : Bounds {
+    Rect() = default;
+    explicit Rect(const Box& b) : Bounds(b), m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
     Point m_Center;
     double m_Radius = 0;
   };
-  struct Node {
+  struct Slot {
     Rect m_Rect;
+    int m_Index = 0;
+    bool m_Gone = false;
+  };
+  struct Node {
+    Bounds m_Rect;
     int m_Alive = 0;  // contours still waiting below
     int m_Begin = 0, m_End = 0, m_Left = -1, m_Right = -1, m_Parent = -1;
   };
 
-  static double Gap(const Rect& a, const Rect& b) {
+  static double Gap(const Bounds& a, const Bounds& b) {
     const double dx = std::max(0.0, std::max(a.m_MinX - b.m_MaxX, b.m_MinX - a.m_MaxX));
     const double dy = std::max(0.0, std::max(a.m_MinY - b.m_MaxY, b.m_MinY - a.m_MaxY));
+    // Boxes overlapping in x or y are common near the piece: the root of a
+    // square is the number itself, exactly, unless the square leaves the
+    // normal range.
+    constexpr double k_Low = 1e-150, k_High = 1e150;
+    if (dy == 0 && (dx == 0 || (dx > k_Low && dx < k_High))) return dx;
+    if (dx == 0 && dy > k_Low && dy < k_High) return dy;
     return std::sqrt(dx * dx + dy * dy);
   }
 
+  // The gap between the boxes' enclosing circles. Far below the margin a
+  // search allows, the rounding of the root is no matter.
   static double RoundGap(const Rect& a, const Rect& b) {
-    return std::hypot(a.m_Center.m_X - b.m_Center.m_X, a.m_Center.m_Y - b.m_Center.m_Y) - a.m_Radius - b.m_Radius;
+    const double dx = a.m_Center.m_X - b.m_Center.m_X, dy = a.m_Center.m_Y - b.m_Center.m_Y;
+    return std::sqrt(dx * dx + dy * dy) - a.m_Radius - b.m_Radius;
   }
 
   int Build(int begin, int end) {
@@ -160,7 +197,7 @@ private:
     m_Nodes.back().m_Alive = end - begin;
     Box box = m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(begin)])];
     for (int k = begin + 1; k < end; ++k) box.Unite(m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(k)])]);
-    m_Nodes.back().m_Rect = Rect(box);
+    m_Nodes.back().m_Rect = Bounds(box);
     if (end - begin > k_Leaf) {
       const bool by_x = box.GetWidth() >= box.GetHeight();
       const int mid = begin + (end - begin) / 2;
@@ -180,37 +217,129 @@ private:
     return n;
   }
 
-  std::vector<int> m_Order;
-  std::vector<Box> m_Boxes;
-  std::vector<Rect> m_Rects;
+  WorkVector<int> m_Order = WorkVector<int>(WorkMemory());
+  WorkVector<Box> m_Boxes = WorkVector<Box>(WorkMemory());  // while building
   mutable std::vector<Open> m_Open;
-  std::vector<Node> m_Nodes;
-  std::vector<int> m_LeafOf;
-  std::vector<bool> m_Gone;
+  WorkVector<Node> m_Nodes = WorkVector<Node>(WorkMemory());
+  WorkVector<int> m_LeafOf = WorkVector<int>(WorkMemory()), m_SlotOf = WorkVector<int>(WorkMemory());
+  WorkVector<Slot> m_Slots = WorkVector<Slot>(WorkMemory());  // by place in m_Order
 };
 
-// The contour built so far as a linked list of edges, each tagged with the
-// piece it came from (the first contour, a joined one, or a cut), so that a
-// cut point is looked for only among the edges of the piece that gave it.
+// Nodes by the x of their start, asked for those within an epsilon of a
+// cut point's x: a hash of buckets of x at least twice the largest epsilon
+// wide, so that a question reads two buckets, whatever the count of nodes
+// (a tree of them costs a miss of the cache per level as the contour
+// grows). Entries of a bucket are chained from the newest.
+class JunctionIndex {
+public:
+  JunctionIndex(double width, size_t expected) : m_Width(width > 0 && std::isfinite(width) ? width : 1.0) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    m_Table.assign(capacity, Slot{});
+    m_Entries.reserve(expected);
+  }
+
+  void Add(double x, int node) {
+    const int64_t bucket = BucketOf(x);
+    Slot& slot = Find(bucket);
+    if (slot.m_Head < 0) {
+      if (2 * (m_Used + 1) > m_Table.size()) {
+        Grow();
+        Add(x, node);
+        return;
+      }
+      ++m_Used;
+      slot.m_Bucket = bucket;
+    }
+    m_Entries.push_back(Entry{x, node, slot.m_Head});
+    slot.m_Head = static_cast<int>(m_Entries.size()) - 1;
+  }
+
+  // Calls f(node) for every entry whose x lies in [lo, hi].
+  template <class F>
+  void ForEachIn(double lo, double hi, F&& f) const {
+    if (!(lo <= hi)) return;
+    const int64_t last = BucketOf(hi);
+    for (int64_t b = BucketOf(lo);; ++b) {
+      for (int e = Find(b).m_Head; e >= 0; e = m_Entries[static_cast<size_t>(e)].m_Next) {
+        const Entry& entry = m_Entries[static_cast<size_t>(e)];
+        if (entry.m_X >= lo && entry.m_X <= hi) f(entry.m_Node);
+      }
+      if (b >= last) break;
+    }
+  }
+
+private:
+  struct Slot {
+    int64_t m_Bucket = 0;
+    int m_Head = -1;
+  };
+  struct Entry {
+    double m_X;
+    int m_Node, m_Next;
+  };
+
+  int64_t BucketOf(double x) const {
+    const double b = std::floor(x / m_Width);
+    constexpr double k_Limit = 4.0e18;  // within int64 either way; beyond, one bucket
+    if (!(b > -k_Limit)) return -static_cast<int64_t>(k_Limit);
+    if (!(b < k_Limit)) return static_cast<int64_t>(k_Limit);
+    return static_cast<int64_t>(b);
+  }
+  size_t Hash(int64_t bucket) const {
+    return static_cast<size_t>((static_cast<uint64_t>(bucket) * 0x9E3779B97F4A7C15ull) >> 17) & (m_Table.size() - 1);
+  }
+  Slot& Find(int64_t bucket) {
+    size_t h = Hash(bucket);
+    while (m_Table[h].m_Head >= 0 && m_Table[h].m_Bucket != bucket) h = (h + 1) & (m_Table.size() - 1);
+    return m_Table[h];
+  }
+  const Slot& Find(int64_t bucket) const { return const_cast<JunctionIndex*>(this)->Find(bucket); }
+  void Grow() {
+    WorkVector<Slot> old(2 * m_Table.size(), Slot{}, WorkMemory());
+    old.swap(m_Table);
+    for (const Slot& s : old)
+      if (s.m_Head >= 0) Find(s.m_Bucket) = s;
+  }
+
+  double m_Width;
+  WorkVector<Slot> m_Table = WorkVector<Slot>(WorkMemory());
+  WorkVector<Entry> m_Entries = WorkVector<Entry>(WorkMemory());
+  size_t m_Used = 0;
+};
+
+// The contour built so far as a linked list of edges, each also chained to
+// the other edges of the piece it came from (the first contour, a joined
+// one, or a cut), in contour order, so that a cut point is looked for only
+// among the edges of the piece that gave it.
 struct EdgeList {
+  EdgeList(double junction_width, size_t junctions) : m_Junctions(junction_width, junctions) {}
+
   struct Node {
     Arc m_Arc;
     int m_Prev = -1, m_Next = -1;
+    int m_PieceNext = -1;  // the next edge of its piece
   };
-  std::vector<Node> m_Nodes;
-  std::vector<std::vector<int>> m_Pieces;  // node indices of every piece, in contour order
+  WorkVector<Node> m_Nodes = WorkVector<Node>(WorkMemory());
+  WorkVector<int> m_PieceHeads = WorkVector<int>(WorkMemory());  // the first edge of every piece
   int m_Head = -1;
-  std::multimap<double, int> m_Junctions;  // nodes starting at a cut end, by the x of their start
+  JunctionIndex m_Junctions;  // nodes starting at a cut end, by the x of their start
 
-  void AddJunction(int n) { m_Junctions.emplace(m_Nodes[static_cast<size_t>(n)].m_Arc.GetStart().m_X, n); }
+  void AddJunction(int n) { m_Junctions.Add(m_Nodes[static_cast<size_t>(n)].m_Arc.GetStart().m_X, n); }
 
   int NewPiece() {
-    m_Pieces.emplace_back();
-    return static_cast<int>(m_Pieces.size()) - 1;
+    m_PieceHeads.push_back(-1);
+    return static_cast<int>(m_PieceHeads.size()) - 1;
   }
   int NewNode(const Arc& a) {
-    m_Nodes.push_back(Node{a, -1, -1});
+    m_Nodes.push_back(Node{a, -1, -1, -1});
     return static_cast<int>(m_Nodes.size()) - 1;
+  }
+  // Chains node n into its piece after node `after` of it (first when -1).
+  void ChainAfter(int piece, int after, int n) {
+    int& next = after < 0 ? m_PieceHeads[static_cast<size_t>(piece)] : m_Nodes[static_cast<size_t>(after)].m_PieceNext;
+    m_Nodes[static_cast<size_t>(n)].m_PieceNext = next;
+    next = n;
   }
   // Links node n right before node `at`.
   void LinkBefore(int at, int n) {
@@ -232,13 +361,19 @@ struct EdgeList {
 
 // Joins the waiting contours one by one, nearest first.
 Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {
-  EdgeList list;
+  // The largest epsilon the contour can reach: that of all the contours' box.
+  Box whole = contour.GetBBox();
+  for (const Polygon& o : others) whole.Unite(o.GetBBox());
+  EdgeList list(2 * whole.GetEpsilon().GetValue(), 4 * others.size() + 4);
+  size_t piece_count = 0;
   {
     // Every edge once, and per join two cuts and at most two splits.
     size_t edges = static_cast<size_t>(contour.GetVertexCount());
     for (const Polygon& o : others) edges += static_cast<size_t>(o.GetVertexCount()) + 4;
+    // pieces: every edge of the contour and the joined ones, and the cuts
+    piece_count = edges - 3 * others.size();
     list.m_Nodes.reserve(edges);
-    list.m_Pieces.reserve(2 * others.size() + 1);
+    list.m_PieceHeads.reserve(2 * others.size() + 1);
     const int piece = list.NewPiece();
     int prev = -1;
     for (const Arc& e : contour.GetEdges()) {
@@ -246,16 +381,16 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       list.m_Nodes[static_cast<size_t>(n)].m_Prev = prev;
       if (prev >= 0) list.m_Nodes[static_cast<size_t>(prev)].m_Next = n;
       else list.m_Head = n;
-      list.m_Pieces[static_cast<size_t>(piece)].push_back(n);
+      list.ChainAfter(piece, prev, n);
       prev = n;
     }
   }
   Box box = contour.GetBBox();
-  std::vector<Waiting> waiting;
+  WorkVector<Waiting> waiting(WorkMemory());
   waiting.reserve(others.size());
   for (const Polygon& o : others)
     waiting.push_back(Waiting{o.GetEdges(), o.GetPolyArc(), DistanceSegment(k_InfiniteUnit)});
-  std::vector<int> source(waiting.size(), 0);  // the piece that gave each best
+  WorkVector<int> source(waiting.size(), 0, WorkMemory());  // the piece that gave each best
   WaitingTree tree(waiting);
   std::vector<bool> joined_already(waiting.size(), false);
   auto give_back = [&] {  // the vector keeps the contours not joined
@@ -283,9 +418,16 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     DistanceSegment m_Key{k_InfiniteUnit};
     size_t m_Nearest = WaitingTree::k_None;
   };
-  std::vector<Piece> pieces;
-  pieces.reserve(3 * waiting.size() + static_cast<size_t>(contour.GetVertexCount()) + 1);
-  std::vector<std::vector<size_t>> watchers(waiting.size());  // the pieces whose nearest each contour is
+  WorkVector<Piece> pieces(WorkMemory());
+  pieces.reserve(piece_count);
+  // The pieces whose nearest each contour is, chained from the newest.
+  struct Watcher {
+    size_t m_Piece;
+    int m_Next;
+  };
+  WorkVector<int> watchers(waiting.size(), -1, WorkMemory());
+  WorkVector<Watcher> watcher_links(WorkMemory());
+  watcher_links.reserve(4 * waiting.size() + static_cast<size_t>(contour.GetVertexCount()));
   // A piece whose nearest was joined waits in the queue by its old distance,
   // which its next nearest cannot beat, and searches again only when that
   // comes first: pieces left behind by the joins are not asked over and
@@ -293,16 +435,19 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // still beat on the contour's place in the vector.
   struct Entry {
     DistanceSegment m_Distance;
-    size_t m_Waiting, m_Piece;
-    bool m_Again = false;
+    uint32_t m_Waiting;
+    uint32_t m_Piece : 31;
+    uint32_t m_Again : 1;
   };
   auto later = [](const Entry& a, const Entry& b) {
     if (b.m_Distance < a.m_Distance) return true;
     if (a.m_Distance < b.m_Distance) return false;
-    if (a.m_Again != b.m_Again) return b.m_Again;
+    if (a.m_Again != b.m_Again) return b.m_Again != 0;
     return b.m_Waiting < a.m_Waiting || (b.m_Waiting == a.m_Waiting && b.m_Piece < a.m_Piece);
   };
-  std::priority_queue<Entry, std::vector<Entry>, decltype(later)> queue(later);
+  WorkVector<Entry> entries(WorkMemory());  // every search adds one, and so does every orphan
+  entries.reserve(2 * waiting.size() + static_cast<size_t>(contour.GetVertexCount()));
+  std::priority_queue<Entry, WorkVector<Entry>, decltype(later)> queue(later, std::move(entries));
   // The contour's epsilon, kept as the box grows.
   Unit eps = box.GetEpsilon();
   double margin = std::max(eps.GetValue(), 1e-300);
@@ -316,8 +461,9 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     piece.m_Key = n.first;
     piece.m_Nearest = n.second;
     if (n.second == WaitingTree::k_None) return;
-    watchers[n.second].push_back(k);
-    queue.push(Entry{n.first, n.second, k});
+    watcher_links.push_back(Watcher{k, watchers[n.second]});
+    watchers[n.second] = static_cast<int>(watcher_links.size()) - 1;
+    queue.push(Entry{n.first, static_cast<uint32_t>(n.second), static_cast<uint32_t>(k), 0});
   };
   auto add_piece = [&](const Arc& edge, bool cut, int list_piece) {
     Piece piece;
@@ -353,15 +499,16 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     const Point p = waiting[best].m_Best.GetSegment().GetStart();
     const Point v = waiting[best].m_Best.GetSegment().GetEnd();
     // Where P lies on the piece that gave it: the first of its edges that
-    // starts at P or runs through it.
-    std::vector<int>& piece_nodes = list.m_Pieces[static_cast<size_t>(source[best])];
-    size_t at = piece_nodes.size();
+    // starts at P or runs through it (and the edge of the piece before it).
+    const int first_of_piece = list.m_PieceHeads[static_cast<size_t>(source[best])];
+    int at = -1, at_before = -1;
     Arc head, tail;
     bool split = false;
-    for (size_t i = 0; i < piece_nodes.size(); ++i) {
-      const Arc& e = list.m_Nodes[static_cast<size_t>(piece_nodes[i])].m_Arc;
+    for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
+      const Arc& e = list.m_Nodes[static_cast<size_t>(i)].m_Arc;
       if (e.GetStart().IsEqualTo(p, eps)) {
         at = i;
+        at_before = before;
         break;
       }
       if (!e.GetEnd().IsEqualTo(p, eps) && e.IntersectsWith(p, eps)) {
@@ -370,48 +517,57 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
           return contour;
         }
         at = i;
+        at_before = before;
         split = true;
         break;
       }
     }
-    // P lies on the piece by its own edges, but an edge a cut left nearly a
-    // full circle over a short chord rebuilds its centre from the chord's
-    // direction, known only to the rounding of its ends over its length:
-    // times the radius that can be many epsilons. Then P is on the edge
-    // nearest to it, within that rounding.
-    if (at == piece_nodes.size() && !piece_nodes.empty()) {
-      size_t nearest = 0;
+    // P lies on the piece by its own edges, but the arcs a cut split them
+    // into rebuild their centres from their chords, and two kinds are
+    // known only to many epsilons: a nearly full circle over a short chord
+    // (its direction known to the rounding of its ends over its length,
+    // times the radius), and a nearly half circle (its centre off the chord
+    // by the root of r^2 - c^2/4, whose rounding grows as c/4 over that
+    // distance). Then P is on the edge nearest to it, within that rounding.
+    if (at < 0 && first_of_piece >= 0) {
+      int nearest = first_of_piece, nearest_before = -1;
       Unit gap = k_InfiniteUnit;
-      for (size_t i = 0; i < piece_nodes.size(); ++i) {
-        const Unit d = list.m_Nodes[static_cast<size_t>(piece_nodes[i])].m_Arc.GetDistanceTo(p, gap);
+      for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
+        const Unit d = list.m_Nodes[static_cast<size_t>(i)].m_Arc.GetDistanceTo(p, gap);
         if (d < gap) {
           gap = d;
           nearest = i;
+          nearest_before = before;
         }
       }
-      const Arc& e = list.m_Nodes[static_cast<size_t>(piece_nodes[nearest])].m_Arc;
+      const Arc& e = list.m_Nodes[static_cast<size_t>(nearest)].m_Arc;
       const double chord = e.GetStartEndSegment().GetLength().GetValue();
-      const double rounding = e.GetHeight() == k_NullUnit || chord == 0 ? 1.0 : std::max(1.0, e.GetRadius().GetValue() / chord);
+      double rounding = 1.0;
+      if (e.GetHeight() != k_NullUnit && chord > 0) {
+        const double radius = e.GetRadius().GetValue();
+        const double off_chord = std::max(std::fabs(radius - std::fabs(e.GetHeight().GetValue())), std::sqrt(chord * eps.GetValue()));
+        rounding = std::max({1.0, radius / chord, chord / (4 * off_chord)});
+      }
       if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps)) {
         if (!SplitAt(e, p, head, tail)) {
           give_back();
           return contour;
         }
         at = nearest;
+        at_before = nearest_before;
         split = true;
       }
     }
     // A cut end is shared: edges of other pieces may start at P too. The
     // first of them along the contour takes the cut, as a walk of the whole
     // contour from its start would find.
-    int at_node = at < piece_nodes.size() ? piece_nodes[at] : -1;
+    int at_node = at;
     std::vector<int> rivals;
-    for (auto it = list.m_Junctions.lower_bound(p.m_X - eps.GetValue()); it != list.m_Junctions.end() && it->first <= p.m_X + eps.GetValue(); ++it) {
-      const int n = it->second;
+    list.m_Junctions.ForEachIn(p.m_X - eps.GetValue(), p.m_X + eps.GetValue(), [&](int n) {
       if (n != at_node && std::find(rivals.begin(), rivals.end(), n) == rivals.end() &&
           list.m_Nodes[static_cast<size_t>(n)].m_Arc.GetStart().IsEqualTo(p, eps))
         rivals.push_back(n);
-    }
+    });
     if (!rivals.empty()) {
       if (at_node >= 0) rivals.push_back(at_node);
       int first = list.m_Head;
@@ -439,21 +595,24 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       list.m_Nodes[static_cast<size_t>(at_node)].m_Arc = tail;
       const int h = list.NewNode(head);
       list.LinkBefore(at_node, h);
-      piece_nodes.insert(piece_nodes.begin() + static_cast<std::ptrdiff_t>(at), h);
+      list.ChainAfter(source[best], at_before, h);
       list.AddJunction(h);
     }
     const int cut_piece = list.NewPiece();
     const int run_piece = list.NewPiece();
     const int out = list.NewNode(Arc(p_at, v_at));
     list.LinkBefore(before, out);
+    int last = -1;
     for (const Arc& e : run) {
       const int n = list.NewNode(e);
       list.LinkBefore(before, n);
-      list.m_Pieces[static_cast<size_t>(run_piece)].push_back(n);
+      list.ChainAfter(run_piece, last, n);
+      last = n;
     }
     const int back = list.NewNode(Arc(v_at, p_at));
     list.LinkBefore(before, back);
-    list.m_Pieces[static_cast<size_t>(cut_piece)] = {out, back};
+    list.ChainAfter(cut_piece, -1, out);
+    list.ChainAfter(cut_piece, out, back);
     for (int n : {out, back, at_node, list.m_Nodes[static_cast<size_t>(out)].m_Next}) list.AddJunction(n);
     box.Unite(waiting[best].m_Contour.GetBBox());
     eps = box.GetEpsilon();
@@ -465,16 +624,17 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     // the pair.
     for (const Arc& e : waiting[best].m_Edges) add_piece(e, false, run_piece);
     add_piece(Arc(Segment(p_at, v_at)), true, cut_piece);
-    std::vector<size_t> orphans;
-    orphans.swap(watchers[best]);
-    for (const size_t k : orphans) {
+    int orphan = watchers[best];
+    watchers[best] = -1;
+    for (; orphan >= 0; orphan = watcher_links[static_cast<size_t>(orphan)].m_Next) {
+      const size_t k = watcher_links[static_cast<size_t>(orphan)].m_Piece;
       if (pieces[k].m_Nearest != best) continue;
       pieces[k].m_Nearest = WaitingTree::k_None;
-      queue.push(Entry{pieces[k].m_Key, 0, k, true});
+      queue.push(Entry{pieces[k].m_Key, 0, static_cast<uint32_t>(k), 1});
     }
   }
   others.clear();
-  return Polygon(list.GetEdges(), true);
+  return Polygon(PolyArc(k_Closed, list.GetEdges()), true);  // the edges handed over
 }
 
 }  // namespace

@@ -98,6 +98,34 @@ TEST(PolygonJoin, HoleReachesAnArcLeftNearlyFullByAnEarlierCut) {
   EXPECT_EQ(joined.GetVertexCount(), 4 + 1 + 2 * 3 + 4 + 1 + 4 + 3);
 }
 
+// A cut ending nearly opposite a circular hole's start splits it into two
+// nearly half circles, their centres off the chord by some 4e-4: far from
+// the origin that distance, rebuilt from the chord, is known only to about
+// 1e-9, above the contour's epsilon. A later hole whose nearest point lies
+// on such a half must still find it there.
+TEST(PolygonJoin, HoleReachesANearlyHalfCircleLeftByAnEarlierCut) {
+  const Point c(2354.1380429561036, 439.67366066322995);
+  const double r = 1.48663799849302;
+  // A 1 by h rectangle with its corner 0.5 beyond the circle along the
+  // angle, lying to the left and up or down: the corner is its nearest
+  // point to the circle.
+  auto beyond_left = [&](double angle, double sy, double h) {
+    const double x = c.GetX() + (r + 0.5) * std::cos(angle), y = c.GetY() + (r + 0.5) * std::sin(angle);
+    return Rect(x - 1, sy > 0 ? y : y - h, 1, h);
+  };
+  const Polygon near_outline = beyond_left(3.1409972431236577, -1, 438.6748435282168);  // joined first, down to y = 1
+  const Polygon above = beyond_left(1.6233126745734106, 1, 1);                          // reaches the upper half
+  const Polygon disc(Circle(c, r));
+  const PolygonWithHoles pwh = WithHoles(Rect(0, 0, 3170, 3170), {above, disc, near_outline});
+  AssertRecorder rec;
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_FALSE(rec.Has("aItr != poly_arc_vector.end()"));
+  EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * 3170 * 3170);
+  // the outline and the first rectangle each with a side split, three cuts,
+  // the second rectangle, the disc split twice
+  EXPECT_EQ(joined.GetVertexCount(), 4 + 1 + 2 * 3 + 4 + 1 + 4 + 3);
+}
+
 TEST(PolygonJoin, CollectionsJoinTheirElementsKeepingTheirDirection) {
   EXPECT_TRUE(PolygonWithHolesCollection().ToPolygon().empty());
   const PolygonWithHolesCollection one(WithHoles(Square(0, 0, 10), {Square(4, 4, 2)}));

@@ -16,10 +16,10 @@
 #include "host/linkbridge/LinkedDataManager.h"
 #include "host/plugframe/SolveSetupModule.h"
 #include "kessel/design/testing/DesignTestSupport.h"
-#include "kessel/solvesetup/AdaptiveSetup.h"
 #include "kessel/solvesetup/FrequencySweep.h"
 #include "kessel/solvesetup/SweepCommands.h"
 #include "kessel/solvesetup/SweepListDelta.h"
+#include "kessel/solvesetup/SweepSetup.h"
 
 namespace setuptest {
 
@@ -35,65 +35,33 @@ public:
   bool CheckStartValue(double) override { return true; }
 };
 
-// The product's setup: adaptive settings, a mesh link, and its sweeps, which
-// it stores in a "Sweeps" sub-block ("Kind" 'Frequency' or 'Plain' per sweep).
-// Its snapshots hold the settings only; the sweep list is edited by list
-// deltas.
-class TestSetup : public CAdaptiveSetup, public LinkableDesignData {
+// The product's setup: the library's setup with stored sweeps, with a mesh
+// link, holding plain sweeps beside frequency sweeps ("Kind" 'Frequency' or
+// 'Plain' per stored sweep). Its snapshots hold the settings only; the sweep
+// list is edited by list deltas.
+class TestSetup : public CSweepSetup, public LinkableDesignData {
 public:
-  TestSetup() { SetDefaults(); }
-  TestSetup(const TestSetup& o) : CAdaptiveSetup(o), LinkableDesignData(o) {}
+  TestSetup() = default;
+  TestSetup(const TestSetup& o) : CSweepSetup(o), LinkableDesignData(o) {}
   AString GetSetupTypeName() const override { return L"Driven"; }
   int GetSolveSetupType() const override { return 7; }
   std::unique_ptr<MUndoableObject> Clone() const override { return std::unique_ptr<MUndoableObject>(new TestSetup(*this)); }
-  void SetDefaults() override {
-    SetMaximumPasses(6);
-    SetMinimumPasses(1);
-    SetMinimumConvergedPasses(1);
-    SetPercentRefinement(30);
-  }
-  CSolutionSweepList* GetSweeps() override { return &m_Sweeps; }
 
   void GetLinks(std::vector<DataLink*>& links) override {
     if (HasMeshLink()) links.push_back(&GetMeshLinkData().m_Link);
   }
   std::int32_t GetSetupIDOfLink(std::int32_t) const override { return GetID(); }
 
-  io::ReadError DoDataExchange(io::CBlock& block, bool read) override {
-    io::CReadError r = EMSolveSetup::DoDataExchange(block, read);
-    r += CAdaptiveSetup::DoDataExchange(block, read);
-    if (!read) {
-      io::CBlock sweeps(L"Sweeps");
-      for (size_t i = 0; i < m_Sweeps.GetCount(); ++i) {
-        CSolutionSweep* s = m_Sweeps.GetSweep(i);
-        io::CBlock one(s->GetName());
-        one << io::CBlock_named_value(L"Kind", io::CBlock_value(s->IsFrequencyType() ? L"Frequency" : L"Plain"));
-        s->DoDataExchange(one, false);
-        sweeps << std::move(one);
-      }
-      block << std::move(sweeps);
-      return r;
-    }
-    const io::CBlock* sweeps = block.FindBlock(L"Sweeps");
-    if (!sweeps) return r;
-    for (const auto& item : *sweeps) {
-      const io::CBlock* one = item->AsBlock();
-      if (!one) return io::k_BadValue;
-      AString kind;
-      io::DoDataExchange(const_cast<io::CBlock&>(*one), true, L"Kind", kind);
-      std::unique_ptr<CSolutionSweep> s;
-      if (kind == L"Frequency") s = std::make_unique<CFrequencySweep>();
-      else s = std::make_unique<PlainTestSweep>();
-      if (s->DoDataExchange(const_cast<io::CBlock&>(*one), true) < 0) return io::k_BadValue;
-      s->SetName(one->GetName());
-      s->SetSolveSetup(this);
-      m_Sweeps.AddSweep(std::move(s));
-    }
-    return r;
+protected:
+  void WriteSweepKind(const CSolutionSweep& s, io::CBlock& one) const override {
+    one << io::CBlock_named_value(L"Kind", io::CBlock_value(s.IsFrequencyType() ? L"Frequency" : L"Plain"));
   }
-
-private:
-  CSolutionSweepList m_Sweeps;
+  std::unique_ptr<CSolutionSweep> NewSweep(const io::CBlock& one) const override {
+    AString kind;
+    io::DoDataExchange(const_cast<io::CBlock&>(one), true, L"Kind", kind);
+    if (kind == L"Frequency") return std::make_unique<CFrequencySweep>();
+    return std::make_unique<PlainTestSweep>();
+  }
 };
 
 class TestSetupModule : public CSolveSetupModule, public LinkableModule {
