@@ -47,6 +47,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Points KESSEL_SETTINGS_DIR at a fresh folder for the life of the object.
@@ -116,8 +117,27 @@ public:
       Case& c = m_Cases[key];
       if (c.impls.empty()) m_Order.push_back(key);
       c.impls.push_back({impl, t});
+      // Ours under the case's name, a peer under its full name.
       AddGrowth(impl == "Ours" ? name.substr(0, colon) : function, args, t);
     }
+  }
+
+  // "<Case>/<args>" keys by case; within a case, one-number arguments first,
+  // by size, then any others by text.
+  static bool SizeOrder(const std::string& a, const std::string& b) {
+    auto key = [](const std::string& k) {
+      const std::size_t slash = k.find('/');
+      const std::string name = k.substr(0, slash);
+      double size = 0;
+      bool numeric = false;
+      if (slash != std::string::npos) {
+        char* end = nullptr;
+        size = std::strtod(k.c_str() + slash + 1, &end);
+        numeric = end && *end == '\0' && end != k.c_str() + slash + 1;
+      }
+      return std::make_tuple(name, !numeric, numeric ? size : 0.0, k);
+    };
+    return key(a) < key(b);
   }
 
   // A point of the growth line of `name` when the run has one numeric
@@ -134,6 +154,10 @@ public:
 
   void Finalize() override {
     std::printf("\nRatios (peer time / our time, CPU time; above 1 means ours is faster):\n");
+    // Random interleaving reports the cases in any order: by name, the sizes
+    // of a case come together.
+    std::sort(m_Order.begin(), m_Order.end(), SizeOrder);
+    std::sort(m_GrowthOrder.begin(), m_GrowthOrder.end());
     for (const std::string& key : m_Order) {
       const Case& c = m_Cases[key];
       double ours = 0;
@@ -159,7 +183,7 @@ public:
         const auto& [n0, t0] = g.points[i - 1];
         const auto& [n1, t1] = g.points[i];
         if (t0 <= 0) continue;
-        std::printf("  %-30s %10.0f -> %-10.0f size x%-6.3g time x%.3g\n", name.c_str(), n0, n1, n1 / n0, t1 / t0);
+        std::printf("  %-40s %10.0f -> %-10.0f size x%-6.3g time x%.3g\n", name.c_str(), n0, n1, n1 / n0, t1 / t0);
       }
     }
     std::fflush(stdout);

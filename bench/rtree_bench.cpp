@@ -283,12 +283,14 @@ void BM_QueryBoostPacked(benchmark::State& state) {
 }  // namespace
 
 // One-by-one insertion at 10^5 takes some 0.1 s a run and scatters most on a
-// loaded machine: it runs fifteen repetitions (10^6 five), so that both
-// medians, and so how the ratio moves from 10^5 to 10^6, are stable.
+// loaded machine: it runs twenty-one repetitions, 10^6 (a second or two a
+// run, a quarter of it spread on a loaded machine) eleven, all sides
+// interleaved, so that both medians, and so how the ratio moves from 10^5 to
+// 10^6 (the growth lines of ours and of each peer), are stable.
 #define KESSEL_INSERT_SMALL(b) \
-  b->Arg(100000)->Repetitions(15)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
+  b->Arg(100000)->Repetitions(21)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
 #define KESSEL_INSERT_LARGE(b) \
-  b->Arg(1000000)->Repetitions(5)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
+  b->Arg(1000000)->Repetitions(11)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
 KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours"));
 KESSEL_INSERT_LARGE(BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours"));
 KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertBoost<bgi::quadratic<16>>)->Name("RTreeInsert:boost quadratic<16>"));

@@ -14,8 +14,12 @@
 
 namespace plinth {
 
-// Most bytes the shelf keeps of chunks up to this size.
-constexpr std::size_t k_ChunkShelfBytes = std::size_t{64} << 20;
+// Most bytes the shelf keeps; chunks beyond that go back to the heap. It holds
+// what an R-tree of a million boxes gives back (some 150 MiB of nodes and
+// entries), so that such a tree built again does not fault in and zero a
+// hundred megabytes afresh: with less, the time per box of a tree built again
+// jumps between 10^5 and 10^6 boxes.
+constexpr std::size_t k_ChunkShelfBytes = std::size_t{256} << 20;
 
 // A larger chunk (the store of a contour of millions of edges, built again
 // and again by a layout tool) would be mapped, faulted in and zeroed afresh

@@ -410,10 +410,6 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
                                          const Box& newcomer_box, const Unit& tol,
                                          bool (Node::*add)(std::unique_ptr<Item>&, const Box&)) {
   constexpr int n_old = kRTMaxChildren + 1;
-  // Every item is touched again when it goes into its group (an entry's box
-  // and back pointer, a node's parent link): start loading them now, so that
-  // the misses overlap choosing the groups.
-  for (int i = 0; i < m_NChildren; ++i) PrefetchItem(slots[i].get());
   Box boxes[n_old];
   std::unique_ptr<Item> items[n_old];
   for (int i = 0; i < m_NChildren; ++i) {
@@ -430,12 +426,27 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   int n1 = 0;
   int n2 = 0;
   SplitFive(boxes, g1, n1, g2, n2, tol);
+  // Only the held items that move to the sibling are touched (an entry's
+  // back pointer, a node's parent link): start loading them now. In a large
+  // tree they lie anywhere in memory, each a cache miss of its own.
+  for (int k = 0; k < n2; ++k)
+    if (g2[k] >= 0 && g2[k] < kRTMaxChildren) PrefetchItem(items[g2[k]].get());
   Node* self = static_cast<Node*>(this);
   for (int k = 0; k < n1; ++k) {
     const int j = g1[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) (self->*add)(items[j], boxes[j]);
+    if (!QUO_ASSERT(j >= 0 && j < n_old)) continue;
+    if (j < kRTMaxChildren) {
+      // A held item that stays names this node already: it goes back into a
+      // slot untouched. The group keeps its order, the newcomer last.
+      m_ChildBoxes[m_NChildren] = boxes[j];
+      slots[m_NChildren++] = std::move(items[j]);
+    } else {
+      (self->*add)(items[j], boxes[j]);
+    }
   }
-  // Each add has already brought this node's box to the union of its group.
+  // The union of the group in slot order, bit for bit what adding the group
+  // item by item gives.
+  SetBox(UniteChildBoxes());
   auto sibling = std::make_unique<Node>();
   for (int k = 0; k < n2; ++k) {
     const int j = g2[k];
