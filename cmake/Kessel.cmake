@@ -131,7 +131,9 @@ function(kessel_link_tests_statically)
       list(APPEND linked "$<LINK_LIBRARY:WHOLE_ARCHIVE,${w}>")
     endforeach()
     set_property(TARGET ${t} PROPERTY LINK_LIBRARIES ${linked} ${static_libs})
-    target_link_options(${t} PRIVATE -no-pie ${gold})
+    # -rdynamic: the libraries' exported names stay visible to dlsym, as they
+    # are from the shared libraries.
+    target_link_options(${t} PRIVATE -no-pie -rdynamic ${gold})
     set_property(TARGET ${t} PROPERTY POSITION_INDEPENDENT_CODE OFF)
   endforeach()
 endfunction()
