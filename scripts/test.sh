@@ -6,6 +6,12 @@
 # (scripts/install-check.sh). Ends with the ten slowest tests and the line
 # "N passed, N failed" (the CTest tests and the installation check).
 #
+# The test build is made to fit a two-core machine: files are compiled in
+# batches (a unity build), with line tables only for the sanitisers' reports,
+# and each test program holds the libraries' objects itself, position-
+# dependent, so that the ~1,500 test processes start in a fraction of the time
+# a sanitised shared library takes to load (see cmake/Kessel.cmake).
+#
 # KESSEL_JOBS sets the number of compilers and of tests run at once (default:
 # the number of processors).
 set -uo pipefail
@@ -16,7 +22,8 @@ build=${KESSEL_TEST_BUILD_DIR:-build-asan}
 jobs=${KESSEL_JOBS:-$(nproc)}
 gen=()
 command -v ninja >/dev/null && gen=(-G Ninja)
-cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DKESSEL_SANITIZE=ON -DKESSEL_BENCH=OFF -DKESSEL_WERROR=ON
+cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Debug -DKESSEL_SANITIZE=ON -DKESSEL_BENCH=OFF -DKESSEL_WERROR=ON \
+  -DCMAKE_UNITY_BUILD=ON -DKESSEL_STATIC_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 cmake --build "$build" -j "$jobs"
 set +e
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
