@@ -30,7 +30,9 @@ fail() {
   exit 1
 }
 
-cmake -S . -B "$build" "${gen[@]}" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
+# Compiled in batches (a unity build) so that the whole test command fits a
+# two-core machine; the installed files are the same.
+cmake -S . -B "$build" "${gen[@]}" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release -DCMAKE_UNITY_BUILD=ON \
   -DKESSEL_TESTS=OFF -DKESSEL_BENCH=OFF -DKESSEL_DEMO=ON -DKESSEL_SANITIZE=OFF \
   -DCMAKE_INSTALL_LIBDIR=lib \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
