@@ -225,6 +225,9 @@ TEST(CEngineProcess, AnAdoptedEngineIsPausedOnlyThroughItsPidfd) {
     }
     _exit(0);
   }
+  // The parent sets the group too: a stop sent before the child's own call
+  // would otherwise reach it in the test's (possibly orphaned) group.
+  setpgid(child, child);
   close(sv[1]);
   const int pidfd = PidfdOpen(child);
   ASSERT_GE(pidfd, 0);
