@@ -93,7 +93,10 @@ io::ReadError EMDesignInstanceBase::Read(const io::CBlock& block) {
   CSolutionModule* module = d ? d->GetSolutionModule() : nullptr;
   const BaseSolutionManager* mgr = module ? module->GetManager() : nullptr;
   std::vector<OldReportItem> oldReports;
-  if (QUO_ASSERT_TEXT(mgr, "mSolutionMgr") && mgr->AreOldReportStructuresSupported()) mgr->GetOldReportItems(oldReports);
+  // A product without solutions (the least design) has no old reports to hand
+  // over; a solution module without its manager is a fault.
+  if (module && QUO_ASSERT_TEXT(mgr, "mSolutionMgr") && mgr->AreOldReportStructuresSupported())
+    mgr->GetOldReportItems(oldReports);
   std::vector<IReport*> reports;
   io::ReadError result = ReadBaseInstanceData(block, reports);
   // The older reports kept beside the solutions become the instance's, after
