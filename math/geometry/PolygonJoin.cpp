@@ -504,6 +504,14 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     int at = -1, at_before = -1;
     Arc head, tail;
     bool split = false;
+    // Splits edge i (after `before` on its piece) at P; false when it cannot.
+    auto split_at = [&](int i, int before) {
+      if (!SplitAt(list.m_Nodes[static_cast<size_t>(i)].m_Arc, p, head, tail)) return false;
+      at = i;
+      at_before = before;
+      split = true;
+      return true;
+    };
     for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
       const Arc& e = list.m_Nodes[static_cast<size_t>(i)].m_Arc;
       if (e.GetStart().IsEqualTo(p, eps)) {
@@ -512,13 +520,10 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
         break;
       }
       if (!e.GetEnd().IsEqualTo(p, eps) && e.IntersectsWith(p, eps)) {
-        if (!SplitAt(e, p, head, tail)) {
+        if (!split_at(i, before)) {
           give_back();
           return contour;
         }
-        at = i;
-        at_before = before;
-        split = true;
         break;
       }
     }
@@ -548,14 +553,10 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
         const double off_chord = std::max(std::fabs(radius - std::fabs(e.GetHeight().GetValue())), std::sqrt(chord * eps.GetValue()));
         rounding = std::max({1.0, radius / chord, chord / (4 * off_chord)});
       }
-      if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps)) {
-        if (!SplitAt(e, p, head, tail)) {
-          give_back();
-          return contour;
-        }
-        at = nearest;
-        at_before = nearest_before;
-        split = true;
+      if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps) &&
+          !split_at(nearest, nearest_before)) {
+        give_back();
+        return contour;
       }
     }
     // A cut end is shared: edges of other pieces may start at P too. The
