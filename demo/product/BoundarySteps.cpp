@@ -175,7 +175,7 @@ public:
 };
 class CSampleInstance : public DesignInstanceBase {
 public:
-  CSampleInstance(DesignBase* d) : DesignInstanceBase(L"HFSSDesign1", L"HFSSDesign1", nullptr, 0), m_Design(d) {}
+  CSampleInstance(DesignBase* d) : DesignInstanceBase(L"SampleDesign1", L"SampleDesign1", nullptr, 0), m_Design(d) {}
   DesignBase* GetDesignBase() const override { return m_Design; }
   AString GetInstanceBlockName() const override { return L"Instance"; }
 

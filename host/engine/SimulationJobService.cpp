@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "host/appframe/DesignInstance.h"
@@ -148,6 +149,36 @@ std::string DescribeStatus(int status) {
   if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "ended";
+}
+
+// "; it ends: '...'" with the last lines of a launcher's log (at most
+// k_OutputEndBytes, control characters shown as blanks), or nothing when the
+// log is empty or cannot be read.
+constexpr std::size_t k_OutputEndBytes = 600;
+std::string OutputEnd(const std::string& logPath) {
+  std::ifstream in(logPath, std::ios::binary);
+  if (!in) return {};
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return {};
+  const std::streamoff from = size > static_cast<std::streamoff>(k_OutputEndBytes)
+                                  ? size - static_cast<std::streamoff>(k_OutputEndBytes)
+                                  : 0;
+  in.seekg(from);
+  std::string text(static_cast<std::size_t>(size - from), '\0');
+  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return {};
+  // Start at a line when the log was cut.
+  if (from > 0) {
+    const std::size_t nl = text.find('\n');
+    if (nl != std::string::npos && nl + 1 < text.size()) text.erase(0, nl + 1);
+  }
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  const std::size_t last = text.find_last_not_of(' ');
+  if (last == std::string::npos) return {};
+  text.erase(last + 1);
+  text.erase(0, text.find_first_not_of(' '));
+  return "; it ends: '" + text + "'";
 }
 
 }  // namespace
@@ -411,13 +442,16 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     if (l->connection < 0) {
       results[l->jobID] = k_JobNotConnected;
       const std::string name = job ? job->GetName().ToUtf8() : std::string();
+      // The run folder (and the log in it) goes when the run ends, so the
+      // message carries the end of mpirun's output itself.
       if (l->TryReap())
         reasons.push_back("The engine of job '" + name + "' ended before it connected (mpirun: " +
-                          DescribeStatus(l->status) + "; its output is in '" + l->logPath + "').");
+                          DescribeStatus(l->status) + "; its output is in '" + l->logPath + "'" +
+                          OutputEnd(l->logPath) + ").");
       else
         reasons.push_back("The engine of job '" + name + "' did not connect within " +
                           std::to_string(m_ConnectTimeoutMs / 1000) + " s (mpirun's output is in '" + l->logPath +
-                          "').");
+                          "'" + OutputEnd(l->logPath) + ").");
       failed.push_back(l.get());
       continue;
     }

@@ -77,6 +77,10 @@ elif what == 'silent':
     connect(b'').close()
 elif what == 'hello':
     until_closed(connect(hello(0, play[1])))
+elif what == 'saywhy':
+    # A launcher that explains itself at length, then gives up.
+    sys.stderr.write('noise ' * 400 + '\nengine: the run folder is not there\n\tsee above\n')
+    sys.exit(3)
 elif what == 'rank1then0':
     # Rank 1 first: refused, the desktop closes it; then rank 0.
     until_closed(connect(hello(1, play[1])), 5)
@@ -186,6 +190,21 @@ TEST_F(JobService, OnlyAProperGreetingGetsItsJobARun) {
 
 // A launch has one rank, rank 0: a greeting as rank 1 is refused even when
 // it comes first, and the job runs on the machine of the rank 0 after it.
+// The run folder goes with the run, so the reason carries the end of
+// mpirun's words itself: the last lines, on one line, not the whole log.
+TEST_F(JobService, ALauncherThatEndsEarlyIsQuotedInTheReason) {
+  std::vector<SimulationJob*> jobs = MakeJobs({"saywhy"});
+  std::map<long, long> results;
+  EXPECT_FALSE(service.StartJobs(jobs, results));
+  EXPECT_EQ(results[jobs[0]->GetJobID()], k_JobNotConnected);
+  const std::string why = service.GetLastStartError().ToUtf8();
+  EXPECT_NE(why.find("ended before it connected (mpirun: exit code 3; its output is in '"), std::string::npos) << why;
+  EXPECT_NE(why.find("; it ends: '"), std::string::npos) << why;
+  EXPECT_NE(why.find("engine: the run folder is not there  see above')."), std::string::npos) << why;
+  EXPECT_LT(why.size(), 1000u) << why;
+  EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+}
+
 TEST_F(JobService, RankOneIsNoRankOfAOneRankLaunch) {
   std::vector<SimulationJob*> jobs = MakeJobs({"rank1then0:wrongHost:rightHost"});
   std::map<long, long> results;

@@ -9,7 +9,7 @@ namespace {
 
 class RecordingPipe : public DataLinkCBPipe {
 public:
-  explicit RecordingPipe(std::vector<AString>* log, AString partner = L"/p/other.aedt") : m_Log(log) {
+  explicit RecordingPipe(std::vector<AString>* log, AString partner = L"/p/other.xpj") : m_Log(log) {
     m_Request.partnerProjectPath = partner;
   }
   ~RecordingPipe() override { m_Log->push_back(L"deleted"); }

@@ -39,7 +39,7 @@
 class CSweepSetup : public CAdaptiveSetup {
 public:
   // The type name a setup module makes a CSweepSetup for.
-  static constexpr const wchar_t* k_TypeName = L"HfssDriven";
+  static constexpr const wchar_t* k_TypeName = L"DrivenSweep";
 
   CSweepSetup() { CSweepSetup::SetDefaults(); }
   CSweepSetup(const CSweepSetup& o) : CAdaptiveSetup(o) {}
