@@ -4,6 +4,7 @@
 #include "host/kernel/Triangle.h"
 #include "host/kernel/UndoManager.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/MessageManager.h"
 #include "host/plinth/Value.h"
 #include "host/plinth/VariableValues.h"
 
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <set>
 
@@ -127,6 +130,50 @@ TEST_F(KernelTest, TopologyCountsOfTheBuilders) {
   EXPECT_TRUE(topo->IsSheetBody(cases[2].id));
   EXPECT_FALSE(topo->IsSheetBody(cases[0].id));
   EXPECT_FALSE(topo->IsSheetBody(12345));
+}
+
+// A coordinate that is not a number or lies far outside any model (a damaged
+// stored value) makes no body: the operation fails and says why, the model
+// keeps what it had, and a Boolean on it ends as usual.
+TEST_F(KernelTest, BodiesWithPointsThatAreNotNumbersOrFarOutAreRefused) {
+  QuorraMessageManager messages;
+  mgr->SetMessageManager(&messages);
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const std::int32_t box = ops->CreateBox(L"Box", {0, 0, 0}, {20, 10, 1.6});
+  const std::int32_t drill = ops->CreateCylinder(L"Drill", {10, 5, 0}, 2, 0.5, 1.6);
+  ASSERT_NE(box, id::invalidID);
+  ASSERT_NE(drill, id::invalidID);
+  const char* const k_Why = "not a number or lies beyond 1e9";
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    const char* says;  // null: refused before the kernel, as a size below the tolerance is
+  } cases[] = {
+      {"box at an infinite corner", [&] { return ops->CreateBox(L"B", {inf, 0, 0}, {20, 10, 1.6}) != id::invalidID; }, k_Why},
+      {"box of a size that is not a number", [&] { return ops->CreateBox(L"B", {0, 0, 0}, {nan, 1, 1}) != id::invalidID; }, nullptr},
+      {"box far out", [&] { return ops->CreateBox(L"B", {1e300, 0, 0}, {1e299, 1, 1}) != id::invalidID; }, "CreateBox: BRep_Builder::Infinite parameter"},
+      {"cylinder of infinite radius", [&] { return ops->CreateCylinder(L"C", {0, 0, 0}, 2, inf, 1) != id::invalidID; }, k_Why},
+      {"part moved by an infinite step", [&] { return ops->TranslatePart(box, {inf, 0, 0}); }, k_Why},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = messages.GetMessageWindowLines().size();
+    const size_t parts = [&] { std::vector<IPart*> p; ops->GetAllParts(p); return p.size(); }();
+    EXPECT_FALSE(c.make());
+    const std::vector<AString> lines = messages.GetMessageWindowLines();
+    ASSERT_EQ(lines.size(), before + (c.says ? 1 : 0));
+    if (c.says) {
+      EXPECT_NE(lines.back().ToUtf8().find(c.says), std::string::npos) << lines.back().ToUtf8();
+    }
+    std::vector<IPart*> now;
+    ops->GetAllParts(now);
+    EXPECT_EQ(now.size(), parts);
+  }
+  CPos3D centre;
+  ASSERT_TRUE(model->GetEntityPosition(box, centre));
+  EXPECT_NEAR(centre.x, 10, 1e-9);
+  EXPECT_TRUE(ops->BooleanParts(1, box, {drill}, false));
+  mgr->SetMessageManager(nullptr);
 }
 
 TEST_F(KernelTest, BoxFacesHaveOutwardPlanesAndEntitiesKnowTheirBody) {

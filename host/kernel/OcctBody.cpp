@@ -29,6 +29,7 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Surface.hxx>
 #include <Poly_Triangulation.hxx>
+#include <Standard_ConstructionError.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -135,6 +136,15 @@ CBodyData::CBodyData(const TopoDS_Shape& in, KernelStatePtr kernelState) : state
   TopExp::MapShapes(shape, TopAbs_FACE, faceMap);
   TopExp::MapShapes(shape, TopAbs_EDGE, edgeMap);
   TopExp::MapShapes(shape, TopAbs_VERTEX, vertexMap);
+  // Every new body passes here. One with a coordinate that is not a number or
+  // lies far outside any model (a damaged stored value, a division by zero in
+  // a script) is refused: the Boolean operations never end on such geometry.
+  for (int i = 1; i <= vertexMap.Extent(); ++i) {
+    const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(vertexMap(i)));
+    for (const double c : {p.X(), p.Y(), p.Z()})
+      if (!(std::fabs(c) <= k_ModelExtent))
+        throw Standard_ConstructionError("the body has a point that is not a number or lies beyond 1e9 from the origin");
+  }
   faceIDs.assign(faceMap.Extent(), id::invalidID);
   edgeIDs.assign(edgeMap.Extent(), id::invalidID);
   vertexIDs.assign(vertexMap.Extent(), id::invalidID);

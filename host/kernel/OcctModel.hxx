@@ -121,6 +121,10 @@ struct CCoEdgeRec {
   std::int32_t id = id::invalidID;
 };
 
+// How far from the origin a body's points may lie, in model units: beyond it
+// the model's tolerance is finer than the spacing of the coordinates.
+inline constexpr double k_ModelExtent = 1e9;
+
 class CBodyData {
 public:
   // Takes the shape, normalises it (faces into shells, edges into wires) and
