@@ -8,7 +8,8 @@
 //  - DesignDataWrite: "design.data" with 10^5 solver boundaries written
 //    through the token stream (the solver input streams its boundaries as
 //    text, in chunks) against fwrite of the very same text, the text of the
-//    data's block; the file written is compared with it.
+//    data's block; the file written is compared with it. Beside them, as
+//    context, ours writing the text to /dev/null.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -212,6 +213,19 @@ void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
   std::filesystem::remove(path, ec);
 }
 
+// Context, not a peer: ours writing the same text to /dev/null, the making of
+// the text (and its chunks' system calls) without the file's pages. The rest
+// of ours is the work the peer does.
+void BM_DesignDataText(benchmark::State& state) {
+  sample::CSampleSimData& data = BigData();
+  SettleHeap();
+  for (auto _ : state) {
+    io::CToken_ostream out(AString(L"/dev/null"), 256);
+    out << data;
+    if (!out.close()) state.SkipWithError("write failed");
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_EngineRecords_Ours)->Name("EngineRecords:Ours")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -221,4 +235,5 @@ BENCHMARK(BM_EngineRecords_PlainPipe)->Name("EngineRecords:plain pipe")->UseManu
 // side pays for them in its first timed write.
 BENCHMARK(BM_DesignDataWrite_Ours)->Name("DesignDataWrite:Ours")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_DesignDataWrite_Fwrite)->Name("DesignDataWrite:fwrite")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_DesignDataText)->Name("DesignDataWrite@text only, to /dev/null")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
 KESSEL_BENCH_MAIN();
