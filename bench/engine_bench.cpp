@@ -8,7 +8,8 @@
 //  - DesignDataWrite: "design.data" with 10^5 solver boundaries written
 //    through the token stream (the solver input streams its boundaries as
 //    text, in chunks) against fwrite of the very same text, the text of the
-//    data's block; the file written is compared with it.
+//    data's block; the file written is compared with it. Beside them, as
+//    context, ours writing the text to /dev/null.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -149,26 +150,51 @@ std::string TempFile(const char* name) {
       .string();
 }
 
-void BM_DesignDataWrite_Ours(benchmark::State& state) {
-  sample::CSampleSimData& data = BigData();
-  const AString path = AString::FromUtf8(TempFile("-ours.data"));
+// Both sides replace a file of the very size they write, as every write of
+// the loop but the first one does anyway: the file is written once before
+// the timing. A first write of 15 MB into pages the file did not hold costs
+// from 2 ms to well over 50 ms of the writer's time on this virtual machine
+// (memory the system had given back to the host, whose pages are mapped in
+// again at their first use), so that whichever side happened to write first
+// after a pause paid for it inside its timing. Replacing the file reuses the
+// pages its old contents free.
+template <class Write>
+void TimeFileWrites(benchmark::State& state, const std::string& path, const Write& write) {
+  if (!write()) {
+    state.SkipWithError("write failed");
+    return;
+  }
   SettleHeap();
   for (auto _ : state) {
-    io::CToken_ostream out(path, 256);
-    out << data;
-    if (!out.close()) state.SkipWithError("write failed");
+    if (!write()) state.SkipWithError("write failed");
   }
   std::error_code ec;
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path.ToUtf8(), ec));
+  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
+}
+
+void BM_DesignDataWrite_Ours(benchmark::State& state) {
+  sample::CSampleSimData& data = BigData();
+  const std::string path = TempFile("-ours.data");
+  const AString name = AString::FromUtf8(path);
+  TimeFileWrites(state, path, [&] {
+    io::CToken_ostream out(name, 256);
+    out << data;
+    return out.close();
+  });
   // The file must hold the very text of the data's block (what the peer writes).
   io::CBlock block(data.GetItemName());
   data.WriteToBlock(block);
-  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (written != io::WriteBlockText(block)) state.SkipWithError("the file differs from the block's text");
-  std::filesystem::remove(path.ToUtf8(), ec);
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
 }
 
+// Written as a user of stdio saves a text made beforehand: opened for
+// writing from empty, one fwrite, closed. Ours writes the same way (no
+// temporary file, no fsync: the solver input goes to a fresh run folder), so
+// both leave the same file behind with the same guarantees.
 void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
   sample::CSampleSimData& data = BigData();
   // The very text ours writes (the text of the data's block), made once
@@ -177,15 +203,27 @@ void BM_DesignDataWrite_Fwrite(benchmark::State& state) {
   data.WriteToBlock(block);
   const std::string bytes = io::WriteBlockText(block);
   const std::string path = TempFile("-fwrite.data");
-  SettleHeap();
-  for (auto _ : state) {
+  TimeFileWrites(state, path, [&] {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-      state.SkipWithError("write failed");
-  }
-  state.counters["bytes"] = static_cast<double>(bytes.size());
+    if (!f) return false;
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && wrote;
+  });
   std::error_code ec;
   std::filesystem::remove(path, ec);
+}
+
+// Context, not a peer: ours writing the same text to /dev/null, the making of
+// the text (and its chunks' system calls) without the file's pages. The rest
+// of ours is the work the peer does.
+void BM_DesignDataText(benchmark::State& state) {
+  sample::CSampleSimData& data = BigData();
+  SettleHeap();
+  for (auto _ : state) {
+    io::CToken_ostream out(AString(L"/dev/null"), 256);
+    out << data;
+    if (!out.close()) state.SkipWithError("write failed");
+  }
 }
 
 }  // namespace
@@ -197,4 +235,5 @@ BENCHMARK(BM_EngineRecords_PlainPipe)->Name("EngineRecords:plain pipe")->UseManu
 // side pays for them in its first timed write.
 BENCHMARK(BM_DesignDataWrite_Ours)->Name("DesignDataWrite:Ours")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
 BENCHMARK(BM_DesignDataWrite_Fwrite)->Name("DesignDataWrite:fwrite")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
+BENCHMARK(BM_DesignDataText)->Name("DesignDataWrite@text only, to /dev/null")->Unit(benchmark::kMillisecond)->Iterations(10)->Teardown(SettleHeapAfterRun);
 KESSEL_BENCH_MAIN();

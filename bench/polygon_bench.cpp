@@ -23,7 +23,9 @@
 // Each case builds and drops its contour in the loop, and shows the peak
 // memory of one build per edge ("peak B/edge": the rise of the process's
 // resident peak over the resident size before it, the input excluded) and
-// answers the edge count, compared with the peer's.
+// answers the edge count, compared with the peer's. Beside them, as context
+// for the growth and not as a peer, a plain loop writing the same 48 bytes
+// per edge into a buffer it keeps.
 //
 // Each side sums its answers.
 #include <boost/geometry.hpp>
@@ -361,6 +363,23 @@ void BM_BuildArcContourCopy(benchmark::State& state) {
   }
 }
 
+// Context for the growth of the builds, not a peer: the same 48 bytes per
+// edge written by a plain loop into a buffer kept from one pass to the next
+// (nothing allocated, nothing checked). Its growth is what the machine's
+// caches and memory alone make of a store of that size: a store of 10^5 edges
+// stays in the caches from one build to the next, one of 10^6 no longer does.
+void BM_FillKeptBuffer(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Point>& v = RingVertices(n);
+  std::vector<Arc> buffer(v.size());
+  for (auto _ : state) {
+    for (int i = 1; i < n; ++i) buffer[i - 1] = Arc(v[i - 1], v[i]);
+    buffer[n - 1] = Arc(v[n - 1], v[0]);
+    benchmark::DoNotOptimize(buffer.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_PipOurs, random, false)->Name("PointInPolygonRandom:Ours");
@@ -378,6 +397,7 @@ BENCHMARK(BM_AreaBoost)->Name("Area100k:boost::area");
   Arg(100000)->Arg(200000)->Arg(400000)->Arg(600000)->Arg(800000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BuildContourOurs)->Name("BuildContour:Ours")->KESSEL_CONTOUR_SIZES;
 BENCHMARK(BM_BuildContourBoost)->Name("BuildContour:boost ring")->KESSEL_CONTOUR_SIZES;
+BENCHMARK(BM_FillKeptBuffer)->Name("BuildContour@plain fill of a kept buffer")->KESSEL_CONTOUR_SIZES;
 BENCHMARK(BM_BuildArcContourOurs)->Name("BuildArcContour:Ours")->KESSEL_CONTOUR_SIZES;
 BENCHMARK(BM_BuildArcContourCopy)->Name("BuildArcContour:std::vector copy")->KESSEL_CONTOUR_SIZES;
 

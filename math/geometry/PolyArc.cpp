@@ -3,8 +3,13 @@
 #include "math/geometry/PolyArc.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -24,10 +29,70 @@ using State = AvlPolyArcImplementation::Iterator;
 
 // Edge store
 
-AvlPolyArcImplementation::EdgeStore::EdgeStore(std::span<const Arc> edges) {
-  Allocate(edges.size());
-  std::uninitialized_copy(edges.begin(), edges.end(), m_Data);
+namespace {
+
+// Puts edges one after another into a block.
+struct EdgeWriter {
+  Arc* out;
+  void operator()(const Arc& edge) { new (out++) Arc(edge); }
+  static void Finish() {}
+};
+
+// Puts edges into a block far larger than the caches with streaming stores,
+// which write whole lines to memory without reading them first: a plain
+// store reads every line of the block before writing it, and that read is
+// what a fill of such a block waits for (a fifth of the time of a million
+// straight edges). The edges are not left in the caches, where a block of
+// that size would not stay anyway. Other machines write plainly.
+#if defined(__SSE2__)
+struct StreamingEdgeWriter {
+  static_assert(sizeof(Arc) == 48 && std::is_trivially_copyable_v<Arc>, "an edge is three 16-byte parts");
+  Arc* out;  // 16-byte aligned (a large block is aligned to a huge page)
+  void operator()(const Arc& edge) {
+    const auto* from = reinterpret_cast<const __m128i*>(&edge);
+    auto* to = reinterpret_cast<__m128i*>(out++);
+    _mm_stream_si128(to, _mm_loadu_si128(from));
+    _mm_stream_si128(to + 1, _mm_loadu_si128(from + 1));
+    _mm_stream_si128(to + 2, _mm_loadu_si128(from + 2));
+  }
+  // Streaming stores are ordered only by a fence: the store is read after it.
+  static void Finish() { _mm_sfence(); }
+};
+#else
+using StreamingEdgeWriter = EdgeWriter;
+#endif
+
+}  // namespace
+
+// A block far larger than the caches, up to the largest the chunk shelf keeps
+// among others (plinth::k_ChunkShelfBytes). Measured here, streaming stores
+// filled a million edges (48 MB) 25% faster than plain ones and three
+// million 15% faster, while ten million (480 MB, the one chunk the shelf
+// keeps beyond that) filled 10 to 25% faster with plain ones. The block is
+// aligned to a huge page; the check of alignment only keeps the streaming
+// stores safe.
+bool AvlPolyArcImplementation::EdgeStore::IsStreamed() const {
+  return m_BlockBytes >= k_LargeStoreBytes && m_BlockBytes <= plinth::k_ChunkShelfBytes &&
+         reinterpret_cast<std::uintptr_t>(m_Data) % 16 == 0;
 }
+
+template <class Fill>
+AvlPolyArcImplementation::EdgeStore::EdgeStore(std::size_t n, const Fill& fill) {
+  Allocate(n);
+  if (IsStreamed()) {
+    StreamingEdgeWriter put{m_Data};
+    fill(put);
+    put.Finish();
+  } else {
+    EdgeWriter put{m_Data};
+    fill(put);
+  }
+}
+
+AvlPolyArcImplementation::EdgeStore::EdgeStore(std::span<const Arc> edges)
+    : EdgeStore(edges.size(), [&](auto& put) {
+        for (const Arc& e : edges) put(e);
+      }) {}
 
 void AvlPolyArcImplementation::EdgeStore::Allocate(std::size_t n) {
   static_assert(std::is_trivially_destructible_v<Arc>, "a store's block is freed without destroying its edges");
@@ -48,15 +113,29 @@ AvlPolyArcImplementation::EdgeStore::~EdgeStore() {
 
 namespace {
 
+constexpr const char* k_SequenceCheck = "IsPolyArcSequence_G (edges, mode)";
+
 const std::vector<Arc>& CheckSequence(const std::vector<Arc>& edges, int mode) {
-  if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), "IsPolyArcSequence_G (edges, mode)");
+  if (!edges.empty()) QUO_ASSERT_TEXT(IsPolyArcSequence_G(edges, mode), k_SequenceCheck);
   return edges;
 }
 
 }  // namespace
 
+// The joins are checked in the pass that copies the edges: a separate check
+// would read a vector of millions of edges from memory twice.
 AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, const std::vector<Arc>& edges)
-    : m_Mode(mode), m_Edges(std::span<const Arc>(CheckSequence(edges, mode))) {}
+    : m_Mode(mode), m_Edges(edges.size(), [&](auto& put) {
+        bool joined = true;
+        const Point* end = nullptr;
+        for (const Arc& e : edges) {
+          joined &= !end || *end == e.GetStart();
+          put(e);
+          end = &e.GetEnd();
+        }
+        if (mode == k_Closed && end) joined &= *end == edges.front().GetStart();
+        QUO_ASSERT_TEXT(joined, k_SequenceCheck);
+      }) {}
 
 AvlPolyArcImplementation::AvlPolyArcImplementation(int mode, std::vector<Arc>&& edges)
     : m_Mode(mode), m_Edges((CheckSequence(edges, mode), std::move(edges))) {}
@@ -259,9 +338,9 @@ static Impl* VertexStore(int mode, const std::vector<Point>& vertices) {
   if (!QUO_ASSERT(n > 0)) return new Impl(mode);
   const bool back = (mode == k_Closed && vertices.back() != vertices.front()) || n == 1;
   // The edges share their end points by construction.
-  return new Impl(mode, n - 1 + (back ? 1 : 0), [&](Arc* out) {
-    for (std::size_t i = 1; i < n; ++i) new (out++) Arc(vertices[i - 1], vertices[i]);
-    if (back) new (out) Arc(vertices.back(), vertices.front());
+  return new Impl(mode, n - 1 + (back ? 1 : 0), [&](auto& put) {
+    for (std::size_t i = 1; i < n; ++i) put(Arc(vertices[i - 1], vertices[i]));
+    if (back) put(Arc(vertices.back(), vertices.front()));
   }, Impl::StraightEdges{});
 }
 

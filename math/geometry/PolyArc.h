@@ -99,12 +99,10 @@ public:
     explicit EdgeStore(std::vector<Arc>&& edges)
         : m_Vector(std::move(edges)), m_Data(m_Vector.data()), m_Size(m_Vector.size()) {}
     explicit EdgeStore(std::span<const Arc> edges);
-    // n edges, fill(out) constructing exactly n of them at out.
+    // n edges: fill(put) calls put(edge) for exactly n edges, in sequence.
+    // (Defined beside its one use, in PolyArc.cpp.)
     template <class Fill>
-    EdgeStore(std::size_t n, const Fill& fill) {
-      Allocate(n);
-      fill(m_Data);
-    }
+    EdgeStore(std::size_t n, const Fill& fill);
     EdgeStore(const EdgeStore& o) : EdgeStore(o.GetSpan()) {}
     EdgeStore& operator=(const EdgeStore&) = delete;
     ~EdgeStore();
@@ -114,6 +112,8 @@ public:
   private:
     // Room for n edges in m_Data (from the heap, or the shelf when large).
     void Allocate(std::size_t n);
+    // Whether the block is filled with streaming stores (see PolyArc.cpp).
+    bool IsStreamed() const;
 
     std::vector<Arc> m_Vector;  // edges handed over
     Arc* m_Data = nullptr;      // m_Vector's, or the block filled here

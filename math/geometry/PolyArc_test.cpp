@@ -338,6 +338,46 @@ TEST(PolyArc, LargeStoresHoldTheSameEdges) {
       EXPECT_EQ(near, 2);
       EXPECT_EQ(copied.GetReversed().GetReversed().GetEdges(), edges);
     }
+    // Every byte of an edge is copied, the height and the centre's azimuth
+    // of an arc too.
+    std::vector<Arc> arcs;
+    for (int i = 0; i < n; ++i) arcs.emplace_back(Segment(v[i], v[(i + 1) % n]), Unit(i % 2 ? 1e-4 : -1e-4));
+    const PolyArc ring(k_Closed, arcs);
+    EXPECT_EQ(ring.GetEdges(), arcs);
+    EXPECT_EQ(PolyArc(ring).GetEdges(), arcs);
+  }
+}
+
+// A vector of edges is checked for its joins as it is copied, or as it is
+// handed over: a gap, or a closed contour that does not close, is reported.
+TEST(PolyArc, EdgeVectorsAreCheckedForJoins) {
+  const Point a(0, 0), b(1, 0), c(1, 1), d(0, 1);
+  struct Case {
+    std::vector<Arc> edges;
+    int mode;
+    bool reported;
+  };
+  const Case cases[] = {
+      {{Arc(a, b), Arc(b, c)}, k_Open, false},
+      {{Arc(a, b), Arc(b, c)}, k_Closed, true},
+      {{Arc(a, b), Arc(c, d)}, k_Open, true},
+      {{Arc(a, b), Arc(b, c), Arc(d, a)}, k_Closed, true},
+      {{Arc(a, b), Arc(b, c), Arc(c, a)}, k_Closed, false},
+      {{Arc(a, b)}, k_Open, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.edges.size() << " edges, mode " << c.mode);
+    {
+      AssertRecorder rec;
+      const PolyArc copied(c.mode, c.edges);
+      EXPECT_EQ(rec.Has("IsPolyArcSequence_G (edges, mode)"), c.reported);
+      EXPECT_EQ(copied.GetEdges(), c.edges);
+    }
+    {
+      AssertRecorder rec;
+      const PolyArc handed(c.mode, std::vector<Arc>(c.edges));
+      EXPECT_EQ(rec.Has("IsPolyArcSequence_G (edges, mode)"), c.reported);
+    }
   }
 }
 
