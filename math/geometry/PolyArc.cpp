@@ -104,10 +104,6 @@ const AvlPolyArcImplementation::EdgeTree& AvlPolyArcImplementation::BuildTree() 
 }
 
 const Box& AvlPolyArcImplementation::FindBox() const {
-  if (GetCount() > k_ScanEdges) {
-    BuildTree();
-    return m_Box;
-  }
   std::lock_guard<std::mutex> lock(m_TreeMutex);
   if (!m_BoxKnown.load(std::memory_order_relaxed)) {
     // The union the index's nodes make, without them.

@@ -151,8 +151,9 @@ public:
   }
   bool IsTreeBuilt() const { return m_Tree.load(std::memory_order_acquire) != nullptr; }
   // The box of all edges (the index's root box), kept beside the index
-  // pointer so that a box question reads no index node. A contour of at most
-  // k_ScanEdges edges unites its edge boxes without building the index.
+  // pointer so that a box question reads no index node. Without the index
+  // the edge boxes are united in a pass over the flat edges: a contour
+  // asked only its box never builds it.
   const Box& GetBox() const {
     if (m_BoxKnown.load(std::memory_order_acquire)) return m_Box;
     return FindBox();

@@ -54,6 +54,23 @@ double Gap(const Bounds& a, const Bounds& b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// No point of the edge lies nearer the box than this: the gap of their
+// boxes, and for a straight edge also the gap across it, between its line
+// and the box's corners on the side away from it.
+double LeastGap(const Arc& edge, const Bounds& box) {
+  const double boxes = Gap(Bounds(edge.GetBBox()), box);
+  if (edge.GetHeight() != k_NullUnit) return boxes;
+  const Point& a = edge.GetStart();
+  const double dx = edge.GetEnd().m_X - a.m_X, dy = edge.GetEnd().m_Y - a.m_Y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (!(length > 0) || !std::isfinite(length)) return boxes;
+  const double nx = -dy / length, ny = dx / length;
+  const double at = nx * a.m_X + ny * a.m_Y;
+  const double low = nx * (nx > 0 ? box.m_MinX : box.m_MaxX) + ny * (ny > 0 ? box.m_MinY : box.m_MaxY);
+  const double high = nx * (nx > 0 ? box.m_MaxX : box.m_MinX) + ny * (ny > 0 ? box.m_MaxY : box.m_MinY);
+  return std::max({boxes, low - at, at - high});
+}
+
 // The waiting contours in a k-d tree over their boxes, each node keeping the
 // union of its contours' boxes and how many of them still wait. It answers
 // which waiting contour lies nearest to a piece of the contour built so far.
@@ -534,10 +551,10 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // pieces' queue below would pop the least (distance, piece) over the
   // contour's edges, each edge's nearest pair to the contour found on its
   // own. The same least pair is found here without the waiting tree, the
-  // pieces and the queue: the edges are asked nearest box first, and once
-  // an edge's box lies farther from the contour's box (less the margin, as
-  // the tree leaves contours) than the best pair so far, neither it nor any
-  // later edge can give a shorter one.
+  // pieces and the queue: the edges are asked nearest first by their least
+  // gap to the contour's box, and once that gap (less the margin, as the
+  // tree leaves contours) exceeds the best pair so far, neither that edge
+  // nor any later one can give a shorter pair.
   if (waiting.size() == 1 && !waiting.front().m_Contour.empty()) {
     const Waiting& only = waiting.front();
     const Bounds only_box(only.m_Contour.GetBBox());
@@ -545,7 +562,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     WorkVector<std::pair<double, int>> order(WorkMemory());  // each edge's box gap, and the edge
     order.reserve(static_cast<size_t>(edges));
     for (int k = 0; k < edges; ++k)
-      order.emplace_back(Gap(Bounds(list.m_Nodes[static_cast<size_t>(k)].m_Arc.GetBBox()), only_box), k);
+      order.emplace_back(LeastGap(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only_box), k);
     std::sort(order.begin(), order.end());
     const DistanceSegment none(k_InfiniteUnit);
     DistanceSegment nearest = none;
