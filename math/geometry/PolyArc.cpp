@@ -103,13 +103,20 @@ const AvlPolyArcImplementation::EdgeTree& AvlPolyArcImplementation::BuildTree() 
   return *built;
 }
 
+Box AvlPolyArcImplementation::UniteEdgeBoxes(std::span<const Arc> edges) {
+  Box box;
+  for (const Arc& e : edges) box = box.GetUnion(e.GetBBox());
+  return box;
+}
+
 const Box& AvlPolyArcImplementation::FindBox() const {
+  if (GetCount() > k_ScanEdges) {
+    BuildTree();
+    return m_Box;
+  }
   std::lock_guard<std::mutex> lock(m_TreeMutex);
   if (!m_BoxKnown.load(std::memory_order_relaxed)) {
-    // The union the index's nodes make, without them.
-    Box box;
-    for (const Arc& e : GetEdgeSpan()) box = box.GetUnion(e.GetBBox());
-    m_Box = box;
+    m_Box = UniteEdgeBoxes(GetEdgeSpan());
     m_BoxKnown.store(true, std::memory_order_release);
   }
   return m_Box;

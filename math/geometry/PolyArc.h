@@ -151,13 +151,14 @@ public:
   }
   bool IsTreeBuilt() const { return m_Tree.load(std::memory_order_acquire) != nullptr; }
   // The box of all edges (the index's root box), kept beside the index
-  // pointer so that a box question reads no index node. Without the index
-  // the edge boxes are united in a pass over the flat edges: a contour
-  // asked only its box never builds it.
+  // pointer so that a box question reads no index node. A contour of at most
+  // k_ScanEdges edges unites its edge boxes without building the index.
   const Box& GetBox() const {
     if (m_BoxKnown.load(std::memory_order_acquire)) return m_Box;
     return FindBox();
   }
+  // The union of the edges' exact boxes, as the index's root holds it.
+  static Box UniteEdgeBoxes(std::span<const Arc> edges);
   // Contours of at most this many edges, all straight, are walked (modes 0
   // and 1) by a scan of the flat edges with the per-edge test: for a
   // straight edge that test implies that its box, and so every subtree box

@@ -379,10 +379,16 @@ struct EdgeList {
   }
 };
 
-// Joins the waiting contours one by one, nearest first.
-Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {
-  // The largest epsilon the contour can reach: that of all the contours' box.
-  Box whole = contour.GetBBox();
+// Joins the waiting contours one by one, nearest first; one waiting contour
+// is reached without the queue unless `queued`.
+Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed, bool queued) {
+  // The largest epsilon the contour can reach: that of all the contours'
+  // box. The contour's own box from its edges: asked of the contour, a long
+  // one would build its edge index, which the join never walks.
+  const PolyArc& contour_edges = contour.GetPolyArc();
+  const Box contour_box =
+      contour_edges.empty() ? Box() : AvlPolyArcImplementation::UniteEdgeBoxes(contour_edges.GetImplementation()->GetEdgeSpan());
+  Box whole = contour_box;
   for (const Polygon& o : others) whole.Unite(o.GetBBox());
   EdgeList list(2 * whole.GetEpsilon().GetValue(), 4 * others.size() + 4);
   size_t piece_count = 0;
@@ -405,7 +411,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       prev = n;
     }
   }
-  Box box = contour.GetBBox();
+  Box box = contour_box;
   WorkVector<Waiting> waiting(WorkMemory());
   waiting.reserve(others.size());
   for (const Polygon& o : others)
@@ -555,7 +561,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // gap to the contour's box, and once that gap (less the margin, as the
   // tree leaves contours) exceeds the best pair so far, neither that edge
   // nor any later one can give a shorter pair.
-  if (waiting.size() == 1 && !waiting.front().m_Contour.empty()) {
+  if (waiting.size() == 1 && !waiting.front().m_Contour.empty() && !queued) {
     const Waiting& only = waiting.front();
     const Bounds only_box(only.m_Contour.GetBBox());
     const int edges = static_cast<int>(list.m_Nodes.size());  // the contour's, in order
@@ -715,12 +721,12 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
 
 Polygon JoinVoids_G(const Polygon& contour, std::vector<Polygon>& voids) {
   if (!QUO_ASSERT_TEXT(!voids.empty(), "!voidsvector.empty()")) return contour;
-  return JoinAll(contour, voids, true);
+  return JoinAll(contour, voids, true, false);
 }
 
 Polygon JoinPolygons_G(const Polygon& contour, std::vector<Polygon>& polygons) {
   if (!QUO_ASSERT_TEXT(!polygons.empty(), "!polyvector.empty()")) return contour;
-  return JoinAll(contour, polygons, false);
+  return JoinAll(contour, polygons, false, false);
 }
 
 Polygon PolygonWithHoles::ToPolygon() const {
@@ -749,6 +755,10 @@ OptionalValue_T<PolygonCollection> PolygonWithHolesCollection::GetHolelessOutlin
 }
 
 namespace detail {
+
+Polygon JoinQueued(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {
+  return JoinAll(contour, others, reversed, true);
+}
 
 // The nearest pair from the arcs (a straight cut or a joined contour) to a
 // waiting contour, when strictly shorter than its best.
