@@ -557,32 +557,37 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // pieces' queue below would pop the least (distance, piece) over the
   // contour's edges, each edge's nearest pair to the contour found on its
   // own. The same least pair is found here without the waiting tree, the
-  // pieces and the queue: the edges are asked nearest first by their least
-  // gap to the contour's box, and once that gap (less the margin, as the
-  // tree leaves contours) exceeds the best pair so far, neither that edge
-  // nor any later one can give a shorter pair.
+  // pieces and the queue: an edge whose least gap to the contour's box
+  // (less the margin, as the tree leaves contours) exceeds the best pair so
+  // far cannot give a shorter one and is not asked.
   if (waiting.size() == 1 && !waiting.front().m_Contour.empty() && !queued) {
     const Waiting& only = waiting.front();
     const Bounds only_box(only.m_Contour.GetBBox());
     const int edges = static_cast<int>(list.m_Nodes.size());  // the contour's, in order
-    WorkVector<std::pair<double, int>> order(WorkMemory());  // each edge's box gap, and the edge
-    order.reserve(static_cast<size_t>(edges));
-    for (int k = 0; k < edges; ++k)
-      order.emplace_back(LeastGap(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only_box), k);
-    std::sort(order.begin(), order.end());
+    WorkVector<double> gaps(WorkMemory());  // each edge's least gap to the contour's box
+    gaps.reserve(static_cast<size_t>(edges));
+    int first = 0;
+    for (int k = 0; k < edges; ++k) {
+      gaps.push_back(LeastGap(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only_box));
+      if (gaps.back() < gaps[static_cast<size_t>(first)]) first = k;
+    }
     const DistanceSegment none(k_InfiniteUnit);
     DistanceSegment nearest = none;
     int from = -1;
-    for (const auto& [gap, k] : order) {
-      if (from >= 0 && gap - margin > nearest.GetLength().GetValue()) break;
+    auto ask = [&](int k) {
+      if (from >= 0 && gaps[static_cast<size_t>(k)] - margin > nearest.GetLength().GetValue()) return;
       const DistanceSegment d = NearestPair(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only.m_Contour, none);
-      if (!(d < none)) continue;
+      if (!(d < none)) return;
       // On equal pairs the edge first in the contour.
       if (from < 0 || d < nearest || (!(nearest < d) && k < from)) {
         nearest = d;
         from = k;
       }
-    }
+    };
+    // The edge nearest by its gap first, for a bound that leaves most others.
+    if (edges > 0) ask(first);
+    for (int k = 0; k < edges; ++k)
+      if (k != first) ask(k);
     if (from >= 0) {
       waiting.front().m_Best = nearest;
       source.front() = 0;
