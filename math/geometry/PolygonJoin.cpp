@@ -788,6 +788,16 @@ void Improve(JoinWaiting& w, const Segment& cut) {
 
 // Splits `e` at `p` into two arcs; false (reported) when that fails.
 bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second) {
+  // A straight edge gives two pieces where p projects into it and is
+  // neither end, as Split makes them, without its vectors.
+  if (e.GetHeight() == k_NullUnit) {
+    const Segment& chord = e.GetStartEndSegment();
+    if (p != chord.GetStart() && p != chord.GetEnd() && chord.ContainsProjectionOf(p, k_NullUnit)) {
+      first = Arc(Segment(chord.GetStart(), p));
+      second = Arc(Segment(p, chord.GetEnd()));
+      return true;
+    }
+  }
   const std::vector<Arc> pieces = e.Split(std::vector<Point>{p});
   if (!QUO_ASSERT_TEXT(pieces.size() == 2, "arc_vec.size() == 2")) return false;
   first = pieces[0];

@@ -265,6 +265,38 @@ TEST(PolygonWithHolesJoin, OneHoleMakesTheCutOfTheQueuedJoin) {
   }
 }
 
+// A cut splits the edge it lands on into the pieces Split gives, also by the
+// straight edges' own way; a point where Split gives no two pieces is refused.
+TEST(PolygonWithHolesJoin, CutPointsSplitEdgesAsSplitDoes) {
+  const Segment s(Point(0, 0), Point(4, 2));
+  const struct {
+    const char* name;
+    Arc edge;
+    Point p;
+  } cases[] = {
+      {"inside a straight edge", Arc(s), Point(2, 1)},
+      {"beside a straight edge", Arc(s), Point(2, 1 + 1e-9)},
+      {"at its start", Arc(s), Point(0, 0)},
+      {"at its end", Arc(s), Point(4, 2)},
+      {"past its end", Arc(s), Point(6, 3)},
+      {"a point edge", Arc(Segment(Point(1, 1), Point(1, 1))), Point(1, 1)},
+      {"inside a curved edge", Arc(Segment(Point(0, 0), Point(4, 0)), Unit(2)), Point(2, -2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    const std::vector<Arc> expected = c.edge.Split(std::vector<Point>{c.p});
+    Arc first, second;
+    const bool split = SplitAt(c.edge, c.p, first, second);
+    EXPECT_EQ(split, expected.size() == 2);
+    if (split && expected.size() == 2) {
+      EXPECT_EQ(first, expected[0]);
+      EXPECT_EQ(second, expected[1]);
+    }
+    EXPECT_EQ(asserts.Count(), split ? 0u : 1u);
+  }
+}
+
 TEST(PolygonWithHolesJoin, NoVoidsIsReported) {
   AssertRecorder asserts;
   std::vector<Polygon> none;
