@@ -131,7 +131,7 @@ bool AvlPolyArcImplementation::IsScanned() const {
     for (const Arc& e : edges) curved += e.GetHeight() == k_NullUnit ? 0 : 1;
     SetCurvedCount(curved);
   }
-  return curved == 0;
+  return curved == 0 || edges.size() == 1;
 }
 
 bool State::IsDereferenceable() const {
@@ -438,7 +438,11 @@ void PolyArc::EdgeWalk::Next() {
 void PolyArc::EdgeWalk::ScanOn() {
   const RangeFilter& f = m_State.m_Iterator.m_Filter;
   if (f.m_Mode == 0) return;
-  while (m_At != m_End && !State::MeetsBox(*m_At, f.m_QueryBox)) ++m_At;
+  // A curved edge (the only one of its contour) also by its box, as its
+  // index node is reached.
+  while (m_At != m_End && !(State::MeetsBox(*m_At, f.m_QueryBox) &&
+                            (m_At->GetHeight() == k_NullUnit || m_At->GetBBox().OverlapsWith(f.m_QueryBox))))
+    ++m_At;
 }
 
 PolyArc::EdgeIterator PolyArc::GetEdgesEnd() const {

@@ -159,12 +159,14 @@ public:
   }
   // The union of the edges' exact boxes, as the index's root holds it.
   static Box UniteEdgeBoxes(std::span<const Arc> edges);
-  // Contours of at most this many edges, all straight, are walked (modes 0
-  // and 1) by a scan of the flat edges with the per-edge test: for a
-  // straight edge that test implies that its box, and so every subtree box
-  // above it, meets the filter box, so the index would give the same edges
-  // in the same order. A hole of a few edges asked a few dozen distance
-  // questions then never builds its index.
+  // Contours of at most this many edges, all straight, and contours of one
+  // edge are walked (modes 0 and 1) by a scan of the flat edges with the
+  // per-edge test: for a straight edge that test implies that its box, and
+  // so every subtree box above it, meets the filter box, so the index would
+  // give the same edges in the same order; the index of one curved edge
+  // gives it when its box meets the filter box, which the scan asks too. A
+  // hole of a few edges, or a circle, asked a few dozen distance questions
+  // then never builds its index.
   static constexpr std::int32_t k_ScanEdges = 16;
   bool IsScanned() const;
   std::int32_t GetCount() const { return static_cast<std::int32_t>(GetEdgeSpan().size()); }

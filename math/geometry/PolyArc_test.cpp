@@ -155,10 +155,21 @@ TEST(PolyArc, ScannedWalksGiveTheIndexedEdges) {
     EXPECT_EQ(whole, pa.GetEdges());
     EXPECT_EQ(box, store.GetTree().GetBBox());
   }
-  // A curved edge is not scanned: its box test is the index's own.
+  // Curved edges are scanned only as the one edge of their contour.
   const PolyArc lens(k_Closed, std::vector<Arc>{Arc(Segment(Point(0, 0), Point(4, 0)), -1.0),
                                                  Arc(Segment(Point(4, 0), Point(0, 0)), -1.0)});
   EXPECT_FALSE(lens.GetImplementation()->IsScanned());
+  for (int k = 0; k < 200; ++k) {
+    SCOPED_TRACE(k);
+    const PolyArc one = k % 2 ? PolyArc(Circumference(Point(u(rng), u(rng)), Unit(0.2 + std::fabs(u(rng)))), k_CCW, k_Azimuth_0)
+                              : PolyArc(k_Open, std::vector<Arc>{Arc(Segment(Point(u(rng), u(rng)), Point(u(rng), u(rng))),
+                                                                      Unit(u(rng)))});
+    ASSERT_TRUE(one.GetImplementation()->IsScanned());
+    const Box box(Point(u(rng) * 1.5, u(rng) * 1.5), Unit(std::fabs(u(rng))), Unit(std::fabs(u(rng))));
+    std::vector<Arc> scanned;
+    for (PolyArc::EdgeWalk w(one, 1, box); !w.AtEnd(); w.Next()) scanned.push_back(*w);
+    EXPECT_EQ(scanned, Walk(one, 1, box));
+  }
 }
 
 TEST(PolyArc, IteratorCopiesAndNeighbours) {
