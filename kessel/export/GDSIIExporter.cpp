@@ -345,7 +345,7 @@ bool GDSIIExporter::WriteStraightPolygonWithHoles(const PolygonWithHoles& pwh, b
     if (edges == 0) return false;
     count += edges + 1;
   }
-  if (m_VertexLimit <= 0 ? count > k_MaxXYPoints : count > 0.9 * GetCuttingLimit()) return false;
+  if (!FitsOneElement(count)) return false;
   if (!pwh.HasHoles()) {
     written = WriteBoundaryPoints(pwh.GetOutline().GetPolyArc(), 0);
     return true;
@@ -365,21 +365,32 @@ bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set)
     if (!m_Good) break;
     bool written = false;
     if (!WriteStraightPolygonWithHoles(pwh, written)) {
-      std::vector<PolygonWithHoles> pieces;
-      SplitToVertexLimit(pwh, pieces);
-      written = true;
-      for (const PolygonWithHoles& piece : pieces)
-        if (!(written = WriteBoundaryPoints(ConvertPWHToGDSIIPolygon(piece).GetPolyArc(), 0))) break;
+      // Turned into points once: for the count that decides on a cut and,
+      // when none is needed, for the contour written.
+      Discretized d;
+      Discretize(pwh, d, true);
+      if (FitsOneElement(d.m_Count)) {
+        written = WriteBoundaryPoints(JoinDiscretized(d).GetPolyArc(), 0);
+      } else {
+        std::vector<PolygonWithHoles> pieces;
+        SplitToLimit(pwh, GetCuttingLimit(), 0, pieces);
+        written = true;
+        for (const PolygonWithHoles& piece : pieces)
+          if (!(written = WriteBoundaryPoints(ConvertPWHToGDSIIPolygon(piece).GetPolyArc(), 0))) break;
+      }
     }
     if (!written || (m_Buffer.size() >= k_BlockSize && !FlushBuffer())) break;
   }
   return FlushBuffer() && m_Good;
 }
 
-void GDSIIExporter::SplitToVertexLimit(const PolygonWithHoles& pwh, std::vector<PolygonWithHoles>& pieces) const {
-  const int count = CountDiscretizedPoints(pwh);
+bool GDSIIExporter::FitsOneElement(int count) const {
   // Without a limit only what one XY record cannot hold is cut.
-  if (m_VertexLimit <= 0 ? count <= k_MaxXYPoints : count <= 0.9 * GetCuttingLimit()) {
+  return m_VertexLimit <= 0 ? count <= k_MaxXYPoints : count <= 0.9 * GetCuttingLimit();
+}
+
+void GDSIIExporter::SplitToVertexLimit(const PolygonWithHoles& pwh, std::vector<PolygonWithHoles>& pieces) const {
+  if (FitsOneElement(CountDiscretizedPoints(pwh))) {
     pieces.push_back(pwh);
     return;
   }
@@ -415,17 +426,34 @@ void GDSIIExporter::SplitToLimit(const PolygonWithHoles& pwh, std::int32_t limit
 }
 
 Polygon GDSIIExporter::ConvertPWHToGDSIIPolygon(const PolygonWithHoles& pwh) const {
+  Discretized d;
   try {
-    std::vector<Point> points;
-    if (DiscretizeContour(pwh.GetOutline().GetPolyArc(), points) == 0) return Polygon();
-    const Polygon outline(points, true);
+    Discretize(pwh, d, false);
+  } catch (...) {
+    QUO_ASSERT_TEXT(false, "GDSIIDrawContext::ConvertPWHToGDSIIPolygon conversion failed");
+    return Polygon();
+  }
+  return JoinDiscretized(d);
+}
+
+void GDSIIExporter::Discretize(const PolygonWithHoles& pwh, Discretized& out, bool holes_of_no_outline) const {
+  out.m_Count = DiscretizeContour(pwh.GetOutline().GetPolyArc(), out.m_Outline);
+  if (out.m_Count == 0 && !holes_of_no_outline) return;
+  for (const Polygon& hole : pwh.GetHoles()) {
+    out.m_Holes.emplace_back();
+    out.m_Count += DiscretizeContour(hole.GetPolyArc(), out.m_Holes.back());
+  }
+}
+
+Polygon GDSIIExporter::JoinDiscretized(Discretized& d) {
+  try {
+    if (d.m_Outline.empty()) return Polygon();
+    const Polygon outline(d.m_Outline, true);
     std::vector<Polygon> holes;
-    for (const Polygon& hole : pwh.GetHoles().GetPolygons()) {
-      std::vector<Point> hp;
-      if (DiscretizeContour(hole.GetPolyArc(), hp) > 0) holes.emplace_back(hp, true);
-    }
+    for (const std::vector<Point>& hp : d.m_Holes)
+      if (!hp.empty()) holes.emplace_back(hp, true);
     if (holes.empty()) return outline;
-    return PolygonWithHoles(outline, PolygonCollection(holes)).ToPolygon();
+    return JoinVoids_G(outline, holes);
   } catch (...) {
     QUO_ASSERT_TEXT(false, "GDSIIDrawContext::ConvertPWHToGDSIIPolygon conversion failed");
     return Polygon();
@@ -457,13 +485,9 @@ int GDSIIExporter::DiscretizeContour(const PolyArc& contour, std::vector<Point>&
 }
 
 int GDSIIExporter::CountDiscretizedPoints(const PolygonWithHoles& pwh) const {
-  std::vector<Point> points;
-  int count = DiscretizeContour(pwh.GetOutline().GetPolyArc(), points);
-  for (const Polygon& hole : pwh.GetHoles().GetPolygons()) {
-    std::vector<Point> hp;
-    count += DiscretizeContour(hole.GetPolyArc(), hp);
-  }
-  return count;
+  Discretized d;
+  Discretize(pwh, d, true);
+  return d.m_Count;
 }
 
 ArcDiscretization GDSIIExporter::GetArcDiscretization(const Arc& arc) const {

@@ -168,6 +168,19 @@ private:
   // The limit that cutting applies: the vertex limit, but never more than
   // one XY record holds.
   std::int32_t GetCuttingLimit() const;
+  // Whether a polygon of that many points is written without a cut.
+  bool FitsOneElement(int count) const;
+  // A polygon with holes as points: the outline's, then each hole's in
+  // order (what CountDiscretizedPoints counts), and their sum; the holes
+  // are left when the outline gives no points unless asked for.
+  struct Discretized {
+    std::vector<geom::Point> m_Outline;
+    std::vector<std::vector<geom::Point>> m_Holes;
+    int m_Count = 0;
+  };
+  void Discretize(const geom::PolygonWithHoles& pwh, Discretized& out, bool holes_of_no_outline) const;
+  // ConvertPWHToGDSIIPolygon from the points.
+  static geom::Polygon JoinDiscretized(Discretized& d);
   void SplitToLimit(const geom::PolygonWithHoles& pwh, std::int32_t limit, int depth,
                     std::vector<geom::PolygonWithHoles>& pieces) const;
 

@@ -174,9 +174,43 @@ const AvlPolyArcImplementation::EdgeTree& AvlPolyArcImplementation::BuildTree() 
   // order in one chunk.
   auto tree = std::make_unique<EdgeTree>(GetEdgeSpan());
   EdgeTree* built = tree.release();
-  m_Box = built->GetBBox();
+  if (!m_BoxKnown.load(std::memory_order_relaxed)) {
+    m_Box = built->GetBBox();
+    m_BoxKnown.store(true, std::memory_order_release);
+  }
   m_Tree.store(built, std::memory_order_release);
   return *built;
+}
+
+Box AvlPolyArcImplementation::UniteEdgeBoxes(std::span<const Arc> edges) {
+  Box box;
+  for (const Arc& e : edges) box = box.GetUnion(e.GetBBox());
+  return box;
+}
+
+const Box& AvlPolyArcImplementation::FindBox() const {
+  if (GetCount() > k_ScanEdges) {
+    BuildTree();
+    return m_Box;
+  }
+  std::lock_guard<std::mutex> lock(m_TreeMutex);
+  if (!m_BoxKnown.load(std::memory_order_relaxed)) {
+    m_Box = UniteEdgeBoxes(GetEdgeSpan());
+    m_BoxKnown.store(true, std::memory_order_release);
+  }
+  return m_Box;
+}
+
+bool AvlPolyArcImplementation::IsScanned() const {
+  const std::span<const Arc> edges = GetEdgeSpan();
+  if (edges.size() > static_cast<std::size_t>(k_ScanEdges)) return false;
+  std::int32_t curved = GetCurvedCount();
+  if (curved < 0) {
+    curved = 0;
+    for (const Arc& e : edges) curved += e.GetHeight() == k_NullUnit ? 0 : 1;
+    SetCurvedCount(curved);
+  }
+  return curved == 0 || edges.size() == 1;
 }
 
 bool State::IsDereferenceable() const {
@@ -205,8 +239,7 @@ bool State::PassesEdgeTest() const {
     case 0:
       return true;
     case 1:
-      if (!edge.GetBoundingBox().OverlapsWith(f.m_QueryBox)) return false;
-      return edge.IntersectsWith(f.m_QueryBox, k_NullUnit);
+      return MeetsBox(edge, f.m_QueryBox);
     default: {
       QUO_ASSERT(f.m_Mode == base::k_SkipInside);
       // The quick box (the chord's grown by the height) holds the exact box:
@@ -216,6 +249,11 @@ bool State::PassesEdgeTest() const {
       return edge.GetBBox().GetRelationTo(f.m_QueryBox, k_NullUnit) != k_ThisInsideOther;
     }
   }
+}
+
+bool State::MeetsBox(const Arc& edge, const Box& box) {
+  if (!edge.GetBoundingBox().OverlapsWith(box)) return false;
+  return edge.IntersectsWith(box, k_NullUnit);
 }
 
 void State::SkipFailingEdges() {
@@ -451,14 +489,39 @@ PolyArc::EdgeWalk::EdgeWalk(const PolyArc& pa, int filter_mode, const Box& filte
   m_State.m_ContainerPtr = &pa;
   m_State.m_Iterator.m_Filter = RangeFilter{filter_box, filter_mode};
   if (pa.m_ImplRefCounter.IsNull()) return;
-  m_State.m_Iterator = pa.m_ImplRefCounter->GetTree().BeginInBox(filter_box, filter_mode);
+  const Impl& impl = *pa.m_ImplRefCounter;
+  if ((filter_mode == 0 || filter_mode == 1) && impl.IsScanned()) {
+    const std::span<const Arc> edges = impl.GetEdgeSpan();
+    m_Scan = true;
+    m_At = edges.data();
+    m_End = edges.data() + edges.size();
+    ScanOn();
+    return;
+  }
+  m_State.m_Iterator = impl.GetTree().BeginInBox(filter_box, filter_mode);
   m_State.SkipFailingEdges();
 }
 
 void PolyArc::EdgeWalk::Next() {
+  if (m_Scan) {
+    if (m_At == m_End) return;
+    ++m_At;
+    ScanOn();
+    return;
+  }
   if (!m_State.m_Iterator.m_CurrentNode) return;
   ++m_State.m_Iterator;
   m_State.SkipFailingEdges();
+}
+
+void PolyArc::EdgeWalk::ScanOn() {
+  const RangeFilter& f = m_State.m_Iterator.m_Filter;
+  if (f.m_Mode == 0) return;
+  // A curved edge (the only one of its contour) also by its box, as its
+  // index node is reached.
+  while (m_At != m_End && !(State::MeetsBox(*m_At, f.m_QueryBox) &&
+                            (m_At->GetHeight() == k_NullUnit || m_At->GetBBox().OverlapsWith(f.m_QueryBox))))
+    ++m_At;
 }
 
 PolyArc::EdgeIterator PolyArc::GetEdgesEnd() const {

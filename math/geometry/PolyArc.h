@@ -72,6 +72,8 @@ public:
     bool IsDereferenceable() const;
     // The exact per-edge test of the filter mode.
     bool PassesEdgeTest() const;
+    // The per-edge test of mode 1: the edge meets the box.
+    static bool MeetsBox(const Arc& edge, const Box& box);
     // Moves on until the end or an edge that passes the exact test.
     void SkipFailingEdges();
     const Arc& GetArc() const { return *m_Iterator; }
@@ -149,11 +151,24 @@ public:
   }
   bool IsTreeBuilt() const { return m_Tree.load(std::memory_order_acquire) != nullptr; }
   // The box of all edges (the index's root box), kept beside the index
-  // pointer so that a box question reads no index node.
+  // pointer so that a box question reads no index node. A contour of at most
+  // k_ScanEdges edges unites its edge boxes without building the index.
   const Box& GetBox() const {
-    if (!m_Tree.load(std::memory_order_acquire)) BuildTree();
-    return m_Box;
+    if (m_BoxKnown.load(std::memory_order_acquire)) return m_Box;
+    return FindBox();
   }
+  // The union of the edges' exact boxes, as the index's root holds it.
+  static Box UniteEdgeBoxes(std::span<const Arc> edges);
+  // Contours of at most this many edges, all straight, and contours of one
+  // edge are walked (modes 0 and 1) by a scan of the flat edges with the
+  // per-edge test: for a straight edge that test implies that its box, and
+  // so every subtree box above it, meets the filter box, so the index would
+  // give the same edges in the same order; the index of one curved edge
+  // gives it when its box meets the filter box, which the scan asks too. A
+  // hole of a few edges, or a circle, asked a few dozen distance questions
+  // then never builds its index.
+  static constexpr std::int32_t k_ScanEdges = 16;
+  bool IsScanned() const;
   std::int32_t GetCount() const { return static_cast<std::int32_t>(GetEdgeSpan().size()); }
   bool IsEmpty() const { return GetEdgeSpan().empty(); }
   std::span<const Arc> GetEdgeSpan() const { return m_Edges.GetSpan(); }
@@ -181,12 +196,14 @@ public:
 
 private:
   const EdgeTree& BuildTree() const;
+  const Box& FindBox() const;
   const ContourProbe* BuildPointProbe(const Unit& accuracy) const;
 
   std::int32_t m_Mode = 0;
   // The index once built (owned; published after it and m_Box are complete).
   mutable std::atomic<EdgeTree*> m_Tree{nullptr};
   mutable Box m_Box;
+  mutable std::atomic<bool> m_BoxKnown{false};  // published after m_Box
   EdgeStore m_Edges;
   // The point probe once built (owned), and the point questions so far.
   mutable std::atomic<ContourProbe*> m_Probe{nullptr};
@@ -282,15 +299,22 @@ public:
   class EdgeWalk {
   public:
     EdgeWalk(const PolyArc& pa, int filter_mode, const Box& filter_box);
-    bool AtEnd() const { return !m_State.m_Iterator.m_CurrentNode; }
-    const Arc& operator*() const { return m_State.GetArc(); }
-    const Arc* operator->() const { return &m_State.GetArc(); }
+    bool AtEnd() const { return m_Scan ? m_At == m_End : !m_State.m_Iterator.m_CurrentNode; }
+    const Arc& operator*() const { return m_Scan ? *m_At : m_State.GetArc(); }
+    const Arc* operator->() const { return &**this; }
     void Next();
     // Replaces the filter box from the next step on (the mode stays).
     void SetFilterBox(const Box& box) { m_State.m_Iterator.SetQueryBox(box); }
 
   private:
-    AvlPolyArcImplementation::Iterator m_State;
+    // A scanned contour (AvlPolyArcImplementation::IsScanned): on to the
+    // first edge from m_At that passes the filter.
+    void ScanOn();
+
+    AvlPolyArcImplementation::Iterator m_State;  // the filter also when scanning
+    bool m_Scan = false;
+    const Arc* m_At = nullptr;
+    const Arc* m_End = nullptr;
   };
   EdgeIterator GetLastEdge() const;
   EdgeIterator GetNearestEdge(const Point& p) const;

@@ -69,8 +69,7 @@ DistanceSegment DistanceSegmentImpl(const PolyArc& pa, const T& o, const Distanc
   const Box contour = pa.GetBBox();
   const Box query = exact.GetExpanded(s.GetLength()) & contour;
   if (query.IsEmpty()) return cur_distance;
-  const PolyArc::EdgeIterator end = pa.GetEdgesEnd();
-  for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(query); it != end; ++it) {
+  for (PolyArc::EdgeWalk it(pa, 1, query); !it.AtEnd(); it.Next()) {
     const DistanceSegment n = EdgeDistanceSegment(*it, o, s);
     QUO_ASSERT_TEXT(n.GetLength() <= s.GetLength() && n.GetLength() >= Unit(0),
                     "new_dist <= dist && new_dist >= Unit (0)");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -114,6 +115,61 @@ TEST(PolyArc, BoxFilteredWalks) {
   EXPECT_EQ(Walk(sq, base::k_SkipInside, Box(-1, -1, 5, 3)).size(), 3u);
   EXPECT_EQ(Walk(sq, 0, Box()).size(), 4u);
   EXPECT_EQ(Walk(sq, 1, Box()).size(), 0u);
+}
+
+// A contour of a few straight edges is walked by a scan of its edges, with
+// no index: the edges, their order and the box must be the index's, also
+// when the filter box grows or shrinks along the walk.
+TEST(PolyArc, ScannedWalksGiveTheIndexedEdges) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int k = 0; k < 400; ++k) {
+    SCOPED_TRACE(k);
+    const int n = 2 + static_cast<int>(rng() % (AvlPolyArcImplementation::k_ScanEdges - 1));
+    std::vector<Point> v;
+    for (int i = 0; i < n; ++i) v.emplace_back(u(rng), u(rng));
+    if (k % 5 == 0) v.push_back(v.front());  // a zero-length edge
+    const PolyArc pa(k % 7 == 0 ? k_Open : k_Closed, v);
+    std::vector<Box> boxes;  // the filter box before each step
+    for (int i = 0; i <= pa.size(); ++i)
+      boxes.emplace_back(Point(u(rng) * 1.5, u(rng) * 1.5), Unit(std::fabs(u(rng)) * 2), Unit(std::fabs(u(rng)) * 2));
+    const AvlPolyArcImplementation& store = *pa.GetImplementation();
+    ASSERT_TRUE(store.IsScanned());
+    const Box box = pa.GetBBox();
+    std::vector<Arc> scanned, whole;
+    size_t step = 0;
+    for (PolyArc::EdgeWalk w(pa, 1, boxes[step]); !w.AtEnd(); w.Next()) {
+      scanned.push_back(*w);
+      w.SetFilterBox(boxes[++step]);
+    }
+    for (PolyArc::EdgeWalk w(pa, 0, Box()); !w.AtEnd(); w.Next()) whole.push_back(*w);
+    EXPECT_FALSE(store.IsTreeBuilt());
+    std::vector<Arc> indexed;
+    step = 0;
+    for (PolyArc::EdgeIterator it = pa.GetEdgesInBox(boxes[step]); it != pa.GetEdgesEnd(); ++it) {
+      indexed.push_back(*it);
+      it.SetFilterBox(boxes[++step]);
+    }
+    EXPECT_TRUE(store.IsTreeBuilt());
+    EXPECT_EQ(scanned, indexed);
+    EXPECT_EQ(whole, pa.GetEdges());
+    EXPECT_EQ(box, store.GetTree().GetBBox());
+  }
+  // Curved edges are scanned only as the one edge of their contour.
+  const PolyArc lens(k_Closed, std::vector<Arc>{Arc(Segment(Point(0, 0), Point(4, 0)), -1.0),
+                                                 Arc(Segment(Point(4, 0), Point(0, 0)), -1.0)});
+  EXPECT_FALSE(lens.GetImplementation()->IsScanned());
+  for (int k = 0; k < 200; ++k) {
+    SCOPED_TRACE(k);
+    const PolyArc one = k % 2 ? PolyArc(Circumference(Point(u(rng), u(rng)), Unit(0.2 + std::fabs(u(rng)))), k_CCW, k_Azimuth_0)
+                              : PolyArc(k_Open, std::vector<Arc>{Arc(Segment(Point(u(rng), u(rng)), Point(u(rng), u(rng))),
+                                                                      Unit(u(rng)))});
+    ASSERT_TRUE(one.GetImplementation()->IsScanned());
+    const Box box(Point(u(rng) * 1.5, u(rng) * 1.5), Unit(std::fabs(u(rng))), Unit(std::fabs(u(rng))));
+    std::vector<Arc> scanned;
+    for (PolyArc::EdgeWalk w(one, 1, box); !w.AtEnd(); w.Next()) scanned.push_back(*w);
+    EXPECT_EQ(scanned, Walk(one, 1, box));
+  }
 }
 
 TEST(PolyArc, IteratorCopiesAndNeighbours) {

@@ -33,6 +33,44 @@ using box_grid::WorkVector;
 
 namespace {
 
+// A box's bounds, for the gaps between boxes asked at every step of a
+// search.
+struct Bounds {
+  Bounds() = default;
+  explicit Bounds(const Box& b) : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()) {}
+  double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
+};
+
+// The gap between two boxes: no pair of their shapes lies nearer.
+double Gap(const Bounds& a, const Bounds& b) {
+  const double dx = std::max(0.0, std::max(a.m_MinX - b.m_MaxX, b.m_MinX - a.m_MaxX));
+  const double dy = std::max(0.0, std::max(a.m_MinY - b.m_MaxY, b.m_MinY - a.m_MaxY));
+  // Boxes overlapping in x or y are common near the piece: the root of a
+  // square is the number itself, exactly, unless the square leaves the
+  // normal range.
+  constexpr double k_Low = 1e-150, k_High = 1e150;
+  if (dy == 0 && (dx == 0 || (dx > k_Low && dx < k_High))) return dx;
+  if (dx == 0 && dy > k_Low && dy < k_High) return dy;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// No point of the edge lies nearer the box than this: the gap of their
+// boxes, and for a straight edge also the gap across it, between its line
+// and the box's corners on the side away from it.
+double LeastGap(const Arc& edge, const Bounds& box) {
+  const double boxes = Gap(Bounds(edge.GetBBox()), box);
+  if (edge.GetHeight() != k_NullUnit) return boxes;
+  const Point& a = edge.GetStart();
+  const double dx = edge.GetEnd().m_X - a.m_X, dy = edge.GetEnd().m_Y - a.m_Y;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (!(length > 0) || !std::isfinite(length)) return boxes;
+  const double nx = -dy / length, ny = dx / length;
+  const double at = nx * a.m_X + ny * a.m_Y;
+  const double low = nx * (nx > 0 ? box.m_MinX : box.m_MaxX) + ny * (ny > 0 ? box.m_MinY : box.m_MaxY);
+  const double high = nx * (nx > 0 ? box.m_MaxX : box.m_MinX) + ny * (ny > 0 ? box.m_MaxY : box.m_MinY);
+  return std::max({boxes, low - at, at - high});
+}
+
 // The waiting contours in a k-d tree over their boxes, each node keeping the
 // union of its contours' boxes and how many of them still wait. It answers
 // which waiting contour lies nearest to a piece of the contour built so far.
@@ -146,13 +184,7 @@ private:
   struct Later {
     bool operator()(const Open& a, const Open& b) const { return Earlier(b, a); }
   };
-  // A box's bounds, for the gaps between boxes asked at every step of a
-  // search; for a contour or a piece also its centre and half diagonal.
-  struct Bounds {
-    Bounds() = default;
-    explicit Bounds(const Box& b) : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()) {}
-    double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
-  };
+  // For a contour or a piece also its box's centre and half diagonal.
   struct Rect : Bounds {
     Rect() = default;
     explicit Rect(const Box& b) : Bounds(b), m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
@@ -169,18 +201,6 @@ private:
     int m_Alive = 0;  // contours still waiting below
     int m_Begin = 0, m_End = 0, m_Left = -1, m_Right = -1, m_Parent = -1;
   };
-
-  static double Gap(const Bounds& a, const Bounds& b) {
-    const double dx = std::max(0.0, std::max(a.m_MinX - b.m_MaxX, b.m_MinX - a.m_MaxX));
-    const double dy = std::max(0.0, std::max(a.m_MinY - b.m_MaxY, b.m_MinY - a.m_MaxY));
-    // Boxes overlapping in x or y are common near the piece: the root of a
-    // square is the number itself, exactly, unless the square leaves the
-    // normal range.
-    constexpr double k_Low = 1e-150, k_High = 1e150;
-    if (dy == 0 && (dx == 0 || (dx > k_Low && dx < k_High))) return dx;
-    if (dx == 0 && dy > k_Low && dy < k_High) return dy;
-    return std::sqrt(dx * dx + dy * dy);
-  }
 
   // The gap between the boxes' enclosing circles. Far below the margin a
   // search allows, the rounding of the root is no matter.
@@ -359,10 +379,16 @@ struct EdgeList {
   }
 };
 
-// Joins the waiting contours one by one, nearest first.
-Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {
-  // The largest epsilon the contour can reach: that of all the contours' box.
-  Box whole = contour.GetBBox();
+// Joins the waiting contours one by one, nearest first; one waiting contour
+// is reached without the queue unless `queued`.
+Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed, bool queued) {
+  // The largest epsilon the contour can reach: that of all the contours'
+  // box. The contour's own box from its edges: asked of the contour, a long
+  // one would build its edge index, which the join never walks.
+  const PolyArc& contour_edges = contour.GetPolyArc();
+  const Box contour_box =
+      contour_edges.empty() ? Box() : AvlPolyArcImplementation::UniteEdgeBoxes(contour_edges.GetImplementation()->GetEdgeSpan());
+  Box whole = contour_box;
   for (const Polygon& o : others) whole.Unite(o.GetBBox());
   EdgeList list(2 * whole.GetEpsilon().GetValue(), 4 * others.size() + 4);
   size_t piece_count = 0;
@@ -385,13 +411,12 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       prev = n;
     }
   }
-  Box box = contour.GetBBox();
+  Box box = contour_box;
   WorkVector<Waiting> waiting(WorkMemory());
   waiting.reserve(others.size());
   for (const Polygon& o : others)
     waiting.push_back(Waiting{o.GetEdges(), o.GetPolyArc(), DistanceSegment(k_InfiniteUnit)});
   WorkVector<int> source(waiting.size(), 0, WorkMemory());  // the piece that gave each best
-  WaitingTree tree(waiting);
   std::vector<bool> joined_already(waiting.size(), false);
   auto give_back = [&] {  // the vector keeps the contours not joined
     std::vector<Polygon> rest;
@@ -399,6 +424,184 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       if (!joined_already[i]) rest.push_back(others[i]);
     others.swap(rest);
   };
+  // The contour's epsilon, kept as the box grows.
+  Unit eps = box.GetEpsilon();
+  double margin = std::max(eps.GetValue(), 1e-300);
+  // Joins waiting contour `best` to the contour built so far through its
+  // nearest pair (m_Best, found on list piece source[best]): the edge at P
+  // split where the cut lands inside it, the cut out, the contour's run from
+  // V round to V, the cut back. False when a step fails (reported).
+  struct Joined {
+    Point m_PAt, m_VAt;  // the cut's ends as they lie on the edges
+    int m_CutPiece = 0, m_RunPiece = 0;  // the list pieces of the cut and the run
+  };
+  auto join_one = [&](size_t best, Joined& joined) -> bool {
+    const Point p = waiting[best].m_Best.GetSegment().GetStart();
+    const Point v = waiting[best].m_Best.GetSegment().GetEnd();
+    // Where P lies on the piece that gave it: the first of its edges that
+    // starts at P or runs through it (and the edge of the piece before it).
+    const int first_of_piece = list.m_PieceHeads[static_cast<size_t>(source[best])];
+    int at = -1, at_before = -1;
+    Arc head, tail;
+    bool split = false;
+    // Splits edge i (after `before` on its piece) at P; false when it cannot.
+    auto split_at = [&](int i, int before) {
+      if (!SplitAt(list.m_Nodes[static_cast<size_t>(i)].m_Arc, p, head, tail)) return false;
+      at = i;
+      at_before = before;
+      split = true;
+      return true;
+    };
+    for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
+      const Arc& e = list.m_Nodes[static_cast<size_t>(i)].m_Arc;
+      if (e.GetStart().IsEqualTo(p, eps)) {
+        at = i;
+        at_before = before;
+        break;
+      }
+      if (!e.GetEnd().IsEqualTo(p, eps) && e.IntersectsWith(p, eps)) {
+        if (!split_at(i, before)) return false;
+        break;
+      }
+    }
+    // P lies on the piece by its own edges, but the arcs a cut split them
+    // into rebuild their centres from their chords, and two kinds are
+    // known only to many epsilons: a nearly full circle over a short chord
+    // (its direction known to the rounding of its ends over its length,
+    // times the radius), and a nearly half circle (its centre off the chord
+    // by the root of r^2 - c^2/4, whose rounding grows as c/4 over that
+    // distance). Then P is on the edge nearest to it, within that rounding.
+    if (at < 0 && first_of_piece >= 0) {
+      int nearest = first_of_piece, nearest_before = -1;
+      Unit gap = k_InfiniteUnit;
+      for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
+        const Unit d = list.m_Nodes[static_cast<size_t>(i)].m_Arc.GetDistanceTo(p, gap);
+        if (d < gap) {
+          gap = d;
+          nearest = i;
+          nearest_before = before;
+        }
+      }
+      const Arc& e = list.m_Nodes[static_cast<size_t>(nearest)].m_Arc;
+      const double chord = e.GetStartEndSegment().GetLength().GetValue();
+      double rounding = 1.0;
+      if (e.GetHeight() != k_NullUnit && chord > 0) {
+        const double radius = e.GetRadius().GetValue();
+        const double off_chord = std::max(std::fabs(radius - std::fabs(e.GetHeight().GetValue())), std::sqrt(chord * eps.GetValue()));
+        rounding = std::max({1.0, radius / chord, chord / (4 * off_chord)});
+      }
+      if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps) &&
+          !split_at(nearest, nearest_before))
+        return false;
+    }
+    // A cut end is shared: edges of other pieces may start at P too. The
+    // first of them along the contour takes the cut, as a walk of the whole
+    // contour from its start would find.
+    int at_node = at;
+    std::vector<int> rivals;
+    list.m_Junctions.ForEachIn(p.m_X - eps.GetValue(), p.m_X + eps.GetValue(), [&](int n) {
+      if (n != at_node && std::find(rivals.begin(), rivals.end(), n) == rivals.end() &&
+          list.m_Nodes[static_cast<size_t>(n)].m_Arc.GetStart().IsEqualTo(p, eps))
+        rivals.push_back(n);
+    });
+    if (!rivals.empty()) {
+      if (at_node >= 0) rivals.push_back(at_node);
+      int first = list.m_Head;
+      while (first >= 0 && std::find(rivals.begin(), rivals.end(), first) == rivals.end()) first = list.m_Nodes[static_cast<size_t>(first)].m_Next;
+      if (first >= 0 && first != at_node) {
+        at_node = first;
+        split = false;
+      }
+    }
+    if (!QUO_ASSERT_TEXT(at_node >= 0, reversed ? "aItr != poly_arc_vector.end()" : "aItr != poly1_arc_vector.end()"))
+      return false;
+    joined.m_PAt = split ? head.GetEnd() : list.m_Nodes[static_cast<size_t>(at_node)].m_Arc.GetStart();
+    const Point& p_at = joined.m_PAt;
+    Point& v_at = joined.m_VAt;
+    const std::vector<Arc> run = RunFrom(waiting[best].m_Edges, v, eps, reversed, v_at);
+    if (run.empty()) return false;
+
+    // head, cut out, the run, cut back, then the edge at P (or the tail of its split)
+    int before = at_node;
+    if (split) {
+      list.m_Nodes[static_cast<size_t>(at_node)].m_Arc = tail;
+      const int h = list.NewNode(head);
+      list.LinkBefore(at_node, h);
+      list.ChainAfter(source[best], at_before, h);
+      list.AddJunction(h);
+    }
+    joined.m_CutPiece = list.NewPiece();
+    joined.m_RunPiece = list.NewPiece();
+    const int cut_piece = joined.m_CutPiece, run_piece = joined.m_RunPiece;
+    const int out = list.NewNode(Arc(p_at, v_at));
+    list.LinkBefore(before, out);
+    int last = -1;
+    for (const Arc& e : run) {
+      const int n = list.NewNode(e);
+      list.LinkBefore(before, n);
+      list.ChainAfter(run_piece, last, n);
+      last = n;
+    }
+    const int back = list.NewNode(Arc(v_at, p_at));
+    list.LinkBefore(before, back);
+    list.ChainAfter(cut_piece, -1, out);
+    list.ChainAfter(cut_piece, out, back);
+    for (int n : {out, back, at_node, list.m_Nodes[static_cast<size_t>(out)].m_Next}) list.AddJunction(n);
+    box.Unite(waiting[best].m_Contour.GetBBox());
+    eps = box.GetEpsilon();
+    margin = std::max(eps.GetValue(), 1e-300);
+    joined_already[best] = true;
+    return true;
+  };
+  // One contour to join (a polygon with one hole, the common case): the
+  // pieces' queue below would pop the least (distance, piece) over the
+  // contour's edges, each edge's nearest pair to the contour found on its
+  // own. The same least pair is found here without the waiting tree, the
+  // pieces and the queue: an edge whose least gap to the contour's box
+  // (less the margin, as the tree leaves contours) exceeds the best pair so
+  // far cannot give a shorter one and is not asked.
+  if (waiting.size() == 1 && !waiting.front().m_Contour.empty() && !queued) {
+    const Waiting& only = waiting.front();
+    const Bounds only_box(only.m_Contour.GetBBox());
+    const int edges = static_cast<int>(list.m_Nodes.size());  // the contour's, in order
+    WorkVector<double> gaps(WorkMemory());  // each edge's least gap to the contour's box
+    gaps.reserve(static_cast<size_t>(edges));
+    int first = 0;
+    for (int k = 0; k < edges; ++k) {
+      gaps.push_back(LeastGap(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only_box));
+      if (gaps.back() < gaps[static_cast<size_t>(first)]) first = k;
+    }
+    const DistanceSegment none(k_InfiniteUnit);
+    DistanceSegment nearest = none;
+    int from = -1;
+    auto ask = [&](int k) {
+      if (from >= 0 && gaps[static_cast<size_t>(k)] - margin > nearest.GetLength().GetValue()) return;
+      const DistanceSegment d = NearestPair(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only.m_Contour, none);
+      if (!(d < none)) return;
+      // On equal pairs the edge first in the contour.
+      if (from < 0 || d < nearest || (!(nearest < d) && k < from)) {
+        nearest = d;
+        from = k;
+      }
+    };
+    // The edge nearest by its gap first, for a bound that leaves most others.
+    if (edges > 0) ask(first);
+    for (int k = 0; k < edges; ++k)
+      if (k != first) ask(k);
+    if (from >= 0) {
+      waiting.front().m_Best = nearest;
+      source.front() = 0;
+      Joined joined;
+      if (!join_one(0, joined)) {
+        give_back();
+        return contour;
+      }
+      others.clear();
+      return Polygon(PolyArc(k_Closed, list.GetEdges()), true);  // the edges handed over
+    }
+    // Nothing to reach (an empty contour): the general way reports it.
+  }
+  WaitingTree tree(waiting);
 
   // The pieces the contour so far is made of (the edges of the first
   // contour, then the edges of every joined contour and its cut, in the
@@ -448,9 +651,6 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   WorkVector<Entry> entries(WorkMemory());  // every search adds one, and so does every orphan
   entries.reserve(2 * waiting.size() + static_cast<size_t>(contour.GetVertexCount()));
   std::priority_queue<Entry, WorkVector<Entry>, decltype(later)> queue(later, std::move(entries));
-  // The contour's epsilon, kept as the box grows.
-  Unit eps = box.GetEpsilon();
-  double margin = std::max(eps.GetValue(), 1e-300);
   auto find_nearest = [&](size_t k) {
     Piece& piece = pieces[k];
     const std::pair<DistanceSegment, size_t> n =
@@ -496,130 +696,14 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
       give_back();
       return contour;
     }
-    const Point p = waiting[best].m_Best.GetSegment().GetStart();
-    const Point v = waiting[best].m_Best.GetSegment().GetEnd();
-    // Where P lies on the piece that gave it: the first of its edges that
-    // starts at P or runs through it (and the edge of the piece before it).
-    const int first_of_piece = list.m_PieceHeads[static_cast<size_t>(source[best])];
-    int at = -1, at_before = -1;
-    Arc head, tail;
-    bool split = false;
-    // Splits edge i (after `before` on its piece) at P; false when it cannot.
-    auto split_at = [&](int i, int before) {
-      if (!SplitAt(list.m_Nodes[static_cast<size_t>(i)].m_Arc, p, head, tail)) return false;
-      at = i;
-      at_before = before;
-      split = true;
-      return true;
-    };
-    for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
-      const Arc& e = list.m_Nodes[static_cast<size_t>(i)].m_Arc;
-      if (e.GetStart().IsEqualTo(p, eps)) {
-        at = i;
-        at_before = before;
-        break;
-      }
-      if (!e.GetEnd().IsEqualTo(p, eps) && e.IntersectsWith(p, eps)) {
-        if (!split_at(i, before)) {
-          give_back();
-          return contour;
-        }
-        break;
-      }
-    }
-    // P lies on the piece by its own edges, but the arcs a cut split them
-    // into rebuild their centres from their chords, and two kinds are
-    // known only to many epsilons: a nearly full circle over a short chord
-    // (its direction known to the rounding of its ends over its length,
-    // times the radius), and a nearly half circle (its centre off the chord
-    // by the root of r^2 - c^2/4, whose rounding grows as c/4 over that
-    // distance). Then P is on the edge nearest to it, within that rounding.
-    if (at < 0 && first_of_piece >= 0) {
-      int nearest = first_of_piece, nearest_before = -1;
-      Unit gap = k_InfiniteUnit;
-      for (int i = first_of_piece, before = -1; i >= 0; before = i, i = list.m_Nodes[static_cast<size_t>(i)].m_PieceNext) {
-        const Unit d = list.m_Nodes[static_cast<size_t>(i)].m_Arc.GetDistanceTo(p, gap);
-        if (d < gap) {
-          gap = d;
-          nearest = i;
-          nearest_before = before;
-        }
-      }
-      const Arc& e = list.m_Nodes[static_cast<size_t>(nearest)].m_Arc;
-      const double chord = e.GetStartEndSegment().GetLength().GetValue();
-      double rounding = 1.0;
-      if (e.GetHeight() != k_NullUnit && chord > 0) {
-        const double radius = e.GetRadius().GetValue();
-        const double off_chord = std::max(std::fabs(radius - std::fabs(e.GetHeight().GetValue())), std::sqrt(chord * eps.GetValue()));
-        rounding = std::max({1.0, radius / chord, chord / (4 * off_chord)});
-      }
-      if (gap.GetValue() <= eps.GetValue() * rounding && !e.GetStart().IsEqualTo(p, eps) && !e.GetEnd().IsEqualTo(p, eps) &&
-          !split_at(nearest, nearest_before)) {
-        give_back();
-        return contour;
-      }
-    }
-    // A cut end is shared: edges of other pieces may start at P too. The
-    // first of them along the contour takes the cut, as a walk of the whole
-    // contour from its start would find.
-    int at_node = at;
-    std::vector<int> rivals;
-    list.m_Junctions.ForEachIn(p.m_X - eps.GetValue(), p.m_X + eps.GetValue(), [&](int n) {
-      if (n != at_node && std::find(rivals.begin(), rivals.end(), n) == rivals.end() &&
-          list.m_Nodes[static_cast<size_t>(n)].m_Arc.GetStart().IsEqualTo(p, eps))
-        rivals.push_back(n);
-    });
-    if (!rivals.empty()) {
-      if (at_node >= 0) rivals.push_back(at_node);
-      int first = list.m_Head;
-      while (first >= 0 && std::find(rivals.begin(), rivals.end(), first) == rivals.end()) first = list.m_Nodes[static_cast<size_t>(first)].m_Next;
-      if (first >= 0 && first != at_node) {
-        at_node = first;
-        split = false;
-      }
-    }
-    if (!QUO_ASSERT_TEXT(at_node >= 0, reversed ? "aItr != poly_arc_vector.end()" : "aItr != poly1_arc_vector.end()")) {
+    Joined joined;
+    if (!join_one(best, joined)) {
       give_back();
       return contour;
     }
-    const Point p_at = split ? head.GetEnd() : list.m_Nodes[static_cast<size_t>(at_node)].m_Arc.GetStart();
-    Point v_at;
-    const std::vector<Arc> run = RunFrom(waiting[best].m_Edges, v, eps, reversed, v_at);
-    if (run.empty()) {
-      give_back();
-      return contour;
-    }
-
-    // head, cut out, the run, cut back, then the edge at P (or the tail of its split)
-    int before = at_node;
-    if (split) {
-      list.m_Nodes[static_cast<size_t>(at_node)].m_Arc = tail;
-      const int h = list.NewNode(head);
-      list.LinkBefore(at_node, h);
-      list.ChainAfter(source[best], at_before, h);
-      list.AddJunction(h);
-    }
-    const int cut_piece = list.NewPiece();
-    const int run_piece = list.NewPiece();
-    const int out = list.NewNode(Arc(p_at, v_at));
-    list.LinkBefore(before, out);
-    int last = -1;
-    for (const Arc& e : run) {
-      const int n = list.NewNode(e);
-      list.LinkBefore(before, n);
-      list.ChainAfter(run_piece, last, n);
-      last = n;
-    }
-    const int back = list.NewNode(Arc(v_at, p_at));
-    list.LinkBefore(before, back);
-    list.ChainAfter(cut_piece, -1, out);
-    list.ChainAfter(cut_piece, out, back);
-    for (int n : {out, back, at_node, list.m_Nodes[static_cast<size_t>(out)].m_Next}) list.AddJunction(n);
-    box.Unite(waiting[best].m_Contour.GetBBox());
-    eps = box.GetEpsilon();
-    margin = std::max(eps.GetValue(), 1e-300);
-
-    joined_already[best] = true;
+    const Point& p_at = joined.m_PAt;
+    const Point& v_at = joined.m_VAt;
+    const int cut_piece = joined.m_CutPiece, run_piece = joined.m_RunPiece;
     tree.Remove(best);
     // The joined contour before its cut: on equal distances the contour gave
     // the pair.
@@ -642,12 +726,12 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
 
 Polygon JoinVoids_G(const Polygon& contour, std::vector<Polygon>& voids) {
   if (!QUO_ASSERT_TEXT(!voids.empty(), "!voidsvector.empty()")) return contour;
-  return JoinAll(contour, voids, true);
+  return JoinAll(contour, voids, true, false);
 }
 
 Polygon JoinPolygons_G(const Polygon& contour, std::vector<Polygon>& polygons) {
   if (!QUO_ASSERT_TEXT(!polygons.empty(), "!polyvector.empty()")) return contour;
-  return JoinAll(contour, polygons, false);
+  return JoinAll(contour, polygons, false, false);
 }
 
 Polygon PolygonWithHoles::ToPolygon() const {
@@ -677,6 +761,10 @@ OptionalValue_T<PolygonCollection> PolygonWithHolesCollection::GetHolelessOutlin
 
 namespace detail {
 
+Polygon JoinQueued(const Polygon& contour, std::vector<Polygon>& others, bool reversed) {
+  return JoinAll(contour, others, reversed, true);
+}
+
 // The nearest pair from the arcs (a straight cut or a joined contour) to a
 // waiting contour, when strictly shorter than its best.
 DistanceSegment NearestPair(const PolyArc& added, const PolyArc& waiting, const DistanceSegment& bound) {
@@ -700,6 +788,16 @@ void Improve(JoinWaiting& w, const Segment& cut) {
 
 // Splits `e` at `p` into two arcs; false (reported) when that fails.
 bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second) {
+  // A straight edge gives two pieces where p projects into it and is
+  // neither end, as Split makes them, without its vectors.
+  if (e.GetHeight() == k_NullUnit) {
+    const Segment& chord = e.GetStartEndSegment();
+    if (p != chord.GetStart() && p != chord.GetEnd() && chord.ContainsProjectionOf(p, k_NullUnit)) {
+      first = Arc(Segment(chord.GetStart(), p));
+      second = Arc(Segment(p, chord.GetEnd()));
+      return true;
+    }
+  }
   const std::vector<Arc> pieces = e.Split(std::vector<Point>{p});
   if (!QUO_ASSERT_TEXT(pieces.size() == 2, "arc_vec.size() == 2")) return false;
   first = pieces[0];

@@ -7,6 +7,7 @@
 #include "math/geometry/Arc.h"
 #include "math/geometry/DistanceSegment.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/Polygon.h"
 
 namespace geom::detail {
 
@@ -27,6 +28,11 @@ DistanceSegment NearestPair(const Arc& edge, const PolyArc& waiting, const Dista
 // joined contour or a straight cut.
 void Improve(JoinWaiting& w, const PolyArc& added);
 void Improve(JoinWaiting& w, const Segment& cut);
+
+// JoinVoids_G (reversed) or JoinPolygons_G, always the general way: every
+// piece of the contour built so far keeps its nearest waiting contour in a
+// queue. The one-contour way must make the same cut.
+Polygon JoinQueued(const Polygon& contour, std::vector<Polygon>& others, bool reversed);
 
 // Splits `e` at `p` into two arcs; false (reported) when that fails.
 bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second);

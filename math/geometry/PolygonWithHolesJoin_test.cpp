@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -180,6 +181,119 @@ TEST(PolygonWithHolesJoin, IndexedJoinMakesTheCutsOfTheFullSearch) {
       EXPECT_EQ(JoinPolygons_G(outline, apart), ReferenceJoin(outline, ref_apart, false));
       EXPECT_TRUE(apart.empty());
     }
+  }
+}
+
+// A regular polygon of n vertices, the first at the angle.
+Polygon Regular(const Point& c, double r, int n, double angle = 0) {
+  std::vector<Point> v;
+  for (int k = 0; k < n; ++k) v.emplace_back(c.m_X + r * std::cos(angle + 2 * k_Pi * k / n), c.m_Y + r * std::sin(angle + 2 * k_Pi * k / n));
+  return Polygon(v, true);
+}
+
+// A star of n vertices whose radii step between r and r - depth.
+Polygon Star(double r, double depth, int n, std::mt19937* rng = nullptr) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<Point> v;
+  for (int k = 0; k < n; ++k) {
+    const double rk = rng ? r - depth * u(*rng) : (k % 2 ? r - depth : r);
+    v.emplace_back(rk * std::cos(2 * k_Pi * k / n), rk * std::sin(2 * k_Pi * k / n));
+  }
+  return Polygon(v, true);
+}
+
+Polygon BulgedSquare(const Point& c, double r, double bulge) {
+  std::vector<Arc> arcs;
+  const Point p[4] = {c + Vector(-r, -r), c + Vector(r, -r), c + Vector(r, r), c + Vector(-r, r)};
+  for (int k = 0; k < 4; ++k) arcs.emplace_back(Segment(p[k], p[(k + 1) % 4]), Unit(bulge * r));
+  return Polygon(arcs, true);
+}
+
+// A single waiting contour is joined without the queue of pieces: the cut
+// must be the one the queued join makes, on ties (equally near edges, a
+// nearest vertex shared by two edges) and with curved edges on either side.
+TEST(PolygonWithHolesJoin, OneHoleMakesTheCutOfTheQueuedJoin) {
+  struct Case {
+    std::string name;
+    Polygon outline, hole;
+  };
+  std::vector<Case> cases = {
+      {"a square in the middle of a square", Square(0, 0, 10), Square(4, 4, 2)},
+      {"an octagon in an octagon", Regular(Point(0, 0), 9, 8), Regular(Point(0, 0), 3, 8)},
+      {"an octagon in a turned octagon", Regular(Point(0, 0), 9, 8, k_Pi / 8), Regular(Point(0, 0), 3, 8)},
+      {"a square in a star, nearest at inner vertices", Star(10, 5, 16), Square(-1, -1, 2)},
+      {"a square off the middle of a square", Square(0, 0, 10), Square(6, 1, 2)},
+      {"a square near a slanted side", Polygon(std::vector<Point>{{0, 0}, {20, 0}, {0, 20}}, true), Square(7, 7, 2)},
+      {"a square in a circle", Polygon(Circle(Point(0, 0), 5)), Square(-1, -1, 2)},
+      {"a circle in a square", Square(-5, -5, 10), Polygon(Circle(Point(1, 0), 2))},
+      {"a bulged square in a star", Star(10, 4, 24), BulgedSquare(Point(0.5, 0), 2, 0.2)},
+      {"a bulged square in a bulged square", BulgedSquare(Point(0, 0), 8, -0.1), BulgedSquare(Point(0, 0), 2, 0.2)},
+      {"a long outline", Regular(Point(0, 0), 10, 200), Square(2, -1, 2)},
+      {"a long hole", Square(-10, -10, 20), Regular(Point(1, 1), 4, 60, 0.1)},
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int k = 0; k < 120; ++k) {
+    // Stars around holes of every kind; every third hole in the very middle.
+    const int n = 3 + static_cast<int>(rng() % 62);
+    const Polygon outline = Star(10, 4, n, &rng);
+    const Point c = k % 3 == 0 ? Point(0, 0) : Point(u(rng) - 0.5, u(rng) - 0.5);
+    const double r = 0.5 + u(rng);
+    Polygon hole;
+    switch (k % 4) {
+      case 0: hole = Square(c.m_X - r, c.m_Y - r, 2 * r); break;
+      case 1: hole = Regular(c, r, 8); break;
+      case 2: hole = Polygon(Circle(c, r)); break;
+      default: hole = BulgedSquare(c, r, 0.2); break;
+    }
+    cases.push_back({"star " + std::to_string(k), outline, hole});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    std::vector<Polygon> one{c.hole}, queued_one{c.hole};
+    const Polygon joined = JoinVoids_G(c.outline, one);
+    EXPECT_EQ(joined, detail::JoinQueued(c.outline, queued_one, true));
+    EXPECT_TRUE(one.empty());
+    EXPECT_NEAR(joined.GetArea().GetValue(), (c.outline.GetArea() - c.hole.GetArea()).GetValue(),
+                1e-9 * c.outline.GetArea().GetValue());
+    // The same contour joined as a polygon beside the outline.
+    const Polygon apart = c.hole.GetTranslated(Vector(0, 30));
+    std::vector<Polygon> other{apart}, queued_other{apart};
+    EXPECT_EQ(JoinPolygons_G(c.outline, other), detail::JoinQueued(c.outline, queued_other, false));
+    EXPECT_EQ(asserts.Count(), 0u);
+  }
+}
+
+// A cut splits the edge it lands on into the pieces Split gives, also by the
+// straight edges' own way; a point where Split gives no two pieces is refused.
+TEST(PolygonWithHolesJoin, CutPointsSplitEdgesAsSplitDoes) {
+  const Segment s(Point(0, 0), Point(4, 2));
+  const struct {
+    const char* name;
+    Arc edge;
+    Point p;
+  } cases[] = {
+      {"inside a straight edge", Arc(s), Point(2, 1)},
+      {"beside a straight edge", Arc(s), Point(2, 1 + 1e-9)},
+      {"at its start", Arc(s), Point(0, 0)},
+      {"at its end", Arc(s), Point(4, 2)},
+      {"past its end", Arc(s), Point(6, 3)},
+      {"a point edge", Arc(Segment(Point(1, 1), Point(1, 1))), Point(1, 1)},
+      {"inside a curved edge", Arc(Segment(Point(0, 0), Point(4, 0)), Unit(2)), Point(2, -2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    const std::vector<Arc> expected = c.edge.Split(std::vector<Point>{c.p});
+    Arc first, second;
+    const bool split = SplitAt(c.edge, c.p, first, second);
+    EXPECT_EQ(split, expected.size() == 2);
+    if (split && expected.size() == 2) {
+      EXPECT_EQ(first, expected[0]);
+      EXPECT_EQ(second, expected[1]);
+    }
+    EXPECT_EQ(asserts.Count(), split ? 0u : 1u);
   }
 }
 
