@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/geometry/PointInPolygon.h"
+
 namespace geom {
 
 namespace {
@@ -18,11 +20,30 @@ bool AreThePolygonsEdges(const Polygon& polygon, const std::vector<Arc>& edges) 
          edges.front().GetStart() == polygon.GetFirstVertex();
 }
 
+// The polygon's box: the union of its edges' exact boxes (what its edge tree
+// unites), unless a box is not finite (where the order of a union could
+// matter) or the boxes are not the edges'.
+Box PolygonBox(const Polygon& polygon, const std::vector<Arc>& edges, const std::vector<Box>& boxes) {
+  if (polygon.empty() || boxes.size() != edges.size() || !AreThePolygonsEdges(polygon, edges)) return polygon.GetBBox();
+  Box box;
+  for (const Box& b : boxes) {
+    const double x0 = b.GetXRange().GetRawMin(), x1 = b.GetXRange().GetRawMax();
+    const double y0 = b.GetYRange().GetRawMin(), y1 = b.GetYRange().GetRawMax();
+    if (b.IsEmpty() || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+      return polygon.GetBBox();
+    box.Unite(b);
+  }
+  return box;
+}
+
 }  // namespace
 
 PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, const std::vector<Arc>& edges,
                                      const std::vector<Box>& boxes, const Unit& accuracy)
-    : m_Polygon(polygon), m_Accuracy(accuracy), m_GrownBox(polygon.GetBBox().GetExpanded(accuracy)) {
+    : m_Polygon(polygon),
+      m_Accuracy(accuracy),
+      m_Box(PolygonBox(polygon, edges, boxes)),
+      m_GrownBox(m_Box.GetExpanded(accuracy)) {
   if (!polygon.empty()) m_Edges = polygon.GetPolyArc().GetImplementation()->GetEdgeSpan();
   if (!AreThePolygonsEdges(polygon, edges) || !IsUsableAccuracy(accuracy)) return;
   m_Probe = ContourProbe(Edges(), boxes, accuracy);
@@ -41,7 +62,7 @@ OptionalValue_T<int> PolygonProbeIndex::GetQuadrantCount(const Point& p, const U
 
 IntersectionType PolygonProbeIndex::GetRelationTo(const Point& p, const Unit& accuracy) const {
   if (m_Polygon.empty()) return k_NoIntersection;
-  const Box box = m_Polygon.GetBBox();
+  const Box& box = m_Box;
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(p, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(p, accuracy)))
     return k_NoIntersection;
   if (IsPointOnContour(p, accuracy)) return k_Intersecting;
@@ -50,19 +71,17 @@ IntersectionType PolygonProbeIndex::GetRelationTo(const Point& p, const Unit& ac
 
 IntersectionType PolygonProbeIndex::GetRelationOffContour(const Point& p, const Unit& accuracy) const {
   if (m_Polygon.empty()) return k_NoIntersection;
-  const Box box = m_Polygon.GetBBox();
+  const Box& box = m_Box;
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(p, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(p, accuracy)))
     return k_NoIntersection;
   if (!(accuracy >= k_NullUnit)) return m_Polygon.GetRelationTo(p, accuracy);
-  // Polygon::IsPointInside past its contour test: a count that is settled at
-  // once answers; anything else (a second count, random trials) is left to
-  // the polygon itself.
+  // Polygon::IsPointInside past its contour test, every count through this
+  // index (the polygon's own count where the flat walk is not sure): asking
+  // the polygon would build its own probe and edge tree beside this one.
   if (!box.GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
-  OptionalValue_T<int> count;
-  if (m_Probe.GetQuadrantCount(m_Polygon.GetPolyArc(), Edges(), p, accuracy, &count) && count.m_Success &&
-      count.m_Value % 4 == 0)
-    return count.m_Value != 0 ? k_OtherInsideThis : k_NoIntersection;
-  return m_Polygon.GetRelationTo(p, accuracy);
+  const bool inside = IsInsideOffContour_T(
+      box, p, accuracy, [this](const Point& q, const Unit& a) { return GetQuadrantCount(q, a); });
+  return inside ? k_OtherInsideThis : k_NoIntersection;
 }
 
 }  // namespace geom

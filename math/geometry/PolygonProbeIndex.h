@@ -34,7 +34,7 @@ public:
   const Polygon& GetPolygon() const { return m_Polygon; }
   // Whether the polygon's box grown by the accuracy holds the point.
   bool IsInGrownBox(const Point& p, const Unit& accuracy) const {
-    return (accuracy == m_Accuracy ? m_GrownBox : m_Polygon.GetBBox().GetExpanded(accuracy)).Contains(p);
+    return (accuracy == m_Accuracy ? m_GrownBox : m_Box.GetExpanded(accuracy)).Contains(p);
   }
   // PolyArc::IsPointOnContour of the polygon's contour.
   bool IsPointOnContour(const Point& p, const Unit& accuracy) const;
@@ -55,7 +55,11 @@ private:
   std::span<const Arc> m_Edges;
   ContourProbe m_Probe;
   Unit m_Accuracy;
-  Box m_GrownBox;  // the polygon's box grown by m_Accuracy
+  // The polygon's box, united from the edges' boxes where they are given
+  // (the same box): asking the polygon would build its whole edge tree, which
+  // the flat search does without.
+  Box m_Box;
+  Box m_GrownBox;  // m_Box grown by m_Accuracy
 };
 
 }  // namespace geom
