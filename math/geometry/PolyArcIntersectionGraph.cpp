@@ -254,6 +254,21 @@ PolyArcIntersectionGraphEdge* PolyArcIntersectionGraphVertex::FindNextEdge(Boole
 namespace {
 // The graph's first block of memory: enough for small operands.
 constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
+// How many edges ahead the linking and the walks ask for the vertices (and
+// their edge lists) they are about to visit.
+constexpr std::size_t k_LinkAhead = 16;
+
+// Both cache lines of a vertex (its location and its two lists).
+void PrefetchVertex(const PolyArcIntersectionGraphVertex* v) {
+  __builtin_prefetch(v);
+  __builtin_prefetch(&v->m_EnteringEdges);
+}
+
+// The edge lists of a vertex already at hand.
+void PrefetchVertexLists(const PolyArcIntersectionGraphVertex* v) {
+  __builtin_prefetch(v->m_LeavingEdges.data());
+  __builtin_prefetch(v->m_EnteringEdges.data());
+}
 }  // namespace
 
 PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const Polygon& second,
@@ -406,6 +421,10 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     start_vertex[by_start[k].second] = m_Vertices.size() - 1;
   }
   for (size_t i = 0; i < m_Edges.size(); ++i) {
+    // The vertices lie in point order, the edges in boundary order: every
+    // edge's vertex is a jump through a large graph. Asked for well ahead, the
+    // vertex is at hand when its edge comes.
+    if (i + k_LinkAhead < m_Edges.size()) PrefetchVertex(&m_Vertices[start_vertex[i + k_LinkAhead]]);
     Edge& edge = m_Edges[i];
     Vertex* v1 = &m_Vertices[start_vertex[i]];
     // An edge mostly ends where the next edge of its boundary starts.
@@ -758,6 +777,15 @@ bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loo
     QUO_ASSERT(edge->m_Arc.GetStart() == edge->m_StartVertex->m_Location &&
                edge->m_Arc.GetEnd() == edge->m_EndVertex->m_Location);
     edges.push_back(edge);
+    // A walk mostly follows one boundary in edge order: the vertices some
+    // edges ahead, and then their lists, are asked for before it gets there.
+    const size_t at = static_cast<size_t>(edge - m_Edges.data());
+    if (at + k_LinkAhead < m_Edges.size()) {
+      if (const Vertex* v = m_Edges[at + k_LinkAhead].m_EndVertex) PrefetchVertex(v);
+    }
+    if (at + k_LinkAhead / 2 < m_Edges.size()) {
+      if (const Vertex* v = m_Edges[at + k_LinkAhead / 2].m_EndVertex) PrefetchVertexLists(v);
+    }
     Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
     const Arc arc = edge->GetTraversalArc(op);
     QUO_ASSERT(walk.m_Arcs.empty() || walk.m_Arcs.back().GetEnd() == arc.GetStart());
@@ -797,9 +825,18 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
   // fresh block of a result's size, faulted in page by page.
   thread_local Loop walk;
   std::vector<PolyArc> ret;
-  for (Vertex& v : m_Vertices) {
+  const size_t count = m_Vertices.size();
+  for (size_t k = 0; k < count; ++k) {
+    // Each vertex's lists lie elsewhere: asked for some vertices ahead.
+    if (k + k_LinkAhead < count) PrefetchVertexLists(&m_Vertices[k + k_LinkAhead]);
+    if (k + k_LinkAhead / 2 < count) {
+      // And then the flags of the first edge leaving it.
+      const Vertex& w = m_Vertices[k + k_LinkAhead / 2];
+      if (!w.m_LeavingEdges.empty() && w.m_LeavingEdges.front()) __builtin_prefetch(&w.m_LeavingEdges.front()->m_InsideOther);
+    }
+    Vertex& v = m_Vertices[k];
     if (!v.FindNextEdge(op)) continue;
-    if (TraceWalk(&v, op, walk)) AppendSimpleLoops_G(walk, static_cast<long>(m_Vertices.size()), m_CalcAccuracy, ret);
+    if (TraceWalk(&v, op, walk)) AppendSimpleLoops_G(walk, static_cast<long>(count), m_CalcAccuracy, ret);
   }
   return ret;
 }

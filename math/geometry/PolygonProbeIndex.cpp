@@ -20,33 +20,15 @@ bool AreThePolygonsEdges(const Polygon& polygon, const std::vector<Arc>& edges) 
          edges.front().GetStart() == polygon.GetFirstVertex();
 }
 
-// The polygon's box: the union of its edges' exact boxes (what its edge tree
-// unites), unless a box is not finite (where the order of a union could
-// matter) or the boxes are not the edges'.
-Box PolygonBox(const Polygon& polygon, const std::vector<Arc>& edges, const std::vector<Box>& boxes) {
-  if (polygon.empty() || boxes.size() != edges.size() || !AreThePolygonsEdges(polygon, edges)) return polygon.GetBBox();
-  Box box;
-  for (const Box& b : boxes) {
-    const double x0 = b.GetXRange().GetRawMin(), x1 = b.GetXRange().GetRawMax();
-    const double y0 = b.GetYRange().GetRawMin(), y1 = b.GetYRange().GetRawMax();
-    if (b.IsEmpty() || !std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
-      return polygon.GetBBox();
-    box.Unite(b);
-  }
-  return box;
-}
-
 }  // namespace
 
 PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, const std::vector<Arc>& edges,
                                      const std::vector<Box>& boxes, const Unit& accuracy)
-    : m_Polygon(polygon),
-      m_Accuracy(accuracy),
-      m_Box(PolygonBox(polygon, edges, boxes)),
-      m_GrownBox(m_Box.GetExpanded(accuracy)) {
+    : m_Polygon(polygon), m_Accuracy(accuracy) {
   if (!polygon.empty()) m_Edges = polygon.GetPolyArc().GetImplementation()->GetEdgeSpan();
-  if (!AreThePolygonsEdges(polygon, edges) || !IsUsableAccuracy(accuracy)) return;
-  m_Probe = ContourProbe(Edges(), boxes, accuracy);
+  if (AreThePolygonsEdges(polygon, edges) && IsUsableAccuracy(accuracy)) m_Probe = ContourProbe(Edges(), boxes, accuracy);
+  m_Box = m_Probe.IsBuilt() ? m_Probe.GetBox() : polygon.GetBBox();
+  m_GrownBox = m_Box.GetExpanded(accuracy);
 }
 
 bool PolygonProbeIndex::IsPointOnContour(const Point& p, const Unit& accuracy) const {

@@ -55,9 +55,9 @@ private:
   std::span<const Arc> m_Edges;
   ContourProbe m_Probe;
   Unit m_Accuracy;
-  // The polygon's box, united from the edges' boxes where they are given
-  // (the same box): asking the polygon would build its whole edge tree, which
-  // the flat search does without.
+  // The polygon's box, the probe's where it is built (the same box): asking
+  // the polygon would build its whole edge tree, which the flat search does
+  // without.
   Box m_Box;
   Box m_GrownBox;  // m_Box grown by m_Accuracy
 };
