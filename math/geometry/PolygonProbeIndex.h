@@ -7,10 +7,13 @@
 //   probes.GetRelationTo(p, accuracy);   // == polygon.GetRelationTo(p, accuracy)
 //
 // Every answer is the polygon's own, bit for bit: where the flat search cannot
-// be sure of it (a box that touches the searched region's border, a point
-// whose count is not settled at once, an accuracy above the one the index was
-// built for, boxes that are not finite), the polygon's own function answers.
-// No answer draws random numbers unless the polygon's own function would.
+// be sure of it (a box that touches the searched region's border, an
+// accuracy above the one the index was built for, boxes that are not finite),
+// the contour's own function answers; a point whose count is not settled at
+// once goes through the polygon's own steps (a second count, random trials),
+// each count again through the index. No answer draws random numbers unless
+// the polygon's own function would. Questions the flat search settles build
+// none of the polygon's own indexes (its edge tree, its probe).
 // The polygon must outlive the index and keep its contour: the index reads
 // the edges in the polygon's own store.
 #pragma once
