@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSet.h"
@@ -9,7 +10,8 @@
 
 namespace geom {
 
-bool IsPolyArcSequence_G(const std::vector<Arc>& arcs, int open_closed) {
+namespace {
+bool IsSequence(std::span<const Arc> arcs, int open_closed) {
   if (arcs.empty()) return true;
   for (size_t i = 1; i < arcs.size(); ++i) {
     if (arcs[i - 1].GetEnd() != arcs[i].GetStart()) return false;
@@ -17,6 +19,9 @@ bool IsPolyArcSequence_G(const std::vector<Arc>& arcs, int open_closed) {
   if (open_closed == k_Closed) return arcs.back().GetEnd() == arcs.front().GetStart();
   return true;
 }
+}  // namespace
+
+bool IsPolyArcSequence_G(const std::vector<Arc>& arcs, int open_closed) { return IsSequence(arcs, open_closed); }
 
 std::vector<Arc> ReversePolyArcSequence_G(const std::vector<Arc>& arcs) {
   std::vector<Arc> ret;
@@ -232,8 +237,13 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
 
 OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& arcs, int open_closed,
                                                         const Unit& accuracy) {
-  QUO_ASSERT(IsPolyArcSequence_G (arcs, open_closed));
-  if (arcs.size() < 2) return OptionalValue_T<std::vector<Arc>>(false, arcs);
+  return SimplifyArcSequence_G(std::span<const Arc>(arcs), open_closed, accuracy);
+}
+
+OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(std::span<const Arc> arcs, int open_closed,
+                                                        const Unit& accuracy) {
+  QUO_ASSERT_TEXT(IsSequence(arcs, open_closed), "IsPolyArcSequence_G (arcs, open_closed)");
+  if (arcs.size() < 2) return OptionalValue_T<std::vector<Arc>>(false, std::vector<Arc>(arcs.begin(), arcs.end()));
   // Filled from empty: a copy of the input first would be written twice.
   OptionalValue_T<std::vector<Arc>> ret(false, std::vector<Arc>());
   ret.m_Value.reserve(arcs.size());

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <utility>
+#include <span>
 #include <vector>
 
 #include "math/geometry/Arc.h"
@@ -63,6 +64,10 @@ bool CanMergeConsecutiveArcs_G(const PolyArc& contour, const Unit& accuracy);
 // Consecutive arcs merged in runs whose total deviation stays within the
 // accuracy; a closed sequence may also merge its last arc into its first.
 OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(const std::vector<Arc>& arcs, int open_closed,
+                                                        const Unit& accuracy);
+// The same read in place (a contour's own store: a copy of a large one would
+// be a fresh block faulted in page by page).
+OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(std::span<const Arc> arcs, int open_closed,
                                                         const Unit& accuracy);
 // Tiny arcs merged into a neighbour where the merge fits.
 OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, int open_closed,

@@ -53,6 +53,7 @@ ContourProbe::ContourProbe(std::span<const Arc> edges, std::span<const Box> boxe
     if (!IsUsable(b)) return;
     const Bounds e = GetBounds(b);
     m_Boxes.push_back(e);
+    m_Box.Unite(b);
     const double m = 2 * a + box_grid::RoundingBound(std::fabs(e.m_MinX) + std::fabs(e.m_MaxX) +
                                                      std::fabs(e.m_MinY) + std::fabs(e.m_MaxY));
     m_Grown.push_back({e.m_MinX - m, e.m_MaxX + m, e.m_MinY - m, e.m_MaxY + m});
@@ -79,7 +80,7 @@ ContourProbe::Sure ContourProbe::IsOnContour(const PolyArc& contour, std::span<c
   bool any = false;
   m_Grid.ForEachInCells(around, [&](size_t k, long, long) { any = any || Meet(m_Grown[k], around); });
   if (!any) return {true, false};
-  if (!contour.GetBBox().OverlapsWith(GetExpandedBoundingBox_T(p, accuracy))) return {true, false};
+  if (!m_Box.OverlapsWith(GetExpandedBoundingBox_T(p, accuracy))) return {true, false};
   const Box query = detail::ExactBox(p).GetExpanded(accuracy);
   if (!IsUsable(query)) return {};
   const Bounds q = GetBounds(query);
@@ -109,7 +110,7 @@ bool ContourProbe::GetQuadrantCount(const PolyArc& contour, std::span<const Arc>
                                     const Unit& accuracy, OptionalValue_T<int>* count) const {
   if (!Serves(accuracy) || !IsFinite(p) || edges.size() != m_Boxes.size()) return false;
   const OptionalValue_T<int> undecided(false, 0);
-  if (accuracy > k_NullUnit && contour.GetBBox().GetExpanded(accuracy).GetQuadrantFromPoint(p, nullptr)) {
+  if (accuracy > k_NullUnit && m_Box.GetExpanded(accuracy).GetQuadrantFromPoint(p, nullptr)) {
     *count = OptionalValue_T<int>(0);
     return true;
   }

@@ -39,6 +39,9 @@ public:
   ContourProbe(std::span<const Arc> edges, std::span<const Box> boxes, const Unit& accuracy);
 
   bool IsBuilt() const { return m_Built; }
+  // The contour's box (PolyArc::GetBBox), the union of the edges' boxes, once
+  // built: the contour's own would need its whole edge tree.
+  const Box& GetBox() const { return m_Box; }
   const Unit& GetAccuracy() const { return m_Accuracy; }
   bool Serves(const Unit& accuracy) const { return m_Built && accuracy >= k_NullUnit && accuracy <= m_Accuracy; }
   // PolyArc::IsPointOnContour, where the flat search is sure of it.
@@ -53,6 +56,7 @@ private:
   box_grid::WorkVector<box_grid::Bounds> m_Blocks{box_grid::WorkMemory()};  // unions of 16 consecutive exact boxes
   box_grid::WorkVector<box_grid::Bounds> m_Grown{box_grid::WorkMemory()};   // exact, grown by the reach of a question
   box_grid::BoxGrid m_Grid;
+  Box m_Box;
   Unit m_Accuracy;
   bool m_Built = false;
 };

@@ -254,6 +254,21 @@ PolyArcIntersectionGraphEdge* PolyArcIntersectionGraphVertex::FindNextEdge(Boole
 namespace {
 // The graph's first block of memory: enough for small operands.
 constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
+// How many edges ahead the linking and the walks ask for the vertices (and
+// their edge lists) they are about to visit.
+constexpr std::size_t k_LinkAhead = 16;
+
+// Both cache lines of a vertex (its location and its two lists).
+void PrefetchVertex(const PolyArcIntersectionGraphVertex* v) {
+  __builtin_prefetch(v);
+  __builtin_prefetch(&v->m_EnteringEdges);
+}
+
+// The edge lists of a vertex already at hand.
+void PrefetchVertexLists(const PolyArcIntersectionGraphVertex* v) {
+  __builtin_prefetch(v->m_LeavingEdges.data());
+  __builtin_prefetch(v->m_EnteringEdges.data());
+}
 }  // namespace
 
 PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const Polygon& second,
@@ -406,6 +421,10 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     start_vertex[by_start[k].second] = m_Vertices.size() - 1;
   }
   for (size_t i = 0; i < m_Edges.size(); ++i) {
+    // The vertices lie in point order, the edges in boundary order: every
+    // edge's vertex is a jump through a large graph. Asked for well ahead, the
+    // vertex is at hand when its edge comes.
+    if (i + k_LinkAhead < m_Edges.size()) PrefetchVertex(&m_Vertices[start_vertex[i + k_LinkAhead]]);
     Edge& edge = m_Edges[i];
     Vertex* v1 = &m_Vertices[start_vertex[i]];
     // An edge mostly ends where the next edge of its boundary starts.
@@ -741,18 +760,16 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
   return count;
 }
 
-PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, BooleanOperation op) {
-  // A walk grows its lists in scratch kept between walks (a graph has many
-  // short walks); the loop takes exact copies.
+bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loop& walk) {
+  // The edges walked, for a dead end to give back; scratch kept between walks
+  // (a graph has many short walks).
   thread_local std::vector<Edge*> edges;
-  thread_local std::vector<Arc> arcs;
-  thread_local std::vector<long> ends;
   edges.clear();
-  arcs.clear();
-  ends.clear();
-  Loop ret;
+  walk.m_Arcs.clear();
+  walk.m_Ends.clear();
   Vertex* cur = start;
-  ret.m_Start = static_cast<long>(start - m_Vertices.data());
+  walk.m_Start = static_cast<long>(start - m_Vertices.data());
+  walk.m_IsClosed = false;
   while (true) {
     if (!QUO_ASSERT(cur)) break;
     Edge* edge = cur->FindNextEdge(op);
@@ -760,18 +777,25 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, 
     QUO_ASSERT(edge->m_Arc.GetStart() == edge->m_StartVertex->m_Location &&
                edge->m_Arc.GetEnd() == edge->m_EndVertex->m_Location);
     edges.push_back(edge);
+    // A walk mostly follows one boundary in edge order: the vertices some
+    // edges ahead, and then their lists, are asked for before it gets there.
+    const size_t at = static_cast<size_t>(edge - m_Edges.data());
+    if (at + k_LinkAhead < m_Edges.size()) {
+      if (const Vertex* v = m_Edges[at + k_LinkAhead].m_EndVertex) PrefetchVertex(v);
+    }
+    if (at + k_LinkAhead / 2 < m_Edges.size()) {
+      if (const Vertex* v = m_Edges[at + k_LinkAhead / 2].m_EndVertex) PrefetchVertexLists(v);
+    }
     Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
     const Arc arc = edge->GetTraversalArc(op);
-    QUO_ASSERT(arcs.empty() || arcs.back().GetEnd() == arc.GetStart());
-    arcs.push_back(arc);
-    ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
+    QUO_ASSERT(walk.m_Arcs.empty() || walk.m_Arcs.back().GetEnd() == arc.GetStart());
+    walk.m_Arcs.push_back(arc);
+    walk.m_Ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
     cur = next;
     edge->m_Visited = true;
   }
-  ret.m_Arcs.assign(arcs.begin(), arcs.end());
-  ret.m_Ends.assign(ends.begin(), ends.end());
   if (cur == start) {
-    ret.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (ret.m_Arcs, k_Closed));
+    walk.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (walk.m_Arcs, k_Closed));
   } else {
     // A dead end: a later walk may take these edges again, except the one
     // this walk began with.
@@ -780,38 +804,65 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, 
       edges.front()->m_Visited = true;
     }
   }
+  return walk.m_IsClosed;
+}
+
+PolyArcIntersectionGraphLoop PolyArcIntersectionGraph::TraceLoop(Vertex* start, BooleanOperation op) {
+  // The walk grows in scratch kept between walks; the loop takes exact copies.
+  thread_local Loop walk;
+  TraceWalk(start, op, walk);
+  Loop ret;
+  ret.m_Arcs.assign(walk.m_Arcs.begin(), walk.m_Arcs.end());
+  ret.m_Ends.assign(walk.m_Ends.begin(), walk.m_Ends.end());
+  ret.m_Start = walk.m_Start;
+  ret.m_IsClosed = walk.m_IsClosed;
   return ret;
 }
 
 std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
-  std::vector<Loop> loops;
-  for (Vertex& v : m_Vertices) {
-    if (!v.FindNextEdge(op)) continue;
-    Loop loop = TraceLoop(&v, op);
-    if (loop.m_IsClosed) loops.push_back(std::move(loop));
-  }
+  // Every closed walk is cut into its contours as soon as it is found, right
+  // from the scratch it grew in: a copy of the walk first would be one more
+  // fresh block of a result's size, faulted in page by page.
+  thread_local Loop walk;
   std::vector<PolyArc> ret;
-  ret.reserve(loops.size());
-  for (Loop& loop : loops)
-    AppendSimpleLoops_G(std::move(loop), static_cast<long>(m_Vertices.size()), m_CalcAccuracy, ret);
+  const size_t count = m_Vertices.size();
+  for (size_t k = 0; k < count; ++k) {
+    // Each vertex's lists lie elsewhere: asked for some vertices ahead.
+    if (k + k_LinkAhead < count) PrefetchVertexLists(&m_Vertices[k + k_LinkAhead]);
+    if (k + k_LinkAhead / 2 < count) {
+      // And then the flags of the first edge leaving it.
+      const Vertex& w = m_Vertices[k + k_LinkAhead / 2];
+      if (!w.m_LeavingEdges.empty() && w.m_LeavingEdges.front()) __builtin_prefetch(&w.m_LeavingEdges.front()->m_InsideOther);
+    }
+    Vertex& v = m_Vertices[k];
+    if (!v.FindNextEdge(op)) continue;
+    if (TraceWalk(&v, op, walk)) AppendSimpleLoops_G(walk, static_cast<long>(count), m_CalcAccuracy, ret);
+  }
   return ret;
 }
 
 void AppendSimpleLoops_G(PolyArcIntersectionGraphLoop&& loop, long vertex_count, const Unit& accuracy,
                          std::vector<PolyArc>& out) {
+  AppendSimpleLoops_G(static_cast<const PolyArcIntersectionGraphLoop&>(loop), vertex_count, accuracy, out);
+}
+
+void AppendSimpleLoops_G(const PolyArcIntersectionGraphLoop& loop, long vertex_count, const Unit& accuracy,
+                         std::vector<PolyArc>& out) {
   if (!IsPolyArcSequence_G(loop.m_Arcs, k_Closed)) return;
-  // Each simple loop moves on into its contour: a loop of a large result
-  // holds many megabytes, and every copy of it would fault in fresh pages.
-  auto append = [&](std::vector<Arc>&& simple) {
+  // Each simple loop's contour is filled once, by the merge of its
+  // consecutive arcs: a loop of a large result holds many megabytes, and
+  // every copy of it would fault in fresh pages. Where nothing merges, the
+  // merge's output holds the loop's arcs as they are.
+  auto append = [&](const std::vector<Arc>& simple) {
     OptionalValue_T<std::vector<Arc>> merged = SimplifyArcSequence_G(simple, k_Closed, accuracy);
-    out.emplace_back(k_Closed, merged.m_Success ? std::move(merged.m_Value) : std::move(simple));
+    out.emplace_back(k_Closed, std::move(merged.m_Value));
   };
   std::vector<std::vector<Arc>> cut;
   if (!CutWalkAtRepeatedVertices_G(loop.m_Arcs, loop.m_Start, loop.m_Ends, vertex_count, cut)) {
-    append(std::move(loop.m_Arcs));
+    append(loop.m_Arcs);
     return;
   }
-  for (std::vector<Arc>& simple : cut) append(std::move(simple));
+  for (const std::vector<Arc>& simple : cut) append(simple);
 }
 
 std::vector<std::vector<Arc>> PolyArcIntersectionGraph::SplitAtRepeatedVertices(const std::vector<Arc>& arcs) {
@@ -958,13 +1009,17 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
   // were found; the cheap box tests go before the exact ones.
   // Each outline's boxes (with its holes and its outline alone) are found
   // once: the outlines stay as they are until every hole has its owner.
+  // Without holes nothing is searched: a box asked of a large outline would
+  // build its whole edge tree for nothing.
   std::vector<box_grid::Bounds> bounds;
   std::vector<Box> boxes, outline_boxes;
-  bounds.reserve(outlines.size());
-  boxes.reserve(outlines.size());
-  outline_boxes.reserve(outlines.size());
+  const size_t searched = holes.empty() ? 0 : outlines.size();
+  bounds.reserve(searched);
+  boxes.reserve(searched);
+  outline_boxes.reserve(searched);
   Box all;
-  for (const PolygonWithHoles& e : outlines) {
+  for (size_t i = 0; i < searched; ++i) {
+    const PolygonWithHoles& e = outlines[i];
     const Box b = e.GetBBox();
     all = all.GetUnion(b);
     bounds.push_back(box_grid::GetBounds(b));

@@ -146,6 +146,8 @@ public:
                                                         const std::vector<long>& ends);
 
 private:
+  // TraceLoop into `walk` (its lists reused): whether the walk closed.
+  bool TraceWalk(Vertex* start, BooleanOperation op, Loop& walk);
   void Build(const Polygon& first, const Polygon& second);
   // The build of regions with holes and of sets (a region is a set of one).
   void Build(const PolygonWithHolesCollection& first, const PolygonWithHolesCollection& second);
@@ -202,6 +204,8 @@ bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const
 // piece with its consecutive arcs merged within the accuracy
 // (SimplifyArcSequence_G).
 void AppendSimpleLoops_G(PolyArcIntersectionGraphLoop&& loop, long vertex_count, const Unit& accuracy,
+                         std::vector<PolyArc>& out);
+void AppendSimpleLoops_G(const PolyArcIntersectionGraphLoop& loop, long vertex_count, const Unit& accuracy,
                          std::vector<PolyArc>& out);
 // Traced closed loops sorted into a result: loops whose area is below the
 // accuracy squared dropped, counter-clockwise ones outlines, clockwise ones

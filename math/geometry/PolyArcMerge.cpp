@@ -22,7 +22,8 @@ bool CanMergeConsecutiveArcs_G(const PolyArc& contour, const Unit& accuracy) {
 OptionalValue_T<PolyArc> PolyArc::GetMergedArcs(const Unit& accuracy) const {
   if (!CanMergeConsecutiveArcs_G(*this, accuracy)) return OptionalValue_T<PolyArc>(false, *this);
   const int mode = GetOpenClosed();
-  OptionalValue_T<std::vector<Arc>> done = SimplifyArcSequence_G(GetEdges(), mode, accuracy);
+  // Read in place from the store.
+  OptionalValue_T<std::vector<Arc>> done = SimplifyArcSequence_G(GetImplementation()->GetEdgeSpan(), mode, accuracy);
   const bool joined = QUO_ASSERT(IsPolyArcSequence_G (done.m_Value, mode));
   if (!done.m_Success || !joined) return OptionalValue_T<PolyArc>(false, *this);
   return PolyArc(mode, std::move(done.m_Value));
@@ -31,7 +32,7 @@ OptionalValue_T<PolyArc> PolyArc::GetMergedArcs(const Unit& accuracy) const {
 OptionalValue_T<PolyArc> PolyArc::GetUnited(const Unit& accuracy) const {
   if (!CanMergeConsecutiveArcs_G(*this, accuracy)) return OptionalValue_T<PolyArc>(false, *this);
   const int mode = GetOpenClosed();
-  OptionalValue_T<std::vector<Arc>> united = SimplifyArcSequence_G(GetEdges(), mode, accuracy);
+  OptionalValue_T<std::vector<Arc>> united = SimplifyArcSequence_G(GetImplementation()->GetEdgeSpan(), mode, accuracy);
   // A pair that merges alone may still be refused inside the sequence (a loop
   // closed only within the accuracy would unjoin what follows): then nothing
   // was united, and saying otherwise would hide it from the caller.

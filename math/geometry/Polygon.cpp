@@ -12,6 +12,7 @@
 #include "math/geometry/ContourProbe.h"
 #include "math/geometry/GeomDump.h"
 #include "math/geometry/Line.h"
+#include "math/geometry/PointInPolygon.h"
 #include "math/geometry/SegmentChains.h"
 #include "math/geometry/Transformation.h"
 #include "math/geometry/Triangle.h"
@@ -236,29 +237,10 @@ OptionalValue_T<int> QuadrantCount(const PolyArc& pa, const Point& p, const Unit
 }
 
 // Polygon::IsPointInside for a point known not to lie on the contour within
-// the accuracy.
-bool IsInsideOffContour(const Polygon& pg, const Point& p, const Unit& accuracy) {
+// the accuracy; `box` is the polygon's box.
+bool IsInsideOffContour(const Polygon& pg, const Box& box, const Point& p, const Unit& accuracy) {
   const PolyArc& pa = pg.GetPolyArc();
-  auto settled = [](const OptionalValue_T<int>& q) { return q.m_Success && q.m_Value % 4 == 0; };
-  OptionalValue_T<int> qi = QuadrantCount(pa, p, accuracy);
-  if (!qi.m_Success && accuracy > k_NullUnit) qi = QuadrantCount(pa, p, k_NullUnit);
-  if (!settled(qi)) {
-    // The point is level with a vertex or too close to call: count around
-    // nearby points instead, each trial starting again from p.
-    const Unit eps = pg.GetEpsilon();
-    const Unit r = (accuracy > eps ? accuracy : eps) / 2.0;
-    for (int trial = 0; trial < 100 && !settled(qi); ++trial) {
-      const double u1 = base::GetRandomDouble_G();
-      const double u2 = base::GetRandomDouble_G();
-      const double s1 = base::GetRandomDouble_G() < 0.5 ? -1.0 : 1.0;
-      const double s2 = base::GetRandomDouble_G() < 0.5 ? -1.0 : 1.0;
-      const Point q = p + Vector(r.GetValue() * u1 * s1, r.GetValue() * u2 * s2);
-      qi = QuadrantCount(pa, q, r);
-      if (!settled(qi)) qi = QuadrantCount(pa, q, k_NullUnit);
-    }
-    QUO_ASSERT(qi.m_Success && qi.m_Value % 4 == 0);
-  }
-  return qi.m_Value != 0;
+  return IsInsideOffContour_T(box, p, accuracy, [&pa](const Point& q, const Unit& a) { return QuadrantCount(pa, q, a); });
 }
 
 }  // namespace
@@ -266,9 +248,10 @@ bool IsInsideOffContour(const Polygon& pg, const Point& p, const Unit& accuracy)
 bool Polygon::IsPointInside(const Point& p, const Unit& accuracy) const {
   QUO_ASSERT(accuracy >= 0);
   if (empty()) return false;
-  if (!GetBBox().GetExpanded(accuracy).Contains(p)) return false;
+  const Box box = GetBBox();
+  if (!box.GetExpanded(accuracy).Contains(p)) return false;
   if (IsOnContour(m_PolyArc, p, accuracy)) return true;
-  return IsInsideOffContour(*this, p, accuracy);
+  return IsInsideOffContour(*this, box, p, accuracy);
 }
 
 // Reference points and boxes of the other objects
@@ -324,7 +307,7 @@ static IntersectionType RelationImpl(const Polygon& pg, const T& o, const Unit& 
     if (IsOnContour(pg.GetPolyArc(), o, a)) return k_Intersecting;
     QUO_ASSERT(a >= 0);
     if (!box.GetExpanded(a).Contains(o)) return k_NoIntersection;
-    return IsInsideOffContour(pg, o, a) ? k_OtherInsideThis : k_NoIntersection;
+    return IsInsideOffContour(pg, box, o, a) ? k_OtherInsideThis : k_NoIntersection;
   } else {
     if (ContourMeets(pg.GetPolyArc(), o, a)) return k_Intersecting;
     if (pg.IsPointInside(RefPoint(o), a)) return k_OtherInsideThis;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "math/geometry/PointInPolygon.h"
+
 namespace geom {
 
 namespace {
@@ -22,10 +24,11 @@ bool AreThePolygonsEdges(const Polygon& polygon, const std::vector<Arc>& edges) 
 
 PolygonProbeIndex::PolygonProbeIndex(const Polygon& polygon, const std::vector<Arc>& edges,
                                      const std::vector<Box>& boxes, const Unit& accuracy)
-    : m_Polygon(polygon), m_Accuracy(accuracy), m_GrownBox(polygon.GetBBox().GetExpanded(accuracy)) {
+    : m_Polygon(polygon), m_Accuracy(accuracy) {
   if (!polygon.empty()) m_Edges = polygon.GetPolyArc().GetImplementation()->GetEdgeSpan();
-  if (!AreThePolygonsEdges(polygon, edges) || !IsUsableAccuracy(accuracy)) return;
-  m_Probe = ContourProbe(Edges(), boxes, accuracy);
+  if (AreThePolygonsEdges(polygon, edges) && IsUsableAccuracy(accuracy)) m_Probe = ContourProbe(Edges(), boxes, accuracy);
+  m_Box = m_Probe.IsBuilt() ? m_Probe.GetBox() : polygon.GetBBox();
+  m_GrownBox = m_Box.GetExpanded(accuracy);
 }
 
 bool PolygonProbeIndex::IsPointOnContour(const Point& p, const Unit& accuracy) const {
@@ -41,7 +44,7 @@ OptionalValue_T<int> PolygonProbeIndex::GetQuadrantCount(const Point& p, const U
 
 IntersectionType PolygonProbeIndex::GetRelationTo(const Point& p, const Unit& accuracy) const {
   if (m_Polygon.empty()) return k_NoIntersection;
-  const Box box = m_Polygon.GetBBox();
+  const Box& box = m_Box;
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(p, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(p, accuracy)))
     return k_NoIntersection;
   if (IsPointOnContour(p, accuracy)) return k_Intersecting;
@@ -50,19 +53,17 @@ IntersectionType PolygonProbeIndex::GetRelationTo(const Point& p, const Unit& ac
 
 IntersectionType PolygonProbeIndex::GetRelationOffContour(const Point& p, const Unit& accuracy) const {
   if (m_Polygon.empty()) return k_NoIntersection;
-  const Box box = m_Polygon.GetBBox();
+  const Box& box = m_Box;
   if (!box.OverlapsWith(GetExpandedBoundingBox_T(p, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(p, accuracy)))
     return k_NoIntersection;
   if (!(accuracy >= k_NullUnit)) return m_Polygon.GetRelationTo(p, accuracy);
-  // Polygon::IsPointInside past its contour test: a count that is settled at
-  // once answers; anything else (a second count, random trials) is left to
-  // the polygon itself.
+  // Polygon::IsPointInside past its contour test, every count through this
+  // index (the polygon's own count where the flat walk is not sure): asking
+  // the polygon would build its own probe and edge tree beside this one.
   if (!box.GetExpanded(accuracy).Contains(p)) return k_NoIntersection;
-  OptionalValue_T<int> count;
-  if (m_Probe.GetQuadrantCount(m_Polygon.GetPolyArc(), Edges(), p, accuracy, &count) && count.m_Success &&
-      count.m_Value % 4 == 0)
-    return count.m_Value != 0 ? k_OtherInsideThis : k_NoIntersection;
-  return m_Polygon.GetRelationTo(p, accuracy);
+  const bool inside = IsInsideOffContour_T(
+      box, p, accuracy, [this](const Point& q, const Unit& a) { return GetQuadrantCount(q, a); });
+  return inside ? k_OtherInsideThis : k_NoIntersection;
 }
 
 }  // namespace geom

@@ -7,10 +7,13 @@
 //   probes.GetRelationTo(p, accuracy);   // == polygon.GetRelationTo(p, accuracy)
 //
 // Every answer is the polygon's own, bit for bit: where the flat search cannot
-// be sure of it (a box that touches the searched region's border, a point
-// whose count is not settled at once, an accuracy above the one the index was
-// built for, boxes that are not finite), the polygon's own function answers.
-// No answer draws random numbers unless the polygon's own function would.
+// be sure of it (a box that touches the searched region's border, an
+// accuracy above the one the index was built for, boxes that are not finite),
+// the contour's own function answers; a point whose count is not settled at
+// once goes through the polygon's own steps (a second count, random trials),
+// each count again through the index. No answer draws random numbers unless
+// the polygon's own function would. Questions the flat search settles build
+// none of the polygon's own indexes (its edge tree, its probe).
 // The polygon must outlive the index and keep its contour: the index reads
 // the edges in the polygon's own store.
 #pragma once
@@ -34,7 +37,7 @@ public:
   const Polygon& GetPolygon() const { return m_Polygon; }
   // Whether the polygon's box grown by the accuracy holds the point.
   bool IsInGrownBox(const Point& p, const Unit& accuracy) const {
-    return (accuracy == m_Accuracy ? m_GrownBox : m_Polygon.GetBBox().GetExpanded(accuracy)).Contains(p);
+    return (accuracy == m_Accuracy ? m_GrownBox : m_Box.GetExpanded(accuracy)).Contains(p);
   }
   // PolyArc::IsPointOnContour of the polygon's contour.
   bool IsPointOnContour(const Point& p, const Unit& accuracy) const;
@@ -55,7 +58,11 @@ private:
   std::span<const Arc> m_Edges;
   ContourProbe m_Probe;
   Unit m_Accuracy;
-  Box m_GrownBox;  // the polygon's box grown by m_Accuracy
+  // The polygon's box, the probe's where it is built (the same box): asking
+  // the polygon would build its whole edge tree, which the flat search does
+  // without.
+  Box m_Box;
+  Box m_GrownBox;  // m_Box grown by m_Accuracy
 };
 
 }  // namespace geom

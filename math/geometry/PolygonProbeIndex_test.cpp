@@ -145,6 +145,38 @@ TEST(PolygonProbeIndex, APolygonsOwnProbeAnswersAsTheContour) {
 
 // Open contours and empty ones get no probe; a copy of a store starts
 // without one.
+// The questions the flat search settles never build the polygon's own edge
+// tree (for its box) or its own probe: for a large contour, built for every
+// Boolean, those would cost more than the questions. Each answer is still a
+// fresh polygon's (one with no tree, index or probe of its own yet).
+TEST(PolygonProbeIndex, SettledQuestionsLeaveThePolygonsOwnIndexesUnbuilt) {
+  std::mt19937 rng(20261216);
+  const Polygon polygon = samples::StarArcPolygon(rng, Point(0, 0), 10.0, 400, 0.2, 0.15, 0.1);
+  const std::vector<Arc> edges = polygon.GetEdges();
+  const PolygonProbeIndex index(polygon, edges, GetArcBoxes_G(edges), 1e-4);
+  const AvlPolyArcImplementation& store = *polygon.GetPolyArc().GetImplementation();
+  ASSERT_FALSE(store.IsTreeBuilt());
+  const Box box = Polygon(edges, false).GetBBox();
+  EXPECT_TRUE(index.IsInGrownBox(Point(box.GetMaxX() + 0.5e-4, box.GetMaxY()), 1e-4));
+  EXPECT_FALSE(index.IsInGrownBox(Point(box.GetMaxX() + 2e-4, box.GetMaxY()), 1e-4));
+  std::uniform_real_distribution<double> u(-12.0, 12.0);
+  int inside = 0;
+  for (int i = 0; i < 50; ++i) {
+    const Point p(u(rng), u(rng));
+    SCOPED_TRACE(testing::Message() << p.m_X << ", " << p.m_Y);
+    const IntersectionType expected = Polygon(edges, false).GetRelationTo(p, 1e-4);
+    EXPECT_EQ(index.GetRelationTo(p, 1e-4), expected);
+    if (expected != k_Intersecting) {
+      EXPECT_EQ(index.GetRelationOffContour(p, 1e-4), expected);
+    }
+    inside += expected == k_OtherInsideThis;
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_FALSE(store.IsTreeBuilt());
+  // Past the question count that builds a polygon's own probe.
+  EXPECT_EQ(store.GetPointProbe(Unit(1e-4)), nullptr);
+}
+
 TEST(PolygonProbeIndex, OnlyClosedContoursAskedOftenGetAProbe) {
   const PolyArc open(k_Open, std::vector<Point>{{0, 0}, {1, 0}, {1, 1}});
   const PolyArc empty(k_Closed);
