@@ -445,6 +445,13 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   boxes[kRTMaxChildren] = newcomer_box;
   items[kRTMaxChildren] = std::move(newcomer);
   const unsigned links = m_BackLinks;
+  // Only the held items that move to the sibling are touched (an entry's
+  // back pointer, a node's parent link). In a large tree they lie anywhere
+  // in memory, each a cache miss of its own: every held item that a move
+  // would touch starts loading now, so that the misses overlap the choice of
+  // the groups (which decides the items that move) instead of following it.
+  for (int i = 0; i < kRTMaxChildren; ++i)
+    if (IsTouchedOnMove(items[i].get(), links, i)) PrefetchItem(items[i].get());
   m_NChildren = 0;
   m_BackLinks = 0;
   SetBox(Box());
@@ -453,12 +460,6 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   int n1 = 0;
   int n2 = 0;
   SplitFive(boxes, g1, n1, g2, n2, tol);
-  // Only the held items that move to the sibling are touched (an entry's
-  // back pointer, a node's parent link): start loading them now. In a large
-  // tree they lie anywhere in memory, each a cache miss of its own.
-  for (int k = 0; k < n2; ++k)
-    if (g2[k] >= 0 && g2[k] < kRTMaxChildren && IsTouchedOnMove(items[g2[k]].get(), links, g2[k]))
-      PrefetchItem(items[g2[k]].get());
   Node* self = static_cast<Node*>(this);
   for (int k = 0; k < n1; ++k) {
     const int j = g1[k];
