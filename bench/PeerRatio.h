@@ -19,7 +19,9 @@
 // A case of ours run at several sizes (one numeric argument) also gets a
 // growth line: how much longer each larger size took, against how much larger
 // it is (linear work grows by the same factor); so does each peer run at
-// several sizes ("<Case>:<Peer>"), to set the two side by side. A run named
+// several sizes ("<Case>:<Peer>"), to set the two side by side, and each
+// peer's ratio gets a line of how it moves from size to size (a ratio that
+// grows means ours gains ground as the data grows). A run named
 // "<Case>@<Label>" (a straw reference such as a naive walk) gets a growth line
 // and no ratio.
 //
@@ -158,15 +160,40 @@ public:
     // of a case come together.
     std::sort(m_Order.begin(), m_Order.end(), SizeOrder);
     std::sort(m_GrowthOrder.begin(), m_GrowthOrder.end());
+    // "<Case>" and peer -> (size, ratio), for the ratio lines below.
+    std::map<std::pair<std::string, std::string>, std::vector<std::pair<double, double>>> moves;
     for (const std::string& key : m_Order) {
       const Case& c = m_Cases[key];
       double ours = 0;
       for (const auto& [impl, t] : c.impls)
         if (impl == "Ours") ours = t;
       if (ours <= 0) continue;
+      const std::size_t slash = key.find('/');
+      double size = 0;
+      if (slash != std::string::npos) {
+        char* end = nullptr;
+        size = std::strtod(key.c_str() + slash + 1, &end);
+        if (!end || *end != '\0') size = 0;
+      }
       for (const auto& [impl, t] : c.impls) {
         if (impl == "Ours") continue;
         std::printf("  %-40s %-28s %8.3g\n", key.c_str(), impl.c_str(), t / ours);
+        if (size > 0) moves[{key.substr(0, slash), impl}].push_back({size, t / ours});
+      }
+    }
+    bool moves_header = false;
+    for (auto& [name, points] : moves) {
+      if (points.size() < 2) continue;
+      if (!moves_header) {
+        std::printf("\nRatio by size (peer/ours at each size; a ratio that grows means ours gains ground):\n");
+        moves_header = true;
+      }
+      std::sort(points.begin(), points.end());
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto& [n0, r0] = points[i - 1];
+        const auto& [n1, r1] = points[i];
+        std::printf("  %-40s %-28s %10.0f -> %-10.0f ratio %.3g -> %.3g (x%.3g)\n", name.first.c_str(),
+                    name.second.c_str(), n0, n1, r0, r1, r1 / r0);
       }
     }
     bool header = false;

@@ -282,15 +282,18 @@ void BM_QueryBoostPacked(benchmark::State& state) {
 
 }  // namespace
 
-// One-by-one insertion at 10^5 takes some 0.1 s a run and scatters most on a
-// loaded machine: it runs twenty-one repetitions, 10^6 (a second or two a
-// run, a quarter of it spread on a loaded machine) eleven, all sides
-// interleaved, so that both medians, and so how the ratio moves from 10^5 to
-// 10^6 (the growth lines of ours and of each peer), are stable.
+// One-by-one insertion at 10^5 takes some 0.05 s a run, 10^6 a second or
+// two; on a machine shared with other work a run scatters by a sixth or more,
+// mostly with what the other cores do to the shared cache and memory. Every
+// side runs thirty-one repetitions at 10^5 and twenty-one at 10^6, all
+// interleaved at random over the whole run, so that each side's median sees
+// the same mix of load and the ratio at each size, and how it moves from
+// 10^5 to 10^6 (the "Ratio by size" lines), stays within a few per cent from
+// run to run. Run pinned to one core (taskset -c N).
 #define KESSEL_INSERT_SMALL(b) \
-  b->Arg(100000)->Repetitions(21)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
+  b->Arg(100000)->Repetitions(31)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
 #define KESSEL_INSERT_LARGE(b) \
-  b->Arg(1000000)->Repetitions(11)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
+  b->Arg(1000000)->Repetitions(21)->Unit(benchmark::kMillisecond)->Teardown(SettleHeapAfterRun)
 KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours"));
 KESSEL_INSERT_LARGE(BENCHMARK(BM_InsertOurs)->Name("RTreeInsert:Ours"));
 KESSEL_INSERT_SMALL(BENCHMARK(BM_InsertBoost<bgi::quadratic<16>>)->Name("RTreeInsert:boost quadratic<16>"));

@@ -473,32 +473,38 @@ TEST(RTree, BuildGivesEveryEntryItsLeaf) {
   for (IRTGeometry* e : tree) ASSERT_NE(e->GetNode(), nullptr);
 }
 
-// Splits put back the items that stay in a node without telling them again:
-// under many inserts and removals every entry keeping a back pointer still
-// names exactly the leaf that holds it, and every node its parent.
+// Splits put back the items that stay in a node without telling them again,
+// and tell moved entries of their new leaf only when they keep a back
+// pointer: under many inserts and removals, with entries that keep one and
+// entries that do not side by side in the leaves, every entry keeping a back
+// pointer still names exactly the leaf that holds it, the others none.
 TEST(RTree, SplitsKeepBackPointersUnderEdits) {
   RTree tree(RTreeParams(Unit(0), Angle(), 0));
   const std::vector<Box> boxes = RandomBoxes(41, 3000, 1000, 10);
   std::mt19937 rng(3);
   std::vector<int> in_tree;
   for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
-    tree.Insert(PointEntry(boxes[static_cast<size_t>(i)].GetCenter(), i, true));
+    tree.Insert(PointEntry(boxes[static_cast<size_t>(i)].GetCenter(), i, i % 3 != 0));
     in_tree.push_back(i);
     if (rng() % 4 == 0) {
       const size_t k = rng() % in_tree.size();
       const int gone = in_tree[k];
-      ASSERT_TRUE(tree.Remove(PointEntry(boxes[static_cast<size_t>(gone)].GetCenter(), gone, true)));
+      ASSERT_TRUE(tree.Remove(PointEntry(boxes[static_cast<size_t>(gone)].GetCenter(), gone)));
       in_tree.erase(in_tree.begin() + static_cast<std::ptrdiff_t>(k));
     }
     if (i % 97 != 0 && i + 1 != static_cast<int>(boxes.size())) continue;
     int seen = 0;
     for (IRTGeometry* e : tree) {
       const RTLeaf* leaf = e->GetNode();
+      ++seen;
+      if (!static_cast<PointEntry*>(e)->m_KeepsNode) {
+        ASSERT_EQ(leaf, nullptr) << static_cast<PointEntry*>(e)->m_Id;
+        continue;
+      }
       ASSERT_NE(leaf, nullptr) << static_cast<PointEntry*>(e)->m_Id;
       bool held = false;
       for (int k = 0; k < leaf->GetNChildren(); ++k) held = held || leaf->GetEntry(k) == e;
       ASSERT_TRUE(held) << static_cast<PointEntry*>(e)->m_Id;
-      ++seen;
     }
     ASSERT_EQ(seen, static_cast<int>(in_tree.size()));
     ASSERT_TRUE(tree.CheckValidity(static_cast<int>(in_tree.size())));
