@@ -800,4 +800,84 @@ TEST(BlockTextWriter, KeysMadeOnceWriteAsTheirText) {
   EXPECT_EQ(got, want);
 }
 
+// Awkward values written piece by piece are the text of the same block: every
+// escape, at every place of texts of every length up to 40 (quoting copies
+// plain runs in blocks of 4, 8 and 16 characters), characters past ASCII,
+// units that are not characters, integers at every digit count and at the
+// limits, and doubles that need all their digits or have none.
+TEST(BlockTextWriter, AwkwardValuesWriteAsTheirBlock) {
+  std::vector<std::wstring> texts = {L"", L"plain", std::wstring(L"nul\0in", 6), L"\u00e9t\u00e9", L"\u4e2d\u6587",
+                                     L"\U0001F600 smile"};
+  const wchar_t odd[] = {L'\'', L'\\', L'\n', L'\t', L'\r', 0x01, 0x1F, 0x7F, 0x9F, 0xA0, 0xD800, 0xDFFF,
+                         0xFFFF, 0x110000, static_cast<wchar_t>(-1), L'\u00e9', 0x1F600};
+  for (size_t len = 1; len <= 40; ++len) {
+    for (size_t at = 0; at < len; ++at) {
+      std::wstring t;
+      for (size_t i = 0; i < len; ++i) t += static_cast<wchar_t>(L'a' + i % 26);
+      t[at] = odd[(len + at) % std::size(odd)];
+      texts.push_back(t);
+    }
+    texts.push_back(std::wstring(len, L'~'));  // plain to the last character
+  }
+  for (wchar_t c : odd) texts.push_back(std::wstring(1, c));
+
+  std::vector<long long> ints = {0, -1, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(),
+                                 std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                                 4294967295LL, 4294967296LL, -4294967296LL};
+  for (long long p = 1;; p *= 10) {
+    ints.insert(ints.end(), {p - 1, p, p + 1, -p, 7 * p});
+    if (p > std::numeric_limits<long long>::max() / 70) break;
+  }
+  std::vector<std::int32_t> ids;
+  for (long long v : ints)
+    if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+      ids.push_back(static_cast<std::int32_t>(v));
+  const double doubles[] = {0.0, -0.0, 0.1, 1.0 / 3.0, 2.0, -1e300, 5e-324, 123456789012345678.0,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+
+  io::CBlock expected(L"Awkward");
+  std::string got;
+  {
+    io::CBlockTextWriter w(got);
+    w.BeginBlock(L"Awkward");
+    static const io::CBlockTextKey k_T(L"T"), k_Ids(L"Ids"), k_N(L"N");
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(i);
+      const AString text(texts[i]);
+      // Texts as values, as quoted once, as keys and as block names.
+      expected << io::CBlock_named_value(L"T", io::CBlock_value(text));
+      w.Text(k_T, text);
+      expected << io::CBlock_named_value(L"T", io::CBlock_value(text));
+      w.Text(k_T, io::CBlockTextQuoted(text));
+      expected << io::CBlock_named_value(text, io::CBlock_value(1LL));
+      w.Int(text.str(), 1);
+      io::CBlock sub(text);
+      sub << io::CBlock_named_value(L"V", io::CBlock_value(text));
+      expected << sub << sub;
+      w.Item(sub);
+      w.BeginBlock(text);
+      w.Value(L"V", io::CBlock_value(text));
+      w.EndBlock();
+    }
+    for (long long v : ints) {
+      expected << io::CBlock_named_value(L"N", io::CBlock_value(v));
+      w.Int(k_N, v);
+    }
+    io::CBlock_func f(L"Ids");
+    for (std::int32_t id : ids) f << io::CBlock_value(static_cast<long long>(id));
+    expected << f;
+    w.IntFunc(k_Ids, ids.data(), ids.size());
+    for (double d : doubles) {
+      expected << io::CBlock_named_value(L"D", io::CBlock_value(d));
+      w.Double(L"D", d);
+    }
+    w.EndBlock();
+  }
+  EXPECT_EQ(got, io::WriteBlockText(expected));
+  io::CBlock back;
+  ASSERT_EQ(io::ReadBlockText(got, back), 0);
+  EXPECT_TRUE(back.Equals(expected));
+}
+
 }  // namespace
