@@ -155,7 +155,9 @@ public:
   }
 
   void Finalize() override {
-    std::printf("\nRatios (peer time / our time, CPU time; above 1 means ours is faster):\n");
+    std::printf(
+        "\nRatios (peer time / our time: CPU time, or the case's own clock where it is timed by hand\n"
+        "(manual_time); above 1 means ours is faster):\n");
     // Random interleaving reports the cases in any order: by name, the sizes
     // of a case come together.
     std::sort(m_Order.begin(), m_Order.end(), SizeOrder);
