@@ -24,7 +24,6 @@ namespace geom {
 using detail::NearestPair;
 using detail::RunFrom;
 using detail::SplitAt;
-using Waiting = detail::JoinWaiting;
 // The work arrays of a join live in memory kept mapped between operations
 // (the chunk shelf): a join of many contours would otherwise fault in and
 // zero fresh pages for every one of them, each time.
@@ -32,6 +31,16 @@ using box_grid::WorkMemory;
 using box_grid::WorkVector;
 
 namespace {
+
+// A contour waiting to be joined: its edges and box read in place from its
+// polygon (a join of many contours copies neither, nor allocates per
+// contour), and its nearest pair so far.
+struct Waiting {
+  const PolyArc* m_Contour = nullptr;
+  std::span<const Arc> m_Edges;
+  Box m_Box;
+  DistanceSegment m_Best{k_InfiniteUnit};
+};
 
 // A box's bounds, for the gaps between boxes asked at every step of a
 // search.
@@ -80,7 +89,7 @@ public:
     m_Order.resize(waiting.size());
     for (size_t i = 0; i < waiting.size(); ++i) m_Order[i] = static_cast<int>(i);
     m_Boxes.reserve(waiting.size());
-    for (const Waiting& w : waiting) m_Boxes.push_back(w.m_Contour.GetBBox());
+    for (const Waiting& w : waiting) m_Boxes.push_back(w.m_Box);
     m_Nodes.reserve(2 * waiting.size() / k_Leaf + 2);
     if (!waiting.empty()) Build(0, static_cast<int>(waiting.size()));
     // The leaves' contours in tree order, so that a leaf reads one run of
@@ -389,7 +398,13 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   const Box contour_box =
       contour_edges.empty() ? Box() : AvlPolyArcImplementation::UniteEdgeBoxes(contour_edges.GetImplementation()->GetEdgeSpan());
   Box whole = contour_box;
-  for (const Polygon& o : others) whole.Unite(o.GetBBox());
+  WorkVector<Waiting> waiting(WorkMemory());
+  waiting.reserve(others.size());
+  for (const Polygon& o : others) {
+    const PolyArc& edges = o.GetPolyArc();
+    waiting.push_back(Waiting{&edges, edges.GetImplementation()->GetEdgeSpan(), o.GetBBox(), DistanceSegment(k_InfiniteUnit)});
+    whole.Unite(waiting.back().m_Box);
+  }
   EdgeList list(2 * whole.GetEpsilon().GetValue(), 4 * others.size() + 4);
   size_t piece_count = 0;
   {
@@ -412,10 +427,6 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     }
   }
   Box box = contour_box;
-  WorkVector<Waiting> waiting(WorkMemory());
-  waiting.reserve(others.size());
-  for (const Polygon& o : others)
-    waiting.push_back(Waiting{o.GetEdges(), o.GetPolyArc(), DistanceSegment(k_InfiniteUnit)});
   WorkVector<int> source(waiting.size(), 0, WorkMemory());  // the piece that gave each best
   std::vector<bool> joined_already(waiting.size(), false);
   auto give_back = [&] {  // the vector keeps the contours not joined
@@ -435,6 +446,10 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     Point m_PAt, m_VAt;  // the cut's ends as they lie on the edges
     int m_CutPiece = 0, m_RunPiece = 0;  // the list pieces of the cut and the run
   };
+  // Work of every join, kept from one to the next: the edges a cut end is
+  // shared with, and the joined contour's run.
+  std::vector<int> rivals;
+  std::vector<Arc> run;
   auto join_one = [&](size_t best, Joined& joined) -> bool {
     const Point p = waiting[best].m_Best.GetSegment().GetStart();
     const Point v = waiting[best].m_Best.GetSegment().GetEnd();
@@ -498,7 +513,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     // first of them along the contour takes the cut, as a walk of the whole
     // contour from its start would find.
     int at_node = at;
-    std::vector<int> rivals;
+    rivals.clear();
     list.m_Junctions.ForEachIn(p.m_X - eps.GetValue(), p.m_X + eps.GetValue(), [&](int n) {
       if (n != at_node && std::find(rivals.begin(), rivals.end(), n) == rivals.end() &&
           list.m_Nodes[static_cast<size_t>(n)].m_Arc.GetStart().IsEqualTo(p, eps))
@@ -518,8 +533,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     joined.m_PAt = split ? head.GetEnd() : list.m_Nodes[static_cast<size_t>(at_node)].m_Arc.GetStart();
     const Point& p_at = joined.m_PAt;
     Point& v_at = joined.m_VAt;
-    const std::vector<Arc> run = RunFrom(waiting[best].m_Edges, v, eps, reversed, v_at);
-    if (run.empty()) return false;
+    if (!RunFrom(waiting[best].m_Edges, v, eps, reversed, v_at, run)) return false;
 
     // head, cut out, the run, cut back, then the edge at P (or the tail of its split)
     int before = at_node;
@@ -547,7 +561,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     list.ChainAfter(cut_piece, -1, out);
     list.ChainAfter(cut_piece, out, back);
     for (int n : {out, back, at_node, list.m_Nodes[static_cast<size_t>(out)].m_Next}) list.AddJunction(n);
-    box.Unite(waiting[best].m_Contour.GetBBox());
+    box.Unite(waiting[best].m_Box);
     eps = box.GetEpsilon();
     margin = std::max(eps.GetValue(), 1e-300);
     joined_already[best] = true;
@@ -560,9 +574,9 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // pieces and the queue: an edge whose least gap to the contour's box
   // (less the margin, as the tree leaves contours) exceeds the best pair so
   // far cannot give a shorter one and is not asked.
-  if (waiting.size() == 1 && !waiting.front().m_Contour.empty() && !queued) {
+  if (waiting.size() == 1 && !waiting.front().m_Contour->empty() && !queued) {
     const Waiting& only = waiting.front();
-    const Bounds only_box(only.m_Contour.GetBBox());
+    const Bounds only_box(only.m_Box);
     const int edges = static_cast<int>(list.m_Nodes.size());  // the contour's, in order
     WorkVector<double> gaps(WorkMemory());  // each edge's least gap to the contour's box
     gaps.reserve(static_cast<size_t>(edges));
@@ -576,7 +590,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     int from = -1;
     auto ask = [&](int k) {
       if (from >= 0 && gaps[static_cast<size_t>(k)] - margin > nearest.GetLength().GetValue()) return;
-      const DistanceSegment d = NearestPair(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only.m_Contour, none);
+      const DistanceSegment d = NearestPair(list.m_Nodes[static_cast<size_t>(k)].m_Arc, *only.m_Contour, none);
       if (!(d < none)) return;
       // On equal pairs the edge first in the contour.
       if (from < 0 || d < nearest || (!(nearest < d) && k < from)) {
@@ -655,8 +669,8 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     Piece& piece = pieces[k];
     const std::pair<DistanceSegment, size_t> n =
         tree.Nearest(piece.m_Box, margin, [&](size_t i, const DistanceSegment& bound) {
-          return piece.m_Cut ? NearestPair(piece.m_Edge.GetStartEndSegment(), waiting[i].m_Contour, bound)
-                             : NearestPair(piece.m_Edge, waiting[i].m_Contour, bound);
+          return piece.m_Cut ? NearestPair(piece.m_Edge.GetStartEndSegment(), *waiting[i].m_Contour, bound)
+                             : NearestPair(piece.m_Edge, *waiting[i].m_Contour, bound);
         });
     piece.m_Key = n.first;
     piece.m_Nearest = n.second;
@@ -807,9 +821,9 @@ bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second) {
 
 // The joined contour run from V round to V: reversed for a hole, in its own
 // direction for a polygon. Empty (reported) when V is on no edge.
-std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& eps, bool reversed, Point& v_at) {
+bool RunFrom(std::span<const Arc> w, const Point& v, const Unit& eps, bool reversed, Point& v_at, std::vector<Arc>& run) {
   const size_t m = w.size();
-  std::vector<Arc> run;
+  run.clear();
   if (reversed) {
     for (size_t k = m; k-- > 0;) {
       const Arc& e = w[k];
@@ -817,7 +831,7 @@ std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& 
       bool split = false;
       if (!e.GetStart().IsEqualTo(v, eps)) {
         if (e.GetEnd().IsEqualTo(v, eps) || !e.IntersectsWith(v, eps)) continue;
-        if (!SplitAt(e, v, head, tail)) return {};
+        if (!SplitAt(e, v, head, tail)) return false;
         split = true;
       }
       v_at = split ? head.GetEnd() : e.GetStart();
@@ -827,10 +841,10 @@ std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& 
         for (size_t i = m; --i > k;) run.push_back(w[i].GetReversed());
       }
       run.push_back(split ? tail.GetReversed() : e.GetReversed());
-      return run;
+      return true;
     }
     QUO_ASSERT_TEXT(false, "vItr != poly_arc_vector.rend()");
-    return {};
+    return false;
   }
   for (size_t k = 0; k < m; ++k) {
     const Arc& e = w[k];
@@ -838,7 +852,7 @@ std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& 
     bool split = false;
     if (!e.GetEnd().IsEqualTo(v, eps)) {
       if (e.GetStart().IsEqualTo(v, eps) || !e.IntersectsWith(v, eps)) continue;
-      if (!SplitAt(e, v, head, tail)) return {};
+      if (!SplitAt(e, v, head, tail)) return false;
       split = true;
     }
     v_at = split ? tail.GetStart() : e.GetEnd();
@@ -846,10 +860,16 @@ std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& 
     for (size_t i = k + 1; i < m; ++i) run.push_back(w[i]);
     for (size_t i = 0; i < k; ++i) run.push_back(w[i]);
     run.push_back(split ? head : e);
-    return run;
+    return true;
   }
   QUO_ASSERT_TEXT(false, "vItr != poly1_arc_vector.end()");
-  return {};
+  return false;
+}
+
+std::vector<Arc> RunFrom(std::span<const Arc> w, const Point& v, const Unit& eps, bool reversed, Point& v_at) {
+  std::vector<Arc> run;
+  if (!RunFrom(w, v, eps, reversed, v_at, run)) run.clear();
+  return run;
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 // tests' reference join, which searches the nearest contour the slow way.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "math/geometry/Arc.h"
@@ -39,6 +40,9 @@ bool SplitAt(const Arc& e, const Point& p, Arc& first, Arc& second);
 
 // The joined contour run from V round to V: reversed for a hole, in its own
 // direction for a polygon. Empty (reported) when V is on no edge.
-std::vector<Arc> RunFrom(const std::vector<Arc>& w, const Point& v, const Unit& eps, bool reversed, Point& v_at);
+std::vector<Arc> RunFrom(std::span<const Arc> w, const Point& v, const Unit& eps, bool reversed, Point& v_at);
+// The same into `run` (its storage reused); false (reported, `run`
+// left empty) when V is on no edge.
+bool RunFrom(std::span<const Arc> w, const Point& v, const Unit& eps, bool reversed, Point& v_at, std::vector<Arc>& run);
 
 }  // namespace geom::detail
