@@ -98,89 +98,41 @@ char* PutHex(char* p, std::uint64_t v, int minDigits) {
   return p;
 }
 
-#if defined(__SSE2__)
-static_assert(sizeof(wchar_t) == 4);
-
-__m128i LoadUnits(const wchar_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
-// Per byte, whether it is plain text: printable ASCII other than ' and \.
-// Code units narrowed to bytes by saturation (values below 0 become 0, above
-// 255 become 255) stay plain exactly when the unit was.
-int PlainBytes(__m128i bytes) {
-  // 0x20 .. 0x7E moved to -0x80 .. -0x22 (as signed bytes), everything else
-  // lies above.
-  const __m128i printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x60)), _mm_set1_epi8(-0x21));
-  const __m128i special =
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-  return _mm_movemask_epi8(_mm_andnot_si128(special, printable));
-}
-
-// The eight units at `at` as bytes (the low half).
-__m128i NarrowEight(const wchar_t* at) {
-  const __m128i words = _mm_packs_epi32(LoadUnits(at), LoadUnits(at + 4));
-  return _mm_packus_epi16(words, words);
-}
-#endif
-
-// Copies the leading run of plain units (see PlainBytes) of s[0, n) to `p`,
-// one byte each, and answers its length (n for a text that needs no escape,
-// as most names and texts). Whole blocks of 16, 8 or 4 units are tested at
-// once; the last block overlaps the one before it instead of going unit by
-// unit, so that a name of 13 units costs two tests.
-size_t PutPlainRun(char* p, const wchar_t* s, size_t n) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  if (n >= 8) {
-    for (; i + 16 <= n; i += 16) {
-      const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(LoadUnits(s + i), LoadUnits(s + i + 4)),
-                                             _mm_packs_epi32(LoadUnits(s + i + 8), LoadUnits(s + i + 12)));
-      if (PlainBytes(bytes) != 0xFFFF) return i;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), bytes);
-    }
-    if (i + 8 <= n) {
-      const __m128i bytes = NarrowEight(s + i);
-      if ((PlainBytes(bytes) & 0xFF) != 0xFF) return i;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i), bytes);
-      i += 8;
-    }
-    if (i < n) {
-      const __m128i bytes = NarrowEight(s + n - 8);
-      if ((PlainBytes(bytes) & 0xFF) != 0xFF) return i;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), bytes);
-    }
-    return n;
-  }
-  if (n >= 4) {
-    for (size_t at : {size_t{0}, n - 4}) {
-      const __m128i words = _mm_packs_epi32(LoadUnits(s + at), LoadUnits(s + at));
-      const __m128i bytes = _mm_packus_epi16(words, words);
-      if ((PlainBytes(bytes) & 0xF) != 0xF) return i;
-      const int four = _mm_cvtsi128_si32(bytes);
-      std::memcpy(p + at, &four, 4);
-      i = at + 4;
-    }
-    return n;
-  }
-#endif
-  for (; i < n; ++i) {
-    const std::uint32_t c = static_cast<std::uint32_t>(s[i]);
-    if (c - 0x20u >= 0x5Fu || c == '\'' || c == '\\') return i;
-    p[i] = static_cast<char>(c);
-  }
-  return n;
-}
-
 // A quoted text. Control characters, and code units that are not Unicode
 // scalar values (lone surrogates, values past U+10FFFF), are escaped so that
 // the file stays valid UTF-8 and every wchar_t comes back unchanged.
 // Needs room for k_MaxCharText * size + 2.
 char* PutQuoted(char* p, std::wstring_view s) {
   *p++ = '\'';
-  const size_t plain = PutPlainRun(p, s.data(), s.size());
-  p += plain;
-  const wchar_t* at = s.data() + plain;
-  const wchar_t* const end = s.data() + s.size();
+  const wchar_t* at = s.data();
+  const wchar_t* const end = at + s.size();
   while (at != end) {
+    // Runs of printable ASCII (most names) go through without the other
+    // tests, four characters at a time where the processor can.
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    while (end - at >= 4) {
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      // c - 0x20 in 0 .. 0x5E (as signed numbers), and neither ' nor \.
+      const __m128i x = _mm_sub_epi32(c, _mm_set1_epi32(0x20));
+      const __m128i printable =
+          _mm_andnot_si128(_mm_cmplt_epi32(x, _mm_setzero_si128()), _mm_cmplt_epi32(x, _mm_set1_epi32(0x5F)));
+      const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(c, _mm_set1_epi32('\'')), _mm_cmpeq_epi32(c, _mm_set1_epi32('\\')));
+      if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF) break;
+      const __m128i words = _mm_packs_epi32(c, c);
+      const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(p, &bytes, 4);
+      p += 4;
+      at += 4;
+    }
+#endif
+    while (at != end) {
+      const std::uint32_t c = static_cast<std::uint32_t>(*at);
+      if (c - 0x20u >= 0x5Fu || c == '\'' || c == '\\') break;
+      *p++ = static_cast<char>(c);
+      ++at;
+    }
+    if (at == end) break;
     const std::uint32_t c = static_cast<std::uint32_t>(*at++);
     if (c >= 0x20 && c < 0x7F) {
       if (c == '\'' || c == '\\') *p++ = '\\';
@@ -198,65 +150,9 @@ char* PutQuoted(char* p, std::wstring_view s) {
     } else {
       p = EncodeUtf8_G(p, c);
     }
-    // Plain runs after an escape (a text with one accent, a name with a
-    // quote) go back to the block copy.
-    const size_t more = PutPlainRun(p, at, static_cast<size_t>(end - at));
-    p += more;
-    at += more;
   }
   *p++ = '\'';
   return p;
-}
-
-// Integers in decimal, as std::to_chars writes them, two digits a step from
-// a table and the length counted first, so the digits go straight to their
-// places. Needs 20 bytes (21 with a sign).
-constexpr char k_DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-template <class U>
-int DecimalDigits(U v) {
-  int n = 1;
-  for (;;) {
-    if (v < 10) return n;
-    if (v < 100) return n + 1;
-    if (v < 1000) return n + 2;
-    if (v < 10000) return n + 3;
-    v /= 10000;
-    n += 4;
-  }
-}
-
-template <class U>
-char* PutDigits(char* p, U v) {
-  char* const end = p + DecimalDigits(v);
-  char* q = end;
-  while (v >= 100) {
-    q -= 2;
-    std::memcpy(q, k_DigitPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10)
-    std::memcpy(q - 2, k_DigitPairs + 2 * v, 2);
-  else
-    q[-1] = static_cast<char>('0' + v);
-  return end;
-}
-
-// Most integers of a file (IDs, counts) fit 32 bits, whose divisions are cheaper.
-char* PutUnsigned(char* p, std::uint64_t v) {
-  if (v <= UINT32_MAX) return PutDigits(p, static_cast<std::uint32_t>(v));
-  return PutDigits(p, v);
-}
-
-char* PutInteger(char* p, long long v) {
-  if (v < 0) {
-    *p++ = '-';
-    return PutUnsigned(p, 0 - static_cast<std::uint64_t>(v));
-  }
-  return PutUnsigned(p, static_cast<std::uint64_t>(v));
 }
 
 void AppendQuoted(std::string& out, const std::wstring& s) {
@@ -326,7 +222,7 @@ char* PutValue(char* p, const CBlock_value& v) {
       std::memcpy(p, "false", 5);
       return p + 5;
     case 1:
-      return PutInteger(p, std::get<long long>(s));
+      return std::to_chars(p, p + 32, std::get<long long>(s)).ptr;
     case 2:
       return PutDouble(p, std::get<double>(s));
     default:
@@ -1277,7 +1173,7 @@ void CBlockTextWriter::Grow(size_t n) {
   m_Cap = cap;
 }
 
-char* CBlockTextWriter::MakeRoom(size_t n) {
+char* CBlockTextWriter::Room(size_t n) {
   if (m_Len >= m_Chunk) Flush();
   if (m_Cap - m_Len < n) {
     Flush();
@@ -1293,11 +1189,9 @@ void CBlockTextWriter::BeginBlock(const AString& name) {
   std::memcpy(p, "$begin ", 7);
   char* quoted = p + 7;
   p = PutQuoted(quoted, name.str());
-  // Kept for the "$end" line (no second quoting).
-  m_Names.resize(m_Depth ? m_NameEnds[m_Depth - 1] : 0);
-  m_Names.append(quoted, static_cast<size_t>(p - quoted));
-  if (m_NameEnds.size() <= m_Depth) m_NameEnds.resize(m_Depth + 1);
-  m_NameEnds[m_Depth] = m_Names.size();
+  // Kept for the "$end" line (no second quoting, no zero fill).
+  if (m_Names.size() <= m_Depth) m_Names.resize(m_Depth + 1);
+  m_Names[m_Depth].assign(quoted, static_cast<size_t>(p - quoted));
   *p++ = '\n';
   Commit(p);
   ++m_Depth;
@@ -1306,8 +1200,7 @@ void CBlockTextWriter::BeginBlock(const AString& name) {
 void CBlockTextWriter::EndBlock() {
   if (m_Depth == 0) return;
   --m_Depth;
-  const size_t start = m_Depth ? m_NameEnds[m_Depth - 1] : 0;
-  const std::string_view quoted(m_Names.data() + start, m_NameEnds[m_Depth] - start);
+  const std::string& quoted = m_Names[m_Depth];
   const int level = Level();
   char* p = Room(static_cast<size_t>(level) + quoted.size() + 6);
   p = PutIndent(p, level);
@@ -1342,7 +1235,7 @@ CBlockTextKey::CBlockTextKey(std::wstring_view key) {
 }
 
 void CBlockTextWriter::EndInt(char* p, long long value) {
-  p = PutInteger(p, value);
+  p = std::to_chars(p, p + 24, value).ptr;
   *p++ = '\n';
   Commit(p);
 }
@@ -1377,18 +1270,6 @@ void CBlockTextWriter::Text(const CBlockTextKey& key, const AString& value) {
   EndText(Key(key, k_MaxCharText * value.size() + 2), value);
 }
 
-void CBlockTextWriter::Text(const CBlockTextKey& key, const CBlockTextQuoted& value) {
-  const std::string_view text = value.GetText();
-  char* p = PutSmall(Key(key, text.size() + 1), text.data(), text.size());
-  *p++ = '\n';
-  Commit(p);
-}
-
-void CBlockTextQuoted::Set(const AString& text) {
-  m_Text.resize(k_MaxCharText * text.size() + 2);
-  m_Text.resize(static_cast<size_t>(PutQuoted(m_Text.data(), text.str()) - m_Text.data()));
-}
-
 void CBlockTextWriter::Value(std::wstring_view key, const CBlock_value& value) {
   char* p = PutValue(Key(key, ValueRoom(value)), value);
   *p++ = '\n';
@@ -1397,10 +1278,9 @@ void CBlockTextWriter::Value(std::wstring_view key, const CBlock_value& value) {
 
 // "-2147483648, " is 13 bytes.
 void CBlockTextWriter::EndIntList(char* p, const std::int32_t* values, size_t count) {
-  if (count > 0) p = PutInteger(p, values[0]);
-  for (size_t i = 1; i < count; ++i) {
-    std::memcpy(p, ", ", 2);
-    p = PutInteger(p + 2, values[i]);
+  for (size_t i = 0; i < count; ++i) {
+    if (i) *p++ = ',', *p++ = ' ';
+    p = std::to_chars(p, p + 11, values[i]).ptr;
   }
   *p++ = ')';
   *p++ = '\n';

@@ -101,19 +101,6 @@ private:
   std::string m_Text;
 };
 
-// A text value a writer writes many times (a type name on every boundary),
-// quoted once: w.Text(key, quoted) writes what w.Text(key, text) writes.
-class CBlockTextQuoted {
-public:
-  CBlockTextQuoted() = default;
-  explicit CBlockTextQuoted(const AString& text) { Set(text); }
-  void Set(const AString& text);
-  std::string_view GetText() const { return m_Text; }
-
-private:
-  std::string m_Text = "''";
-};
-
 // Writes block text piece by piece, without building the blocks first: the
 // very text AppendBlockText writes for the block the same calls would build.
 // Large outputs (a solver input of 10^5 boundaries) go out in chunks and
@@ -161,7 +148,6 @@ public:
   // The same with a key made once.
   void Int(const CBlockTextKey& key, long long value);
   void Text(const CBlockTextKey& key, const AString& value);
-  void Text(const CBlockTextKey& key, const CBlockTextQuoted& value);
   void IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count);
   // Any item (a block with its whole content) at the current level.
   void Item(const CBlock_item& item);
@@ -176,15 +162,10 @@ public:
 
   // Room for `n` more bytes at the end of the buffer; write there and pass the
   // end to Commit before asking again.
-  char* Room(size_t n) {
-    if (m_Len < m_Chunk && m_Cap - m_Len >= n) [[likely]]
-      return m_Buf.get() + m_Len;
-    return MakeRoom(n);
-  }
+  char* Room(size_t n);
   void Commit(char* end) { m_Len = static_cast<size_t>(end - m_Buf.get()); }
 
 private:
-  char* MakeRoom(size_t n);
   void Grow(size_t n);
   int Level() const { return m_Indent + static_cast<int>(m_Depth); }
   // The indented key and `separator`, with room for `valueRoom` more bytes
@@ -202,10 +183,9 @@ private:
   std::unique_ptr<char[]> m_Buf;
   size_t m_Cap = 0;
   size_t m_Len = 0;
-  // The quoted names of the open blocks one after the other, for their "$end"
-  // lines, and where each one ends (entries past the depth are stale).
-  std::string m_Names;
-  std::vector<size_t> m_NameEnds;
+  // The quoted names of the open blocks, for their "$end" lines; entries past
+  // the depth keep their storage for the next blocks.
+  std::vector<std::string> m_Names;
   size_t m_Depth = 0;
   // Per open hold: the buffer length and the depth when it started.
   std::vector<std::pair<size_t, size_t>> m_Holds;

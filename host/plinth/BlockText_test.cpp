@@ -802,7 +802,7 @@ TEST(BlockTextWriter, KeysMadeOnceWriteAsTheirText) {
 
 // Awkward values written piece by piece are the text of the same block: every
 // escape, at every place of texts of every length up to 40 (quoting copies
-// plain runs in blocks of 4, 8 and 16 characters), characters past ASCII,
+// plain runs four characters at a time), characters past ASCII,
 // units that are not characters, integers at every digit count and at the
 // limits, and doubles that need all their digits or have none.
 TEST(BlockTextWriter, AwkwardValuesWriteAsTheirBlock) {
@@ -845,11 +845,9 @@ TEST(BlockTextWriter, AwkwardValuesWriteAsTheirBlock) {
     for (size_t i = 0; i < texts.size(); ++i) {
       SCOPED_TRACE(i);
       const AString text(texts[i]);
-      // Texts as values, as quoted once, as keys and as block names.
+      // Texts as values, as keys and as block names.
       expected << io::CBlock_named_value(L"T", io::CBlock_value(text));
       w.Text(k_T, text);
-      expected << io::CBlock_named_value(L"T", io::CBlock_value(text));
-      w.Text(k_T, io::CBlockTextQuoted(text));
       expected << io::CBlock_named_value(text, io::CBlock_value(1LL));
       w.Int(text.str(), 1);
       io::CBlock sub(text);

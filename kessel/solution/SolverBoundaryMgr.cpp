@@ -244,11 +244,10 @@ bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
   WriteNextUniqueID(next);
   for (const auto& item : next) out.Item(*item);
   bool all = true;
+  static const AString noType;
   static const io::CBlockTextKey boundType(L"BoundType");
-  // The type name of the boundary before, quoted once for its whole run.
   long lastType = 0;
-  bool haveType = false;
-  io::CBlockTextQuoted typeName;
+  const AString* lastTypeName = nullptr;
   // The boundaries lie apart on the heap (list node, object, name, ID lists,
   // each a separate block): written one by one, each would wait for memory
   // in turn. The walk asks for the objects and then for their keys some
@@ -269,13 +268,12 @@ bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
       continue;
     }
     const long type = b->GetTypeID();
-    if (!haveType || type != lastType) {
+    if (!lastTypeName || type != lastType) {
       auto it = m_TypeNames.find(type);
-      typeName.Set(it == m_TypeNames.end() ? AString() : it->second);
+      lastTypeName = it == m_TypeNames.end() ? &noType : &it->second;
       lastType = type;
-      haveType = true;
     }
-    out.Text(boundType, typeName);
+    out.Text(boundType, *lastTypeName);
     out.EndBlock();
     out.Keep();
   }
