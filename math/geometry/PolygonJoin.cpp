@@ -42,13 +42,10 @@ struct Waiting {
   DistanceSegment m_Best{k_InfiniteUnit};
 };
 
-// A box's bounds, for the gaps between boxes asked at every step of a
-// search.
-struct Bounds {
-  Bounds() = default;
-  explicit Bounds(const Box& b) : m_MinX(b.GetMinX()), m_MinY(b.GetMinY()), m_MaxX(b.GetMaxX()), m_MaxY(b.GetMaxY()) {}
-  double m_MinX = 0, m_MinY = 0, m_MaxX = 0, m_MaxY = 0;
-};
+// Boxes as their bare bounds, for the gaps between boxes asked at every step
+// of a search.
+using box_grid::Bounds;
+using box_grid::GetBounds;
 
 // The gap between two boxes: no pair of their shapes lies nearer.
 double Gap(const Bounds& a, const Bounds& b) {
@@ -67,7 +64,7 @@ double Gap(const Bounds& a, const Bounds& b) {
 // boxes, and for a straight edge also the gap across it, between its line
 // and the box's corners on the side away from it.
 double LeastGap(const Arc& edge, const Bounds& box) {
-  const double boxes = Gap(Bounds(edge.GetBBox()), box);
+  const double boxes = Gap(GetBounds(edge.GetBBox()), box);
   if (edge.GetHeight() != k_NullUnit) return boxes;
   const Point& a = edge.GetStart();
   const double dx = edge.GetEnd().m_X - a.m_X, dy = edge.GetEnd().m_Y - a.m_Y;
@@ -195,8 +192,8 @@ private:
   };
   // For a contour or a piece also its box's centre and half diagonal.
   struct Rect : Bounds {
-    Rect() = default;
-    explicit Rect(const Box& b) : Bounds(b), m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
+    Rect() : Bounds{} {}
+    explicit Rect(const Box& b) : Bounds(GetBounds(b)), m_Center(b.GetCenter()), m_Radius(std::hypot(b.GetWidth(), b.GetHeight()) / 2) {}
     Point m_Center;
     double m_Radius = 0;
   };
@@ -206,7 +203,7 @@ private:
     bool m_Gone = false;
   };
   struct Node {
-    Bounds m_Rect;
+    Bounds m_Rect{};
     int m_Alive = 0;  // contours still waiting below
     int m_Begin = 0, m_End = 0, m_Left = -1, m_Right = -1, m_Parent = -1;
   };
@@ -226,7 +223,7 @@ private:
     m_Nodes.back().m_Alive = end - begin;
     Box box = m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(begin)])];
     for (int k = begin + 1; k < end; ++k) box.Unite(m_Boxes[static_cast<size_t>(m_Order[static_cast<size_t>(k)])]);
-    m_Nodes.back().m_Rect = Bounds(box);
+    m_Nodes.back().m_Rect = GetBounds(box);
     if (end - begin > k_Leaf) {
       const bool by_x = box.GetWidth() >= box.GetHeight();
       const int mid = begin + (end - begin) / 2;
@@ -576,7 +573,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // far cannot give a shorter one and is not asked.
   if (waiting.size() == 1 && !waiting.front().m_Contour->empty() && !queued) {
     const Waiting& only = waiting.front();
-    const Bounds only_box(only.m_Box);
+    const Bounds only_box = GetBounds(only.m_Box);
     const int edges = static_cast<int>(list.m_Nodes.size());  // the contour's, in order
     WorkVector<double> gaps(WorkMemory());  // each edge's least gap to the contour's box
     gaps.reserve(static_cast<size_t>(edges));
