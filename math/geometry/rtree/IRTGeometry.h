@@ -27,10 +27,7 @@ public:
   virtual bool IsEqualTo(const IRTGeometry& other) const = 0;
   virtual std::unique_ptr<IRTGeometry> Clone() const = 0;
 
-  // Back pointer to the holding leaf; the default keeps none. A leaf names
-  // itself when the entry goes in; an entry whose GetNode then gives that
-  // leaf back keeps a back pointer and is told of each later move to
-  // another leaf by a split; a split does not call the others.
+  // Back pointer to the holding leaf; the default keeps none.
   virtual void SetNode(RTLeaf* leaf) {}
   virtual RTLeaf* GetNode() const { return nullptr; }
   // Visit stamp; the default keeps none.

@@ -80,17 +80,16 @@ constexpr std::size_t k_FirstBlock = std::size_t(16) << 10;
 constexpr std::size_t k_PoolBlock = plinth::k_HugePageBytes;
 }  // namespace
 
-void* RTSlotPool::Allocate(int lane) {
+void* RTSlotPool::Allocate() {
   void* p;
   if (m_Free) {
     KESSEL_UNPOISON(m_Free, m_SlotSize);
     p = m_Free;
     m_Free = m_Free->m_Next;
   } else {
-    Lane& l = m_Lanes[lane < 0 ? 0 : lane < kLanes ? lane : kLanes - 1];
-    if (l.m_Fresh == l.m_FreshEnd) NewBlock(l);
-    p = l.m_Fresh;
-    l.m_Fresh += m_SlotSize;
+    if (m_Fresh == m_FreshEnd) NewBlock();
+    p = m_Fresh;
+    m_Fresh += m_SlotSize;
     KESSEL_UNPOISON(p, m_SlotSize);
   }
   ++m_Live;
@@ -105,8 +104,8 @@ void RTSlotPool::Free(void* p) {
   if (--m_Live == 0) Release();
 }
 
-void RTSlotPool::NewBlock(Lane& lane) {
-  const std::size_t size = lane.m_BlockSize ? std::min(2 * lane.m_BlockSize, k_PoolBlock) : k_FirstBlock;
+void RTSlotPool::NewBlock() {
+  const std::size_t size = m_Blocks ? std::min(2 * m_Blocks->m_Size, k_PoolBlock) : k_FirstBlock;
   // The head links the blocks; the slots follow it on their alignment.
   const std::size_t head = RoundUp(sizeof(BlockHead), std::max(m_Alignment, alignof(BlockHead)));
   // Full-size blocks sit on huge pages and go back to the chunk shelf, so a
@@ -116,10 +115,9 @@ void RTSlotPool::NewBlock(Lane& lane) {
   h->m_Next = m_Blocks;
   h->m_Size = size;
   m_Blocks = h;
-  lane.m_BlockSize = size;
-  lane.m_Fresh = static_cast<char*>(block) + head;
-  lane.m_FreshEnd = lane.m_Fresh + (size - head) / m_SlotSize * m_SlotSize;
-  KESSEL_POISON(lane.m_Fresh, lane.m_FreshEnd - lane.m_Fresh);
+  m_Fresh = static_cast<char*>(block) + head;
+  m_FreshEnd = m_Fresh + (size - head) / m_SlotSize * m_SlotSize;
+  KESSEL_POISON(m_Fresh, m_FreshEnd - m_Fresh);
 }
 
 std::size_t RTSlotPool::BlockAlignment(std::size_t size) const {
@@ -135,7 +133,7 @@ void RTSlotPool::Release() {
     m_Blocks = next;
   }
   m_Free = nullptr;
-  for (Lane& lane : m_Lanes) lane = Lane();
+  m_Fresh = m_FreshEnd = nullptr;
 }
 
 // --- node pool -----------------------------------------------------------------------
@@ -158,10 +156,10 @@ constinit RTSlotPool g_NodePool(k_NodeSlot, alignof(IRTNode));
 constinit RTSlotPool g_LeafPool(k_NodeSlot, alignof(IRTNode));
 static_assert(std::is_trivially_destructible_v<RTSlotPool>);
 
-void* AllocateIn(RTSlotPool& pool, std::size_t size, int lane = 0) {
+void* AllocateIn(RTSlotPool& pool, std::size_t size) {
   // Every node type has the size of a slot (checked above for ours).
   if (size > k_NodeSlot) throw std::bad_alloc();
-  return pool.Allocate(lane);
+  return pool.Allocate();
 }
 
 }  // namespace
@@ -173,14 +171,6 @@ void IRTNode::operator delete(void* p) noexcept {
 }
 void IRTNode::operator delete(void* p, std::align_val_t) noexcept { IRTNode::operator delete(p); }
 
-std::unique_ptr<RTNode> RTNode::Make(int level) {
-  // Lane 0 holds the level just above the leaves, the last lane every level
-  // from kLanes up.
-  const int lane = std::clamp(level, 1, RTSlotPool::kLanes) - 1;
-  void* p = AllocateIn(g_NodePool, sizeof(RTNode), lane);
-  return std::unique_ptr<RTNode>(::new (p) RTNode(level));
-}
-
 void* RTLeaf::operator new(std::size_t size) { return AllocateIn(g_LeafPool, size); }
 void* RTLeaf::operator new(std::size_t size, std::align_val_t) { return RTLeaf::operator new(size); }
 void RTLeaf::operator delete(void* p) noexcept {
@@ -190,8 +180,7 @@ void RTLeaf::operator delete(void* p, std::align_val_t) noexcept { RTLeaf::opera
 
 // --- IRTNode ----------------------------------------------------------------------
 
-IRTNode::IRTNode(bool is_leaf, int level)
-    : m_IsLeaf(is_leaf), m_Level(static_cast<std::uint8_t>(std::clamp(level, 0, 255))) {
+IRTNode::IRTNode(bool is_leaf) : m_IsLeaf(is_leaf) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
   static_assert(offsetof(IRTNode, m_ChildBoxes) + sizeof(m_ChildBoxes) <= kRTSearchBytes,
@@ -414,26 +403,12 @@ void SplitFive(const Box* boxes, int* g1, int& n1, int* g2, int& n2, const Unit&
     RTSortedSplit(u, boxes, kRTMaxChildren + 1, g1, n1, g2, n2, tol);
   }
 }
-
-
-// Puts an item of a split into `node`: the newcomer (from kRTMaxChildren) as
-// a fresh one, a held item with what the split node knew of it (`links`).
-void MoveItem(RTNode& node, std::unique_ptr<IRTNode>& item, const Box& box, unsigned, int) {
-  node.AddChild(item, box);
-}
-void MoveItem(RTLeaf& leaf, std::unique_ptr<IRTGeometry>& item, const Box& box, unsigned links, int from) {
-  if (from < kRTMaxChildren) leaf.AddMovedEntry(item, box, links, from);
-  else leaf.AddEntry(item, box);
-}
-// Whether a held item that moves is touched on its way (an entry is only
-// when it keeps a back pointer, a node always: its parent link).
-bool IsTouchedOnMove(const IRTNode*, unsigned, int) { return true; }
-bool IsTouchedOnMove(const IRTGeometry*, unsigned links, int from) { return (links >> from) & 1u; }
 }  // namespace
 
 template <class Node, class Item>
 std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer,
-                                         const Box& newcomer_box, const Unit& tol) {
+                                         const Box& newcomer_box, const Unit& tol,
+                                         bool (Node::*add)(std::unique_ptr<Item>&, const Box&)) {
   constexpr int n_old = kRTMaxChildren + 1;
   Box boxes[n_old];
   std::unique_ptr<Item> items[n_old];
@@ -444,22 +419,18 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   }
   boxes[kRTMaxChildren] = newcomer_box;
   items[kRTMaxChildren] = std::move(newcomer);
-  const unsigned links = m_BackLinks;
-  // Only the held items that move to the sibling are touched (an entry's
-  // back pointer, a node's parent link). In a large tree they lie anywhere
-  // in memory, each a cache miss of its own: every held item that a move
-  // would touch starts loading now, so that the misses overlap the choice of
-  // the groups (which decides the items that move) instead of following it.
-  for (int i = 0; i < kRTMaxChildren; ++i)
-    if (IsTouchedOnMove(items[i].get(), links, i)) PrefetchItem(items[i].get());
   m_NChildren = 0;
-  m_BackLinks = 0;
   SetBox(Box());
   int g1[n_old];
   int g2[n_old];
   int n1 = 0;
   int n2 = 0;
   SplitFive(boxes, g1, n1, g2, n2, tol);
+  // Only the held items that move to the sibling are touched (an entry's
+  // back pointer, a node's parent link): start loading them now. In a large
+  // tree they lie anywhere in memory, each a cache miss of its own.
+  for (int k = 0; k < n2; ++k)
+    if (g2[k] >= 0 && g2[k] < kRTMaxChildren) PrefetchItem(items[g2[k]].get());
   Node* self = static_cast<Node*>(this);
   for (int k = 0; k < n1; ++k) {
     const int j = g1[k];
@@ -467,29 +438,27 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
     if (j < kRTMaxChildren) {
       // A held item that stays names this node already: it goes back into a
       // slot untouched. The group keeps its order, the newcomer last.
-      m_BackLinks |= ((links >> j) & 1u) << m_NChildren;
       m_ChildBoxes[m_NChildren] = boxes[j];
       slots[m_NChildren++] = std::move(items[j]);
     } else {
-      MoveItem(*self, items[j], boxes[j], links, j);
+      (self->*add)(items[j], boxes[j]);
     }
   }
   // The union of the group in slot order, bit for bit what adding the group
   // item by item gives.
   SetBox(UniteChildBoxes());
-  std::unique_ptr<Node> sibling;
-  if constexpr (std::is_same_v<Node, RTNode>) sibling = RTNode::Make(m_Level);
-  else sibling = std::make_unique<Node>();
+  auto sibling = std::make_unique<Node>();
   for (int k = 0; k < n2; ++k) {
     const int j = g2[k];
-    if (QUO_ASSERT(j >= 0 && j < n_old)) MoveItem(*sibling, items[j], boxes[j], links, j);
+    if (QUO_ASSERT(j >= 0 && j < n_old)) (sibling.get()->*add)(items[j], boxes[j]);
   }
   return sibling;
 }
 
 std::unique_ptr<RTNode> RTNode::Split(std::unique_ptr<IRTNode> newcomer, const Unit& tol) {
   const Box box = newcomer->GetBBox();
-  return SplitFull<RTNode>(m_Nodes, std::move(newcomer), box, tol);
+  bool (RTNode::*add)(std::unique_ptr<IRTNode>&, const Box&) = &RTNode::AddChild;
+  return SplitFull(m_Nodes, std::move(newcomer), box, tol, add);
 }
 
 RTEntryPos RTNode::GetNextEntry(const IRTNode* child) {
@@ -651,24 +620,7 @@ bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box) {
   if (m_NChildren >= kRTMaxChildren) return false;
   m_ChildBoxes[m_NChildren] = box;
   entry->SetNode(this);
-  if (entry->GetNode() == this) m_BackLinks |= 1u << m_NChildren;
   m_Geometry[m_NChildren++] = std::move(entry);
-  ExtendBox(box);
-  return true;
-}
-
-void RTLeaf::AddMovedEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box, unsigned links, int from) {
-  if (!QUO_ASSERT(entry != 0 && m_NChildren < kRTMaxChildren)) return;
-  m_ChildBoxes[m_NChildren] = box;
-  if ((links >> from) & 1u) {
-    entry->SetNode(this);
-    m_BackLinks |= 1u << m_NChildren;
-  }
-  m_Geometry[m_NChildren++] = std::move(entry);
-  ExtendBox(box);
-}
-
-void RTLeaf::ExtendBox(const Box& box) {
   // A leaf's stored box is always the union of its entries' boxes in slot
   // order, so the newcomer's box alone extends it to what RecalcBBox gives,
   // without reading the other entries' boxes.
@@ -677,13 +629,13 @@ void RTLeaf::ExtendBox(const Box& box) {
     const int i = parent->GetSlotOf(this);
     if (i >= 0) parent->m_ChildBoxes[i] = parent->m_ChildBoxes[i].GetUnion(box);
   }
+  return true;
 }
 
 std::unique_ptr<IRTGeometry> RTLeaf::RemoveEntry(const IRTGeometry& entry) {
   // Only the first equal entry goes: equal duplicates stay in the tree.
   std::unique_ptr<IRTGeometry> removed;
   int n = 0;
-  unsigned links = 0;
   for (int i = 0; i < m_NChildren; ++i) {
     if (!removed && m_Geometry[i] && m_Geometry[i]->IsEqualTo(entry)) {
       removed = std::move(m_Geometry[i]);
@@ -693,11 +645,9 @@ std::unique_ptr<IRTGeometry> RTLeaf::RemoveEntry(const IRTGeometry& entry) {
       m_Geometry[n] = std::move(m_Geometry[i]);
       m_ChildBoxes[n] = m_ChildBoxes[i];
     }
-    links |= ((m_BackLinks >> i) & 1u) << n;
     ++n;
   }
   if (!removed) return nullptr;
-  m_BackLinks = static_cast<std::uint8_t>(links);
   QUO_ASSERT_TEXT(n + 1 == m_NChildren, "n+1 == m_NChildren");
   for (int i = n; i < m_NChildren; ++i) m_ChildBoxes[i] = Box();
   m_NChildren = n;
@@ -710,7 +660,6 @@ std::unique_ptr<IRTGeometry> RTLeaf::TakeEntry(int index) {
   if (!QUO_ASSERT(index >= 0 && index < m_NChildren)) return nullptr;
   std::unique_ptr<IRTGeometry> e = std::move(m_Geometry[index]);
   if (e) e->SetNode(nullptr);
-  m_BackLinks &= ~(1u << index);
   return e;
 }
 
@@ -720,7 +669,6 @@ void RTLeaf::ClearSlots() {
     m_ChildBoxes[i] = Box();
   }
   m_NChildren = 0;
-  m_BackLinks = 0;
   SetBox(Box());
 }
 
@@ -731,7 +679,8 @@ IRTGeometry* RTLeaf::GetEntry(int index) const {
 
 std::unique_ptr<RTLeaf> RTLeaf::SplitWithEntry(std::unique_ptr<IRTGeometry> entry, const Unit& tol) {
   const Box box = entry->GetBBox();
-  return SplitFull<RTLeaf>(m_Geometry, std::move(entry), box, tol);
+  bool (RTLeaf::*add)(std::unique_ptr<IRTGeometry>&, const Box&) = &RTLeaf::AddEntry;
+  return SplitFull(m_Geometry, std::move(entry), box, tol, add);
 }
 
 RTEntryPos RTLeaf::GetNextEntry(int index) {

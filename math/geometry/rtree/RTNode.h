@@ -73,9 +73,6 @@ public:
   IRTNode* GetParent() const { return m_Parent; }
   void SetParent(IRTNode* parent) { m_Parent = parent; }
   bool IsLeaf() const { return m_IsLeaf; }
-  // Steps above the leaves when the node was made (0 for a leaf); nodes of
-  // one level come from the same part of the pool (see RTNode::Make).
-  int GetLevel() const { return m_Level; }
   int GetNChildren() const { return m_NChildren; }
   bool IsUnderfull() const { return m_NChildren < kRTMinNodeChildren; }
   // The parent's copy of this node's box; the union of the children's boxes
@@ -119,29 +116,22 @@ public:
   virtual RTEntryPos GetFirstEntry() = 0;
 
 protected:
-  IRTNode(bool is_leaf, int level);
+  explicit IRTNode(bool is_leaf);
   // Sets the box and the parent's copy of it.
   void SetBox(const Box& box);
   virtual bool SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result,
                               double tol) const = 0;
   // Splits this full node and one newcomer between this node and a new
-  // sibling by the five-box rule; MoveItem (RTNode.cpp) puts an item into a
-  // node of the kind.
+  // sibling by the five-box rule; `add` puts an item into a node of the kind.
   template <class Node, class Item>
   std::unique_ptr<Node> SplitFull(std::unique_ptr<Item>* slots, std::unique_ptr<Item> newcomer, const Box& newcomer_box,
-                                  const Unit& tol);
+                                  const Unit& tol, bool (Node::*add)(std::unique_ptr<Item>&, const Box&));
 
   // The whole node fits the three cache lines that a search and the leaf
   // choice load: the count, the kind, the parent link, the slots and the
   // child boxes.
   int m_NChildren = 0;
   const bool m_IsLeaf;
-  const std::uint8_t m_Level;
-  // In a leaf, bit i is set when the entry in slot i keeps a back pointer
-  // (its GetNode gave back this leaf once SetNode named it). A split tells
-  // only those entries of their new leaf: the others would each be one more
-  // cache miss in a large tree, for a call that does nothing.
-  std::uint8_t m_BackLinks = 0;
   IRTNode* m_Parent = nullptr;
   // The slots: child nodes in an RTNode, entries in an RTLeaf (the kind
   // decides which member is alive).
@@ -158,15 +148,8 @@ protected:
 
 class RTNode : public IRTNode {
 public:
-  RTNode() : IRTNode(false, 1) {}
-  explicit RTNode(int level) : IRTNode(false, level) {}
+  RTNode() : IRTNode(false) {}
   ~RTNode() override;
-  // A new node `level` steps above the leaves (1: its children are leaves).
-  // The levels near the top are few nodes that every insertion walks: made
-  // apart from the lower levels they share a few memory pages, which stay
-  // in the caches and the address translation cache, instead of lying
-  // scattered among the far more numerous nodes just above the leaves.
-  static std::unique_ptr<RTNode> Make(int level);
 
   int GetNodeKind() const override { return m_Parent ? 1 : 0; }
   IRTNode* GetChild(int i) const { return m_Nodes[i].get(); }
@@ -206,7 +189,7 @@ protected:
 
 class RTLeaf : public IRTNode {
 public:
-  RTLeaf() : IRTNode(true, 0) {}
+  RTLeaf() : IRTNode(true) {}
   ~RTLeaf() override;
   // Leaves have a pool of their own (see RTNode.cpp).
   static void* operator new(std::size_t size);
@@ -234,9 +217,6 @@ public:
   std::unique_ptr<IRTNode> RemoveChildNode(IRTNode* child) override;
   // Forgets every slot (used when the entries were taken out).
   void ClearSlots();
-  // AddEntry for an entry that a split moves here from slot `from` of a
-  // leaf whose back-pointer bits were `links`.
-  void AddMovedEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box, unsigned links, int from);
 
   void CollectBoxes(std::vector<std::pair<Box, int>>& out) const override;
   RTLeaf* FindLeaf(const IRTGeometry& entry, const Box& box, const Unit& tol) override;
@@ -254,9 +234,6 @@ protected:
                       double tol) const override;
 
 private:
-  // Unites the parent's copy of this leaf's box with a newcomer's box.
-  void ExtendBox(const Box& box);
-
   friend class IRTNode;
 };
 

@@ -30,14 +30,8 @@ public:
       : m_Alignment(alignment < alignof(void*) ? alignof(void*) : alignment),
         m_SlotSize(RoundUp(slot_size < sizeof(void*) ? sizeof(void*) : slot_size, m_Alignment)) {}
 
-  // Fresh slots are carved from the blocks of one of kLanes lanes, so that
-  // slots asked for under one lane lie side by side; freed slots of every
-  // lane share one free list.
-  static constexpr int kLanes = 4;
-
-  // Raw storage for one slot, a fresh one from the lane's own blocks when no
-  // freed slot waits; throws std::bad_alloc when the heap is exhausted.
-  void* Allocate(int lane = 0);
+  // Raw storage for one slot; throws std::bad_alloc when the heap is exhausted.
+  void* Allocate();
   // Gives a slot back; the object in it must be destroyed.
   void Free(void* p);
   std::size_t GetSlotSize() const { return m_SlotSize; }
@@ -53,14 +47,7 @@ private:
   };
 
   static constexpr std::size_t RoundUp(std::size_t n, std::size_t a) { return (n + a - 1) / a * a; }
-  // The never-used slots of a lane's newest block.
-  struct Lane {
-    char* m_Fresh = nullptr;
-    char* m_FreshEnd = nullptr;
-    std::size_t m_BlockSize = 0;  // of the lane's newest block
-  };
-
-  void NewBlock(Lane& lane);
+  void NewBlock();
   void Release();
   std::size_t BlockAlignment(std::size_t block_size) const;
 
@@ -68,7 +55,8 @@ private:
   std::size_t m_SlotSize;
   BlockHead* m_Blocks = nullptr;
   FreeSlot* m_Free = nullptr;
-  Lane m_Lanes[kLanes] = {};
+  char* m_Fresh = nullptr;  // next never-used slot of the newest block
+  char* m_FreshEnd = nullptr;
   std::size_t m_Live = 0;
 };
 

@@ -264,7 +264,7 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
   TileItems up_items(memory, above);
   TileItems spare(memory, above);
   order = up_items.Data();
-  for (int height = 1; level.size() > 1; ++height) {
+  while (level.size() > 1) {
     const std::size_t n = level.size();
     for (std::size_t i = 0; i < n; ++i) order[i] = MakeTileItem(level_boxes[i], i);
     SortTileOrder(order, spare.Data(), n);
@@ -275,7 +275,7 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
     std::size_t at = 0;
     GroupCutter nodes(n);
     for (std::size_t size; (size = nodes.Next()) > 0;) {
-      auto node = RTNode::Make(height);
+      auto node = std::make_unique<RTNode>();
       for (std::size_t i = 0; i < size; ++i, ++at) {
         // The child learns its parent: fetch it, and its box, some steps on.
         if (at + 16 < n) {
@@ -330,7 +330,7 @@ void RTree::AdjustTree(IRTNode* node, std::unique_ptr<IRTNode> sibling) {
     node = parent;
   }
   if (sibling) {
-    auto root = RTNode::Make(m_Root->GetLevel() + 1);
+    auto root = std::make_unique<RTNode>();
     root->AddChild(m_Root);
     root->AddChild(sibling);
     m_Root = std::move(root);

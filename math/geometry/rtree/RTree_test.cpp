@@ -473,11 +473,10 @@ TEST(RTree, BuildGivesEveryEntryItsLeaf) {
   for (IRTGeometry* e : tree) ASSERT_NE(e->GetNode(), nullptr);
 }
 
-// Splits put back the items that stay in a node without telling them again,
-// and tell moved entries of their new leaf only when they keep a back
-// pointer: under many inserts and removals, with entries that keep one and
-// entries that do not side by side in the leaves, every entry keeping a back
-// pointer still names exactly the leaf that holds it, the others none.
+// Splits put back the items that stay in a node without telling them again:
+// under many inserts and removals, with entries that keep a back pointer and
+// entries that do not side by side in the leaves, every entry keeping one
+// still names exactly the leaf that holds it, the others none.
 TEST(RTree, SplitsKeepBackPointersUnderEdits) {
   RTree tree(RTreeParams(Unit(0), Angle(), 0));
   const std::vector<Box> boxes = RandomBoxes(41, 3000, 1000, 10);
