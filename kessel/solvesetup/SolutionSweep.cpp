@@ -376,6 +376,7 @@ bool CSolutionSweep::WarnAboutValueUnits() const {
 io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool read) {
   io::CReadError status;
   if (!IsInScripting()) status += io::DoDataExchange(block, read, L"ID", m_ID);
+  if (read) m_List.KeysChanged();
   const io::ReadError enabled = io::DoDataExchange(block, read, L"IsEnabled", m_Enabled);
   if (enabled != io::k_Missing) status += enabled;
   const SweepSetupType before = m_SetupType;
@@ -444,7 +445,7 @@ bool CSolutionSweep::CopyFrom(const MUndoableObject* source) {
   if (!QUO_ASSERT_TEXT(sweep, "theSweep")) return false;
   if (sweep == this) return true;
   m_SetupType = sweep->m_SetupType;
-  m_Name = sweep->m_Name;
+  SetName(sweep->m_Name);
   SetSolveSetup(sweep->GetSolveSetup());
   m_Enabled = sweep->m_Enabled;
   switch (sweep->m_SetupType) {
@@ -521,8 +522,61 @@ CSolutionSweep* CSolutionSweepList::InsertSweep(std::unique_ptr<CSolutionSweep> 
   if (sweep->GetID() >= m_NextID && sweep->GetID() < std::numeric_limits<std::int32_t>::max())
     m_NextID = sweep->GetID() + 1;
   index = std::min(index, m_Sweeps.size());
-  auto it = m_Sweeps.insert(m_Sweeps.begin() + static_cast<std::ptrdiff_t>(index), std::move(sweep));
-  return it->get();
+  CSolutionSweep* kept = sweep.get();
+  m_Sweeps.insert(m_Sweeps.begin() + static_cast<std::ptrdiff_t>(index), std::move(sweep));
+  kept->m_List.list = this;
+  if (!m_IndexStale) {
+    // The new sweep answers for a key it shares only when it comes first.
+    auto name = m_ByName.try_emplace(kept->GetName().Lower().str(), kept);
+    auto id = m_ByID.try_emplace(kept->GetID(), kept);
+    if (name.second) m_Stems.Add(name.first->first);
+    if (!name.second || !id.second) m_SharedKeys = true;
+    if (!name.second && IndexOf(name.first->second) > static_cast<long>(index)) name.first->second = kept;
+    if (!id.second && IndexOf(id.first->second) > static_cast<long>(index)) id.first->second = kept;
+  }
+  return kept;
+}
+
+void CSolutionSweepList::EnsureIndex() const {
+  if (!m_IndexStale) return;
+  m_ByName.clear();
+  m_ByID.clear();
+  m_Stems.Clear();
+  m_SharedKeys = false;
+  for (const auto& s : m_Sweeps) {
+    auto name = m_ByName.try_emplace(s->GetName().Lower().str(), s.get());
+    if (name.second) m_Stems.Add(name.first->first);
+    else m_SharedKeys = true;
+    if (!m_ByID.try_emplace(s->GetID(), s.get()).second) m_SharedKeys = true;
+  }
+  m_IndexStale = false;
+}
+
+void CSolutionSweepList::Release(CSolutionSweep* sweep) {
+  sweep->m_List.list = nullptr;
+  if (m_IndexStale) return;
+  // Its keys pass to the next sweep holding them, if any (a walk only when
+  // some key has two holders).
+  auto name = m_ByName.find(sweep->GetName().Lower().str());
+  if (name != m_ByName.end() && name->second == sweep) {
+    CSolutionSweep* next = nullptr;
+    for (size_t i = 0; m_SharedKeys && i < m_Sweeps.size() && !next; ++i)
+      if (CompareNames(m_Sweeps[i]->GetName(), sweep->GetName()) == 0) next = m_Sweeps[i].get();
+    if (next) {
+      name->second = next;
+    } else {
+      m_Stems.Remove(name->first);
+      m_ByName.erase(name);
+    }
+  }
+  auto id = m_ByID.find(sweep->GetID());
+  if (id != m_ByID.end() && id->second == sweep) {
+    CSolutionSweep* next = nullptr;
+    for (size_t i = 0; m_SharedKeys && i < m_Sweeps.size() && !next; ++i)
+      if (m_Sweeps[i]->GetID() == sweep->GetID()) next = m_Sweeps[i].get();
+    if (next) id->second = next;
+    else m_ByID.erase(id);
+  }
 }
 
 std::unique_ptr<CSolutionSweep> CSolutionSweepList::TakeSweep(const CSolutionSweep* sweep, size_t* index) {
@@ -531,6 +585,7 @@ std::unique_ptr<CSolutionSweep> CSolutionSweepList::TakeSweep(const CSolutionSwe
   if (index) *index = static_cast<size_t>(at);
   std::unique_ptr<CSolutionSweep> s = std::move(m_Sweeps[static_cast<size_t>(at)]);
   m_Sweeps.erase(m_Sweeps.begin() + at);
+  Release(s.get());
   return s;
 }
 
@@ -547,26 +602,8 @@ bool CSolutionSweepList::LookUpName(const AString& name, bool& used) const {
 }
 
 long long CSolutionSweepList::GetFirstIndexToTry(const AString& stem) const {
-  // Indices in use after the stem (ASCII case folded), as written without
-  // leading zeros; the smallest free one is where the search starts.
-  const size_t n = m_Sweeps.size();
-  std::vector<bool> used(n + 2, false);
-  const size_t stemLength = stem.size();
-  for (const auto& s : m_Sweeps) {
-    const AString& name = s->GetName();
-    if (name.size() <= stemLength || name.size() - stemLength > 18) continue;
-    if (QuorraNameServer::CompareNames(name.Left(static_cast<int>(stemLength)), stem) != 0) continue;
-    long long index = 0;
-    bool digits = name[stemLength] != L'0';
-    for (size_t i = stemLength; digits && i < name.size(); ++i) {
-      if (name[i] < L'0' || name[i] > L'9') digits = false;
-      else index = index * 10 + (name[i] - L'0');
-    }
-    if (digits && index >= 1 && static_cast<size_t>(index) < used.size()) used[static_cast<size_t>(index)] = true;
-  }
-  for (size_t i = 1; i < used.size(); ++i)
-    if (!used[i]) return static_cast<long long>(i);
-  return static_cast<long long>(used.size());
+  EnsureIndex();
+  return m_Stems.FirstIndexToTry(stem.Lower().str());
 }
 
 std::unique_ptr<CSolutionSweep> CSolutionSweepList::RemoveSweep(const AString& name) {
@@ -574,19 +611,20 @@ std::unique_ptr<CSolutionSweep> CSolutionSweepList::RemoveSweep(const AString& n
     if (CompareNames((*it)->GetName(), name) != 0) continue;
     std::unique_ptr<CSolutionSweep> s = std::move(*it);
     m_Sweeps.erase(it);
+    Release(s.get());
     return s;
   }
   return nullptr;
 }
 
 CSolutionSweep* CSolutionSweepList::FindSweep(const AString& name) const {
-  for (const auto& s : m_Sweeps)
-    if (CompareNames(s->GetName(), name) == 0) return s.get();
-  return nullptr;
+  EnsureIndex();
+  auto it = m_ByName.find(name.Lower().str());
+  return it == m_ByName.end() ? nullptr : it->second;
 }
 
 CSolutionSweep* CSolutionSweepList::FindSweepByID(std::int32_t id) const {
-  for (const auto& s : m_Sweeps)
-    if (s->GetID() == id) return s.get();
-  return nullptr;
+  EnsureIndex();
+  auto it = m_ByID.find(id);
+  return it == m_ByID.end() ? nullptr : it->second;
 }

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "host/plinth/Block.h"
@@ -48,9 +49,11 @@
 #include "host/plinth/UndoableObject.h"
 #include "host/plinth/Units.h"
 #include "kessel/solvesetup/OutputVariableCache.h"
+#include "plinthutils/NameIndexRuns.h"
 
 class CSolveSetup;
 class CSolverSweep;
+class CSolutionSweepList;
 
 enum SweepSetupType : int { LinearStep = 0, SinglePoints = 1, LinearCount = 2, LogScale = 3 };
 
@@ -177,9 +180,15 @@ public:
   io::ReadError DoDataExchange(io::CBlock& block, bool read) override;
 
   const AString& GetName() const { return m_Name; }
-  void SetName(const AString& name) { m_Name = name; }
+  void SetName(const AString& name) {
+    m_Name = name;
+    m_List.KeysChanged();
+  }
   std::int32_t GetID() const { return m_ID; }
-  void SetID(std::int32_t id) { m_ID = id; }
+  void SetID(std::int32_t id) {
+    m_ID = id;
+    m_List.KeysChanged();
+  }
   bool IsEnabled() const { return m_Enabled; }
   void SetEnabled(bool enabled) { m_Enabled = enabled; }
   bool IsFrequencyType() const { return m_IsFrequencyType; }
@@ -240,8 +249,24 @@ protected:
                             std::vector<FloatValue>& out) const;
 
 private:
+  friend class CSolutionSweepList;
+  // The list holding the sweep, told when the sweep's name or ID changes so
+  // that its look-up index is rebuilt. A copy belongs to no list; assigning
+  // over a listed sweep changes its keys.
+  struct ListLink {
+    CSolutionSweepList* list = nullptr;
+    ListLink() = default;
+    ListLink(const ListLink&) {}
+    ListLink& operator=(const ListLink&) {
+      KeysChanged();
+      return *this;
+    }
+    void KeysChanged() const;
+  };
+
   AString m_Name;
   std::int32_t m_ID = id::invalidID;
+  ListLink m_List;
   CSolveSetup* m_SolveSetup = nullptr;
   bool m_Enabled = true;
   bool m_IsFrequencyType = false;
@@ -288,12 +313,32 @@ public:
   CSolutionSweep* GetSweep(size_t index) const { return index < m_Sweeps.size() ? m_Sweeps[index].get() : nullptr; }
 
 protected:
-  // Unique names without listing and sorting every name: one pass answers
-  // whether a name is used, and one pass finds the first free index of a stem.
+  // Unique names without listing and sorting every name: the index answers
+  // whether a name is used and the first free index of a stem.
   bool LookUpName(const AString& name, bool& used) const override;
   long long GetFirstIndexToTry(const AString& stem) const override;
 
 private:
+  friend struct CSolutionSweep::ListLink;
+  // Name (ASCII case folded) and ID look-ups without a walk, so that reading
+  // or building a setup of many sweeps stays linear. Each key maps to its
+  // first holder in list order. Adding and taking keep it; a change of a
+  // listed sweep's name or ID has it rebuilt on the next look-up.
+  void MarkIndexStale() const { m_IndexStale = true; }
+  void EnsureIndex() const;
+  void Release(CSolutionSweep* sweep);
+
   std::vector<std::unique_ptr<CSolutionSweep>> m_Sweeps;
   std::int32_t m_NextID = 1;
+  mutable std::unordered_map<std::wstring, CSolutionSweep*> m_ByName;
+  mutable std::unordered_map<std::int32_t, CSolutionSweep*> m_ByID;
+  // The indices taken after each stem, for a unique name's first try.
+  mutable NameIndexRuns m_Stems;
+  mutable bool m_IndexStale = false;
+  // Whether some key has had two holders since the index was built.
+  mutable bool m_SharedKeys = false;
 };
+
+inline void CSolutionSweep::ListLink::KeysChanged() const {
+  if (list) list->MarkIndexStale();
+}

@@ -780,6 +780,80 @@ TEST(CSolutionSweepList, OwnsSweepsAndNamesThem) {
   EXPECT_EQ(list.GetCount(), 0u);
 }
 
+// The list answers names and IDs from an index; every way a listed sweep's
+// name or ID can change must reach it. Each step is checked against a walk of
+// the list (first holder in order, names without regard to ASCII case).
+TEST(CSolutionSweepList, LookUpsFollowEveryChangeOfNameOrID) {
+  CSolutionSweepList list;
+  auto add = [&](const wchar_t* name, std::int32_t id, size_t at) {
+    auto s = std::make_unique<CFrequencySweep>();
+    s->SetName(name);
+    s->SetID(id);
+    return list.InsertSweep(std::move(s), at);
+  };
+  // The same names served by listing them, as a name server without an index.
+  struct Listed : QuorraNameServer {
+    const CSolutionSweepList* list = nullptr;
+    void GetBoundaryNames(std::list<AString>& names) const override { list->GetBoundaryNames(names); }
+  } listed;
+  listed.list = &list;
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    for (const wchar_t* stem : {L"Sweep4", L"sweep", L"x", L"A", L"Z3"})
+      EXPECT_EQ(list.GetUniqueName(stem), listed.GetUniqueName(stem)) << AString(stem).ToUtf8();
+    for (const wchar_t* name : {L"A", L"b", L"X", L"q", L"Z", L"A1", L"x1"}) {
+      CSolutionSweep* walked = nullptr;
+      for (size_t i = 0; i < list.GetCount() && !walked; ++i)
+        if (list.GetSweep(i)->GetName().CompareNoCase(name) == 0) walked = list.GetSweep(i);
+      EXPECT_EQ(list.FindSweep(name), walked) << AString(name).ToUtf8();
+    }
+    for (std::int32_t id = 0; id < 12; ++id) {
+      CSolutionSweep* walked = nullptr;
+      for (size_t i = 0; i < list.GetCount() && !walked; ++i)
+        if (list.GetSweep(i)->GetID() == id) walked = list.GetSweep(i);
+      EXPECT_EQ(list.FindSweepByID(id), walked) << id;
+    }
+  };
+  CSolutionSweep* a = add(L"A", 1, 0);
+  CSolutionSweep* b = add(L"B", 2, 9);
+  CSolutionSweep* c = add(L"C", 3, 9);
+  for (const wchar_t* name : {L"Sweep1", L"sweep2", L"Sweep4", L"Sweep05", L"x1", L"A1"}) add(name, 0, 9);
+  check("appended");
+  list.GetSweep(4)->SetName(L"Sweep3");
+  check("an index filled by a rename");
+  ASSERT_NE(list.RemoveSweep(L"SWEEP1"), nullptr);
+  check("the first index freed");
+  b->SetName(L"x");
+  c->SetID(9);
+  check("renamed and renumbered in place");
+  a->SetName(L"X");
+  check("two sweeps of one name: the first in order answers");
+  add(L"Z", 5, 0);
+  check("inserted in front");
+  CFrequencySweep source;
+  source.SetName(L"q");
+  ASSERT_TRUE(c->CopyFrom(&source));
+  check("copied over");
+  io::CBlock block(L"S");
+  c->DoDataExchange(block, false);
+  block.RemoveItems(L"ID");
+  block << io::CBlock_named_value(L"ID", io::CBlock_value(7));
+  EXPECT_GE(c->DoDataExchange(block, true), 0);
+  EXPECT_EQ(c->GetID(), 7);
+  check("read from a block");
+  std::unique_ptr<CSolutionSweep> taken = list.TakeSweep(a);
+  ASSERT_NE(taken, nullptr);
+  check("taken out");
+  taken->SetName(L"Z");
+  taken->SetID(5);
+  ASSERT_NE(list.FindSweep(L"z"), nullptr);
+  EXPECT_NE(list.FindSweep(L"z"), taken.get());
+  EXPECT_NE(list.FindSweepByID(5), taken.get());
+  check("a sweep taken out is no longer the list's");
+  add(L"A", 1, 1);
+  check("a taken name comes back");
+}
+
 // Two sweeps of one setup whose names differ only in case ("A" and "a", as
 // a hand-edited or damaged project can hold them): the later one gets a name
 // of its own, so each can be found by name, and a warning says so.
