@@ -124,6 +124,15 @@ static_assert(sizeof(wchar_t) == 4);
       _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
   return _mm_movemask_epi8(_mm_andnot_si128(special, printable)) == 0xFFFF;
 }
+
+// Eight to sixteen characters as their first eight and last eight (the two
+// halves overlap below sixteen), and their writing.
+[[gnu::always_inline]] inline __m128i PackHalves(const wchar_t* at, size_t n) { return Pack8And8(at, at + n - 8); }
+[[gnu::always_inline]] inline char* PutHalves(char* p, __m128i bytes, size_t n) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), _mm_srli_si128(bytes, 8));
+  return p + n;
+}
 #endif
 
 // A quoted text. Control characters, and code units that are not Unicode
@@ -148,11 +157,9 @@ char* PutQuoted(char* p, std::wstring_view s) {
     }
     const std::ptrdiff_t rest = end - at;
     if (rest >= 8 && rest < 16) {
-      const __m128i bytes = Pack8And8(at, end - 8);
+      const __m128i bytes = PackHalves(at, static_cast<size_t>(rest));
       if (AllPlain(bytes)) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + rest - 8), _mm_srli_si128(bytes, 8));
-        p += rest;
+        p = PutHalves(p, bytes, static_cast<size_t>(rest));
         break;
       }
     } else if (rest >= 4 && rest < 8) {
@@ -1462,7 +1469,25 @@ void CBlockTextWriter::Block(const AString& name, std::span<const CBlockTextLine
   char* p = PutTabs(Room(room), level);
   std::memcpy(p, "$begin ", 8);
   char* const quoted = p + 7;
+#if defined(__SSE2__)
+  // A name of eight to sixteen plain characters (most) stays in a register
+  // for its three lines: no quoting again, and no reading back what was just
+  // written (which waits for the writes to land).
+  const bool shortPlain = n.size() >= 8 && n.size() <= 16;
+  const __m128i nameBytes = shortPlain ? PackHalves(n.data(), n.size()) : _mm_setzero_si128();
+  const bool inRegister = shortPlain && AllPlain(nameBytes);
+  const auto putName = [&](char* at) {
+    *at = '\'';
+    at = PutHalves(at + 1, nameBytes, n.size());
+    *at = '\'';
+    return at + 1;
+  };
+  p = inRegister ? putName(quoted) : PutQuoted(quoted, n);
+#else
+  const bool inRegister = false;
+  const auto putName = [](char* at) { return at; };
   p = PutQuoted(quoted, n);
+#endif
   const size_t quotedSize = static_cast<size_t>(p - quoted);
   *p++ = '\n';
   for (const Line& line : lines) {
@@ -1476,7 +1501,11 @@ void CBlockTextWriter::Block(const AString& name, std::span<const CBlockTextLine
         break;
       case Line::k_Text:
         *p++ = '=';
-        p = PutQuoted(p, static_cast<const AString*>(line.m_Data)->str());
+        // The name's own text (a boundary's Name).
+        if (inRegister && line.m_Data == &name)
+          p = putName(p);
+        else
+          p = PutQuoted(p, static_cast<const AString*>(line.m_Data)->str());
         break;
       case Line::k_Quoted: {
         *p++ = '=';
@@ -1493,7 +1522,7 @@ void CBlockTextWriter::Block(const AString& name, std::span<const CBlockTextLine
   }
   p = PutTabs(p, level);
   std::memcpy(p, "$end ", 5);
-  p = PutUpTo32(p + 5, quoted, quotedSize);
+  p = inRegister ? putName(p + 5) : PutUpTo32(p + 5, quoted, quotedSize);
   *p++ = '\n';
   Commit(p);
 }

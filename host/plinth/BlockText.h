@@ -217,7 +217,7 @@ public:
   void IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count);
   // A whole block of one-line items at once: the very text of BeginBlock(name),
   // the lines in their order and EndBlock(), measured first and formatted in
-  // one piece (a value equal to the name reuses its quoted text).
+  // one piece (a Text line of the name itself reuses its formatted text).
   void Block(const AString& name, std::span<const CBlockTextLine> lines);
   // Any item (a block with its whole content) at the current level.
   void Item(const CBlock_item& item);

@@ -101,13 +101,15 @@ bool CSolverAssignable::Write(io::CBlock& block) const {
 
 size_t CSolverAssignable::GetBaseKeyLines(io::CBlockTextLine* lines) const {
   using io::CBlockTextLine;
-  static const io::CBlockTextKey id(L"ID"), name(L"Name"), edges(L"Edges"), faces(L"Faces"), bodies(L"Bodies");
+  static const struct {
+    io::CBlockTextKey id{L"ID"}, name{L"Name"}, edges{L"Edges"}, faces{L"Faces"}, bodies{L"Bodies"};
+  } keys;
   size_t n = 0;
-  lines[n++] = CBlockTextLine::Int(id, m_ID);
-  lines[n++] = CBlockTextLine::Text(name, m_Name);
-  if (!m_Edges.empty()) lines[n++] = CBlockTextLine::IntFunc(edges, m_Edges.data(), m_Edges.size());
-  if (!m_Faces.empty()) lines[n++] = CBlockTextLine::IntFunc(faces, m_Faces.data(), m_Faces.size());
-  if (!m_Bodies.empty()) lines[n++] = CBlockTextLine::IntFunc(bodies, m_Bodies.data(), m_Bodies.size());
+  lines[n++] = CBlockTextLine::Int(keys.id, m_ID);
+  lines[n++] = CBlockTextLine::Text(keys.name, m_Name);
+  if (!m_Edges.empty()) lines[n++] = CBlockTextLine::IntFunc(keys.edges, m_Edges.data(), m_Edges.size());
+  if (!m_Faces.empty()) lines[n++] = CBlockTextLine::IntFunc(keys.faces, m_Faces.data(), m_Faces.size());
+  if (!m_Bodies.empty()) lines[n++] = CBlockTextLine::IntFunc(keys.bodies, m_Bodies.data(), m_Bodies.size());
   return n;
 }
 
