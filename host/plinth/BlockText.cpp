@@ -222,9 +222,10 @@ char* PutName(char* p, std::wstring_view s) {
   return PutQuoted(p, s);
 }
 
-// Integers in decimal, as std::to_chars writes them, with the digits counted
-// first and then written in pairs from the end (fewer steps than to_chars,
-// which matters where a line is little else). Needs 20 bytes.
+// Integers in decimal, as std::to_chars writes them, in fewer steps (which
+// matters where a line is little else): below a million by their size, two
+// digits at a time from a table; larger ones by their counted digits, in
+// pairs from the end. Needs 20 bytes.
 constexpr char k_DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -371,14 +372,15 @@ char* PutValue(char* p, const CBlock_value& v) {
   return p + n;
 }
 
+constexpr char k_Tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
 [[gnu::always_inline]] inline char* PutIndent(char* p, int level) {
-  static constexpr char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
   if (level <= 0) return p;
   if (level > 16) {
     std::memset(p, '\t', static_cast<size_t>(level));
     return p + level;
   }
-  return PutSmall(p, tabs, static_cast<size_t>(level));
+  return PutSmall(p, k_Tabs, static_cast<size_t>(level));
 }
 
 template <class S>
@@ -1449,10 +1451,10 @@ static_assert(k_Overrun >= 32 && CBlockTextPiece::k_Padding >= 32);
   return p + n;
 }
 
+// An indent, by one move of sixteen tabs for the usual levels.
 [[gnu::always_inline]] inline char* PutTabs(char* p, int level) {
-  static constexpr char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
   if (level > 16) return PutIndent(p, level);
-  std::memcpy(p, tabs, 16);
+  std::memcpy(p, k_Tabs, 16);
   return p + level;
 }
 }  // namespace
