@@ -87,9 +87,7 @@ class CSampleSolverAssignable : public CSolverAssignable {
 public:
   explicit CSampleSolverAssignable(long type) : m_Type(type) {}
   long GetTypeID() const override { return m_Type; }
-  bool WriteKeysText(io::CBlockTextWriter& out) const override {
-    return WriteBaseKeysTextIfExactly(out, typeid(CSampleSolverAssignable));
-  }
+  bool WritesBaseKeysOnly() const override { return IsExactly(typeid(CSampleSolverAssignable)); }
   bool IsPlacedLast() const override { return m_Type == kWavePort; }
 
 private:

@@ -98,6 +98,43 @@ char* PutHex(char* p, std::uint64_t v, int minDigits) {
   return p;
 }
 
+#if defined(__SSE2__)
+static_assert(sizeof(wchar_t) == 4);
+// The eight characters at `a` and the eight at `b` as sixteen bytes. Packing
+// saturates, so that a character past 0xFF becomes 0xFF or 0 and no character
+// but a printable ASCII one becomes a printable byte.
+[[gnu::always_inline]] inline __m128i Pack8And8(const wchar_t* a, const wchar_t* b) {
+  const auto load = [](const wchar_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  return _mm_packus_epi16(_mm_packs_epi32(load(a), load(a + 4)), _mm_packs_epi32(load(b), load(b + 4)));
+}
+
+// The same for four characters at `a` and four at `b` (bytes 0-3 and 4-7).
+[[gnu::always_inline]] inline __m128i Pack4And4(const wchar_t* a, const wchar_t* b) {
+  const auto load = [](const wchar_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  const __m128i words = _mm_packs_epi32(load(a), load(b));
+  return _mm_packus_epi16(words, words);
+}
+
+// Whether all sixteen bytes are printable ASCII other than ' and \ (written
+// as they stand between quotes).
+[[gnu::always_inline]] inline bool AllPlain(__m128i bytes) {
+  // Shifted so that 0x20 .. 0x7E is what lies below -33 in signed order.
+  const __m128i printable = _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(0x60)), _mm_set1_epi8(-33));
+  const __m128i special =
+      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+  return _mm_movemask_epi8(_mm_andnot_si128(special, printable)) == 0xFFFF;
+}
+
+// Eight to sixteen characters as their first eight and last eight (the two
+// halves overlap below sixteen), and their writing.
+[[gnu::always_inline]] inline __m128i PackHalves(const wchar_t* at, size_t n) { return Pack8And8(at, at + n - 8); }
+[[gnu::always_inline]] inline char* PutHalves(char* p, __m128i bytes, size_t n) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + n - 8), _mm_srli_si128(bytes, 8));
+  return p + n;
+}
+#endif
+
 // A quoted text. Control characters, and code units that are not Unicode
 // scalar values (lone surrogates, values past U+10FFFF), are escaped so that
 // the file stays valid UTF-8 and every wchar_t comes back unchanged.
@@ -107,23 +144,33 @@ char* PutQuoted(char* p, std::wstring_view s) {
   const wchar_t* at = s.data();
   const wchar_t* const end = at + s.size();
   while (at != end) {
-    // Runs of printable ASCII (most names) go through without the other
-    // tests, four characters at a time where the processor can.
 #if defined(__SSE2__)
-    static_assert(sizeof(wchar_t) == 4);
-    while (end - at >= 4) {
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      // c - 0x20 in 0 .. 0x5E (as signed numbers), and neither ' nor \.
-      const __m128i x = _mm_sub_epi32(c, _mm_set1_epi32(0x20));
-      const __m128i printable =
-          _mm_andnot_si128(_mm_cmplt_epi32(x, _mm_setzero_si128()), _mm_cmplt_epi32(x, _mm_set1_epi32(0x5F)));
-      const __m128i special = _mm_or_si128(_mm_cmpeq_epi32(c, _mm_set1_epi32('\'')), _mm_cmpeq_epi32(c, _mm_set1_epi32('\\')));
-      if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF) break;
-      const __m128i words = _mm_packs_epi32(c, c);
-      const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-      std::memcpy(p, &bytes, 4);
-      p += 4;
-      at += 4;
+    // Runs of printable ASCII (most names) go through without the other
+    // tests: sixteen characters at a time, and a rest of four to fifteen as
+    // its first and last halves (overlapping), when all are plain.
+    while (end - at >= 16) {
+      const __m128i bytes = Pack8And8(at, at + 8);
+      if (!AllPlain(bytes)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
+      p += 16;
+      at += 16;
+    }
+    const std::ptrdiff_t rest = end - at;
+    if (rest >= 8 && rest < 16) {
+      const __m128i bytes = PackHalves(at, static_cast<size_t>(rest));
+      if (AllPlain(bytes)) {
+        p = PutHalves(p, bytes, static_cast<size_t>(rest));
+        break;
+      }
+    } else if (rest >= 4 && rest < 8) {
+      const __m128i bytes = Pack4And4(at, end - 4);
+      if (AllPlain(bytes)) {
+        const int first = _mm_cvtsi128_si32(bytes), last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4));
+        std::memcpy(p, &first, 4);
+        std::memcpy(p + rest - 4, &last, 4);
+        p += rest;
+        break;
+      }
     }
 #endif
     while (at != end) {
@@ -175,6 +222,79 @@ char* PutName(char* p, std::wstring_view s) {
   return PutQuoted(p, s);
 }
 
+// Integers in decimal, as std::to_chars writes them, in fewer steps (which
+// matters where a line is little else): below a million by their size, two
+// digits at a time from a table; larger ones by their counted digits, in
+// pairs from the end. Needs 20 bytes.
+constexpr char k_DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+[[gnu::always_inline]] inline int CountDigits(std::uint64_t v) {
+  static constexpr std::uint64_t k_Powers[20] = {
+      1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+      10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL, 100000000000000ULL,
+      1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL, 1000000000000000000ULL,
+      10000000000000000000ULL};
+  // The bits times log10(2) give the count or one less; v | 1 has the count
+  // of v, and 0 gets one digit.
+  v |= 1;
+  const int bits = 64 - __builtin_clzll(v);
+  const int t = (bits * 1233) >> 12;
+  return t + (v >= k_Powers[t] ? 1 : 0);
+}
+
+// The pairs from the end.
+[[gnu::always_inline]] inline void PutDigitsBackwards(char* end, std::uint64_t v) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, k_DigitPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10)
+    std::memcpy(end - 2, k_DigitPairs + 2 * v, 2);
+  else
+    end[-1] = static_cast<char>('0' + v);
+}
+
+// Two digits, or one for v < 10 when `lead`.
+[[gnu::always_inline]] inline char* PutPair(char* p, std::uint32_t v, bool lead) {
+  if (lead && v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  std::memcpy(p, k_DigitPairs + 2 * v, 2);
+  return p + 2;
+}
+
+// Numbers below a million (most IDs), by their size with few steps; larger
+// ones digit pair by digit pair.
+[[gnu::always_inline]] inline char* PutUnsigned(char* p, std::uint64_t v) {
+  if (v < 100) return PutPair(p, static_cast<std::uint32_t>(v), true);
+  if (v < 10000) {
+    const auto u = static_cast<std::uint32_t>(v);
+    p = PutPair(p, u / 100, true);
+    return PutPair(p, u % 100, false);
+  }
+  if (v < 1000000) {
+    const auto u = static_cast<std::uint32_t>(v);
+    const std::uint32_t low = u % 10000;
+    p = PutPair(p, u / 10000, true);
+    p = PutPair(p, low / 100, false);
+    return PutPair(p, low % 100, false);
+  }
+  char* const end = p + CountDigits(v);
+  PutDigitsBackwards(end, v);
+  return end;
+}
+
+[[gnu::always_inline]] inline char* PutInt(char* p, long long v) {
+  if (v >= 0) return PutUnsigned(p, static_cast<std::uint64_t>(v));
+  *p = '-';
+  return PutUnsigned(p + 1, 0 - static_cast<std::uint64_t>(v));
+}
+
 // Doubles: the shortest text that reads back to the same bits (the form of
 // ShortestDoubleText_G, formatted in place), always with a '.' or an exponent
 // so that it reads back as a double and not as an integer. A NaN other than
@@ -222,7 +342,7 @@ char* PutValue(char* p, const CBlock_value& v) {
       std::memcpy(p, "false", 5);
       return p + 5;
     case 1:
-      return std::to_chars(p, p + 32, std::get<long long>(s)).ptr;
+      return PutInt(p, std::get<long long>(s));
     case 2:
       return PutDouble(p, std::get<double>(s));
     default:
@@ -233,7 +353,7 @@ char* PutValue(char* p, const CBlock_value& v) {
 // Copies n bytes, the few of a key, an indent or a quoted name: a handful of
 // fixed-size moves (the two ends of the run, overlapping) in place of a call
 // into the library for every line.
-char* PutSmall(char* p, const char* s, size_t n) {
+[[gnu::always_inline]] inline char* PutSmall(char* p, const char* s, size_t n) {
   if (n >= 8) {
     if (n > 16) {
       std::memcpy(p, s, n);
@@ -252,14 +372,15 @@ char* PutSmall(char* p, const char* s, size_t n) {
   return p + n;
 }
 
-char* PutIndent(char* p, int level) {
-  static constexpr char tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+constexpr char k_Tabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+
+[[gnu::always_inline]] inline char* PutIndent(char* p, int level) {
   if (level <= 0) return p;
   if (level > 16) {
     std::memset(p, '\t', static_cast<size_t>(level));
     return p + level;
   }
-  return PutSmall(p, tabs, static_cast<size_t>(level));
+  return PutSmall(p, k_Tabs, static_cast<size_t>(level));
 }
 
 template <class S>
@@ -1230,12 +1351,11 @@ char* CBlockTextWriter::Key(const CBlockTextKey& key, size_t valueRoom, char sep
 }
 
 CBlockTextKey::CBlockTextKey(std::wstring_view key) {
-  m_Text.resize(k_MaxCharText * key.size() + 2);
-  m_Text.resize(static_cast<size_t>(PutName(m_Text.data(), key) - m_Text.data()));
+  Make(k_MaxCharText * key.size() + 2, [&](char* p) { return PutName(p, key); });
 }
 
 void CBlockTextWriter::EndInt(char* p, long long value) {
-  p = std::to_chars(p, p + 24, value).ptr;
+  p = PutInt(p, value);
   *p++ = '\n';
   Commit(p);
 }
@@ -1276,13 +1396,20 @@ void CBlockTextWriter::Value(std::wstring_view key, const CBlock_value& value) {
   Commit(p);
 }
 
-// "-2147483648, " is 13 bytes.
-void CBlockTextWriter::EndIntList(char* p, const std::int32_t* values, size_t count) {
+namespace {
+// "-2147483648, " is 13 bytes: needs 13 * count + 1.
+[[gnu::always_inline]] inline char* PutIntList(char* p, const std::int32_t* values, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     if (i) *p++ = ',', *p++ = ' ';
-    p = std::to_chars(p, p + 11, values[i]).ptr;
+    p = PutInt(p, values[i]);
   }
   *p++ = ')';
+  return p;
+}
+}  // namespace
+
+void CBlockTextWriter::EndIntList(char* p, const std::int32_t* values, size_t count) {
+  p = PutIntList(p, values, count);
   *p++ = '\n';
   Commit(p);
 }
@@ -1292,6 +1419,114 @@ void CBlockTextWriter::IntFunc(std::wstring_view key, const std::int32_t* values
 }
 void CBlockTextWriter::IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count) {
   EndIntList(Key(key, 13 * count + 2, '('), values, count);
+}
+
+CBlockTextQuoted::CBlockTextQuoted(const AString& text) {
+  Make(k_MaxCharText * text.size() + 2, [&](char* p) { return PutQuoted(p, text.str()); });
+}
+
+namespace {
+// Block writes its short pieces by moves of a fixed size, which may run past
+// the piece into room asked for beyond the text.
+constexpr size_t k_Overrun = 64;
+static_assert(k_Overrun >= 32 && CBlockTextPiece::k_Padding >= 32);
+
+// Copies n bytes, reading and writing up to 32 (the source may lie just
+// before the target: all is read before anything is written).
+[[gnu::always_inline]] inline char* PutUpTo32(char* p, const char* s, size_t n) {
+  if (n > 32) {
+    std::memmove(p, s, n);
+  } else {
+#if defined(__SSE2__)
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), b);
+#else
+    char bytes[32];
+    std::memcpy(bytes, s, 32);
+    std::memcpy(p, bytes, 32);
+#endif
+  }
+  return p + n;
+}
+
+// An indent, by one move of sixteen tabs for the usual levels.
+[[gnu::always_inline]] inline char* PutTabs(char* p, int level) {
+  if (level > 16) return PutIndent(p, level);
+  std::memcpy(p, k_Tabs, 16);
+  return p + level;
+}
+}  // namespace
+
+void CBlockTextWriter::Block(const AString& name, std::span<const CBlockTextLine> lines) {
+  using Line = CBlockTextLine;
+  static_assert(Line::k_MaxQuotedChar == k_MaxCharText);
+  const std::wstring& n = name.str();
+  const int level = Level();
+  // Measured first, for one request of room: "$begin " and "$end " with the
+  // quoted name and the line end, then the lines with their indents.
+  size_t room = 2 * (static_cast<size_t>(level) + 8 + k_MaxCharText * n.size() + 2) + k_Overrun;
+  for (const Line& line : lines) room += static_cast<size_t>(level) + 1 + line.m_Key->GetText().size() + line.m_Room;
+  char* p = PutTabs(Room(room), level);
+  std::memcpy(p, "$begin ", 8);
+  char* const quoted = p + 7;
+#if defined(__SSE2__)
+  // A name of eight to sixteen plain characters (most) stays in a register
+  // for its three lines: no quoting again, and no reading back what was just
+  // written (which waits for the writes to land).
+  const bool shortPlain = n.size() >= 8 && n.size() <= 16;
+  const __m128i nameBytes = shortPlain ? PackHalves(n.data(), n.size()) : _mm_setzero_si128();
+  const bool inRegister = shortPlain && AllPlain(nameBytes);
+  const auto putName = [&](char* at) {
+    *at = '\'';
+    at = PutHalves(at + 1, nameBytes, n.size());
+    *at = '\'';
+    return at + 1;
+  };
+  p = inRegister ? putName(quoted) : PutQuoted(quoted, n);
+#else
+  const bool inRegister = false;
+  const auto putName = [](char* at) { return at; };
+  p = PutQuoted(quoted, n);
+#endif
+  const size_t quotedSize = static_cast<size_t>(p - quoted);
+  *p++ = '\n';
+  for (const Line& line : lines) {
+    p = PutTabs(p, level + 1);
+    const std::string_view key = line.m_Key->GetText();
+    p = PutUpTo32(p, key.data(), key.size());
+    switch (line.m_Kind) {
+      case Line::k_Int:
+        *p++ = '=';
+        p = PutInt(p, line.m_Number);
+        break;
+      case Line::k_Text:
+        *p++ = '=';
+        // The name's own text (a boundary's Name).
+        if (inRegister && line.m_Data == &name)
+          p = putName(p);
+        else
+          p = PutQuoted(p, static_cast<const AString*>(line.m_Data)->str());
+        break;
+      case Line::k_Quoted: {
+        *p++ = '=';
+        const std::string_view text = static_cast<const CBlockTextQuoted*>(line.m_Data)->GetText();
+        p = PutUpTo32(p, text.data(), text.size());
+        break;
+      }
+      case Line::k_IntFunc:
+        *p++ = '(';
+        p = PutIntList(p, static_cast<const std::int32_t*>(line.m_Data), static_cast<size_t>(line.m_Number));
+        break;
+    }
+    *p++ = '\n';
+  }
+  p = PutTabs(p, level);
+  std::memcpy(p, "$end ", 5);
+  p = inRegister ? putName(p + 5) : PutUpTo32(p + 5, quoted, quotedSize);
+  *p++ = '\n';
+  Commit(p);
 }
 
 void CBlockTextWriter::Item(const CBlock_item& item) {

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,19 +87,84 @@ bool ParseQuotedText_G(std::string_view text, size_t& pos, AString& out);
 // opened or read.
 bool ReadWholeFile_G(const AString& path, std::string& out, AString* error = nullptr);
 
+// Text made once for CBlockTextWriter to copy into many lines. It is kept
+// with zero bytes after it, so that a short piece is copied by one move of a
+// fixed size.
+class CBlockTextPiece {
+public:
+  std::string_view GetText() const { return {m_Text.data(), m_Size}; }
+  // Bytes readable past the end of the text.
+  static constexpr size_t k_Padding = 32;
+
+protected:
+  CBlockTextPiece() = default;
+  // Formats the text with `put` (which answers its end), given room for `room` bytes.
+  template <class Put>
+  void Make(size_t room, const Put& put) {
+    m_Text.assign(room + k_Padding, '\0');
+    m_Size = static_cast<size_t>(put(m_Text.data()) - m_Text.data());
+    m_Text.resize(m_Size + k_Padding);  // what follows the text stays zero
+  }
+
+private:
+  std::string m_Text;
+  size_t m_Size = 0;
+};
+
 // A key a writer writes many times (a literal such as L"ID"), in its block
 // text form made once, so that each line copies it instead of measuring and
 // checking the name again:
 //
 //   static const io::CBlockTextKey k_ID(L"ID");
 //   w.Int(k_ID, id);                    // ID=7, as w.Int(L"ID", id)
-class CBlockTextKey {
+class CBlockTextKey : public CBlockTextPiece {
 public:
   explicit CBlockTextKey(std::wstring_view key);
-  std::string_view GetText() const { return m_Text; }
+};
+
+// A text value many lines repeat (a type name), in its block text form made
+// once, so that each line copies it instead of quoting the text again.
+class CBlockTextQuoted : public CBlockTextPiece {
+public:
+  explicit CBlockTextQuoted(const AString& text);
+};
+
+// One line of a block that CBlockTextWriter::Block writes whole: key=integer,
+// key='text' or key(integers, ...). It refers to its key and values, which
+// must live until the block is written.
+//
+//   static const io::CBlockTextKey k_ID(L"ID"), k_Name(L"Name");
+//   const io::CBlockTextLine lines[] = {io::CBlockTextLine::Int(k_ID, id),
+//                                       io::CBlockTextLine::Text(k_Name, name)};
+//   w.Block(name, lines);               // $begin 'Port 1' ... $end 'Port 1'
+class CBlockTextLine {
+public:
+  CBlockTextLine() = default;
+  static CBlockTextLine Int(const CBlockTextKey& key, long long value) { return {key, nullptr, value, 20, k_Int}; }
+  static CBlockTextLine Text(const CBlockTextKey& key, const AString& value) {
+    return {key, &value, 0, k_MaxQuotedChar * value.size() + 2, k_Text};
+  }
+  static CBlockTextLine Text(const CBlockTextKey& key, const CBlockTextQuoted& value) {
+    return {key, &value, 0, value.GetText().size(), k_Quoted};
+  }
+  // "-2147483648, " is 13 bytes.
+  static CBlockTextLine IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count) {
+    return {key, values, static_cast<long long>(count), 13 * count + 1, k_IntFunc};
+  }
 
 private:
-  std::string m_Text;
+  friend class CBlockTextWriter;
+  // The longest text of one character in quotes: \u{ffffffff}.
+  static constexpr size_t k_MaxQuotedChar = 12;
+  enum Kind : unsigned char { k_Int, k_Text, k_Quoted, k_IntFunc };
+  CBlockTextLine(const CBlockTextKey& key, const void* data, long long number, size_t valueRoom, Kind kind)
+      : m_Key(&key), m_Data(data), m_Number(number), m_Room(3 + valueRoom), m_Kind(kind) {}
+  // Left unset in arrays that are filled before use.
+  const CBlockTextKey* m_Key;
+  const void* m_Data;  // the AString, the CBlockTextQuoted or the first integer of a list
+  long long m_Number;  // the integer, or the count of a list
+  size_t m_Room;       // the longest text of the line but its indent and key
+  Kind m_Kind;
 };
 
 // Writes block text piece by piece, without building the blocks first: the
@@ -149,6 +215,10 @@ public:
   void Int(const CBlockTextKey& key, long long value);
   void Text(const CBlockTextKey& key, const AString& value);
   void IntFunc(const CBlockTextKey& key, const std::int32_t* values, size_t count);
+  // A whole block of one-line items at once: the very text of BeginBlock(name),
+  // the lines in their order and EndBlock(), measured first and formatted in
+  // one piece (a Text line of the name itself reuses its formatted text).
+  void Block(const AString& name, std::span<const CBlockTextLine> lines);
   // Any item (a block with its whole content) at the current level.
   void Item(const CBlock_item& item);
   // Text written unchanged (no indentation).

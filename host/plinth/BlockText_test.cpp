@@ -878,4 +878,113 @@ TEST(BlockTextWriter, AwkwardValuesWriteAsTheirBlock) {
   EXPECT_TRUE(back.Equals(expected));
 }
 
+// Block formats a whole block in one piece (names and short texts packed in
+// registers, keys and quoted texts copied by fixed-size moves, integers by
+// their size): it must give the very text of the same lines written one by
+// one, for every name, key and value, at every depth and through every chunk.
+TEST(BlockTextWriter, WholeBlockIsTheTextOfItsLines) {
+  std::vector<std::wstring> names = {L"", L"a", L"abc", L"Port", L"seven77", L"Boundary", L"Boundary12345",
+                                     L"sixteen_chars_16", L"seventeen_chars17", L"two words", L"it's", L"back\\slash",
+                                     L"nine'char", L"\u00e9t\u00e9 long enough", L"\U0001F600 smile 1234",
+                                     std::wstring(40, L'x'), std::wstring(9, L'\t')};
+  // Characters that packing into bytes must not pass as plain ones, at every
+  // place of a name of eight to seventeen characters.
+  const wchar_t odd[] = {L'\'', L'\\', 0x1F, 0x7F, 0xA7, 0x127, 0x10041, static_cast<wchar_t>(0x80000041), 0};
+  for (size_t len = 8; len <= 17; ++len)
+    for (size_t at = 0; at < len; ++at) {
+      std::wstring t(len, L'n');
+      t[at] = odd[(len + at) % std::size(odd)];
+      names.push_back(t);
+    }
+  std::mt19937_64 rng(11);
+  std::vector<long long> ints = {0, 9, 10, 99, 100, 9999, 10000, 999999, 1000000, -1, -100000,
+                                 std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
+  for (int i = 0; i < 64; ++i) ints.push_back(static_cast<long long>(rng() >> (rng() % 64)) * (i % 2 ? -1 : 1));
+  std::vector<std::int32_t> ids;
+  for (long long v : ints) ids.push_back(static_cast<std::int32_t>(v));
+  const io::CBlockTextKey k_ID(L"ID"), k_Name(L"Name"), k_Ids(L"Ids"), k_Type(L"BoundType"), k_Odd(L"odd key"),
+      k_Long(std::wstring(40, L'k'));
+
+  for (const int indent : {0, 2, 17}) {
+    for (const size_t chunk : {size_t{1}, size_t{256 * 1024}}) {
+      SCOPED_TRACE(::testing::Message() << "indent " << indent << ", chunk " << chunk);
+      std::string whole, oneByOne;
+      io::CBlockTextWriter w([&](std::string_view t) { whole.append(t); }, indent, chunk);
+      io::CBlockTextWriter o([&](std::string_view t) { oneByOne.append(t); }, indent, chunk);
+      w.BeginBlock(L"Outer");
+      o.BeginBlock(L"Outer");
+      for (size_t i = 0; i < names.size(); ++i) {
+        const AString name(names[i]);
+        const AString sameText(names[i]);  // equal, but not the name itself
+        const AString other(names[(i * 7 + 3) % names.size()]);
+        const io::CBlockTextQuoted type(other);
+        const long long v = ints[i % ints.size()];
+        const size_t count = i % 4;
+        const std::int32_t* list = ids.data() + i % (ids.size() - 4);
+        const io::CBlockTextLine lines[] = {
+            io::CBlockTextLine::Int(k_ID, v),         io::CBlockTextLine::Text(k_Name, name),
+            io::CBlockTextLine::Text(k_Odd, sameText), io::CBlockTextLine::IntFunc(k_Ids, list, count),
+            io::CBlockTextLine::Text(k_Type, type),    io::CBlockTextLine::Text(k_Long, other)};
+        w.Block(name, lines);
+        o.BeginBlock(name);
+        o.Int(k_ID, v);
+        o.Text(k_Name, name);
+        o.Text(k_Odd, sameText);
+        o.IntFunc(k_Ids, list, count);
+        o.Text(k_Type, other);
+        o.Text(k_Long, other);
+        o.EndBlock();
+        if (i % 5 == 0) {  // deeper and back, and a block without lines
+          w.BeginBlock(name);
+          o.BeginBlock(name);
+          w.Block(other, {});
+          o.BeginBlock(other);
+          o.EndBlock();
+        } else if (i % 5 == 1 && w.GetOpenBlocks() > 1) {
+          w.EndBlock();
+          o.EndBlock();
+        }
+      }
+      while (w.GetOpenBlocks() > 0) w.EndBlock(), o.EndBlock();
+      w.Flush();
+      o.Flush();
+      ASSERT_EQ(whole, oneByOne);
+      // Every character the text cannot hold as it stands was escaped.
+      for (const char c : whole)
+        ASSERT_TRUE(static_cast<unsigned char>(c) >= 0x20 ? c != 0x7F : c == '\t' || c == '\n') << int(c);
+    }
+  }
+  // And each block reads back as what it was made of.
+  for (const std::wstring& n : names) {
+    SCOPED_TRACE(::testing::Message() << "name of " << n.size());
+    const AString name(n);
+    const io::CBlockTextQuoted type(name);
+    const io::CBlockTextLine lines[] = {io::CBlockTextLine::Text(k_Name, name),
+                                        io::CBlockTextLine::Text(k_Type, type),
+                                        io::CBlockTextLine::IntFunc(k_Ids, ids.data(), ids.size())};
+    std::string text;
+    {
+      io::CBlockTextWriter w(text);
+      w.Block(name, lines);
+    }
+    io::CBlock back;
+    ASSERT_EQ(io::ReadBlockText(text, back), 0) << text;
+    EXPECT_EQ(back.GetName().str(), n);
+    AString value;
+    ASSERT_TRUE(back.FindNamedValue(L"Name") && back.FindNamedValue(L"Name")->GetValue().GetString(value));
+    EXPECT_EQ(value.str(), n);
+    ASSERT_TRUE(back.FindNamedValue(L"BoundType") && back.FindNamedValue(L"BoundType")->GetValue().GetString(value));
+    EXPECT_EQ(value.str(), n);
+    const io::CBlock_func* f = back.FindItem(L"Ids") ? back.FindItem(L"Ids")->AsFunc() : nullptr;
+    ASSERT_NE(f, nullptr);
+    std::vector<std::int32_t> got;
+    for (const auto& a : *f) {
+      long long v = 0;
+      ASSERT_TRUE(a.GetValue().GetInt(v));
+      got.push_back(static_cast<std::int32_t>(v));
+    }
+    EXPECT_EQ(got, ids);
+  }
+}
+
 }  // namespace

@@ -41,9 +41,7 @@ public:
   explicit CSampleSolverBoundary(long type) : m_Type(type) {}
   long GetTypeID() const override { return m_Type; }
   // Its block holds the base's keys only: straight as text.
-  bool WriteKeysText(io::CBlockTextWriter& out) const override {
-    return WriteBaseKeysTextIfExactly(out, typeid(CSampleSolverBoundary));
-  }
+  bool WritesBaseKeysOnly() const override { return IsExactly(typeid(CSampleSolverBoundary)); }
   bool IsPlacedLast() const override { return m_Type == k_WavePort; }
 
 private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/BlockText.h"
@@ -97,20 +99,18 @@ bool CSolverAssignable::Write(io::CBlock& block) const {
   return true;
 }
 
-bool CSolverAssignable::WriteKeysText(io::CBlockTextWriter& out) const {
-  io::CBlock block(m_Name);
-  if (!Write(block)) return false;
-  for (const auto& item : block) out.Item(*item);
-  return true;
-}
-
-void CSolverAssignable::WriteBaseKeysText(io::CBlockTextWriter& out) const {
-  static const io::CBlockTextKey id(L"ID"), name(L"Name"), edges(L"Edges"), faces(L"Faces"), bodies(L"Bodies");
-  out.Int(id, m_ID);
-  out.Text(name, m_Name);
-  if (!m_Edges.empty()) out.IntFunc(edges, m_Edges.data(), m_Edges.size());
-  if (!m_Faces.empty()) out.IntFunc(faces, m_Faces.data(), m_Faces.size());
-  if (!m_Bodies.empty()) out.IntFunc(bodies, m_Bodies.data(), m_Bodies.size());
+size_t CSolverAssignable::GetBaseKeyLines(io::CBlockTextLine* lines) const {
+  using io::CBlockTextLine;
+  static const struct {
+    io::CBlockTextKey id{L"ID"}, name{L"Name"}, edges{L"Edges"}, faces{L"Faces"}, bodies{L"Bodies"};
+  } keys;
+  size_t n = 0;
+  lines[n++] = CBlockTextLine::Int(keys.id, m_ID);
+  lines[n++] = CBlockTextLine::Text(keys.name, m_Name);
+  if (!m_Edges.empty()) lines[n++] = CBlockTextLine::IntFunc(keys.edges, m_Edges.data(), m_Edges.size());
+  if (!m_Faces.empty()) lines[n++] = CBlockTextLine::IntFunc(keys.faces, m_Faces.data(), m_Faces.size());
+  if (!m_Bodies.empty()) lines[n++] = CBlockTextLine::IntFunc(keys.bodies, m_Bodies.data(), m_Bodies.size());
+  return n;
 }
 
 void CSolverAssignable::Prefetch() const {
@@ -126,12 +126,6 @@ void CSolverAssignable::PrefetchKeys() const {
   if (!m_Edges.empty()) __builtin_prefetch(m_Edges.data());
   if (!m_Faces.empty()) __builtin_prefetch(m_Faces.data());
   if (!m_Bodies.empty()) __builtin_prefetch(m_Bodies.data());
-}
-
-bool CSolverAssignable::WriteBaseKeysTextIfExactly(io::CBlockTextWriter& out, const std::type_info& cls) const {
-  if (typeid(*this) != cls) return CSolverAssignable::WriteKeysText(out);
-  WriteBaseKeysText(out);
-  return true;
 }
 
 void CSolverAssignable::SetEntityIDs(const std::vector<std::int32_t>& edges, const std::vector<std::int32_t>& faces,
@@ -246,8 +240,10 @@ bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
   bool all = true;
   static const AString noType;
   static const io::CBlockTextKey boundType(L"BoundType");
+  // The type's name, also quoted once for the boundaries of a type in a row.
   long lastType = 0;
-  const AString* lastTypeName = nullptr;
+  const AString* typeName = nullptr;
+  std::optional<io::CBlockTextQuoted> quotedTypeName;
   // The boundaries lie apart on the heap (list node, object, name, ID lists,
   // each a separate block): written one by one, each would wait for memory
   // in turn. The walk asks for the objects and then for their keys some
@@ -260,22 +256,31 @@ bool CSolverBoundaryMgr::WriteText(io::CBlockTextWriter& out) const {
   for (const CSolverAssignable* b : m_Boundaries) {
     if (objectAhead != end) (*objectAhead++)->Prefetch();
     if (keysAhead != end) (*keysAhead++)->PrefetchKeys();
-    out.Hold();
-    out.BeginBlock(b->GetName());
-    if (!b->WriteKeysText(out)) {
-      out.Drop();
+    const long type = b->GetTypeID();
+    if (!typeName || type != lastType) {
+      auto it = m_TypeNames.find(type);
+      typeName = it == m_TypeNames.end() ? &noType : &it->second;
+      quotedTypeName.emplace(*typeName);
+      lastType = type;
+    }
+    if (b->WritesBaseKeysOnly()) {
+      // The whole block in one piece, straight from the members.
+      io::CBlockTextLine lines[CSolverAssignable::k_MaxBaseKeyLines + 1];
+      size_t n = b->GetBaseKeyLines(lines);
+      lines[n++] = io::CBlockTextLine::Text(boundType, *quotedTypeName);
+      out.Block(b->GetName(), std::span(lines, n));
+      continue;
+    }
+    // A product's own keys: through its block, as Write writes them.
+    io::CBlock block(b->GetName());
+    if (!b->Write(block)) {
       all = false;
       continue;
     }
-    const long type = b->GetTypeID();
-    if (!lastTypeName || type != lastType) {
-      auto it = m_TypeNames.find(type);
-      lastTypeName = it == m_TypeNames.end() ? &noType : &it->second;
-      lastType = type;
-    }
-    out.Text(boundType, *lastTypeName);
+    out.BeginBlock(b->GetName());
+    for (const auto& item : block) out.Item(*item);
+    out.Text(boundType, *typeName);
     out.EndBlock();
-    out.Keep();
   }
   return all;
 }

@@ -30,6 +30,7 @@
 
 class CSolverBoundaryMgr;
 namespace io {
+class CBlockTextLine;
 class CBlockTextWriter;
 }
 
@@ -48,11 +49,13 @@ public:
   virtual io::ReadError Read(const io::CBlock& block);
   // "ID", "Name", and each of "Edges", "Faces", "Bodies" that is not empty.
   virtual bool Write(io::CBlock& block) const;
-  // The keys of Write, straight as block text at the writer's level. The
-  // default goes through Write, so a product's own keys are kept; a product
-  // boundary whose Write adds nothing answers WriteBaseKeysText (no block is
-  // built then). False, having written nothing, when Write fails.
-  virtual bool WriteKeysText(io::CBlockTextWriter& out) const;
+  // True when Write writes the base's keys and nothing else, so that a
+  // manager streaming its boundaries (CSolverBoundaryMgr::WriteText) writes
+  // them straight from the members instead of building a block per boundary.
+  // The default answers false, which keeps a product's own keys; a product
+  // class whose Write adds nothing answers IsExactly(typeid(itself)), since a
+  // class derived further may write more.
+  virtual bool WritesBaseKeysOnly() const { return false; }
   // The boundary's type number; the base has none.
   virtual long GetTypeID() const { return id::invalidID; }
   // True places the boundary behind every boundary that answers false.
@@ -73,20 +76,21 @@ public:
   size_t GetBodyIDs(std::vector<std::int32_t>& ids) const { ids = m_Bodies; return ids.size(); }
 
 protected:
-  // Write's keys as text (what Write writes for the base).
-  void WriteBaseKeysText(io::CBlockTextWriter& out) const;
-  // Ask the processor for the memory WriteBaseKeysText reads, ahead of
+  // Whether the object is of exactly the class `cls` (not one derived from it).
+  bool IsExactly(const std::type_info& cls) const { return typeid(*this) == cls; }
+
+private:
+  friend class CSolverBoundaryMgr;
+  // Write's keys (what Write writes for the base) as the lines of a block,
+  // into `lines` (room for k_MaxBaseKeyLines); answers their count.
+  static constexpr size_t k_MaxBaseKeyLines = 5;
+  size_t GetBaseKeyLines(io::CBlockTextLine* lines) const;
+  // Ask the processor for the memory AddBaseKeyLines reads, ahead of
   // writing: the object itself, then (once it has arrived) its name and ID
   // lists.
   void Prefetch() const;
   void PrefetchKeys() const;
-  // For a class whose Write adds nothing: WriteBaseKeysText when the object
-  // is of exactly that class (`cls`); a class derived further may write more,
-  // so it goes through Write.
-  bool WriteBaseKeysTextIfExactly(io::CBlockTextWriter& out, const std::type_info& cls) const;
 
-private:
-  friend class CSolverBoundaryMgr;
   std::int32_t m_ID = id::invalidID;
   AString m_Name;
   std::vector<std::int32_t> m_Edges, m_Faces, m_Bodies;
