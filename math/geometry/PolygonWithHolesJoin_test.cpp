@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +134,13 @@ Polygon ReferenceJoin(const Polygon& contour, std::vector<Polygon>& others, bool
   return Polygon(edges, true);
 }
 
+Polygon BulgedSquare(const Point& c, double r, double bulge) {
+  std::vector<Arc> arcs;
+  const Point p[4] = {c + Vector(-r, -r), c + Vector(r, -r), c + Vector(r, r), c + Vector(-r, r)};
+  for (int k = 0; k < 4; ++k) arcs.emplace_back(Segment(p[k], p[(k + 1) % 4]), Unit(bulge * r));
+  return Polygon(arcs, true);
+}
+
 // Holes of a square on a jittered grid: discs, squares and bulged squares,
 // apart from each other and from the outline.
 std::vector<Polygon> GridHoles(int n, unsigned seed, double side) {
@@ -144,12 +154,7 @@ std::vector<Polygon> GridHoles(int n, unsigned seed, double side) {
     switch (rng() % 3) {
       case 0: holes.emplace_back(Circle(c, r)); break;
       case 1: holes.push_back(Square(c.m_X - r, c.m_Y - r, 2 * r)); break;
-      default: {
-        std::vector<Arc> arcs;
-        const Point p[4] = {c + Vector(-r, -r), c + Vector(r, -r), c + Vector(r, r), c + Vector(-r, r)};
-        for (int k = 0; k < 4; ++k) arcs.emplace_back(Segment(p[k], p[(k + 1) % 4]), Unit(0.2 * r));
-        holes.emplace_back(arcs, true);
-      }
+      default: holes.push_back(BulgedSquare(c, r, 0.2)); break;
     }
   }
   return holes;
@@ -184,6 +189,113 @@ TEST(PolygonWithHolesJoin, IndexedJoinMakesTheCutsOfTheFullSearch) {
   }
 }
 
+// The bits of a polygon's edges, hashed (FNV-1a over their ends and heights).
+uint64_t EdgeBits(const Polygon& p) {
+  uint64_t h = 14695981039346656037ull;
+  for (const Arc& e : p.GetEdges()) {
+    for (const double v : {e.GetStart().m_X, e.GetStart().m_Y, e.GetEnd().m_X, e.GetEnd().m_Y, e.GetHeight().GetValue()}) {
+      uint64_t bits = 0;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// Holes on an exact grid (no jitter): every contour has many others at the
+// very same distance, through equally near edges and vertices, and in a
+// checkerboard of squares neighbours touch at corners, so the nearest point
+// of two contours can be the same point. Shuffled in the vector, the holes'
+// places in it and in the tree disagree. The join's answers on these ties
+// (which the full search above breaks its own way) are pinned by the bits of
+// the joined polygons, in the vector and beside the outline.
+TEST(PolygonWithHolesJoin, IndexedJoinKeepsItsTieBreaks) {
+  const uint64_t expected[][2] = {
+      {0x55d9f43d47420b2cull, 0xe22e691a225007e8ull},
+      {0x6cded3a9e4d291d5ull, 0xa6a9f00e26a39672ull},
+      {0x45c5c07e2c060e95ull, 0xc71fc07e2c060e95ull},
+      {0x769216b74e830d66ull, 0x652de835cc4f2502ull},
+      {0x3a2e33db06881a27ull, 0xfcb3cc79eebb5a6dull},
+      {0xc0ac904f11df1e37ull, 0x45b2904f11df1e37ull},
+      {0x153c7c5cc93c0bcbull, 0xfeee949cda712bd3ull},
+      {0xe643afaad6b2f10eull, 0x4e6a347609e8b09cull},
+      {0xd2ad4c90c59aaeddull, 0x4455f6d7d32ae7f5ull},
+      {0x335e3f56b39cb44full, 0xc3993f56b39cb44full},
+      {0x2aa85f27d250be95ull, 0xd95cd64dde6f3a79ull},
+      {0x74142e48c783648full, 0x69b82e48c783648full},
+      {0x92660a108225e03dull, 0x2dd424949bf08408ull},
+      {0x4407175a62ebb11full, 0x03b2d0b461184417ull},
+      {0xd6ef84b8290b8965ull, 0x01bb84b8290b8965ull},
+      {0x7c4e32280b43dc25ull, 0xb901c95f937a17b8ull},
+      {0x8ffd62dc9cf9377eull, 0x0c79d1ffaf05f5eeull},
+      {0x8e603d98a33e25bfull, 0x90f54c90c59aaeddull},
+      {0x7dd9cc738be52a7bull, 0x244efea65a731cfcull},
+      {0x1aed115769e7ee6full, 0x3bca5fdcc4ac2aedull},
+      {0x32f12ed29edc9bfdull, 0xf14b8912043b6c15ull},
+      {0x72c8a26fd3f3d221ull, 0x38dfb335b04a1eb9ull},
+      {0x585768cecca7e06cull, 0xc6fdda379ca032f4ull},
+      {0xe8fef486d54571dfull, 0xc15ef486d54571dfull},
+      {0xb6cfa0da6fc22a85ull, 0xebdd19d78418065dull},
+      {0x3a4b1d34d4f54f49ull, 0x29c30e25f35cabb1ull},
+      {0x68f424dd04c6c6bdull, 0x4dd024dd04c6c6bdull},
+      {0x1b5cdd6d3fce1674ull, 0xafbf311b1df5cee2ull},
+      {0xc57e5669fc259fd4ull, 0xf683823237471faeull},
+      {0x1eab9d6f38dc1707ull, 0x0cb79d6f38dc1707ull},
+      {0x1046f1d4c2555898ull, 0xffb7b80751070f66ull},
+      {0x48660ecc225a0b7eull, 0x9e29b9f9b0f5b7e4ull},
+      {0xb965a4c07d71b8a5ull, 0xbbe7eb598599237dull},
+      {0x1d7a3c2e8c9ceb88ull, 0x6dd4339dfea31d50ull},
+      {0xd50fd75e8fc2285dull, 0x2eab9a98c6be9575ull},
+      {0x320948685e89362full, 0x055b48685e89362full},
+      {0xac41ea752ed36ff9ull, 0xce5bbbcac3741d88ull},
+      {0x6ae24aecc0b8b0b3ull, 0xed7ac777d5434f5bull},
+      {0x9752e8a272d4900dull, 0x3f66e8a272d4900dull},
+      {0x688148685e89362full, 0x32c548685e89362full},
+      {0x85172b81e78f339dull, 0x56e5b73fade267ceull},
+      {0x4117f486d54571dfull, 0x8145f486d54571dfull},
+      {0x86c2304f5a8bfd3full, 0x4fff90571f916642ull},
+      {0xd787d59d048b3af4ull, 0x9ac7752efa796274ull},
+      {0x8adcf8428fa3708dull, 0xf5d774aa1eda9c25ull},
+      {0x890f71ecb16a0b86ull, 0xda50b1ee4acc36d5ull},
+      {0x2e70a719d8a76e01ull, 0x0134c21bcc064a37ull},
+      {0xd94ea970fb20cb87ull, 0xe766ea526b9d9b35ull},
+  };
+  for (int k = 0; k < static_cast<int>(std::size(expected)); ++k) {
+    const int columns = 2 + k % 7, rows = 1 + (k / 2) % 6;
+    const double pitch = 4, r = k % 5 == 4 ? 2 : 1 + 0.5 * (k % 3);  // r = 2: squares touch at corners
+    SCOPED_TRACE(testing::Message() << "case " << k << ": " << columns << " x " << rows << ", r " << r);
+    std::vector<Polygon> holes;
+    for (int i = 0; i < columns * rows; ++i) {
+      const Point c(pitch * (i % columns) + pitch / 2, pitch * (i / columns) + pitch / 2);
+      if (r == 2) {
+        if ((i % columns + i / columns) % 2 == 0) holes.push_back(Square(c.m_X - r, c.m_Y - r, 2 * r));
+        continue;
+      }
+      switch (k % 4 == 0 ? 0 : (k + i) % 3) {
+        case 0: holes.emplace_back(Circle(c, r)); break;
+        case 1: holes.push_back(Square(c.m_X - r, c.m_Y - r, 2 * r)); break;
+        default: holes.push_back(BulgedSquare(c, r, 0.2)); break;
+      }
+    }
+    std::mt19937 rng(static_cast<unsigned>(k));
+    std::shuffle(holes.begin(), holes.end(), rng);
+    const Polygon outline = k % 2 ? Square(-1, -1, pitch * std::max(columns, rows) + 2)
+                                  : Polygon(Box(0, 0, pitch * columns, pitch * rows + 1), k_NullUnit);
+    AssertRecorder asserts;
+    std::vector<Polygon> work = holes;
+    const Polygon joined = JoinVoids_G(outline, work);
+    std::vector<Polygon> apart;
+    for (const Polygon& h : holes) apart.push_back(h.GetTranslated(Vector(0, pitch * rows + 5)));
+    const Polygon joined_apart = JoinPolygons_G(outline, apart);
+    EXPECT_EQ(asserts.Count(), 0u);
+    double area = outline.GetArea().GetValue();
+    for (const Polygon& h : holes) area -= h.GetArea().GetValue();
+    EXPECT_NEAR(joined.GetArea().GetValue(), area, 1e-9 * outline.GetArea().GetValue());
+    EXPECT_EQ(EdgeBits(joined), expected[k][0]);
+    EXPECT_EQ(EdgeBits(joined_apart), expected[k][1]);
+  }
+}
+
 // A regular polygon of n vertices, the first at the angle.
 Polygon Regular(const Point& c, double r, int n, double angle = 0) {
   std::vector<Point> v;
@@ -200,13 +312,6 @@ Polygon Star(double r, double depth, int n, std::mt19937* rng = nullptr) {
     v.emplace_back(rk * std::cos(2 * k_Pi * k / n), rk * std::sin(2 * k_Pi * k / n));
   }
   return Polygon(v, true);
-}
-
-Polygon BulgedSquare(const Point& c, double r, double bulge) {
-  std::vector<Arc> arcs;
-  const Point p[4] = {c + Vector(-r, -r), c + Vector(r, -r), c + Vector(r, r), c + Vector(-r, r)};
-  for (int k = 0; k < 4; ++k) arcs.emplace_back(Segment(p[k], p[(k + 1) % 4]), Unit(bulge * r));
-  return Polygon(arcs, true);
 }
 
 // A single waiting contour is joined without the queue of pieces: the cut
