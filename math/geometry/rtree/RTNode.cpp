@@ -285,14 +285,27 @@ bool IRTNode::SearchInBox(const Box& query, bool box_only, std::vector<IRTGeomet
   return result.size() > before;
 }
 
-RTLeaf* IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
-  IRTNode* n = this;
+void IRTNode::SyncLeafSize() {
+  if (!m_Parent) return;
+  RTNode* parent = static_cast<RTNode*>(m_Parent);
+  const int i = parent->GetSlotOf(this);
+  if (i >= 0) parent->SetLeafSize(i, m_NChildren);
+}
+
+RTLeafChoice IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
+  if (IsLeaf()) return RTLeafChoice{nullptr, -1, static_cast<RTLeaf*>(this)};
+  RTNode* n = static_cast<RTNode*>(this);
   const double tol2 = tol.GetValue() * tol.GetValue();
-  while (!n->IsLeaf()) {
-    if (!QUO_ASSERT(n->m_NChildren != 0)) return nullptr;
+  for (;;) {
+    if (!QUO_ASSERT(n->m_NChildren != 0)) return RTLeafChoice();
     // The chosen child is known only after the boxes are compared: start
-    // loading every child now, so that the miss overlaps the comparison.
-    for (int i = 0; i < n->m_NChildren; ++i) PrefetchNode(static_cast<RTNode*>(n)->GetChild(i));
+    // loading every inner child now, so that the miss overlaps the
+    // comparison. A leaf with room is written without being read (its node
+    // knows its size), so only full leaves, which split, are loaded.
+    for (int i = 0; i < n->m_NChildren; ++i) {
+      const int size = n->GetLeafSize(i);
+      if (size < 0 || size == kRTMaxChildren) PrefetchNode(n->GetChild(i));
+    }
     int best = 0;
     double best_growth = Enlargement(n->m_ChildBoxes[0], box);
     for (int i = 1; i < n->m_NChildren; ++i) {
@@ -304,11 +317,11 @@ RTLeaf* IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
         best_growth = growth;
       }
     }
-    IRTNode* child_node = static_cast<RTNode*>(n)->GetChild(best);
-    if (!QUO_ASSERT(child_node != 0)) return nullptr;
-    n = child_node;
+    IRTNode* child = n->GetChild(best);
+    if (!QUO_ASSERT(child != 0)) return RTLeafChoice();
+    if (n->GetLeafSize(best) >= 0) return RTLeafChoice{n, best, static_cast<RTLeaf*>(child)};
+    n = static_cast<RTNode*>(child);
   }
-  return static_cast<RTLeaf*>(n);
 }
 
 // --- RTNode --------------------------------------------------------------------------
@@ -337,6 +350,7 @@ bool RTNode::AddChild(std::unique_ptr<IRTNode>& node, const Box& box) {
   if (!QUO_ASSERT(node != 0)) return false;
   if (m_NChildren >= kRTMaxChildren) return false;
   node->m_Parent = this;
+  SetLeafSize(m_NChildren, node->m_IsLeaf ? node->m_NChildren : -1);
   m_ChildBoxes[m_NChildren] = box;
   m_Nodes[m_NChildren++] = std::move(node);
   // The union in slot order, as RecalcBBox gives it.
@@ -347,6 +361,7 @@ bool RTNode::AddChild(std::unique_ptr<IRTNode>& node, const Box& box) {
 std::unique_ptr<IRTNode> RTNode::PopChild() {
   if (m_NChildren == 0) return nullptr;
   std::unique_ptr<IRTNode> child = std::move(m_Nodes[--m_NChildren]);
+  SetLeafSize(m_NChildren, -1);
   m_ChildBoxes[m_NChildren] = Box();
   if (child) child->m_Parent = nullptr;
   return child;
@@ -357,6 +372,7 @@ std::unique_ptr<IRTNode> RTNode::RemoveChildNode(IRTNode* child) {
   if (!QUO_ASSERT(child->GetParent() == this)) return nullptr;
   std::unique_ptr<IRTNode> removed;
   int n = 0;
+  const std::uint16_t sizes = m_LeafSizes;
   for (int i = 0; i < m_NChildren; ++i) {
     if (!removed && m_Nodes[i].get() == child) {
       removed = std::move(m_Nodes[i]);
@@ -366,6 +382,7 @@ std::unique_ptr<IRTNode> RTNode::RemoveChildNode(IRTNode* child) {
       m_Nodes[n] = std::move(m_Nodes[i]);
       m_ChildBoxes[n] = m_ChildBoxes[i];
     }
+    CopyLeafSize(n, sizes, i);
     ++n;
   }
   QUO_ASSERT_TEXT(n + 1 == m_NChildren, "n+1 == m_NChildren");
@@ -420,6 +437,7 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   boxes[kRTMaxChildren] = newcomer_box;
   items[kRTMaxChildren] = std::move(newcomer);
   m_NChildren = 0;
+  const std::uint16_t sizes = m_LeafSizes;
   SetBox(Box());
   int g1[n_old];
   int g2[n_old];
@@ -439,6 +457,7 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
       // A held item that stays names this node already: it goes back into a
       // slot untouched. The group keeps its order, the newcomer last.
       m_ChildBoxes[m_NChildren] = boxes[j];
+      CopyLeafSize(m_NChildren, sizes, j);
       slots[m_NChildren++] = std::move(items[j]);
     } else {
       (self->*add)(items[j], boxes[j]);
@@ -447,6 +466,7 @@ std::unique_ptr<Node> IRTNode::SplitFull(std::unique_ptr<Item>* slots, std::uniq
   // The union of the group in slot order, bit for bit what adding the group
   // item by item gives.
   SetBox(UniteChildBoxes());
+  if (m_IsLeaf) SyncLeafSize();
   auto sibling = std::make_unique<Node>();
   for (int k = 0; k < n2; ++k) {
     const int j = g2[k];
@@ -542,6 +562,7 @@ bool RTNode::CheckValidity(const Unit& tol, int& n_geometry) const {
     ok = QUO_ASSERT_TEXT(child.GetParent() == this && m_ChildBoxes[i] == child.UniteChildBoxes(),
                          "child->GetParent() == this && m_ChildBoxes[i] == child->GetBBox()") &&
          ok;
+    ok = QUO_ASSERT(GetLeafSize(i) == (child.IsLeaf() ? child.GetNChildren() : -1)) && ok;
     children = children.GetUnion(m_ChildBoxes[i]);
     ok = child.CheckValidity(tol, n_geometry) && ok;
   }
@@ -618,18 +639,32 @@ bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry) {
 bool RTLeaf::AddEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box) {
   if (!QUO_ASSERT(entry != 0)) return false;
   if (m_NChildren >= kRTMaxChildren) return false;
-  m_ChildBoxes[m_NChildren] = box;
+  RTNode* parent = static_cast<RTNode*>(m_Parent);
+  Append(m_NChildren, entry, box, parent, parent ? parent->GetSlotOf(this) : -1);
+  return true;
+}
+
+void RTLeaf::AddEntryUnread(RTNode& parent, int slot, std::unique_ptr<IRTGeometry>& entry, const Box& box) {
+  const int n = parent.GetLeafSize(slot);
+  if (!QUO_ASSERT(entry != 0 && parent.GetChild(slot) == this && n >= 0 && n < kRTMaxChildren)) return;
+  Append(n, entry, box, &parent, slot);
+}
+
+void RTLeaf::Append(int n, std::unique_ptr<IRTGeometry>& entry, const Box& box, RTNode* parent, int slot) {
+  // Only stores reach the leaf, so that an insertion through AddEntryUnread
+  // need not wait for it to load. The slots from the count on hold no entry:
+  // the new one is made in place, as assigning would read the old pointer.
+  m_ChildBoxes[n] = box;
   entry->SetNode(this);
-  m_Geometry[m_NChildren++] = std::move(entry);
+  ::new (&m_Geometry[n]) std::unique_ptr<IRTGeometry>(std::move(entry));
+  m_NChildren = n + 1;
   // A leaf's stored box is always the union of its entries' boxes in slot
   // order, so the newcomer's box alone extends it to what RecalcBBox gives,
   // without reading the other entries' boxes.
-  if (m_Parent) {
-    RTNode* parent = static_cast<RTNode*>(m_Parent);
-    const int i = parent->GetSlotOf(this);
-    if (i >= 0) parent->m_ChildBoxes[i] = parent->m_ChildBoxes[i].GetUnion(box);
+  if (parent && slot >= 0) {
+    parent->m_ChildBoxes[slot] = parent->m_ChildBoxes[slot].GetUnion(box);
+    parent->SetLeafSize(slot, n + 1);
   }
-  return true;
 }
 
 std::unique_ptr<IRTGeometry> RTLeaf::RemoveEntry(const IRTGeometry& entry) {
@@ -653,6 +688,7 @@ std::unique_ptr<IRTGeometry> RTLeaf::RemoveEntry(const IRTGeometry& entry) {
   m_NChildren = n;
   removed->SetNode(nullptr);
   RecalcBBox();
+  SyncLeafSize();
   return removed;
 }
 
@@ -670,6 +706,7 @@ void RTLeaf::ClearSlots() {
   }
   m_NChildren = 0;
   SetBox(Box());
+  SyncLeafSize();
 }
 
 IRTGeometry* RTLeaf::GetEntry(int index) const {

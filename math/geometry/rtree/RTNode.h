@@ -52,6 +52,15 @@ struct RTSearchScratch {
   std::vector<std::pair<const IRTNode*, std::uint64_t>> m_Leaves;
 };
 
+// Where an insertion goes: the leaf, and the inner node holding it with the
+// leaf's slot there (null and -1 for a root leaf). All null when the tree is
+// damaged.
+struct RTLeafChoice {
+  RTNode* m_Parent = nullptr;
+  int m_Slot = -1;
+  RTLeaf* m_Leaf = nullptr;
+};
+
 // An entry's place: its leaf and slot. (null, -1) is the end.
 struct RTEntryPos {
   RTLeaf* m_Leaf = nullptr;
@@ -97,8 +106,13 @@ public:
   virtual void CollectBoxes(std::vector<std::pair<Box, int>>& out) const = 0;
   // The leaf holding an entry equal to `entry` whose box is `box`.
   virtual RTLeaf* FindLeaf(const IRTGeometry& entry, const Box& box, const Unit& tol) = 0;
-  // The leaf whose box grows least by `box` (Guttman's choice).
-  RTLeaf* ChooseLeaf(const Box& box, const Unit& tol);
+  // The leaf whose box grows least by `box` (Guttman's choice), with the
+  // inner node holding it and its slot there (none for a root leaf). The
+  // leaf itself is loaded only when it is full.
+  RTLeafChoice ChooseLeaf(const Box& box, const Unit& tol);
+  // For the child in slot i: the number of entries of a leaf, -1 for an
+  // inner node.
+  int GetLeafSize(int i) const { return static_cast<int>((m_LeafSizes >> (3 * i)) & 7u) - 1; }
   virtual IRTGeometry* GetGeometry(int index) const = 0;
   // Box from the children's (entries') boxes; empty without any.
   void RecalcBBox();
@@ -119,6 +133,15 @@ protected:
   explicit IRTNode(bool is_leaf);
   // Sets the box and the parent's copy of it.
   void SetBox(const Box& box);
+  void SetLeafSize(int i, int size) {
+    m_LeafSizes = static_cast<std::uint16_t>((m_LeafSizes & ~(7u << (3 * i))) | (unsigned(size + 1) << (3 * i)));
+  }
+  // Slot i takes what slot `from` of `sizes` (an earlier m_LeafSizes) held.
+  void CopyLeafSize(int i, std::uint16_t sizes, int from) {
+    SetLeafSize(i, static_cast<int>((sizes >> (3 * from)) & 7u) - 1);
+  }
+  // Tells the parent this leaf's number of entries.
+  void SyncLeafSize();
   virtual bool SearchChildren(const Box& query, bool box_only, std::vector<IRTGeometry*>* result,
                               double tol) const = 0;
   // Splits this full node and one newcomer between this node and a new
@@ -132,6 +155,10 @@ protected:
   // child boxes.
   int m_NChildren = 0;
   const bool m_IsLeaf;
+  // In an inner node, three bits per slot: 0 for an inner child, else the
+  // number of entries of the leaf in the slot plus one. It lets an insertion
+  // into a leaf with room skip loading the leaf (see ChooseLeaf).
+  std::uint16_t m_LeafSizes = 0;
   IRTNode* m_Parent = nullptr;
   // The slots: child nodes in an RTNode, entries in an RTLeaf (the kind
   // decides which member is alive).
@@ -204,6 +231,9 @@ public:
   bool AddEntry(std::unique_ptr<IRTGeometry>& entry);
   // The same for an entry whose box the caller knows (it must be GetBBox's).
   bool AddEntry(std::unique_ptr<IRTGeometry>& entry, const Box& box);
+  // AddEntry into this leaf, held in `parent`'s `slot` and not full, without
+  // reading the leaf (the caller brings its boxes above `parent` up to date).
+  void AddEntryUnread(RTNode& parent, int slot, std::unique_ptr<IRTGeometry>& entry, const Box& box);
   // Takes out the first entry equal to `entry` (its back pointer cleared);
   // null when there is none.
   std::unique_ptr<IRTGeometry> RemoveEntry(const IRTGeometry& entry);
@@ -235,6 +265,9 @@ protected:
 
 private:
   friend class IRTNode;
+  // Puts the entry into slot n (the count, or what the parent says it is)
+  // and extends the box and size that `parent` holds in `slot` (if any).
+  void Append(int n, std::unique_ptr<IRTGeometry>& entry, const Box& box, RTNode* parent, int slot);
 };
 
 // Width, height and area of a box without the emptiness checks of Box (an

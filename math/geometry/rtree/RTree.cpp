@@ -299,9 +299,18 @@ bool RTree::Build(std::vector<std::unique_ptr<IRTGeometry>> entries) {
 bool RTree::InsertOwned(std::unique_ptr<IRTGeometry> geometry) {
   if (!QUO_ASSERT(geometry != 0)) return false;
   if (!m_Root) m_Root = std::make_unique<RTLeaf>();
-  RTLeaf* leaf = m_Root->ChooseLeaf(geometry->GetBBox(), GetTolerance());
-  if (!QUO_ASSERT(leaf != 0)) return false;
-  InsertIntoLeaf(leaf, std::move(geometry));
+  const Box box = geometry->GetBBox();
+  const RTLeafChoice choice = m_Root->ChooseLeaf(box, GetTolerance());
+  if (!QUO_ASSERT(choice.m_Leaf != 0)) return false;
+  RTNode* parent = choice.m_Parent;
+  if (!parent || parent->GetLeafSize(choice.m_Slot) >= kRTMaxChildren) {
+    InsertIntoLeaf(choice.m_Leaf, std::move(geometry));
+    return true;
+  }
+  // In a large tree the leaf is rarely in the cache: with room in it, the
+  // insertion goes on from its parent while the leaf is written.
+  choice.m_Leaf->AddEntryUnread(*parent, choice.m_Slot, geometry, box);
+  if (parent->RefreshBox() || m_Condensing) AdjustTree(parent, nullptr);
   return true;
 }
 
