@@ -1,14 +1,14 @@
 // Sweep commands in a setup of 10^3 to 10^5 sweeps: paste a sweep whose name
 // is taken (the command finds a unique name), then insert a sweep and undo the
-// insert, all through the project's executor. Ours finds names with one pass
-// over the sweeps (the list answers the name server's look-ups and the first
-// free index itself). There is no outside peer for a command on our own
-// sweep list, so this prints growth alone: how the time grows with the number
-// of sweeps (linear work grows with it). For scale beside it, the same list
-// answering as a name server without an index does (listing every name into
-// a sorted set on each look-up) is printed as a growth line of its own
-// ("@ListedNames"), in no ratio. Both paste the same sweep under the same
-// name (checked).
+// insert, all through the project's executor. Ours finds names from the
+// list's own index (names, IDs and the taken indices of each stem, kept as
+// sweeps come and go), so a paste does not walk the sweeps and building a
+// setup of 10^5 sweeps is linear. There is no outside peer for a command on
+// our own sweep list, so this prints growth alone: how the time grows with
+// the number of sweeps. For scale beside it, the same list answering as a
+// name server without an index does (listing every name into a sorted set on
+// each look-up) is printed as a growth line of its own ("@ListedNames"), in
+// no ratio. Both paste the same sweep under the same name (checked).
 #include <memory>
 
 #include "bench/PeerRatio.h"
