@@ -1257,12 +1257,11 @@ struct SpareWriterBuffer {
   size_t m_Cap = 0;
 };
 thread_local SpareWriterBuffer t_SpareWriterBuffer;
-// Larger buffers (a writer that held a large item) go back to the heap.
+// Larger buffers (a writer that had a large item) go back to the heap.
 constexpr size_t k_MaxSpareWriterBuffer = size_t{4} << 20;
 }  // namespace
 
 CBlockTextWriter::~CBlockTextWriter() {
-  m_Holds.clear();
   Flush();
   SpareWriterBuffer& spare = t_SpareWriterBuffer;
   if (m_Buf && m_Cap <= k_MaxSpareWriterBuffer && m_Cap > spare.m_Cap) {
@@ -1272,7 +1271,7 @@ CBlockTextWriter::~CBlockTextWriter() {
 }
 
 void CBlockTextWriter::Flush() {
-  if (!m_Holds.empty() || m_Len == 0) return;
+  if (m_Len == 0) return;
   if (m_Sink) m_Sink(std::string_view(m_Buf.get(), m_Len));
   m_Len = 0;
 }
@@ -1540,22 +1539,6 @@ void CBlockTextWriter::Raw(std::string_view text) {
   char* p = Room(text.size());
   std::memcpy(p, text.data(), text.size());
   Commit(p + text.size());
-}
-
-void CBlockTextWriter::Hold() { m_Holds.emplace_back(m_Len, m_Depth); }
-
-void CBlockTextWriter::Keep() {
-  if (m_Holds.empty()) return;
-  m_Holds.pop_back();
-  // Writes inside holds could not flush: the chunk goes out now.
-  if (m_Holds.empty() && m_Len >= m_Chunk) Flush();
-}
-
-void CBlockTextWriter::Drop() {
-  if (m_Holds.empty()) return;
-  m_Len = m_Holds.back().first;
-  m_Depth = m_Holds.back().second;
-  m_Holds.pop_back();
 }
 
 ReadError ReadBlockTextAt(std::string_view text, size_t& pos, CBlock& out, AString* error) {

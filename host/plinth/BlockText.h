@@ -180,10 +180,6 @@ private:
 //   w.Item(someBlockItem);              // any item, a block with all it holds
 //   w.EndBlock();                       // $end 'Port'
 //   w.Flush();
-//
-// Hold() starts a stretch that can still be taken back: nothing written after
-// it reaches the sink before Keep(), and Drop() discards it (open blocks
-// included). Holds nest; Keep and Drop end the innermost one.
 class CBlockTextWriter {
 public:
   using TextSink = std::function<void(std::string_view)>;
@@ -224,10 +220,7 @@ public:
   // Text written unchanged (no indentation).
   void Raw(std::string_view text);
 
-  void Hold();
-  void Keep();
-  void Drop();
-  // Hands everything buffered to the sink (not while holding).
+  // Hands everything buffered to the sink.
   void Flush();
 
   // Room for `n` more bytes at the end of the buffer; write there and pass the
@@ -257,8 +250,6 @@ private:
   // the depth keep their storage for the next blocks.
   std::vector<std::string> m_Names;
   size_t m_Depth = 0;
-  // Per open hold: the buffer length and the depth when it started.
-  std::vector<std::pair<size_t, size_t>> m_Holds;
 };
 
 // Items read from a large text are kept in shared slabs of memory, each

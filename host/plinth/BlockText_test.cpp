@@ -691,7 +691,7 @@ TEST_F(BlockFile, SaveKeepsTheOldFilesProtectionModeAndLink) {
 }
 
 // The streaming writer writes what AppendBlockText writes for the block the
-// same calls build, whatever the chunk size; a dropped hold leaves no trace.
+// same calls build, whatever the chunk size.
 TEST(BlockTextWriter, WritesTheTextOfTheSameBlock) {
   const AString odd(L"it's a \"name\"\n\u00e9");
   const std::int32_t ids[] = {-2147483647 - 1, 0, 7, 2147483647};
@@ -734,10 +734,6 @@ TEST(BlockTextWriter, WritesTheTextOfTheSameBlock) {
       w.Double(L"Whole", 2.0);
       w.Bool(L"B", false);
       w.Text(odd.str(), odd);
-      w.Hold();  // taken back: nothing of it remains
-      w.BeginBlock(L"dropped");
-      w.Int(L"gone", 1);
-      w.Drop();
       w.BeginBlock(odd);
       w.IntFunc(L"Faces", ids, 4);
       w.IntFunc(L"Empty", nullptr, 0);

@@ -85,7 +85,7 @@ private:
   // into `lines` (room for k_MaxBaseKeyLines); answers their count.
   static constexpr size_t k_MaxBaseKeyLines = 5;
   size_t GetBaseKeyLines(io::CBlockTextLine* lines) const;
-  // Ask the processor for the memory AddBaseKeyLines reads, ahead of
+  // Ask the processor for the memory GetBaseKeyLines reads, ahead of
   // writing: the object itself, then (once it has arrived) its name and ID
   // lists.
   void Prefetch() const;

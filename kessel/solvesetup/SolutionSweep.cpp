@@ -526,13 +526,11 @@ CSolutionSweep* CSolutionSweepList::InsertSweep(std::unique_ptr<CSolutionSweep> 
   m_Sweeps.insert(m_Sweeps.begin() + static_cast<std::ptrdiff_t>(index), std::move(sweep));
   kept->m_List.list = this;
   if (!m_IndexStale) {
-    // The new sweep answers for a key it shares only when it comes first.
-    auto name = m_ByName.try_emplace(kept->GetName().Lower().str(), kept);
-    auto id = m_ByID.try_emplace(kept->GetID(), kept);
+    // The checks above leave the new keys free; should one be taken (an ID
+    // at the top of the range), the index is made again.
+    auto name = m_ByName.try_emplace(NameKey(kept->GetName()), kept);
     if (name.second) m_Stems.Add(name.first->first);
-    if (!name.second || !id.second) m_SharedKeys = true;
-    if (!name.second && IndexOf(name.first->second) > static_cast<long>(index)) name.first->second = kept;
-    if (!id.second && IndexOf(id.first->second) > static_cast<long>(index)) id.first->second = kept;
+    if (!name.second || !m_ByID.try_emplace(kept->GetID(), kept).second) m_IndexStale = true;
   }
   return kept;
 }
@@ -544,7 +542,7 @@ void CSolutionSweepList::EnsureIndex() const {
   m_Stems.Clear();
   m_SharedKeys = false;
   for (const auto& s : m_Sweeps) {
-    auto name = m_ByName.try_emplace(s->GetName().Lower().str(), s.get());
+    auto name = m_ByName.try_emplace(NameKey(s->GetName()), s.get());
     if (name.second) m_Stems.Add(name.first->first);
     else m_SharedKeys = true;
     if (!m_ByID.try_emplace(s->GetID(), s.get()).second) m_SharedKeys = true;
@@ -555,28 +553,18 @@ void CSolutionSweepList::EnsureIndex() const {
 void CSolutionSweepList::Release(CSolutionSweep* sweep) {
   sweep->m_List.list = nullptr;
   if (m_IndexStale) return;
-  // Its keys pass to the next sweep holding them, if any (a walk only when
-  // some key has two holders).
-  auto name = m_ByName.find(sweep->GetName().Lower().str());
+  // A key another sweep also holds passes to it: the index is made again.
+  if (m_SharedKeys) {
+    m_IndexStale = true;
+    return;
+  }
+  auto name = m_ByName.find(NameKey(sweep->GetName()));
   if (name != m_ByName.end() && name->second == sweep) {
-    CSolutionSweep* next = nullptr;
-    for (size_t i = 0; m_SharedKeys && i < m_Sweeps.size() && !next; ++i)
-      if (CompareNames(m_Sweeps[i]->GetName(), sweep->GetName()) == 0) next = m_Sweeps[i].get();
-    if (next) {
-      name->second = next;
-    } else {
-      m_Stems.Remove(name->first);
-      m_ByName.erase(name);
-    }
+    m_Stems.Remove(name->first);
+    m_ByName.erase(name);
   }
   auto id = m_ByID.find(sweep->GetID());
-  if (id != m_ByID.end() && id->second == sweep) {
-    CSolutionSweep* next = nullptr;
-    for (size_t i = 0; m_SharedKeys && i < m_Sweeps.size() && !next; ++i)
-      if (m_Sweeps[i]->GetID() == sweep->GetID()) next = m_Sweeps[i].get();
-    if (next) id->second = next;
-    else m_ByID.erase(id);
-  }
+  if (id != m_ByID.end() && id->second == sweep) m_ByID.erase(id);
 }
 
 std::unique_ptr<CSolutionSweep> CSolutionSweepList::TakeSweep(const CSolutionSweep* sweep, size_t* index) {
@@ -603,23 +591,17 @@ bool CSolutionSweepList::LookUpName(const AString& name, bool& used) const {
 
 long long CSolutionSweepList::GetFirstIndexToTry(const AString& stem) const {
   EnsureIndex();
-  return m_Stems.FirstIndexToTry(stem.Lower().str());
+  return m_Stems.FirstIndexToTry(NameKey(stem));
 }
 
 std::unique_ptr<CSolutionSweep> CSolutionSweepList::RemoveSweep(const AString& name) {
-  for (auto it = m_Sweeps.begin(); it != m_Sweeps.end(); ++it) {
-    if (CompareNames((*it)->GetName(), name) != 0) continue;
-    std::unique_ptr<CSolutionSweep> s = std::move(*it);
-    m_Sweeps.erase(it);
-    Release(s.get());
-    return s;
-  }
-  return nullptr;
+  const CSolutionSweep* sweep = FindSweep(name);
+  return sweep ? TakeSweep(sweep) : nullptr;
 }
 
 CSolutionSweep* CSolutionSweepList::FindSweep(const AString& name) const {
   EnsureIndex();
-  auto it = m_ByName.find(name.Lower().str());
+  auto it = m_ByName.find(NameKey(name));
   return it == m_ByName.end() ? nullptr : it->second;
 }
 

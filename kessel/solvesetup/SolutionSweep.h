@@ -323,7 +323,9 @@ private:
   // Name (ASCII case folded) and ID look-ups without a walk, so that reading
   // or building a setup of many sweeps stays linear. Each key maps to its
   // first holder in list order. Adding and taking keep it; a change of a
-  // listed sweep's name or ID has it rebuilt on the next look-up.
+  // listed sweep's name or ID, or taking a sweep whose key another holds,
+  // has it made again on the next look-up.
+  static std::wstring NameKey(const AString& name) { return name.Lower().str(); }
   void MarkIndexStale() const { m_IndexStale = true; }
   void EnsureIndex() const;
   void Release(CSolutionSweep* sweep);
@@ -335,7 +337,7 @@ private:
   // The indices taken after each stem, for a unique name's first try.
   mutable NameIndexRuns m_Stems;
   mutable bool m_IndexStale = false;
-  // Whether some key has had two holders since the index was built.
+  // Whether some key had two holders when the index was made.
   mutable bool m_SharedKeys = false;
 };
 
