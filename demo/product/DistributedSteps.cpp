@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "demo/product/EngineStepDesign.h"
 #include "demo/product/StepRunFolder.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
@@ -73,36 +74,18 @@ private:
   std::ostream& m_Out;
 };
 
-class DistribDesign : public EMDesignBase {
+class DistribDesign : public EngineStepDesign {
 public:
-  DistribDesign(FactoryBase* f, IProject* p, const AString& name, std::ostream& out)
-      : EMDesignBase(f, p, name), m_Options(L"SampleProduct\\Options") {
-    SetSolutionManager(std::make_unique<BaseSolutionManager>());
+  DistribDesign(FactoryBase* f, IProject* p, const AString& name, std::ostream& out) : EngineStepDesign(f, p, name) {
     SetEngineManager(std::make_unique<DistribEngineManager>(f, out));
   }
-  EMDefaults* GetEMDefaults(IDesktop*) override { return &m_Options; }
-  CSolveSetupModule* GetSolveSetupModule() override { return nullptr; }
-  CDesignDataMgr* GetDesignDataMgrForEdit() override { return nullptr; }
-  int GetVariableEditImpact(const VariableValues&) override { return 1; }
-  IGeometryManagerOwner* GetGeometryManagerOwner() override { return nullptr; }
-  I3DModeler* GetModeler() const override { return nullptr; }
-  IFieldsPostProcessor* GetFieldsPostProcessor() const override { return nullptr; }
-  AString GetDesignTypeName() const override { return AString(L"Sample 3D board"); }
-
-private:
-  EMDefaults m_Options;
 };
 
-class DistribInstance : public EMDesignInstanceBase {
+class DistribInstance : public EngineStepInstance<DistribDesign> {
 public:
-  DistribInstance(DistribDesign* d, const AString& name) : EMDesignInstanceBase(name, name, nullptr, 0), m_Design(d) {}
-  DesignBase* GetDesignBase() const override { return m_Design; }
-  AString GetInstanceBlockName() const override { return AString(L"BoardInstance"); }
+  using EngineStepInstance::EngineStepInstance;
   // The primary run brings the solver input; the ranks read only "ref.data".
   bool FillSimulationData(SimulationDataBase*) override { return false; }
-
-private:
-  DistribDesign* m_Design;
 };
 
 class DistribFactory : public FactoryBase {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "demo/engine/SampleSimData.h"
+#include "demo/product/EngineStepDesign.h"
 #include "demo/product/StepRunFolder.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Project.h"
@@ -57,10 +58,9 @@ protected:
 };
 
 // ---- The product's design: setups with one sweep each, two boundaries.
-class SolveDesign : public EMDesignBase {
+class SolveDesign : public EngineStepDesign {
 public:
-  SolveDesign(FactoryBase* f, IProject* p, const AString& name) : EMDesignBase(f, p, name), m_Options(L"SampleProduct\\Options") {
-    SetSolutionManager(std::make_unique<BaseSolutionManager>());
+  SolveDesign(FactoryBase* f, IProject* p, const AString& name) : EngineStepDesign(f, p, name) {
     SetEngineManager(std::make_unique<SampleEngineManager>(f));
   }
   void AddSetup(const AString& name, long id, double start, double stop, int points) {
@@ -75,25 +75,14 @@ public:
     auto it = m_Setups.find(id);
     return it == m_Setups.end() ? nullptr : &it->second;
   }
-  EMDefaults* GetEMDefaults(IDesktop*) override { return &m_Options; }
-  CSolveSetupModule* GetSolveSetupModule() override { return nullptr; }
-  CDesignDataMgr* GetDesignDataMgrForEdit() override { return nullptr; }
-  int GetVariableEditImpact(const VariableValues&) override { return 1; }
-  IGeometryManagerOwner* GetGeometryManagerOwner() override { return nullptr; }
-  I3DModeler* GetModeler() const override { return nullptr; }
-  IFieldsPostProcessor* GetFieldsPostProcessor() const override { return nullptr; }
-  AString GetDesignTypeName() const override { return AString(L"Sample 3D board"); }
 
 private:
-  EMDefaults m_Options;
   std::map<long, sample::SampleSetupData> m_Setups;
 };
 
-class SolveInstance : public EMDesignInstanceBase {
+class SolveInstance : public EngineStepInstance<SolveDesign> {
 public:
-  SolveInstance(SolveDesign* d, const AString& name) : EMDesignInstanceBase(name, name, nullptr, 0), m_Design(d) {}
-  DesignBase* GetDesignBase() const override { return m_Design; }
-  AString GetInstanceBlockName() const override { return AString(L"BoardInstance"); }
+  using EngineStepInstance::EngineStepInstance;
   // The setups of the run being prepared.
   std::vector<long> requested;
   bool FillSimulationData(SimulationDataBase* base) override {
@@ -111,9 +100,6 @@ public:
     data->mBoundaries.AddBoundary(port);
     return true;
   }
-
-private:
-  SolveDesign* m_Design;
 };
 
 bool SampleRun::PrepareAnalysis() {

@@ -65,6 +65,22 @@ bool IsOwnedPopup(HMENU h) {
   return false;
 }
 
+// The item AppendMenu and InsertMenu put into `menu`: a command id, or with
+// MF_POPUP a popup handle. False when the popup is no menu, holds `menu`
+// (a cycle) or belongs to a menu already.
+bool MakeItem(HMENU menu, unsigned flags, std::uintptr_t idOrPopup, const AString& text, MenuItem& item) {
+  item.flags = flags;
+  if (flags & MF_POPUP) {
+    HMENU sub = reinterpret_cast<HMENU>(idOrPopup);
+    if (!CMenu::IsMenu(sub) || Contains(sub, menu) || IsOwnedPopup(sub)) return false;
+    item.popup = sub;
+  } else {
+    item.id = static_cast<unsigned>(idOrPopup);
+  }
+  if (!(flags & MF_SEPARATOR)) item.text = text;
+  return true;
+}
+
 }  // namespace
 
 CMenu::~CMenu() {
@@ -113,15 +129,7 @@ bool CMenu::AppendMenu(unsigned flags, std::uintptr_t idOrPopup, const AString& 
   MenuData* d = Find(m_hMenu);
   if (!d) return false;
   MenuItem item;
-  item.flags = flags;
-  if (flags & MF_POPUP) {
-    HMENU sub = reinterpret_cast<HMENU>(idOrPopup);
-    if (!IsMenu(sub) || Contains(sub, m_hMenu) || IsOwnedPopup(sub)) return false;
-    item.popup = sub;
-  } else {
-    item.id = static_cast<unsigned>(idOrPopup);
-  }
-  if (!(flags & MF_SEPARATOR)) item.text = text;
+  if (!MakeItem(m_hMenu, flags, idOrPopup, text, item)) return false;
   d->items.push_back(std::move(item));
   return true;
 }
@@ -255,15 +263,7 @@ bool CMenu::InsertMenu(unsigned position, unsigned flags, std::uintptr_t idOrPop
     at = static_cast<size_t>(found);
   }
   MenuItem item;
-  item.flags = flags & ~MF_BYPOSITION;
-  if (flags & MF_POPUP) {
-    HMENU sub = reinterpret_cast<HMENU>(idOrPopup);
-    if (!IsMenu(sub) || Contains(sub, m_hMenu) || IsOwnedPopup(sub)) return false;
-    item.popup = sub;
-  } else {
-    item.id = static_cast<unsigned>(idOrPopup);
-  }
-  if (!(flags & MF_SEPARATOR)) item.text = text;
+  if (!MakeItem(m_hMenu, flags & ~MF_BYPOSITION, idOrPopup, text, item)) return false;
   d = Find(m_hMenu);
   d->items.insert(d->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
   return true;

@@ -144,13 +144,16 @@ int RunChanges(IPropServer* server, std::unique_ptr<IPropServer> owned, const AS
   return raw->GetErrorCode() != kCmdSuccess ? raw->GetErrorCode() : kCmdFailure;
 }
 
-// Finds a server by name: the variables, else the design's.
+// Finds a server by name: the variables, else the design's. Null, with the
+// reason in `text`, when there is none of the name.
 IPropServer* FindServer(const AString& name, IProject* project, IDesignEditorInstance* instance,
-                        std::unique_ptr<IPropServer>& owned) {
+                        std::unique_ptr<IPropServer>& owned, AString& text) {
   owned = MakeVariablesServer(name, project, instance);
   if (owned) return owned.get();
   DesignBase* d = DesignOf(instance);
-  return d ? d->GetIPropServer(name) : nullptr;
+  IPropServer* server = d ? d->GetIPropServer(name) : nullptr;
+  if (!server) text = L"The property server '" + name + L"' was not found.";
+  return server;
 }
 
 AString ArgText(const ScriptArgInfo& a) {
@@ -190,11 +193,8 @@ int PropChangeCommand::DoScriptPlayback(const ScriptArgInfo& args, AString& text
     }
     for (const AString& serverName : serverNames) {
       std::unique_ptr<IPropServer> owned;
-      IPropServer* server = FindServer(serverName, project, instance, owned);
-      if (!server) {
-        text = L"The property server '" + serverName + L"' was not found.";
-        return kCmdFailure;
-      }
+      IPropServer* server = FindServer(serverName, project, instance, owned, text);
+      if (!server) return kCmdFailure;
       int code = RunChanges(server, std::move(owned), tab.GetName(), values, text, project, instance);
       if (code != kCmdSuccess) return code;
     }
@@ -248,11 +248,8 @@ int PropChangeCommand::DoScriptPlaybackGetPropertyValue(const AString& tab, cons
                                                         const AString& property, AString& value, AString& text,
                                                         IProject* project, IDesignEditorInstance* instance, IEditor*) {
   std::unique_ptr<IPropServer> owned;
-  IPropServer* server = FindServer(serverName, project, instance, owned);
-  if (!server) {
-    text = L"The property server '" + serverName + L"' was not found.";
-    return kCmdFailure;
-  }
+  IPropServer* server = FindServer(serverName, project, instance, owned, text);
+  if (!server) return kCmdFailure;
   PropList list;
   const int t = ResolveTab(server, tab, instance);
   const Property* p = t >= 0 && server->GetAllProps(list, instance, t) ? list.Find(property) : nullptr;
@@ -268,11 +265,8 @@ int PropChangeCommand::DoScriptPlaybackSetPropertyValue(const AString& tab, cons
                                                         const AString& property, const AString& value, AString& text,
                                                         IProject* project, IDesignEditorInstance* instance, IEditor*) {
   std::unique_ptr<IPropServer> owned;
-  IPropServer* server = FindServer(serverName, project, instance, owned);
-  if (!server) {
-    text = L"The property server '" + serverName + L"' was not found.";
-    return kCmdFailure;
-  }
+  IPropServer* server = FindServer(serverName, project, instance, owned, text);
+  if (!server) return kCmdFailure;
   if (owned && !owned->DoesPropExist(property)) {
     text = L"The property '" + property + L"' was not found.";
     return kCmdFailure;
@@ -284,11 +278,8 @@ int PropChangeCommand::DoScriptPlaybackGetProperties(const AString& tab, const A
                                                      AString& text, IProject* project, IDesignEditorInstance* instance,
                                                      IEditor*) {
   std::unique_ptr<IPropServer> owned;
-  IPropServer* server = FindServer(serverName, project, instance, owned);
-  if (!server) {
-    text = L"The property server '" + serverName + L"' was not found.";
-    return kCmdFailure;
-  }
+  IPropServer* server = FindServer(serverName, project, instance, owned, text);
+  if (!server) return kCmdFailure;
   PropList list;
   const int t = ResolveTab(server, tab, instance);
   if (t < 0 || !server->GetAllProps(list, instance, t)) {

@@ -13,27 +13,6 @@
 #include "kessel/boundary/Assignable.h"
 #include "kessel/model/GeomHelper.h"
 
-Geometry3DSelection ToGeometry3DSelection(const CEntityIDList& list) {
-  Geometry3DSelection out;
-  for (const auto& e : list) out.push_back({e->GetType(), e->GetID()});
-  return out;
-}
-
-void AddGeometry3DSelection(CEntityIDList& list, const Geometry3DSelection& entities) {
-  for (const Geometry3DEntity& e : entities) {
-    switch (e.kind) {
-      case kBodyEntityID: list.AddBodyID(e.id); break;
-      case kFaceEntityID: list.AddFaceID(e.id); break;
-      case kEdgeEntityID: list.AddEdgeID(e.id); break;
-      case kVertexEntityID: list.AddVertexID(e.id); break;
-      case kPlaneEntityID: list.AddPlaneID(e.id); break;
-      case kPointEntityID: list.AddPointID(e.id); break;
-      case kEntitylistEntityID: list.AddEntitylistID(e.id); break;
-      default: break;
-    }
-  }
-}
-
 // ---- CAssignableModule
 
 void CAssignableModule::AddUIAssignable(CUIAssignable* ui) {

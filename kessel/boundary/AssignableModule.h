@@ -34,6 +34,7 @@
 #include "kessel/boundary/AssignableAnimatable3D.h"
 #include "kessel/boundary/AssignmentDisplay.h"
 #include "kessel/design/EMDesignBase.h"
+#include "kessel/model/EntitySelection.h"
 
 class CAssignable;
 class CEntityIDList;
@@ -44,11 +45,6 @@ class DesignBase;
 class IDesignInstance;
 class QuorraCommand;
 class VariableValues;
-
-// Entity-ID lists to the modeller's selection form and back (bodies, faces,
-// edges, vertices and the other single-number kinds).
-Geometry3DSelection ToGeometry3DSelection(const CEntityIDList& list);
-void AddGeometry3DSelection(CEntityIDList& list, const Geometry3DSelection& entities);
 
 class IModule3D {
 public:

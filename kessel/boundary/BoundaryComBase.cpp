@@ -55,22 +55,45 @@ QuorraCommandError Refuse(CBoundaryModule* module, AString& error) {
   return kCmdFailure;
 }
 
+// What a call that builds boundaries from script data holds until it returns:
+// the design's variables in scope and the store's temporary data (let go in
+// the reverse order).
+struct StoreEdit {
+  StoreEdit(CBoundaryModule& module, int modelNumber)
+      : scope(module.MakeVariableNameSpace()), guard(module.GetManagerForEdit(), false, modelNumber, nullptr) {}
+  std::unique_ptr<VariableNameSpace> scope;
+  CBoundaryMgrTmpDataHelper guard;
+};
+
+// A new boundary of the type read from the script data, its objects selected
+// and the materials it names brought into the project. Null, with the result
+// in `code` and its text in `error`, when it cannot be made or read.
+std::unique_ptr<CBoundary> ReadNewBoundary(const BoundaryComBase& com, int type, ScriptArgInfo& arg,
+                                           QuorraCommandError& code, AString& error) {
+  CBoundaryModule* module = com.GetModule();
+  code = kCmdFailure;
+  std::unique_ptr<CBoundary> b(module->CreateBoundary(type, AString(), new CEntityIDList));
+  if (!b) return nullptr;
+  b->SetName(arg.GetName());
+  if (!arg.GetData(*b)) {
+    error = arg.GetErrorText();
+    code = arg.GetErrorCode();
+    return nullptr;
+  }
+  if (IGeometry3D* g = module->GetIGeometry3D())
+    g->SelectEntities(ToGeometry3DSelection(b->GetEntityIDList()), true, true);
+  com.BringDependentMaterialsIntoProject(*b);
+  return b;
+}
+
 }  // namespace
 
 QuorraCommandError BoundaryComBase::DoAssignBoundary(int type, ScriptArgInfo& arg, AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
-  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
-  CBoundaryMgrTmpDataHelper guard(m_Module->GetManagerForEdit(), false, ModelNumber(), nullptr);
-  std::unique_ptr<CBoundary> b(m_Module->CreateBoundary(type, AString(), new CEntityIDList));
-  if (!b) return kCmdFailure;
-  b->SetName(arg.GetName());
-  if (!arg.GetData(*b)) {
-    error = arg.GetErrorText();
-    return arg.GetErrorCode();
-  }
-  if (IGeometry3D* g = m_Module->GetIGeometry3D())
-    g->SelectEntities(ToGeometry3DSelection(b->GetEntityIDList()), true, true);
-  BringDependentMaterialsIntoProject(*b);
+  StoreEdit edit(*m_Module, ModelNumber());
+  QuorraCommandError code = kCmdFailure;
+  std::unique_ptr<CBoundary> b = ReadNewBoundary(*this, type, arg, code, error);
+  if (!b) return code;
   if (!b->Validate(nullptr, 1)) return Refuse(m_Module, error);
   std::unique_ptr<CUIBoundary> ui(m_Module->CreateUIBoundary(b.get(), false));
   if (!ui) return kCmdFailure;
@@ -81,18 +104,10 @@ QuorraCommandError BoundaryComBase::DoAssignBoundary(int type, ScriptArgInfo& ar
 QuorraCommandError BoundaryComBase::DoAssignBoundaryGroup(int type, ScriptArgInfo& names, ScriptArgInfo& arg,
                                                           AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
-  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
-  CBoundaryMgrTmpDataHelper guard(m_Module->GetManagerForEdit(), false, ModelNumber(), nullptr);
-  std::unique_ptr<CBoundary> b(m_Module->CreateBoundary(type, AString(), new CEntityIDList));
-  if (!b) return kCmdFailure;
-  b->SetName(arg.GetName());
-  if (!arg.GetData(*b)) {
-    error = arg.GetErrorText();
-    return arg.GetErrorCode();
-  }
-  if (IGeometry3D* g = m_Module->GetIGeometry3D())
-    g->SelectEntities(ToGeometry3DSelection(b->GetEntityIDList()), true, true);
-  BringDependentMaterialsIntoProject(*b);
+  StoreEdit edit(*m_Module, ModelNumber());
+  QuorraCommandError code = kCmdFailure;
+  std::unique_ptr<CBoundary> b = ReadNewBoundary(*this, type, arg, code, error);
+  if (!b) return code;
   std::unique_ptr<CUIBoundary> ui(m_Module->CreateUIBoundary(b.get(), false));
   if (!ui || !ui->DoesNeedSplit()) {
     error = i18n::LoadAString(18099);
@@ -132,8 +147,7 @@ QuorraCommandError BoundaryComBase::DoAssignBoundaryGroup(int type, ScriptArgInf
 
 QuorraCommandError BoundaryComBase::DoEditBoundary(const AString& name, ScriptArgInfo& arg, AString& error) {
   if (!m_Module || !m_Module->GetManagerForEdit()) return kCmdFailure;
-  std::unique_ptr<VariableNameSpace> scope = m_Module->MakeVariableNameSpace();
-  CBoundaryMgrTmpDataHelper guard(m_Module->GetManagerForEdit(), false, ModelNumber(), nullptr);
+  StoreEdit edit(*m_Module, ModelNumber());
   CUIBoundary* existing = m_Module->GetUIBoundaryByNameForEdit(name);
   if (!existing || !existing->GetBoundary()) {
     AString singular(L"Boundary"), plural(L"Boundaries");

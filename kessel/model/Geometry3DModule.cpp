@@ -10,6 +10,7 @@
 #include "host/plinth/Assert.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/StringLoading.h"
+#include "kessel/model/EntitySelection.h"
 #include "kessel/model/GeomHelper.h"
 #include "kessel/model/GeometryListPage.h"
 
@@ -21,19 +22,30 @@ FactoryBase* FactoryOf(IDesignInstance* instance) {
   return design ? design->GetFactory() : nullptr;
 }
 
-void AddSelection(CEntityIDList& list, const Geometry3DSelection& entities) {
+}  // namespace
+
+// ---- entity-ID lists and the modeller's selection
+
+Geometry3DSelection ToGeometry3DSelection(const CEntityIDList& list) {
+  Geometry3DSelection out;
+  for (const auto& e : list) out.push_back({e->GetType(), e->GetID()});
+  return out;
+}
+
+void AddGeometry3DSelection(CEntityIDList& list, const Geometry3DSelection& entities) {
   for (const Geometry3DEntity& e : entities) {
     switch (e.kind) {
       case kBodyEntityID: list.AddBodyID(e.id); break;
       case kFaceEntityID: list.AddFaceID(e.id); break;
       case kEdgeEntityID: list.AddEdgeID(e.id); break;
       case kVertexEntityID: list.AddVertexID(e.id); break;
+      case kPlaneEntityID: list.AddPlaneID(e.id); break;
+      case kPointEntityID: list.AddPointID(e.id); break;
+      case kEntitylistEntityID: list.AddEntitylistID(e.id); break;
       default: break;
     }
   }
 }
-
-}  // namespace
 
 // ---- CModelCmdTarget
 
@@ -68,7 +80,9 @@ void CModelCmdTarget::OnUpdateModelMaterial(CCmdUI* cmdUI) {
   Geometry3DSelection selected;
   geometry->GetSelectedEntities(selected);
   CEntityIDList list;
-  AddSelection(list, selected);
+  // The extra kinds (planes, points, entity lists) name no body: the body
+  // look-up below passes them over.
+  AddGeometry3DSelection(list, selected);
   CGeomHelper helper(manager, nullptr);
   std::vector<std::int32_t> bodies;
   helper.GetBodyIDsOfEntityList(bodies, list);

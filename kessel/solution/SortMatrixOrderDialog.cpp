@@ -7,6 +7,7 @@
 #include "host/plinth/Assert.h"
 #include "host/plinth/Id.h"
 #include "kessel/solution/SortMatrixOrderCommand.h"
+#include "kessel/solution/SortMatrixOrderControls.h"
 #include "kessel/solution/SortOrderMgr.h"
 
 namespace {
@@ -222,11 +223,7 @@ int SortMatrixOrderDialog::OnInitDialog() {
   GetWindowRect(&window);
   m_Resizer.Layout(window.Width(), window.Height());
   m_ResizerReady = true;
-  m_Handler.FillGrid(m_Manager);
-  m_UpBitmap.LoadBitmap(18061);
-  m_DownBitmap.LoadBitmap(18062);
-  m_Up.EnableWindow(false);
-  m_Down.EnableWindow(false);
+  ShowSortMatrixOrderControls(m_Handler, m_Manager, m_Up, m_UpBitmap, m_Down, m_DownBitmap);
   UpdateData(false);
   return 1;
 }

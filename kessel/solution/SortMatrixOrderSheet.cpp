@@ -5,6 +5,7 @@
 #include "host/plinth/Assert.h"
 #include "kessel/KesselInit.h"
 #include "kessel/solution/SortMatrixOrderCommand.h"
+#include "kessel/solution/SortMatrixOrderControls.h"
 #include "kessel/solution/SortOrderMgr.h"
 
 // ---- SortMatrixOrderPage
@@ -59,11 +60,7 @@ int SortMatrixOrderPage::OnInitDialog() {
   m_Resizer.Add(&m_Down, 130, CRect(100, 75, 100, 100), L"down");
   m_Resizer.Layout(client.Width(), client.Height());
   m_ResizerReady = true;
-  m_Handler.FillGrid(m_Manager);
-  m_UpBitmap.LoadBitmap(18061);
-  m_DownBitmap.LoadBitmap(18062);
-  m_Up.EnableWindow(false);
-  m_Down.EnableWindow(false);
+  ShowSortMatrixOrderControls(m_Handler, m_Manager, m_Up, m_UpBitmap, m_Down, m_DownBitmap);
   UpdateData(false);
   return 1;
 }
