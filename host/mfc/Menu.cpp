@@ -68,7 +68,7 @@ bool IsOwnedPopup(HMENU h) {
 // The item AppendMenu and InsertMenu put into `menu`: a command id, or with
 // MF_POPUP a popup handle. False when the popup is no menu, holds `menu`
 // (a cycle) or belongs to a menu already.
-bool MakeItem(HMENU menu, unsigned flags, std::uintptr_t idOrPopup, const AString& text, MenuItem& item) {
+bool MakeMenuItem(HMENU menu, unsigned flags, std::uintptr_t idOrPopup, const AString& text, MenuItem& item) {
   item.flags = flags;
   if (flags & MF_POPUP) {
     HMENU sub = reinterpret_cast<HMENU>(idOrPopup);
@@ -129,7 +129,7 @@ bool CMenu::AppendMenu(unsigned flags, std::uintptr_t idOrPopup, const AString& 
   MenuData* d = Find(m_hMenu);
   if (!d) return false;
   MenuItem item;
-  if (!MakeItem(m_hMenu, flags, idOrPopup, text, item)) return false;
+  if (!MakeMenuItem(m_hMenu, flags, idOrPopup, text, item)) return false;
   d->items.push_back(std::move(item));
   return true;
 }
@@ -263,7 +263,7 @@ bool CMenu::InsertMenu(unsigned position, unsigned flags, std::uintptr_t idOrPop
     at = static_cast<size_t>(found);
   }
   MenuItem item;
-  if (!MakeItem(m_hMenu, flags & ~MF_BYPOSITION, idOrPopup, text, item)) return false;
+  if (!MakeMenuItem(m_hMenu, flags & ~MF_BYPOSITION, idOrPopup, text, item)) return false;
   d = Find(m_hMenu);
   d->items.insert(d->items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
   return true;
