@@ -1,17 +1,21 @@
-// Helpers shared by the queries of the polygon sets (internal).
+// Helpers shared by the two polygon set types, PolygonCollection and
+// PolygonWithHolesCollection (internal): one walk serves both.
 #pragma once
 
 #include <optional>
 #include <type_traits>
 
 #include "host/plinth/Assert.h"
+#include "host/plinth/Block.h"
 #include "math/geometry/Arc.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/CircleSlice.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/DistanceSegment.h"
+#include "math/geometry/GeomException.h"
 #include "math/geometry/Line.h"
 #include "math/geometry/Polygon.h"
+#include "math/geometry/Transformation.h"
 #include "math/geometry/Triangle.h"
 
 namespace geom {
@@ -321,6 +325,120 @@ DistanceSegment SetDistanceSegmentToSet(const C& self, const C& o, const Distanc
     if (best.GetLength() == k_NullUnit) break;
   }
   return best;
+}
+
+// Measures and element lists
+
+// The sum of f(element) over the elements, from `sum`, in walk order.
+template <class C, class T, class F>
+T SumOverSet(const C& set, T sum, F f) {
+  for (const auto& e : set) sum += f(e);
+  return sum;
+}
+
+template <class C>
+int SetVertexCount(const C& set) {
+  return SumOverSet(set, 0, [](const auto& e) { return e.GetVertexCount(); });
+}
+
+template <class C>
+int SetArcEdgeCount(const C& set) {
+  return SumOverSet(set, 0, [](const auto& e) { return e.GetArcEdgeCount(); });
+}
+
+template <class C>
+Area SetArea(const C& set) {
+  return SumOverSet(set, k_Area_0, [](const auto& e) { return e.GetArea(); });
+}
+
+// The first element's first vertex; the origin for an empty set.
+template <class C>
+Point SetFirstVertex(const C& set) {
+  if (!QUO_ASSERT_TEXT(!set.empty(), "!empty()")) return k_Origin;
+  return set.begin()->GetFirstVertex();
+}
+
+// Every element's edges, element after element.
+template <class C>
+std::vector<Arc> SetEdges(const C& set) {
+  std::vector<Arc> ret;
+  ret.reserve(static_cast<size_t>(set.GetVertexCount()));
+  for (const auto& e : set) {
+    const std::vector<Arc> own = e.GetEdges();
+    ret.insert(ret.end(), own.begin(), own.end());
+  }
+  return ret;
+}
+
+// Element-wise forms
+
+// Whether a transform leaves every element as it is.
+inline bool ChangesNothing(const Vector& v) { return v.IsNull(); }
+inline bool ChangesNothing(const Rotation& r) { return r.m_Angle.IsNull(); }
+inline bool ChangesNothing(const Scaling& s) { return s.m_Factor == 1.0; }
+inline bool ChangesNothing(const Transformation& t) { return t.IsIdentity(); }
+inline bool ChangesNothing(const Line&) { return false; }
+// Rounding to the grid step: step 0 keeps the values.
+inline bool ChangesNothing(const Unit& step) { return step == k_NullUnit; }
+
+// Every element through its transform `op` with t, in order; the set itself
+// (sharing its store) when t changes nothing or the set is empty.
+template <class C, class T, class Op>
+C SetTransformed(const C& set, const T& t, Op op) {
+  if (ChangesNothing(t) || set.empty()) return set;
+  auto all = set.GetElements();
+  for (auto& e : all) e = (e.*op)(t);
+  return C(all);
+}
+
+template <class C, class Op>
+C SetRounded(const C& set, const Unit& c, Op op) {
+  QUO_ASSERT_TEXT(c >= k_NullUnit, "c >= k_NullUnit");
+  return SetTransformed(set, c, op);
+}
+
+// Each element through `edit` (an OptionalValue_T of the element); success
+// when any changed. Unchanged: the set itself, sharing its store.
+template <class C, class F>
+OptionalValue_T<C> EditEachElement(const C& set, const F& edit, bool reserve = true) {
+  std::vector<typename decltype(set.GetElements())::value_type> out;
+  if (reserve) out.reserve(set.size());
+  bool changed = false;
+  for (const auto& e : set) {
+    const auto r = edit(e);
+    changed = changed || r.m_Success;
+    out.push_back(r.m_Value);
+  }
+  if (!changed) return OptionalValue_T<C>(false, set);
+  return OptionalValue_T<C>(true, C(out));
+}
+
+// Stored form
+
+// The set from the items of a stored list, each a block named `item_key`
+// (any case) holding one element; k_BadValue, the set unchanged, for any
+// other item, a bad element or too many items.
+template <class C>
+int ReadSetItems(C& set, const io::CBlock& list, const AString& item_key) {
+  using Element = typename decltype(set.GetElements())::value_type;
+  // A tree holds fewer nodes than this; more items cannot be a stored set.
+  if (list.size() > static_cast<size_t>(AvlNode::k_MaxSubTreeCount)) return io::k_BadValue;
+  std::vector<Element> elements;
+  elements.reserve(list.size());
+  for (const auto& item : list) {
+    const io::CBlock* sub = item->AsBlock();
+    if (!sub || item->GetName().CompareNoCase(item_key) != 0) return io::k_BadValue;
+    Element e;
+    if (e.ReadFromBlock(*sub) != io::k_Read) return io::k_BadValue;
+    elements.push_back(e);
+  }
+  try {
+    set = C(elements);
+  } catch (Exception e) {
+    if (e == k_InvalidData) return io::k_BadValue;
+    throw;
+  }
+  return io::k_Read;
 }
 
 }  // namespace geom::detail
