@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -329,6 +331,10 @@ DistanceSegment SetDistanceSegmentToSet(const C& self, const C& o, const Distanc
 
 // Measures and element lists
 
+// The element type of a set: Polygon or PolygonWithHoles.
+template <class C>
+using SetElement = typename decltype(std::declval<const C&>().GetElements())::value_type;
+
 // The sum of f(element) over the elements, from `sum`, in walk order.
 template <class C, class T, class F>
 T SumOverSet(const C& set, T sum, F f) {
@@ -401,7 +407,7 @@ C SetRounded(const C& set, const Unit& c, Op op) {
 // when any changed. Unchanged: the set itself, sharing its store.
 template <class C, class F>
 OptionalValue_T<C> EditEachElement(const C& set, const F& edit, bool reserve = true) {
-  std::vector<typename decltype(set.GetElements())::value_type> out;
+  std::vector<SetElement<C>> out;
   if (reserve) out.reserve(set.size());
   bool changed = false;
   for (const auto& e : set) {
@@ -420,15 +426,14 @@ OptionalValue_T<C> EditEachElement(const C& set, const F& edit, bool reserve = t
 // other item, a bad element or too many items.
 template <class C>
 int ReadSetItems(C& set, const io::CBlock& list, const AString& item_key) {
-  using Element = typename decltype(set.GetElements())::value_type;
   // A tree holds fewer nodes than this; more items cannot be a stored set.
   if (list.size() > static_cast<size_t>(AvlNode::k_MaxSubTreeCount)) return io::k_BadValue;
-  std::vector<Element> elements;
+  std::vector<SetElement<C>> elements;
   elements.reserve(list.size());
   for (const auto& item : list) {
     const io::CBlock* sub = item->AsBlock();
     if (!sub || item->GetName().CompareNoCase(item_key) != 0) return io::k_BadValue;
-    Element e;
+    SetElement<C> e;
     if (e.ReadFromBlock(*sub) != io::k_Read) return io::k_BadValue;
     elements.push_back(e);
   }
