@@ -36,13 +36,7 @@ class CBlock_ptr;
 
 namespace geom {
 
-struct PolyArcIntersection;
-class Circle;
-class CircleSlice;
-class Line;
-class Transformation;
-class Triangle;
-
+// Circle, Line, Triangle and the other shapes are declared by PolyArc.h.
 class PolygonWithHoles;
 class PolygonWithHolesCollection;
 

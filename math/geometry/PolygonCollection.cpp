@@ -2,6 +2,7 @@
 
 #include "host/plinth/Block.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/PolygonSetDetail.h"
 
 namespace geom {
 
@@ -17,28 +18,13 @@ void PolygonCollection::ModifyPolygon(const Iterator& it, const Polygon& new_pol
   Modify(it, new_poly);
 }
 
-int PolygonCollection::GetVertexCount() const {
-  int n = 0;
-  for (const Polygon& p : *this) n += p.GetVertexCount();
-  return n;
-}
+int PolygonCollection::GetVertexCount() const { return detail::SetVertexCount(*this); }
 
-int PolygonCollection::GetArcEdgeCount() const {
-  int n = 0;
-  for (const Polygon& p : *this) n += p.GetArcEdgeCount();
-  return n;
-}
+int PolygonCollection::GetArcEdgeCount() const { return detail::SetArcEdgeCount(*this); }
 
-Area PolygonCollection::GetArea() const {
-  Area a = k_Area_0;
-  for (const Polygon& p : *this) a += p.GetArea();
-  return a;
-}
+Area PolygonCollection::GetArea() const { return detail::SetArea(*this); }
 
-Point PolygonCollection::GetFirstVertex() const {
-  if (!QUO_ASSERT(!empty())) return k_Origin;
-  return begin()->GetFirstVertex();
-}
+Point PolygonCollection::GetFirstVertex() const { return detail::SetFirstVertex(*this); }
 
 std::vector<Point> PolygonCollection::GetVertices() const {
   std::vector<Point> ret;
@@ -50,15 +36,7 @@ std::vector<Point> PolygonCollection::GetVertices() const {
   return ret;
 }
 
-std::vector<Arc> PolygonCollection::GetEdges() const {
-  std::vector<Arc> ret;
-  ret.reserve(static_cast<size_t>(GetVertexCount()));
-  for (const Polygon& p : *this) {
-    const std::vector<Arc> own = p.GetEdges();
-    ret.insert(ret.end(), own.begin(), own.end());
-  }
-  return ret;
-}
+std::vector<Arc> PolygonCollection::GetEdges() const { return detail::SetEdges(*this); }
 
 bool operator<(const PolygonCollection& a, const PolygonCollection& b) {
   if (a.size() != b.size()) return a.size() < b.size();
@@ -85,24 +63,7 @@ int PolygonCollection::ReadFromNamedBlock(const io::CBlock& parent, const AStrin
   if (!named) return io::k_BadValue;
   const io::CBlock* list = io::FindBlockInBlock_G(*named, L"polygons");
   if (!list) return io::k_BadValue;
-  // A tree holds fewer nodes than this; more items cannot be a stored set.
-  if (list->size() > static_cast<size_t>(AvlNode::k_MaxSubTreeCount)) return io::k_BadValue;
-  std::vector<Polygon> polygons;
-  polygons.reserve(list->size());
-  for (const auto& item : *list) {
-    const io::CBlock* sub = item->AsBlock();
-    if (!sub || item->GetName().CompareNoCase(L"polygon") != 0) return io::k_BadValue;
-    Polygon p;
-    if (p.ReadFromBlock(*sub) != io::k_Read) return io::k_BadValue;
-    polygons.push_back(p);
-  }
-  try {
-    *this = PolygonCollection(polygons);
-  } catch (Exception e) {
-    if (e == k_InvalidData) return io::k_BadValue;
-    throw;
-  }
-  return io::k_Read;
+  return detail::ReadSetItems(*this, *list, L"polygon");
 }
 
 }  // namespace geom

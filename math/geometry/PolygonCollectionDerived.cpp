@@ -5,35 +5,13 @@
 #include "math/geometry/Line.h"
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/PolygonCollection.h"
+#include "math/geometry/PolygonSetDetail.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/Transformation.h"
 
 namespace geom {
 
 namespace {
-
-template <class F>
-PolygonCollection MapPolygons(const PolygonCollection& pc, F f) {
-  std::vector<Polygon> polygons = pc.GetPolygons();
-  for (Polygon& p : polygons) p = f(p);
-  return PolygonCollection(polygons);
-}
-
-// Each polygon through `op`; success when any changed. Unchanged: a copy
-// sharing the source's store.
-template <class F>
-OptionalValue_T<PolygonCollection> RepairEach(const PolygonCollection& pc, F op, bool reserve = true) {
-  std::vector<Polygon> out;
-  if (reserve) out.reserve(pc.size());
-  bool changed = false;
-  for (const Polygon& p : pc) {
-    const OptionalValue_T<Polygon> r = op(p);
-    changed = changed || r.m_Success;
-    out.push_back(r.m_Value);
-  }
-  if (!changed) return OptionalValue_T<PolygonCollection>(false, pc);
-  return OptionalValue_T<PolygonCollection>(true, PolygonCollection(out));
-}
 
 // Some polygon near the tree holds one of its points (meets one of its arcs).
 bool TreeTouches(const PolygonCollection& pc, const PointTree& tree, const Unit& a) {
@@ -77,34 +55,27 @@ OptionalValue_T<Polygon> SplitAtArcEnds(const Polygon& p, const RangeAvlTree<Arc
 // Transforms
 
 PolygonCollection PolygonCollection::GetTranslated(const Vector& v) const {
-  if (v.IsNull() || empty()) return *this;
-  return MapPolygons(*this, [&](const Polygon& p) { return p.GetTranslated(v); });
+  return detail::SetTransformed(*this, v, &Polygon::GetTranslated);
 }
 
 PolygonCollection PolygonCollection::GetRotated(const Rotation& r) const {
-  if (r.m_Angle.IsNull() || empty()) return *this;
-  return MapPolygons(*this, [&](const Polygon& p) { return p.GetRotated(r); });
+  return detail::SetTransformed(*this, r, &Polygon::GetRotated);
 }
 
 PolygonCollection PolygonCollection::GetScaled(const Scaling& s) const {
-  if (s.m_Factor == 1.0 || empty()) return *this;
-  return MapPolygons(*this, [&](const Polygon& p) { return p.GetScaled(s); });
+  return detail::SetTransformed(*this, s, &Polygon::GetScaled);
 }
 
 PolygonCollection PolygonCollection::GetTransformed(const Transformation& t) const {
-  if (t.IsIdentity() || empty()) return *this;
-  return MapPolygons(*this, [&](const Polygon& p) { return p.GetTransformed(t); });
+  return detail::SetTransformed(*this, t, &Polygon::GetTransformed);
 }
 
 PolygonCollection PolygonCollection::GetMirrored(const Line& line) const {
-  if (empty()) return *this;
-  return MapPolygons(*this, [&](const Polygon& p) { return p.GetMirrored(line); });
+  return detail::SetTransformed(*this, line, &Polygon::GetMirrored);
 }
 
 PolygonCollection PolygonCollection::GetRounded(const Unit& c) const {
-  QUO_ASSERT_TEXT(c >= k_NullUnit, "c >= k_NullUnit");
-  if (c == k_NullUnit || empty()) return *this;
-  return MapPolygons(*this, [&](const Polygon& p) { return p.GetRounded(c); });
+  return detail::SetRounded(*this, c, &Polygon::GetRounded);
 }
 
 // Clips. The pieces of overlapping polygons overlap: a set whose polygons
@@ -208,29 +179,29 @@ bool PolygonCollection::SplitAtCrossings(PolygonCollection& o, const Unit& accur
 OptionalValue_T<PolygonCollection> PolygonCollection::MergeAdjacentEdges(const Unit& accuracy,
                                                                          const std::vector<Arc>* listed,
                                                                          int /*mode*/) const {
-  return RepairEach(*this, [&](const Polygon& p) { return p.MergeAdjacentEdges(accuracy, listed); });
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.MergeAdjacentEdges(accuracy, listed); });
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::SnapToPoints(const PointTree& tree, const Unit& accuracy) const {
   if (!TreeTouches(*this, tree, accuracy)) return OptionalValue_T<PolygonCollection>(false, *this);
-  return RepairEach(*this, [&](const Polygon& p) { return p.SnapToPoints(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.SnapToPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::SplitAtPoints(const PointTree& tree, const Unit& accuracy) const {
   if (!TreeTouches(*this, tree, accuracy)) return OptionalValue_T<PolygonCollection>(false, *this);
-  return RepairEach(*this, [&](const Polygon& p) { return p.SplitAtPoints(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.SplitAtPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::SnapToPoints(const RangeAvlTree<Arc>& tree,
                                                                    const Unit& accuracy) const {
   if (!TreeTouches(*this, tree, accuracy)) return OptionalValue_T<PolygonCollection>(false, *this);
-  return RepairEach(*this, [&](const Polygon& p) { return p.SnapToArcTree(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.SnapToArcTree(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::SplitAtPoints(const RangeAvlTree<Arc>& tree,
                                                                     const Unit& accuracy) const {
   if (!TreeTouches(*this, tree, accuracy)) return OptionalValue_T<PolygonCollection>(false, *this);
-  return RepairEach(*this, [&](const Polygon& p) { return SplitAtArcEnds(p, tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return SplitAtArcEnds(p, tree, accuracy); });
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::SnapAndSplitAtPoints(const RangeAvlTree<Arc>& tree,
@@ -265,7 +236,7 @@ OptionalValue_T<PolygonCollection> PolygonCollection::CleanUpEdges(const Unit& a
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::MergeConsecutiveArcs(const Unit& accuracy) const {
-  return RepairEach(*this, [&](const Polygon& p) { return p.MergeConsecutiveArcs(accuracy); }, false);
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.MergeConsecutiveArcs(accuracy); }, false);
 }
 
 }  // namespace geom

@@ -1,91 +1,35 @@
 // The questions a polygon collection answers about other geometry: box
 // pre-tests, then mode-1 walks over the shape's box, polygon by polygon.
 #include <algorithm>
+#include <optional>
 
 #include "math/geometry/PolygonCollection.h"
 #include "math/geometry/PolygonSetDetail.h"
 
 namespace geom {
 
-namespace {
-
-template <class G>
-bool FirstTest(const PolygonCollection& pc, const G& g, const Unit& a) {
-  if constexpr (std::is_same_v<G, Line>) return pc.GetBBox().IntersectsWith(g, a);
-  else return !detail::IsEmptyShape(g);
-}
-
-template <class G>
-Box ShapeBox(const G& g) {
-  if constexpr (std::is_same_v<G, Line>) return GetBox_G(g);
-  else return detail::ExactBox(g);
-}
-
-template <class G>
-Box GrownShapeBox(const G& g, const Unit& by) {
-  Box b = ShapeBox(g);
-  if (!b.IsEmpty()) b.Expand(by);
-  return b;
-}
-
-}  // namespace
-
 template <class G>
 bool PolygonCollection::IntersectsWith(const G& g, const Unit& a) const {
-  if (empty() || !FirstTest(*this, g, a)) return false;
-  const Box gb = GrownShapeBox(g, a);
-  if (!GetBBox().OverlapsWith(gb)) return false;
-  for (Iterator it = BeginInBox(1, gb); it != end(); ++it) {
-    if (detail::PolygonMeets(*it, g, a)) return true;
-  }
-  return false;
+  return detail::SetIntersectsShape(*this, g, a, [&](const Polygon& e) { return detail::PolygonMeets(e, g, a); });
 }
 
 template <class G>
 DistanceSegment PolygonCollection::GetDistanceSegmentTo(const G& g, const DistanceSegment& s) const {
-  const Unit len = s.GetLength();
-  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
-  if (empty() || len == k_NullUnit || !GetBBox().GetExpanded(len).OverlapsWith(ShapeBox(g))) return s;
-  DistanceSegment best = s;
-  for (Iterator it = BeginInBox(1, GrownShapeBox(g, len)); it != end(); ++it) {
-    const DistanceSegment d = detail::PolygonDistanceSegment(*it, g, best);
-    QUO_ASSERT_TEXT(d <= best && d.GetLength() >= Unit(0), "new_dist <= sdist && new_dist.GetLength() >= Unit (0)");
-    if (d == best) continue;
-    best = d;
-    if (best.GetLength() == k_NullUnit) break;
-    it.SetQueryBox(GrownShapeBox(g, best.GetLength()));
-  }
-  return best;
+  return detail::SetDistanceSegmentToShape(*this, g, s, [&](const Polygon& e, const DistanceSegment& bound) {
+    return detail::PolygonDistanceSegment(e, g, bound);
+  });
 }
 
 template <class G>
 Unit PolygonCollection::GetDistanceTo(const G& g, const Unit& b) const {
-  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
-  if (empty() || b == k_NullUnit || !GetBBox().GetExpanded(b).OverlapsWith(ShapeBox(g))) return b;
-  Unit dist = b;
-  for (Iterator it = BeginInBox(1, GrownShapeBox(g, dist)); it != end(); ++it) {
-    const Unit d = it->GetDistanceTo(g, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
-    if (d == dist) continue;
-    dist = d;
-    if (dist == k_NullUnit) break;
-    it.SetQueryBox(GrownShapeBox(g, dist));
-  }
-  return dist;
+  return detail::SetDistanceToShape(*this, g, b);
 }
 
 template <class G>
 IntersectionType PolygonCollection::GetRelationTo(const G& g, const Unit& a) const {
-  if (empty() || detail::IsEmptyShape(g)) return k_NoIntersection;
-  const Box box = GetBBox();
-  const Box exact = GetExpandedBBox_T(g, a);
-  if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
-  detail::RelationFold fold;
-  for (Iterator it = BeginInBox(1, exact); it != end(); ++it) {
-    const IntersectionType r = it->GetRelationTo(g, a);
-    if (fold.Settles(r)) return r;
-  }
-  return fold.Result(size());
+  const std::optional<Box> exact = detail::SetRelationWalkBox(*this, g, a);
+  if (!exact) return k_NoIntersection;
+  return detail::SetWalkRelation(*this, *exact, [&](const Polygon& e) { return e.GetRelationTo(g, a); });
 }
 
 #define KESSEL_PC_FAMILY(G)                                                                                     \
@@ -95,17 +39,7 @@ IntersectionType PolygonCollection::GetRelationTo(const G& g, const Unit& a) con
 #define KESSEL_PC_RELATION(G) \
   template IntersectionType PolygonCollection::GetRelationTo<G>(const G&, const Unit&) const;
 
-KESSEL_PC_FAMILY(Point)
-KESSEL_PC_FAMILY(Segment)
-KESSEL_PC_FAMILY(Line)
-KESSEL_PC_FAMILY(Box)
-KESSEL_PC_FAMILY(Triangle)
-KESSEL_PC_FAMILY(Arc)
-KESSEL_PC_FAMILY(Circle)
-KESSEL_PC_FAMILY(Circumference)
-KESSEL_PC_FAMILY(CircleSlice)
-KESSEL_PC_FAMILY(PolyArc)
-KESSEL_PC_FAMILY(Polygon)
+KESSEL_SET_QUERY_SHAPES(KESSEL_PC_FAMILY)
 KESSEL_PC_RELATION(Point)
 KESSEL_PC_RELATION(Segment)
 KESSEL_PC_RELATION(Box)
@@ -134,42 +68,17 @@ Unit PolygonCollection::GetDistanceTo(const PolygonCollection& o, const Unit& b)
 }
 
 DistanceSegment PolygonCollection::GetDistanceSegmentTo(const PolygonCollection& o, const DistanceSegment& s) const {
-  const Unit len = s.GetLength();
-  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
-  if (empty() || o.empty() || len == k_NullUnit || !GetBBox().GetExpanded(len).OverlapsWith(o.GetBBox())) return s;
-  DistanceSegment best = s;
-  for (const Polygon& q : o) {
-    const DistanceSegment d = GetDistanceSegmentTo(q, best);
-    QUO_ASSERT_TEXT(d <= best, "new_dist <= dist");
-    if (d == best) continue;
-    best = d;
-    if (best.GetLength() == k_NullUnit) break;
-  }
-  return best;
+  return detail::SetDistanceSegmentToSet(*this, o, s);
 }
 
 // Points
 
 PolygonCollection::Iterator PolygonCollection::FindNearest(const Point& p) const {
-  if (!QUO_ASSERT(!empty())) return end();
-  Unit dist = k_InfiniteUnit;
-  Iterator best = begin();
-  for (Iterator it = BeginInBox(1, k_BigBox); it != end(); ++it) {
-    const Unit d = it->GetDistanceTo(p, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
-    if (d == dist) continue;
-    dist = d;
-    best = it;
-    if (dist == k_NullUnit) break;
-    it.SetQueryBox(p.GetBBox().GetExpanded(dist));
-  }
-  return best;
+  return detail::SetFindNearest(*this, p);
 }
 
 Point PolygonCollection::GetNearestPointTo(const Point& p) const {
-  const DistanceSegment start(k_InfiniteUnit);
-  if (!QUO_ASSERT(!empty())) return start.GetSegment().GetStart();
-  return GetDistanceSegmentTo(p, start).GetSegment().GetStart();
+  return detail::SetNearestPointTo(*this, p);
 }
 
 PolygonCollection::Iterator PolygonCollection::FindPolygonContaining(const Point& p, const Unit& a) const {
@@ -181,18 +90,7 @@ PolygonCollection::Iterator PolygonCollection::FindPolygonContaining(const Point
 }
 
 int PolygonCollection::ClassifyPointExcept(Iterator except, const Point& p, const Unit& a) const {
-  if (!GetBBox().Contains(p)) return k_NoIntersection;
-  bool on_contour = false;
-  for (Iterator it = BeginInBox(1, p.GetBBox().GetExpanded(a)); it != end(); ++it) {
-    if (it == except) continue;
-    switch (it->GetRelationTo(p, a)) {
-      case k_OtherInsideThis: return k_OtherInsideThis;
-      case k_Intersecting: on_contour = true; break;
-      case k_NoIntersection: break;
-      default: QUO_ASSERT(!"There is something to do here!"); return k_NoIntersection;
-    }
-  }
-  return on_contour ? k_Intersecting : k_NoIntersection;
+  return detail::SetClassifyPointExcept(*this, except, p, a, [&](const Polygon& e) { return e.GetRelationTo(p, a); });
 }
 
 std::vector<Point> PolygonCollection::GetIntersectionPoints(const PolygonCollection& o, const Unit& a) const {

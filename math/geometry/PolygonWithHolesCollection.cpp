@@ -5,6 +5,7 @@
 #include "host/plinth/QuoDebug.h"
 #include "math/geometry/GeomDump.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/PolygonSetDetail.h"
 #include "math/geometry/Transformation.h"
 
 namespace geom {
@@ -19,13 +20,6 @@ const AString& ListKey() {
 const AString& ItemKey() {
   static const AString s_Key(L"pwh");
   return s_Key;
-}
-
-template <class F>
-PolygonWithHolesCollection MapElements(const PolygonWithHolesCollection& c, F f) {
-  std::vector<PolygonWithHoles> all = c.GetPolygonsWithHoles();
-  for (PolygonWithHoles& e : all) e = f(e);
-  return PolygonWithHolesCollection(all);
 }
 
 }  // namespace
@@ -52,17 +46,9 @@ bool PolygonWithHolesCollection::ModifyPolygonWithHoles(const Iterator& it, cons
   return true;
 }
 
-int PolygonWithHolesCollection::GetVertexCount() const {
-  int n = 0;
-  for (const PolygonWithHoles& e : *this) n += e.GetVertexCount();
-  return n;
-}
+int PolygonWithHolesCollection::GetVertexCount() const { return detail::SetVertexCount(*this); }
 
-int PolygonWithHolesCollection::GetArcEdgeCount() const {
-  int n = 0;
-  for (const PolygonWithHoles& e : *this) n += e.GetArcEdgeCount();
-  return n;
-}
+int PolygonWithHolesCollection::GetArcEdgeCount() const { return detail::SetArcEdgeCount(*this); }
 
 int PolygonWithHolesCollection::GetHoleCount() const {
   int n = 0;
@@ -70,16 +56,9 @@ int PolygonWithHolesCollection::GetHoleCount() const {
   return n;
 }
 
-Area PolygonWithHolesCollection::GetArea() const {
-  Area a = k_Area_0;
-  for (const PolygonWithHoles& e : *this) a += e.GetArea();
-  return a;
-}
+Area PolygonWithHolesCollection::GetArea() const { return detail::SetArea(*this); }
 
-Point PolygonWithHolesCollection::GetFirstVertex() const {
-  if (!QUO_ASSERT(!empty())) return k_Origin;
-  return begin()->GetFirstVertex();
-}
+Point PolygonWithHolesCollection::GetFirstVertex() const { return detail::SetFirstVertex(*this); }
 
 std::vector<Point> PolygonWithHolesCollection::GetVertices() const {
   std::vector<Point> ret;
@@ -90,47 +69,32 @@ std::vector<Point> PolygonWithHolesCollection::GetVertices() const {
   return ret;
 }
 
-std::vector<Arc> PolygonWithHolesCollection::GetEdges() const {
-  std::vector<Arc> edges;
-  edges.reserve(static_cast<size_t>(GetVertexCount()));
-  for (const PolygonWithHoles& e : *this) {
-    const std::vector<Arc> own = e.GetEdges();
-    edges.insert(edges.end(), own.begin(), own.end());
-  }
-  return edges;
-}
+std::vector<Arc> PolygonWithHolesCollection::GetEdges() const { return detail::SetEdges(*this); }
 
 // Transforms
 
 PolygonWithHolesCollection PolygonWithHolesCollection::GetTranslated(const Vector& v) const {
-  if (v.IsNull() || empty()) return *this;
-  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetTranslated(v); });
+  return detail::SetTransformed(*this, v, &PolygonWithHoles::GetTranslated);
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::GetRotated(const Rotation& r) const {
-  if (r.m_Angle.IsNull() || empty()) return *this;
-  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetRotated(r); });
+  return detail::SetTransformed(*this, r, &PolygonWithHoles::GetRotated);
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::GetScaled(const Scaling& s) const {
-  if (s.m_Factor == 1.0 || empty()) return *this;
-  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetScaled(s); });
+  return detail::SetTransformed(*this, s, &PolygonWithHoles::GetScaled);
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::GetTransformed(const Transformation& t) const {
-  if (t.IsIdentity() || empty()) return *this;
-  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetTransformed(t); });
+  return detail::SetTransformed(*this, t, &PolygonWithHoles::GetTransformed);
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::GetMirrored(const Line& line) const {
-  if (empty()) return *this;
-  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetMirrored(line); });
+  return detail::SetTransformed(*this, line, &PolygonWithHoles::GetMirrored);
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::GetRounded(const Unit& c) const {
-  QUO_ASSERT_TEXT(c >= k_NullUnit, "c >= k_NullUnit");
-  if (c == k_NullUnit || empty()) return *this;
-  return MapElements(*this, [&](const PolygonWithHoles& e) { return e.GetRounded(c); });
+  return detail::SetRounded(*this, c, &PolygonWithHoles::GetRounded);
 }
 
 // Stored form and dump
@@ -158,24 +122,7 @@ int PolygonWithHolesCollection::ReadFromNamedBlock(const io::CBlock& parent, con
 int PolygonWithHolesCollection::ReadFromBlock(const io::CBlock& block) {
   const io::CBlock* list = io::FindBlockInBlock_G(block, ListKey());
   if (!list) return io::k_BadValue;
-  // A tree holds fewer nodes than this; more items cannot be a stored set.
-  if (list->size() > static_cast<size_t>(AvlNode::k_MaxSubTreeCount)) return io::k_BadValue;
-  std::vector<PolygonWithHoles> elements;
-  elements.reserve(list->size());
-  for (const auto& item : *list) {
-    const io::CBlock* sub = item->AsBlock();
-    if (!sub || item->GetName().CompareNoCase(ItemKey()) != 0) return io::k_BadValue;
-    PolygonWithHoles e;
-    if (e.ReadFromBlock(*sub) != io::k_Read) return io::k_BadValue;
-    elements.push_back(e);
-  }
-  try {
-    *this = PolygonWithHolesCollection(elements);
-  } catch (Exception e) {
-    if (e == k_InvalidData) return io::k_BadValue;
-    throw;
-  }
-  return io::k_Read;
+  return detail::ReadSetItems(*this, *list, ItemKey());
 }
 
 void PolygonWithHolesCollection::Dump(const AString& title) const {

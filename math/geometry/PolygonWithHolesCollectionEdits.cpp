@@ -2,27 +2,10 @@
 // set for the single-set graph, and the set's crossing points.
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
+#include "math/geometry/PolygonSetDetail.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
-
-namespace {
-
-template <class F>
-OptionalValue_T<PolygonWithHolesCollection> EditEach(const PolygonWithHolesCollection& set, const F& edit) {
-  std::vector<PolygonWithHoles> out;
-  out.reserve(set.size());
-  bool changed = false;
-  for (const PolygonWithHoles& e : set) {
-    const OptionalValue_T<PolygonWithHoles> r = edit(e);
-    changed = changed || r.m_Success;
-    out.push_back(r.m_Value);
-  }
-  if (!changed) return OptionalValue_T<PolygonWithHolesCollection>(false, set);
-  return OptionalValue_T<PolygonWithHolesCollection>(true, PolygonWithHolesCollection(out));
-}
-
-}  // namespace
 
 OptionalValue_T<PolygonWithHoles> PolygonWithHoles::CleanUpEdges(const Unit& accuracy) const {
   const OptionalValue_T<Polygon> a = m_Polygon.CleanUpEdges(accuracy);
@@ -36,36 +19,36 @@ OptionalValue_T<PolygonWithHoles> PolygonWithHoles::CleanUpEdges(const Unit& acc
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::MergeConsecutiveArcs(
     const Unit& accuracy) const {
-  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.MergeConsecutiveArcs(accuracy); });
+  return detail::EditEachElement(*this, [&](const PolygonWithHoles& e) { return e.MergeConsecutiveArcs(accuracy); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapToPoints(const PointTree& tree,
                                                                                     const Unit& accuracy) const {
   if (!IntersectsWithAnyPoint(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
-  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SplitAtPoints(const PointTree& tree,
                                                                                      const Unit& accuracy) const {
   if (!IntersectsWithAnyPoint(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
-  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::MergeAdjacentEdges(
     const Unit& accuracy, const std::vector<Arc>* listed, int mode) const {
-  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.MergeAdjacentEdges(accuracy, listed, mode); });
+  return detail::EditEachElement(*this, [&](const PolygonWithHoles& e) { return e.MergeAdjacentEdges(accuracy, listed, mode); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapToPoints(const RangeAvlTree<Arc>& tree,
                                                                                     const Unit& accuracy) const {
   if (!IntersectsWithAnyArc(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
-  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const PolygonWithHoles& e) { return e.SnapToPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SplitAtPoints(const RangeAvlTree<Arc>& tree,
                                                                                      const Unit& accuracy) const {
   if (!IntersectsWithAnyArc(tree, accuracy)) return OptionalValue_T<PolygonWithHolesCollection>(false, *this);
-  return EditEach(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
+  return detail::EditEachElement(*this, [&](const PolygonWithHoles& e) { return e.SplitAtPoints(tree, accuracy); });
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolygonWithHolesCollection::SnapAndSplitAtPoints(

@@ -1,5 +1,7 @@
 // The questions a polygon-with-holes collection answers: box pre-tests, then
 // mode-1 walks, element by element (holes count as outside).
+#include <optional>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolygonSetDetail.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
@@ -9,51 +11,15 @@ namespace geom {
 namespace {
 
 template <class G>
-bool FirstTest(const PolygonWithHolesCollection& c, const G& g, const Unit& a) {
-  if constexpr (std::is_same_v<G, Line>) return c.GetBBox().IntersectsWith(g, a);
-  else if constexpr (std::is_same_v<G, PolygonWithHoles>) return !g.empty();
-  else return !detail::IsEmptyShape(g);
-}
-
-template <class G>
-Box ShapeBox(const G& g) {
-  if constexpr (std::is_same_v<G, Line>) return GetBox_G(g);
-  else return detail::ExactBox(g);
-}
-
-template <class G>
-Box GrownShapeBox(const G& g, const Unit& by) {
-  Box b = ShapeBox(g);
-  if (!b.IsEmpty()) b.Expand(by);
-  return b;
-}
-
-template <class G>
-bool ElementMeets(const PolygonWithHoles& e, const G& g, const Unit& a) {
-  return e.IntersectsWith(g, a);
-}
-
-template <class G>
 IntersectionType ElementRelation(const PolygonWithHoles& e, const G& g, const Unit& a) {
   if constexpr (std::is_same_v<G, Point>) return e.ClassifyPoint(g, a);
   else return e.GetRelationTo(g, a);
 }
 
-template <class G>
-bool IsEmptyOperand(const G& g) {
-  if constexpr (std::is_same_v<G, PolygonWithHoles> || std::is_same_v<G, PolygonCollection>) return g.empty();
-  else return detail::IsEmptyShape(g);
-}
-
 // The mode-1 walk over the box: each element that meets it answers.
 template <class G>
 IntersectionType WalkRelation(const PolygonWithHolesCollection& set, const G& g, const Box& exact, const Unit& a) {
-  detail::RelationFold fold;
-  for (auto it = set.BeginInBox(1, exact); it != set.end(); ++it) {
-    const IntersectionType r = ElementRelation(*it, g, a);
-    if (fold.Settles(r)) return r;
-  }
-  return fold.Result(set.size());
+  return detail::SetWalkRelation(set, exact, [&](const PolygonWithHoles& e) { return ElementRelation(e, g, a); });
 }
 
 // The relation of the point to the set, from the one grid cell that holds
@@ -123,46 +89,19 @@ IntersectionType PointRelationInCell(const Grid& grid, int cell, const Point& g,
 
 template <class G>
 bool PolygonWithHolesCollection::IntersectsWith(const G& g, const Unit& a) const {
-  if (empty() || !FirstTest(*this, g, a)) return false;
-  const Box gb = GrownShapeBox(g, a);
-  if (!GetBBox().OverlapsWith(gb)) return false;
-  for (Iterator it = BeginInBox(1, gb); it != end(); ++it) {
-    if (ElementMeets(*it, g, a)) return true;
-  }
-  return false;
+  return detail::SetIntersectsShape(*this, g, a, [&](const PolygonWithHoles& e) { return e.IntersectsWith(g, a); });
 }
 
 template <class G>
 DistanceSegment PolygonWithHolesCollection::GetDistanceSegmentTo(const G& g, const DistanceSegment& s) const {
-  const Unit len = s.GetLength();
-  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
-  if (empty() || len == k_NullUnit || !GetBBox().GetExpanded(len).OverlapsWith(ShapeBox(g))) return s;
-  DistanceSegment best = s;
-  for (Iterator it = BeginInBox(1, GrownShapeBox(g, len)); it != end(); ++it) {
-    const DistanceSegment d = it->GetDistanceSegmentTo(g, best);
-    QUO_ASSERT_TEXT(d <= best && d.GetLength() >= Unit(0), "new_dist <= sdist && new_dist.GetLength() >= Unit (0)");
-    if (d == best) continue;
-    best = d;
-    if (best.GetLength() == k_NullUnit) break;
-    it.SetQueryBox(GrownShapeBox(g, best.GetLength()));
-  }
-  return best;
+  return detail::SetDistanceSegmentToShape(*this, g, s, [&](const PolygonWithHoles& e, const DistanceSegment& bound) {
+    return e.GetDistanceSegmentTo(g, bound);
+  });
 }
 
 template <class G>
 Unit PolygonWithHolesCollection::GetDistanceTo(const G& g, const Unit& b) const {
-  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
-  if (empty() || b == k_NullUnit || !GetBBox().GetExpanded(b).OverlapsWith(ShapeBox(g))) return b;
-  Unit dist = b;
-  for (Iterator it = BeginInBox(1, GrownShapeBox(g, dist)); it != end(); ++it) {
-    const Unit d = it->GetDistanceTo(g, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
-    if (d == dist) continue;
-    dist = d;
-    if (dist == k_NullUnit) break;
-    it.SetQueryBox(GrownShapeBox(g, dist));
-  }
-  return dist;
+  return detail::SetDistanceToShape(*this, g, b);
 }
 
 template <class G>
@@ -183,17 +122,15 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
     }
   }
   QUO_ASSERT_TEXT(a >= GetEpsilon() * 0.999, "accuracy >= pc.GetEpsilon() * 0.999");
-  if (empty() || IsEmptyOperand(g)) return k_NoIntersection;
-  const Box box = GetBBox();
-  const Box exact = GetExpandedBBox_T(g, a);
-  if (!box.OverlapsWith(GetExpandedBoundingBox_T(g, a)) || !box.OverlapsWith(exact)) return k_NoIntersection;
+  const std::optional<Box> exact = detail::SetRelationWalkBox(*this, g, a);
+  if (!exact) return k_NoIntersection;
   if constexpr (std::is_same_v<G, Point>) {
     if (const auto* grid = GetPointGrid()) {
-      const int cell = grid->CellOf(exact);
-      if (cell >= 0) return PointRelationInCell(*grid, cell, g, exact, a, size());
+      const int cell = grid->CellOf(*exact);
+      if (cell >= 0) return PointRelationInCell(*grid, cell, g, *exact, a, size());
     }
   }
-  return WalkRelation(*this, g, exact, a);
+  return WalkRelation(*this, g, *exact, a);
 }
 
 #define KESSEL_PWHC_FAMILY(G)                                                                                     \
@@ -204,17 +141,7 @@ IntersectionType PolygonWithHolesCollection::GetRelationTo(const G& g, const Uni
 #define KESSEL_PWHC_RELATION(G) \
   template IntersectionType PolygonWithHolesCollection::GetRelationTo<G>(const G&, const Unit&) const;
 
-KESSEL_PWHC_FAMILY(Point)
-KESSEL_PWHC_FAMILY(Segment)
-KESSEL_PWHC_FAMILY(Line)
-KESSEL_PWHC_FAMILY(Box)
-KESSEL_PWHC_FAMILY(Triangle)
-KESSEL_PWHC_FAMILY(Arc)
-KESSEL_PWHC_FAMILY(Circle)
-KESSEL_PWHC_FAMILY(Circumference)
-KESSEL_PWHC_FAMILY(CircleSlice)
-KESSEL_PWHC_FAMILY(PolyArc)
-KESSEL_PWHC_FAMILY(Polygon)
+KESSEL_SET_QUERY_SHAPES(KESSEL_PWHC_FAMILY)
 KESSEL_PWHC_FAMILY(PolygonWithHoles)
 KESSEL_PWHC_RELATION(Point)
 KESSEL_PWHC_RELATION(Box)
@@ -243,42 +170,17 @@ Unit PolygonWithHolesCollection::GetDistanceTo(const PolygonWithHolesCollection&
 
 DistanceSegment PolygonWithHolesCollection::GetDistanceSegmentTo(const PolygonWithHolesCollection& o,
                                                                  const DistanceSegment& s) const {
-  const Unit len = s.GetLength();
-  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
-  if (empty() || o.empty() || len == k_NullUnit || !GetBBox().GetExpanded(len).OverlapsWith(o.GetBBox())) return s;
-  DistanceSegment best = s;
-  for (const PolygonWithHoles& q : o) {
-    const DistanceSegment d = GetDistanceSegmentTo(q, best);
-    QUO_ASSERT_TEXT(d <= best, "new_dist <= dist");
-    if (d == best) continue;
-    best = d;
-    if (best.GetLength() == k_NullUnit) break;
-  }
-  return best;
+  return detail::SetDistanceSegmentToSet(*this, o, s);
 }
 
 // Points and containment
 
 PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindNearest(const Point& p) const {
-  if (!QUO_ASSERT(!empty())) return end();
-  Unit dist = k_InfiniteUnit;
-  Iterator best = begin();
-  for (Iterator it = BeginInBox(1, k_BigBox); it != end(); ++it) {
-    const Unit d = it->GetDistanceTo(p, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
-    if (d == dist) continue;
-    dist = d;
-    best = it;
-    if (dist == k_NullUnit) break;
-    it.SetQueryBox(p.GetBBox().GetExpanded(dist));
-  }
-  return best;
+  return detail::SetFindNearest(*this, p);
 }
 
 Point PolygonWithHolesCollection::GetNearestPointTo(const Point& p) const {
-  const DistanceSegment start(k_InfiniteUnit);
-  if (!QUO_ASSERT(!empty())) return start.GetSegment().GetStart();
-  return GetDistanceSegmentTo(p, start).GetSegment().GetStart();
+  return detail::SetNearestPointTo(*this, p);
 }
 
 PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindPolygonWithHolesContaining(const Point& p,
@@ -312,18 +214,8 @@ PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindInnermostCo
 }
 
 int PolygonWithHolesCollection::ClassifyPointExcept(Iterator except, const Point& p, const Unit& a) const {
-  if (!GetBBox().Contains(p)) return k_NoIntersection;
-  bool on_contour = false;
-  for (Iterator it = BeginInBox(1, p.GetBBox().GetExpanded(a)); it != end(); ++it) {
-    if (it == except) continue;
-    switch (it->ClassifyPoint(p, a)) {
-      case k_OtherInsideThis: return k_OtherInsideThis;
-      case k_Intersecting: on_contour = true; break;
-      case k_NoIntersection: break;
-      default: QUO_ASSERT(!"There is something to do here!"); return k_NoIntersection;
-    }
-  }
-  return on_contour ? k_Intersecting : k_NoIntersection;
+  return detail::SetClassifyPointExcept(*this, except, p, a,
+                                        [&](const PolygonWithHoles& e) { return e.ClassifyPoint(p, a); });
 }
 
 std::vector<Point> PolygonWithHolesCollection::GetIntersectionPoints(const Point& p, const Unit& a) const {
