@@ -31,6 +31,22 @@
 #include "host/plinth/Assert.h"
 #include "plinthutils/BlockAllocator_T.h"
 
+namespace avl_detail {
+// The postfix steps of the trees' iterators: the position before the step.
+template <class It>
+It PostIncrement(It& it) {
+  It old = it;
+  ++it;
+  return old;
+}
+template <class It>
+It PostDecrement(It& it) {
+  It old = it;
+  --it;
+  return old;
+}
+}  // namespace avl_detail
+
 // A node of an AvlTree: the header followed by the element.
 template <class T>
 struct AvlTreeNode : AvlNode {
@@ -73,20 +89,12 @@ public:
       if (QUO_ASSERT(m_CurrentNode)) m_CurrentNode = m_CurrentNode->GetNext();
       return *this;
     }
-    Iterator operator++(int) {
-      Iterator old = *this;
-      ++*this;
-      return old;
-    }
+    Iterator operator++(int) { return avl_detail::PostIncrement(*this); }
     Iterator& operator--() {
       if (QUO_ASSERT(m_CurrentNode)) m_CurrentNode = m_CurrentNode->GetPrev();
       return *this;
     }
-    Iterator operator--(int) {
-      Iterator old = *this;
-      --*this;
-      return old;
-    }
+    Iterator operator--(int) { return avl_detail::PostDecrement(*this); }
     std::int32_t GetIndex() const {
       if (!QUO_ASSERT(m_CurrentNode)) return -1;
       return m_CurrentNode->GetIndex();

@@ -133,11 +133,7 @@ public:
       if (QUO_ASSERT(ParentClass::m_CurrentNode)) this->m_CurrentNode = FindNext(m_Filter, this->m_CurrentNode);
       return *this;
     }
-    Iterator operator++(int) {
-      Iterator old = *this;
-      ++*this;
-      return old;
-    }
+    Iterator operator++(int) { return avl_detail::PostIncrement(*this); }
     Iterator& operator--() {
       if (QUO_ASSERT(ParentClass::m_CurrentNode)) this->m_CurrentNode = FindPrev(m_Filter, this->m_CurrentNode);
       return *this;
@@ -239,51 +235,50 @@ public:
     }
   }
 
-  static AvlNode* FindFirstInSubTree(const RangeFilter& filter, AvlNode* n) {
+  static AvlNode* FindFirstInSubTree(const RangeFilter& filter, AvlNode* n) { return FindInSubTree<true>(filter, n); }
+  static AvlNode* FindLastInSubTree(const RangeFilter& filter, AvlNode* n) { return FindInSubTree<false>(filter, n); }
+  static AvlNode* FindNext(const RangeFilter& filter, AvlNode* start) { return FindAfter<true>(filter, start); }
+  static AvlNode* FindPrev(const RangeFilter& filter, AvlNode* start) { return FindAfter<false>(filter, start); }
+
+private:
+  // The walks in either direction: Forward goes in sequence order (the left
+  // subtree first, the next ancestor on the way up), else against it.
+  template <bool Forward>
+  static AvlNode* NearChild(AvlNode* n) {
+    return Forward ? n->GetLeft() : n->GetRight();
+  }
+  template <bool Forward>
+  static AvlNode* FarChild(AvlNode* n) {
+    return NearChild<!Forward>(n);
+  }
+  template <bool Forward>
+  static AvlNode* AncestorAhead(AvlNode* n) {
+    return Forward ? n->GetNextAncestor() : n->GetPrevAncestor();
+  }
+
+  // The first accepted node of the subtree in the walk's direction (the last
+  // in sequence order when not Forward).
+  template <bool Forward>
+  static AvlNode* FindInSubTree(const RangeFilter& filter, AvlNode* n) {
     while (n) {
       const int t = TestNode(filter, n);
       if (t == k_SkipSubTree) return nullptr;
-      if (AvlNode* found = FindFirstInSubTree(filter, n->GetLeft())) return found;
+      if (AvlNode* found = FindInSubTree<Forward>(filter, NearChild<Forward>(n))) return found;
       if (t == k_AcceptNode) return n;
-      n = n->GetRight();
+      n = FarChild<Forward>(n);
     }
     return nullptr;
   }
-  static AvlNode* FindLastInSubTree(const RangeFilter& filter, AvlNode* n) {
-    while (n) {
-      const int t = TestNode(filter, n);
-      if (t == k_SkipSubTree) return nullptr;
-      if (AvlNode* found = FindLastInSubTree(filter, n->GetRight())) return found;
-      if (t == k_AcceptNode) return n;
-      n = n->GetLeft();
-    }
-    return nullptr;
-  }
-  static AvlNode* FindNext(const RangeFilter& filter, AvlNode* start) {
+  // The accepted node after `start` in the walk's direction.
+  template <bool Forward>
+  static AvlNode* FindAfter(const RangeFilter& filter, AvlNode* start) {
     if (!QUO_ASSERT(start)) return nullptr;
     AvlNode* cur = start;
     for (;;) {
-      if (AvlNode* found = FindFirstInSubTree(filter, cur->GetRight())) return found;
-      AvlNode* a = cur->GetNextAncestor();
+      if (AvlNode* found = FindInSubTree<Forward>(filter, FarChild<Forward>(cur))) return found;
+      AvlNode* a = AncestorAhead<Forward>(cur);
       int t = k_SkipSubTree;
-      for (; a; a = a->GetNextAncestor()) {
-        t = TestNode(filter, a);
-        if (t != k_SkipSubTree) break;
-      }
-      if (!a) return nullptr;
-      if (t == k_AcceptNode) return a;
-      if (t != k_SkipNode) QUO_ASSERT(!"This should never happen!");
-      cur = a;
-    }
-  }
-  static AvlNode* FindPrev(const RangeFilter& filter, AvlNode* start) {
-    if (!QUO_ASSERT(start)) return nullptr;
-    AvlNode* cur = start;
-    for (;;) {
-      if (AvlNode* found = FindLastInSubTree(filter, cur->GetLeft())) return found;
-      AvlNode* a = cur->GetPrevAncestor();
-      int t = k_SkipSubTree;
-      for (; a; a = a->GetPrevAncestor()) {
+      for (; a; a = AncestorAhead<Forward>(a)) {
         t = TestNode(filter, a);
         if (t != k_SkipSubTree) break;
       }
@@ -294,7 +289,6 @@ public:
     }
   }
 
-private:
   // Margin of a box: width + height (the ranges check "!IsEmpty()").
   static double Margin(const geom::Box& b) { return b.GetXRange().GetLength() + b.GetYRange().GetLength(); }
   // (m(a) + m(b)), doubled when a and b overlap.

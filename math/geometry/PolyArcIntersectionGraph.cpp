@@ -11,6 +11,7 @@
 #include "math/geometry/ArcSet.h"
 #include "math/geometry/BoxGrid.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/PolyArcIntersectionGraphDetail.h"
 #include "math/geometry/PolygonProbeIndex.h"
 
 namespace geom {
@@ -252,8 +253,6 @@ PolyArcIntersectionGraphEdge* PolyArcIntersectionGraphVertex::FindNextEdge(Boole
 // Build
 
 namespace {
-// The graph's first block of memory: enough for small operands.
-constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
 // How many edges ahead the linking and the walks ask for the vertices (and
 // their edge lists) they are about to visit.
 constexpr std::size_t k_LinkAhead = 16;
@@ -271,30 +270,26 @@ void PrefetchVertexLists(const PolyArcIntersectionGraphVertex* v) {
 }
 }  // namespace
 
-PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const Polygon& second,
-                                                   const Unit& accuracy)
-    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Unit& accuracy)
+    : m_ListMemory(graph_detail::k_FirstListBytes, plinth::GetShelfMemoryResource()),
       m_Edges(&m_ListMemory),
       m_Vertices(&m_ListMemory),
-      m_CalcAccuracy(accuracy) {
+      m_CalcAccuracy(accuracy) {}
+
+PolyArcIntersectionGraph::PolyArcIntersectionGraph(const Polygon& first, const Polygon& second, const Unit& accuracy)
+    : PolyArcIntersectionGraph(accuracy) {
   Build(first, second);
 }
 
 PolyArcIntersectionGraph::PolyArcIntersectionGraph(const PolygonWithHoles& first, const PolygonWithHoles& second,
                                                    const Unit& accuracy)
-    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
-      m_Edges(&m_ListMemory),
-      m_Vertices(&m_ListMemory),
-      m_CalcAccuracy(accuracy) {
+    : PolyArcIntersectionGraph(accuracy) {
   Build(PolygonWithHolesCollection(first), PolygonWithHolesCollection(second));
 }
 
 PolyArcIntersectionGraph::PolyArcIntersectionGraph(const PolygonWithHolesCollection& first,
                                                    const PolygonWithHolesCollection& second, const Unit& accuracy)
-    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
-      m_Edges(&m_ListMemory),
-      m_Vertices(&m_ListMemory),
-      m_CalcAccuracy(accuracy) {
+    : PolyArcIntersectionGraph(accuracy) {
   const Unit e1 = first.GetEpsilon(), e2 = second.GetEpsilon();
   QUO_ASSERT_TEXT(m_CalcAccuracy >= (e1 > e2 ? e1 : e2),
                   "m_CalcAccuracy >= base::GetMaxOf_T (pp1.GetEpsilon(), pp2.GetEpsilon())");
@@ -593,10 +588,7 @@ IntersectionType PolyArcIntersectionGraph::RelationOfOperand(int operand, const 
 }
 
 PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph::FindVertex(const Point& p) {
-  auto it = std::lower_bound(m_Vertices.begin(), m_Vertices.end(), p,
-                             [](const Vertex& v, const Point& q) { return v.m_Location < q; });
-  if (it == m_Vertices.end() || it->m_Location != p) return nullptr;
-  return &*it;
+  return graph_detail::FindVertexAt(m_Vertices, p);
 }
 
 // Pairing of common edges
@@ -630,10 +622,14 @@ void PolyArcIntersectionGraph::ReclassifyUnpairedCommonEdges(const Unit& mid_acc
   }
 }
 
-std::vector<std::pair<size_t, size_t>> PolyArcIntersectionGraph::CollectCommonPairs() const {
+namespace graph_detail {
+
+std::vector<std::pair<size_t, size_t>> CollectCommonPairs(
+    const std::pmr::vector<PolyArcIntersectionGraphEdge>& edges,
+    const std::pmr::vector<PolyArcIntersectionGraphVertex>& vertices) {
   std::vector<std::pair<size_t, size_t>> pairs;
-  const Vertex* base = m_Vertices.data();
-  for (const Edge& e : m_Edges) {
+  const PolyArcIntersectionGraphVertex* base = vertices.data();
+  for (const PolyArcIntersectionGraphEdge& e : edges) {
     if (e.m_InsideOther != k_CommonEdge || !e.m_StartVertex || !e.m_EndVertex) continue;
     const size_t a = static_cast<size_t>(e.m_StartVertex - base);
     const size_t b = static_cast<size_t>(e.m_EndVertex - base);
@@ -644,21 +640,26 @@ std::vector<std::pair<size_t, size_t>> PolyArcIntersectionGraph::CollectCommonPa
   return pairs;
 }
 
-bool PolyArcIntersectionGraph::TryPairCommonEdges(Edge& e1, Edge& e2) {
+bool AverageCoincidingEdges(PolyArcIntersectionGraphEdge& e1, PolyArcIntersectionGraphEdge& e2, const Unit& accuracy,
+                            bool keep_identical) {
   const Segment& c1 = e1.m_Arc.GetStartEndSegment();
   const Segment& c2 = e2.m_Arc.GetStartEndSegment();
   const Unit h1 = e1.m_Arc.GetHeight();
   const Unit h2 = e2.m_Arc.GetHeight();
-  if (c1 == c2 && (h2 - h1).GetAbs() <= m_CalcAccuracy) {
+  if (c1 == c2 && (h2 - h1).GetAbs() <= accuracy) {
     QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
-    const Arc m = e1.m_Arc.Interpolate(e2.m_Arc, 0.5);
-    e1.m_Arc = m;
-    e2.m_Arc = m;
-  } else if (c1 == c2.GetReversed() && (-h2 - h1).GetAbs() <= m_CalcAccuracy) {
+    if (!keep_identical || e1.m_Arc != e2.m_Arc) {
+      const Arc m = e1.m_Arc.Interpolate(e2.m_Arc, 0.5);
+      e1.m_Arc = m;
+      e2.m_Arc = m;
+    }
+  } else if (c1 == c2.GetReversed() && (-h2 - h1).GetAbs() <= accuracy) {
     QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
-    const Arc m = e1.m_Arc.Interpolate(e2.m_Arc.GetReversed(), 0.5);
-    e1.m_Arc = m;
-    e2.m_Arc = m.GetReversed();
+    if (!keep_identical || e1.m_Arc != e2.m_Arc.GetReversed()) {
+      const Arc m = e1.m_Arc.Interpolate(e2.m_Arc.GetReversed(), 0.5);
+      e1.m_Arc = m;
+      e2.m_Arc = m.GetReversed();
+    }
   } else {
     return false;
   }
@@ -667,20 +668,18 @@ bool PolyArcIntersectionGraph::TryPairCommonEdges(Edge& e1, Edge& e2) {
   return true;
 }
 
+}  // namespace graph_detail
+
+bool PolyArcIntersectionGraph::TryPairCommonEdges(Edge& e1, Edge& e2) {
+  return graph_detail::AverageCoincidingEdges(e1, e2, m_CalcAccuracy, false);
+}
+
 bool PolyArcIntersectionGraph::PairCommonEdges() {
   bool paired = false;
-  for (const auto& [ia, ib] : CollectCommonPairs()) {
-    Vertex& a = m_Vertices[ia];
-    Vertex& b = m_Vertices[ib];
+  for (const auto& [ia, ib] : graph_detail::CollectCommonPairs(m_Edges, m_Vertices)) {
     std::vector<Edge*> lists[2];
-    for (Edge* e : a.m_LeavingEdges) {
-      if (e->m_EndVertex == &b) lists[e->m_Operand].push_back(e);
-    }
-    if (&a != &b) {
-      for (Edge* e : b.m_LeavingEdges) {
-        if (e->m_EndVertex == &a) lists[e->m_Operand].push_back(e);
-      }
-    }
+    graph_detail::ForEachEdgeBetween(m_Vertices[ia], m_Vertices[ib],
+                                     [&](Edge* e, bool) { lists[e->m_Operand].push_back(e); });
     for (Edge* e1 : lists[0]) {
       for (Edge* e2 : lists[1]) paired = TryPairCommonEdges(*e1, *e2) || paired;
     }
@@ -700,20 +699,12 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
   const bool reverse = op != k_Union && op != k_Intersection;
   auto flip = [reverse](const Edge* p, const Edge* q) { return reverse && p->m_Operand != q->m_Operand; };
   int count = 0;
-  for (const auto& [ia, ib] : CollectCommonPairs()) {
-    Vertex& a = m_Vertices[ia];
-    Vertex& b = m_Vertices[ib];
+  for (const auto& [ia, ib] : graph_detail::CollectCommonPairs(m_Edges, m_Vertices)) {
     std::vector<Edge*> f, g;
-    for (Edge* e : a.m_LeavingEdges) {
-      if (e->m_InsideOther == k_CommonEdge && e->m_EndVertex == &b) f.push_back(e);
-    }
-    if (&a != &b) {
-      for (Edge* e : b.m_LeavingEdges) {
-        if (e->m_InsideOther == k_CommonEdge && e->m_EndVertex == &a) g.push_back(e);
-      }
-    } else {
-      g = f;
-    }
+    graph_detail::ForEachEdgeBetween(m_Vertices[ia], m_Vertices[ib], [&](Edge* e, bool from_b) {
+      if (e->m_InsideOther == k_CommonEdge) (from_b ? g : f).push_back(e);
+    });
+    if (ia == ib) g = f;
     // Opposite directions cancel across the two lists.
     for (Edge* p : f) {
       for (Edge* s : g) {

@@ -146,6 +146,8 @@ public:
                                                         const std::vector<long>& ends);
 
 private:
+  // The empty graph with its memory, which the public constructors build.
+  explicit PolyArcIntersectionGraph(const Unit& accuracy);
   // TraceLoop into `walk` (its lists reused): whether the walk closed.
   bool TraceWalk(Vertex* start, BooleanOperation op, Loop& walk);
   void Build(const Polygon& first, const Polygon& second);
@@ -164,9 +166,6 @@ private:
   // the start when known from the previous arc of the same boundary
   // (k_Intersecting when not) and is left holding the side of the end.
   int Classify(const Arc& arc, const PolygonProbeIndex& other, IntersectionType* carried) const;
-  // The pairs of vertex indices joined by at least one k_CommonEdge edge,
-  // lower index first, sorted.
-  std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
 
   // The graph's memory: edges, vertices and the vertices' edge lists, all
   // dropped at once with the graph. Large parts come from the chunk shelf,

@@ -10,44 +10,13 @@
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/ArcSet.h"
 #include "math/geometry/BoxGrid.h"
+#include "math/geometry/PolyArcIntersectionGraphDetail.h"
 
 namespace geom {
 
 namespace {
 
-constexpr std::size_t k_FirstListBytes = std::size_t{16} << 10;
-
 void AppendToVector(std::vector<Arc>& to, const std::vector<Arc>& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-// Two coinciding common edges given one arc (the mean of the two), the
-// second reversed when it runs the other way; false when they do not
-// coincide (chords not equal, or heights apart by more than the accuracy).
-bool AverageEdges(PolyArcIntersectionGraphEdge& e1, PolyArcIntersectionGraphEdge& e2, const Unit& accuracy) {
-  const Segment& c1 = e1.m_Arc.GetStartEndSegment();
-  const Segment& c2 = e2.m_Arc.GetStartEndSegment();
-  const Unit h1 = e1.m_Arc.GetHeight();
-  const Unit h2 = e2.m_Arc.GetHeight();
-  if (c1 == c2 && (h2 - h1).GetAbs() <= accuracy) {
-    QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
-    if (e1.m_Arc != e2.m_Arc) {
-      const Arc m = e1.m_Arc.Interpolate(e2.m_Arc, 0.5);
-      e1.m_Arc = m;
-      e2.m_Arc = m;
-    }
-  } else if (c1 == c2.GetReversed() && (-h2 - h1).GetAbs() <= accuracy) {
-    QUO_ASSERT(e1.m_InsideOther == k_CommonEdge && e2.m_InsideOther == k_CommonEdge);
-    if (e1.m_Arc != e2.m_Arc.GetReversed()) {
-      const Arc m = e1.m_Arc.Interpolate(e2.m_Arc.GetReversed(), 0.5);
-      e1.m_Arc = m;
-      e2.m_Arc = m.GetReversed();
-    }
-  } else {
-    return false;
-  }
-  e1.m_InsideOther = k_CommonEdge;
-  e2.m_InsideOther = k_CommonEdge;
-  return true;
-}
 
 // A shape every point of which lies within m_Radius of the segment from m_P
 // to m_Q: a disc (m_P == m_Q, one full-circle edge) or a thick trace with
@@ -134,19 +103,19 @@ RoundShape GetRoundShape(const std::vector<Arc>& edges, const Unit& accuracy) {
 
 }  // namespace
 
-PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonCollection& set, const Unit& accuracy)
-    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
+PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const Unit& accuracy)
+    : m_ListMemory(graph_detail::k_FirstListBytes, plinth::GetShelfMemoryResource()),
       m_Edges(&m_ListMemory),
       m_Vertices(&m_ListMemory),
-      m_CalcAccuracy(accuracy) {
+      m_CalcAccuracy(accuracy) {}
+
+PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonCollection& set, const Unit& accuracy)
+    : PolyArcIntersectionGraph2(accuracy) {
   Build(set);
 }
 
 PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const PolygonWithHolesCollection& set, const Unit& accuracy)
-    : m_ListMemory(k_FirstListBytes, plinth::GetShelfMemoryResource()),
-      m_Edges(&m_ListMemory),
-      m_Vertices(&m_ListMemory),
-      m_CalcAccuracy(accuracy) {
+    : PolyArcIntersectionGraph2(accuracy) {
   Build(set);
 }
 
@@ -365,49 +334,27 @@ void PolyArcIntersectionGraph2::BuildFlat(const Set& elements, const Relation& r
 }
 
 PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph2::FindVertex(const Point& p) {
-  auto it = std::lower_bound(m_Vertices.begin(), m_Vertices.end(), p,
-                             [](const Vertex& v, const Point& q) { return v.m_Location < q; });
-  if (it == m_Vertices.end() || it->m_Location != p) return nullptr;
-  return &*it;
+  return graph_detail::FindVertexAt(m_Vertices, p);
 }
-
-std::vector<std::pair<size_t, size_t>> PolyArcIntersectionGraph2::CollectCommonPairs() const {
-  std::vector<std::pair<size_t, size_t>> pairs;
-  const Vertex* base = m_Vertices.data();
-  for (const Edge& e : m_Edges) {
-    if (e.m_InsideOther != k_CommonEdge || !e.m_StartVertex || !e.m_EndVertex) continue;
-    const size_t a = static_cast<size_t>(e.m_StartVertex - base);
-    const size_t b = static_cast<size_t>(e.m_EndVertex - base);
-    pairs.emplace_back(std::min(a, b), std::max(a, b));
-  }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  return pairs;
-}
-
 
 void PolyArcIntersectionGraph2::EdgesBetween(size_t ia, size_t ib, bool common_only, std::vector<Edge*>& from_a,
                                              std::vector<Edge*>& from_b) {
-  Vertex& a = m_Vertices[ia];
-  Vertex& b = m_Vertices[ib];
   from_a.clear();
   from_b.clear();
-  for (Edge* e : a.m_LeavingEdges) {
-    if (e->m_EndVertex == &b && (!common_only || e->m_InsideOther == k_CommonEdge)) from_a.push_back(e);
-  }
-  if (&a == &b) return;
-  for (Edge* e : b.m_LeavingEdges) {
-    if (e->m_EndVertex == &a && (!common_only || e->m_InsideOther == k_CommonEdge)) from_b.push_back(e);
-  }
+  graph_detail::ForEachEdgeBetween(m_Vertices[ia], m_Vertices[ib], [&](Edge* e, bool from_b_side) {
+    if (!common_only || e->m_InsideOther == k_CommonEdge) (from_b_side ? from_b : from_a).push_back(e);
+  });
 }
 
 void PolyArcIntersectionGraph2::AverageCommonEdges() {
   std::vector<Edge*> from_a, from_b;
-  for (const auto& [ia, ib] : CollectCommonPairs()) {
+  for (const auto& [ia, ib] : graph_detail::CollectCommonPairs(m_Edges, m_Vertices)) {
     EdgesBetween(ia, ib, false, from_a, from_b);
     from_a.insert(from_a.end(), from_b.begin(), from_b.end());
+    // Edges whose arcs are already one are left as they are (no mean taken).
     for (size_t i = 0; i < from_a.size(); ++i) {
-      for (size_t j = i + 1; j < from_a.size(); ++j) AverageEdges(*from_a[i], *from_a[j], m_CalcAccuracy);
+      for (size_t j = i + 1; j < from_a.size(); ++j)
+        graph_detail::AverageCoincidingEdges(*from_a[i], *from_a[j], m_CalcAccuracy, true);
     }
   }
 }
@@ -418,7 +365,7 @@ void PolyArcIntersectionGraph2::ClearVisited() {
 
 void PolyArcIntersectionGraph2::ResolveCommonEdges() {
   std::vector<Edge*> f, r;
-  for (const auto& [ia, ib] : CollectCommonPairs()) {
+  for (const auto& [ia, ib] : graph_detail::CollectCommonPairs(m_Edges, m_Vertices)) {
     EdgesBetween(ia, ib, true, f, r);
     if (ia == ib) r = f;
     // A stretch bounded from both sides lies inside the union.

@@ -66,6 +66,8 @@ public:
   std::vector<PolyArc> TraceLoops();
 
 private:
+  // The empty graph with its memory, which the public constructors build.
+  explicit PolyArcIntersectionGraph2(const Unit& accuracy);
   void Build(const PolygonCollection& set);
   void Build(const PolygonWithHolesCollection& set);
   // Edges and vertices from the walk over a normalised set: `edges_of` gives
@@ -79,9 +81,6 @@ private:
   void BuildFlat(const Set& elements, const Relation& relation, bool ends_first);
   // Vertices for the edges' end points, and the edges linked to them.
   void LinkEdges();
-  // The pairs of vertex indices joined by at least one k_CommonEdge edge,
-  // lower index first, sorted.
-  std::vector<std::pair<size_t, size_t>> CollectCommonPairs() const;
   // The edges leaving vertex a and ending at b (in a's order), then those
   // leaving b and ending at a when the two differ; common ones only when asked.
   void EdgesBetween(size_t a, size_t b, bool common_only, std::vector<Edge*>& from_a, std::vector<Edge*>& from_b);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -16,46 +18,12 @@
 #include "math/geometry/Line.h"
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonClipDetail.h"
 #include "math/geometry/SegmentChains.h"
 
 namespace geom {
 
 namespace {
-
-// Walks the sorted cut points: the pieces whose midpoint is inside, and
-// zero-length pieces at cut points that start no inside piece and end none.
-// `piece` builds the piece between two points, `point` the zero-length one.
-template <class T, class PieceF, class PointF>
-std::vector<T> WalkCuts(const Polygon& polygon, const std::vector<Point>& p, const Unit& accuracy, PieceF piece,
-                        PointF point) {
-  std::vector<T> out;
-  bool added = false;
-  for (size_t i = 0; i + 1 < p.size(); ++i) {
-    const T part = piece(p[i], p[i + 1]);
-    if (polygon.IsPointInside(part.GetMidPoint(), accuracy)) {
-      out.push_back(part);
-      added = true;
-      continue;
-    }
-    if (!added) out.push_back(point(p[i]));
-    added = false;
-  }
-  if (!added && !p.empty()) out.push_back(point(p.back()));
-  return out;
-}
-
-// The ends of the shape that lie inside, followed by the given cut points.
-template <class T>
-std::vector<Point> CutPoints(const Polygon& polygon, const T& shape, const std::vector<Point>& points,
-                             const Unit& accuracy) {
-  std::vector<Point> p;
-  if (polygon.IsPointInside(shape.GetStart(), accuracy)) p.push_back(shape.GetStart());
-  if (shape.GetEnd() != shape.GetStart() && polygon.IsPointInside(shape.GetEnd(), accuracy))
-    p.push_back(shape.GetEnd());
-  if (p.empty() && points.empty()) return p;
-  p.insert(p.end(), points.begin(), points.end());
-  return p;
-}
 
 // The start of every record's piece, and its end unless the piece is a point
 // within the accuracy.
@@ -73,18 +41,14 @@ std::vector<Point> PieceEnds(const std::vector<PolyArcIntersection>& records, co
 
 std::vector<Segment> ClipSegmentAtPoints_G(const Polygon& polygon, const Segment& s, const std::vector<Point>& points,
                                            const Unit& accuracy) {
-  std::vector<Point> p = CutPoints(polygon, s, points, accuracy);
-  if (p.empty()) return {};
-  std::stable_sort(p.begin(), p.end(), SegmentPointOrder(s));
-  EraseAdjacentEqualPoints_T(p, accuracy);
-  return WalkCuts<Segment>(
-      polygon, p, accuracy, [](const Point& a, const Point& b) { return Segment(a, b); },
-      [](const Point& a) { return Segment(a, a); });
+  return clip_detail::ClipSegmentAtCuts([&](const Point& q) { return polygon.IsPointInside(q, accuracy); }, s, points,
+                                        accuracy);
 }
 
 std::vector<Arc> ClipArcAtPoints_G(const Polygon& polygon, const Arc& a, const std::vector<Point>& points,
                                    const Unit& accuracy) {
-  std::vector<Point> p = CutPoints(polygon, a, points, accuracy);
+  const auto inside = [&](const Point& q) { return polygon.IsPointInside(q, accuracy); };
+  std::vector<Point> p = clip_detail::CutPoints(inside, a, points);
   if (p.empty()) return {};
   std::sort(p.begin(), p.end(), ArcPointOrder(a));
   EraseAdjacentEqualPoints_T(p, accuracy);
@@ -93,8 +57,8 @@ std::vector<Arc> ClipArcAtPoints_G(const Polygon& polygon, const Arc& a, const s
   if (closing) p.push_back(a.GetStart());
   const int direction = a.GetOrientation();
   const Point centre = a.GetCenter();
-  std::vector<Arc> out = WalkCuts<Arc>(
-      polygon, p, accuracy,
+  std::vector<Arc> out = clip_detail::WalkCuts<Arc>(
+      inside, p,
       [&](const Point& s, const Point& e) {
         // From the start round to the start again: the whole circle.
         if (s == e && closing) return a;
@@ -129,26 +93,18 @@ std::vector<Segment> Polygon::ClipSegment(const Segment& s, const Unit& accuracy
   for (const PolyArcIntersection& r : m_PolyArc.GetIntersections(s, accuracy)) {
     Segment piece = r.m_Arc.GetStartEndSegment();
     QUO_ASSERT_TEXT(r.m_Arc.IsSegment(accuracy, &piece), "pai->m_Arc.IsSegment (accuracy, &segment)");
-    pts.push_back(piece.GetStart());
-    if (!piece.GetEnd().IsEqualTo(piece.GetStart(), accuracy)) pts.push_back(piece.GetEnd());
+    clip_detail::AppendCutEnds(piece, accuracy, pts);
   }
   return ClipSegmentAtPoints_G(*this, s, pts, accuracy);
 }
 
 std::vector<Segment> Polygon::ClipLine(const Line& line, const Unit& accuracy) const {
-  if (empty()) return {};
-  const Box box = GetBBox().GetExpanded(accuracy);
-  if (!box.IntersectsWith(line, k_NullUnit)) return {};
-  return ClipSegment(line.GetSegmentInBox(box), accuracy);
+  return clip_detail::ClipLineInBox(*this, line, accuracy);
 }
 
 std::vector<Arc> Polygon::ClipArc(const Arc& a, const Unit& accuracy) const {
-  if (empty()) return {};
-  const Box box = GetBBox();
-  if (!box.OverlapsWith(GetExpandedBoundingBox_T(a, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(a, accuracy)))
-    return {};
-  Segment chord;
-  if (a.IsSegment(accuracy, &chord)) return ToArcSequence_G(ClipSegment(chord, accuracy));
+  if (std::optional<std::vector<Arc>> done = clip_detail::ClipArcWithoutCuts(*this, a, accuracy))
+    return std::move(*done);
   return ClipArcAtPoints_G(*this, a, PieceEnds(m_PolyArc.GetIntersections(a, accuracy), accuracy), accuracy);
 }
 

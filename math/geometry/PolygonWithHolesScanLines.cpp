@@ -4,6 +4,7 @@
 // midpoint is.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "host/plinth/Assert.h"
@@ -12,58 +13,23 @@
 #include "math/geometry/Circle.h"
 #include "math/geometry/Line.h"
 #include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/PolygonClipDetail.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
 
 namespace {
 
-std::vector<Segment> PiecesFromCutPoints(const PolygonWithHoles& pwh, const Segment& s, std::vector<Point> cuts,
-                                         const Unit& accuracy) {
-  std::vector<Point> pts;
-  pts.reserve(cuts.size() + 2);
-  if (pwh.IntersectsWith(s.GetStart(), accuracy)) pts.push_back(s.GetStart());
-  if (s.GetEnd() != s.GetStart() && pwh.IntersectsWith(s.GetEnd(), accuracy)) pts.push_back(s.GetEnd());
-  if (pts.empty() && cuts.empty()) return {};
-  pts.insert(pts.end(), cuts.begin(), cuts.end());
-  std::stable_sort(pts.begin(), pts.end(), SegmentPointOrder(s));
-  std::vector<Point> unique;
-  unique.reserve(pts.size());
-  for (const Point& p : pts) {
-    if (unique.empty() || !unique.back().IsEqualTo(p, accuracy)) unique.push_back(p);
-  }
-  std::vector<Segment> out;
-  bool last_inside = false;
-  for (size_t i = 0; i + 1 < unique.size(); ++i) {
-    const Segment piece(unique[i], unique[i + 1]);
-    if (pwh.IntersectsWith(piece.GetMidPoint(), accuracy)) {
-      out.push_back(piece);
-      last_inside = true;
-    } else {
-      if (!last_inside) out.emplace_back(unique[i], unique[i]);
-      last_inside = false;
-    }
-  }
-  if (!last_inside) out.emplace_back(unique.back(), unique.back());
-  return out;
-}
-
-// The arc form: stretches along the arc between the sorted cut points, a
-// full circle cut from its start closing at its start again.
+// The pieces of an arc inside the region: stretches along the arc between
+// the sorted cut points, a full circle cut from its start closing at its
+// start again.
 std::vector<Arc> ArcPiecesFromCutPoints(const PolygonWithHoles& pwh, const Arc& a, const std::vector<Point>& cuts,
                                         const Unit& accuracy) {
-  std::vector<Point> pts;
-  pts.reserve(cuts.size() + 3);
-  if (pwh.IntersectsWith(a.GetStart(), accuracy)) pts.push_back(a.GetStart());
-  if (a.GetEnd() != a.GetStart() && pwh.IntersectsWith(a.GetEnd(), accuracy)) pts.push_back(a.GetEnd());
-  if (pts.empty() && cuts.empty()) return {};
-  pts.insert(pts.end(), cuts.begin(), cuts.end());
-  std::stable_sort(pts.begin(), pts.end(), ArcPointOrder(a));
-  std::vector<Point> unique;
-  unique.reserve(pts.size() + 1);
-  for (const Point& p : pts) {
-    if (unique.empty() || !unique.back().IsEqualTo(p, accuracy)) unique.push_back(p);
-  }
+  std::vector<Point> unique =
+      clip_detail::CutPoints([&](const Point& q) { return pwh.IntersectsWith(q, accuracy); }, a, cuts);
+  if (unique.empty()) return {};
+  std::stable_sort(unique.begin(), unique.end(), ArcPointOrder(a));
+  EraseAdjacentEqualPoints_T(unique, accuracy);
   const bool closing = a.IsFullCircle() && unique.front() == a.GetStart();
   if (closing) unique.push_back(unique.front());
   const int direction = a.GetOrientation();
@@ -117,12 +83,8 @@ PolygonWithHolesCollection ClipSet(const PolygonWithHolesCollection& set, const 
 }  // namespace
 
 std::vector<Arc> PolygonWithHoles::ClipArc(const Arc& a, const Unit& accuracy) const {
-  if (empty()) return {};
-  const Box box = GetBBox();
-  if (!box.OverlapsWith(GetExpandedBoundingBox_T(a, accuracy)) || !box.OverlapsWith(GetExpandedBBox_T(a, accuracy)))
-    return {};
-  Segment chord;
-  if (a.IsSegment(accuracy, &chord)) return ToArcSequence_G(ClipSegment(chord, accuracy));
+  if (std::optional<std::vector<Arc>> done = clip_detail::ClipArcWithoutCuts(*this, a, accuracy))
+    return std::move(*done);
   std::vector<Arc> pieces = m_Polygon.ClipArc(a, accuracy);
   const std::vector<Arc> in_holes = m_Holes.ClipArc(a, accuracy);
   pieces.insert(pieces.end(), in_holes.begin(), in_holes.end());
@@ -193,10 +155,7 @@ std::vector<Segment> PolygonWithHolesCollection::ClipSegment(const Segment& s, c
 }
 
 std::vector<Segment> PolygonWithHolesCollection::ClipLine(const Line& line, const Unit& accuracy) const {
-  if (empty()) return {};
-  const Box grown = GetBBox().GetExpanded(accuracy);
-  if (!grown.IntersectsWith(line, k_NullUnit)) return {};
-  return ClipSegment(line.GetSegmentInBox(grown), accuracy);
+  return clip_detail::ClipLineInBox(*this, line, accuracy);
 }
 
 std::vector<Arc> PolygonWithHolesCollection::ClipArc(const Arc& a, const Unit& accuracy) const {
@@ -242,18 +201,12 @@ std::vector<Segment> PolygonWithHoles::ClipSegment(const Segment& s, const Unit&
   }
   std::vector<Point> cuts;
   cuts.reserve(2 * pieces.size());
-  for (const Segment& p : pieces) {
-    cuts.push_back(p.GetStart());
-    if (!p.GetEnd().IsEqualTo(p.GetStart(), accuracy)) cuts.push_back(p.GetEnd());
-  }
-  return PiecesFromCutPoints(*this, s, cuts, accuracy);
+  for (const Segment& p : pieces) clip_detail::AppendCutEnds(p, accuracy, cuts);
+  return clip_detail::ClipSegmentAtCuts([&](const Point& q) { return IntersectsWith(q, accuracy); }, s, cuts, accuracy);
 }
 
 std::vector<Segment> PolygonWithHoles::ClipLine(const Line& line, const Unit& accuracy) const {
-  if (empty()) return {};
-  const Box box = GetBBox().GetExpanded(accuracy);
-  if (!box.IntersectsWith(line, k_NullUnit)) return {};
-  return ClipSegment(line.GetSegmentInBox(box), accuracy);
+  return clip_detail::ClipLineInBox(*this, line, accuracy);
 }
 
 namespace {
