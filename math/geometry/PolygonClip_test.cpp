@@ -10,6 +10,7 @@
 #include "math/geometry/Line.h"
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
 namespace {
@@ -79,6 +80,25 @@ TEST(PolygonClip, ClipLine) {
   EXPECT_TRUE(d[0].IsEqualTo(Segment(Point(0, 0), Point(2, 2)), 1e-9));
   EXPECT_TRUE(Square().ClipLine(Line(Point(0, 5), Point(1, 5)), 1e-9).empty());
   EXPECT_TRUE(Polygon().ClipLine(Line(Point(0, 0), Point(1, 1)), 1e-9).empty());
+}
+
+// A line that runs along an edge just outside it, within the accuracy, meets
+// the outline there: the stretch looked at is the line within the shape's
+// box grown by the accuracy, for a polygon, a region and a set of regions.
+TEST(PolygonClip, ClipLineAlongAnEdgeWithinTheAccuracy) {
+  const Unit acc = 0.01;
+  const Line above(Point(0, 2.005), Point(1, 2.005));
+  const PolygonWithHoles region(Square(), PolygonCollection());
+  const PolygonWithHolesCollection regions(std::vector<PolygonWithHoles>{region});
+  const std::vector<std::vector<Segment>> clips = {Square().ClipLine(above, acc), region.ClipLine(above, acc),
+                                                   regions.ClipLine(above, acc)};
+  for (const std::vector<Segment>& clip : clips) {
+    ASSERT_EQ(clip.size(), 1u);
+    EXPECT_NEAR(clip[0].GetLength().GetValue(), 2.0, 2 * acc.GetValue());
+    EXPECT_NEAR(clip[0].GetStart().m_Y, 2.0, acc.GetValue());
+    EXPECT_NEAR(clip[0].GetEnd().m_Y, 2.0, acc.GetValue());
+  }
+  EXPECT_TRUE(Square().ClipLine(Line(Point(0, 2.02), Point(1, 2.02)), acc).empty());
 }
 
 TEST(PolygonClip, ClipArc) {
