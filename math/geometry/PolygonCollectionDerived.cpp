@@ -236,7 +236,7 @@ OptionalValue_T<PolygonCollection> PolygonCollection::CleanUpEdges(const Unit& a
 }
 
 OptionalValue_T<PolygonCollection> PolygonCollection::MergeConsecutiveArcs(const Unit& accuracy) const {
-  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.MergeConsecutiveArcs(accuracy); }, false);
+  return detail::EditEachElement(*this, [&](const Polygon& p) { return p.MergeConsecutiveArcs(accuracy); });
 }
 
 }  // namespace geom

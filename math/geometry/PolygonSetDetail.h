@@ -406,9 +406,9 @@ C SetRounded(const C& set, const Unit& c, Op op) {
 // Each element through `edit` (an OptionalValue_T of the element); success
 // when any changed. Unchanged: the set itself, sharing its store.
 template <class C, class F>
-OptionalValue_T<C> EditEachElement(const C& set, const F& edit, bool reserve = true) {
+OptionalValue_T<C> EditEachElement(const C& set, const F& edit) {
   std::vector<SetElement<C>> out;
-  if (reserve) out.reserve(set.size());
+  out.reserve(set.size());
   bool changed = false;
   for (const auto& e : set) {
     const auto r = edit(e);
