@@ -1,6 +1,9 @@
 #include "host/appframe/DesignManager.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/FactoryBase.h"
@@ -132,7 +135,64 @@ AString Where(const io::BlockLines* lines, const io::CBlock* block) {
   return line ? L" (line " + AString(static_cast<int>(line)) + L")" : AString();
 }
 
+AString KindName(io::CBlock_item::ItemType kind) {
+  switch (kind) {
+    case io::CBlock_item::k_NamedValue: return AString(L"value");
+    case io::CBlock_item::k_Func: return AString(L"list");
+    case io::CBlock_item::k_Vec: return AString(L"vector");
+    case io::CBlock_item::k_Block: return AString(L"block");
+  }
+  return AString(L"item");
+}
+
+AString Ordinal(int n) {
+  const int last = n % 10;
+  const bool teen = n % 100 >= 11 && n % 100 <= 13;
+  const wchar_t* suffix = teen ? L"th" : last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
+  return AString(n) + suffix;
+}
+
 }  // namespace
+
+std::vector<ItemNotTaken> ItemsNotTaken_G(const io::CBlock& read, const io::CBlock& written) {
+  // How many items of each name and kind the reader takes: as many as it writes.
+  std::map<std::pair<std::wstring, int>, int> takes;
+  std::map<std::wstring, io::CBlock_item::ItemType> kindOf;
+  for (const auto& w : written) {
+    ++takes[{w->GetName().str(), w->GetType()}];
+    kindOf.try_emplace(w->GetName().str(), w->GetType());
+  }
+  std::vector<ItemNotTaken> out;
+  std::map<std::pair<std::wstring, int>, int> seen;
+  for (const auto& x : read) {
+    const std::pair<std::wstring, int> key{x->GetName().str(), x->GetType()};
+    const int occurrence = ++seen[key];
+    const auto t = takes.find(key);
+    if (t != takes.end() && occurrence <= t->second) continue;
+    const auto k = kindOf.find(key.first);
+    ItemNotTaken n{x.get(), ItemNotTaken::k_Again, occurrence, x->GetType()};
+    if (k == kindOf.end()) n.why = ItemNotTaken::k_Unknown;
+    else if (t == takes.end()) n.why = ItemNotTaken::k_OtherKind, n.writtenKind = k->second;
+    out.push_back(n);
+  }
+  return out;
+}
+
+AString DescribeItemNotTaken_G(const ItemNotTaken& n, const io::BlockLines* lines) {
+  const AString name = L"'" + n.item->GetName() + L"'" + Where(lines, n.item->AsBlock());
+  const wchar_t* const kept = L"it is kept and written back as it was read.";
+  switch (n.why) {
+    case ItemNotTaken::k_Unknown:
+      return name + L" is not known to this version; " + kept;
+    case ItemNotTaken::k_OtherKind:
+      return name + L" is a " + KindName(n.item->GetType()) + L" where this version reads a " +
+             KindName(n.writtenKind) + L" of that name, so it is not read; " + kept;
+    case ItemNotTaken::k_Again:
+      break;
+  }
+  return name + L" is given again (the " + Ordinal(n.occurrence) + L" " + KindName(n.item->GetType()) +
+         L" of that name); this version reads only the first, so this one is not read; " + kept;
+}
 
 io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* error, const io::BlockLines* lines,
                                    std::vector<AString>* notes) {
@@ -175,16 +235,17 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
                        L" It is kept as it was read and written back unchanged when the project is saved.");
         whole = 1;
       }
-      // What this version neither reads nor writes is kept as it was read.
+      // What the design does not take is kept as it was read.
       io::CBlock written;
       std::vector<std::unique_ptr<io::CBlock_item>> keep;
       if (WriteDesignBlock(*d, written, kReadMethodProject)) {
-        for (const auto& x : *b) {
-          const AString& name = x->GetName();
-          if (name == L"SolutionManager" || written.FindItem(name)) continue;
-          said.push_back(design + L"'" + name + L"'" + Where(lines, x->AsBlock()) +
-                         L" is not known to this version; it is kept and written back as it was read.");
-          keep.push_back(x->Clone());
+        // The solution manager writes its block only when it has something;
+        // the first one is read all the same.
+        if (b->FindBlock(L"SolutionManager") && !written.FindBlock(L"SolutionManager"))
+          written << io::CBlock(L"SolutionManager");
+        for (const ItemNotTaken& n : ItemsNotTaken_G(*b, written)) {
+          said.push_back(design + DescribeItemNotTaken_G(n, lines));
+          keep.push_back(n.item->Clone());
           whole = 1;
         }
       }

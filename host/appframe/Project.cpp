@@ -1,5 +1,6 @@
 #include "host/appframe/Project.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -50,7 +51,15 @@ std::string ResolvedFile(const AString& path) {
   return ec ? path.ToUtf8() : p.string();
 }
 
-const wchar_t* const k_KnownProjectItems[] = {L"Name", L"Version", L"ProjectVariables", L"Designs"};
+// The items of the project block that Open takes: the first of each.
+io::CBlock ItemsTakenFromProjectBlock() {
+  io::CBlock taken(L"Project");
+  taken << io::CBlock_named_value(L"Name", io::CBlock_value(AString()));
+  taken << io::CBlock_named_value(L"Version", io::CBlock_value(0LL));
+  taken << io::CBlock(L"ProjectVariables");
+  taken << io::CBlock(L"Designs");
+  return taken;
+}
 
 }  // namespace
 
@@ -77,7 +86,9 @@ bool QuorraProject::Save(const AString& path, AString* error) {
   }
   io::CBlock root(L"Project");
   root << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
-  root << io::CBlock_named_value(L"Version", io::CBlock_value(static_cast<long long>(k_ProjectFileVersion)));
+  // A file keeps the newest version whose parts it holds: what a newer
+  // version wrote and this one kept is still there.
+  root << io::CBlock_named_value(L"Version", io::CBlock_value(std::max(m_FileVersion, k_ProjectFileVersion)));
   if (!m_Designs->Write(root, error)) return false;
   for (const auto& item : m_Unknown) root.Append(item->Clone());
   if (!io::WriteBlockFile(path, root, error)) return false;
@@ -131,7 +142,8 @@ int QuorraProject::Open(const AString& path, AString* error) {
   if (version > k_ProjectFileVersion)
     notes.push_back(L"'" + path + L"' was written by a newer version (file version " + AString(version) +
                     L", this version reads " + AString(k_ProjectFileVersion) +
-                    L"); what this version does not know is kept and written back as it was read.");
+                    L"); what this version does not know is kept and written back as it was read, and a save keeps "
+                    L"file version " + AString(version) + L".");
   AString why;
   r = m_Designs->Read(root, &why, &lines, &notes);
   if (r < 0) {
@@ -139,13 +151,11 @@ int QuorraProject::Open(const AString& path, AString* error) {
     return r;
   }
   m_Unknown = io::CBlock();
-  for (const auto& item : root) {
-    bool known = false;
-    for (const wchar_t* k : k_KnownProjectItems) known = known || item->GetName() == k;
-    if (known) continue;
-    notes.push_back(L"'" + item->GetName() + L"' is not known to this version; it is kept and written back as it was read.");
-    m_Unknown.Append(item->Clone());
+  for (const ItemNotTaken& n : ItemsNotTaken_G(root, ItemsTakenFromProjectBlock())) {
+    notes.push_back(DescribeItemNotTaken_G(n, &lines));
+    m_Unknown.Append(n.item->Clone());
   }
+  m_FileVersion = version;
   m_Name = name;
   m_OpenedFile = ResolvedFile(path);
   std::error_code ec;

@@ -107,7 +107,8 @@ public:
   bool SaveProject() override;
 
   // The project file: a block "Project" with "Name", "Version" (the file
-  // version that wrote it, k_ProjectFileVersion), the project variables and
+  // version: k_ProjectFileVersion, or the newer version of the file the
+  // project was opened from, whose parts it keeps), the project variables and
   // every design (docs/block-format.md). Save writes it (through
   // io::WriteBlockFile: a read-only file is refused, mode and links kept),
   // takes the file's folder as the project's directory, makes the results
@@ -122,10 +123,13 @@ public:
   // 0, or 1 when something was not taken whole, or a negative ReadError with
   // `error` and nothing changed. With 1, `error` holds one line per thing to
   // say (also posted to the message window): a file of a newer version, a
-  // block that could not be read (which, where and why) or one this version
-  // does not know. Nothing is lost: such blocks are kept and written back as
-  // they were read.
-  static constexpr int k_ProjectFileVersion = 1;
+  // block that could not be read (which, where and why), or an item that was
+  // not read: one this version does not know, one given again (a second
+  // "Designs" block, a design's second "Name" or second block of one module)
+  // or one of another kind than this version reads under its name (a
+  // "Version" block). Nothing is lost: such items are kept and written back
+  // as they were read.
+  static constexpr long long k_ProjectFileVersion = 1;
   bool Save(const AString& path, AString* error = nullptr);
   int Open(const AString& path, AString* error = nullptr);
 
@@ -136,8 +140,10 @@ private:
   IDesktop* m_Desktop;
   bool m_Modified = false;
   std::unique_ptr<CDesignManager> m_Designs;
-  // Items of the project block this version does not know, kept as read.
+  // Items of the project block that Open did not take, kept as read.
   io::CBlock m_Unknown;
+  // The version of the file opened (0: new, or written before versions).
+  long long m_FileVersion = 0;
   // The file the project was opened from (resolved), empty when new.
   std::string m_OpenedFile;
   // Last member: its commands may refer to the members above while they go.

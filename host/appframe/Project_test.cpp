@@ -168,21 +168,97 @@ TEST_F(ProjectFile, ANewerFilesUnknownPartsAreKeptWithAWarning) {
   EXPECT_EQ(messages()->GetMessageWindow().size(), 3u);
   EXPECT_EQ(Design(p)->counter->count, 3);
 
-  // Saved, the unknown parts are there as they were read.
+  EXPECT_NE(said.find("a save keeps file version 99"), std::string::npos) << said;
+
+  // Saved, the unknown parts are there as they were read, and the file still
+  // says it is of the version that wrote them (over itself, and under a new
+  // name, edited or not).
   ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
   const std::string saved = ReadText(dir / "p.kproj");
-  EXPECT_NE(saved.find(inDesign), std::string::npos) << saved;
-  EXPECT_NE(saved.find(atTop), std::string::npos) << saved;
-  EXPECT_NE(saved.find("\tVersion=1\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved, text);
+  Design(p)->counter->count = 4;
+  ASSERT_TRUE(p.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+  const std::string copy = ReadText(dir / "copy.kproj");
+  for (const std::string& file : {saved, copy}) {
+    EXPECT_NE(file.find(inDesign), std::string::npos) << file;
+    EXPECT_NE(file.find(atTop), std::string::npos) << file;
+    EXPECT_NE(file.find("\tVersion=99\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("\tVersion=1\n"), std::string::npos) << file;
+  }
   QuorraProject again(L"Z");
-  EXPECT_EQ(again.Open(Path("p.kproj"), &error), 1);
-  ASSERT_TRUE(again.Save(Path("p.kproj"), &error)) << error.ToUtf8();
-  EXPECT_EQ(ReadText(dir / "p.kproj"), saved);
+  EXPECT_EQ(again.Open(Path("copy.kproj"), &error), 1);
+  EXPECT_NE(error.Find(L"file version 99"), -1) << error.ToUtf8();
+  ASSERT_TRUE(again.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(ReadText(dir / "copy.kproj"), copy);
 
   // A file of this version with nothing unknown opens quietly.
   SaveOne("plain.kproj", 4);
   QuorraProject plain(L"W");
   EXPECT_EQ(plain.Open(Path("plain.kproj"), &error), 0) << error.ToUtf8();
+}
+
+// Items the reader does not take (a key given twice, a second block of one
+// module, a block where a value is read, a second "Designs" block) are named
+// like unknown ones, kept, and written back as they were read.
+TEST_F(ProjectFile, ItemsTheReaderDoesNotTakeAreNamedAndKept) {
+  const std::string original = SaveOne("p.kproj", 3);
+  struct Case {
+    const char* what;
+    const char* before;  // the item goes in front of this line
+    std::string item;
+    std::string said;  // what Open says of it (after "line N" where there is one)
+    bool lineSaid;
+  };
+  const Case cases[] = {
+      {"a design key given twice", "\t\t$end 'Design'", "\t\t\tName='Dup'\n",
+       "Design 'D1': 'Name' is given again (the 2nd value of that name); this version reads only the first", false},
+      {"two blocks of one module", "\t\t$end 'Design'",
+       "\t\t\t$begin 'Counter'\n\t\t\t\tCount=8\n\t\t\t$end 'Counter'\n",
+       ") is given again (the 2nd block of that name); this version reads only the first", true},
+      {"a top-level Version as a block", "$end 'Project'", "\t$begin 'Version'\n\t\tMajor=2\n\t$end 'Version'\n",
+       ") is a block where this version reads a value of that name, so it is not read", true},
+      {"a second Designs block", "$end 'Project'",
+       "\t$begin 'Designs'\n\t\t$begin 'Design'\n\t\t\tProduct='CountProduct'\n\t\t\tName='D2'\n"
+       "\t\t$end 'Design'\n\t$end 'Designs'\n",
+       ") is given again (the 2nd block of that name); this version reads only the first", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages()->ClearMessageWindow();
+    std::string text = original;
+    const size_t at = text.rfind(c.before);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, c.item);
+    WriteText(dir / "p.kproj", text);
+
+    QuorraProject p(L"X");
+    AString error;
+    ASSERT_EQ(p.Open(Path("p.kproj"), &error), 1);
+    const std::string said = error.ToUtf8();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    if (c.lineSaid) {
+      const std::string line = "(line " + std::to_string(LineOf(text, c.item)) + ")";
+      EXPECT_NE(said.find(line), std::string::npos) << said;
+    }
+    EXPECT_NE(said.find("it is kept and written back as it was read."), std::string::npos) << said;
+    EXPECT_EQ(messages()->GetMessageWindow().size(), 1u);
+    // What was read is the first of each.
+    ASSERT_NE(Design(p), nullptr);
+    EXPECT_EQ(Design(p)->counter->count, 3);
+    std::vector<DesignBase*> designs;
+    p.GetDesignMgr()->GetDesigns(designs);
+    EXPECT_EQ(designs.size(), 1u);
+
+    // Saved over itself and under a new name, the file is what was read;
+    // read again it says the same.
+    ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+    EXPECT_EQ(ReadText(dir / "p.kproj"), text);
+    ASSERT_TRUE(p.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+    EXPECT_EQ(ReadText(dir / "copy.kproj"), text);
+    QuorraProject again(L"Y");
+    ASSERT_EQ(again.Open(Path("copy.kproj"), &error), 1);
+    EXPECT_NE(error.ToUtf8().find(c.said), std::string::npos) << error.ToUtf8();
+  }
 }
 
 TEST_F(ProjectFile, SaveSaysWhyItFailed) {

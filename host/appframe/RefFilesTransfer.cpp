@@ -1,12 +1,13 @@
 #include "host/appframe/RefFilesTransfer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string_view>
 
 #include "host/plinth/Block.h"
 #include "host/plinth/BlockText.h"
@@ -26,39 +27,84 @@ std::vector<fs::path> RegularFiles(const AString& dir) {
   return out;
 }
 
+// The reasons come from the failing call itself, read right after it: a
+// stream's errno may belong to another call by the time it reports.
+
+// The whole content of a file; false with `err` the errno of the call that failed.
+bool ReadAll(const std::string& path, std::string& out, int& err) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+// Writes all of `bytes`; false with `err` the errno of the write that failed
+// (ENOSPC for a write that took nothing).
+bool WriteAll(int fd, std::string_view bytes, int& err) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      return false;
+    }
+    if (n == 0) {
+      err = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CRefFilesTransfer::AppendRefFilesToProjectFile(AString* error) const {
-  auto fail = [&](const std::string& what, const std::string& path) {
-    if (error) *error = AString::FromUtf8(what + " '" + path + "': " + std::strerror(errno ? errno : EIO));
+  auto fail = [&](const std::string& what, const std::string& path, int err) {
+    if (error) *error = AString::FromUtf8(what + " '" + path + "': " + std::strerror(err));
     return false;
   };
   std::vector<fs::path> files = RegularFiles(m_RefDir);
   if (files.empty()) return true;
   const std::string target = m_RefData.ToUtf8();
-  errno = 0;
-  std::ofstream out(target, std::ios::binary | std::ios::app);
-  if (!out) return fail("cannot open", target);
+  const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (out < 0) return fail("cannot open", target, errno);
+  int err = 0;
   for (const fs::path& f : files) {
-    errno = 0;
-    std::ifstream in(f, std::ios::binary);
-    if (!in) return fail("cannot read", f.string());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail("cannot read", f.string());
+    std::string bytes;
+    if (!ReadAll(f.string(), bytes, err)) {
+      ::close(out);
+      return fail("cannot read", f.string(), err);
+    }
     // The header is one block-text line, so any name reads back exactly.
     io::CBlock header(L"RefFile");
     header << io::CBlock_named_value(L"Name", io::CBlock_value(AString::FromUtf8(f.filename().string())));
     header << io::CBlock_named_value(L"Size", io::CBlock_value(static_cast<long long>(bytes.size())));
     AString packed = header.Pack();
     packed.Replace(L"\n", L" ");
-    out << packed.ToUtf8() << '\n';
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out << '\n';
-    if (!out) return fail("cannot write", target);
+    const std::string line = packed.ToUtf8() + '\n';
+    if (!WriteAll(out, line, err) || !WriteAll(out, bytes, err) || !WriteAll(out, "\n", err)) {
+      ::close(out);
+      return fail("cannot write", target, err);
+    }
   }
-  errno = 0;
-  out.close();
-  if (!out) return fail("cannot write", target);
+  if (::close(out) != 0) return fail("cannot write", target, errno);
   return true;
 }
 
@@ -71,12 +117,12 @@ bool CRefFilesTransfer::CleanRefFilesDirectory() const {
 
 bool CRefFilesTransfer::ReadRefFiles(const AString& refDataFile, std::vector<RefFile>& files, AString& error) {
   files.clear();
-  std::ifstream in(refDataFile.ToUtf8(), std::ios::binary);
-  if (!in) {
-    error = L"cannot open " + refDataFile;
+  std::string all;
+  int err = 0;
+  if (!ReadAll(refDataFile.ToUtf8(), all, err)) {
+    error = L"cannot read " + refDataFile + L": " + AString::FromUtf8(std::strerror(err));
     return false;
   }
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<RefFile> read;
   size_t pos = 0;
   while (pos < all.size()) {

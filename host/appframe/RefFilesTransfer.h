@@ -28,14 +28,15 @@ public:
 
   // Appends every regular file of the ref folder (sorted by name) to the
   // ref data file. True when all were appended (a missing or empty folder
-  // appends nothing and answers true). Every read, write and the close are
-  // checked; on false `error` (when given) says which file and why.
+  // appends nothing and answers true). Every open, read, write and the close
+  // are checked; on false `error` (when given) says which file and why, the
+  // reason being that of the call that failed ("No space left on device").
   bool AppendRefFilesToProjectFile(AString* error = nullptr) const;
   // Removes the regular files of the ref folder; true when all went.
   bool CleanRefFilesDirectory() const;
 
-  // Reads a ref data file; false with `error` for a damaged one (`files`
-  // then holds nothing).
+  // Reads a ref data file; false with `error` for one that cannot be read
+  // (the path and the reason) or a damaged one (`files` then holds nothing).
   static bool ReadRefFiles(const AString& refDataFile, std::vector<RefFile>& files, AString& error);
 
 private:

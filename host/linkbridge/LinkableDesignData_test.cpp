@@ -80,6 +80,23 @@ TEST(LinkableDesignData, MarkEditedBySetupChangeFollowsTheDataLinkRecord) {
       EXPECT_TRUE(boundaryInfo.GetEditedElements().empty());
     }
   }
+  // Data whose links are all still unnumbered has no ID to match: only the
+  // record of every element edited reaches it.
+  struct UnnumberedData : LinkedBoundaryData {
+    UnnumberedData() {
+      for (DataLink& l : m_Links) l.SetLinkID(id::invalidID);
+    }
+  };
+  for (const bool everything : {true, false}) {
+    SCOPED_TRACE(everything ? "every element edited" : "one other link edited");
+    NoOpCommand cmd;
+    withEdited({everything ? QuorraCommandInfo::k_AllElements : 8})(cmd);
+    UnnumberedData unnumbered;
+    QuorraCommandInfo boundaryInfo(2, 0x10);
+    EXPECT_EQ(unnumbered.MarkEditedBySetupChange(&cmd, &boundaryInfo, 41), everything);
+    EXPECT_EQ(boundaryInfo.GetEditedElements(), everything ? std::vector<int>{41} : std::vector<int>{});
+  }
+
   LinkedBoundaryData data;
   QuorraCommandInfo info;
   EXPECT_FALSE(data.MarkEditedBySetupChange(nullptr, &info, 1));

@@ -30,6 +30,18 @@ TEST(NamePaths, NamesNeverLeaveTheirFolderAndNeverShareAPart) {
       {L"tab\t", L"tab%09"},
       {L"del\x7f", L"del%7F"},
       {L"/abs", L"%2Fabs"},
+      // The bytes C3 A9 read as UTF-8 are "é"; read as bytes that were not
+      // UTF-8 (AString's escapes) they are not: two names, two parts.
+      {L"\u00e9", L"\u00e9"},
+      {L"\xDCC3\xDCA9", L"%C3%A9"},
+      {L"%C3%A9", L"%25C3%25A9"},
+      {L"caf\xDCE9", L"caf%E9"},
+      // Units that are no character: a lone surrogate (whose CESU-8 bytes
+      // ED A0 80 would meet those bytes as escapes) and one past U+10FFFF.
+      {L"\xD800", L"%{D800}"},
+      {L"\xDCED\xDCA0\xDC80", L"%ED%A0%80"},
+      {L"\xDC00", L"%{DC00}"},
+      {L"x\x110000", L"x%{00110000}"},
   };
   const std::filesystem::path root = std::filesystem::temp_directory_path() / ("kessel-namepaths-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root);

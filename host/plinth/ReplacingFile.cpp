@@ -13,6 +13,14 @@ namespace io {
 
 namespace {
 
+int SystemFsync(int fd) { return ::fsync(fd); }
+int SystemRename(const char* from, const char* to) { return ::rename(from, to); }
+
+ReplacingFileOps& Ops() {
+  static ReplacingFileOps ops{SystemFsync, SystemRename};
+  return ops;
+}
+
 std::string Reason(const char* what, int err) { return std::string(what) + " (" + std::strerror(err) + ")"; }
 
 std::string FolderOf(const std::string& path) {
@@ -47,18 +55,33 @@ int MakeWorkFile(const std::string& path, std::string& work) {
 bool SyncFolder(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  const bool ok = Ops().fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   return ok;
 }
 
 }  // namespace
 
-bool ModeAllowsWriting_G(unsigned mode, unsigned owner, unsigned group) {
-  const uid_t me = ::geteuid();
-  if (me == 0 || me == owner) return (mode & S_IWUSR) != 0;
-  if (::getegid() == group) return (mode & S_IWGRP) != 0;
-  return (mode & S_IWOTH) != 0;
+bool MayWriteFile_G(const std::string& path, unsigned mode, int& err) {
+  err = 0;
+  // The system grants root every file; the owner's write bit is what the
+  // user set to keep it.
+  if (::geteuid() == 0) {
+    if ((mode & S_IWUSR) != 0) return true;
+    err = EACCES;
+    return false;
+  }
+  // Everyone else: what the system would allow this process, with its
+  // effective IDs, every supplementary group and any ACL.
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+  err = errno;
+  return false;
+}
+
+ReplacingFileOps SetReplacingFileOps_G(const ReplacingFileOps& ops) {
+  const ReplacingFileOps previous = Ops();
+  Ops() = ReplacingFileOps{ops.fsync ? ops.fsync : SystemFsync, ops.rename ? ops.rename : SystemRename};
+  return previous;
 }
 
 CReplacingFile::~CReplacingFile() { Abandon(); }
@@ -86,8 +109,11 @@ bool CReplacingFile::Open(const AString& path, std::string& why) {
     why = "it is a folder";
     return false;
   }
-  if (exists && !ModeAllowsWriting_G(st.st_mode, st.st_uid, st.st_gid)) {
-    why = "the file is read-only";
+  int denied = 0;
+  if (exists && !MayWriteFile_G(m_Path, st.st_mode, denied)) {
+    why = denied == EACCES || denied == EPERM || denied == EROFS ? std::string("the file is read-only")
+                                                                  : Reason("cannot check that it may be written", denied);
+    if (denied == EROFS) why += " (" + std::string(std::strerror(EROFS)) + ")";
     return false;
   }
   m_InPlace = exists && !S_ISREG(st.st_mode);
@@ -145,7 +171,7 @@ bool CReplacingFile::Commit(std::string& why) {
     return false;
   }
   // On the disk before it takes the old file's place.
-  if (!m_InPlace && ::fsync(m_Fd) != 0) {
+  if (!m_InPlace && Ops().fsync(m_Fd) != 0) {
     why = Reason("cannot sync it to the disk", errno);
     Abandon();
     return false;
@@ -162,7 +188,7 @@ bool CReplacingFile::Commit(std::string& why) {
     m_Work.clear();
     return true;
   }
-  if (::rename(m_Work.c_str(), m_Path.c_str()) != 0) {
+  if (Ops().rename(m_Work.c_str(), m_Path.c_str()) != 0) {
     why = Reason("cannot put it in place", errno);
     ::unlink(m_Work.c_str());
     m_Work.clear();

@@ -9,9 +9,11 @@
 // folder, synced, and renamed over it by Commit; the folder is synced after
 // the rename, so a crash leaves either the old file or the new one. What the
 // user set on the old file holds for the new one:
-//   - a file whose mode gives us no write permission is not replaced (Open
-//     refuses with the reason); the mode bits are judged, not access(), so a
-//     protected file stays protected also for root;
+//   - a file this process may not write is not replaced (Open refuses with
+//     the reason): the system is asked (faccessat with AT_EACCESS: the
+//     effective IDs, every supplementary group, ACLs), except for root, whom
+//     the system grants everything: root is refused a file without its
+//     owner's write bit, so a protected file stays protected also for root;
 //   - the new file gets the old file's mode (a new file gets 0666 less the
 //     umask, applied by the system when the file is made: the process umask
 //     is never changed, so other threads' files are not affected);
@@ -54,8 +56,20 @@ private:
   bool m_InPlace = false;
 };
 
-// Whether the mode bits of an existing file let this process write it (the
-// owner's bits for its owner and for root, else the group's or the others').
-bool ModeAllowsWriting_G(unsigned mode, unsigned owner, unsigned group);
+// Whether this process may write the existing file `path` of mode `mode`
+// (as CReplacingFile::Open judges it, above); false with `err` the errno of
+// the refusal (EACCES, EROFS, ...).
+bool MayWriteFile_G(const std::string& path, unsigned mode, int& err);
+
+// The calls that put a save in place, replaceable so that a test can see
+// their order or make one fail: the sync of the work file (and of the folder,
+// after the rename) and the rename over the final name. A null entry means
+// the system's call. Answers the calls in use before. Not for use while
+// another thread saves.
+struct ReplacingFileOps {
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+ReplacingFileOps SetReplacingFileOps_G(const ReplacingFileOps& ops);
 
 }  // namespace io

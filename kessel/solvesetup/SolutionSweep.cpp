@@ -518,7 +518,7 @@ CSolutionSweep* CSolutionSweepList::InsertSweep(std::unique_ptr<CSolutionSweep> 
     if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
   }
   const std::int32_t id = sweep->GetID();
-  if (id == id::invalidID || FindSweepByID(id)) sweep->SetID(m_NextID);
+  if (id == id::invalidID || FindSweepByID(id)) sweep->SetID(FreeID());
   if (sweep->GetID() >= m_NextID && sweep->GetID() < std::numeric_limits<std::int32_t>::max())
     m_NextID = sweep->GetID() + 1;
   index = std::min(index, m_Sweeps.size());
@@ -526,13 +526,23 @@ CSolutionSweep* CSolutionSweepList::InsertSweep(std::unique_ptr<CSolutionSweep> 
   m_Sweeps.insert(m_Sweeps.begin() + static_cast<std::ptrdiff_t>(index), std::move(sweep));
   kept->m_List.list = this;
   if (!m_IndexStale) {
-    // The checks above leave the new keys free; should one be taken (an ID
-    // at the top of the range), the index is made again.
+    // The checks above leave the new keys free; should one be taken all the
+    // same, the index is made again.
     auto name = m_ByName.try_emplace(NameKey(kept->GetName()), kept);
     if (name.second) m_Stems.Add(name.first->first);
     if (!name.second || !m_ByID.try_emplace(kept->GetID(), kept).second) m_IndexStale = true;
   }
   return kept;
+}
+
+std::int32_t CSolutionSweepList::FreeID() const {
+  // Above every ID held, while the top of the range is not reached; after
+  // that (a setup read or pasted with IDs up to the top), the lowest free
+  // one. The list holds fewer sweeps than there are IDs, so one is free
+  // among the first GetCount() + 1.
+  if (m_NextID > 0 && !FindSweepByID(m_NextID)) return m_NextID;
+  for (std::int32_t candidate = 1;; ++candidate)
+    if (!FindSweepByID(candidate)) return candidate;
 }
 
 void CSolutionSweepList::EnsureIndex() const {

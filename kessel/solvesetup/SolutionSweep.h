@@ -294,8 +294,10 @@ public:
 
   // Appends a sweep (null is refused); answers the sweep kept. A sweep
   // without an ID, or with one another sweep of the list has, gets a new ID
-  // (above every ID the list has held); a sweep with a name another sweep
-  // has (ASCII case folded) gets a unique name, and a warning says so.
+  // that no sweep of the list has: above every ID the list has held, or,
+  // once an ID at the top of the range is held, the lowest free one above 0;
+  // a sweep with a name another sweep has (ASCII case folded) gets a unique
+  // name, and a warning says so.
   CSolutionSweep* AddSweep(std::unique_ptr<CSolutionSweep> sweep);
   // The same at a position (the end when `index` is past it).
   CSolutionSweep* InsertSweep(std::unique_ptr<CSolutionSweep> sweep, size_t index);
@@ -329,6 +331,8 @@ private:
   void MarkIndexStale() const { m_IndexStale = true; }
   void EnsureIndex() const;
   void Release(CSolutionSweep* sweep);
+  // An ID no sweep of the list has (never id::invalidID).
+  std::int32_t FreeID() const;
 
   std::vector<std::unique_ptr<CSolutionSweep>> m_Sweeps;
   std::int32_t m_NextID = 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "host/appframe/QuorraApp.h"
 #include "host/plinth/Assert.h"
@@ -942,6 +943,59 @@ TEST_F(SweepNames, PastedSetupWithTwoSweepsOfOneNameKeepsBothReachable) {
   ASSERT_TRUE(b.project.Redo());
   ASSERT_NE(b.Setup(L"Setup2"), nullptr);
   EXPECT_EQ(Names(*b.Setup(L"Setup2")->GetSweeps()), (std::vector<std::string>{"A", "a1"}));
+  CQuorraClipboard::Clear();
+}
+
+// A pasted setup whose sweeps hold the IDs at the top of the range, then a
+// sweep without an ID: the new ID is one no sweep has, so each sweep is found
+// by its own ID (the solution data of a sweep is keyed by it).
+TEST_F(SweepNames, PastedSetupWithIDsAtTheTopOfTheRangeKeepsThemApart) {
+  setuptest::SetupTestBench b;
+  setuptest::TestSetup* setup = b.AddSetup(L"Setup1");
+  const std::int32_t ids[] = {2147483646, 2147483647, id::invalidID};
+  for (int i = 0; i < 3; ++i) b.AddSweep(setup, AString(L"S") + AString(i))->SetID(ids[i]);
+  io::CBlock block;
+  ASSERT_TRUE(b.Module()->WriteSetup(*setup, block));
+  auto expectApart = [](const CSolutionSweepList& list, size_t count) {
+    ASSERT_EQ(list.GetCount(), count);
+    std::set<std::int32_t> seen;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+      const CSolutionSweep* s = list.GetSweep(i);
+      EXPECT_NE(s->GetID(), id::invalidID) << s->GetName().ToUtf8();
+      EXPECT_TRUE(seen.insert(s->GetID()).second) << "two sweeps of ID " << s->GetID();
+      EXPECT_EQ(list.FindSweepByID(s->GetID()), s) << s->GetName().ToUtf8();
+    }
+    EXPECT_EQ(list.GetSweep(0)->GetID(), 2147483646);
+    EXPECT_EQ(list.GetSweep(1)->GetID(), 2147483647);
+  };
+
+  // Read from its stored text, as a project file holds it.
+  io::CBlock fromText;
+  ASSERT_EQ(io::CBlock::Unpack(block.Pack(), fromText), io::k_Read);
+  setuptest::TestSetup read;
+  read.SetName(L"Setup1");
+  EXPECT_GE(read.DoDataExchange(fromText, true), 0);
+  expectApart(*read.GetSweeps(), 3);
+  // One more without an ID, and one whose ID is taken, still find free ones.
+  for (const std::int32_t id : {id::invalidID, 2147483647}) {
+    auto more = std::make_unique<CFrequencySweep>();
+    more->SetName(L"More");
+    more->SetID(id);
+    ASSERT_NE(read.GetSweeps()->AddSweep(std::move(more)), nullptr);
+  }
+  expectApart(*read.GetSweeps(), 5);
+
+  // Pasted.
+  CSolveSetupClipboard names(true);
+  io::CBlock clip(names.GetTopLevelBlockName());
+  clip << io::CBlock_named_value(names.GetSolveSetupTypeName(), io::CBlock_value(L"Driven"));
+  clip << io::CBlock_named_value(names.GetSolveSetupName(), io::CBlock_value(L"Setup1"));
+  clip << block;
+  ASSERT_TRUE(CQuorraClipboard::WriteToWinClipboard(clip, true));
+  ASSERT_TRUE(b.Exec(std::make_unique<PasteLinkableSolveSetupCmd>(b.instance, b.Module())));
+  setuptest::TestSetup* pasted = b.Setup(L"Setup2");
+  ASSERT_NE(pasted, nullptr);
+  expectApart(*pasted->GetSweeps(), 3);
   CQuorraClipboard::Clear();
 }
 
