@@ -1,56 +1,92 @@
 #include "kessel/export/ExportFile.h"
 
-#include <cerrno>
-#include <cstring>
+#include <string_view>
 
 namespace {
-std::string ErrnoText() { return std::strerror(errno ? errno : EIO); }
+// Bytes handed to the file in one write.
+constexpr size_t k_BlockBytes = size_t{1} << 16;
 }  // namespace
+
+ExportFile::FileBuffer::FileBuffer(io::CReplacingFile& file) : m_File(file), m_Buffer(k_BlockBytes) { Reset(); }
+
+void ExportFile::FileBuffer::Reset() {
+  setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
+  m_Error.clear();
+}
+
+bool ExportFile::FileBuffer::Drain() {
+  if (!m_Error.empty()) return false;
+  const std::string_view bytes(pbase(), static_cast<size_t>(pptr() - pbase()));
+  setp(m_Buffer.data(), m_Buffer.data() + m_Buffer.size());
+  std::string why;
+  if (bytes.empty() || m_File.Write(bytes, why)) return true;
+  m_Error = why;
+  return false;
+}
+
+ExportFile::FileBuffer::int_type ExportFile::FileBuffer::overflow(int_type ch) {
+  if (!Drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  *pptr() = traits_type::to_char_type(ch);
+  pbump(1);
+  return ch;
+}
+
+std::streamsize ExportFile::FileBuffer::xsputn(const char* data, std::streamsize count) {
+  if (count < epptr() - pptr()) return std::streambuf::xsputn(data, count);
+  // What does not fit goes to the file at once, after what is buffered.
+  if (!Drain()) return 0;
+  std::string why;
+  if (m_File.Write(std::string_view(data, static_cast<size_t>(count)), why)) return count;
+  m_Error = why;
+  return 0;
+}
+
+int ExportFile::FileBuffer::sync() { return Drain() ? 0 : -1; }
 
 ExportFile::~ExportFile() { Abandon(); }
 
+std::string ExportFile::Named(const std::string& reason) const { return "cannot write '" + m_Path + "': " + reason; }
+
 bool ExportFile::Open(const AString& path, std::string& error) {
   Abandon();
-  if (!m_File.Open(path, error)) return false;
-  m_Open = true;
-  m_Stream.open(m_File.WorkPath(), std::ios::binary | std::ios::trunc);
-  if (!m_Stream) {
-    error = "cannot open it for writing (" + ErrnoText() + ")";
-    Abandon();
+  m_Path = path.ToUtf8();
+  std::string why;
+  if (!m_File.Open(path, why)) {
+    error = Named(why);
     return false;
   }
+  m_Open = true;
   return true;
 }
 
 bool ExportFile::Commit(std::string& error) {
   if (!m_Open) {
-    error = "the file is not open";
+    error = Named("the file is not open");
     return false;
   }
-  // A write that failed earlier left its errno; otherwise the flush sets it.
-  if (m_Stream) {
-    errno = 0;
-    m_Stream.flush();
-  }
+  m_Stream.flush();
   if (!m_Stream) {
-    error = "a write failed (" + ErrnoText() + ")";
-    Abandon();
-    return false;
-  }
-  m_Stream.close();
-  if (m_Stream.fail()) {
-    error = "closing it failed (" + ErrnoText() + ")";
+    // A stream that went bad without a failed write: a caller's formatting.
+    error = Named(m_Buffer.GetError().empty() ? std::string("the stream failed") : m_Buffer.GetError());
     Abandon();
     return false;
   }
   m_Open = false;
-  return m_File.Commit(error);
+  std::string why;
+  if (m_File.Commit(why)) return true;
+  error = Named(why);
+  return false;
+}
+
+std::string ExportFile::GetWriteError() const {
+  return m_Buffer.GetError().empty() ? std::string() : Named(m_Buffer.GetError());
 }
 
 void ExportFile::Abandon() {
-  if (m_Open && m_Stream.is_open()) m_Stream.close();
-  m_Stream.clear();
   m_File.Abandon();
+  m_Buffer.Reset();
+  m_Stream.clear();
   m_Open = false;
 }
 
@@ -61,7 +97,8 @@ bool TokenExportFile::Open(const AString& path, std::string& error) {
   m_Stream.close();
   if (!m_File.Open(path, error)) return false;
   if (!m_Stream.open(AString::FromUtf8(m_File.WorkPath()), k_TokenWriteMode)) {
-    error = "cannot open it for writing (" + ErrnoText() + ")";
+    // The stream keeps the reason of its own failed open.
+    error = "cannot open it for writing (" + m_Stream.GetError().ToUtf8() + ")";
     m_File.Abandon();
     return false;
   }

@@ -1,13 +1,16 @@
 #include "kessel/export/GDSIIExportDlg.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 #include "host/mfc/ModalDriver.h"
-#include "host/plinth/FileNames.h"
 #include "host/plinth/Units.h"
 #include "host/plinth/Value.h"
 
@@ -41,12 +44,30 @@ bool ParseWholeNumber(const AString& text, long long& out) {
 
 bool IsLayerNumber(long long n) { return n >= 1 && n < 32767; }
 
-// One number with an optional unit of the kind, else a constant expression.
+// Whether a value of unit kind `read` may stand where the kind `wanted` is
+// asked for: the same kind, or a plain number.
+bool IsKindTaken(int read, int wanted) { return read == wanted || read == Units::kNoUnit; }
+
+// One number with an optional unit of the kind, else a constant expression
+// whose result is of the kind or plain ("2*0.1mm", "3*4"); plain numbers and
+// plain results alike are in the kind's default unit ("10" and "5*2" are
+// both 10 mm for a length). A unit of another kind is refused, also where
+// the kind is "no unit": "2GHz" is no length and no vertex count.
 bool ReadReal(const AString& text, int unitKind, double& out) {
-  if (Units::TextToFloat(text, Units::GetDefaultUnits(unitKind), out)) return std::isfinite(out);
-  Value v(Units::kNoUnits);
-  // An expression of numbers only: no variable can be known here.
-  return v.SetValueText(text, Units::kNoUnits) && v.Evaluate(out, nullptr) && std::isfinite(out);
+  const int defaultUnits = Units::GetDefaultUnits(unitKind);
+  int units = Units::kNoUnits;
+  double si = 0;
+  int kind = Units::kNoUnit;
+  if (Units::TextToFloat(text, defaultUnits, si, &units)) {
+    kind = Units::GetUnitKind(units);
+  } else {
+    // An expression of numbers only: no variable can be known here.
+    Value v(defaultUnits);
+    if (!v.SetValueText(text, defaultUnits) || !v.Evaluate(si, nullptr, nullptr, &kind)) return false;
+  }
+  if (!IsKindTaken(kind, unitKind) || !std::isfinite(si)) return false;
+  out = si;
+  return true;
 }
 
 bool InRange(double v, int flags, double minimum, double maximum) {
@@ -185,26 +206,63 @@ void FillLayerMapRow(CQuorraGrid& grid, long row, const AString& name, const GDS
   WriteLayerColumns(grid, row, name, info.m_LayerNumber, info.m_Include);
 }
 
+namespace {
+
+enum class MapRead { k_Read, k_Failed, k_TooLarge };
+
+// Reads the whole file into `text`; on failure `why` holds the system's reason
+// of the call that failed.
+MapRead ReadWholeLayerMap(const std::string& file, std::string& text, std::string& why) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return MapRead::k_Failed;
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    return MapRead::k_Failed;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    why = "it is a folder";
+    return MapRead::k_Failed;
+  }
+  // A pipe or a device has no size; its bytes are read up to the limit.
+  if (S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > k_MaxLayerMapBytes) return MapRead::k_TooLarge;
+  text.clear();
+  char buffer[1 << 14];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      return MapRead::k_Failed;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > k_MaxLayerMapBytes) return MapRead::k_TooLarge;
+  }
+  return MapRead::k_Read;
+}
+
+}  // namespace
+
 bool ReadLayerMapFile(const AString& path, GDSIILayerMap& numbers, AString& error) {
   numbers.clear();
-  const std::string file = path.ToUtf8();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = AString::Formatted(L"The layermap file %s cannot be read.", path);
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > k_MaxLayerMapBytes) {
-    error = AString::Formatted(L"The layermap file %s is too large to be a layer map.", path);
-    return false;
-  }
-  in.seekg(0);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), size);
-  if (!in) {
-    error = AString::Formatted(L"The layermap file %s cannot be read.", path);
-    return false;
+  std::string text, reason;
+  switch (ReadWholeLayerMap(path.ToUtf8(), text, reason)) {
+    case MapRead::k_Read:
+      break;
+    case MapRead::k_TooLarge:
+      error = AString::Formatted(L"The layermap file %s is too large to be a layer map.", path);
+      return false;
+    case MapRead::k_Failed:
+      error = AString::Formatted(L"The layermap file %s cannot be read (%s).", path, AString::FromUtf8(reason));
+      return false;
   }
   if (text.find('\0') != std::string::npos) {
     error = AString::Formatted(L"The layermap file %s is not a text file.", path);
@@ -281,8 +339,13 @@ void GDSIIExportDlg::DoDataExchange(CDataExchange* dx) {
     GetDlgItem(IDC_ARC_TOLERANCE)->SetFocus();
     throw CUserException();
   }
+  // The tolerance is kept in metres: a bare number is metres. A text the
+  // check passed but the value cannot take is refused as unreadable, never
+  // taken as 0.
   FloatValue arc(0.0, Units::kMeter);
-  arc.SetValueText(tolerance, Units::kMeter);
+  if (!arc.SetValueText(tolerance, Units::kMeter) || !IsKindTaken(arc.GetUnitType(), Units::kLength) ||
+      !(arc.GetValue() >= 0))
+    RefuseValue(GetDlgItem(IDC_ARC_TOLERANCE), ValueError(k_UnreadableValue, tolerance), k_ValueErrorBox);
   if (!CheckValueText(limit, false, Units::kNoUnit, k_CheckMin, 100, 0)) {
     GetDlgItem(IDC_VERTEX_LIMIT)->SetFocus();
     throw CUserException();
@@ -361,7 +424,11 @@ void GDSIIExportDlg::OnLayerMap() {
   CFileDialog dlg(true, AString(), m_Settings.m_LayerMapFile, 0x0E, filter, nullptr);
   if (dlg.DoModal() != IDOK) return;
   const AString path = dlg.GetPathName();
-  if (!LFN_Exists(path) || LFN_IsDirectory(path)) {
+  // Only a path that leads nowhere "does not exist"; a folder, or a file
+  // that is there but cannot be read, gets the reader's message with the
+  // system's reason.
+  struct stat st {};
+  if (::stat(path.ToUtf8().c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     AfxMessageBox(AString::Formatted(L"The layermap file %s does not exist\n", path), MB_OK);
     return;
   }

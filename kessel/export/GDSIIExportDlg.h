@@ -11,7 +11,10 @@
 //
 // Layer numbers and include flags are edited on the layers themselves (at
 // once, whether the dialog ends with OK or Cancel); the radio buttons and the
-// two edits change only the dialog's copy of the settings.
+// two edits change only the dialog's copy of the settings. On OK the arc
+// tolerance must be a length ("1um", "2*0.1mm") or a plain number, in metres,
+// not below 0, and the vertex limit a plain number not below 100; a refused
+// text shows why and keeps the dialog open.
 //
 // A layer-map file holds one layer per line: a whole number (the GDSII layer
 // number, 1 to 32766) and a layer name, matched without regard to case;
@@ -57,9 +60,12 @@ struct GDSIIExportSettings {
 enum : int { k_CheckMin = 1, k_CheckAboveMin = 2, k_CheckMax = 4, k_CheckBelowMax = 8 };
 
 // Checks a number with an optional unit of kind `unitKind` (Units::UnitType),
-// or a constant expression, against the range the flags ask for. On failure
-// shows why (text unreadable / value out of range) in an error box and
-// answers false.
+// or a constant expression, against the range the flags ask for (the bounds
+// in SI; an end is inside unless its flag excludes it). A bare number or a
+// plain expression is in the kind's default unit ("10" and "5*2" are 10 mm
+// for a length); a unit of another kind is unreadable ("2GHz" is no length,
+// and no plain number either). On failure shows why (text unreadable / value
+// out of range) in an error box and answers false.
 bool CheckValueText(const AString& text, bool complex, int unitKind, int rangeFlags, double minimum, double maximum);
 
 // ---- Value-text helpers of edit boxes. The dialog uses CheckValueText; the
@@ -91,8 +97,10 @@ AString NumberText(double number);
 void FillLayerMapRow(CQuorraGrid& grid, long row, const AString& name, const GDSIILayerInfo& info);
 
 // Reads a layer-map file into `numbers` (layer name, case ignored -> number,
-// later lines win). False with `error` naming the bad lines, or the reason the
-// file could not be read; `numbers` is then empty.
+// later lines win). False with `error` naming the file and the bad lines, or
+// the system's reason the file could not be read ("The layermap file
+// /maps/a.layermap cannot be read (No such file or directory)."); `numbers`
+// is then empty.
 bool ReadLayerMapFile(const AString& path, GDSIILayerMap& numbers, AString& error);
 
 class GDSIIExportDlg : public CDialog {

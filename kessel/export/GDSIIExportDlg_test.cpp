@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -126,12 +127,16 @@ TEST(GDSIIExportDlg, VertexLimitAndToleranceChecks) {
     bool limited;
     bool accepted;
     int limitInForce;
+    double toleranceSI;  // when accepted
   };
   const Case cases[] = {
-      {L"0", L"100", true, true, 100},     {L"0", L"99", true, false, 0},
-      {L"-1", L"200", true, false, 0},     {L"0.1mm", L"150.5", true, true, 200},
-      {L"0", L"99", false, false, 0},      {L"abc", L"200", false, false, 0},
-      {L"0", L"300", false, true, 0},
+      {L"0", L"100", true, true, 100, 0},          {L"0", L"99", true, false, 0, 0},
+      {L"-1", L"200", true, false, 0, 0},          {L"0.1mm", L"150.5", true, true, 200, 1e-4},
+      {L"0", L"99", false, false, 0, 0},           {L"abc", L"200", false, false, 0, 0},
+      {L"0", L"300", false, true, 0, 0},           {L"2*0.1mm", L"300", false, true, 0, 2e-4},
+      {L"0.0005", L"300", false, true, 0, 0.0005},  // a bare number is metres
+      {L"2GHz", L"200", false, false, 0, 0},       {L"1e-3*2GHz", L"200", false, false, 0, 0},
+      {L"0.1mm", L"2GHz", true, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(AString(c.tolerance).ToUtf8() + " / " + AString(c.limit).ToUtf8());
@@ -156,6 +161,8 @@ TEST(GDSIIExportDlg, VertexLimitAndToleranceChecks) {
     EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
     if (c.accepted) {
       EXPECT_EQ(dlg.GetSettings().GetVertexLimitInForce(), c.limitInForce);
+      EXPECT_DOUBLE_EQ(dlg.GetSettings().m_ArcTolerance.GetValue(), c.toleranceSI);
+      EXPECT_EQ(dlg.GetSettings().m_ArcTolerance.GetUnitType(), Units::kLength);
       EXPECT_TRUE(GetShownMessageBoxes().empty());
     } else {
       ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
@@ -220,6 +227,48 @@ TEST(GDSIIExportDlg, LayerMapFiles) {
   GDSIIExportDlg dlg(nullptr, &layers);
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(layers[0]->m_Number, 1);
+}
+
+// A layer-map file that cannot be read is named with the system's reason;
+// the layers keep their numbers.
+TEST(GDSIIExportDlg, UnreadableLayerMapsNameThePathAndTheReason) {
+  TempDir dir;
+  const std::string plain = dir.Write("plain", "x");
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {(dir.path / "missing.layermap").string(), "No such file or directory"},
+      {plain + "/under-a-file.layermap", "Not a directory"},
+      {dir.path.string(), "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    GDSIILayerMap map{{L"stale", GDSIILayerInfo{3, true}}};
+    AString error;
+    errno = EIO;  // stale: must not show
+    EXPECT_FALSE(ReadLayerMapFile(AString::FromUtf8(c.path), map, error));
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(error.ToUtf8(), "The layermap file " + c.path + " cannot be read (" + c.reason + ").");
+  }
+  // Chosen in the dialog, a folder is no missing file: the reader says why.
+  GDSIILayerList layers = MakeLayers();
+  ClearShownMessageBoxes();
+  ScopedModalDriver driver;
+  driver.OnDialog(31002, [&](CDialog& d) {
+    driver.ChooseFile(AString::FromUtf8(dir.path.string()));
+    d.UserClick(31008);
+    d.UserClick(IDOK);
+  });
+  GDSIIExportDlg dlg(nullptr, &layers);
+  dlg.SetSettings(StartSettings());
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(GetShownMessageBoxes()[0].text.ToUtf8(),
+            "The layermap file " + dir.path.string() + " cannot be read (it is a folder).");
+  EXPECT_EQ(layers[0]->m_Number, 1);
+  EXPECT_TRUE(dlg.GetSettings().m_LayerMapFile.IsEmpty());
 }
 
 // Random bytes never crash the reader and never half-apply: it reads a map
@@ -329,6 +378,93 @@ TEST(GDSIIValueText, EditsBoundToFloatValuesAndValueTexts) {
   });
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.m_Tolerance.Trimmed().ToUtf8(), "3um");
+}
+
+// A value of a unit kind takes a number with a unit of that kind or none, or
+// a constant expression of that kind or of none; a unit of another kind is
+// refused, as a plain number or inside an expression.
+TEST(GDSIIValueText, AValueTakesItsOwnUnitKindOrNone) {
+  struct Case {
+    const wchar_t* text;
+    int kind;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {L"2GHz", Units::kLength, false},      {L"2GHz", Units::kNoUnit, false},
+      {L"2GHz*1", Units::kLength, false},    {L"2GHz+1GHz", Units::kNoUnit, false},
+      {L"90deg", Units::kLength, false},     {L"2GHz", Units::kFrequency, true},
+      {L"0.1mm", Units::kLength, true},      {L"2*0.1mm", Units::kLength, true},
+      {L"3", Units::kLength, true},          {L"2*3", Units::kLength, true},
+      {L"150", Units::kNoUnit, true},        {L"100+50", Units::kNoUnit, true},
+      {L"1um", Units::kNoUnit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.text).ToUtf8() + " as kind " + std::to_string(c.kind));
+    ClearShownMessageBoxes();
+    EXPECT_EQ(CheckValueText(c.text, false, c.kind, k_CheckMin, 0, 0), c.accepted);
+    ASSERT_EQ(GetShownMessageBoxes().size(), c.accepted ? 0u : 1u);
+    if (!c.accepted) {
+      EXPECT_EQ(GetShownMessageBoxes()[0].text, AString::Formatted(L"Invalid Value: '%s' is not a valid value.",
+                                                                   AString(c.text)));
+    }
+  }
+}
+
+// The ends of a range are inside it unless the flags exclude them; just
+// outside is refused. The same for a range of lengths in the helpers of
+// FloatValue edits.
+TEST(GDSIIValueText, RangeEndsAreInsideUnlessExcluded) {
+  struct Case {
+    const wchar_t* text;
+    int flags;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {L"1", k_CheckMin | k_CheckMax, true},          {L"10", k_CheckMin | k_CheckMax, true},
+      {L"5", k_CheckMin | k_CheckMax, true},          {L"0.999", k_CheckMin | k_CheckMax, false},
+      {L"10.001", k_CheckMin | k_CheckMax, false},    {L"1", k_CheckAboveMin | k_CheckMax, false},
+      {L"10", k_CheckMin | k_CheckBelowMax, false},   {L"9.999", k_CheckMin | k_CheckBelowMax, true},
+      {L"1.001", k_CheckAboveMin | k_CheckBelowMax, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.text).ToUtf8() + " flags " + std::to_string(c.flags));
+    ClearShownMessageBoxes();
+    EXPECT_EQ(CheckValueText(c.text, false, Units::kNoUnit, c.flags, 1, 10), c.accepted);
+    EXPECT_EQ(GetShownMessageBoxes().size(), c.accepted ? 0u : 1u);
+  }
+  struct LengthCase {
+    const wchar_t* text;  // a length, bare numbers in mm, range 1 mm to 10 mm
+    bool accepted;
+  };
+  const LengthCase checked[] = {
+      {L"1", true},          {L"10", true},       {L"10mm", true},      {L"1cm", true},
+      {L"0.01meter", true},  {L"1000um", true},   {L"5*2", true},       {L"2*5mm", true},
+      {L"0.5+0.5", true},    {L"0.999", false},   {L"10.001", false},   {L"5*2.01", false},
+      {L"1.1cm", false},     {L"999um", false},
+  };
+  for (const LengthCase& c : checked) {
+    SCOPED_TRACE(AString(c.text).ToUtf8());
+    ClearShownMessageBoxes();
+    EXPECT_EQ(CheckValueText(c.text, false, Units::kLength, k_CheckMin | k_CheckMax, 1e-3, 1e-2), c.accepted);
+    EXPECT_EQ(GetShownMessageBoxes().size(), c.accepted ? 0u : 1u);
+  }
+  const LengthCase lengths[] = {
+      {L"1", true},       {L"10", true},     {L"1mm", true},   {L"10mm", true},     {L"0.01meter", true},
+      {L"1000um", true},  {L"0.999", false}, {L"10.001", false}, {L"0.5", false}, {L"11mm", false},
+  };
+  for (const LengthCase& c : lengths) {
+    SCOPED_TRACE(AString(c.text).ToUtf8());
+    ClearShownMessageBoxes();
+    CLengthDlg dlg;
+    ScopedModalDriver driver;
+    driver.OnDialog(CLengthDlg::IDD, [&](CDialog& d) {
+      d.UserType(CLengthDlg::kLength, c.text);
+      d.UserClick(IDOK);
+      if (d.GetEndResult() == 0) d.UserClick(IDCANCEL);
+    });
+    EXPECT_EQ(dlg.DoModal(), c.accepted ? IDOK : IDCANCEL);
+    EXPECT_EQ(GetShownMessageBoxes().size(), c.accepted ? 0u : 1u);
+  }
 }
 
 TEST(GDSIIValueText, GTextsAndLayerMapRows) {

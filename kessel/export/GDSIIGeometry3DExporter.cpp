@@ -394,7 +394,12 @@ bool GDSIIGeometry3DExporter::WriteFile(std::int32_t vertexLimit, const ArcDiscr
         writer.WritePolygonWithHoles(PolygonWithHolesCollection(layer->m_Polygons));
     }
     if (writer.IsGood()) writer.WriteEndOfStructureAndLibrary();
-    if (!writer.IsGood()) error = writer.GetLastError().empty() ? "a write failed" : writer.GetLastError();
+    // A failed write names the file and the system's reason; the writer's own
+    // reasons (a coordinate out of range) stand as they are.
+    if (!writer.IsGood())
+      error = !file.GetWriteError().empty()     ? file.GetWriteError()
+              : writer.GetLastError().empty() ? "a write failed"
+                                              : writer.GetLastError();
     skipped = writer.GetSkippedCount();
   }
   if (!error.empty()) return Fail(error);

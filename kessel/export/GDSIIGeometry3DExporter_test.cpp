@@ -255,10 +255,10 @@ TEST(GDSIIGeometry3DExporter, FailuresReportLeaveNoFileAndKeepTheOldOne) {
     const char* why;
   };
   const Case cases[] = {
-      {dir.path / "plain" / "under-a-file.gds", "cannot create"},
-      {dir.path / "no-such-folder" / "x.gds", "cannot create"},
-      {dir.path, "folder"},
-      {"/dev/full", "write"},
+      {dir.path / "plain" / "under-a-file.gds", "cannot create a file in its folder (Not a directory)"},
+      {dir.path / "no-such-folder" / "x.gds", "cannot create a file in its folder (No such file or directory)"},
+      {dir.path, "it is a folder"},
+      {"/dev/full", "a write failed (No space left on device)"},  // the write's own reason
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -267,7 +267,7 @@ TEST(GDSIIGeometry3DExporter, FailuresReportLeaveNoFileAndKeepTheOldOne) {
     ScopedModalDriver driver;
     driver.AnswerDialog(31002, IDOK);
     EXPECT_FALSE(gds.Run());
-    EXPECT_NE(gds.GetLastError().find(c.why), std::string::npos) << gds.GetLastError();
+    EXPECT_EQ(gds.GetLastError(), "cannot write '" + c.path.string() + "': " + c.why);
     ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
     EXPECT_EQ(GetShownMessageBoxes()[0].type & MB_ICONERROR, MB_ICONERROR);
   }
