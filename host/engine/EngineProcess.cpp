@@ -414,8 +414,8 @@ bool CEngineProcess::Resume() {
 
 std::string CEngineProcess::DescribeExit() const {
   if (!m_Reaped) return "running";
-  if (m_Adopted) return "ended (no child of the desktop: its exit status is unknown)";
-  if (!m_StatusKnown) return "exit status unknown (the process was reaped elsewhere)";
+  if (m_Adopted) return "ended; exit status unknown: no child of the desktop";
+  if (!m_StatusKnown) return "exit status unknown: the process was reaped elsewhere";
   if (WIFEXITED(m_WaitStatus)) return "exit code " + std::to_string(WEXITSTATUS(m_WaitStatus));
   if (WIFSIGNALED(m_WaitStatus)) {
     int sig = WTERMSIG(m_WaitStatus);

@@ -90,7 +90,7 @@ public:
   // reaped elsewhere: ECHILD); its end is unknown then, never a clean exit.
   bool IsExitStatusKnown() const { return m_Reaped && m_StatusKnown; }
   // "exit code 3", "signal 9 (Killed)", "running" or, when the status was
-  // lost, "exit status unknown (...)".
+  // lost, "exit status unknown: ...".
   std::string DescribeExit() const;
 
 private:

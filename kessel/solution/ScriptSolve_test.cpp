@@ -164,6 +164,35 @@ TEST_F(ScriptSolve, ASavedProjectWithoutItsResultsFolderIsSolved) {
   project->SetDirectory(AString::FromUtf8((root / "project").string()));
 }
 
+// A project file copied alone to another folder and opened there is a saved
+// project: it is solved, into a results folder made beside it.
+TEST_F(ScriptSolve, AProjectOpenedFromAFileCopiedAloneIsSolved) {
+  desktop.AddFactory(&factory);
+  AString text;
+  {
+    QuorraProject first(L"Moved", AString(), &desktop);
+    ASSERT_NE(first.GetDesignManager().InsertDesign(L"Test 3D"), nullptr);
+    fs::create_directories(root / "first");
+    ASSERT_TRUE(first.Save(AString::FromUtf8((root / "first" / "Moved.kproj").string()), &text)) << text.ToUtf8();
+  }
+  const fs::path moved = root / "moved";
+  fs::create_directories(moved);
+  fs::copy_file(root / "first" / "Moved.kproj", moved / "Moved.kproj");
+  QuorraProject opened(L"", AString(), &desktop);
+  ASSERT_EQ(opened.Open(AString::FromUtf8((moved / "Moved.kproj").string()), &text), io::k_Read) << text.ToUtf8();
+  auto* board = dynamic_cast<RunDesign*>(opened.GetDesignMgr()->FindDesign(L"Design"));
+  ASSERT_NE(board, nullptr);
+  board->AddSetup(L"Setup2", 2, 3);  // the test product's setups are not stored
+  board->manager->SetEngineGraceTimeMs(500);
+  std::vector<DesignInstanceBase*> instances;
+  board->GetDesignInstances(instances);
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_FALSE(fs::exists(moved / "Moved.kresults"));
+  EXPECT_EQ(board->Solve(instances[0], {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_TRUE(fs::is_regular_file(moved / "Moved.kresults" / "Design" / "Setup2" / "Sweep" / "freq_2.result"));
+  desktop.RemoveFactory(&factory);
+}
+
 TEST_F(ScriptSolve, RefusalsComeBackUnchangedAndStartNothing) {
   AString text;
   // An unsaved project with "SaveBeforeSolving": 544, no run made.
