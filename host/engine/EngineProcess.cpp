@@ -204,6 +204,7 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
 
   pid_t pid = -1;
   const int rc = prepared ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) : 0;
+  // Destroying what init made has no failure of its own to report.
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(toEngine[0]);
@@ -215,12 +216,20 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
                      : "cannot prepare the start of the engine program '" + program + "': " + why;
     return nullptr;
   }
-  fcntl(fromEngine[0], F_SETFL, fcntl(fromEngine[0], F_GETFL) | O_NONBLOCK);
-  fcntl(toEngine[1], F_SETFL, fcntl(toEngine[1], F_GETFL) | O_NONBLOCK);
   std::unique_ptr<CEngineProcess> p(new CEngineProcess);
   p->m_Pid = pid;
   p->m_ToEngine = toEngine[1];
   p->m_FromEngine = fromEngine[0];
+  // The desktop never blocks on an engine: a pipe that cannot be made
+  // non-blocking ends the engine at once.
+  for (int fd : {fromEngine[0], toEngine[1]}) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+      error = std::string("cannot make the engine's pipes non-blocking: ") + std::strerror(errno);
+      p->Terminate(0);
+      return nullptr;
+    }
+  }
   return p;
 }
 
@@ -414,7 +423,7 @@ bool CEngineProcess::Resume() {
 
 std::string CEngineProcess::DescribeExit() const {
   if (!m_Reaped) return "running";
-  if (m_Adopted) return "ended; exit status unknown: no child of the desktop";
+  if (m_Adopted) return "ended (no child of the desktop: exit status unknown)";
   if (!m_StatusKnown) return "exit status unknown: the process was reaped elsewhere";
   if (WIFEXITED(m_WaitStatus)) return "exit code " + std::to_string(WEXITSTATUS(m_WaitStatus));
   if (WIFSIGNALED(m_WaitStatus)) {
