@@ -313,8 +313,9 @@ std::string SweepPart(const AString& name) {
 }
 
 // Removes the results of earlier runs from a sweep's folder (every
-// "freq_<n>.result"); false with the reason. Called once the folder is
-// marked incomplete, so a run ended half way leaves it marked.
+// "freq_<n>.result", and the work files ".freq_<n>.result.XXXXXX" of a run
+// killed while writing one); false with the reason. Called once the folder
+// is marked incomplete, so a run ended half way leaves it marked.
 bool ClearOldResults(const std::string& sweepDir, std::string& error) {
   DIR* dir = opendir(sweepDir.c_str());
   if (!dir) {
@@ -325,9 +326,10 @@ bool ClearOldResults(const std::string& sweepDir, std::string& error) {
   while (dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
     const std::string suffix = ".result";
-    if (name.rfind("freq_", 0) == 0 && name.size() > 5 + suffix.size() &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      old.push_back(name);
+    const bool result = name.rfind("freq_", 0) == 0 && name.size() > 5 + suffix.size() &&
+                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool work = name.rfind(".freq_", 0) == 0 && name.find(".result.") != std::string::npos;
+    if (result || work) old.push_back(name);
   }
   closedir(dir);
   for (const std::string& name : old)

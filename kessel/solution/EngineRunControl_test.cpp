@@ -237,11 +237,14 @@ TEST_F(RunResults, ARunKilledHalfWayLeavesItsResultsMarkedIncomplete) {
 }
 
 // A sweep solved again with fewer points: its folder holds the new results
-// only, never old ones of points the sweep no longer has.
+// only, never old ones of points the sweep no longer has (nor what a killed
+// run left half written).
 TEST_F(RunResults, ASweepSolvedAgainHoldsOnlyTheNewResults) {
   AString error;
   ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
   ASSERT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep").size(), 5u);
+  // The work file of a write that a killed run left goes as well.
+  std::ofstream(ResultsDir() / "Setup1" / "Sweep" / ".freq_4.result.Ab12Cd") << "Freq 9";
   design->setups[1].sweeps[0].SetLinearCount(2e9, 4e9, 3);
   ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
   EXPECT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep"),
