@@ -324,6 +324,8 @@ TEST_F(RunsEndToEnd, WaitForSimulationsGivesUpAfterTwoMinutes) {
   EXPECT_EQ(kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunEngineLost);
+  // Why it ended, not the note of the point it solved before it hung.
+  EXPECT_EQ(manager->GetSimulationErrorText(runID), L"The engine did not finish within the waiting time.");
 
   // With nothing tracked it returns at once.
   FakeClock idle;
