@@ -748,9 +748,8 @@ int main(int argc, char** argv) {
   std::string bad;
   if (!ParseArgs(argc, argv, o, bad)) {
     std::fputs(k_Usage, stderr);
-    SendMessage(QuorraMessage::k_Error,
-                AString::FromUtf8("The engine was started with an argument it does not know or that lacks its value: '" +
-                                  bad + "'."));
+    SendMessage(QuorraMessage::k_Error, AString::FromUtf8("The engine was started with an argument it does not know "
+                                                          "or that lacks its value: '" + bad + "'."));
     Finish(22);
   }
   if (o.ignoreTerm) signal(SIGTERM, SIG_IGN);
@@ -786,7 +785,8 @@ int main(int argc, char** argv) {
     if (stat(o.runDir.c_str(), &st) != 0) why = std::strerror(errno);
     else if (!S_ISDIR(st.st_mode)) why = "it is not a folder";
     if (!why.empty()) {
-      SendMessage(QuorraMessage::k_Error, AString::FromUtf8("The run folder '" + o.runDir + "' cannot be used: " + why));
+      SendMessage(QuorraMessage::k_Error,
+                  AString::FromUtf8("The run folder '" + o.runDir + "' cannot be used: " + why));
       Finish(22);
     }
   }

@@ -147,8 +147,8 @@ void EMProgressCBInterface::DoValidateLink(const AString& packedLink, bool& vali
   if (project) {
     // The file the project saves to: its name becomes a path part the same
     // way (a name with '/' or '%' is no file name as it stands).
-    const AString own =
-        LongFileName::MakeItDirectory(project->GetDirectory()) + NameAsPathPart_G(project->GetName() + kProjectExtension);
+    const AString own = LongFileName::MakeItDirectory(project->GetDirectory()) +
+                        NameAsPathPart_G(project->GetName() + kProjectExtension);
     if (LongFileName::SameFile(link.GetProject(), own) && link.GetPartnerDesign().EqualsNoCase(DesignNameOf(mEngineRun)) &&
         mEngineRun->IsSolutionPartOfRun(link.GetSolution())) {
       valid = false;  // the running simulation linking to itself

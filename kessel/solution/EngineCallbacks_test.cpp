@@ -252,7 +252,8 @@ TEST_F(Callbacks, ValidateLinkRefusesALinkToTheRunningSolutionItself) {
   ASSERT_TRUE(project->SaveProject());
   const fs::path saved = root / "project" / "Runs%2F50%25.kproj";
   ASSERT_TRUE(fs::is_regular_file(saved));
-  run->callbacks.DoValidateLink(packedLink(AString::FromUtf8(saved.string()), L"Board", L"Setup1 : LastAdaptive"), valid);
+  const AString savedPath = AString::FromUtf8(saved.string());
+  run->callbacks.DoValidateLink(packedLink(savedPath, L"Board", L"Setup1 : LastAdaptive"), valid);
   EXPECT_FALSE(valid);
   run->callbacks.DoValidateLink(packedLink(own, L"Board", L"Setup1 : LastAdaptive"), valid);
   EXPECT_TRUE(valid);  // the old file is another project's now

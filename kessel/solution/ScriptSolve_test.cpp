@@ -111,8 +111,9 @@ TEST_F(ScriptSolve, AbortAndKillDuringTheWaitGive539WithTheReasonAndLeaveNoProce
         kill(pid, SIGKILL);
     });
     long status = 0;
-    const QuorraCommandError code = c.meshOps ? EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1", L"Setup2"}), &status)
-                                              : EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status);
+    const QuorraCommandError code = c.meshOps
+                                        ? EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1", L"Setup2"}), &status)
+                                        : EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status);
     pump.KillTimer(timer);
     EXPECT_EQ(code, kCmdSimulationFailed);
     EXPECT_EQ(status, -1);
@@ -154,9 +155,8 @@ TEST_F(ScriptSolve, ASavedProjectWithoutItsResultsFolderIsSolved) {
     const QuorraCommandError code = meshOps ? design->ApplyMeshOps(instance, {L"Setup2"}, text)
                                             : design->Solve(instance, {L"Setup2"}, text);
     EXPECT_EQ(code, kCmdSimulationNotStarted);
-    EXPECT_EQ(text.ToUtf8().rfind("The results folder '" + (blocked / "Runs.kresults").string() + "' cannot be made: ", 0),
-              0u)
-        << text.ToUtf8();
+    const std::string start = "The results folder '" + (blocked / "Runs.kresults").string() + "' cannot be made: ";
+    EXPECT_EQ(text.ToUtf8().rfind(start, 0), 0u) << text.ToUtf8();
     EXPECT_GT(text.size(), 60u) << "no reason: " << text.ToUtf8();
   }
   EXPECT_EQ(manager->created, made);
