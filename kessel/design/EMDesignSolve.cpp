@@ -12,7 +12,6 @@
 #include "host/plugframe/SolveSetupModule.h"
 #include "host/resultstore/SolutionManager.h"
 #include "kessel/solvesetup/EMSolveSetup.h"
-#include "host/plinth/FileNames.h"
 #include "host/viewkit/MessagePump.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
