@@ -8,11 +8,21 @@
 // Results: each file is written whole under a temporary name, then renamed
 // and reported (k_Result); a sweep folder holds "INCOMPLETE" while its
 // points are being written, so a run that is killed half way leaves its
-// partial results marked. A file or folder that cannot be written fails its
-// point with the reason, and the run ends with code 22. A clean stop
-// (k_CleanStop) ends the run after the point on hand with code 13.
+// partial results marked. Before its first point a sweep's folder is cleared
+// of the results of earlier runs (a sweep of fewer points leaves no old
+// points behind). A sweep's folder never takes the name of one of the files
+// the engine writes beside it in its setup's folder (SweepPart). A file or
+// folder that cannot be written fails its point with the reason, and the run
+// ends with code 22. A clean stop (k_CleanStop) ends the run after the point
+// on hand with code 13.
 //
 //   kessel-engine --run-dir DIR --results DIR --run-id N [--mesh-ops-only]
+//
+// The desktop starts it with its record pipe on descriptors 3 and 4. Run by
+// hand it cannot report to anyone: without arguments it prints its usage,
+// and every error (an unknown argument, a missing run folder, damaged
+// solver input) goes to standard error as well; with no desktop to tell, it
+// then exits with code 3.
 //
 // Test options: --code N (the end code, default 0), --delay-ms N (per
 // point), --crash-after K, --hang-after K, --exit-without-done,
@@ -44,6 +54,7 @@
 // crashes the rank of slot R (the job's place among those started together)
 // at its first task, --garbage-task N sends a damaged record (the first try
 // only), --silent-rank R: the rank of slot R never connects.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -99,6 +110,11 @@ struct Options {
   int slot = -1;
 };
 
+const char k_Usage[] =
+    "usage: kessel-engine --run-dir DIR --results DIR --run-id N [--mesh-ops-only] [test options]\n"
+    "       kessel-engine --distributed SOCKET --slot N --run-dir DIR [test options]\n"
+    "The desktop starts the engine for each analysis run, with its record pipe on descriptors 3 (in) and 4 (out).\n";
+
 bool WriteAll(const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -114,10 +130,18 @@ bool WriteAll(const std::string& data) {
 }
 
 void Send(std::uint8_t kind, const std::string& payload) {
-  if (!WriteAll(engine::EncodeRecord(kind, payload))) _exit(3);  // the desktop is gone
+  if (WriteAll(engine::EncodeRecord(kind, payload))) return;
+  // The desktop is gone, or there never was one (run by hand).
+  const int why = errno;
+  std::fprintf(stderr, "kessel-engine: no desktop to report to (descriptor %d: %s)\n", engine::k_EngineWriteFd,
+               std::strerror(why));
+  _exit(3);
 }
 
 void SendMessage(int severity, const AString& text) {
+  // An error also goes to standard error: whoever runs the engine sees why.
+  if (severity == QuorraMessage::k_Error || severity == QuorraMessage::k_Fatal)
+    std::fprintf(stderr, "kessel-engine: %s\n", text.ToUtf8().c_str());
   QuorraMessage msg(severity, 0, 0, 0, 4, AString(), AString(), false);
   msg.SetMessageText(text);
   Send(engine::k_Message, msg.Pack().ToUtf8());
@@ -261,6 +285,61 @@ const char k_IncompleteMarker[] = "INCOMPLETE";
 // The desktop finds the results under the same folder names.
 std::string Safe(const AString& name) { return NameAsPathPart_G(name).ToUtf8(); }
 
+// The result of a mesh-operations run, in its setup's folder.
+const char k_MeshOpsResult[] = "meshops.result";
+
+// The last part of a path.
+std::string FileNameOf(const AString& path) {
+  const std::string p = path.ToUtf8();
+  const size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// A sweep's folder inside its setup's folder. The setup's folder also holds
+// files of fixed names (the run profile, the convergence data, the mesh
+// operations' result): a sweep whose name is one of them gets its dots
+// written "%2E" ("profile.kprof" -> "profile%2Ekprof"), a part no other name
+// can have (NameAsPathPart_G writes every '%' of a name as "%25").
+std::string SweepPart(const AString& name) {
+  const std::string part = Safe(name);
+  const std::string fixed[] = {FileNameOf(CProfileData::GetProfileFileName(AString(L"s"))),
+                               FileNameOf(CConvergenceData::GetConvergenceFileName(AString(L"s"))), k_MeshOpsResult};
+  bool clash = false;
+  for (const std::string& f : fixed) clash = clash || part == f;
+  if (!clash) return part;
+  std::string out;
+  for (char c : part) out += c == '.' ? std::string("%2E") : std::string(1, c);
+  return out;
+}
+
+// Removes the results of earlier runs from a sweep's folder (every
+// "freq_<n>.result", and the work files ".freq_<n>.result.XXXXXX" of a run
+// killed while writing one); false with the reason. Called once the folder
+// is marked incomplete, so a run ended half way leaves it marked.
+bool ClearOldResults(const std::string& sweepDir, std::string& error) {
+  DIR* dir = opendir(sweepDir.c_str());
+  if (!dir) {
+    error = "cannot read the folder '" + sweepDir + "': " + std::strerror(errno);
+    return false;
+  }
+  std::vector<std::string> old;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    const std::string suffix = ".result";
+    const bool result = name.rfind("freq_", 0) == 0 && name.size() > 5 + suffix.size() &&
+                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const bool work = name.rfind(".freq_", 0) == 0 && name.find(".result.") != std::string::npos;
+    if (result || work) old.push_back(name);
+  }
+  closedir(dir);
+  for (const std::string& name : old)
+    if (unlink((sweepDir + "/" + name).c_str()) != 0 && errno != ENOENT) {
+      error = "cannot remove the old result '" + sweepDir + "/" + name + "': " + std::strerror(errno);
+      return false;
+    }
+  return true;
+}
+
 // The run profile of a solved setup: the mesh, then one adaptive pass per
 // frequency point (times from the per-point delay, in whole seconds).
 void WriteSetupProfile(const std::string& setupDir, const sample::SampleSetupData& s, int delayMs) {
@@ -290,7 +369,8 @@ void WriteSetupProfile(const std::string& setupDir, const sample::SampleSetupDat
     SendMessage(QuorraMessage::k_Warning, L"The convergence data was not written: " + error);
 }
 
-bool ParseArgs(int argc, char** argv, Options& o) {
+// False with the argument that is unknown or lacks its value in `bad`.
+bool ParseArgs(int argc, char** argv, Options& o, std::string& bad) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&](std::string& out) {
@@ -327,7 +407,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     else if (a == "--garbage-task" && next(v)) o.garbageTask.push_back(std::atoi(v.c_str()));
     else if (a == "--silent-rank" && next(v)) o.silentRank = std::atoi(v.c_str());
     else if (a == "--slot" && next(v)) o.slot = std::atoi(v.c_str());
-    else return false;
+    else {
+      bad = a;
+      return false;
+    }
   }
   return true;
 }
@@ -658,9 +741,15 @@ void PassOnToWorker(int sig) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   Options o;
-  if (!ParseArgs(argc, argv, o)) {
-    std::fprintf(stderr, "kessel-engine: bad arguments\n");
-    SendMessage(QuorraMessage::k_Error, L"The engine was started with arguments it does not know.");
+  if (argc < 2) {
+    std::fputs(k_Usage, stderr);
+    _exit(3);
+  }
+  std::string bad;
+  if (!ParseArgs(argc, argv, o, bad)) {
+    std::fputs(k_Usage, stderr);
+    SendMessage(QuorraMessage::k_Error, AString::FromUtf8("The engine was started with an argument it does not know "
+                                                          "or that lacks its value: '" + bad + "'."));
     Finish(22);
   }
   if (o.ignoreTerm) signal(SIGTERM, SIG_IGN);
@@ -685,6 +774,22 @@ int main(int argc, char** argv) {
     Finish(0);
   }
 
+  if (o.runDir.empty()) {
+    std::fputs(k_Usage, stderr);
+    SendMessage(QuorraMessage::k_Error, L"The engine was started without its run folder (--run-dir).");
+    Finish(22);
+  }
+  {
+    struct stat st{};
+    std::string why;
+    if (stat(o.runDir.c_str(), &st) != 0) why = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode)) why = "it is not a folder";
+    if (!why.empty()) {
+      SendMessage(QuorraMessage::k_Error,
+                  AString::FromUtf8("The run folder '" + o.runDir + "' cannot be used: " + why));
+      Finish(22);
+    }
+  }
   std::string dir = o.runDir;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   const AString dataPath = AString::FromUtf8(dir + "design.data");
@@ -765,7 +870,7 @@ int main(int argc, char** argv) {
                       data.mBoundaries.GetBoundaries().size());
         std::string error;
         if (!MakeDirs(setupDir, error) ||
-            !WriteResult(o.results, Safe(data.mDesignName) + "/" + Safe(s.name) + "/meshops.result", line, error))
+            !WriteResult(o.results, Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + k_MeshOpsResult, line, error))
           FailPoint(L"Mesh operations for " + s.name, error);
         SendMessage(QuorraMessage::k_Note, L"Mesh operations applied for " + s.name + L".");
       }
@@ -778,7 +883,7 @@ int main(int argc, char** argv) {
       std::vector<double> freqs;
       w.GetValues(freqs);
       const std::string sweepRel =
-          setupDir.empty() ? std::string() : Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + Safe(w.GetName());
+          setupDir.empty() ? std::string() : Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + SweepPart(w.GetName());
       const std::string sweepDir = sweepRel.empty() ? std::string() : o.results + "/" + sweepRel;
       const AString pointName = s.name + L" : " + w.GetName();
       if (!sweepDir.empty()) {
@@ -786,7 +891,8 @@ int main(int argc, char** argv) {
         std::string error;
         if (!MakeDirs(sweepDir, error) ||
             !WriteWhole(sweepDir + "/" + k_IncompleteMarker,
-                        "The results in this folder are incomplete: the run writing them has not finished.\n", error))
+                        "The results in this folder are incomplete: the run writing them has not finished.\n", error) ||
+            !ClearOldResults(sweepDir, error))
           FailPoint(pointName, error);
       }
       for (size_t i = 0; i < freqs.size(); ++i) {

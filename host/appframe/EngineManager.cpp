@@ -16,6 +16,9 @@
 
 namespace {
 CRunProgressDisplay::Listener s_ProgressListener;
+// The error text of a run the user stopped: why it ended, whatever the
+// engine said before.
+const wchar_t k_StoppedByUserText[] = L"Simulation terminated by user.";
 }
 
 bool IsEndStatus(RunStatusType status) {
@@ -326,8 +329,10 @@ void EngineRun::HandleRecord(const engine::Record& record) {
       if (cb) {
         answer = cb->SimulationDone(code);
       } else if (m_Manager) {
-        if (code == 13) m_Status = kRunStoppedByUser;
-        else if (code != 0) m_Manager->SetErrorCode(this, code);
+        if (code == 13) {
+          m_Status = kRunStoppedByUser;
+          m_ErrorText = k_StoppedByUserText;
+        } else if (code != 0) m_Manager->SetErrorCode(this, code);
         m_Manager->AnalysisIsDone(this);
       }
       if (answer == 0) m_DoneReceived = true;
@@ -509,6 +514,7 @@ bool EngineManager::AbortSimulations(long runID) {
   if (!run || run->IsFinished()) return false;
   run->m_EngineReportedEnd = false;
   run->SetRunStatus(kRunStoppedByUser);
+  run->SetErrorText(k_StoppedByUserText);
   run->ShutDownEngine(true);
   AnalysisIsDone(run);
   DeleteRetiredRuns();
@@ -519,6 +525,7 @@ bool EngineManager::StopSimulation(long runID) {
   EngineRun* run = FindEngineRun(runID);
   if (!run || run->IsFinished()) return false;
   run->SetRunStatus(kRunStoppedByUser);
+  run->SetErrorText(k_StoppedByUserText);
   run->ShutDownEngine(false);
   AnalysisIsDone(run);
   DeleteRetiredRuns();

@@ -365,14 +365,15 @@ public:
   // Ends the run's engine and stops tracking the run; its final state stays
   // queryable by run id.
   virtual void CleanupTracking(EngineRun* run);
-  // Stops a run at once (status 10): the engine is ended and reaped, the
-  // run ends. False for an id that is not running.
+  // Stops a run at once (status 10, error text "Simulation terminated by
+  // user."): the engine is ended and reaped, the run ends. False for an id
+  // that is not running.
   virtual bool AbortSimulations(long runID);
   // Every run.
   virtual void AbortSimulations();
   // Stops a run cleanly: the engine is asked to leave (and killed only when
-  // it outlasts the grace time), then the run ends with status 10. False
-  // for an id that is not running.
+  // it outlasts the grace time), then the run ends with status 10 and the
+  // same text as an abort. False for an id that is not running.
   virtual bool StopSimulation(long runID);
   // Asks a run's engine to finish the point it is on and end (the run then
   // ends as the engine reports, its results kept). An engine that cannot be

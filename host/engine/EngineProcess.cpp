@@ -20,10 +20,15 @@ extern char** environ;
 
 namespace {
 
-// A descriptor above the ones a child gets at fixed numbers, close-on-exec.
+// A descriptor above the ones a child gets at fixed numbers, close-on-exec
+// (the child must hold no copy of the desktop's ends: it would never see
+// them close). `fd` is closed either way; -1 with errno when no copy could be
+// made.
 int MoveHigh(int fd) {
-  int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  const int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  const int saved = errno;
   close(fd);
+  errno = saved;
   return high;
 }
 
@@ -110,7 +115,7 @@ constexpr int k_KillWaitMs = 2000;
 
 }  // namespace
 
-void SetChildSpawnAttributes(posix_spawnattr_t* attrPtr) {
+bool SetChildSpawnAttributes(posix_spawnattr_t* attrPtr, std::string* error) {
   posix_spawnattr_t& attr = *attrPtr;
   sigset_t defaults, empty;
   sigemptyset(&defaults);
@@ -118,10 +123,16 @@ void SetChildSpawnAttributes(posix_spawnattr_t* attrPtr) {
   sigaddset(&defaults, SIGTERM);
   sigaddset(&defaults, SIGINT);
   sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  auto check = [&](int rc, const char* call) {
+    if (rc == 0) return true;
+    if (error) *error = std::string(call) + ": " + std::strerror(rc);
+    return false;
+  };
+  return check(posix_spawnattr_setsigdefault(&attr, &defaults), "posix_spawnattr_setsigdefault") &&
+         check(posix_spawnattr_setsigmask(&attr, &empty), "posix_spawnattr_setsigmask") &&
+         check(posix_spawnattr_setpgroup(&attr, 0), "posix_spawnattr_setpgroup") &&
+         check(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+               "posix_spawnattr_setflags");
 }
 
 std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program, const std::vector<std::string>& args,
@@ -141,15 +152,50 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
     close(toEngine[1]);
     return nullptr;
   }
-  for (int* fd : {&toEngine[0], &toEngine[1], &fromEngine[0], &fromEngine[1]}) *fd = MoveHigh(*fd);
+  // Every end is moved (the failed ones are -1): none may stay low.
+  int moveError = 0;
+  for (int* fd : {&toEngine[0], &toEngine[1], &fromEngine[0], &fromEngine[1]}) {
+    *fd = MoveHigh(*fd);
+    if (*fd < 0 && moveError == 0) moveError = errno;
+  }
+  auto closeAll = [&] {
+    for (int fd : {toEngine[0], toEngine[1], fromEngine[0], fromEngine[1]})
+      if (fd >= 0) close(fd);
+  };
+  if (moveError != 0) {
+    closeAll();
+    error = std::string("cannot move the engine's pipes above descriptor 10: ") + std::strerror(moveError);
+    return nullptr;
+  }
 
+  // Every step of the start is checked: a child started without its pipes,
+  // its own group or its signal state would fail later and for another
+  // reason.
+  std::string why;
+  auto check = [&why](int rc, const char* call) {
+    if (rc == 0) return true;
+    why = std::string(call) + ": " + std::strerror(rc);
+    return false;
+  };
   posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, toEngine[0], engine::k_EngineReadFd);
-  posix_spawn_file_actions_adddup2(&actions, fromEngine[1], engine::k_EngineWriteFd);
+  if (!check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init")) {
+    closeAll();
+    error = "cannot prepare the start of the engine program '" + program + "': " + why;
+    return nullptr;
+  }
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  SetChildSpawnAttributes(&attr);
+  if (!check(posix_spawnattr_init(&attr), "posix_spawnattr_init")) {
+    posix_spawn_file_actions_destroy(&actions);
+    closeAll();
+    error = "cannot prepare the start of the engine program '" + program + "': " + why;
+    return nullptr;
+  }
+  const bool prepared =
+      check(posix_spawn_file_actions_adddup2(&actions, toEngine[0], engine::k_EngineReadFd),
+            "posix_spawn_file_actions_adddup2") &&
+      check(posix_spawn_file_actions_adddup2(&actions, fromEngine[1], engine::k_EngineWriteFd),
+            "posix_spawn_file_actions_adddup2") &&
+      SetChildSpawnAttributes(&attr, &why);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -157,23 +203,33 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
   argv.push_back(nullptr);
 
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  const int rc = prepared ? posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ) : 0;
+  // Destroying what init made has no failure of its own to report.
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(toEngine[0]);
   close(fromEngine[1]);
-  if (rc != 0) {
+  if (!prepared || rc != 0) {
     close(toEngine[1]);
     close(fromEngine[0]);
-    error = "cannot start the engine program '" + program + "': " + std::strerror(rc);
+    error = prepared ? "cannot start the engine program '" + program + "': " + std::strerror(rc)
+                     : "cannot prepare the start of the engine program '" + program + "': " + why;
     return nullptr;
   }
-  fcntl(fromEngine[0], F_SETFL, fcntl(fromEngine[0], F_GETFL) | O_NONBLOCK);
-  fcntl(toEngine[1], F_SETFL, fcntl(toEngine[1], F_GETFL) | O_NONBLOCK);
   std::unique_ptr<CEngineProcess> p(new CEngineProcess);
   p->m_Pid = pid;
   p->m_ToEngine = toEngine[1];
   p->m_FromEngine = fromEngine[0];
+  // The desktop never blocks on an engine: a pipe that cannot be made
+  // non-blocking ends the engine at once.
+  for (int fd : {fromEngine[0], toEngine[1]}) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+      error = std::string("cannot make the engine's pipes non-blocking: ") + std::strerror(errno);
+      p->Terminate(0);
+      return nullptr;
+    }
+  }
   return p;
 }
 
@@ -253,15 +309,23 @@ bool CEngineProcess::Send(std::uint8_t kind, const std::string& payload) {
   return WriteAll(m_ToEngine, engine::EncodeRecord(kind, payload));
 }
 
+void CEngineProcess::NoteReaped(bool statusKnown, int status) {
+  m_Reaped = true;
+  m_StatusKnown = statusKnown;
+  m_WaitStatus = statusKnown ? status : 0;
+}
+
 bool CEngineProcess::TryReap() {
   if (m_Adopted) return m_Reaped = true;  // not ours to wait for
   if (m_Reaped || m_Pid <= 0) return m_Reaped;
   int status = 0;
-  pid_t r = waitpid(m_Pid, &status, WNOHANG);
-  if (r == m_Pid || (r < 0 && errno == ECHILD)) {
-    m_Reaped = true;
-    m_WaitStatus = r == m_Pid ? status : 0;
+  pid_t r;
+  while ((r = waitpid(m_Pid, &status, WNOHANG)) < 0 && errno == EINTR) {
   }
+  // ECHILD: someone else reaped it (or SIGCHLD is ignored): it is gone, but
+  // how it ended did not reach us.
+  if (r == m_Pid) NoteReaped(true, status);
+  else if (r < 0 && errno == ECHILD) NoteReaped(false, 0);
   return m_Reaped;
 }
 
@@ -294,10 +358,10 @@ void CEngineProcess::Terminate(int graceMs) {
       kill(m_Pid, SIGKILL);
       // After SIGKILL the process ends for certain: wait for it without a limit.
       int status = 0;
-      while (waitpid(m_Pid, &status, 0) < 0 && errno == EINTR) {
+      pid_t r;
+      while ((r = waitpid(m_Pid, &status, 0)) < 0 && errno == EINTR) {
       }
-      m_Reaped = true;
-      m_WaitStatus = status;
+      NoteReaped(r == m_Pid, status);
     }
   }
   EndGroup(graceMs);
@@ -359,6 +423,8 @@ bool CEngineProcess::Resume() {
 
 std::string CEngineProcess::DescribeExit() const {
   if (!m_Reaped) return "running";
+  if (m_Adopted) return "ended (no child of the desktop: exit status unknown)";
+  if (!m_StatusKnown) return "exit status unknown: the process was reaped elsewhere";
   if (WIFEXITED(m_WaitStatus)) return "exit code " + std::to_string(WEXITSTATUS(m_WaitStatus));
   if (WIFSIGNALED(m_WaitStatus)) {
     int sig = WTERMSIG(m_WaitStatus);

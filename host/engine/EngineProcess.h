@@ -36,8 +36,10 @@
 
 // Spawn attributes of every child the desktop starts: its own process group
 // (so that an abort reaches whatever the child starts) and default signal
-// handling and mask.
-void SetChildSpawnAttributes(posix_spawnattr_t* attr);
+// handling and mask. False when one could not be set, with the call and the
+// reason in `error` when given (the child must not be started then: it would
+// run outside its group or with the desktop's signal state).
+bool SetChildSpawnAttributes(posix_spawnattr_t* attr, std::string* error = nullptr);
 
 class CEngineProcess {
 public:
@@ -81,9 +83,14 @@ public:
   // Reaps the process when it has ended (without waiting); true once reaped.
   bool TryReap();
   bool IsReaped() const { return m_Reaped; }
-  // The wait status of the reaped process.
+  // The wait status of the reaped process; meaningful only while
+  // IsExitStatusKnown.
   int GetWaitStatus() const { return m_WaitStatus; }
-  // "exit code 3", "signal 9 (Killed)" or "running".
+  // False when the process was gone without its status reaching us (it was
+  // reaped elsewhere: ECHILD); its end is unknown then, never a clean exit.
+  bool IsExitStatusKnown() const { return m_Reaped && m_StatusKnown; }
+  // "exit code 3", "signal 9 (Killed)", "running" or, when the status was
+  // lost, "exit status unknown: ...".
   std::string DescribeExit() const;
 
 private:
@@ -91,6 +98,9 @@ private:
   void CloseFds();
   // Waits up to `ms` for the process to end; true when reaped.
   bool WaitFor(int ms);
+  // Records the outcome of a waitpid on the engine: its status, or none when
+  // the process was no longer ours to wait for.
+  void NoteReaped(bool statusKnown, int status);
   // Ends what is left of the process group once the engine is reaped:
   // SIGTERM, the grace time, SIGKILL, and a bounded wait for the members.
   void EndGroup(int graceMs);
@@ -104,5 +114,6 @@ private:
   bool m_Paused = false;
   bool m_GroupEnded = false;
   int m_WaitStatus = 0;
+  bool m_StatusKnown = false;
   engine::RecordReader m_Reader;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -294,6 +295,73 @@ TEST(CEngineProcess, ReadsRecordsUntilTheEngineCloses) {
   p->Shutdown(1000);
   EXPECT_EQ(p->DescribeExit(), "exit code 0");
   EXPECT_FALSE(p->Send(engine::k_DoneAnswer, engine::EncodeInt32(0)));  // closed: refused, no SIGPIPE
+}
+
+// The engine's ends of the pipes are its own: the desktop's ends are never
+// inherited, so an engine that reads its input to the end sees it end as
+// soon as the desktop closes its side, and leaves by itself (no signal).
+TEST(CEngineProcess, AnEngineReadingToTheEndLeavesWhenTheDesktopClosesItsSide) {
+  std::string error;
+  auto p = CEngineProcess::Start("/bin/sh", {"-c", "cat <&3 >/dev/null; exit 7"}, error);
+  ASSERT_NE(p, nullptr) << error;
+  EXPECT_TRUE(p->Send(engine::k_DoneAnswer, engine::EncodeInt32(0)));
+  const auto start = std::chrono::steady_clock::now();
+  p->Shutdown(5000);  // a leaked end would hold it until the SIGTERM after 5 s
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(p->IsExitStatusKnown());
+  EXPECT_EQ(p->DescribeExit(), "exit code 7");
+}
+
+// A status that someone else took (ECHILD) is unknown, never a clean exit.
+TEST(CEngineProcess, AStatusReapedElsewhereIsUnknown) {
+  std::string error;
+  auto p = CEngineProcess::Start("/bin/sh", {"-c", "exit 0"}, error);
+  ASSERT_NE(p, nullptr) << error;
+  int status = 0;
+  ASSERT_EQ(waitpid(p->GetPid(), &status, 0), p->GetPid());
+  EXPECT_TRUE(p->TryReap());
+  EXPECT_FALSE(p->IsExitStatusKnown());
+  EXPECT_EQ(p->DescribeExit().find("exit code"), std::string::npos) << p->DescribeExit();
+  EXPECT_NE(p->DescribeExit().find("unknown"), std::string::npos) << p->DescribeExit();
+  p->Shutdown(200);
+  EXPECT_NE(p->DescribeExit().find("unknown"), std::string::npos) << p->DescribeExit();
+}
+
+// No descriptor above 10 can be had (the limit is 10): the start fails with
+// the reason, starts nothing and leaves no descriptor open. Run in a child
+// process, whose descriptor limit may be lowered for good.
+TEST(CEngineProcess, PipesThatCannotBeMovedHighFailTheStartWithTheReason) {
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (dup2(report[1], 9) != 9) _exit(10);
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != 9) close(fd);
+    rlimit limit{10, 10};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(11);
+    std::string why;
+    auto p = CEngineProcess::Start("/bin/true", {}, why);
+    int leaked = 0;
+    for (int fd = 3; fd < 9; ++fd) leaked += fcntl(fd, F_GETFD) >= 0;
+    const std::string line = why + "\n" + std::to_string(leaked) + "\n";
+    if (write(9, line.data(), line.size()) < 0) _exit(12);
+    _exit(p ? 13 : 0);
+  }
+  close(report[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_NE(text.find("cannot move the engine's pipes above descriptor 10: "), std::string::npos) << text;
+  EXPECT_NE(text.find(std::strerror(EINVAL)), std::string::npos) << text;
+  EXPECT_NE(text.find("\n0\n"), std::string::npos) << "descriptors left open: " << text;
 }
 
 }  // namespace

@@ -293,8 +293,10 @@ public:
   // (CApplyMeshOpsCmd), wait for its end while pumping the desktop's
   // messages, and answer 0, 539 with the run's error text (or "Simulation
   // terminated by user." / "... abnormally."), 544 when "SaveBeforeSolving"
-  // is on and the project was never saved (nothing starts), or the code and
-  // text of the refused command (538, 540, 515).
+  // is on and the project was never saved (nothing starts), 547 naming the
+  // folder and the reason when a saved project's missing results folder
+  // cannot be made, or the code and text of the refused command (538, 540,
+  // 515).
   QuorraCommandError Solve(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
   QuorraCommandError ApplyMeshOps(DesignInstanceBase* instance, std::vector<AString> setupNames, AString& errorText);
   // The menu action that analyses the setup selected in the project tree.

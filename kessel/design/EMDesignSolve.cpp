@@ -1,5 +1,8 @@
 // The design's synchronous analyses for scripts.
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/EngineManager.h"
@@ -9,7 +12,6 @@
 #include "host/plugframe/SolveSetupModule.h"
 #include "host/resultstore/SolutionManager.h"
 #include "kessel/solvesetup/EMSolveSetup.h"
-#include "host/plinth/FileNames.h"
 #include "host/viewkit/MessagePump.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDefaults.h"
@@ -63,8 +65,14 @@ QuorraCommandError WaitForRun(EngineManager* manager, long runID, AString& error
 
 namespace {
 
-// Steps shared by both analyses: the saved-project check and the engine
-// manager. 0 when the run may start.
+// Steps shared by both analyses: the saved-project check, the results
+// folder and the engine manager. 0 when the run may start.
+//
+// A project is saved once it has a folder (it was saved, or opened from its
+// file): only a project never saved is refused (544). Its results folder is
+// made here when it is missing (the project file was copied or moved alone,
+// or the folder was deleted); one that cannot be made stops the run with
+// the folder and the reason.
 QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* instance, EngineManager*& manager,
                                  AString& errorText) {
   IProject* project = instance ? instance->GetIProject() : nullptr;
@@ -75,10 +83,21 @@ QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* insta
   // Without product options the defaults hold, and they save before solving.
   EMDefaults* options = design.GetEMDefaults(nullptr);
   const bool saveBeforeSolving = options ? options->GetSaveBeforeSolving() : true;
-  const AString results = LongFileName::MakeItDirectory(GetProjectResultsDirectory(project));
-  if (saveBeforeSolving && (results.empty() || !LFN_Exists(results))) {
+  const AString results = GetProjectResultsDirectory(project);
+  if (saveBeforeSolving && results.empty()) {
     errorText = LoadEMString(18048);
     return kCmdProjectNotSaved;
+  }
+  if (!results.empty()) {
+    std::error_code ec;
+    const std::filesystem::path folder(results.ToUtf8());
+    std::filesystem::create_directories(folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+      const std::string why = ec ? ec.message() : std::string("a file of that name is in the way");
+      errorText = L"The results folder '" + results + L"' cannot be made: " + AString::FromUtf8(why) + L".";
+      std::fprintf(stderr, "%s\n", errorText.ToUtf8().c_str());
+      return kCmdSimulationNotStarted;
+    }
   }
   manager = dynamic_cast<EngineManager*>(design.GetIEngineManager());
   return kCmdSuccess;

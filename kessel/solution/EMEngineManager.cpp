@@ -186,7 +186,12 @@ void EMEngineManager::WaitForSimulationsToComplete() {
     run->ShutDownEngine(true);
     if (!IsEndStatus(run->GetRunStatus())) {
       run->SetRunStatus(kRunEngineLost);
-      if (run->GetErrorText().empty()) run->SetErrorText(L"The engine did not finish within the waiting time.");
+      // That is why it ended; an error the engine reported before is kept
+      // beside it.
+      const AString before = run->GetErrorText();
+      run->SetErrorText(before.empty() ? AString(L"The engine did not finish within the waiting time.")
+                                       : L"The engine did not finish within the waiting time (it reported: " + before +
+                                             L").");
     }
     CleanupTracking(run);
   }

@@ -7,6 +7,7 @@
 #include "host/mfc/ResourceModule.h"
 #include "host/plinth/FileNames.h"
 #include "host/plinth/MessageManager.h"
+#include "host/plinth/NamePaths.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/servicekit/DataLink.h"
 #include "host/viewkit/Desktop.h"
@@ -109,7 +110,10 @@ void EMProgressCBInterface::DoSendQuorraMessage(const AString& packedMessage) {
   const AString machine = mEngineRun->GetRemoteEngineName();
   const bool remote = !machine.empty() && machine != L"Local Machine";
   const AString shown = remote ? L"Machine " + machine + L" : " + text : text;
-  if (!text.empty() && mEngineRun->GetEngineManager()) mEngineRun->GetEngineManager()->SetErrorText(mEngineRun, shown);
+  // Only an error can be why the run fails: a note ("... solved at 2e+09
+  // Hz.") kept here would pass for the reason of a later abort or crash.
+  if (msg.GetSeverity() == QuorraMessage::k_Error && !text.empty() && mEngineRun->GetEngineManager())
+    mEngineRun->GetEngineManager()->SetErrorText(mEngineRun, shown);
   if (remote) {
     QuorraMessage out(msg.GetSeverity(), 30000, 130, 0, 4, AString::Formatted(L"Design %s", DesignNameOf(mEngineRun)),
                       AString(), false);
@@ -141,7 +145,10 @@ void EMProgressCBInterface::DoValidateLink(const AString& packedLink, bool& vali
   const DesignInstanceBase* instance = mEngineRun->GetDesignInstance();
   const IProject* project = instance ? instance->GetIProject() : nullptr;
   if (project) {
-    AString own = LongFileName::MakeItDirectory(project->GetDirectory()) + project->GetName() + kProjectExtension;
+    // The file the project saves to: its name becomes a path part the same
+    // way (a name with '/' or '%' is no file name as it stands).
+    const AString own = LongFileName::MakeItDirectory(project->GetDirectory()) +
+                        NameAsPathPart_G(project->GetName() + kProjectExtension);
     if (LongFileName::SameFile(link.GetProject(), own) && link.GetPartnerDesign().EqualsNoCase(DesignNameOf(mEngineRun)) &&
         mEngineRun->IsSolutionPartOfRun(link.GetSolution())) {
       valid = false;  // the running simulation linking to itself
@@ -175,7 +182,12 @@ int EMProgressCBInterface::DoSimulationDone(int engineCode) {
         if (host) host->SetErrorCode(run, 0);
       }
       break;
-    case 13: run->SetRunStatus(kRunStoppedByUser); break;
+    case 13:
+      // Stopped at the user's request: that is why it ended, whatever the
+      // engine said before.
+      run->SetRunStatus(kRunStoppedByUser);
+      if (host) host->SetErrorText(run, LoadEMString(18050));
+      break;
     case 22:
     case 23:
       if (host) host->SetErrorCode(run, engineCode);

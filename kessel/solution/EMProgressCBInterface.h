@@ -57,7 +57,9 @@ public:
 protected:
   EMEngineRun* GetEngineRun() const { return mEngineRun; }
   // A packed QuorraMessage from the engine: posted (from another machine as
-  // 30000/130 naming it) and, when it has a text, kept as the run's error text.
+  // 30000/130 naming it) and, when it is an error (or fatal) with a text,
+  // kept as the run's error text. Notes and warnings are posted only: the
+  // error text of a run says why it failed, never what it last reported.
   void DoSendQuorraMessage(const AString& packedMessage);
   // Puts the message's formatted text into the packed message.
   void DoGetQuorraMessageText(AString& packedMessage);

@@ -59,6 +59,12 @@ TEST_F(Callbacks, MessagesFromThisAndOtherMachines) {
   EXPECT_EQ(run->GetErrorText(), L"mesh too coarse");
   ASSERT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 1u);
   EXPECT_EQ(app.GetMessageManager()->GetMessageWindow()[0].message.GetMessageText(), L"mesh too coarse");
+  // Notes and warnings are posted, but are no reason for the run to fail:
+  // the error text stays the error's.
+  run->callbacks.DoSendQuorraMessage(Packed(L"Setup1 : Sweep1 solved at 2e+09 Hz.", QuorraMessage::k_Note));
+  run->callbacks.DoSendQuorraMessage(Packed(L"the mesh is coarse", QuorraMessage::k_Warning));
+  EXPECT_EQ(run->GetErrorText(), L"mesh too coarse");
+  EXPECT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 3u);
 
   run->SetRemoteEngineName(L"host1");
   run->callbacks.DoSendQuorraMessage(Packed(L"out of memory", QuorraMessage::k_Fatal));
@@ -125,7 +131,7 @@ TEST_F(Callbacks, EngineCodesInProcess) {
   const Case cases[] = {
       {0, false, kRunDone, 0, L"", 8},
       {0, true, kRunStoppedByUser, 0, L"old text", 10},  // the abort's text stays
-      {13, false, kRunStoppedByUser, 0, L"old text", 10},
+      {13, false, kRunStoppedByUser, 0, L"Simulation terminated by user.", 10},  // why it ended
       {22, false, kRunFailed, 22, L"old text", 11},
       {23, false, kRunFailed, 23, L"old text", 11},
       {27, false, kRunDone, 0, L"", 12},
@@ -240,6 +246,18 @@ TEST_F(Callbacks, ValidateLinkRefusesALinkToTheRunningSolutionItself) {
   EXPECT_FALSE(valid);
   run->callbacks.DoValidateLink(packedLink(own, L"Other", L"Setup1 : LastAdaptive"), valid);
   EXPECT_TRUE(valid);
+  // A project name that is no file name as it stands: its file is where
+  // saving put it, and a link to that file is a link to itself.
+  project->SetName(L"Runs/50%");
+  ASSERT_TRUE(project->SaveProject());
+  const fs::path saved = root / "project" / "Runs%2F50%25.kproj";
+  ASSERT_TRUE(fs::is_regular_file(saved));
+  const AString savedPath = AString::FromUtf8(saved.string());
+  run->callbacks.DoValidateLink(packedLink(savedPath, L"Board", L"Setup1 : LastAdaptive"), valid);
+  EXPECT_FALSE(valid);
+  run->callbacks.DoValidateLink(packedLink(own, L"Board", L"Setup1 : LastAdaptive"), valid);
+  EXPECT_TRUE(valid);  // the old file is another project's now
+  project->SetName(L"Runs");
   auto* refusing = new RecordingPipe(&log);
   refusing->accept = false;
   run->AddSimLinkCB(refusing);

@@ -1,13 +1,16 @@
 // Pausing, resuming and stopping runs cleanly, the results a run reports,
 // the run folder of the user and failed starts, with the real engine.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -231,6 +234,132 @@ TEST_F(RunResults, ARunKilledHalfWayLeavesItsResultsMarkedIncomplete) {
   EXPECT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
   EXPECT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep").size(), 5u);
   EXPECT_FALSE(fs::exists(ResultsDir() / "Setup1" / "Sweep" / "INCOMPLETE"));
+}
+
+// A sweep solved again with fewer points: its folder holds the new results
+// only, never old ones of points the sweep no longer has (nor what a killed
+// run left half written).
+TEST_F(RunResults, ASweepSolvedAgainHoldsOnlyTheNewResults) {
+  AString error;
+  ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  ASSERT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep").size(), 5u);
+  // The work file of a write that a killed run left goes as well.
+  std::ofstream(ResultsDir() / "Setup1" / "Sweep" / ".freq_4.result.Ab12Cd") << "Freq 9";
+  design->setups[1].sweeps[0].SetLinearCount(2e9, 4e9, 3);
+  ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  EXPECT_EQ(ResultFiles(ResultsDir() / "Setup1" / "Sweep"),
+            (std::vector<std::string>{"freq_0.result", "freq_1.result", "freq_2.result"}));
+  std::ifstream last(ResultsDir() / "Setup1" / "Sweep" / "freq_2.result");
+  std::string line;
+  std::getline(last, line);
+  EXPECT_EQ(line.rfind("Freq 4000000000 Hz", 0), 0u) << line;
+}
+
+// A sweep named like a file the engine writes in its setup's folder gets a
+// folder of its own (its dots written "%2E"), whichever comes first: the
+// setup's files stay files and the sweep's results are whole.
+TEST_F(RunResults, ASweepNamedLikeASetupFileNeverHitsIt) {
+  AString error;
+  // The setup's files are there first (the profile, the convergence data,
+  // the mesh operations' result).
+  ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  ASSERT_EQ(design->ApplyMeshOps(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  const fs::path setup = ResultsDir() / "Setup1";
+  const struct {
+    const wchar_t* sweep;
+    const char* folder;
+  } cases[] = {
+      {L"profile.kprof", "profile%2Ekprof"},
+      {L"convergence.kconv", "convergence%2Ekconv"},
+      {L"meshops.result", "meshops%2Eresult"},
+      {L"profile%2Ekprof", "profile%252Ekprof"},  // the escaped name is no other sweep's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    design->setups[1].sweeps[0].SetName(c.sweep);
+    ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+    EXPECT_EQ(ResultFiles(setup / c.folder).size(), 5u);
+    EXPECT_FALSE(fs::exists(setup / c.folder / "INCOMPLETE"));
+  }
+  for (const char* file : {"profile.kprof", "convergence.kconv", "meshops.result"})
+    EXPECT_TRUE(fs::is_regular_file(setup / file)) << file;
+  // A fresh setup folder: the sweep's folder comes first, the setup's files
+  // are still written beside it.
+  fs::remove_all(setup);
+  design->setups[1].sweeps[0].SetName(L"profile.kprof");
+  ASSERT_EQ(design->Solve(instance, {L"Setup1"}, error), kCmdSuccess) << error.ToUtf8();
+  EXPECT_TRUE(fs::is_regular_file(setup / "profile.kprof"));
+  EXPECT_EQ(ResultFiles(setup / "profile%2Ekprof").size(), 5u);
+  EXPECT_FALSE(WindowHas(app, "was not written"));
+}
+
+// ---- the engine run by hand -------------------------------------------------------------
+
+using EngineByHand = RunFixture;
+
+// Runs the engine as a user would from a shell: no record pipe on
+// descriptors 3 and 4, standard error caught. Its exit code and what it said.
+std::pair<int, std::string> RunEngineByHand(const std::vector<std::string>& args) {
+  std::vector<std::string> all{KESSEL_ENGINE_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return {-1, "no pipe"};
+  const pid_t pid = fork();
+  if (pid < 0) return {-1, "no fork"};
+  if (pid == 0) {
+    dup2(err[1], 2);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), text};
+}
+
+// With no desktop to report to, the engine says on standard error what is
+// wrong (its usage, or the reason with the path) and exits with code 3.
+TEST_F(EngineByHand, SaysWhatIsWrongOnStandardError) {
+  const std::string nowhere = (root / "nowhere").string();
+  fs::create_directories(root / "damaged");
+  std::ofstream(root / "damaged" / "design.data") << "SimData\n{ 'unterminated\n";
+  const std::string damaged = (root / "damaged" / "design.data").string();
+  const std::string results = (root / "results").string();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"no arguments", {}, {"usage: kessel-engine --run-dir DIR"}},
+      {"an unknown argument", {"--bogus"}, {"'--bogus'", "usage: kessel-engine"}},
+      {"no run folder given", {"--results", results}, {"--run-dir", "usage: kessel-engine"}},
+      {"a missing run folder",
+       {"--run-dir", nowhere, "--results", results, "--run-id", "1"},
+       {"'" + nowhere + "'", std::strerror(ENOENT)}},
+      {"damaged solver input",
+       {"--run-dir", (root / "damaged").string(), "--results", results, "--run-id", "1"},
+       {"'" + damaged + "' could not be read"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [code, said] = RunEngineByHand(c.args);
+    EXPECT_EQ(code, 3) << said;
+    for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+  }
+  EXPECT_FALSE(fs::exists(results));
 }
 
 // ---- the run folder and failed starts -------------------------------------------------

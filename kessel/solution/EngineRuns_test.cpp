@@ -196,6 +196,11 @@ TEST_F(RunsEndToEnd, EngineCodesAndCrashEndTheRunAsTheyMean) {
       if (c.status == kRunEngineLost) {
         EXPECT_GE(manager->GetSimulationErrorText(runID).Find(L"without reporting the end"), 0);
       }
+      // Why the run ended, never the engine's last note ("... solved at ... Hz.").
+      if (c.status == kRunStoppedByUser) {
+        EXPECT_EQ(manager->GetSimulationErrorText(runID), L"Simulation terminated by user.");
+      }
+      EXPECT_EQ(manager->GetSimulationErrorText(runID).Find(L"solved at"), -1);
     }
   }
   EXPECT_EQ(CountEntries(root / "tmp"), 0u);
@@ -223,6 +228,7 @@ TEST_F(RunsEndToEnd, AbortEndsTheProcessAndRemovesTheRunFolder) {
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);  // gone and reaped: no zombie answers
     EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunStoppedByUser);
+    EXPECT_EQ(manager->GetSimulationErrorText(runID), L"Simulation terminated by user.");
     EXPECT_EQ(Posted(5, 10133).size(), 1u);
     EXPECT_FALSE(fs::exists(dir));
     AString error;
@@ -318,6 +324,8 @@ TEST_F(RunsEndToEnd, WaitForSimulationsGivesUpAfterTwoMinutes) {
   EXPECT_EQ(kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunEngineLost);
+  // Why it ended, not the note of the point it solved before it hung.
+  EXPECT_EQ(manager->GetSimulationErrorText(runID), L"The engine did not finish within the waiting time.");
 
   // With nothing tracked it returns at once.
   FakeClock idle;

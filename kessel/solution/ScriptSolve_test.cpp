@@ -68,31 +68,40 @@ TEST_F(ScriptSolve, TwoSetupsSolveAndTheEngineFailureIsReportedWithItsText) {
   EXPECT_TRUE(manager->GetTrackedRuns().empty());
 }
 
-// Stops the run from inside the wait: a timer's tick (handled by the pump
-// the script call waits on) aborts it, or kills its engine.
-TEST_F(ScriptSolve, AbortAndKillDuringTheWaitGive539AndLeaveNoProcess) {
+// Stops the run from inside the wait, once a point is solved and its note
+// ("Setup1 : Sweep solved at 1e+09 Hz.") has been handled: a timer's tick
+// (handled by the pump the script call waits on) aborts it, or kills its
+// engine. The error text says why the run ended, not what the engine last
+// said.
+TEST_F(ScriptSolve, AbortAndKillDuringTheWaitGive539WithTheReasonAndLeaveNoProcess) {
   struct Case {
     const char* what;
     bool abort;
     bool meshOps;
-    const wchar_t* fallback;
+    const char* reason;
   };
   const Case cases[] = {
-      {"StopSimLink abort during Solve", true, false, L"Simulation terminated by user."},
-      {"StopSimLink abort during ApplyMeshOps", true, true, L"Simulation terminated by user."},
-      {"engine killed during Solve", false, false, nullptr},
-      {"engine killed during ApplyMeshOps", false, true, nullptr},
+      {"StopSimLink abort during Solve", true, false, "Simulation terminated by user."},
+      {"StopSimLink abort during ApplyMeshOps", true, true, "Simulation terminated by user."},
+      {"engine killed during Solve", false, false, "signal 9"},
+      {"engine killed during ApplyMeshOps", false, true, "signal 9"},
+  };
+  auto noteHandled = [&] {
+    for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+      if (e.text.Find(L"solved at") >= 0 || e.text.Find(L"Mesh operations applied") >= 0) return true;
+    return false;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    app.GetMessageManager()->ClearMessageWindow();
     SetEngineExtraArguments({"--delay-ms", "300"});
     pid_t pid = 0;
     long runID = id::invalidID;
     CMessagePump& pump = CMessagePump::Get();
     unsigned timer = 0;
-    timer = pump.SetTimer(100, [&] {
+    timer = pump.SetTimer(20, [&] {
       std::vector<EngineRun*> runs = manager->GetTrackedRuns();
-      if (runs.empty() || !runs[0]->GetEngineProcess()) return;
+      if (runs.empty() || !runs[0]->GetEngineProcess() || !noteHandled()) return;
       pid = runs[0]->GetEngineProcess()->GetPid();
       runID = runs[0]->GetRunID();
       pump.KillTimer(timer);
@@ -102,22 +111,86 @@ TEST_F(ScriptSolve, AbortAndKillDuringTheWaitGive539AndLeaveNoProcess) {
         kill(pid, SIGKILL);
     });
     long status = 0;
-    const QuorraCommandError code = c.meshOps ? EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1"}), &status)
-                                              : EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status);
+    const QuorraCommandError code = c.meshOps
+                                        ? EMDesignComBase::ApplyMeshOps(instance, Names({L"Setup1", L"Setup2"}), &status)
+                                        : EMDesignComBase::Solve(instance, Names({L"Setup1"}), &status);
     pump.KillTimer(timer);
     EXPECT_EQ(code, kCmdSimulationFailed);
     EXPECT_EQ(status, -1);
     ASSERT_NE(pid, 0);
     EXPECT_TRUE(ProcessGone(pid));
     const AString runText = manager->GetSimulationErrorText(runID);
-    if (runText.empty()) {
-      ASSERT_NE(c.fallback, nullptr);
-      EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(c.fallback));
-    } else {
-      EXPECT_EQ(desktop.GetLastScriptErrorText(), runText);
-    }
+    EXPECT_NE(runText.ToUtf8().find(c.reason), std::string::npos) << runText.ToUtf8();
+    EXPECT_EQ(desktop.GetLastScriptErrorText(), runText);
     EXPECT_EQ(manager->GetSimulationRunStatus(runID), c.abort ? kRunStoppedByUser : kRunEngineLost);
   }
+}
+
+// A project is saved once it has a folder: one whose results folder is
+// missing (its file copied alone to another folder, or the folder deleted)
+// is solved, and the solve makes the folder. A folder that cannot be made
+// (a file in its place) stops the solve, naming the folder and the reason.
+TEST_F(ScriptSolve, ASavedProjectWithoutItsResultsFolderIsSolved) {
+  AString text;
+  fs::remove_all(root / "project" / "Runs.kresults");
+  EXPECT_EQ(design->Solve(instance, {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_TRUE(fs::is_regular_file(ResultsDir() / "Setup2" / "Sweep" / "freq_2.result"));
+
+  const fs::path moved = root / "moved";
+  fs::create_directories(moved);
+  fs::copy_file(root / "project" / "Runs.kproj", moved / "Runs.kproj");
+  project->SetDirectory(AString::FromUtf8(moved.string()));
+  EXPECT_EQ(design->Solve(instance, {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_TRUE(fs::is_regular_file(moved / "Runs.kresults" / "Board" / "Setup2" / "Sweep" / "freq_2.result"));
+  EXPECT_EQ(design->ApplyMeshOps(instance, {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+
+  const fs::path blocked = root / "blocked";
+  fs::create_directories(blocked);
+  std::ofstream(blocked / "Runs.kresults") << "not a folder";
+  project->SetDirectory(AString::FromUtf8(blocked.string()));
+  const int made = manager->created;
+  for (bool meshOps : {false, true}) {
+    SCOPED_TRACE(meshOps ? "ApplyMeshOps" : "Solve");
+    text.clear();
+    const QuorraCommandError code = meshOps ? design->ApplyMeshOps(instance, {L"Setup2"}, text)
+                                            : design->Solve(instance, {L"Setup2"}, text);
+    EXPECT_EQ(code, kCmdSimulationNotStarted);
+    const std::string start = "The results folder '" + (blocked / "Runs.kresults").string() + "' cannot be made: ";
+    EXPECT_EQ(text.ToUtf8().rfind(start, 0), 0u) << text.ToUtf8();
+    EXPECT_GT(text.size(), 60u) << "no reason: " << text.ToUtf8();
+  }
+  EXPECT_EQ(manager->created, made);
+  EXPECT_TRUE(fs::is_regular_file(blocked / "Runs.kresults"));
+  project->SetDirectory(AString::FromUtf8((root / "project").string()));
+}
+
+// A project file copied alone to another folder and opened there is a saved
+// project: it is solved, into a results folder made beside it.
+TEST_F(ScriptSolve, AProjectOpenedFromAFileCopiedAloneIsSolved) {
+  desktop.AddFactory(&factory);
+  AString text;
+  {
+    QuorraProject first(L"Moved", AString(), &desktop);
+    ASSERT_NE(first.GetDesignManager().InsertDesign(L"Test 3D"), nullptr);
+    fs::create_directories(root / "first");
+    ASSERT_TRUE(first.Save(AString::FromUtf8((root / "first" / "Moved.kproj").string()), &text)) << text.ToUtf8();
+  }
+  const fs::path moved = root / "moved";
+  fs::create_directories(moved);
+  fs::copy_file(root / "first" / "Moved.kproj", moved / "Moved.kproj");
+  QuorraProject opened(L"", AString(), &desktop);
+  ASSERT_EQ(opened.Open(AString::FromUtf8((moved / "Moved.kproj").string()), &text), io::k_Read) << text.ToUtf8();
+  auto* board = dynamic_cast<RunDesign*>(opened.GetDesignMgr()->FindDesign(L"Design"));
+  ASSERT_NE(board, nullptr);
+  board->AddSetup(L"Setup2", 2, 3);  // the test product's setups are not stored
+  board->manager->SetEngineGraceTimeMs(500);
+  std::vector<DesignInstanceBase*> instances;
+  board->GetDesignInstances(instances);
+  ASSERT_EQ(instances.size(), 1u);
+  EXPECT_FALSE(fs::exists(moved / "Moved.kresults"));
+  EXPECT_EQ(board->Solve(instances[0], {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_TRUE(fs::is_regular_file(moved / "Moved.kresults" / "Design" / "Setup2" / "Sweep" / "freq_2.result"));
+  desktop.RemoveFactory(&factory);
 }
 
 TEST_F(ScriptSolve, RefusalsComeBackUnchangedAndStartNothing) {

@@ -78,6 +78,8 @@ public:
     setups[id] = {name, id, {sweep}};
     GetSolutionManager()->AddSimulationSetup(name, id);
   }
+  // A design read from a file gets instances that write the solver input.
+  std::unique_ptr<DesignInstanceBase> CreateDesignInstance(const AString& name) override;
   std::map<long, sample::SampleSetupData> setups;
   TestManager* manager = nullptr;
   bool refuseFill = false;
@@ -119,6 +121,10 @@ public:
   RunDesign* design;
   std::vector<long> requested;
 };
+
+inline std::unique_ptr<DesignInstanceBase> RunDesign::CreateDesignInstance(const AString& name) {
+  return std::make_unique<RunInstance>(this, name);
+}
 
 inline bool TestRun::PrepareAnalysis() {
   sample::CSampleSimData data;
