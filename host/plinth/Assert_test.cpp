@@ -1,7 +1,15 @@
 #include "host/plinth/Assert.h"
 #include "host/plinth/QuoDebug.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace {
 bool CheckPositive(int v) { return QUO_ASSERT(v > 0); }
@@ -44,4 +52,114 @@ TEST(QuoDebug, WritesOnlyWhileTheDumpFlagIsOn) {
   SetQuoDebugOn_G(false);
   SetQuoDebugSink_G(prev);
   EXPECT_EQ(seen, AString(L" ( 1, 2)\n"));
+}
+
+// Every test program fails a case that raises a report it does not record
+// (host/testing/UnexpectedAssertReports.cpp). The probes below are run in a
+// child process of this same program, each alone, and the parent reads the
+// child's exit status and output.
+namespace {
+
+const char* ProbeMode() {
+  const char* mode = std::getenv("KESSEL_ASSERT_PROBE");
+  return mode ? mode : "";
+}
+
+// A report raised while the program's statics are made.
+[[maybe_unused]] const bool s_StaticProbe = [] {
+  if (std::string(ProbeMode()) == "static") ProcessAssertFailure_G("StaticProbe.cpp", 5, "probe raised by a static");
+  return true;
+}();
+
+class ReportingFixture : public testing::Test {
+protected:
+  void SetUp() override {
+    if (std::string(ProbeMode()) == "setup") ProcessAssertFailure_G("Fixture.cpp", 11, "probe raised in SetUp");
+  }
+  void TearDown() override {
+    if (std::string(ProbeMode()) == "teardown") ProcessAssertFailure_G("Fixture.cpp", 22, "probe raised in TearDown");
+  }
+};
+
+struct ChildRun {
+  int status = -1;
+  std::string output;
+};
+
+ChildRun RunThisProgram(const std::string& filter, const std::string& mode) {
+  char self[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  self[n] = '\0';
+  const std::string cmd = "KESSEL_ASSERT_PROBE='" + mode + "' '" + std::string(self) +
+                          "' --gtest_also_run_disabled_tests --gtest_filter='" + filter + "' 2>&1";
+  ChildRun run;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return run;
+  char buf[4096];
+  size_t got = 0;
+  while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) run.output.append(buf, got);
+  const int status = ::pclose(p);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+}  // namespace
+
+TEST(AssertProbe, DISABLED_Passes) {}
+TEST(AssertProbe, DISABLED_ReportsInTheBody) { ProcessAssertFailure_G("Body.cpp", 33, "probe raised in the body"); }
+TEST(AssertProbe, DISABLED_ReportsFromAnotherThread) {
+  std::thread t([] { ProcessAssertFailure_G("Thread.cpp", 44, "probe raised by a thread"); });
+  t.join();
+}
+TEST(AssertProbe, DISABLED_RecordsTheReport) {
+  AssertRecorder rec;
+  ProcessAssertFailure_G("Recorded.cpp", 55, "probe recorded");
+  EXPECT_TRUE(rec.Has("probe recorded"));
+}
+TEST(AssertProbe, DISABLED_SilencesEveryCheck) {
+  IgnoreAllAsserts_G(true);
+  ProcessAssertFailure_G("Silenced.cpp", 66, "probe silenced");
+  IgnoreAllAsserts_G(false);
+}
+TEST(AssertProbe, DISABLED_LeavesTheChecksSilenced) { IgnoreAllAsserts_G(true); }
+TEST_F(ReportingFixture, DISABLED_Probe) {}
+
+TEST(UnexpectedAssertReports, FailTheCaseThatRaisesThemAndNameTheCheck) {
+  struct Row {
+    const char* filter;
+    const char* mode;
+    bool fails;
+    const char* named;  // in the child's output
+  };
+  const Row rows[] = {
+      {"AssertProbe.DISABLED_Passes", "", false, ""},
+      {"AssertProbe.DISABLED_ReportsInTheBody", "", true, "\"probe raised in the body\" (Body.cpp:33)"},
+      {"AssertProbe.DISABLED_ReportsFromAnotherThread", "", true, "\"probe raised by a thread\" (Thread.cpp:44)"},
+      {"AssertProbe.DISABLED_RecordsTheReport", "", false, ""},
+      {"AssertProbe.DISABLED_SilencesEveryCheck", "", false, ""},
+      {"AssertProbe.DISABLED_LeavesTheChecksSilenced", "", true, "left IgnoreAllAsserts_G(true) on"},
+      {"ReportingFixture.DISABLED_Probe", "", false, ""},
+      {"ReportingFixture.DISABLED_Probe", "setup", true, "\"probe raised in SetUp\" (Fixture.cpp:11)"},
+      {"ReportingFixture.DISABLED_Probe", "teardown", true, "\"probe raised in TearDown\" (Fixture.cpp:22)"},
+      {"AssertProbe.DISABLED_Passes", "static", true, "\"probe raised by a static\" (StaticProbe.cpp:5)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.filter) + " with probe '" + row.mode + "'");
+    const ChildRun run = RunThisProgram(row.filter, row.mode);
+    EXPECT_EQ(run.status, row.fails ? 1 : 0) << run.output;
+    EXPECT_NE(run.output.find(row.named), std::string::npos) << run.output;
+  }
+}
+
+TEST(UnexpectedAssertReports, AreCaughtOnTheSpotAndLeaveDeathTestsAlone) {
+  EXPECT_NONFATAL_FAILURE(ProcessAssertFailure_G("Spot.cpp", 77, "probe on the spot"),
+                          "unexpected assertion report \"probe on the spot\" (Spot.cpp:77)");
+  // The child's report fails only the child's copy of the case.
+  EXPECT_EXIT(
+      {
+        ProcessAssertFailure_G("Child.cpp", 88, "probe in a dying child");
+        std::_Exit(3);
+      },
+      testing::ExitedWithCode(3), "");
 }
