@@ -55,9 +55,9 @@ TEST(QuoDebug, WritesOnlyWhileTheDumpFlagIsOn) {
 }
 
 // Every test program fails a case that raises a report it does not record
-// (host/testing/UnexpectedAssertReports.cpp). The probes below are run in a
-// child process of this same program, each alone, and the parent reads the
-// child's exit status and output.
+// (host/testing/UnexpectedAssertReports.cpp). The probe cases below exist only
+// in a child process of this same program (started with KESSEL_ASSERT_PROBE
+// set), which runs one of them; the parent reads its exit status and output.
 namespace {
 
 const char* ProbeMode() {
@@ -65,13 +65,7 @@ const char* ProbeMode() {
   return mode ? mode : "";
 }
 
-// A report raised while the program's statics are made.
-[[maybe_unused]] const bool s_StaticProbe = [] {
-  if (std::string(ProbeMode()) == "static") ProcessAssertFailure_G("StaticProbe.cpp", 5, "probe raised by a static");
-  return true;
-}();
-
-class ReportingFixture : public testing::Test {
+class AssertProbe : public testing::Test {
 protected:
   void SetUp() override {
     if (std::string(ProbeMode()) == "setup") ProcessAssertFailure_G("Fixture.cpp", 11, "probe raised in SetUp");
@@ -80,6 +74,53 @@ protected:
     if (std::string(ProbeMode()) == "teardown") ProcessAssertFailure_G("Fixture.cpp", 22, "probe raised in TearDown");
   }
 };
+
+class AssertProbeCase : public AssertProbe {
+public:
+  explicit AssertProbeCase(void (*body)()) : m_Body(body) {}
+  void TestBody() override { m_Body(); }
+
+private:
+  void (*m_Body)();
+};
+
+[[maybe_unused]] const bool s_ProbesRegistered = [] {
+  if (std::getenv("KESSEL_ASSERT_PROBE") == nullptr) return false;
+  // A report raised while the program's statics are made.
+  if (std::string(ProbeMode()) == "static") ProcessAssertFailure_G("StaticProbe.cpp", 5, "probe raised by a static");
+  struct Probe {
+    const char* name;
+    void (*body)();
+  };
+  const Probe probes[] = {
+      {"Passes", [] {}},
+      {"ReportsInTheBody", [] { ProcessAssertFailure_G("Body.cpp", 33, "probe raised in the body"); }},
+      {"ReportsFromAnotherThread",
+       [] {
+         std::thread t([] { ProcessAssertFailure_G("Thread.cpp", 44, "probe raised by a thread"); });
+         t.join();
+       }},
+      {"RecordsTheReport",
+       [] {
+         AssertRecorder rec;
+         ProcessAssertFailure_G("Recorded.cpp", 55, "probe recorded");
+         EXPECT_TRUE(rec.Has("probe recorded"));
+       }},
+      {"SilencesEveryCheck",
+       [] {
+         IgnoreAllAsserts_G(true);
+         ProcessAssertFailure_G("Silenced.cpp", 66, "probe silenced");
+         IgnoreAllAsserts_G(false);
+       }},
+      {"LeavesTheChecksSilenced", [] { IgnoreAllAsserts_G(true); }},
+  };
+  for (const Probe& p : probes) {
+    void (*body)() = p.body;
+    testing::RegisterTest("AssertProbe", p.name, nullptr, nullptr, __FILE__, __LINE__,
+                          [body]() -> AssertProbe* { return new AssertProbeCase(body); });
+  }
+  return true;
+}();
 
 struct ChildRun {
   int status = -1;
@@ -91,8 +132,8 @@ ChildRun RunThisProgram(const std::string& filter, const std::string& mode) {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
   self[n] = '\0';
-  const std::string cmd = "KESSEL_ASSERT_PROBE='" + mode + "' '" + std::string(self) +
-                          "' --gtest_also_run_disabled_tests --gtest_filter='" + filter + "' 2>&1";
+  const std::string cmd =
+      "KESSEL_ASSERT_PROBE='" + mode + "' '" + std::string(self) + "' --gtest_filter='" + filter + "' 2>&1";
   ChildRun run;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return run;
@@ -106,25 +147,6 @@ ChildRun RunThisProgram(const std::string& filter, const std::string& mode) {
 
 }  // namespace
 
-TEST(AssertProbe, DISABLED_Passes) {}
-TEST(AssertProbe, DISABLED_ReportsInTheBody) { ProcessAssertFailure_G("Body.cpp", 33, "probe raised in the body"); }
-TEST(AssertProbe, DISABLED_ReportsFromAnotherThread) {
-  std::thread t([] { ProcessAssertFailure_G("Thread.cpp", 44, "probe raised by a thread"); });
-  t.join();
-}
-TEST(AssertProbe, DISABLED_RecordsTheReport) {
-  AssertRecorder rec;
-  ProcessAssertFailure_G("Recorded.cpp", 55, "probe recorded");
-  EXPECT_TRUE(rec.Has("probe recorded"));
-}
-TEST(AssertProbe, DISABLED_SilencesEveryCheck) {
-  IgnoreAllAsserts_G(true);
-  ProcessAssertFailure_G("Silenced.cpp", 66, "probe silenced");
-  IgnoreAllAsserts_G(false);
-}
-TEST(AssertProbe, DISABLED_LeavesTheChecksSilenced) { IgnoreAllAsserts_G(true); }
-TEST_F(ReportingFixture, DISABLED_Probe) {}
-
 TEST(UnexpectedAssertReports, FailTheCaseThatRaisesThemAndNameTheCheck) {
   struct Row {
     const char* filter;
@@ -133,16 +155,15 @@ TEST(UnexpectedAssertReports, FailTheCaseThatRaisesThemAndNameTheCheck) {
     const char* named;  // in the child's output
   };
   const Row rows[] = {
-      {"AssertProbe.DISABLED_Passes", "", false, ""},
-      {"AssertProbe.DISABLED_ReportsInTheBody", "", true, "\"probe raised in the body\" (Body.cpp:33)"},
-      {"AssertProbe.DISABLED_ReportsFromAnotherThread", "", true, "\"probe raised by a thread\" (Thread.cpp:44)"},
-      {"AssertProbe.DISABLED_RecordsTheReport", "", false, ""},
-      {"AssertProbe.DISABLED_SilencesEveryCheck", "", false, ""},
-      {"AssertProbe.DISABLED_LeavesTheChecksSilenced", "", true, "left IgnoreAllAsserts_G(true) on"},
-      {"ReportingFixture.DISABLED_Probe", "", false, ""},
-      {"ReportingFixture.DISABLED_Probe", "setup", true, "\"probe raised in SetUp\" (Fixture.cpp:11)"},
-      {"ReportingFixture.DISABLED_Probe", "teardown", true, "\"probe raised in TearDown\" (Fixture.cpp:22)"},
-      {"AssertProbe.DISABLED_Passes", "static", true, "\"probe raised by a static\" (StaticProbe.cpp:5)"},
+      {"AssertProbe.Passes", "none", false, "[  PASSED  ] 1 test"},
+      {"AssertProbe.ReportsInTheBody", "none", true, "\"probe raised in the body\" (Body.cpp:33)"},
+      {"AssertProbe.ReportsFromAnotherThread", "none", true, "\"probe raised by a thread\" (Thread.cpp:44)"},
+      {"AssertProbe.RecordsTheReport", "none", false, "[  PASSED  ] 1 test"},
+      {"AssertProbe.SilencesEveryCheck", "none", false, "[  PASSED  ] 1 test"},
+      {"AssertProbe.LeavesTheChecksSilenced", "none", true, "left IgnoreAllAsserts_G(true) on"},
+      {"AssertProbe.Passes", "setup", true, "\"probe raised in SetUp\" (Fixture.cpp:11)"},
+      {"AssertProbe.Passes", "teardown", true, "\"probe raised in TearDown\" (Fixture.cpp:22)"},
+      {"AssertProbe.Passes", "static", true, "\"probe raised by a static\" (StaticProbe.cpp:5)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.filter) + " with probe '" + row.mode + "'");

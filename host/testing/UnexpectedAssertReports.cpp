@@ -5,8 +5,8 @@
 // body, its fixture's SetUp, TearDown, constructor or destructor), naming the
 // condition and the check's file and line. A report raised in a suite's or the
 // program's set-up fails that suite or the program; one raised while the
-// program's statics are made (before any test runs) is kept and fails the
-// program as soon as the tests start.
+// program's statics are made (before any test runs) is kept and fails every
+// case the program runs.
 //
 // A case that provokes a report holds an AssertRecorder while it fires (the
 // recorder is the sink then) and checks the condition text; a case that calls
@@ -66,18 +66,19 @@ AssertAction FailTheRunningCase(const AssertReport& r) {
 class UnexpectedAssertListener : public testing::EmptyTestEventListener {
 public:
   void OnTestProgramStart(const testing::UnitTest&) override {
-    std::vector<AssertReport> before;
-    {
-      ReportState& s = State();
-      std::lock_guard<std::mutex> lock(s.m_Mutex);
-      s.m_TestsRunning = true;
-      before = std::move(s.m_BeforeTests);
-      s.m_BeforeTests.clear();
-    }
-    for (const AssertReport& r : before) AddReportFailure(r, " while the program's statics were made");
+    ReportState& s = State();
+    std::lock_guard<std::mutex> lock(s.m_Mutex);
+    s.m_TestsRunning = true;
+    m_BeforeTests = std::move(s.m_BeforeTests);
+    s.m_BeforeTests.clear();
   }
 
-  void OnTestStart(const testing::TestInfo&) override { m_IgnoredAtStart = AreAllAssertsIgnored_G(); }
+  void OnTestStart(const testing::TestInfo&) override {
+    m_IgnoredAtStart = AreAllAssertsIgnored_G();
+    // The program is at fault, so every case it runs fails (CTest runs each
+    // case in a program of its own).
+    for (const AssertReport& r : m_BeforeTests) AddReportFailure(r, " while the program's statics were made");
+  }
 
   void OnTestEnd(const testing::TestInfo&) override {
     if (AreAllAssertsIgnored_G() && !m_IgnoredAtStart) {
@@ -95,6 +96,7 @@ public:
 
 private:
   bool m_IgnoredAtStart = false;
+  std::vector<AssertReport> m_BeforeTests;
 };
 
 // The sink goes in before any other static of the program is made (the

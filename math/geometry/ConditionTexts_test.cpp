@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
-#include "math/geometry/Polygon.h"
+#include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
 
 namespace geom {
 namespace {
 
 TEST(ConditionTexts, FastChecksReportTheTextsTheyStandFor) {
-  const PolyArc square(k_Closed, std::vector<Point>{Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)});
-  const Polygon polygon(square, true);
   struct Row {
     const char* name;
     std::function<void()> provoke;
@@ -24,17 +22,13 @@ TEST(ConditionTexts, FastChecksReportTheTextsTheyStandFor) {
   const Row rows[] = {
       {"a contour of no vertices", [] { EXPECT_TRUE(PolyArc(k_Closed, std::vector<Point>{}).empty()); },
        "vertices.size() > 0"},
-      {"an edge walk with an unknown filter mode",
-       [&] {
-         int n = 0;
-         for (auto i = square.GetEdgesBegin(7, Box(5, 5, 6, 6));
-              i != square.GetEdgesEnd(); ++i)
-           ++n;
-         EXPECT_EQ(n, 4);  // treated as mode 2: no edge lies inside that box
+      {"an append to a sequence whose last joint is open",
+       [] {
+         std::vector<Arc> seq = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(2, 0), Point(2, 1))};
+         AppendToArcSequence_G(seq, Arc(Point(2, 1), Point(3, 1)));
+         EXPECT_EQ(seq.size(), 3u);
        },
-       "filter_mode == base::k_SkipInside"},
-      {"the relation to a point with a negative accuracy",
-       [&] { EXPECT_EQ(polygon.GetRelationTo(Point(0.5, 0.5), Unit(-1)), k_OtherInsideThis); }, "accuracy >= 0"},
+       "IsPolyArcSequence_G (to, k_Open)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
