@@ -66,6 +66,11 @@ const char* ProbeMode() {
 }
 
 class AssertProbe : public testing::Test {
+public:
+  static void SetUpTestSuite() {
+    if (std::string(ProbeMode()) == "suite") ProcessAssertFailure_G("Suite.cpp", 7, "probe raised in SetUpTestSuite");
+  }
+
 protected:
   void SetUp() override {
     if (std::string(ProbeMode()) == "setup") ProcessAssertFailure_G("Fixture.cpp", 11, "probe raised in SetUp");
@@ -163,6 +168,7 @@ TEST(UnexpectedAssertReports, FailTheCaseThatRaisesThemAndNameTheCheck) {
       {"AssertProbe.LeavesTheChecksSilenced", "none", true, "left IgnoreAllAsserts_G(true) on"},
       {"AssertProbe.Passes", "setup", true, "\"probe raised in SetUp\" (Fixture.cpp:11)"},
       {"AssertProbe.Passes", "teardown", true, "\"probe raised in TearDown\" (Fixture.cpp:22)"},
+      {"AssertProbe.Passes", "suite", true, "\"probe raised in SetUpTestSuite\" (Suite.cpp:7)"},
       {"AssertProbe.Passes", "static", true, "\"probe raised by a static\" (StaticProbe.cpp:5)"},
   };
   for (const Row& row : rows) {
