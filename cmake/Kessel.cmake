@@ -22,7 +22,12 @@ function(kessel_add_tests name)
   if(NOT ARG_SOURCES OR NOT KESSEL_TESTS)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/host/testing/TestSettingsFolder.cpp)
+  # Every test program fails a case that raises an assertion report it does not
+  # record (host/testing/UnexpectedAssertReports.cpp). That file orders its
+  # statics before all others, so a unity build keeps it on its own.
+  set(unexpected_reports ${PROJECT_SOURCE_DIR}/host/testing/UnexpectedAssertReports.cpp)
+  set_source_files_properties(${unexpected_reports} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/host/testing/TestSettingsFolder.cpp ${unexpected_reports})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY KESSEL_TEST_EXECUTABLES ${name})
   gtest_discover_tests(${name}

@@ -28,7 +28,7 @@ std::int32_t AvlNode::GetIndex() const {
 
 AvlNode* AvlNode::GetNodeAt(std::int32_t j) {
   if (!QUO_ASSERT(j >= 0)) return nullptr;
-  if (!QUO_ASSERT(j < GetSubTreeNodesCount())) return nullptr;
+  if (!QUO_ASSERT_TEXT(j < GetSubTreeNodesCount(), "j < m_SubTreeNodesCount")) return nullptr;
   AvlNode* n = this;
   for (;;) {
     n->PrefetchGrandChildren();
@@ -217,13 +217,13 @@ AvlNode* AvlNode::RecalcCountsToRoot() {
 
 void AvlNode::InvalidatePathToRoot(AvlNode* n) {
   for (; n; n = n->GetParent()) {
-    QUO_ASSERT(n->GetSubTreeNodesCount() > 0);
+    QUO_ASSERT_TEXT(n->GetSubTreeNodesCount() > 0, "n->m_SubTreeNodesCount > 0");
     n->SetNeedsUpdate();
   }
 }
 
 void AvlNode::InvalidateSubTree() {
-  QUO_ASSERT(this->GetSubTreeNodesCount() > 0);
+  QUO_ASSERT_TEXT(this->GetSubTreeNodesCount() > 0, "this->m_SubTreeNodesCount > 0");
   if (AvlNode* l = GetLeft()) l->InvalidateSubTree();
   if (AvlNode* r = GetRight()) r->InvalidateSubTree();
   SetNeedsUpdate();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -417,6 +418,30 @@ TEST(AvlTree, OwnsElementsCleanly) {
   t.Clear();
   EXPECT_TRUE(t.IsEmpty());
   EXPECT_EQ(t.GetPool().GetUsedBlocks(), 0);
+}
+
+// The node's count checks report the texts of the count field they guard.
+TEST(AvlNode, CountChecksReportTheirTexts) {
+  AvlNode one;  // a fresh node is a tree of one
+  AvlNode none;
+  none.SetSubTreeNodesCount(0);
+  struct Row {
+    std::function<void()> provoke;
+    const char* text;
+  };
+  const Row rows[] = {
+      {[&] { EXPECT_EQ(one.GetNodeAt(1), nullptr); }, "j < m_SubTreeNodesCount"},
+      {[&] { AvlNode::InvalidatePathToRoot(&none); }, "n->m_SubTreeNodesCount > 0"},
+      {[&] { none.InvalidateSubTree(); }, "this->m_SubTreeNodesCount > 0"},
+  };
+  for (const Row& row : rows) {
+    AssertRecorder rec;
+    row.provoke();
+    EXPECT_EQ(rec.Conditions(), std::vector<std::string>{row.text});
+  }
+  AssertRecorder rec;
+  EXPECT_EQ(one.GetNodeAt(0), &one);
+  EXPECT_EQ(rec.Count(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "host/plinth/Assert.h"
 #include "host/plinth/MessageManager.h"
 #include "host/testing/ScopedModalDriver.h"
 #include "kessel/boundary/BoundaryCmdTarget.h"
@@ -91,9 +95,11 @@ TEST_F(Dialogs, ReassignWithNothingToListAnswersNull) {
   EXPECT_EQ(dlg.GetSelectedUIBoundary(), nullptr);
   // An empty "only these types" filter is a fault of the caller.
   std::vector<int> types;
+  AssertRecorder rec;
   dlg.SetBoundaryFilter({}, true);
   dlg.GetFilterTypes(types);
   EXPECT_TRUE(types.empty());
+  EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"!\"filter type not in use!\""});
 }
 
 // ---- reprioritise

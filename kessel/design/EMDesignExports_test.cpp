@@ -8,9 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 
 #include "host/appframe/Paravex.h"
 #include "host/appframe/QuorraApp.h"
+#include "host/plinth/Assert.h"
 #include "host/resultstore/ConvergenceData.h"
 #include "host/resultstore/ExportSolveDataCmds.h"
 #include "host/resultstore/ProfileData.h"
@@ -222,6 +224,10 @@ TEST_F(Exports, MeshStatsChecksTheTargetFirst) {
 // The mesh statistics appear whole or not at all: a command that fails, or a
 // disk that fills up, leaves the file that was there as it was.
 TEST_F(Exports, MeshStatsAndSummaryLeaveTheOldFileWhenTheyFail) {
+  // This design has no model geometry: each statistics export that runs
+  // reports the missing geometry manager ("mgr") and writes its file without
+  // body names.
+  AssertRecorder rec;
   std::ofstream(root / "m.txt") << "old";
   CSolutionModule* module = design->GetSolutionModule();
   design->SetSolutionModule(nullptr);  // the command fails
@@ -241,6 +247,8 @@ TEST_F(Exports, MeshStatsAndSummaryLeaveTheOldFileWhenTheyFail) {
   const std::string before = ReadFile(root / "m.txt");
   EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("m.txt"), 1, AString()), 515);
   EXPECT_EQ(ReadFile(root / "m.txt"), before);
+  EXPECT_TRUE(rec.Has("mgr"));
+  for (const std::string& c : rec.Conditions()) EXPECT_EQ(c, "mgr");
 }
 
 TEST_F(Exports, ConvergenceAndProfileOfASetup) {

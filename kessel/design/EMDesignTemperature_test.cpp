@@ -46,7 +46,8 @@ protected:
     auto thermal = std::make_unique<CMatThermalModifierData>();
     thermal->SetModifier(CMatProperty::k_Conductivity, 0, Value(L"1/2", Units::kNoUnits));
     fr4.SetMaterialModifierData(0, std::move(thermal));
-    settings.UpdateTemperatureSettings();
+    // As the design's host does: the settings know the model they name bodies of.
+    settings.SetContext(design->geometry.get(), 0, project.GetMaterialManager());
     ASSERT_NE(settings.GetTemperatureSettings(), nullptr);
     settings.GetTemperatureSettings()->m_IncludeTemperatureDependence = true;
     design->data.settings = &settings;

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "host/plinth/Assert.h"
 #include "host/plinth/MessageManager.h"
 #include "host/testing/ScopedModalDriver.h"
 #include "host/viewkit/QuorraCommand.h"
@@ -42,7 +45,10 @@ TEST(CExportCircuitHelper, ModelNames) {
     }
     EXPECT_EQ(CExportCircuitHelper::GetDefaultModelName(c.name), AString(c.defaultName));
   }
+  // No base name is a caller's fault, reported, with the fallback name.
+  AssertRecorder rec;
   EXPECT_EQ(CExportCircuitHelper::GetDefaultModelName(AString()), L"exportckt");
+  EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"0"});
 }
 
 // A command that writes the circuit file the dialog names.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "kessel/solution/DistributedFreqSolveMgr.h"
@@ -343,7 +345,13 @@ TEST_F(DistribMgr, EachResultCountsItsTaskOnce) {
   mgr->NotifyNonRequiredTaskDropped(L"Freq_2");
   mgr->NotifyNonRequiredTaskDropped(L"Freq_2");
   EXPECT_EQ(mgr->GetTasksLeft(), 1);
-  mgr->NotifyDistribFreqResult(2e9, AString(), 0);
+  {
+    // A step result without a file is no file of the solve's folder: reported,
+    // and the result counts without data.
+    AssertRecorder rec;
+    mgr->NotifyDistribFreqResult(2e9, AString(), 0);
+    EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"result file outside the distributed solve's folder"});
+  }
   EXPECT_EQ(mgr->GetTasksLeft(), 0);
   ASSERT_EQ(primary->results.size(), 2u);
   EXPECT_FALSE(std::get<2>(primary->results[1]));

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "host/plinth/Assert.h"
 #include "host/plinth/SettingsStore.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/solvesetup/AdaptiveSetup.h"
@@ -164,6 +167,8 @@ TEST_F(DefaultsTest, DamagedSweepDataGivesTheBuiltInDefaults) {
       L"$begin 'S'\nID=1\nSetupType='LinearStep'\nStartValue='1GHz'\nStopValue='2GHz'\nStepSize='x'\n"
       L"Type='Discrete'\nSaveFields=false\n$end 'S'\n",
   };
+  // A setup type outside the table is reported as well.
+  AssertRecorder rec;
   for (const AString& text : damaged) {
     SCOPED_TRACE(text.ToUtf8());
     m_Store->WriteString(0, kSweep, L"SweepData", text);
@@ -180,6 +185,7 @@ TEST_F(DefaultsTest, DamagedSweepDataGivesTheBuiltInDefaults) {
     EXPECT_EQ(target.GetCount(), 10);
     EXPECT_EQ(target.GetStartValue().GetValue(), 1e9);
   }
+  EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"!\"Unexpected setup type in I/O\""});
 }
 
 TEST_F(DefaultsTest, WithoutADesktopOnlyTheObjectKeepsDefaults) {

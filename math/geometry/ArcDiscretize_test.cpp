@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
@@ -135,11 +137,13 @@ TEST(ArcDiscretize, BadParametersThrowBeforeAppending) {
     EXPECT_EQ(pts, before);
   }
   IgnoreAllAsserts_G(false);
+  AssertRecorder rec;
   try {
     kQuarter.DiscretizeByError(0.0, true, 10, pts);
   } catch (Exception e) {
     EXPECT_EQ(e, 2);
   }
+  EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"error > k_NullUnit"});
 }
 
 TEST(ArcDiscretize, ToSegmentsBudgets) {

@@ -69,6 +69,11 @@ std::vector<Arc> RemovePointArcs_G(const std::vector<Arc>& arcs, bool* removed) 
 // Appending keeps a sequence a sequence, so `to` is not walked again on every
 // call (that made building a contour arc by arc quadratic).
 void AppendToArcSequence_G(std::vector<Arc>& to, const Arc& arc) {
+  // The sequence must be open and joined. Appends made here keep every joint,
+  // so only the last one, which this append extends, is looked at: walking
+  // the whole sequence would make building a contour edge by edge quadratic.
+  const std::size_t n = to.size();
+  QUO_ASSERT_TEXT(n < 2 || to[n - 2].GetEnd() == to[n - 1].GetStart(), "IsPolyArcSequence_G (to, k_Open)");
   if (arc.IsPoint(k_NullUnit)) return;
   if (to.empty() || to.back().GetEnd() == arc.GetStart()) {
     to.push_back(arc);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -50,6 +51,36 @@ TEST(ArcSequence, AppendClosesGaps) {
   AppendToArcSequence_G(seq, std::vector<Arc>{circle});
   EXPECT_EQ(seq.back(), Arc(Segment(Point(3, 1), Point(3, 1)), Unit(-2), k_Azimuth_90));
   EXPECT_TRUE(IsPolyArcSequence_G(seq, k_Open));
+}
+
+// The append checks that it is given a joined sequence, where it extends it:
+// a sequence whose last joint is broken is reported, and the arc still goes on.
+TEST(ArcSequence, AppendChecksTheJointItExtends) {
+  const Arc a(Point(0, 0), Point(1, 0));
+  const Arc b(Point(1, 0), Point(1, 1));
+  const Arc apart(Point(2, 0), Point(2, 1));
+  const Arc next(Point(1, 1), Point(0, 1));
+  {
+    AssertRecorder rec;
+    std::vector<Arc> joined = {a, b};
+    AppendToArcSequence_G(joined, next);
+    std::vector<Arc> empty;
+    AppendToArcSequence_G(empty, next);
+    std::vector<Arc> one = {apart};
+    AppendToArcSequence_G(one, next);
+    EXPECT_EQ(rec.Count(), 0u);
+  }
+  AssertRecorder rec;
+  std::vector<Arc> broken = {a, apart};
+  AppendToArcSequence_G(broken, next);
+  EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"IsPolyArcSequence_G (to, k_Open)"});
+  ASSERT_EQ(broken.size(), 3u);
+  EXPECT_EQ(broken.back().GetStart(), apart.GetEnd());
+  // The vector form checks before each arc it appends.
+  rec.Reset();
+  std::vector<Arc> broken2 = {a, apart};
+  AppendToArcSequence_G(broken2, std::vector<Arc>{Arc(Point(2, 1), Point(3, 1)), Arc(Point(3, 1), Point(3, 2))});
+  EXPECT_EQ(rec.Count(), 1u);
 }
 
 TEST(ArcSequence, PointArcsAndEndPoints) {

@@ -462,7 +462,7 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
     keyed.reserve(inner.size());
     for (const Point& p : inner) {
       const double r = rate(p);
-      QUO_ASSERT(0.0 <= r);
+      QUO_ASSERT_TEXT(0.0 <= r, "0.0 <= ra1");
       keyed.emplace_back(r, p);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -546,8 +546,10 @@ namespace {
 
 // The pieces between consecutive framed points, on the arc's circle (its
 // radius) in its direction; a piece within the accuracy of straight becomes
-// straight.
-std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, const Unit& accuracy) {
+// straight. The cut at points reports a whole circle among the pieces with
+// its own text.
+std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, const Unit& accuracy,
+                            const char* circle_text = "!a.IsCircumference(NULL)") {
   QUO_ASSERT_TEXT(ends.front() == arc.GetStart() && ends.back() == arc.GetEnd(),
                   "ends.front() == GetStart() && ends.back() == GetEnd()");
   const Point center = arc.GetCenter();
@@ -560,7 +562,7 @@ std::vector<Arc> MakePieces(const Arc& arc, const std::vector<Point>& ends, cons
     if (a.GetHeight().GetAbs() <= accuracy) a = Arc(Segment(ends[j], ends[j + 1]));
     QUO_ASSERT_TEXT(a.GetStart() == ends[j] && a.GetEnd() == ends[j + 1],
                     "a.GetStart() == ends[j] && a.GetEnd() == ends[j+1]");
-    QUO_ASSERT_TEXT(!a.IsCircumference(nullptr), "!a.IsCircumference(NULL)");
+    QUO_ASSERT_TEXT(!a.IsCircumference(nullptr), circle_text);
     ret.push_back(a);
   }
   QUO_ASSERT_TEXT(ret.front().GetStart() == arc.GetStart(), "ret.front().GetStart() == GetStart()");
@@ -657,7 +659,7 @@ OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, cons
   }
   const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return OptionalValue_T<std::vector<Arc>>(false, {*this});
-  std::vector<Arc> pieces = MakePieces(*this, ends, accuracy);
+  std::vector<Arc> pieces = MakePieces(*this, ends, accuracy, "!a.IsCircumference (NULL)");
   const bool cut = !(pieces.size() == 1 && pieces.front() == *this);
   return OptionalValue_T<std::vector<Arc>>(cut, cut ? pieces : std::vector<Arc>{*this});
 }

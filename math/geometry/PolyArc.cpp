@@ -241,7 +241,7 @@ bool State::PassesEdgeTest() const {
     case 1:
       return MeetsBox(edge, f.m_QueryBox);
     default: {
-      QUO_ASSERT(f.m_Mode == base::k_SkipInside);
+      QUO_ASSERT_TEXT(f.m_Mode == base::k_SkipInside, "filter_mode == base::k_SkipInside");
       // The quick box (the chord's grown by the height) holds the exact box:
       // one well inside the query box settles it without the exact box.
       const Box quick = edge.GetBoundingBox();
@@ -373,7 +373,7 @@ PolyArc::PolyArc(int mode, const Arc& edge) : PolyArc(mode, OneArcEdges(mode, ed
 // first when closed (unless the last vertex is the first) or a single one.
 static Impl* VertexStore(int mode, const std::vector<Point>& vertices) {
   const std::size_t n = vertices.size();
-  if (!QUO_ASSERT(n > 0)) return new Impl(mode);
+  if (!QUO_ASSERT_TEXT(n > 0, "vertices.size() > 0")) return new Impl(mode);
   const bool back = (mode == k_Closed && vertices.back() != vertices.front()) || n == 1;
   // The edges share their end points by construction.
   return new Impl(mode, n - 1 + (back ? 1 : 0), [&](auto& put) {

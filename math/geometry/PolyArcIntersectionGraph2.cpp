@@ -408,7 +408,8 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph2::TraceLoop(Vertex* start)
     }
     if (!edge) break;
     edges.push_back(edge);
-    QUO_ASSERT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == edge->m_Arc.GetStart());
+    QUO_ASSERT_TEXT(ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == edge->m_Arc.GetStart(),
+                    "ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart()");
     ret.m_Arcs.push_back(edge->m_Arc);
     edge->m_Visited = true;
     cur = edge->m_EndVertex;

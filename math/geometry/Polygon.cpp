@@ -305,7 +305,7 @@ static IntersectionType RelationImpl(const Polygon& pg, const T& o, const Unit& 
   if constexpr (std::is_same_v<T, Point>) {
     // IsPointInside without asking the contour test again.
     if (IsOnContour(pg.GetPolyArc(), o, a)) return k_Intersecting;
-    QUO_ASSERT(a >= 0);
+    QUO_ASSERT_TEXT(a >= 0, "accuracy >= 0");
     if (!box.GetExpanded(a).Contains(o)) return k_NoIntersection;
     return IsInsideOffContour(pg, box, o, a) ? k_OtherInsideThis : k_NoIntersection;
   } else {

@@ -140,7 +140,8 @@ PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonWithHo
     case k_OtherInsideThis: ret = a.m_Intersecting; break;
     case k_Intersecting:
       ret = ByGraph(a.m_Intersecting, b.m_Intersecting, accuracy, k_Union);
-      QUO_ASSERT(!ret.empty() || (a.m_Intersecting.GetArea() == k_Area_0 && b.m_Intersecting.GetArea() == k_Area_0));
+      QUO_ASSERT_TEXT(!ret.empty() || (a.m_Intersecting.GetArea() == k_Area_0 && b.m_Intersecting.GetArea() == k_Area_0),
+                      "!ret.empty() || !this_split.m_Intersecting.GetArea() && !that_split.m_Intersecting.GetArea()");
       break;
     default: break;
   }

@@ -297,7 +297,7 @@ RTLeafChoice IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
   RTNode* n = static_cast<RTNode*>(this);
   const double tol2 = tol.GetValue() * tol.GetValue();
   for (;;) {
-    if (!QUO_ASSERT(n->m_NChildren != 0)) return RTLeafChoice();
+    if (!QUO_ASSERT_TEXT(n->m_NChildren != 0, "m_NChildren != 0")) return RTLeafChoice();
     // The chosen child is known only after the boxes are compared: start
     // loading every inner child now, so that the miss overlaps the
     // comparison. A leaf with room is written without being read (its node
@@ -318,7 +318,7 @@ RTLeafChoice IRTNode::ChooseLeaf(const Box& box, const Unit& tol) {
       }
     }
     IRTNode* child = n->GetChild(best);
-    if (!QUO_ASSERT(child != 0)) return RTLeafChoice();
+    if (!QUO_ASSERT_TEXT(child != 0, "child_node != 0")) return RTLeafChoice();
     if (n->GetLeafSize(best) >= 0) return RTLeafChoice{n, best, static_cast<RTLeaf*>(child)};
     n = static_cast<RTNode*>(child);
   }

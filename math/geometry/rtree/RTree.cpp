@@ -301,7 +301,7 @@ bool RTree::InsertOwned(std::unique_ptr<IRTGeometry> geometry) {
   if (!m_Root) m_Root = std::make_unique<RTLeaf>();
   const Box box = geometry->GetBBox();
   const RTLeafChoice choice = m_Root->ChooseLeaf(box, GetTolerance());
-  if (!QUO_ASSERT(choice.m_Leaf != 0)) return false;
+  if (!QUO_ASSERT_TEXT(choice.m_Leaf != 0, "leaf != 0")) return false;
   RTNode* parent = choice.m_Parent;
   if (!parent || parent->GetLeafSize(choice.m_Slot) >= kRTMaxChildren) {
     InsertIntoLeaf(choice.m_Leaf, std::move(geometry));
