@@ -51,6 +51,8 @@ public:
   void CleanStopPrimaryEngine() override;
   void ProcessProfileOnTaskCompletion(long, const AString&, int) override { UpdateProfileDisplay(); }
   void DecrementTaskCount(int count) override { mTasksLeft -= count; }
+  // "Freq_3 (3.5 GHz)": the task and its frequency.
+  AString DescribeTask(const AString& taskName) const override;
 
   bool StartSolve();
   int GetProbType() const { return mProbType; }
