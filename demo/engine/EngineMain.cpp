@@ -649,10 +649,14 @@ void PassOnToWorker(int sig) {
   sa.sa_mask = pauseSignals;
   sigaction(SIGTSTP, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
-  // The worker greets the desktop, which may pause the rank at once, before
-  // this side has returned from fork: a pause that came before the worker's
-  // group is made and known would reach nobody (the worker ran on through a
-  // pause). Held back until then, it is passed on as soon as it can be.
+  // The desktop may pause the rank as soon as the worker has greeted it. A
+  // pause that came before the worker's group is made and known here would
+  // reach nobody, and the worker would run on through it: so the worker
+  // greets only once this side has passed the gate below, and the pause
+  // signals are held back until then (a pause from elsewhere, mpirun's
+  // terminal say, is passed on then).
+  int gate[2];
+  if (pipe2(gate, O_CLOEXEC) != 0) _exit(0);
   sigprocmask(SIG_BLOCK, &pauseSignals, &before);
   const pid_t worker = fork();
   if (worker == 0) {
@@ -661,13 +665,22 @@ void PassOnToWorker(int sig) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
     setpgid(0, 0);
     EndWithParent(rank);
+    close(gate[1]);
+    char open = 0;
+    while (read(gate[0], &open, 1) < 0 && errno == EINTR) {
+    }
+    close(gate[0]);
     ServeRank(o);
   }
+  close(gate[0]);
   if (worker < 0) _exit(0);
   // Set on both sides, so that the group is the worker's whoever runs first.
   setpgid(worker, worker);
   s_Worker = worker;
   sigprocmask(SIG_SETMASK, &before, nullptr);
+  while (write(gate[1], "", 1) < 0 && errno == EINTR) {
+  }
+  close(gate[1]);
   // Waited for without reaping it: while its number is unreaped it cannot
   // name another group, so a pause that comes meanwhile reaches nothing else.
   siginfo_t info{};
