@@ -125,6 +125,8 @@ void CDistributedFreqSolveMgr::NotifyOnCompletion(IDesignInstance* instance, con
 }
 
 bool CDistributedFreqSolveMgr::AddFreqs(const std::vector<double>& freqs) {
+  // A stopped sweep starts no further point (and its end, once told, stays).
+  if (IsCleanStopRequested()) return false;
   ClearFinalStatusIssued();
   const int idle = GetNumIdleJobs();
   if (idle == 0) {

@@ -157,6 +157,25 @@ TEST_F(DistribMgr, AddFreqsWithoutAnIdleJobFails) {
   EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started."});
 }
 
+// A stopped sweep starts no further point: the next step's frequencies are
+// refused, and the sweep's end is not reopened.
+TEST_F(DistribMgr, AStoppedStepSweepTakesNoFurtherFrequencies) {
+  SetMachines(2);
+  auto mgr = MakeFreqMgr({2e9, 3e9}, false, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  mgr->NotifyOnCleanStopRequest();
+  const std::vector<long> ids = JobIDs(*mgr);
+  RunOf(*mgr, ids[0])->Finish(0);
+  EXPECT_EQ(mgr->GetNumIdleJobs(), 1);
+  EXPECT_FALSE(mgr->AddFreqs({4e9}));
+  EXPECT_EQ(mgr->GetSweepFreqs().size(), 2u);
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 1);
+  RunOf(*mgr, ids[1])->Finish(0);
+  // Both points were on hand: all solved.
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_TRUE(Texts(152).empty());
+}
+
 TEST_F(DistribMgr, StepResultsAreReadFromTheTempFolderOnlyAndMatchedWithinTolerance) {
   const AString temp = MakeTempDir();
   auto mgr = MakeFreqMgr({1e9, 2e9}, false, temp);
