@@ -362,7 +362,12 @@ TEST_F(DistribMgr, EachResultCountsItsTaskOnce) {
   mgr->NotifyNonRequiredTaskDropped(L"Freq_2");
   mgr->NotifyNonRequiredTaskDropped(L"Freq_2");
   EXPECT_EQ(mgr->GetTasksLeft(), 1);
-  mgr->NotifyDistribFreqResult(2e9, AString(), 0);
+  {
+    // A step result without its file: counted, and the missing file reported.
+    AssertRecorder reports;
+    mgr->NotifyDistribFreqResult(2e9, AString(), 0);
+    EXPECT_TRUE(reports.Has("result file outside the distributed solve's folder"));
+  }
   EXPECT_EQ(mgr->GetTasksLeft(), 0);
   ASSERT_EQ(primary->results.size(), 2u);
   EXPECT_FALSE(std::get<2>(primary->results[1]));
