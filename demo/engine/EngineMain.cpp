@@ -151,6 +151,17 @@ void SleepMs(int ms) {
   if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
 }
 
+// A record of the desktop that breaks the protocol (a clean stop with a
+// payload, say): nothing after it can be trusted. The engine says so, to
+// the desktop while it still listens and on its error output, and leaves
+// without an end, so that its run ends as lost with this reason beside it.
+[[noreturn]] void RefuseDamagedRecord(const std::string& error) {
+  std::fprintf(stderr, "kessel-engine: the desktop sent a damaged record (%s); leaving\n", error.c_str());
+  SendMessage(QuorraMessage::k_Error,
+              AString::FromUtf8("The engine refused a damaged record from the desktop: " + error + "."));
+  _exit(4);
+}
+
 engine::RecordReader s_Reader;
 // Records of the desktop that arrived while another kind was awaited (a
 // distributed rank's next task may come before the answer to its last end).
@@ -166,7 +177,7 @@ bool NextFromDesktop(engine::Record& r, bool wait) {
   for (;;) {
     std::string error;
     engine::RecordReader::Result res = s_Reader.Next(r, error);
-    if (res == engine::RecordReader::k_Damaged) _exit(4);
+    if (res == engine::RecordReader::k_Damaged) RefuseDamagedRecord(error);
     if (res == engine::RecordReader::k_Record) return true;
     if (!wait) {
       pollfd p{engine::k_EngineReadFd, POLLIN, 0};
@@ -591,7 +602,7 @@ void TaskDone(int code) {
       engine::Record any;
       std::string error;
       engine::RecordReader::Result res = s_Reader.Next(any, error);
-      if (res == engine::RecordReader::k_Damaged) _exit(4);
+      if (res == engine::RecordReader::k_Damaged) RefuseDamagedRecord(error);
       if (res == engine::RecordReader::k_Record) {
         if (any.kind == engine::k_Stop) _exit(0);
         if (any.kind != engine::k_Task) continue;
@@ -696,7 +707,9 @@ volatile sig_atomic_t s_Worker = 0;
 // The desktop pauses a rank with SIGTSTP and continues it with SIGCONT,
 // both sent to the rank itself: the rank passes them on to its worker's
 // group, its own child's, so that the work stops while the rank (and with
-// it mpirun's job) stays as it is.
+// it mpirun's job) stays as it is. The two are held back from the fork until
+// the worker's group is made and known (see RunRank), and each is handled
+// with the other held back, so that they reach the worker in the order sent.
 void PassOnToWorker(int sig) {
   const pid_t worker = s_Worker;
   if (worker > 0) kill(-worker, sig == SIGTSTP ? SIGSTOP : SIGCONT);
@@ -709,24 +722,48 @@ void PassOnToWorker(int sig) {
   EndWithParent(getppid());
   const pid_t rank = getpid();
   // Taken before the worker can greet: the desktop may pause from then on.
+  sigset_t pauseSignals, before;
+  sigemptyset(&pauseSignals);
+  sigaddset(&pauseSignals, SIGTSTP);
+  sigaddset(&pauseSignals, SIGCONT);
   struct sigaction sa {};
   sa.sa_handler = PassOnToWorker;
   sa.sa_flags = SA_RESTART;
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = pauseSignals;
   sigaction(SIGTSTP, &sa, nullptr);
   sigaction(SIGCONT, &sa, nullptr);
+  // The desktop may pause the rank as soon as the worker has greeted it. A
+  // pause that came before the worker's group is made and known here would
+  // reach nobody, and the worker would run on through it: so the worker
+  // greets only once this side has passed the gate below, and the pause
+  // signals are held back until then (a pause from elsewhere, mpirun's
+  // terminal say, is passed on then).
+  int gate[2];
+  if (pipe2(gate, O_CLOEXEC) != 0) _exit(0);
+  sigprocmask(SIG_BLOCK, &pauseSignals, &before);
   const pid_t worker = fork();
   if (worker == 0) {
     signal(SIGTSTP, SIG_DFL);
     signal(SIGCONT, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     setpgid(0, 0);
     EndWithParent(rank);
+    close(gate[1]);
+    char open = 0;
+    while (read(gate[0], &open, 1) < 0 && errno == EINTR) {
+    }
+    close(gate[0]);
     ServeRank(o);
   }
+  close(gate[0]);
   if (worker < 0) _exit(0);
   // Set on both sides, so that the group is the worker's whoever runs first.
   setpgid(worker, worker);
   s_Worker = worker;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  while (write(gate[1], "", 1) < 0 && errno == EINTR) {
+  }
+  close(gate[1]);
   // Waited for without reaping it: while its number is unreaped it cannot
   // name another group, so a pause that comes meanwhile reaches nothing else.
   siginfo_t info{};

@@ -3,12 +3,15 @@
 // ("Solve") on kessel-engine, the stand-in solver engine installed with the
 // library, with its progress printed; the results are read back from the
 // results folder. Then the same sweep is solved again, distributed over
-// mpirun on two local machines.
+// mpirun on two local machines, and once more, stopped cleanly by the user
+// after its first point: it ends as stopped and names the points it did not
+// solve.
 //
 //   solve [FOLDER]      (default: solve-out; emptied and made afresh)
 //
-// Exits 0 when both solves succeed and every frequency has its result, 1
-// (with the reason on stderr) otherwise. docs/solving.md walks through it.
+// Exits 0 when both solves succeed with every frequency's result and the
+// stopped sweep ends as stopped, 1 (with the reason on stderr) otherwise.
+// docs/solving.md walks through it.
 
 #include <unistd.h>
 
@@ -336,6 +339,34 @@ int main(int argc, char** argv) {
   if (!primary.success || distributed->GetTasksLeft() != 0) return Fail("the distributed solve failed");
   distributed.reset();   // ends the jobs and removes its temporary folder
   std::printf("distributed: %zu frequencies on 2 machines\n", freqs.size());
+
+  // The same sweep once more, stopped cleanly by the user as soon as its
+  // first point is solved: the points on hand finish with their results,
+  // the others are not started, and the sweep ends as stopped: no success,
+  // and the points it did not solve named (a warning says the same).
+  PrimaryRun stoppedRun(manager);
+  stoppedRun.SetDesignInstance(instance);
+  stoppedRun.SetSolverDesignDataPath(AString::FromUtf8(input.string()));
+  const size_t messagesBeforeStop = window.size();
+  auto stopped = std::make_unique<CDistributedFreqSolveMgr>(
+      instance, &stoppedRun, QuotMakeUniqueDirectory(base), AString(), freqs, std::vector<bool>(freqs.size(), true),
+      std::vector<bool>(freqs.size(), false), 0, 0, L"Setup1", setup->GetID(), 1, AString(), 1, 0, L"Nominal", true, 0);
+  if (!stopped->StartSolve()) return Fail("the sweep to stop did not start");
+  const std::int64_t stopBy = clock.NowMs() + 120000;
+  while (stopped->GetTasksLeft() == static_cast<int>(freqs.size()) && clock.NowMs() < stopBy)
+    CMessagePump::Get().PumpMessage(20);
+  manager->CleanStopSimulations();   // what the user's "Clean Stop" of the sweep's runs does
+  while (!stoppedRun.released && clock.NowMs() < stopBy) CMessagePump::Get().PumpMessage(20);
+  for (size_t i = messagesBeforeStop; i < window.size(); ++i) std::printf("  %s\n", window[i].text.ToUtf8().c_str());
+  if (!stoppedRun.released) return Fail("the stopped sweep did not end in time");
+  const std::vector<AString>& unsolved = stopped->GetUnsolvedTasknames();
+  if (stoppedRun.success) return Fail("a sweep stopped before its end reported success");
+  if (stopped->IsAborting() || unsolved.empty()) return Fail("the stopped sweep failed");
+  std::string names;
+  for (const AString& task : unsolved) names += (names.empty() ? "" : ", ") + stopped->DescribeTask(task).ToUtf8();
+  std::printf("stopped: %zu of %zu frequencies solved; not solved: %s\n", freqs.size() - unsolved.size(),
+              freqs.size(), names.c_str());
+  stopped.reset();
   SetMpirunArguments({});
   desktop->SetSettingsStore(nullptr);
   desktop->SetMessageManager(nullptr);

@@ -33,7 +33,7 @@
 //   k_Task          desktop -> rank: the next task, "key=value" lines
 //   k_Profile       rank -> desktop: a profile update, int32 kind, then
 //                   "id\nname\ninfo\nreal\ncpu\nmemory" (times in s, memory in kB)
-//   k_Stop          desktop -> rank: no more tasks, leave
+//   k_Stop          desktop -> rank (empty): no more tasks, leave
 //
 // Ending and results:
 //   k_CleanStop     desktop -> engine (empty): finish the point on hand,
@@ -43,7 +43,8 @@
 //                   desktop checks that every reported file is there
 //
 // A record longer than k_MaxRecord, of an unknown kind or with a payload of
-// the wrong size is damaged: the reader refuses it and everything after it.
+// the wrong size (an empty kind with any payload among them) is damaged: the
+// reader refuses it and everything after it.
 //
 //   engine::RecordReader reader;
 //   reader.Feed(bytes, n);
@@ -158,6 +159,9 @@ inline double DecodeDouble(const std::string& s) {
   return d;
 }
 
+// The kinds that carry nothing: a payload makes the record damaged.
+inline bool IsEmptyKind(std::uint8_t kind) { return kind == k_CleanStop || kind == k_Stop; }
+
 // Splits a byte stream into records.
 class RecordReader {
 public:
@@ -182,7 +186,7 @@ public:
       const std::uint8_t kind = static_cast<std::uint8_t>(m_Buffer[m_Pos + 4]);
       if (!IsKnownKind(kind)) return Damage("unknown record kind " + std::to_string(kind), error);
       const std::size_t fixed = FixedPayloadSize(kind);
-      if (fixed != 0 && n - 1 != fixed)
+      if ((fixed != 0 && n - 1 != fixed) || (IsEmptyKind(kind) && n != 1))
         return Damage("record kind " + std::to_string(kind) + " with " + std::to_string(n - 1) + " payload bytes", error);
     }
     if (m_Buffer.size() - m_Pos < 4 + static_cast<std::size_t>(n)) return Compact();

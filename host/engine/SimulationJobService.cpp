@@ -28,6 +28,7 @@
 #include "host/engine/Pidfd.h"
 #include "host/plinth/FileNames.h"
 #include "host/resultstore/SolutionVariationKey.h"
+#include "host/viewkit/MessagePump.h"
 
 extern char** environ;
 
@@ -145,6 +146,25 @@ std::string FindLauncher(const std::string& name, std::string& error) {
   return {};
 }
 
+// The spawn attributes of a launch, as every child of the desktop gets them
+// (EngineProcess.h): a process group of its own, so that an abort reaches
+// whatever mpirun starts, and default handling and mask of the signals.
+// Each call's result goes to `check` with the call's name.
+template <class Check>
+void SetLaunchSpawnAttributes(posix_spawnattr_t& attr, Check& check) {
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGINT);
+  sigemptyset(&empty);
+  check(posix_spawnattr_setsigdefault(&attr, &defaults), "posix_spawnattr_setsigdefault");
+  check(posix_spawnattr_setsigmask(&attr, &empty), "posix_spawnattr_setsigmask");
+  check(posix_spawnattr_setpgroup(&attr, 0), "posix_spawnattr_setpgroup");
+  check(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+        "posix_spawnattr_setflags");
+}
+
 std::string DescribeStatus(int status) {
   if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
@@ -219,6 +239,10 @@ struct SimulationJobService::Launch {
   AString machine;
   pid_t rankPid = -1;
   int rankPidfd = -1;
+  // mpirun held while it runs: the pump reaps it as soon as it ends (a
+  // killed rank ends its mpirun long before the job is released).
+  int mpirunPidfd = -1;
+  int reapSource = 0;
 
   bool TryReap() {
     if (reaped || mpirun <= 0) return true;
@@ -284,7 +308,25 @@ struct SimulationJobService::Launch {
   }
 };
 
-SimulationJobService::SimulationJobService() = default;
+// The pump is made first, so that it outlives the service (which gives its
+// sources back when it goes).
+SimulationJobService::SimulationJobService() { CMessagePump::Get(); }
+
+void SimulationJobService::WatchLauncher(Launch* l) {
+  if (l->reaped || l->mpirun <= 0 || l->reapSource != 0) return;
+  l->mpirunPidfd = PidfdOpen(l->mpirun);
+  if (l->mpirunPidfd < 0) return;  // reaped when the job is released
+  l->reapSource = CMessagePump::Get().AddSource(l->mpirunPidfd, [this, l] {
+    if (l->TryReap()) UnwatchLauncher(l);
+  });
+}
+
+void SimulationJobService::UnwatchLauncher(Launch* l) {
+  if (l->reapSource != 0) CMessagePump::Get().RemoveSource(l->reapSource);
+  l->reapSource = 0;
+  if (l->mpirunPidfd >= 0) close(l->mpirunPidfd);
+  l->mpirunPidfd = -1;
+}
 
 SimulationJobService::~SimulationJobService() {
   std::vector<Launch*> all;
@@ -392,20 +434,45 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    // mpirun's own output goes to a log beside the socket.
+    // mpirun's own output goes to a log beside the socket. Every step of
+    // the preparation is checked: a launch prepared halfway would start
+    // mpirun with the desktop's own descriptors or signal handling, or fail
+    // unexplained.
     posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, l->logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    SetChildSpawnAttributes(&attr);
-    const int rc = posix_spawn(&l->mpirun, argv[0], &actions, &attr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    std::string step;
+    int rc = posix_spawn_file_actions_init(&actions);
+    const bool actionsMade = rc == 0;
+    if (!actionsMade) step = "posix_spawn_file_actions_init";
+    bool attrMade = false;
+    if (rc == 0) {
+      rc = posix_spawnattr_init(&attr);
+      attrMade = rc == 0;
+      if (!attrMade) step = "posix_spawnattr_init";
+    }
+    // Keeps the first failure and the call that had it.
+    auto check = [&](int result, const char* call) {
+      if (rc == 0 && result != 0) {
+        rc = result;
+        step = call;
+      }
+    };
+    if (rc == 0) {
+      check(posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0),
+            "posix_spawn_file_actions_addopen");
+      check(posix_spawn_file_actions_addopen(&actions, 1, l->logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+            "posix_spawn_file_actions_addopen");
+      check(posix_spawn_file_actions_adddup2(&actions, 1, 2), "posix_spawn_file_actions_adddup2");
+      SetLaunchSpawnAttributes(attr, check);
+    }
+    if (rc == 0) rc = posix_spawn(&l->mpirun, argv[0], &actions, &attr, argv.data(), environ);
+    if (actionsMade) posix_spawn_file_actions_destroy(&actions);
+    if (attrMade) posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-      reasons.push_back("The launcher '" + launcher + "' could not be started: " + std::strerror(rc) + ".");
+      reasons.push_back(step.empty() ? "The launcher '" + launcher + "' could not be started with its output to '" +
+                                           l->logPath + "': " + std::strerror(rc) + "."
+                                     : "The launch of '" + launcher + "' could not be prepared (" + step +
+                                           "): " + std::strerror(rc) + ".");
       l->mpirun = -1;
       l->reaped = true;
       l->CloseStartFds();
@@ -483,8 +550,11 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     results[l->jobID] = k_JobStarted;
   }
   EndLaunches(failed, true);
-  for (auto& l : launches)
-    if (std::find(failed.begin(), failed.end(), l.get()) == failed.end()) m_Launches.push_back(std::move(l));
+  for (auto& l : launches) {
+    if (std::find(failed.begin(), failed.end(), l.get()) != failed.end()) continue;
+    WatchLauncher(l.get());
+    m_Launches.push_back(std::move(l));
+  }
 
   std::string why;
   for (const std::string& r : reasons) why += (why.empty() ? "" : " ") + r;
@@ -534,7 +604,10 @@ void SimulationJobService::EndLaunches(const std::vector<Launch*>& launches, boo
     }
     return true;
   };
-  for (Launch* l : launches) l->CloseStartFds();
+  for (Launch* l : launches) {
+    UnwatchLauncher(l);
+    l->CloseStartFds();
+  }
   if (abort || !waitAll(m_GraceMs)) {
     // mpirun passes SIGTERM on to its rank.
     for (Launch* l : launches)

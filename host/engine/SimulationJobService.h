@@ -26,6 +26,10 @@
 //   ...
 //   service.ReleaseJobs({job->GetJobID()});             // ends the rank and its mpirun
 //
+// A job's mpirun that ends while its job is still held (its rank killed, a
+// machine lost) is reaped at once from the desktop's message pump: no
+// zombie is left until the job is released.
+//
 // Ending: ReleaseJobs ends the runs of the jobs, tells each rank to leave and
 // waits a grace time for its mpirun to end; then SIGTERM (mpirun passes it on
 // to its rank), SIGKILL, and mpirun is reaped. The rank process itself is
@@ -146,6 +150,9 @@ public:
 private:
   struct Launch;
   Launch* LaunchOf(long jobID) const;
+  // Has the pump reap a launch's mpirun as soon as it ends / stops that.
+  void WatchLauncher(Launch* launch);
+  void UnwatchLauncher(Launch* launch);
   // Ends launches together: each is told nothing more, its mpirun gets the
   // grace time (none when aborting), then the signals; all are waited for.
   void EndLaunches(const std::vector<Launch*>& launches, bool abort);

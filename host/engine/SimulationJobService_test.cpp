@@ -77,6 +77,11 @@ elif what == 'silent':
     connect(b'').close()
 elif what == 'hello':
     until_closed(connect(hello(0, play[1])))
+elif what == 'mode':
+    # What anyone else on the machine would meet: the socket's mode while
+    # the rank may connect, written beside it before the greeting.
+    open(path + '.mode', 'w').write('%o' % (os.stat(path).st_mode & 0o7777))
+    until_closed(connect(hello(0, play[1])))
 elif what == 'saywhy':
     # A launcher that explains itself at length, then gives up.
     sys.stderr.write('noise ' * 400 + '\nengine: the run folder is not there\n\tsee above\n')
@@ -203,6 +208,37 @@ TEST_F(JobService, ALauncherThatEndsEarlyIsQuotedInTheReason) {
   EXPECT_NE(why.find("engine: the run folder is not there  see above')."), std::string::npos) << why;
   EXPECT_LT(why.size(), 1000u) << why;
   EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+}
+
+// The socket a rank connects to is the user's alone: no one else on the
+// machine may connect to the desktop and speak for a rank.
+TEST_F(JobService, TheJobSocketIsForItsUserOnly) {
+  std::vector<SimulationJob*> jobs = MakeJobs({"mode:hostM"});
+  std::map<long, long> results;
+  ASSERT_TRUE(service.StartJobs(jobs, results)) << service.GetLastStartError().ToUtf8() << Logs();
+  std::ifstream in(dir / ("job-" + std::to_string(jobs[0]->GetJobID()) + ".sock.mode"));
+  std::string mode;
+  in >> mode;
+  EXPECT_EQ(mode, "600");
+  service.ReleaseJobs(Ids(jobs));
+}
+
+// A launch that cannot be made says why and where: here mpirun's log
+// cannot be opened (a folder has its name), for the first job only.
+TEST_F(JobService, ALaunchThatCannotBeMadeSaysWhy) {
+  std::vector<SimulationJob*> jobs = MakeJobs({"hello:h0", "hello:h1"});
+  const fs::path log = dir / ("job-" + std::to_string(jobs[0]->GetJobID()) + "-mpirun.log");
+  fs::create_directories(log);
+  std::map<long, long> results;
+  EXPECT_FALSE(service.StartJobs(jobs, results));
+  EXPECT_EQ(results[jobs[0]->GetJobID()], k_JobLaunchFailed);
+  EXPECT_EQ(results[jobs[1]->GetJobID()], k_JobStarted) << Logs();
+  EXPECT_EQ(service.GetLastStartError().ToUtf8(), "The launcher '" + (dir / "fake-mpirun").string() +
+                                                      "' could not be started with its output to '" + log.string() +
+                                                      "': Is a directory.");
+  EXPECT_EQ(service.GetLauncherPid(jobs[0]->GetJobID()), -1);
+  service.ReleaseJobs(Ids(jobs));
+  EXPECT_TRUE(manager.GetTrackedRuns().empty());
 }
 
 TEST_F(JobService, RankOneIsNoRankOfAOneRankLaunch) {

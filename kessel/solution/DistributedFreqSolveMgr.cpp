@@ -74,6 +74,12 @@ int CDistributedFreqSolveMgr::TaskIndex(const AString& taskName) {
   return v;
 }
 
+AString CDistributedFreqSolveMgr::DescribeTask(const AString& taskName) const {
+  const int n = TaskIndex(taskName);
+  if (n < 0 || static_cast<size_t>(n) >= mSweepFreqs.size()) return taskName;
+  return AString::Formatted(L"%s (%.8G GHz)", taskName, mSweepFreqs[static_cast<size_t>(n)] / 1e9);
+}
+
 bool CDistributedFreqSolveMgr::StartSolve() {
   const bool ok = Solve();
   return IsAborting() ? false : ok;
@@ -119,6 +125,8 @@ void CDistributedFreqSolveMgr::NotifyOnCompletion(IDesignInstance* instance, con
 }
 
 bool CDistributedFreqSolveMgr::AddFreqs(const std::vector<double>& freqs) {
+  // A stopped sweep starts no further point (and its end, once told, stays).
+  if (IsCleanStopRequested()) return false;
   ClearFinalStatusIssued();
   const int idle = GetNumIdleJobs();
   if (idle == 0) {

@@ -51,9 +51,14 @@ public:
   void CleanStopPrimaryEngine() override;
   void ProcessProfileOnTaskCompletion(long, const AString&, int) override { UpdateProfileDisplay(); }
   void DecrementTaskCount(int count) override { mTasksLeft -= count; }
+  // "Freq_3 (3.5 GHz)": the task and its frequency.
+  AString DescribeTask(const AString& taskName) const override;
 
   bool StartSolve();
   int GetProbType() const { return mProbType; }
+  // The next step's frequencies, as many as jobs are idle; false (nothing
+  // added) without an idle job (the final status says so) or after a clean
+  // stop.
   bool AddFreqs(const std::vector<double>& freqs);
   // The arguments of the engine of `run` for its current task; false (the
   // outputs untouched) when the run has no task of this manager.

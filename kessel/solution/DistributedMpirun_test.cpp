@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 
+#include "host/engine/EngineProcess.h"
 #include "host/engine/EngineSettings.h"
 #include "host/engine/Pidfd.h"
 #include "host/testing/ProcessState.h"
@@ -63,6 +64,13 @@ std::vector<pid_t> ProcessesNaming(const std::string& text) {
       out.push_back(pid);
   }
   return out;
+}
+
+// True once `pid`, a child of this process, has been reaped: no zombie of
+// it is left (looked at without reaping it here).
+bool Reaped(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD;
 }
 
 // The children of a process.
@@ -291,6 +299,8 @@ TEST_F(DistribMpirun, UserAbortWhileARankHangs) {
   ReleaseAndCheck(mgr, temp);
 }
 
+// A clean stop right after the start: the two points on hand finish, the
+// other four are not started, and the sweep ends as stopped, not solved.
 TEST_F(DistribMpirun, CleanStopLetsRunningTasksFinish) {
   SetMachines(2);
   SetEngineExtraArguments({"--delay-ms", "300"});
@@ -299,8 +309,105 @@ TEST_F(DistribMpirun, CleanStopLetsRunningTasksFinish) {
   ASSERT_TRUE(mgr->StartSolve());
   mgr->NotifyOnCleanStopRequest();
   ASSERT_TRUE(PumpUntilReleased());
-  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
   EXPECT_EQ(Headings(), 2u);
+  EXPECT_EQ(mgr->GetUnsolvedTasknames(), (std::vector<AString>{L"Freq_2", L"Freq_3", L"Freq_4", L"Freq_5"}));
+  EXPECT_EQ(Texts(152).size(), 1u);
+  ReleaseAndCheck(mgr, temp);
+}
+
+// Three machines, nine points, the engine manager's clean stop after two
+// are solved: the three on hand finish (five solved), the four queued are
+// not started, and the sweep ends as stopped: the primary run hears no
+// success, and one warning names the four points that were not solved.
+TEST_F(DistribMpirun, ACleanlyStoppedSweepSaysWhatWasNotSolved) {
+  SetMachines(3);
+  SetEngineExtraArguments({"--delay-ms", "200"});
+  AString temp;
+  auto mgr = Start(9, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntil([&] { return Headings() == 2; }));
+  ASSERT_TRUE(distrib->CleanStopSimulations());
+  EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_TRUE(std::find(primary->completions.begin(), primary->completions.end(), true) == primary->completions.end());
+  EXPECT_EQ(Headings(), 5u);
+  EXPECT_TRUE(mgr->IsCleanStopRequested());
+  EXPECT_EQ(mgr->GetUnsolvedTasknames(), (std::vector<AString>{L"Freq_5", L"Freq_6", L"Freq_7", L"Freq_8"}));
+  // No result of them is waited for.
+  EXPECT_EQ(mgr->GetTasksLeft(), 0);
+  const std::vector<QuorraMessageManager::WindowEntry> posted = Posted(30000, 152);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message.GetSeverity(), QuorraMessage::k_Warning);
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed solve was stopped before all its tasks were solved; 4 "
+                                             L"tasks were not solved: Freq_5 (3.5 GHz), Freq_6 (4 GHz), Freq_7 (4.5 "
+                                             L"GHz), Freq_8 (5 GHz)."});
+  EXPECT_TRUE(Posted(30000, 137).empty());
+  ReleaseAndCheck(mgr, temp);
+}
+
+// The user's abort of a sweep through the engine manager, of every run or
+// of one job's run: the sweep is aborted, and says so once, never as
+// machines lost ("Only one machine is left ...", "Simulation errors have
+// eliminated all distributed solve machines").
+TEST_F(DistribMpirun, AUsersAbortThroughTheEngineManagerIsAnAbortOnce) {
+  for (const bool everyRun : {true, false}) {
+    SCOPED_TRACE(everyRun ? "every run" : "one job's run");
+    SetMachines(3);
+    SetEngineExtraArguments({"--delay-ms", "300"});
+    primary->releases.clear();
+    primary->aborted = 0;
+    const size_t before152 = Texts(152).size();
+    AString temp;
+    auto mgr = Start(9, true, temp);
+    ASSERT_TRUE(mgr->StartSolve());
+    ASSERT_TRUE(PumpUntil([&] { return mgr->GetTasksLeft() == 7; }));
+    if (everyRun) {
+      distrib->AbortSimulations();
+    } else {
+      EMEngineRun* run = mgr->GetJobEngineRun(mgr->GetJobInfoMap().rbegin()->first);
+      ASSERT_NE(run, nullptr);
+      ASSERT_TRUE(distrib->AbortSimulations(run->GetRunID()));
+    }
+    ASSERT_TRUE(PumpUntilReleased());
+    EXPECT_EQ(primary->releases, std::vector<bool>{false});
+    EXPECT_EQ(primary->aborted, 1);
+    EXPECT_TRUE(mgr->IsAborting());
+    const std::vector<AString> errors = Texts(152);
+    EXPECT_EQ(std::vector<AString>(errors.begin() + static_cast<long>(before152), errors.end()),
+              std::vector<AString>{L"Distributed solve run aborted by user or failed due to unsuccessful solve."});
+    EXPECT_TRUE(Posted(30000, 137).empty());
+    EXPECT_TRUE(Texts(155).empty());
+    EXPECT_EQ(mgr->GetNumBusyJobs(), 0);
+    ReleaseAndCheck(mgr, temp);
+  }
+}
+
+// A clean stop record with a payload breaks the protocol: the engine
+// refuses it and says so, and its run is lost (its task tried again on
+// another machine), never taken as a clean stop.
+TEST_F(DistribMpirun, ACleanStopRecordWithAPayloadIsRefused) {
+  SetMachines(2);
+  SetEngineExtraArguments({"--delay-ms", "500"});
+  AString temp;
+  auto mgr = Start(4, true, temp);
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntil([&] { return mgr->GetNumBusyJobs() == 2; }));
+  EMEngineRun* run = mgr->GetJobEngineRun(mgr->GetJobInfoMap().begin()->first);
+  ASSERT_NE(run, nullptr);
+  ASSERT_NE(run->GetEngineProcess(), nullptr);
+  ASSERT_TRUE(run->GetEngineProcess()->Send(engine::k_CleanStop, "now"));
+  ASSERT_TRUE(PumpUntilReleased());
+  std::vector<AString> refusals;
+  for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+    if (e.text.Find(L"The engine refused a damaged record from the desktop: record kind 22 with 3 payload bytes.") >= 0)
+      refusals.push_back(e.text);
+  EXPECT_EQ(refusals.size(), 1u);
+  EXPECT_EQ(Texts(155).size(), 1u);
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Headings(), 4u);
+  EXPECT_FALSE(mgr->IsCleanStopRequested());
   ReleaseAndCheck(mgr, temp);
 }
 
@@ -385,6 +492,10 @@ TEST_F(DistribMpirun, KillingOneRankCostsOnlyItsMachine) {
     if (id == victim) continue;
     EXPECT_FALSE(ProcessGone(service.GetLauncherPid(id))) << "the mpirun of job " << id << " ended";
   }
+  // The victim's mpirun ended with its rank: it is reaped while the sweep
+  // goes on, not left a zombie until the manager is released.
+  const pid_t victimLauncher = service.GetLauncherPid(victim);
+  EXPECT_TRUE(PumpUntil([&] { return Reaped(victimLauncher); }, 20)) << "mpirun " << victimLauncher << " is a zombie";
   ASSERT_TRUE(PumpUntilReleased());
   EXPECT_EQ(primary->releases, std::vector<bool>{true});
   EXPECT_EQ(Texts(155).size(), 1u);
@@ -459,6 +570,8 @@ protected:
   // Pauses every run of the sweep through the engine manager; true when
   // every job run answers paused and every rank's worker has stopped while
   // the ranks and mpiruns run on.
+  // (Call with ASSERT_NO_FATAL_FAILURE: a sweep that did not pause must not
+  // be taken further.)
   void PauseSweep(CDistributedSolveMgr& mgr, const std::vector<JobProcesses>& jobs) {
     ASSERT_TRUE(distrib->SuspendSimulations());
     for (const auto& [id, job] : mgr.GetJobInfoMap()) {
@@ -487,7 +600,7 @@ TEST_F(DistribPause, PausedSweepHoldsAndResumedFinishesEveryPointOnce) {
   const std::vector<JobProcesses> jobs = ProcessesOfJobs(*mgr);
   ASSERT_EQ(jobs.size(), 2u);
   for (const JobProcesses& j : jobs) ASSERT_GT(j.worker, 1);
-  PauseSweep(*mgr, jobs);
+  ASSERT_NO_FATAL_FAILURE(PauseSweep(*mgr, jobs));
   // What the workers sent before they stopped is taken in; from then on
   // nothing more can come while they are stopped.
   CMessagePump::Get().PumpMessage(200);
@@ -514,7 +627,8 @@ TEST_F(DistribPause, PausedSweepHoldsAndResumedFinishesEveryPointOnce) {
 // A clean stop of a paused sweep through the engine manager (its job runs
 // offer one now, instead of being stopped at once): the paused ranks go on,
 // the points on hand finish with their results kept, no further point is
-// started, and the sweep ends as a success with nothing left running.
+// started, and the sweep ends as stopped (no success; the points that were
+// not solved named) with nothing left running.
 TEST_F(DistribPause, CleanStopOfAPausedSweepKeepsThePointsOnHand) {
   SetMachines(2);
   SetEngineExtraArguments({"--delay-ms", "300"});
@@ -524,7 +638,7 @@ TEST_F(DistribPause, CleanStopOfAPausedSweepKeepsThePointsOnHand) {
   ASSERT_TRUE(PumpUntil([&] { return mgr->GetNumBusyJobs() == 2; }));
   const std::vector<JobProcesses> jobs = ProcessesOfJobs(*mgr);
   ASSERT_EQ(jobs.size(), 2u);
-  PauseSweep(*mgr, jobs);
+  ASSERT_NO_FATAL_FAILURE(PauseSweep(*mgr, jobs));
   CMessagePump::Get().PumpMessage(100);
   const size_t done = primary->results.size();
   std::set<AString> onHand;
@@ -533,12 +647,16 @@ TEST_F(DistribPause, CleanStopOfAPausedSweepKeepsThePointsOnHand) {
   ASSERT_FALSE(onHand.empty());
   for (const auto& [id, job] : mgr->GetJobInfoMap()) EXPECT_TRUE(mgr->GetJobEngineRun(id)->HasCleanStop());
 
+  const size_t queued = static_cast<size_t>(mgr->GetNumQueuedTasks());
   ASSERT_TRUE(distrib->CleanStopSimulations());
   EXPECT_EQ(primary->cleanStopped, 1);
   EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
   ASSERT_TRUE(WorkersIn(jobs, false)) << "a paused rank was not continued for its point";
   ASSERT_TRUE(PumpUntilReleased());
-  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  // Stopped, not solved: the points that were queued are named.
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(mgr->GetUnsolvedTasknames().size(), queued);
+  EXPECT_EQ(done + onHand.size() + queued, 6u);
   // Every point on hand finished with its result; none beyond them.
   EXPECT_EQ(primary->results.size(), done + onHand.size());
   for (size_t i = done; i < primary->results.size(); ++i)
@@ -546,7 +664,9 @@ TEST_F(DistribPause, CleanStopOfAPausedSweepKeepsThePointsOnHand) {
   EXPECT_LT(primary->results.size(), 6u);
   const std::multiset<AString> headings = HeadingNames();
   EXPECT_EQ(std::set<AString>(headings.begin(), headings.end()).size(), headings.size());
-  EXPECT_TRUE(Texts(152).empty());
+  const std::vector<AString> stopped = Texts(152);
+  ASSERT_EQ(stopped.size(), 1u);
+  for (const AString& task : mgr->GetUnsolvedTasknames()) EXPECT_GE(stopped[0].Find(task + L" ("), 0) << task.ToUtf8();
   ReleaseAndCheck(mgr, temp);
   for (const JobProcesses& j : jobs) EXPECT_TRUE(ProcessGone(j.worker)) << "worker " << j.worker << " is left";
 }

@@ -231,7 +231,15 @@ bool CDistributedSolveMgr::ManageSolves(long engineRunID) {
     FinalCompletionStatus(false, why.empty() ? LoadEMString(18088) : LoadEMString(18088) + L" " + why);
     return false;
   }
-  if (mCleanStopRequested) return true;
+  if (mCleanStopRequested) {
+    // A stopped solve starts no further task: the tasks of the jobs that did
+    // not start are not solved, and no result of them is waited for.
+    for (long id : failed) {
+      mUnsolvedTasknames.push_back(mJobInfoMap[id].mTaskName);
+      DecrementTaskCount(1);
+    }
+    return true;
+  }
   for (long id : failed) {
     const AString task = mJobInfoMap[id].mTaskName;
     if (CJobInfo* idle = GetIdleJob()) {
@@ -317,6 +325,15 @@ void CDistributedSolveMgr::NotifyOnCompletion(IDesignInstance*, const SolutionVa
   }
 
   const AString task = job->mTaskName;
+  // A run of the solve stopped by the user, not by the manager's own abort
+  // nor as the end of a clean stop of that run: the user aborts the solve.
+  // It is told as an abort, once, never as machines lost one by one.
+  if (status == kRunStoppedByUser && !mAborting && !(hostRun && hostRun->IsCleanStopRequested())) {
+    job->mStopTime = Now();
+    if (noDoneCallback) job->mDoneProcessed = true;
+    NotifyOnAbortRequest();
+    return;
+  }
   const AString machine = mJobService ? mJobService->GetJobMachineName(jobID) : AString();
   if (status != kRunDone && before != kRunRunning && before != kRunCompleted) {
     // The machine went away between tasks: its last task was finished, so
@@ -329,6 +346,13 @@ void CDistributedSolveMgr::NotifyOnCompletion(IDesignInstance*, const SolutionVa
                        mRetriedTasks.find(task) == mRetriedTasks.end();
     if (status == kRunStoppedByUser || special) {
       job->mStopTime = Now();
+      // A clean stop that ended the point on hand (its engine outlasted the
+      // wait): that point is not solved either.
+      if (status == kRunStoppedByUser && mCleanStopRequested && before == kRunRunning && !task.empty() &&
+          std::find(mUnsolvedTasknames.begin(), mUnsolvedTasknames.end(), task) == mUnsolvedTasknames.end()) {
+        mUnsolvedTasknames.push_back(task);
+        DecrementTaskCount(1);
+      }
     } else if (status == kRunDone) {
       job->mStopTime = Now();
       mTaskSucceeded = true;
@@ -366,7 +390,9 @@ void CDistributedSolveMgr::NotifyOnCompletion(IDesignInstance*, const SolutionVa
         mFinalMessage = LoadEMString(18092);
         // The primary run hears the outcome once: through the final status.
         FinalCompletionStatus(false, mFinalMessage);
-      } else if (mPrimaryRun) {
+      } else if (mPrimaryRun && !IsStoppedShort()) {
+        // A solve stopped with tasks unsolved is no success: the final
+        // status says so, once.
         mPrimaryRun->NotifyDistributedSolveCompletion(true);
       }
     } else {
@@ -386,7 +412,8 @@ void CDistributedSolveMgr::NotifySimulationDoneComplete(long jobID) {
     if (GetNumBusyJobs() > 0) return;
     if (!mQueuedTasknames.empty() && GetNumActiveJobs() > 0) return;
   }
-  FinalCompletionStatus(mTaskSucceeded && !mFatalError && !mAborting && mQueuedTasknames.empty(), mFinalMessage);
+  FinalCompletionStatus(mTaskSucceeded && !mFatalError && !mAborting && mQueuedTasknames.empty() && !IsStoppedShort(),
+                        mFinalMessage);
 }
 
 // ---- aborts and stops ----------------------------------------------------------------
@@ -431,7 +458,10 @@ void CDistributedSolveMgr::NotifyOnAbortRequest() {
 void CDistributedSolveMgr::NotifyOnCleanStopRequest() {
   // Asked once per sweep, whichever of its runs was stopped first.
   if (mCleanStopRequested) return;
+  // The queued tasks will not be solved: no result of them is waited for,
+  // and the end of the solve names them.
   DecrementTaskCount(static_cast<int>(mQueuedTasknames.size()));
+  mUnsolvedTasknames.insert(mUnsolvedTasknames.end(), mQueuedTasknames.begin(), mQueuedTasknames.end());
   mQueuedTasknames.clear();
   mCleanStopRequested = true;
   // A paused machine could not finish the point it has on hand.
@@ -456,8 +486,10 @@ void CDistributedSolveMgr::NotifyOnPrimaryEngineError() {
   QUO_ASSERT_TEXT(GetNumActiveJobs() > 0, "GetNumActiveJobs() > 0");
   mFatalError = true;
   if (!mAborting) {
-    AbortDistributedEngines();
+    // Set first: the runs it ends report back at once, as parts of this
+    // abort and not as the user's.
     mAborting = true;
+    AbortDistributedEngines();
   }
 }
 
@@ -532,13 +564,29 @@ void CDistributedSolveMgr::FinalCompletionStatus(bool success, const AString& me
 
 void CDistributedSolveMgr::NotifyFinalCompletionStatus(bool success, const AString& message) {
   CFactoryModuleStateScope state(FactoryOf(mDesignInstance));
-  if (!success || !mFinalMessage.empty()) PostMessage(QuorraMessage::k_Error, 152, {message.empty() ? mFinalMessage : message});
+  const AString text = message.empty() ? mFinalMessage : message;
+  // A clean stop is the user's wish, not a fault: a warning names what was
+  // not solved. A failure beside it still has its error.
+  const bool stopped = IsStoppedShort() && !mAborting && !mFatalError;
+  if (IsStoppedShort()) PostMessage(QuorraMessage::k_Warning, 152, {StoppedShortText()});
+  if ((!success && !stopped) || !text.empty()) PostMessage(QuorraMessage::k_Error, 152, {text});
   if (mPrimaryRun) {
     EMEngineRun* primary = mPrimaryRun;
     primary->NotifyDistributedSolveCompletion(success);
     // The primary run may release the manager now: nothing of it is used after.
     primary->NotifyReadyToReleaseDistribSolveMgr(success);
   }
+}
+
+AString CDistributedSolveMgr::StoppedShortText() const {
+  // A long sweep is named by its first tasks and a count of the rest.
+  constexpr size_t k_Named = 20;
+  const size_t n = mUnsolvedTasknames.size();
+  AString list;
+  for (size_t i = 0; i < n && i < k_Named; ++i) list += (i ? L", " : L"") + DescribeTask(mUnsolvedTasknames[i]);
+  if (n > k_Named) list += AString::Formatted(L" and %d more", static_cast<long>(n - k_Named));
+  return AString::Formatted(L"The distributed solve was stopped before all its tasks were solved; %d %s not solved: %s.",
+                            static_cast<long>(n), AString(n == 1 ? L"task was" : L"tasks were"), list);
 }
 
 void CDistributedSolveMgr::SetEngineMgrStartSimulationFlags() {

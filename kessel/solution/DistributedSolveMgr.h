@@ -8,6 +8,20 @@
 // (NotifyReadyToReleaseDistribSolveMgr). Task profiles are collected per
 // task and problem type and issued when the task's result is accepted.
 //
+// How a solve ends, as the primary run hears it and the desktop shows it:
+//   - every task solved: success, no message;
+//   - a clean stop (NotifyOnCleanStopRequest, or the engine manager's clean
+//     stop of a job run): the points on hand finish with their results kept
+//     and no further task starts. When tasks were left unsolved the solve is
+//     no success: the primary run hears false, GetUnsolvedTasknames() names
+//     them, and one warning 30000/152 says which;
+//   - the user's abort (NotifyOnAbortRequest, or the engine manager's abort
+//     of a job run): failure with error 30000/152 "Distributed solve run
+//     aborted by user or failed due to unsuccessful solve.", once, and no
+//     message about machines lost;
+//   - machines failing: the messages of the failure table (retries 155, the
+//     last machine 137, the final error 152).
+//
 //   class CMySolveMgr : public CDistributedSolveMgr { ... task policy ... };
 //   CMySolveMgr mgr(instance, primaryRun, tempDir, L"Setup1", setupID, variationID, variation);
 //   if (!mgr.Solve()) ...;                         // jobs start through the job service
@@ -82,7 +96,10 @@ public:
                           long engineRunID, void* data) override;
   // The engine callback finished the end of a run of job `jobID`.
   void NotifySimulationDoneComplete(long jobID) override;
+  // The user aborts the solve: running tasks are ended, queued ones dropped.
   void NotifyOnAbortRequest();
+  // The user stops the solve cleanly: queued tasks are dropped (and kept as
+  // unsolved), the points on hand finish.
   void NotifyOnCleanStopRequest();
   void NotifyOnPrimaryEngineError();
   void AbortDistributedEngines();
@@ -92,6 +109,12 @@ public:
   // file and why) when it cannot be copied.
   bool CopyRefDataFileForNonPrimaryDistribSolve() const;
   bool IsAborting() const { return mAborting; }
+  bool IsCleanStopRequested() const { return mCleanStopRequested; }
+  // The tasks a clean stop left unsolved (dropped from the queue, or whose
+  // run was ended by the stop), in order; empty while no clean stop did.
+  const std::vector<AString>& GetUnsolvedTasknames() const { return mUnsolvedTasknames; }
+  // How a task is named to the user in messages; its name here.
+  virtual AString DescribeTask(const AString& taskName) const { return taskName; }
 
   // ---- the job table, by job id
   AString GetJobTaskName(long jobID) const;
@@ -157,6 +180,10 @@ private:
   void ClearAllTracking();
   bool IsClearToRelease() const;
   void NotifyFinalCompletionStatus(bool success, const AString& message);
+  // A clean stop that left tasks unsolved.
+  bool IsStoppedShort() const { return mCleanStopRequested && !mUnsolvedTasknames.empty(); }
+  // "The distributed solve was stopped ...; N tasks were not solved: ..."
+  AString StoppedShortText() const;
   void SetEngineMgrStartSimulationFlags();
   void ClearEngineMgrStartSimulationFlags();
   void AddTaskProfileItem(const AString& taskName, const CProfileUpdate& update, bool isStart, int probType);
@@ -183,6 +210,7 @@ private:
   AString mJobBaseName;
   std::vector<AString> mQueuedTasknames;
   std::map<AString, int> mRetriedTasks;
+  std::vector<AString> mUnsolvedTasknames;
   std::set<std::pair<AString, int>> mIssuedProfiles;
   std::set<int> mProbTypes;
   // Every (job, task) registered with the engine manager, and every job

@@ -159,6 +159,25 @@ TEST_F(DistribMgr, AddFreqsWithoutAnIdleJobFails) {
   EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed simulation could not be started."});
 }
 
+// A stopped sweep starts no further point: the next step's frequencies are
+// refused, and the sweep's end is not reopened.
+TEST_F(DistribMgr, AStoppedStepSweepTakesNoFurtherFrequencies) {
+  SetMachines(2);
+  auto mgr = MakeFreqMgr({2e9, 3e9}, false, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  mgr->NotifyOnCleanStopRequest();
+  const std::vector<long> ids = JobIDs(*mgr);
+  RunOf(*mgr, ids[0])->Finish(0);
+  EXPECT_EQ(mgr->GetNumIdleJobs(), 1);
+  EXPECT_FALSE(mgr->AddFreqs({4e9}));
+  EXPECT_EQ(mgr->GetSweepFreqs().size(), 2u);
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 1);
+  RunOf(*mgr, ids[1])->Finish(0);
+  // Both points were on hand: all solved.
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_TRUE(Texts(152).empty());
+}
+
 TEST_F(DistribMgr, StepResultsAreReadFromTheTempFolderOnlyAndMatchedWithinTolerance) {
   const AString temp = MakeTempDir();
   auto mgr = MakeFreqMgr({1e9, 2e9}, false, temp);
@@ -425,15 +444,75 @@ TEST_F(DistribMgr, UserAbortEndsRunningJobsAndReportsOnce) {
   EXPECT_TRUE(distrib->GetTrackedRuns().empty() || distrib->GetTrackedRuns().size() <= 4u);
 }
 
+// The user's abort through the engine manager (every run, or one job's
+// run) aborts the sweep and says so once: not as machines lost one by one.
+TEST_F(DistribMgr, AUsersAbortOfTheRunsIsAnAbortOnce) {
+  for (const bool everyRun : {true, false}) {
+    SCOPED_TRACE(everyRun);
+    SetMachines(3);
+    primary->releases.clear();
+    primary->aborted = 0;
+    const size_t before = Texts(152).size();
+    auto mgr = MakeFreqMgr(Freqs(9), true, MakeTempDir());
+    ASSERT_TRUE(mgr->StartSolve());
+    const std::vector<long> ids = JobIDs(*mgr);
+    RunOf(*mgr, ids[0])->Finish(0);
+    RunOf(*mgr, ids[1])->Finish(0);
+    if (everyRun) {
+      distrib->AbortSimulations();
+    } else {
+      ASSERT_TRUE(distrib->AbortSimulations(RunOf(*mgr, ids[2])->GetRunID()));
+    }
+    EXPECT_TRUE(mgr->IsAborting());
+    EXPECT_EQ(mgr->GetNumBusyJobs(), 0);
+    EXPECT_EQ(primary->aborted, 1);
+    EXPECT_EQ(primary->releases, std::vector<bool>{false});
+    const std::vector<AString> texts = Texts(152);
+    EXPECT_EQ(std::vector<AString>(texts.begin() + static_cast<long>(before), texts.end()),
+              std::vector<AString>{L"Distributed solve run aborted by user or failed due to unsuccessful solve."});
+    EXPECT_TRUE(Posted(30000, 137).empty());
+    EXPECT_TRUE(Posted(30000, 155).empty());
+  }
+}
+
+// A clean stop lets the four points on hand finish. With points still
+// queued the sweep ends as stopped (no success, one warning naming them);
+// with none queued every point was solved and it is a success.
 TEST_F(DistribMgr, CleanStopEmptiesTheQueueAndLetsRunningTasksFinish) {
-  auto mgr = MakeFreqMgr(Freqs(6), true, MakeTempDir());
-  ASSERT_TRUE(mgr->StartSolve());
-  mgr->NotifyOnCleanStopRequest();
-  EXPECT_EQ(primary->cleanStopped, 1);
-  EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
-  EXPECT_EQ(mgr->GetTasksLeft(), 4);
-  for (long id : JobIDs(*mgr)) RunOf(*mgr, id)->Finish(0);
-  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  struct Case {
+    int freqs;
+    std::vector<AString> unsolved;
+    bool success;
+  };
+  const Case cases[] = {{6, {L"Freq_4", L"Freq_5"}, false}, {4, {}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freqs);
+    primary->releases.clear();
+    primary->completions.clear();
+    primary->cleanStopped = 0;
+    const size_t before = Texts(152).size();
+    auto mgr = MakeFreqMgr(Freqs(c.freqs), true, MakeTempDir());
+    ASSERT_TRUE(mgr->StartSolve());
+    mgr->NotifyOnCleanStopRequest();
+    EXPECT_EQ(primary->cleanStopped, 1);
+    EXPECT_EQ(mgr->GetNumQueuedTasks(), 0);
+    EXPECT_EQ(mgr->GetTasksLeft(), 4);
+    for (long id : JobIDs(*mgr)) RunOf(*mgr, id)->Finish(0);
+    EXPECT_EQ(mgr->GetTasksLeft(), 0);
+    EXPECT_EQ(primary->releases, std::vector<bool>{c.success});
+    if (!c.success) {
+      EXPECT_EQ(std::count(primary->completions.begin(), primary->completions.end(), true), 0);
+    }
+    EXPECT_EQ(mgr->GetUnsolvedTasknames(), c.unsolved);
+    const std::vector<AString> texts = Texts(152);
+    if (c.success) {
+      EXPECT_EQ(texts.size(), before);
+    } else {
+      ASSERT_EQ(texts.size(), before + 1);
+      EXPECT_EQ(texts.back(), L"The distributed solve was stopped before all its tasks were solved; 2 tasks were not "
+                              L"solved: Freq_4 (5 GHz), Freq_5 (6 GHz).");
+    }
+  }
 }
 
 }  // namespace
