@@ -11,32 +11,49 @@ TEST(CBoundaryMaterialButtonClient, NameScriptFormAndCopies) {
   CBoundaryMaterialButtonClient none(nullptr, L"");
   EXPECT_EQ(none.GetButtonText().ToUtf8(), "Not Assigned");
   CBoundaryMaterialButtonClient copper(nullptr, L"copper");
-  std::vector<ScriptArgInfo> args;
-  copper.GetScriptArguments(args);
-  ASSERT_EQ(args.size(), 1u);
-  EXPECT_EQ(args[0].GetName().ToUtf8(), "Material");
+  // The property's record gets one string argument "Material".
+  ScriptArgInfo record(ScriptArgInfo::k_ArgList, L"Material");
+  copper.GetScriptArguments(nullptr, record);
+  ASSERT_EQ(record.GetNumElements(), 1);
+  EXPECT_EQ(record.GetElement(0)->GetName().ToUtf8(), "Material");
   AString value;
-  ASSERT_TRUE(args[0].GetValue(value));
+  ASSERT_TRUE(record.GetElement(0)->GetValue(value));
   EXPECT_EQ(value.ToUtf8(), "copper");
 
-  // Read back from a property's script arguments; without "Material" the
-  // material stays and the call succeeds.
-  ScriptArgInfo prop(std::vector<ScriptArgInfo>{args[0]}, L"Prop");
-  EXPECT_TRUE(none.AssignFromScriptArguments(prop));
+  // Read back from a property's script arguments (or the argument itself);
+  // without "Material" the material stays and the call succeeds.
+  EXPECT_TRUE(none.AssignFromScriptArguments(nullptr, record));
   EXPECT_EQ(none.GetMaterial().ToUtf8(), "copper");
+  CBoundaryMaterialButtonClient gilt(nullptr, L"");
+  EXPECT_TRUE(gilt.AssignFromScriptArguments(nullptr, ScriptArgInfo(AString(L"gilt"), L"Material")));
+  EXPECT_EQ(gilt.GetMaterial().ToUtf8(), "gilt");
   ScriptArgInfo other(std::vector<ScriptArgInfo>{ScriptArgInfo(AString(L"x"), L"Color")}, L"Prop");
-  EXPECT_TRUE(none.AssignFromScriptArguments(other));
+  EXPECT_TRUE(none.AssignFromScriptArguments(nullptr, other));
   EXPECT_EQ(none.GetMaterial().ToUtf8(), "copper");
 
-  std::unique_ptr<CBoundaryMaterialButtonClient> clone = copper.CloneData();
-  EXPECT_EQ(clone->GetMaterial().ToUtf8(), "copper");
+  // Copies for undo, through the grid's interface.
+  const IButtonPropClient& asClient = copper;
+  EXPECT_TRUE(asClient.SupportsUndoRedo());
+  std::unique_ptr<IButtonPropClient> clone = asClient.CloneData();
+  auto* copy = dynamic_cast<CBoundaryMaterialButtonClient*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetMaterial().ToUtf8(), "copper");
+  EXPECT_EQ(copy->GetDesign(), copper.GetDesign());
   CBoundaryMaterialButtonClient gold(nullptr, L"gold");
   clone->AssignData(&gold);
-  EXPECT_EQ(clone->GetMaterial().ToUtf8(), "gold");
-  AssertRecorder asserts;
-  clone->AssignData(nullptr);
-  EXPECT_TRUE(asserts.Has("pClient"));
-  EXPECT_TRUE(copper.SupportsUndoRedo());
+  EXPECT_EQ(copy->GetMaterial().ToUtf8(), "gold");
+  // Another kind of client (or none) is reported and changes nothing.
+  struct COtherClient : IButtonPropClient {
+    IButtonPropClient* OnClickButton(Property*) override { return nullptr; }
+    AString GetButtonText() const override { return L"other"; }
+  } otherKind;
+  for (const IButtonPropClient* wrong : {static_cast<const IButtonPropClient*>(nullptr),
+                                         static_cast<const IButtonPropClient*>(&otherKind)}) {
+    AssertRecorder asserts;
+    clone->AssignData(wrong);
+    EXPECT_TRUE(asserts.Has("pClient"));
+    EXPECT_EQ(copy->GetMaterial().ToUtf8(), "gold");
+  }
 }
 
 // The grid's button: the user picks through the host's material picker; the
