@@ -15,9 +15,11 @@
 
 namespace {
 
-// What the user picks next; empty: the user cancels.
+// What the user picks next; empty: the user cancels (after trying `tried`
+// when it is set: the client shows it until the grid takes it back).
 struct CColorPicker {
   AString next;
+  AString tried;
   int shown = 0;
 };
 
@@ -27,6 +29,7 @@ public:
   CColorClient(CColorPicker* picker, AString color) : m_Picker(picker), m_Color(std::move(color)) {}
   IButtonPropClient* OnClickButton(Property*) override {
     ++m_Picker->shown;
+    if (!m_Picker->tried.empty()) m_Color = m_Picker->tried;
     if (m_Picker->next.empty()) return nullptr;
     m_Color = m_Picker->next;
     return this;
@@ -225,9 +228,12 @@ TEST(ButtonProperty, APressRunsAnUndoableCommandThatRecordsTheClientsArguments) 
 TEST(ButtonProperty, ACancelledOrRefusedPressChangesAndRecordsNothing) {
   LampBench b;
   b.picker.next = L"";
+  b.picker.tried = L"pink";
   EXPECT_FALSE(b.editor.UserClickButton(2, L"Color"));
   EXPECT_EQ(b.picker.shown, 1);
+  EXPECT_EQ(b.server.m_Client->m_Color, AString(L"white"));
   EXPECT_EQ(b.lamp.m_Color, AString(L"white"));
+  b.picker.tried.clear();
   EXPECT_EQ(b.Ex().GetUndoCount(), 0u);
   EXPECT_TRUE(b.Lines().empty());
 
@@ -247,9 +253,8 @@ TEST(ButtonProperty, APressThatCannotBeMadeIsAFailureNamingWhy) {
   LampBench b;
   b.picker.next = L"red";
   const std::vector<std::pair<const wchar_t*, const char*>> cases = {
-      {L"Nowhere", "no such property"},   {L"Name", "it is no button"},
-      {L"Empty", "the button has no client"}, {L"Fixed", "it is read-only"},
-      {L"Off", "the button is disabled"},
+      {L"Nowhere", "no such property"}, {L"Name", "it is no button"},       {L"Empty", "the button has no client"},
+      {L"Fixed", "it is read-only"},    {L"Off", "the button is disabled"},
   };
   for (const auto& [name, why] : cases) {
     ClearUiFailures();
@@ -309,10 +314,11 @@ TEST(ButtonProperty, PlaybackOfTheRecordedLineAppliesTheClientsArguments) {
   const std::vector<Case> cases = {
       {"refused arguments", ScriptArgInfo(std::vector<ScriptArgInfo>{ScriptArgInfo(AString(L"x"), L"Shade")}, L"Color"),
        "The arguments of the property 'Color' were not accepted"},
-      {"a value for a button", ScriptArgInfo(std::vector<ScriptArgInfo>{ScriptArgInfo(AString(L"red"), L"Value")}, L"Color"),
+      {"a value for a button",
+       ScriptArgInfo(std::vector<ScriptArgInfo>{ScriptArgInfo(AString(L"red"), L"Value")}, L"Color"),
        "is a button: a script changes it by its arguments"},
-      {"no value for a text", ScriptArgInfo(std::vector<ScriptArgInfo>{ScriptArgInfo(AString(L"x"), L"Color")}, L"Name"),
-       "has no \"Value\""},
+      {"no value for a text",
+       ScriptArgInfo(std::vector<ScriptArgInfo>{ScriptArgInfo(AString(L"x"), L"Color")}, L"Name"), "has no \"Value\""},
   };
   for (const Case& c : cases) {
     text.clear();

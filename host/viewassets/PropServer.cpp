@@ -68,8 +68,7 @@ private:
 };
 
 IButtonPropClient* ChangedButtonClient(const PropChange& c) {
-  return c.IsChanged() && c.GetProperty().GetKind() == PropKind::k_Button ? c.GetProperty().GetButtonClient()
-                                                                          : nullptr;
+  return c.IsChanged() && c.GetProperty().GetKind() == PropKind::k_Button ? c.GetProperty().GetButtonClient() : nullptr;
 }
 
 }  // namespace
@@ -205,13 +204,19 @@ bool CPropEditor::UserClickButton(int tab, const AString& name) {
   const Property* p = list.Find(name);
   const std::shared_ptr<IButtonPropClient> client =
       p && p->GetKind() == PropKind::k_Button ? p->GetSharedButtonClient() : nullptr;
-  const wchar_t* why = !p                        ? L"no such property"
-                       : p->GetKind() != PropKind::k_Button ? L"it is no button"
-                       : !client                 ? L"the button has no client"
-                       : p->IsReadOnly()         ? L"it is read-only"
-                       : !client->IsButtonEnabled() ? L"the button is disabled"
-                       : !m_Executor             ? L"the property editor has no executor"
-                                                 : nullptr;
+  const wchar_t* why = nullptr;
+  if (!p)
+    why = L"no such property";
+  else if (p->GetKind() != PropKind::k_Button)
+    why = L"it is no button";
+  else if (!client)
+    why = L"the button has no client";
+  else if (p->IsReadOnly())
+    why = L"it is read-only";
+  else if (!client->IsButtonEnabled())
+    why = L"the button is disabled";
+  else if (!m_Executor)
+    why = L"the property editor has no executor";
   if (why) {
     ReportUiFailure(AString::Formatted(L"cannot press the button \"%s\" on tab %d: %s", name, tab, AString(why)));
     return false;
@@ -220,7 +225,10 @@ bool CPropEditor::UserClickButton(int tab, const AString& name) {
   if (client->SupportsUndoRedo()) before = client->CloneData();
   Property pressed = *p;
   IButtonPropClient* chosen = client->OnButtonPressed(&pressed);
-  if (!chosen) return false;  // cancelled
+  if (!chosen) {  // cancelled: whatever the client did in between is taken back
+    if (before) client->AssignData(before.get());
+    return false;
+  }
   if (chosen != client.get()) client->AssignData(chosen);
   pressed.SetValue(client->ShowsButtonText() ? client->GetButtonText() : AString());
   std::vector<PropChange> changes;

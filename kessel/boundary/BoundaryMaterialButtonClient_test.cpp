@@ -50,8 +50,8 @@ TEST(CBoundaryMaterialButtonClient, NameScriptFormAndCopies) {
     IButtonPropClient* OnClickButton(Property*) override { return nullptr; }
     AString GetButtonText() const override { return L"other"; }
   } otherKind;
-  for (const IButtonPropClient* wrong : {static_cast<const IButtonPropClient*>(nullptr),
-                                         static_cast<const IButtonPropClient*>(&otherKind)}) {
+  for (const IButtonPropClient* wrong :
+       {static_cast<const IButtonPropClient*>(nullptr), static_cast<const IButtonPropClient*>(&otherKind)}) {
     AssertRecorder asserts;
     clone->AssignData(wrong);
     EXPECT_TRUE(asserts.Has("pClient"));
@@ -112,8 +112,8 @@ protected:
 // boundaries show their material as a button).
 CBoundary* AssignImpedance(bndtest::CModuleFixture& f) {
   AString error;
-  ScriptArgInfo arg = f.Arg(bndtest::kImpedance, L"Imped1",
-                            bndtest::CModuleFixture::FacesList({f.Faces(f.board.substrate)[0]}));
+  ScriptArgInfo arg =
+      f.Arg(bndtest::kImpedance, L"Imped1", bndtest::CModuleFixture::FacesList({f.Faces(f.board.substrate)[0]}));
   EXPECT_EQ(f.script.DoAssignBoundary(bndtest::kImpedance, arg, error), kCmdSuccess) << error.ToUtf8();
   return f.Store().FindBoundaryByName(L"Imped1");
 }
