@@ -8,8 +8,11 @@
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/Project.h"
+#include "host/mfc/QuorraGrid.h"
 #include "host/mfc/Wnd.h"
+#include "host/plinth/Units.h"
 #include "host/plinth/UndoableObject.h"
+#include "host/viewassets/PropGridHandlerMgr.h"
 #include "host/viewassets/PropServer.h"
 #include "host/viewkit/CommandExecutor.h"
 
@@ -330,6 +333,46 @@ TEST(ButtonProperty, PlaybackOfTheRecordedLineAppliesTheClientsArguments) {
     EXPECT_EQ(b.lamp.m_Color, AString(L"white")) << c.what;
   }
   EXPECT_EQ(b.Ex().GetUndoCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog's grid: a button row shows the client's text; the dialog passes
+// the button event on, the client lets the user choose and the cell shows the
+// choice; a cancel changes nothing.
+TEST(ButtonProperty, ADialogGridRoutesAButtonCellToItsClient) {
+  CQuorraGrid grid;
+  grid.SetNumColumns(2);
+  const long row = grid.AddRow();
+  grid.SetCellText(row, 0, L"Color");
+  CPropGridHandlerMgr handlers(&grid, nullptr, nullptr);
+  CColorPicker picker;
+  auto client = std::make_shared<CColorClient>(&picker, L"white");
+  handlers.AddButtonHandler(row, 1, client, L"Color");
+  EXPECT_EQ(grid.GetCellType(row, 1), GRID_TYPE_BUTTON);
+  EXPECT_EQ(grid.GetCellText(row, 1), AString(L"white"));
+  EXPECT_EQ(handlers.GetButtonClient(row), client.get());
+  EXPECT_FALSE(handlers.HasHandler(row));  // no value to read
+
+  picker.next = L"red";
+  EXPECT_FALSE(handlers.HandleButtonClick(row, 0));  // not the button's cell
+  EXPECT_EQ(picker.shown, 0);
+  EXPECT_TRUE(handlers.HandleButtonClick(row, 1));
+  EXPECT_EQ(client->m_Color, AString(L"red"));
+  EXPECT_EQ(grid.GetCellText(row, 1), AString(L"red"));
+
+  picker.next = L"";
+  picker.tried = L"pink";
+  EXPECT_FALSE(handlers.HandleButtonClick(row, 1));
+  EXPECT_EQ(client->m_Color, AString(L"red"));
+  EXPECT_EQ(grid.GetCellText(row, 1), AString(L"red"));
+
+  // A value handler on the row replaces the button.
+  handlers.AddHandler(row, 0, 1, Units::kFrequency, Value(L"1GHz", Units::kNoUnits));
+  EXPECT_EQ(handlers.GetButtonClient(row), nullptr);
+  EXPECT_FALSE(handlers.HandleButtonClick(row, 1));
 }
 
 }  // namespace
