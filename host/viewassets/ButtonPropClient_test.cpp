@@ -265,6 +265,11 @@ TEST(ButtonProperty, APressThatCannotBeMadeIsAFailureNamingWhy) {
     ASSERT_EQ(GetUiFailures().size(), 1u) << why;
     EXPECT_NE(GetUiFailures()[0].ToUtf8().find(why), std::string::npos) << GetUiFailures()[0].ToUtf8();
   }
+  // A button takes no typed value.
+  ClearUiFailures();
+  EXPECT_FALSE(b.editor.UserChangeProp(2, L"Color", L"red"));
+  ASSERT_EQ(GetUiFailures().size(), 1u);
+  EXPECT_NE(GetUiFailures()[0].ToUtf8().find("it is a button"), std::string::npos);
   CPropEditor noExecutor;
   noExecutor.AddPropServer(&b.server, 2);
   ClearUiFailures();

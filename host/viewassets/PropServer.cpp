@@ -179,9 +179,9 @@ PropList CPropEditor::GetProps(int tab) const {
 bool CPropEditor::UserChangeProp(int tab, const AString& name, const AString& value) {
   PropList list = GetProps(tab);
   const Property* p = list.Find(name);
-  if (!p || p->IsReadOnly()) {
-    ReportUiFailure(AString::Formatted(L"cannot change property \"%s\" on tab %d: %s", name, tab,
-                                       AString(p ? L"it is read-only" : L"no such property")));
+  if (!p || p->IsReadOnly() || p->GetKind() == PropKind::k_Button) {
+    const wchar_t* why = !p ? L"no such property" : p->IsReadOnly() ? L"it is read-only" : L"it is a button";
+    ReportUiFailure(AString::Formatted(L"cannot change property \"%s\" on tab %d: %s", name, tab, AString(why)));
     return false;
   }
   if (!m_Executor) {

@@ -274,7 +274,8 @@ public:
 
   // The user sets a property on a tab: runs a PropChangeCommand with that
   // change marked; false (a failure reported) when the tab shows no such
-  // property or it is read-only, or the command was refused.
+  // property, it is read-only or a button (nothing to type into: see
+  // UserClickButton), or the command was refused.
   bool UserChangeProp(int tab, const AString& name, const AString& value);
   // The user presses a button property on a tab: its client lets the user
   // choose (OnButtonPressed) and the choice runs as a PropChangeCommand with
