@@ -5,6 +5,7 @@
 #include "host/appframe/DesignManager.h"
 #include "host/appframe/Project.h"
 #include "host/plinth/Units.h"
+#include "host/viewassets/ButtonPropClient.h"
 #include "host/viewassets/PropServer.h"
 #include "host/viewkit/CommandExecutor.h"
 
@@ -98,10 +99,19 @@ int ResolveTab(IPropServer* server, const AString& tabName, IDesignEditorInstanc
   return -1;
 }
 
-// Runs one property command of changes to `values` (property name -> text)
-// on the server; 0 or 515 with the reason.
+// One changed property of a script: its value text, or (a button's) the
+// record of its client's arguments.
+struct ScriptPropChange {
+  AString name;
+  bool hasValue = true;
+  AString value;
+  ScriptArgInfo record;
+};
+
+// Runs one property command of the changes on the server; 0 or 515 with the
+// reason.
 int RunChanges(IPropServer* server, std::unique_ptr<IPropServer> owned, const AString& tabName,
-               const std::vector<std::pair<AString, AString>>& values, AString& text, IProject* project,
+               const std::vector<ScriptPropChange>& values, AString& text, IProject* project,
                IDesignEditorInstance* instance) {
   if (!project) {
     text = L"There is no project to change properties in.";
@@ -114,7 +124,9 @@ int RunChanges(IPropServer* server, std::unique_ptr<IPropServer> owned, const AS
     return kCmdFailure;
   }
   std::vector<PropChange> changes;
-  for (const auto& [name, value] : values) {
+  for (const ScriptPropChange& change : values) {
+    const AString& name = change.name;
+    const AString& value = change.value;
     const Property* p = list.Find(name);
     if (!p && !owned) {
       text = L"The property '" + name + L"' was not found.";
@@ -122,6 +134,31 @@ int RunChanges(IPropServer* server, std::unique_ptr<IPropServer> owned, const AS
     }
     if (p && p->IsReadOnly()) {
       text = L"The property '" + name + L"' is read-only.";
+      return kCmdFailure;
+    }
+    if (p && p->GetKind() == PropKind::k_Button) {
+      // The server's fresh client takes the recorded arguments.
+      const std::shared_ptr<IButtonPropClient>& client = p->GetSharedButtonClient();
+      if (!client || change.hasValue) {
+        text = L"The property '" + name + L"' is a button: " +
+               (client ? AString(L"a script changes it by its arguments, not by a \"Value\".")
+                       : AString(L"it takes no change."));
+        return kCmdFailure;
+      }
+      std::shared_ptr<const IButtonPropClient> before;
+      if (client->SupportsUndoRedo()) before = client->CloneData();
+      Property copy = *p;
+      if (!client->AssignFromScriptArguments(&copy, change.record)) {
+        text = L"The arguments of the property '" + name + L"' were not accepted: " + change.record.GetScriptText();
+        return kCmdFailure;
+      }
+      copy.SetValue(client->ShowsButtonText() ? client->GetButtonText() : AString());
+      changes.emplace_back(copy, PropChange::k_Changed);
+      changes.back().SetPreviousButtonData(std::move(before));
+      continue;
+    }
+    if (!change.hasValue) {
+      text = L"The changed property '" + name + L"' of the tab '" + tabName + L"' has no \"Value\".";
       return kCmdFailure;
     }
     if (owned && !Value(value, Units::kNoUnits).IsValid()) {
@@ -182,14 +219,15 @@ int PropChangeCommand::DoScriptPlayback(const ScriptArgInfo& args, AString& text
       text = L"The tab '" + tab.GetName() + L"' needs \"PropServers\" and \"ChangedProps\".";
       return kCmdFailure;
     }
-    std::vector<std::pair<AString, AString>> values;
+    std::vector<ScriptPropChange> values;
     for (const ScriptArgInfo& prop : changed->GetElements()) {
-      const ScriptArgInfo* value = prop.GetElementByName(L"Value");
-      if (prop.GetName().empty() || !value) {
-        text = L"A changed property of the tab '" + tab.GetName() + L"' has no name or no \"Value\".";
+      if (prop.GetName().empty()) {
+        text = L"A changed property of the tab '" + tab.GetName() + L"' has no name.";
         return kCmdFailure;
       }
-      values.emplace_back(prop.GetName(), ArgText(*value));
+      // No "Value": a button's arguments, checked against the property.
+      const ScriptArgInfo* value = prop.GetElementByName(L"Value");
+      values.push_back({prop.GetName(), value != nullptr, value ? ArgText(*value) : AString(), prop});
     }
     for (const AString& serverName : serverNames) {
       std::unique_ptr<IPropServer> owned;
@@ -228,7 +266,7 @@ int PropChangeCommand::DoScriptPlaybackSetVariableValue(const AString& name, con
     return kCmdFailure;
   }
   IPropServer* server = owned.get();
-  return RunChanges(server, std::move(owned), L"Tab0", {{name, value}}, text, project, instance);
+  return RunChanges(server, std::move(owned), L"Tab0", {{name, true, value, ScriptArgInfo()}}, text, project, instance);
 }
 
 int PropChangeCommand::DoScriptPlaybackGetVariables(Variant& out, AString& text, IProject* project,
@@ -271,7 +309,8 @@ int PropChangeCommand::DoScriptPlaybackSetPropertyValue(const AString& tab, cons
     text = L"The property '" + property + L"' was not found.";
     return kCmdFailure;
   }
-  return RunChanges(server, std::move(owned), tab, {{property, value}}, text, project, instance);
+  return RunChanges(server, std::move(owned), tab, {{property, true, value, ScriptArgInfo()}}, text, project,
+                    instance);
 }
 
 int PropChangeCommand::DoScriptPlaybackGetProperties(const AString& tab, const AString& serverName, Variant& out,

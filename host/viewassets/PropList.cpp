@@ -1,5 +1,7 @@
 #include "host/viewassets/PropList.h"
 
+#include "host/viewassets/ButtonPropClient.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,6 +75,24 @@ Property& PropList::AddMenuProp(const AString& name, const std::vector<AString>&
                                 const PropFlagSet& flags, void* client) {
   m_Props.emplace_back(name, PropKind::k_Menu, selected, flags, client);
   m_Props.back().SetChoices(choices);
+  return m_Props.back();
+}
+
+void Property::SetButtonClient(std::shared_ptr<IButtonPropClient> client) {
+  m_Kind = PropKind::k_Button;
+  m_ButtonClient = std::move(client);
+}
+
+Property& PropList::AddButtonProp(const AString& name, std::shared_ptr<IButtonPropClient> client,
+                                  const PropFlagSet& flags) {
+  const AString text = client && client->ShowsButtonText() ? client->GetButtonText() : AString();
+  m_Props.emplace_back(name, PropKind::k_Button, text, flags);
+  m_Props.back().SetButtonClient(std::move(client));
+  return m_Props.back();
+}
+
+Property& PropList::AddProp(const Property& prop) {
+  m_Props.push_back(prop);
   return m_Props.back();
 }
 

@@ -10,10 +10,16 @@
 //   list.AddTextProp(L"Type", L"Wave Port", PropFlagSet{3, 8});   // read-only
 //   list.AddNumberProp(L"Passes", 6, 90, true, PropFlagSet{8});
 //   list.ChangeProp(L"Passes", L"8");
+//   list.AddButtonProp(L"Material", std::make_shared<CMaterialClient>(...), PropFlagSet{8});
+//
+// Clients: a button property carries its IButtonPropClient (ButtonPropClient.h),
+// shared by every copy of the property; the other kinds may carry an opaque
+// pointer of their server's (GetClient), which the grid only passes along.
 #pragma once
 
 #include <bitset>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "host/plinth/AString.h"
@@ -55,6 +61,8 @@ using PropFlagSet = EnumSet_T<PropFlag, 24>;
 
 enum class PropKind { k_Text, k_Checkbox, k_Number, k_Menu, k_Button };
 
+class IButtonPropClient;
+
 class Property {
 public:
   Property() = default;
@@ -84,7 +92,14 @@ public:
   const PropFlagSet& GetFlags() const { return m_Flags; }
   PropFlagSet& GetFlags() { return m_Flags; }
   bool IsReadOnly() const { return m_Flags.Contains(PropFlag::k_ReadOnly); }
+  // The server's own pointer for a property of another kind than button
+  // (null for a button: see GetButtonClient).
   void* GetClient() const { return m_Client; }
+  // A button property's client (null for the other kinds, or none given).
+  IButtonPropClient* GetButtonClient() const { return m_ButtonClient.get(); }
+  const std::shared_ptr<IButtonPropClient>& GetSharedButtonClient() const { return m_ButtonClient; }
+  // Makes the property a button carrying `client`.
+  void SetButtonClient(std::shared_ptr<IButtonPropClient> client);
 
 private:
   AString m_Name;
@@ -96,6 +111,7 @@ private:
   std::vector<AString> m_Choices;
   PropFlagSet m_Flags;
   void* m_Client = nullptr;
+  std::shared_ptr<IButtonPropClient> m_ButtonClient;
 };
 
 // One edited property as it comes back from the grid.
@@ -108,10 +124,15 @@ public:
   const AString& GetName() const { return m_Prop.GetName(); }
   int GetFlags() const { return m_Flags; }
   bool IsChanged() const { return (m_Flags & k_Changed) != 0; }
+  // For a pressed button: a copy of its client's data from before the press
+  // (CloneData), which undo puts back. Null when the client makes no copies.
+  const std::shared_ptr<const IButtonPropClient>& GetPreviousButtonData() const { return m_PreviousButtonData; }
+  void SetPreviousButtonData(std::shared_ptr<const IButtonPropClient> data) { m_PreviousButtonData = std::move(data); }
 
 private:
   Property m_Prop;
   int m_Flags = 0;
+  std::shared_ptr<const IButtonPropClient> m_PreviousButtonData;
 };
 
 class PropList {
@@ -130,6 +151,11 @@ public:
                           void* client = nullptr);
   Property& AddMenuProp(const AString& name, const std::vector<AString>& choices, const AString& selected,
                         const PropFlagSet& flags, void* client = nullptr);
+  // A button: its value is the client's button text (empty when the client
+  // shows none, or without a client, which leaves the button inert).
+  Property& AddButtonProp(const AString& name, std::shared_ptr<IButtonPropClient> client, const PropFlagSet& flags);
+  // A copy of a property as it stands (any kind, with its client).
+  Property& AddProp(const Property& prop);
 
   // The first property of that name (exact), or null.
   Property* Find(const AString& name);

@@ -4,6 +4,7 @@
 
 #include "host/mfc/Wnd.h"
 #include "host/plinth/Assert.h"
+#include "host/viewassets/ButtonPropClient.h"
 #include "host/viewkit/CommandExecutor.h"
 
 bool IPropServer::AddToPropEditor(IPropEditor& editor) { return editor.AddPropServer(this, 0); }
@@ -41,6 +42,37 @@ void PropertyCommandInfo::MergeInfo(const QuorraCommandInfo& other) {
 
 // ---- PropChangeCommand ----
 
+namespace {
+
+// A button client's data before and after a property change: undo and redo
+// put the matching copy back into the client.
+class CButtonClientDelta : public QuorraDeltaState {
+public:
+  CButtonClientDelta(std::shared_ptr<IButtonPropClient> client, std::shared_ptr<const IButtonPropClient> before,
+                     std::shared_ptr<const IButtonPropClient> after)
+      : m_Client(std::move(client)), m_Before(std::move(before)), m_After(std::move(after)) {}
+  bool UndoIt() override {
+    QuorraDeltaState::UndoIt();
+    m_Client->AssignData(m_Before.get());
+    return true;
+  }
+  bool RedoIt() override {
+    QuorraDeltaState::RedoIt();
+    m_Client->AssignData(m_After.get());
+    return true;
+  }
+
+private:
+  std::shared_ptr<IButtonPropClient> m_Client;
+  std::shared_ptr<const IButtonPropClient> m_Before, m_After;
+};
+
+IButtonPropClient* ChangedButtonClient(const PropChange& c) {
+  return c.IsChanged() && c.GetProperty().GetKind() == PropKind::k_Button ? c.GetProperty().GetButtonClient() : nullptr;
+}
+
+}  // namespace
+
 PropChangeCommand::PropChangeCommand(IProject* project, IDesignEditorInstance* instance,
                                      std::vector<IPropServer*> servers, std::vector<PropChange> changes, int tab,
                                      const AString& tabName)
@@ -63,7 +95,20 @@ bool PropChangeCommand::DoIt() {
     if (c.IsChanged()) info->AddChangedProp(c.GetName());
   for (IPropServer* s : m_Servers)
     if (s) info->AddServer(s->GetUniqueNameForServer());
+  for (const PropChange& c : m_Changes)
+    if (IButtonPropClient* client = ChangedButtonClient(c)) info->SetPropertyFlags(client->GetChangeInfoFlags());
   AddInfo(PropertyCommandInfo::k_Kind, std::move(info));
+  // The clients' data, for undo and redo (the servers saved their objects).
+  for (const PropChange& c : m_Changes) {
+    IButtonPropClient* client = ChangedButtonClient(c);
+    if (!client || !client->SupportsUndoRedo() || !c.GetPreviousButtonData()) continue;
+    std::shared_ptr<const IButtonPropClient> after(client->CloneData());
+    if (after)
+      AddDeltaState(std::make_unique<CButtonClientDelta>(c.GetProperty().GetSharedButtonClient(),
+                                                         c.GetPreviousButtonData(), std::move(after)));
+  }
+  for (const PropChange& c : m_Changes)
+    if (IButtonPropClient* client = ChangedButtonClient(c)) client->OnChangeApplied(c.GetProperty());
   return true;
 }
 
@@ -72,11 +117,17 @@ void PropChangeCommand::GetScriptArguments(std::vector<ScriptArgInfo>& args) con
   for (IPropServer* s : m_Servers)
     if (s) servers.push_back(s->GetUniqueNameForServer());
   std::vector<ScriptArgInfo> changed;
-  for (const PropChange& c : m_Changes)
-    if (c.IsChanged()) {
-      std::vector<ScriptArgInfo> value{ScriptArgInfo(c.GetProperty().GetValue(), L"Value")};
-      changed.emplace_back(value, c.GetName());
+  for (const PropChange& c : m_Changes) {
+    if (!c.IsChanged()) continue;
+    if (IButtonPropClient* client = ChangedButtonClient(c)) {
+      ScriptArgInfo record(ScriptArgInfo::k_ArgList, c.GetName());
+      client->GetScriptArguments(&c.GetProperty(), record);
+      changed.push_back(std::move(record));
+      continue;
     }
+    std::vector<ScriptArgInfo> value{ScriptArgInfo(c.GetProperty().GetValue(), L"Value")};
+    changed.emplace_back(value, c.GetName());
+  }
   std::vector<ScriptArgInfo> tab{ScriptArgInfo(servers, L"PropServers"), ScriptArgInfo(changed, L"ChangedProps")};
   std::vector<ScriptArgInfo> tabs{ScriptArgInfo(tab, m_TabName)};
   args.emplace_back(tabs, L"AllTabs");
@@ -120,10 +171,7 @@ PropList CPropEditor::GetProps(int tab) const {
     bool all = true;
     for (size_t i = 1; i < servers.size() && all; ++i) all = servers[i]->MatchProp(p, tab, flags);
     if (!all) continue;
-    Property copy = p;
-    copy.GetFlags() = flags;
-    Property& added = shown.AddTextProp(copy.GetName(), copy.GetValue(), flags, copy.GetClient());
-    added = copy;
+    shown.AddProp(p).GetFlags() = flags;
   }
   return shown;
 }
@@ -131,9 +179,9 @@ PropList CPropEditor::GetProps(int tab) const {
 bool CPropEditor::UserChangeProp(int tab, const AString& name, const AString& value) {
   PropList list = GetProps(tab);
   const Property* p = list.Find(name);
-  if (!p || p->IsReadOnly()) {
-    ReportUiFailure(AString::Formatted(L"cannot change property \"%s\" on tab %d: %s", name, tab,
-                                       AString(p ? L"it is read-only" : L"no such property")));
+  if (!p || p->IsReadOnly() || p->GetKind() == PropKind::k_Button) {
+    const wchar_t* why = !p ? L"no such property" : p->IsReadOnly() ? L"it is read-only" : L"it is a button";
+    ReportUiFailure(AString::Formatted(L"cannot change property \"%s\" on tab %d: %s", name, tab, AString(why)));
     return false;
   }
   if (!m_Executor) {
@@ -149,6 +197,52 @@ bool CPropEditor::UserChangeProp(int tab, const AString& name, const AString& va
   }
   return m_Executor->Execute(std::make_unique<PropChangeCommand>(m_Project, m_Context, GetPropServers(tab),
                                                                  std::move(changes), tab, GetTabName(tab)));
+}
+
+bool CPropEditor::UserClickButton(int tab, const AString& name) {
+  PropList list = GetProps(tab);
+  const Property* p = list.Find(name);
+  const std::shared_ptr<IButtonPropClient> client =
+      p && p->GetKind() == PropKind::k_Button ? p->GetSharedButtonClient() : nullptr;
+  const wchar_t* why = nullptr;
+  if (!p)
+    why = L"no such property";
+  else if (p->GetKind() != PropKind::k_Button)
+    why = L"it is no button";
+  else if (!client)
+    why = L"the button has no client";
+  else if (p->IsReadOnly())
+    why = L"it is read-only";
+  else if (!client->IsButtonEnabled())
+    why = L"the button is disabled";
+  else if (!m_Executor)
+    why = L"the property editor has no executor";
+  if (why) {
+    ReportUiFailure(AString::Formatted(L"cannot press the button \"%s\" on tab %d: %s", name, tab, AString(why)));
+    return false;
+  }
+  std::shared_ptr<const IButtonPropClient> before;
+  if (client->SupportsUndoRedo()) before = client->CloneData();
+  Property pressed = *p;
+  IButtonPropClient* chosen = client->OnButtonPressed(&pressed);
+  if (!chosen) {  // cancelled: whatever the client did in between is taken back
+    if (before) client->AssignData(before.get());
+    return false;
+  }
+  if (chosen != client.get()) client->AssignData(chosen);
+  pressed.SetValue(client->ShowsButtonText() ? client->GetButtonText() : AString());
+  std::vector<PropChange> changes;
+  for (const Property& q : list) {
+    const bool mine = q.GetName() == name;
+    changes.emplace_back(mine ? pressed : q, mine ? PropChange::k_Changed : 0);
+    if (mine) changes.back().SetPreviousButtonData(before);
+  }
+  if (m_Executor->Execute(std::make_unique<PropChangeCommand>(m_Project, m_Context, GetPropServers(tab),
+                                                              std::move(changes), tab, GetTabName(tab))))
+    return true;
+  // Refused: the client shows what it showed before the press.
+  if (before) client->AssignData(before.get());
+  return false;
 }
 
 bool PropTabVariableNameSpace::IsKnownVariable(const AString& name) const {

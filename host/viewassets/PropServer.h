@@ -12,6 +12,12 @@
 // kind-15 change record (PropertyCommandInfo), and the script line
 // "ChangeProperty". Undo and redo go through the executor as for any command.
 //
+// A button property (PropKind::k_Button) is changed by pressing it
+// (CPropEditor::UserClickButton): its client lets the user choose, and the
+// chosen data runs as the same property command; the command puts the
+// client's previous data back on undo and the chosen data on redo, and its
+// script line records the client's arguments (IButtonPropClient).
+//
 //   CPropEditor& editor = ...;                 // the desktop's
 //   editor.SetExecutor(&project.GetCommandExecutor(), &project);
 //   boundary.AddToPropEditor(editor);          // the server adds itself to its tab
@@ -165,7 +171,12 @@ private:
   std::vector<AString> m_Servers;
 };
 
-// The host's property command: applies changes through the servers.
+// The host's property command: applies changes through the servers. A
+// changed button property carries its client (already holding the chosen
+// data) and, when the client supports undo, a copy of its data from before
+// (PropChange::GetPreviousButtonData): the command then keeps the two copies
+// as an undo step, so undo and redo put the client's data back as well as
+// whatever the servers saved of their own objects.
 class PropChangeCommand : public QuorraCommand {
 public:
   PropChangeCommand(IProject* project, IDesignEditorInstance* instance, std::vector<IPropServer*> servers,
@@ -176,6 +187,8 @@ public:
   // ChangeProperty(Array("NAME:AllTabs", Array("NAME:<tab>",
   //   Array("NAME:PropServers", <servers>), Array("NAME:ChangedProps",
   //   Array("NAME:<property>", "Value:=", <text>)...))))
+  // A button property's record holds its client's arguments in place of
+  // "Value:=" (Array("NAME:Material", "Material:=", "copper")).
   AString GetScriptCommand() const override { return L"ChangeProperty"; }
   void GetScriptArguments(std::vector<ScriptArgInfo>& args) const override;
   const std::vector<PropChange>& GetChanges() const { return m_Changes; }
@@ -192,6 +205,10 @@ public:
   // ChangeProperty's argument:
   //   ["NAME:AllTabs", ["NAME:<tab>", ["NAME:PropServers", <server>...],
   //                    ["NAME:ChangedProps", ["NAME:<property>", "Value:=", <text>]...]]...]
+  // A button property's record ["NAME:<property>", <arguments>...] goes to
+  // its client (AssignFromScriptArguments) on each server named; a button
+  // given a "Value" in place of arguments, or arguments its client refuses,
+  // fail with 515 and change nothing.
   static int DoScriptPlayback(const ScriptArgInfo& args, AString& text, IProject* project,
                               IDesignEditorInstance* instance, IEditor* editor, IBaseModule* module);
   static int DoScriptPlaybackGetVariableValue(const AString& name, AString& value, AString& text, IProject* project,
@@ -257,8 +274,16 @@ public:
 
   // The user sets a property on a tab: runs a PropChangeCommand with that
   // change marked; false (a failure reported) when the tab shows no such
-  // property or it is read-only, or the command was refused.
+  // property, it is read-only or a button (nothing to type into: see
+  // UserClickButton), or the command was refused.
   bool UserChangeProp(int tab, const AString& name, const AString& value);
+  // The user presses a button property on a tab: its client lets the user
+  // choose (OnButtonPressed) and the choice runs as a PropChangeCommand with
+  // that property marked. True when the change ran. A cancelled choice
+  // answers false and changes and records nothing; so does a refused command
+  // (the client gets its previous data back). A missing, read-only, disabled
+  // or client-less button, or no executor, is a failure reported.
+  bool UserClickButton(int tab, const AString& name);
 
 private:
   std::map<int, std::vector<IPropServer*>> m_Tabs;

@@ -5,6 +5,7 @@
 #include "host/mfc/Dialog.h"
 #include "host/mfc/Variant.h"
 #include "host/plinth/Assert.h"
+#include "host/viewkit/ScriptArgInfo.h"
 
 CBoundaryMaterialButtonClient::CBoundaryMaterialButtonClient(IDesign* design, const AString& material)
     : m_Design(design), m_Material(material.empty() ? AString(kNotAssigned) : material) {}
@@ -16,12 +17,13 @@ CBoundaryMaterialButtonClient* CBoundaryMaterialButtonClient::OnClickButton(Prop
   return this;
 }
 
-std::unique_ptr<CBoundaryMaterialButtonClient> CBoundaryMaterialButtonClient::CloneData() const {
+std::unique_ptr<IButtonPropClient> CBoundaryMaterialButtonClient::CloneData() const {
   return std::make_unique<CBoundaryMaterialButtonClient>(m_Design, m_Material);
 }
 
-void CBoundaryMaterialButtonClient::AssignData(const CBoundaryMaterialButtonClient* pClient) {
+void CBoundaryMaterialButtonClient::AssignData(const IButtonPropClient* other) {
   static bool silenced = false;
+  const auto* pClient = dynamic_cast<const CBoundaryMaterialButtonClient*>(other);
   if (!pClient) {
     ProcessAssertFailure_G("BoundaryMaterialButtonClient", __LINE__, "pClient", &silenced);
     return;
@@ -29,11 +31,11 @@ void CBoundaryMaterialButtonClient::AssignData(const CBoundaryMaterialButtonClie
   m_Material = pClient->m_Material;
 }
 
-void CBoundaryMaterialButtonClient::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
-  args.emplace_back(m_Material, AString(L"Material"));
+void CBoundaryMaterialButtonClient::GetScriptArguments(const Property*, ScriptArgInfo& args) const {
+  args.AddElement(ScriptArgInfo(m_Material, AString(L"Material")));
 }
 
-bool CBoundaryMaterialButtonClient::AssignFromScriptArguments(const ScriptArgInfo& args) {
+bool CBoundaryMaterialButtonClient::AssignFromScriptArguments(const Property*, const ScriptArgInfo& args) {
   const ScriptArgInfo* element = args.GetName() == L"Material" ? &args : args.GetElementByName(L"Material");
   if (!element) return true;
   AString text;

@@ -28,6 +28,7 @@
 #include "kessel/boundary/BoundaryDefaults.h"
 #include "kessel/boundary/BoundaryFolder.h"
 #include "kessel/boundary/BoundaryListPage.h"
+#include "kessel/boundary/BoundaryMaterialButtonClient.h"
 #include "kessel/boundary/BoundaryModule.h"
 #include "kessel/boundary/UIBoundary.h"
 #include "kessel/boundary/testing/TestBoundaryProduct.h"
@@ -134,6 +135,29 @@ public:
   // Lumped ports are assigned one per entity.
   bool DoesNeedSplit() const override { return Type() == kLumpedPort; }
   int GetPropTabType() const override { return 3; }
+
+  // Impedance boundaries show their material as a button after the
+  // framework's properties.
+  bool GetAllProps(PropList& list, IDesignEditorInstance* instance, int tab) override {
+    if (!CUIBoundary::GetAllProps(list, instance, tab)) return false;
+    auto* d = dynamic_cast<const CTestBoundData*>(GetBoundData());
+    if (d && Type() == kImpedance) {
+      IDesign* design = GetBoundaryModule() ? GetBoundaryModule()->GetDesign() : nullptr;
+      list.AddButtonProp(L"Material", std::make_shared<CBoundaryMaterialButtonClient>(design, d->m_Material),
+                         PropFlagSet{8});
+    }
+    return true;
+  }
+  using CUIBoundary::GetAllProps;
+  bool ChangeProp(const Property* prop, CBoundary* target) const override {
+    if (CUIBoundary::ChangeProp(prop, target)) return true;
+    if (!prop || prop->GetName() != L"Material") return false;
+    auto* client = dynamic_cast<const CBoundaryMaterialButtonClient*>(prop->GetButtonClient());
+    auto* d = target ? dynamic_cast<CTestBoundData*>(target->GetBoundDataForEdit()) : nullptr;
+    if (!client || !d) return false;
+    d->m_Material = client->GetMaterial() == CBoundaryMaterialButtonClient::kNotAssigned ? AString() : client->GetMaterial();
+    return true;
+  }
 };
 
 class CTestBoundaryModule : public CBoundaryModule {
@@ -248,6 +272,18 @@ public:
     return DesignBase::GetInterface(id);
   }
   IGeometry3DEMDesign* m_Geometry3DPart = nullptr;
+  // "<module>:<server>" reaches the module's server (as an EM design does).
+  IPropServer* GetIPropServer(const AString& name) override {
+    AString moduleName, serverName;
+    if (BaseModule::UnformatPropServerName(name, moduleName, serverName)) {
+      std::vector<IBaseModule*> modules;
+      GetModules(modules);
+      for (IBaseModule* m : modules)
+        if (m->GetModuleName() == moduleName)
+          if (IPropServer* s = m->GetIPropServer(serverName)) return s;
+    }
+    return DesignBase::GetIPropServer(name);
+  }
 };
 
 class CTestInstance : public DesignInstanceBase {

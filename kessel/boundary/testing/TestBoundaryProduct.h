@@ -1,5 +1,6 @@
 // A small product for the boundary tests: four boundary types with a data
-// class that carries two values and a setting all boundaries of a type share,
+// class that carries two values, a material name (empty: none) and a setting
+// all boundaries of a type share,
 // a store that creates them, and a solver-side manager that knows three of
 // the four type names.
 //
@@ -42,11 +43,15 @@ public:
     m_Resistance = o->m_Resistance;
     m_Reactance = o->m_Reactance;
     m_Shared = o->m_Shared;
+    m_Material = o->m_Material;
     return true;
   }
   bool IsSolverEquivalent(const CBoundData& other) const override {
     auto o = dynamic_cast<const CTestBoundData*>(&other);
-    return o && o->m_Resistance == m_Resistance && o->m_Reactance == m_Reactance;
+    return o && o->m_Resistance == m_Resistance && o->m_Reactance == m_Reactance && o->m_Material == m_Material;
+  }
+  void GetDependentMaterials(MaterialNameSet& names) const override {
+    if (!m_Material.empty()) names.insert(m_Material);
   }
   int GetType() const override { return m_Type; }
   bool IsExcitation() const override { return m_Type == kWavePort || m_Type == kLumpedPort; }
@@ -78,6 +83,9 @@ public:
     io::ReadError a = io::DoDataExchange(block, reading, L"Resistance", res);
     io::ReadError b = io::DoDataExchange(block, reading, L"Reactance", rea);
     io::ReadError c = io::DoDataExchange(block, reading, L"Shared", m_Shared);
+    // Written only when set, so that the blocks of the other tests stay as
+    // they were.
+    if (reading || !m_Material.empty()) io::DoDataExchange(block, reading, L"Material", m_Material);
     if (reading) {
       if (a == io::k_Read) m_Resistance = Value(res, 90);
       if (b == io::k_Read) m_Reactance = Value(rea, 90);
@@ -94,6 +102,7 @@ public:
   Value m_Resistance{L"50", 90};
   Value m_Reactance{L"0", 90};
   int m_Shared = 0;
+  AString m_Material;
   bool m_FailReading = false;
   mutable int m_SolverWrites = 0;
 };
