@@ -9,6 +9,7 @@
 #include "host/appframe/EngineManager.h"
 #include "host/plinth/BlockLines.h"
 #include "host/plinth/BlockText.h"
+#include "host/plinth/FileNames.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/NamePaths.h"
 #include "host/plinth/QuorraMessage.h"
@@ -31,12 +32,16 @@ IDesktop* QuorraProject::GetIDesktop() const { return m_Desktop ? m_Desktop : Ge
 
 IDesignMgr* QuorraProject::GetDesignMgr() const { return m_Designs.get(); }
 
+AString ProjectFilePath_G(const IProject& project) {
+  const AString dir = project.GetDirectory();
+  if (dir.empty()) return AString();
+  return LongFileName::MakeItDirectory(dir) + NameAsPathPart_G(project.GetName() + L".kproj");
+}
+
 bool QuorraProject::SaveProject() {
   if (m_Directory.empty()) return false;
-  AString dir = m_Directory;
-  if (!dir.EndsWith(L"/")) dir += L"/";
   AString error;
-  if (Save(dir + NameAsPathPart_G(m_Name + L".kproj"), &error)) return true;
+  if (Save(ProjectFilePath_G(*this), &error)) return true;
   PostProjectMessage(GetIDesktop(), QuorraMessage::k_Error, m_Name, error);
   return false;
 }

@@ -73,6 +73,11 @@ public:
   }
 };
 
+// The file a project saves to: "<folder>/<name>.kproj", its name made a path
+// part (a name with '/' or '%' is no file name as it stands). Empty when the
+// project has no folder yet (never saved).
+AString ProjectFilePath_G(const IProject& project);
+
 class QuorraProject : public IProject {
 public:
   // A null desktop means the global one.

@@ -165,7 +165,10 @@ void SetLaunchSpawnAttributes(posix_spawnattr_t& attr, Check& check) {
         "posix_spawnattr_setflags");
 }
 
-std::string DescribeStatus(int status) {
+// `known` is false when mpirun was reaped elsewhere (ECHILD): its status is
+// lost, and a lost status is never a clean exit.
+std::string DescribeStatus(int status, bool known = true) {
+  if (!known) return "exit status unknown: the process was reaped elsewhere";
   if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "ended";
@@ -228,6 +231,7 @@ struct SimulationJobService::Launch {
   pid_t mpirun = -1;
   bool reaped = false;
   int status = 0;  // mpirun's wait status once reaped
+  bool statusKnown = false;  // false when another waiter took it (ECHILD)
   std::string socketPath, logPath;
   int listener = -1;
   struct Pending {
@@ -247,6 +251,7 @@ struct SimulationJobService::Launch {
   bool TryReap() {
     if (reaped || mpirun <= 0) return true;
     const pid_t r = waitpid(mpirun, &status, WNOHANG);
+    if (r == mpirun) statusKnown = true;
     if (r == mpirun || (r < 0 && errno == ECHILD)) reaped = true;
     return reaped;
   }
@@ -513,7 +518,7 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
       // message carries the end of mpirun's output itself.
       if (l->TryReap())
         reasons.push_back("The engine of job '" + name + "' ended before it connected (mpirun: " +
-                          DescribeStatus(l->status) + "; its output is in '" + l->logPath + "'" +
+                          DescribeStatus(l->status, l->statusKnown) + "; its output is in '" + l->logPath + "'" +
                           OutputEnd(l->logPath) + ").");
       else
         reasons.push_back("The engine of job '" + name + "' did not connect within " +
@@ -618,8 +623,10 @@ void SimulationJobService::EndLaunches(const std::vector<Launch*>& launches, boo
         kill(l->mpirun, SIGKILL);
         if (l->rankPidfd >= 0) PidfdSendSignal(l->rankPidfd, SIGKILL);
         // After SIGKILL it ends for certain: wait without a limit.
-        while (waitpid(l->mpirun, &l->status, 0) < 0 && errno == EINTR) {
+        pid_t r;
+        while ((r = waitpid(l->mpirun, &l->status, 0)) < 0 && errno == EINTR) {
         }
+        l->statusKnown = r == l->mpirun;
         l->reaped = true;
       }
     }

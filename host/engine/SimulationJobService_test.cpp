@@ -210,6 +210,23 @@ TEST_F(JobService, ALauncherThatEndsEarlyIsQuotedInTheReason) {
   EXPECT_EQ(why.find('\n'), std::string::npos) << why;
 }
 
+// A launcher whose status someone else took (here: SIGCHLD ignored, so the
+// system reaps it) ended for a reason nobody knows: never a clean exit.
+TEST_F(JobService, ALauncherReapedElsewhereHasAnUnknownStatus) {
+  std::vector<SimulationJob*> jobs = MakeJobs({"saywhy"});
+  std::map<long, long> results;
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old), 0);
+  const bool started = service.StartJobs(jobs, results);
+  sigaction(SIGCHLD, &old, nullptr);
+  EXPECT_FALSE(started);
+  const std::string why = service.GetLastStartError().ToUtf8();
+  EXPECT_NE(why.find("ended before it connected (mpirun: exit status unknown"), std::string::npos) << why;
+  EXPECT_EQ(why.find("exit code"), std::string::npos) << why;
+}
+
 // The socket a rank connects to is the user's alone: no one else on the
 // machine may connect to the desktop and speak for a rank.
 TEST_F(JobService, TheJobSocketIsForItsUserOnly) {

@@ -68,3 +68,13 @@ private:
     ::ProcessAssertFailure_G(__FILE__, __LINE__, text, &s_quoAssertSilenced); \
     return false;                                                          \
   }())
+
+// As QUO_ASSERT_TEXT, reported as coming from `file`: a check written once in
+// a template shared by several classes names the class its reader knows.
+#define QUO_ASSERT_TEXT_AT(file, cond, text)                               \
+  ([&]() -> bool {                                                         \
+    if (cond) return true;                                                 \
+    static bool s_quoAssertSilenced = false;                               \
+    ::ProcessAssertFailure_G(file, __LINE__, text, &s_quoAssertSilenced);  \
+    return false;                                                          \
+  }())

@@ -157,9 +157,7 @@ bool CDistributedSolveMgr::ManageSolves(long engineRunID) {
   std::vector<SimulationJob*> jobs;
   const int machines = mEngineMgr ? mEngineMgr->GetNumDistribMachines() : 0;
   AString projectPath;
-  if (mDesignInstance && mDesignInstance->GetIProject())
-    projectPath = LongFileName::MakeItDirectory(mDesignInstance->GetIProject()->GetDirectory()) +
-                  mDesignInstance->GetIProject()->GetName();
+  if (mDesignInstance && mDesignInstance->GetIProject()) projectPath = ProjectFilePath_G(*mDesignInstance->GetIProject());
   for (int i = 0; i < machines && !mQueuedTasknames.empty(); ++i) {
     if (!QUO_ASSERT_TEXT(mJobService != nullptr, "simJob")) break;
     SimulationJob* simJob = mJobService->CreateJob(AString::Formatted(L"Distributed %s%d", mJobBaseName, i));

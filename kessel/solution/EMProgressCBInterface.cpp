@@ -7,7 +7,6 @@
 #include "host/mfc/ResourceModule.h"
 #include "host/plinth/FileNames.h"
 #include "host/plinth/MessageManager.h"
-#include "host/plinth/NamePaths.h"
 #include "host/plinth/QuorraMessage.h"
 #include "host/servicekit/DataLink.h"
 #include "host/viewkit/Desktop.h"
@@ -145,10 +144,7 @@ void EMProgressCBInterface::DoValidateLink(const AString& packedLink, bool& vali
   const DesignInstanceBase* instance = mEngineRun->GetDesignInstance();
   const IProject* project = instance ? instance->GetIProject() : nullptr;
   if (project) {
-    // The file the project saves to: its name becomes a path part the same
-    // way (a name with '/' or '%' is no file name as it stands).
-    const AString own = LongFileName::MakeItDirectory(project->GetDirectory()) +
-                        NameAsPathPart_G(project->GetName() + kProjectExtension);
+    const AString own = ProjectFilePath_G(*project);
     if (LongFileName::SameFile(link.GetProject(), own) && link.GetPartnerDesign().EqualsNoCase(DesignNameOf(mEngineRun)) &&
         mEngineRun->IsSolutionPartOfRun(link.GetSolution())) {
       valid = false;  // the running simulation linking to itself

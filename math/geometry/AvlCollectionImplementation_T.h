@@ -35,6 +35,22 @@
 
 namespace geom {
 
+class Polygon;
+class PolygonWithHoles;
+
+// The sources the store's checks report, by element type: the collection
+// implementation for the walk's own state, the collection for a caller's use
+// of its iterators and positions.
+template <class E>
+inline constexpr const char* k_AvlImplementationSource = "math/geometry/AvlPolygonCollectionImplementation";
+template <>
+inline constexpr const char* k_AvlImplementationSource<PolygonWithHoles> =
+    "math/geometry/AvlPolygonWithHolesCollectionImplementation";
+template <class E>
+inline constexpr const char* k_AvlCollectionSource = "math/geometry/PolygonCollection.cpp";
+template <>
+inline constexpr const char* k_AvlCollectionSource<PolygonWithHoles> = "math/geometry/PolygonWithHolesCollection.cpp";
+
 // An element as the store keeps it: an element type that can keep its own
 // box beside it (KeepBox) does so, so that the walks' element tests read no
 // contour.
@@ -288,7 +304,7 @@ bool ElementPassesFilter_T(const E& e, const RangeFilter& filter) {
       return ElementMeetsBox_G(e, filter.m_QueryBox);
     }
     default:
-      QUO_ASSERT_TEXT(filter.m_Mode == base::k_SkipInside, "filter_mode == base::k_SkipInside");
+      QUO_ASSERT_TEXT_AT(k_AvlImplementationSource<E>, filter.m_Mode == base::k_SkipInside, "filter_mode == base::k_SkipInside");
       return e.GetBBox().GetRelationTo(filter.m_QueryBox, k_NullUnit) != k_ThisInsideOther;
   }
 }
@@ -312,8 +328,8 @@ public:
     Iterator() = default;
 
     const E& operator*() const {
-      QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()");
-      QUO_ASSERT(IsDereferenceable());
+      QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, m_HasState, "!m_ImplRefCounter.IsNull()");
+      QUO_ASSERT_TEXT_AT(k_AvlImplementationSource<E>, IsDereferenceable(), "IsDereferenceable()");
       return *m_Iterator;
     }
     const E* operator->() const { return &**this; }
@@ -328,15 +344,15 @@ public:
     // By the in-order index; no state before any state.
     friend bool operator<(const Iterator& a, const Iterator& b) {
       if (!a.m_HasState || !b.m_HasState) return !a.m_HasState && b.m_HasState;
-      QUO_ASSERT_TEXT(a.m_Iterator.m_TreePtr == b.m_Iterator.m_TreePtr, "m_TreePtr == to.m_TreePtr");
+      QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, a.m_Iterator.m_TreePtr == b.m_Iterator.m_TreePtr, "m_TreePtr == to.m_TreePtr");
       if (!a.m_Iterator.m_CurrentNode || !b.m_Iterator.m_CurrentNode) return false;
       return a.m_Iterator.m_CurrentNode->GetIndex() < b.m_Iterator.m_CurrentNode->GetIndex();
     }
 
     // The next element the filter yields.
     Iterator& operator++() {
-      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return *this;
-      if (!QUO_ASSERT(IsDereferenceable())) return *this;
+      if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, m_HasState, "!m_ImplRefCounter.IsNull()")) return *this;
+      if (!QUO_ASSERT_TEXT_AT(k_AvlImplementationSource<E>, IsDereferenceable(), "IsDereferenceable()")) return *this;
       ++m_Iterator;
       SkipRejected();
       return *this;
@@ -349,17 +365,17 @@ public:
     // One node on (or back) by the subtree boxes alone.
     Iterator GetNext() const {
       Iterator ret = *this;
-      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return ret;
-      if (!QUO_ASSERT(IsDereferenceable())) return ret;
+      if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, m_HasState, "!m_ImplRefCounter.IsNull()")) return ret;
+      if (!QUO_ASSERT_TEXT_AT(k_AvlImplementationSource<E>, IsDereferenceable(), "IsDereferenceable()")) return ret;
       ++ret.m_Iterator;
       return ret;
     }
     Iterator GetPrevious() const {
       Iterator ret = *this;
-      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return ret;
+      if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, m_HasState, "!m_ImplRefCounter.IsNull()")) return ret;
       const bool can = m_Iterator.m_TreePtr && m_Iterator.m_CurrentNode &&
                        m_Iterator.m_CurrentNode != m_Iterator.m_TreePtr->GetFirstNode();
-      if (!QUO_ASSERT_TEXT(can, "m_ContainerPtr && !m_ContainerPtr->m_ImplRefCounter.IsNull() && m_Iterator != "
+      if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, can, "m_ContainerPtr && !m_ContainerPtr->m_ImplRefCounter.IsNull() && m_Iterator != "
                                 "m_ContainerPtr->m_ImplRefCounter->m_Polygons.begin()"))
         return ret;
       --ret.m_Iterator;
@@ -367,7 +383,7 @@ public:
     }
     // Later steps use the new box; mode and position stay.
     void SetQueryBox(const Box& box) {
-      if (!QUO_ASSERT_TEXT(m_HasState, "!m_ImplRefCounter.IsNull()")) return;
+      if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, m_HasState, "!m_ImplRefCounter.IsNull()")) return;
       m_Iterator.SetQueryBox(box);
     }
     // The same position under another filter (the element there is not
@@ -458,7 +474,7 @@ public:
 
   // The element at a place in the sequence, O(log n); the place must exist.
   const E& operator[](size_t i) const {
-    QUO_ASSERT(i < size());
+    QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, i < size(), "i < size()");
     return *m_ImplRefCounter->m_Polygons.GetAt(static_cast<std::int32_t>(i));
   }
 
@@ -513,12 +529,12 @@ protected:
   // Replaces the element under `it`, which must come from this collection's
   // own store, and refreshes the boxes on its path.
   bool Modify(const Iterator& it, const E& e) {
-    if (!QUO_ASSERT_TEXT(it.GetContainerCPtr() == static_cast<const Derived*>(this), "it.GetContainerCPtr() == this"))
+    if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, it.GetContainerCPtr() == static_cast<const Derived*>(this), "it.GetContainerCPtr() == this"))
       return false;
-    if (!QUO_ASSERT_TEXT(m_ImplRefCounter.IsUniqueOwner(), "m_ImplRefCounter.IsUniqueOwner()")) return false;
+    if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, m_ImplRefCounter.IsUniqueOwner(), "m_ImplRefCounter.IsUniqueOwner()")) return false;
     // An iterator taken before a copy-on-write step points into the old,
     // shared store: writing there would change the other copies.
-    if (!QUO_ASSERT_TEXT(!m_ImplRefCounter.IsNull() && it.m_Iterator.m_TreePtr == &m_ImplRefCounter->m_Polygons &&
+    if (!QUO_ASSERT_TEXT_AT(k_AvlCollectionSource<E>, !m_ImplRefCounter.IsNull() && it.m_Iterator.m_TreePtr == &m_ImplRefCounter->m_Polygons &&
                              it.m_Iterator.m_CurrentNode,
                          "it walks this collection's store"))
       return false;

@@ -23,6 +23,7 @@
 namespace geom {
 class PolygonCollection;
 class PolygonWithHoles;
+class PolygonWithHolesCollection;
 }  // namespace geom
 
 // The shapes both set types answer the intersection and distance questions
@@ -32,6 +33,12 @@ class PolygonWithHoles;
   X(Polygon)
 
 namespace geom::detail {
+
+// The source a check in these shared walks reports: the set type it serves.
+template <class C>
+inline constexpr const char* k_SetSource = "math/geometry/PolygonCollection.cpp";
+template <>
+inline constexpr const char* k_SetSource<PolygonWithHolesCollection> = "math/geometry/PolygonWithHolesCollection.cpp";
 
 // Folds the element answers of a set's relation walk: an element holding the
 // operand, or crossing it, settles the answer at once; otherwise the count of
@@ -162,12 +169,12 @@ bool SetIntersectsShape(const C& set, const G& g, const Unit& a, Meets meets) {
 template <class C, class G, class ElementSegment>
 DistanceSegment SetDistanceSegmentToShape(const C& set, const G& g, const DistanceSegment& s, ElementSegment segment) {
   const Unit len = s.GetLength();
-  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
+  QUO_ASSERT_TEXT_AT(k_SetSource<C>, len >= k_NullUnit, "cur_len >= k_NullUnit");
   if (set.empty() || len == k_NullUnit || !set.GetBBox().GetExpanded(len).OverlapsWith(ShapeBox(g))) return s;
   DistanceSegment best = s;
   for (auto it = set.BeginInBox(1, GrownShapeBox(g, len)); it != set.end(); ++it) {
     const DistanceSegment d = segment(*it, best);
-    QUO_ASSERT_TEXT(d <= best && d.GetLength() >= Unit(0), "new_dist <= sdist && new_dist.GetLength() >= Unit (0)");
+    QUO_ASSERT_TEXT_AT(k_SetSource<C>, d <= best && d.GetLength() >= Unit(0), "new_dist <= sdist && new_dist.GetLength() >= Unit (0)");
     if (d == best) continue;
     best = d;
     if (best.GetLength() == k_NullUnit) break;
@@ -178,12 +185,12 @@ DistanceSegment SetDistanceSegmentToShape(const C& set, const G& g, const Distan
 
 template <class C, class G>
 Unit SetDistanceToShape(const C& set, const G& g, const Unit& b) {
-  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
+  QUO_ASSERT_TEXT_AT(k_SetSource<C>, b >= k_NullUnit, "cur_distance >= k_NullUnit");
   if (set.empty() || b == k_NullUnit || !set.GetBBox().GetExpanded(b).OverlapsWith(ShapeBox(g))) return b;
   Unit dist = b;
   for (auto it = set.BeginInBox(1, GrownShapeBox(g, dist)); it != set.end(); ++it) {
     const Unit d = it->GetDistanceTo(g, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    QUO_ASSERT_TEXT_AT(k_SetSource<C>, d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
     if (d == dist) continue;
     dist = d;
     if (dist == k_NullUnit) break;
@@ -219,12 +226,12 @@ IntersectionType SetWalkRelation(const C& set, const Box& exact, Relation relati
 // The element nearest to the point, the first of equally near ones.
 template <class C>
 typename C::Iterator SetFindNearest(const C& set, const Point& p) {
-  if (!QUO_ASSERT_TEXT(!set.empty(), "!empty()")) return set.end();
+  if (!QUO_ASSERT_TEXT_AT(k_SetSource<C>, !set.empty(), "!empty()")) return set.end();
   Unit dist = k_InfiniteUnit;
   auto best = set.begin();
   for (auto it = set.BeginInBox(1, k_BigBox); it != set.end(); ++it) {
     const Unit d = it->GetDistanceTo(p, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    QUO_ASSERT_TEXT_AT(k_SetSource<C>, d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
     if (d == dist) continue;
     dist = d;
     best = it;
@@ -237,7 +244,7 @@ typename C::Iterator SetFindNearest(const C& set, const Point& p) {
 template <class C>
 Point SetNearestPointTo(const C& set, const Point& p) {
   const DistanceSegment start(k_InfiniteUnit);
-  if (!QUO_ASSERT_TEXT(!set.empty(), "!empty()")) return start.GetSegment().GetStart();
+  if (!QUO_ASSERT_TEXT_AT(k_SetSource<C>, !set.empty(), "!empty()")) return start.GetSegment().GetStart();
   return set.GetDistanceSegmentTo(p, start).GetSegment().GetStart();
 }
 
@@ -254,7 +261,7 @@ int SetClassifyPointExcept(const C& set, typename C::Iterator except, const Poin
       case k_OtherInsideThis: return k_OtherInsideThis;
       case k_Intersecting: on_contour = true; break;
       case k_NoIntersection: break;
-      default: QUO_ASSERT(!"There is something to do here!"); return k_NoIntersection;
+      default: QUO_ASSERT_TEXT_AT(k_SetSource<C>, false, "!\"There is something to do here!\""); return k_NoIntersection;
     }
   }
   return on_contour ? k_Intersecting : k_NoIntersection;
@@ -295,12 +302,12 @@ IntersectionType SetRelationToSet(const C& self, const C& o, const Unit& a) {
 // with every nearer element.
 template <class C>
 Unit SetDistanceToSet(const C& self, const C& o, const Unit& b) {
-  QUO_ASSERT_TEXT(b >= k_NullUnit, "cur_distance >= k_NullUnit");
+  QUO_ASSERT_TEXT_AT(k_SetSource<C>, b >= k_NullUnit, "cur_distance >= k_NullUnit");
   if (self.empty() || o.empty() || b == k_NullUnit || !self.GetBBox().GetExpanded(b).OverlapsWith(o.GetBBox())) return b;
   Unit dist = b;
   for (auto it = self.BeginInBox(1, o.GetBBox().GetExpanded(dist)); it != self.end(); ++it) {
     const Unit d = o.GetDistanceTo(*it, dist);
-    QUO_ASSERT_TEXT(d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
+    QUO_ASSERT_TEXT_AT(k_SetSource<C>, d <= dist && d >= Unit(0), "new_dist <= dist && new_dist >= Unit (0)");
     if (d == dist) continue;
     dist = d;
     if (dist == k_NullUnit) break;
@@ -314,14 +321,14 @@ Unit SetDistanceToSet(const C& self, const C& o, const Unit& b) {
 template <class C>
 DistanceSegment SetDistanceSegmentToSet(const C& self, const C& o, const DistanceSegment& s) {
   const Unit len = s.GetLength();
-  QUO_ASSERT_TEXT(len >= k_NullUnit, "cur_len >= k_NullUnit");
+  QUO_ASSERT_TEXT_AT(k_SetSource<C>, len >= k_NullUnit, "cur_len >= k_NullUnit");
   if (self.empty() || o.empty() || len == k_NullUnit || !self.GetBBox().GetExpanded(len).OverlapsWith(o.GetBBox())) {
     return s;
   }
   DistanceSegment best = s;
   for (const auto& q : o) {
     const DistanceSegment d = self.GetDistanceSegmentTo(q, best);
-    QUO_ASSERT_TEXT(d <= best, "new_dist <= dist");
+    QUO_ASSERT_TEXT_AT(k_SetSource<C>, d <= best, "new_dist <= dist");
     if (d == best) continue;
     best = d;
     if (best.GetLength() == k_NullUnit) break;
@@ -360,7 +367,7 @@ Area SetArea(const C& set) {
 // The first element's first vertex; the origin for an empty set.
 template <class C>
 Point SetFirstVertex(const C& set) {
-  if (!QUO_ASSERT_TEXT(!set.empty(), "!empty()")) return k_Origin;
+  if (!QUO_ASSERT_TEXT_AT(k_SetSource<C>, !set.empty(), "!empty()")) return k_Origin;
   return set.begin()->GetFirstVertex();
 }
 
@@ -399,7 +406,7 @@ C SetTransformed(const C& set, const T& t, Op op) {
 
 template <class C, class Op>
 C SetRounded(const C& set, const Unit& c, Op op) {
-  QUO_ASSERT_TEXT(c >= k_NullUnit, "c >= k_NullUnit");
+  QUO_ASSERT_TEXT_AT(k_SetSource<C>, c >= k_NullUnit, "c >= k_NullUnit");
   return SetTransformed(set, c, op);
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <random>
 
 #include "host/plinth/Assert.h"
@@ -101,6 +103,41 @@ TEST(PolygonWithHolesQueries, MergeConsecutiveArcsJoinsSplitEdgesOfOutlineAndHol
   EXPECT_EQ(pm.m_Value.GetOutline(), pwh.GetOutline());
   EXPECT_EQ(pm.m_Value.GetHoles()[0].size(), 1);
   EXPECT_FALSE(pm.m_Value.MergeConsecutiveArcs(1e-9).m_Success);
+}
+
+// A check written once for both set types reports the source of the type
+// the caller used: the set for its queries, the collection implementation
+// for a walk stepped past its end.
+TEST(PolygonWithHolesCollection, ChecksReportTheSourceOfTheSetTheCallerUsed) {
+  const PolygonCollection polygons(std::vector<Polygon>{Square(0, 0, 1)});
+  const PolygonWithHolesCollection regions(std::vector<PolygonWithHoles>{Frame()});
+  struct Case {
+    const char* what;
+    std::function<void()> provoke;
+    const char* condition;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"nearest in an empty polygon set", [] { PolygonCollection().FindNearest(Point(0, 0)); }, "!empty()",
+       "/PolygonCollection.cpp"},
+      {"nearest in an empty region set", [] { PolygonWithHolesCollection().FindNearest(Point(0, 0)); }, "!empty()",
+       "/PolygonWithHolesCollection.cpp"},
+      {"polygon walk past its end", [&] { auto it = polygons.end(); ++it; }, "IsDereferenceable()",
+       "/AvlPolygonCollectionImplementation"},
+      {"region walk past its end", [&] { auto it = regions.end(); ++it; }, "IsDereferenceable()",
+       "/AvlPolygonWithHolesCollectionImplementation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AssertRecorder rec;
+    c.provoke();
+    ASSERT_EQ(rec.Count(), 1u);
+    EXPECT_EQ(rec.Reports()[0].condition, c.condition);
+    const std::string& file = rec.Reports()[0].file;
+    EXPECT_TRUE(file.size() >= std::string(c.source).size() &&
+                file.compare(file.size() - std::string(c.source).size(), std::string::npos, c.source) == 0)
+        << file;
+  }
 }
 
 TEST(PolygonWithHolesCollection, BuildsAddsAndSharesCopyOnWrite) {
