@@ -91,7 +91,8 @@ cmake --build "$work/first-design" >/dev/null
 
 # The examples run with a settings folder of their own, never the user's.
 # The least product that solves (examples/solve, docs/solving.md): a local
-# solve on the installed engine, then the sweep over two mpirun machines.
+# solve on the installed engine, then the sweep over two mpirun machines,
+# then the sweep stopped cleanly, which must end as stopped.
 cmake -S examples/solve -B "$work/solve" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/solve" >/dev/null
@@ -99,6 +100,8 @@ cmake --build "$work/solve" >/dev/null
   { tail -20 "$work/solve.log" >&2; fail "examples/solve failed"; }
 grep -q "^solved: 5 frequencies" "$work/solve.log" || fail "examples/solve did not solve its sweep"
 grep -q "^distributed: 5 frequencies on 2 machines" "$work/solve.log" || fail "examples/solve did not distribute its sweep"
+grep -q "^stopped: [0-9]* of 5 frequencies solved; not solved: Freq_" "$work/solve.log" ||
+  fail "examples/solve did not report its stopped sweep as stopped"
 [ -f "$work/solve-out/Patch.kresults/Patch/Setup1/Sweep1/freq_4.result" ] || fail "examples/solve left no results"
 
 # GDSII and coupling data (examples/export, docs/exports.md); KLayout reads
