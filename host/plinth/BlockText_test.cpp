@@ -1,9 +1,12 @@
 #include "host/plinth/BlockText.h"
 #include "host/plinth/BlockLines.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -597,6 +600,84 @@ TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(back, out);
 }
 
+
+// The answer of a child process that reads `path` as the user nobody: "read"
+// or the message of the refusal.
+std::string ReadAsNobody(const AString& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string answer;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      answer = std::string("cannot become nobody: ") + std::strerror(errno);
+    } else {
+      CBlock out;
+      AString why;
+      answer = io::ReadBlockFile(path, out, &why) == io::k_Read ? "read" : why.ToUtf8();
+    }
+    (void)!::write(fds[1], answer.data(), answer.size());
+    ::close(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string answer;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return answer;
+}
+
+// A file that cannot be read is named with the reason of the call that
+// failed, whatever errno held before; what the caller held is left as it was.
+TEST_F(BlockFile, AFileThatCannotBeReadIsNamedWithTheTrueReason) {
+  const AString missing = Path("missing.kdata");
+  const AString folder = AString(m_Dir.string());
+  struct Case {
+    const char* what;
+    AString path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a missing file", missing, "cannot open '"},
+      {"a folder", folder, "cannot read '"},
+  };
+  const int reasons[] = {ENOENT, EISDIR};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string expected = c.message + c.path.ToUtf8() + "': " + std::strerror(reasons[i]);
+    std::string text = "kept";
+    AString why;
+    errno = ENOSPC;  // stale: must not show
+    EXPECT_FALSE(io::ReadWholeFile_G(c.path, text, &why));
+    EXPECT_EQ(why.ToUtf8(), expected);
+    EXPECT_EQ(text, "kept");
+    CBlock out(L"keep");
+    errno = ENOSPC;
+    EXPECT_EQ(io::ReadBlockFile(c.path, out, &why), io::k_CannotOpen);
+    EXPECT_EQ(why.ToUtf8(), expected);
+    EXPECT_EQ(out, CBlock(L"keep"));
+  }
+
+  // A file whose size the system does not know (procfs says 0) is read to its end.
+  std::string status;
+  ASSERT_TRUE(io::ReadWholeFile_G(L"/proc/self/status", status));
+  EXPECT_NE(status.find("Pid:"), std::string::npos);
+
+  // A file another user may not read, read by a process that is not root.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(::chmod(m_Dir.c_str(), 0755), 0);
+  const AString secret = Path("secret.kdata");
+  ASSERT_TRUE(io::WriteBlockFile(secret, CBlock(L"s")));
+  ASSERT_EQ(::chmod(secret.ToUtf8().c_str(), 0600), 0);
+  EXPECT_EQ(ReadAsNobody(secret), "cannot open '" + secret.ToUtf8() + "': " + std::strerror(EACCES));
+  ASSERT_EQ(::chmod(secret.ToUtf8().c_str(), 0644), 0);
+  EXPECT_EQ(ReadAsNobody(secret), "read");
+}
 
 // Every block of a file read can be placed on its "$begin" line, so that a
 // reader that cannot take a block can say where it is.
