@@ -1,9 +1,7 @@
 #include "host/plinth/BlockText.h"
 #include "host/plinth/BlockLines.h"
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,8 @@
 #include <random>
 
 #include <gtest/gtest.h>
+
+#include "host/testing/AsNobody.h"
 
 namespace {
 
@@ -604,31 +604,11 @@ TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
 // The answer of a child process that reads `path` as the user nobody: "read"
 // or the message of the refusal.
 std::string ReadAsNobody(const AString& path) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string answer;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
-      answer = std::string("cannot become nobody: ") + std::strerror(errno);
-    } else {
-      CBlock out;
-      AString why;
-      answer = io::ReadBlockFile(path, out, &why) == io::k_Read ? "read" : why.ToUtf8();
-    }
-    (void)!::write(fds[1], answer.data(), answer.size());
-    ::close(fds[1]);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string answer;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return answer;
+  return AsNobody([&] {
+    CBlock out;
+    AString why;
+    return io::ReadBlockFile(path, out, &why) == io::k_Read ? std::string("read") : why.ToUtf8();
+  });
 }
 
 // A file that cannot be read is named with the reason of the call that
