@@ -1644,6 +1644,15 @@ bool ReadWholeFile_G(const AString& path, std::string& out, AString* error) {
     } else {
       data.append(buf, static_cast<size_t>(n));
       have = data.size();
+      // What has no known size (a device, a pipe) must end in reason: one
+      // that never ends (/dev/zero) would take all the memory.
+      if (have - std::min<size_t>(have, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) > k_MaxUnsizedReadBytes) {
+        ::close(fd);
+        if (error)
+          *error = AString::FromUtf8("cannot read '" + path.ToUtf8() + "': it does not end within " +
+                                     std::to_string(k_MaxUnsizedReadBytes >> 20) + " MB of what its size said");
+        return false;
+      }
     }
   }
   ::close(fd);  // read-only: a failing close loses nothing

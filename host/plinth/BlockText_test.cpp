@@ -643,6 +643,15 @@ TEST_F(BlockFile, AFileThatCannotBeReadIsNamedWithTheTrueReason) {
     EXPECT_EQ(out, CBlock(L"keep"));
   }
 
+  // A device that never ends is refused, not read until the memory runs out.
+  if (std::filesystem::exists("/dev/zero")) {
+    CBlock out(L"keep");
+    AString why;
+    EXPECT_EQ(io::ReadBlockFile(L"/dev/zero", out, &why), io::k_CannotOpen);
+    EXPECT_EQ(why.ToUtf8().rfind("cannot read '/dev/zero': it does not end within 256 MB", 0), 0u) << why.ToUtf8();
+    EXPECT_EQ(out, CBlock(L"keep"));
+  }
+
   // A file whose size the system does not know (procfs says 0) is read to its end.
   std::string status;
   ASSERT_TRUE(io::ReadWholeFile_G(L"/proc/self/status", status));
