@@ -34,6 +34,10 @@ fi
 if [ "$(grep -c "cannot write" "$scratch/blocked-command-file.err")" != 1 ]; then
   echo "blocked-command-file: the failed write is not said exactly once:"; cat "$scratch/blocked-command-file.err"; status=1
 fi
+# The picture and the log cannot be written: each says which file and why.
+mkdir -p "$scratch/blocked-svg/arc-polygons.svg" "$scratch/blocked-log/kessel-demo.log"
+expect blocked-svg 1 "cannot write .*arc-polygons.svg: Is a directory" -- --out "$scratch/blocked-svg"
+expect blocked-log 1 "cannot write .*kessel-demo.log: Is a directory" -- --out "$scratch/blocked-log"
 # An option where a value belongs: refused, and no folder named after it.
 (cd "$scratch" && "$demo" --out --bogus >out-then-option.out 2>out-then-option.err)
 if [ $? != 2 ] || ! grep -q -- "--out needs a value, not the option '--bogus'" "$scratch/out-then-option.err"; then

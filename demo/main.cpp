@@ -39,6 +39,7 @@
 #include "host/viewkit/StringLoading.h"
 #include "demo/SampleModule.h"
 #include "demo/product/SampleProduct.h"
+#include "demo/product/StepFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -129,19 +130,7 @@ struct DemoContext {
 // Writes `text` into `file`; on failure `error` says which file and why
 // ("cannot write F: reason"), once.
 bool WriteTextFile(const fs::path& file, const std::string& text, std::string& error) {
-  errno = 0;
-  std::FILE* f = std::fopen(file.c_str(), "w");
-  if (!f) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno ? errno : EIO);
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (written && closed) return true;
-  const int err = !written && writeError ? writeError : (errno ? errno : EIO);
-  error = "cannot write " + file.string() + ": " + std::strerror(err);
-  return false;
+  return WriteTextFile_G(file, text, error);
 }
 
 // ---- Steps -------------------------------------------------------------------
@@ -440,11 +429,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   ctx.outDir = fs::absolute(ctx.options.out, ec);
-  errno = 0;
-  ctx.log.open(ctx.outDir / "kessel-demo.log", std::ios::trunc);
+  // The log is made by a plain open first, whose errno is the reason when it
+  // fails; the stream then only opens what is there.
+  std::string logError;
+  if (!WriteTextFile_G(ctx.outDir / "kessel-demo.log", "", logError)) {
+    std::cerr << "kessel-demo: cannot write into the folder " << ctx.outDir.string() << ": " << logError << "\n";
+    return 1;
+  }
+  ctx.log.open(ctx.outDir / "kessel-demo.log", std::ios::app);
   if (!ctx.log) {
-    std::cerr << "kessel-demo: cannot write into the folder " << ctx.outDir.string() << ": "
-              << std::strerror(errno ? errno : EIO) << "\n";
+    std::cerr << "kessel-demo: cannot write into the folder " << ctx.outDir.string()
+              << ": the log could not be opened after it was made\n";
     return 1;
   }
 

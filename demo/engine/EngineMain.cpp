@@ -452,13 +452,21 @@ bool StopCleanly() {
 // so a window of requests keeps the channel busy in both directions.
 constexpr int k_Window = 32;
 
-// Copies the local file `src` to the desktop path `dest`; false on any refusal.
-bool SendFile(const std::string& src, const std::string& dest) {
-  FILE* in = std::fopen(src.c_str(), "rb");
-  if (!in) return false;
+// Copies the local file `src` to the desktop path `dest`; false on any
+// refusal, with `why` naming the file and the reason (a local failure's is
+// the errno of the open or read that failed).
+bool SendFile(const std::string& src, const std::string& dest, std::string& why) {
+  int in;
+  do in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  while (in < 0 && errno == EINTR);
+  if (in < 0) {
+    why = "cannot open '" + src + "': " + std::strerror(errno);
+    return false;
+  }
   FileReply open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(1) + dest);
   if (open.result != 0) {
-    std::fclose(in);
+    ::close(in);
+    why = "the desktop refused to make '" + dest + "' (" + std::to_string(open.result) + ")";
     return false;
   }
   const std::string handle = engine::EncodeInt32(open.value);
@@ -467,9 +475,17 @@ bool SendFile(const std::string& src, const std::string& dest) {
   std::string batch;
   char buf[8192];
   for (;;) {
-    const size_t n = std::fread(buf, 1, sizeof buf, in);
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      // What was sent stays unfinished: the desktop's file is closed below
+      // and the send is reported as failed.
+      why = "cannot read '" + src + "': " + std::strerror(errno);
+      ok = false;
+      n = 0;
+    }
     if (n > 0) {
-      engine::AppendRecord(batch, engine::k_FileWrite, handle + std::string(buf, n));
+      engine::AppendRecord(batch, engine::k_FileWrite, handle + std::string(buf, static_cast<size_t>(n)));
       ++inFlight;
     }
     if (batch.size() > 60000 || (n == 0 && !batch.empty())) {
@@ -478,13 +494,16 @@ bool SendFile(const std::string& src, const std::string& dest) {
     }
     while (inFlight >= k_Window || (n == 0 && inFlight > 0)) {
       engine::Record r = Await(engine::k_FileReply);
-      ok = ok && r.payload.size() >= 8 && engine::DecodeInt32(r.payload.substr(0, 4)) == 0;
+      const bool written = r.payload.size() >= 8 && engine::DecodeInt32(r.payload.substr(0, 4)) == 0;
+      if (ok && !written) why = "the desktop could not write '" + dest + "'";
+      ok = ok && written;
       --inFlight;
     }
     if (n == 0) break;
   }
-  std::fclose(in);
+  ::close(in);
   FileReply close = FileRequest(engine::k_FileClose, handle);
+  if (ok && close.result != 0) why = "the desktop could not finish '" + dest + "'";
   return ok && close.result == 0;
 }
 
@@ -678,14 +697,21 @@ void TaskDone(int code) {
       io::CToken_ostring text;
       text << soln;
       const std::string tmp = "/tmp/kessel-soln-" + std::to_string(getpid());
-      if (FILE* out = std::fopen(tmp.c_str(), "wb")) {
-        std::fwrite(text.utf8().data(), 1, text.utf8().size(), out);
-        std::fclose(out);
-        SendFile(tmp, dir + args["matrix"]);
+      io::CReplacingFile out;
+      std::string why;
+      const AString tmpPath = AString::FromUtf8(tmp);
+      if (!out.Open(tmpPath, why) || !out.Write(text.utf8(), why) || !out.Commit(why)) {
+        SendMessage(QuorraMessage::k_Error,
+                    AString::FromUtf8("The result of " + taskName.ToUtf8() + " could not be written to '" + tmp + "': " + why));
+      } else {
+        if (!SendFile(tmp, dir + args["matrix"], why))
+          SendMessage(QuorraMessage::k_Error,
+                      AString::FromUtf8("The result of " + taskName.ToUtf8() + " could not be sent: " + why));
         std::remove(tmp.c_str());
       }
     }
-    if (!o.sendSrc.empty()) SendFile(o.sendSrc, dir + o.sendName + "_" + std::to_string(task));
+    if (std::string why; !o.sendSrc.empty() && !SendFile(o.sendSrc, dir + o.sendName + "_" + std::to_string(task), why))
+      SendMessage(QuorraMessage::k_Error, AString::FromUtf8("Could not send '" + o.sendSrc + "': " + why));
     Send(engine::k_Progress, engine::EncodeDouble(1.0));
     SendMessage(QuorraMessage::k_Note, AString::Formatted(L"%s solved at %s Hz.", taskName, AString::FromDouble(f)));
     SendProfile(2, taskName, AString(L"Done"), 0.02, 0.02, 2048, true);
@@ -793,9 +819,10 @@ int main(int argc, char** argv) {
   s_LeaveWhenHeld = o.leaveWhenHeld;
   if (!o.socket.empty()) RunRank(o);
   if (!o.sendSrc.empty()) {
-    const bool sent = SendFile(o.sendSrc, o.results + "/" + o.sendName);
+    std::string why;
+    const bool sent = SendFile(o.sendSrc, o.results + "/" + o.sendName, why);
     SendMessage(sent ? QuorraMessage::k_Note : QuorraMessage::k_Error,
-                AString::FromUtf8(std::string(sent ? "Sent '" : "Could not send '") + o.sendSrc + "'."));
+                AString::FromUtf8(sent ? "Sent '" + o.sendSrc + "'." : "Could not send '" + o.sendSrc + "': " + why));
     Finish(sent ? 0 : 22);
   }
   if (o.flood >= 0) {

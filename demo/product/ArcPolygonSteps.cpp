@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/product/StepFiles.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
@@ -100,7 +101,7 @@ bool WriteSvg(const std::filesystem::path& file, const std::vector<Panel>& panel
   const double h = (all.GetMaxY() - all.GetMinY()) * scale + 2 * margin + title;
   size_t legendLines = 0;
   for (const Panel& panel : panels) legendLines = std::max(legendLines, panel.regions.size());
-  std::ofstream svg(file, std::ios::trunc);
+  std::ostringstream svg;
   svg << std::setprecision(10);
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w * panels.size() << "\" height=\""
       << h + 15.0 * legendLines + 10 << "\" font-family=\"sans-serif\" font-size=\"13\">\n";
@@ -122,12 +123,7 @@ bool WriteSvg(const std::filesystem::path& file, const std::vector<Panel>& panel
     svg << "</g>\n";
   }
   svg << "</svg>\n";
-  svg.close();
-  if (!svg) {
-    error = "cannot write " + file.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WriteTextFile_G(file, svg.str(), error);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "demo/product/EngineStepDesign.h"
+#include "demo/product/StepFiles.h"
 #include "demo/product/StepRunFolder.h"
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
@@ -120,6 +121,15 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   SetMpirunArguments(mpirunArgs);
   // The third frequency fails on its first machine: it is retried on another.
   SetEngineExtraArguments({"--fail-task-once", "2"});
+  // Put back on every way out (the objects made below go first).
+  struct Restore {
+    QuorraDesktop* desktop;
+    ~Restore() {
+      SetEngineExtraArguments({});
+      SetMpirunArguments({});
+      desktop->SetSettingsStore(nullptr);
+    }
+  } restore{desktop};
 
   DistribFactory factory(out);
   QuorraProject project(L"Antenna", AString(), desktop);
@@ -133,7 +143,15 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
   const fs::path input = root / "primary-input";
   std::error_code ec;
   fs::create_directories(input, ec);
-  std::ofstream(input / "ref.data") << "$begin 'RefFiles'\n$end 'RefFiles'\n";
+  std::string why;
+  if (ec) {
+    out << "  cannot create the folder " << input.string() << ": " << ec.message() << "\n";
+    return false;
+  }
+  if (!WriteTextFile_G(input / "ref.data", "$begin 'RefFiles'\n$end 'RefFiles'\n", why)) {
+    out << "  " << why << "\n";
+    return false;
+  }
   primary.SetSolverDesignDataPath(AString::FromUtf8(input.string()));
 
   const AString base = LongFileName::MakeItDirectory(desktop->GetTempDirectory());

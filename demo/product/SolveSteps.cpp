@@ -4,12 +4,14 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <sstream>
 
 #include "demo/engine/SampleSimData.h"
 #include "demo/product/EngineStepDesign.h"
 #include "demo/product/StepRunFolder.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Project.h"
+#include "host/plinth/BlockText.h"
 #include "host/plinth/MessageManager.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
@@ -158,10 +160,21 @@ bool RunSolveStep(std::ostream& out, const char* outDir) {
     if (!ok) break;
     const AString csv = AString::FromUtf8((root / (AString(setup).ToUtf8() + "-profile.csv")).string());
     code = EMDesignComBase::ExportProfileFields(instance, setup, csv, 1, 1, AString());
-    std::ifstream in(csv.ToUtf8());
-    std::string header, row;
-    if (code != kCmdSuccess || !std::getline(in, header) || !std::getline(in, row)) {
+    if (code != kCmdSuccess) {
       out << "  no profile summary of " << AString(setup).ToUtf8() << ": " << desktop->GetLastScriptErrorText().ToUtf8() << "\n";
+      ok = false;
+      break;
+    }
+    std::string text, header, row;
+    AString why;
+    if (!io::ReadWholeFile_G(csv, text, &why)) {
+      out << "  the profile summary of " << AString(setup).ToUtf8() << " was written but " << why.ToUtf8() << "\n";
+      ok = false;
+      break;
+    }
+    std::istringstream in(text);
+    if (!std::getline(in, header) || !std::getline(in, row)) {
+      out << "  the profile summary " << csv.ToUtf8() << " holds no row\n";
       ok = false;
       break;
     }
@@ -177,10 +190,17 @@ bool RunSolveStep(std::ostream& out, const char* outDir) {
 
   const fs::path results = root / "Antenna.kresults" / "Patch" / "Setup1" / "Sweep1";
   for (int i = 0; ok && i < 5; ++i) {
-    std::ifstream in(results / ("freq_" + std::to_string(i) + ".result"));
-    std::string line;
+    const fs::path file = results / ("freq_" + std::to_string(i) + ".result");
+    std::string text, line;
+    AString why;
+    if (!io::ReadWholeFile_G(AString::FromUtf8(file.string()), text, &why)) {
+      out << "  no result: " << why.ToUtf8() << "\n";
+      ok = false;
+      break;
+    }
+    std::istringstream in(text);
     if (!std::getline(in, line)) {
-      out << "  missing result file " << (results / ("freq_" + std::to_string(i) + ".result")).string() << "\n";
+      out << "  the result file " << file.string() << " is empty\n";
       ok = false;
       break;
     }

@@ -8,10 +8,11 @@
 #include "host/appframe/ReportView.h"
 #include "host/appframe/Project.h"
 #include "host/postplinth/ReportSetupModule.h"
+#include "host/plinth/ReplacingFile.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/ScriptArgInfo.h"
 
-#include <fstream>
+#include <string>
 
 bool CTreeItem::AddChildItem(IItem* child) {
   if (!child || std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end()) return false;
@@ -253,15 +254,26 @@ int DesignInstanceBase::DoCreateNewReportFromScript(IItem* folder, const ScriptA
 }
 
 bool DesignInstanceBase::ExportReport(const AString& reportName, const AString& pathWithoutExtension,
-                                      const AString& extension) {
-  if (!extension.EqualsNoCase(L"csv") && !extension.EqualsNoCase(L"txt")) return false;
+                                      const AString& extension, AString* error) {
+  const AString path = pathWithoutExtension + L"." + extension;
+  if (!extension.EqualsNoCase(L"csv") && !extension.EqualsNoCase(L"txt")) {
+    if (error) *error = L"A report is exported as \".csv\" or \".txt\", not as '" + path + L"'.";
+    return false;
+  }
   for (const auto& r : m_Reports) {
     if (r->GetReportName() != reportName) continue;
-    std::ofstream out((pathWithoutExtension + L"." + extension).ToUtf8(), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << "Report," << reportName.ToUtf8() << "\nType," << r->GetReportType() << "\n";
-    return static_cast<bool>(out.flush());
+    // Whole or not at all, and each failure with the reason of its call.
+    const std::string text =
+        "Report," + reportName.ToUtf8() + "\nType," + std::to_string(r->GetReportType()) + "\n";
+    io::CReplacingFile file;
+    std::string why;
+    if (!file.Open(path, why) || !file.Write(text, why) || !file.Commit(why)) {
+      if (error) *error = L"The file '" + path + L"' cannot be written: " + AString::FromUtf8(why) + L".";
+      return false;
+    }
+    return true;
   }
+  if (error) *error = L"There is no report '" + reportName + L"'.";
   return false;
 }
 

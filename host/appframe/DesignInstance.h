@@ -208,9 +208,12 @@ public:
   // 1 a report of that name exists.
   virtual int DoCreateNewReportFromScript(IItem* folder, const ScriptArgInfo& args);
   // Writes the report to "<pathWithoutExtension>.<extension>" ("csv" or
-  // "txt": lines "Report,<name>" and "Type,<type>"); false when there is no
-  // such report, the extension is another or the file cannot be written.
-  virtual bool ExportReport(const AString& reportName, const AString& pathWithoutExtension, const AString& extension);
+  // "txt": lines "Report,<name>" and "Type,<type>"); false (with `error`,
+  // may be null) when there is no such report, the extension is another or
+  // the file cannot be written (the file named with the system's reason; an
+  // existing file is then left as it was).
+  virtual bool ExportReport(const AString& reportName, const AString& pathWithoutExtension, const AString& extension,
+                            AString* error = nullptr);
   // Starts the nominal analysis of one setup (by its ID) on the design's
   // engine manager, for the instance's current variation; false when it was
   // not started. Job and ID list are for distributed runs (unused here).

@@ -8,6 +8,8 @@
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/KeptModuleBlocks.h"
+#include "host/appframe/Project.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/viewkit/Desktop.h"
 
 CDesignManager::CDesignManager(IProject* project, IDesktop* desktop) : m_Project(project), m_Desktop(desktop) {}
@@ -194,6 +196,31 @@ AString DescribeItemNotTaken_G(const ItemNotTaken& n, const io::BlockLines* line
          L" of that name); this version reads only the first, so this one is not read; " + kept;
 }
 
+bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& read, const io::BlockLines* lines,
+                                        std::vector<AString>& said,
+                                        std::vector<std::unique_ptr<io::CBlock_item>>& keep) const {
+  const size_t before = said.size();
+  const AString design = L"Design '" + d.GetName() + L"': ";
+  for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(d)) {
+    AString why = k.why.empty() ? L"error " + AString(static_cast<int>(k.result)) : k.why;
+    said.push_back(design + L"block '" + k.module + L"'" + Where(lines, k.source) + L" could not be read: " + why +
+                   L" It is kept as it was read and written back unchanged when the project is saved.");
+  }
+  // What the design does not take is kept as it was read.
+  io::CBlock written;
+  if (WriteDesignBlock(d, written, kReadMethodProject)) {
+    // The solution manager writes its block only when it has something;
+    // the first one is read all the same.
+    if (read.FindBlock(L"SolutionManager") && !written.FindBlock(L"SolutionManager"))
+      written << io::CBlock(L"SolutionManager");
+    for (const ItemNotTaken& n : ItemsNotTaken_G(read, written)) {
+      said.push_back(design + DescribeItemNotTaken_G(n, lines));
+      keep.push_back(n.item->Clone());
+    }
+  }
+  return said.size() != before;
+}
+
 io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* error, const io::BlockLines* lines,
                                    std::vector<AString>* notes) {
   CVariableList vars;
@@ -227,28 +254,8 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
         return io::k_BadValue;
       }
       if (r == 1) whole = 1;
-      const AString design = L"Design '" + d->GetName() + L"': ";
-      for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*d)) {
-        AString why = k.why.empty() ? L"error " + AString(static_cast<int>(k.result)) : k.why;
-        said.push_back(design + L"block '" + k.module + L"'" + Where(lines, k.source) +
-                       L" could not be read: " + why +
-                       L" It is kept as it was read and written back unchanged when the project is saved.");
-        whole = 1;
-      }
-      // What the design does not take is kept as it was read.
-      io::CBlock written;
       std::vector<std::unique_ptr<io::CBlock_item>> keep;
-      if (WriteDesignBlock(*d, written, kReadMethodProject)) {
-        // The solution manager writes its block only when it has something;
-        // the first one is read all the same.
-        if (b->FindBlock(L"SolutionManager") && !written.FindBlock(L"SolutionManager"))
-          written << io::CBlock(L"SolutionManager");
-        for (const ItemNotTaken& n : ItemsNotTaken_G(*b, written)) {
-          said.push_back(design + DescribeItemNotTaken_G(n, lines));
-          keep.push_back(n.item->Clone());
-          whole = 1;
-        }
-      }
+      if (NoteWhatIsNotTaken(*d, *b, lines, said, keep)) whole = 1;
       unknown.push_back(std::move(keep));
       read.push_back(std::move(d));
     }
@@ -282,7 +289,7 @@ AString CDesignManager::CopyDesign(const DesignBase& design, AString* error) con
   return b.Pack();
 }
 
-DesignBase* CDesignManager::PasteDesign(const AString& packed, AString* error) {
+DesignBase* CDesignManager::PasteDesign(const AString& packed, AString* error, std::vector<AString>* notes) {
   io::CBlock block;
   AString why;
   if (io::CBlock::Unpack(packed, block, &why) != io::k_Read) {
@@ -292,8 +299,22 @@ DesignBase* CDesignManager::PasteDesign(const AString& packed, AString* error) {
   CDesignPasteContext context(this);
   std::unique_ptr<DesignBase> d = ReadDesignBlock(block, kReadMethodPaste, &context, error);
   if (!d) return nullptr;
+  // The pasted design keeps what it does not take, as a design opened does,
+  // and a later copy or save writes it back; the user is told what it is.
+  std::vector<AString> said;
+  std::vector<std::unique_ptr<io::CBlock_item>> keep;
+  NoteWhatIsNotTaken(*d, block, nullptr, said, keep);
   DesignBase* added = AddDesign(std::move(d));
-  if (!added && error) *error = L"the pasted design could not be added";
+  if (!added) {
+    if (error) *error = L"the pasted design could not be added";
+    return nullptr;
+  }
+  if (!keep.empty()) m_Unknown[added] = std::move(keep);
+  for (const AString& n : said) {
+    const AString text = L"Pasted design: " + n;
+    PostProjectMessage(GetIDesktop(), QuorraMessage::k_Warning, m_Project ? m_Project->GetName() : AString(), text);
+    if (notes) notes->push_back(text);
+  }
   return added;
 }
 

@@ -114,10 +114,21 @@ public:
 
   // Copy and paste of whole designs through packed block text.
   AString CopyDesign(const DesignBase& design, AString* error = nullptr) const;
-  // The pasted design (under a free name), added; null with `error`.
-  DesignBase* PasteDesign(const AString& packed, AString* error = nullptr);
+  // The pasted design (under a free name), added; null with `error`. What
+  // the design does not take from the block (as Read: module blocks that did
+  // not read whole, items not taken) is kept with it and written back by a
+  // later save or copy; each is named in a warning to the project's messages
+  // and on standard error, and in `notes` (may be null).
+  DesignBase* PasteDesign(const AString& packed, AString* error = nullptr, std::vector<AString>* notes = nullptr);
 
 private:
+  // Notes in `said` what of the design block `read` the design `d` did not
+  // take (kept module blocks and items not taken), with their lines from
+  // `lines` (may be null), and puts copies of the items into `keep`. True
+  // when anything was noted.
+  bool NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& read, const io::BlockLines* lines,
+                          std::vector<AString>& said, std::vector<std::unique_ptr<io::CBlock_item>>& keep) const;
+
   IProject* m_Project;
   IDesktop* m_Desktop;
   CVariableList m_ProjectVars;

@@ -261,6 +261,80 @@ TEST_F(ProjectFile, ItemsTheReaderDoesNotTakeAreNamedAndKept) {
   }
 }
 
+// A design pasted from a block that holds what it does not take (an unknown
+// key, a second block of one module, a damaged module block) keeps it, as a
+// design opened does: each is named in a warning, and a copy of the pasted
+// design and a save of the project write it back.
+TEST_F(ProjectFile, APasteKeepsAndNamesWhatTheDesignDoesNotTake) {
+  struct Case {
+    const char* what;
+    std::string item;  // put in front of the design block's end
+    const char* from;  // replaced by `to` in the copied text first
+    const char* to;
+    std::string said;  // after the item's name (and line, when opened)
+    int count;         // the pasted design's count
+  };
+  const Case cases[] = {
+      {"an unknown key", "\tWidget=3\n", "", "", "'Widget' is not known to this version", 3},
+      {"a second block of one module", "\t$begin 'Counter'\n\t\tCount=8\n\t$end 'Counter'\n", "", "",
+       "is given again (the 2nd block of that name); this version reads only the first", 3},
+      {"a damaged module block", "", "Count=3", "Count='many'",
+       "could not be read: 'Count' is not a whole number.", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages()->ClearMessageWindow();
+    QuorraProject p(L"Proj");
+    CDesignManager& dm = *static_cast<CDesignManager*>(p.GetDesignMgr());
+    auto* d = static_cast<CountDesign*>(dm.AddDesign(factory.CreateDesign(&p, L"D1")));
+    d->counter->count = 3;
+    std::string clip = dm.CopyDesign(*d).ToUtf8();
+    if (*c.from) {
+      const size_t at = clip.find(c.from);
+      ASSERT_NE(at, std::string::npos) << clip;
+      clip.replace(at, std::string(c.from).size(), c.to);
+    }
+    clip.insert(clip.rfind("$end 'Design'"), c.item);
+
+    AString error;
+    std::vector<AString> notes;
+    auto* pasted = static_cast<CountDesign*>(dm.PasteDesign(AString::FromUtf8(clip), &error, &notes));
+    ASSERT_NE(pasted, nullptr) << error.ToUtf8();
+    EXPECT_EQ(pasted->GetName(), L"D2");
+    EXPECT_EQ(pasted->counter->count, c.count);
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string note = notes[0].ToUtf8();
+    EXPECT_EQ(note.rfind("Pasted design: Design 'D2': ", 0), 0u) << note;
+    EXPECT_NE(note.find(c.said), std::string::npos) << note;
+    EXPECT_NE(note.find("kept"), std::string::npos) << note;
+    ASSERT_EQ(messages()->GetMessageWindow().size(), 1u);
+    EXPECT_NE(messages()->GetMessageWindowLines()[0].ToUtf8().find(c.said), std::string::npos);
+
+    // Copied again, the pasted design is the block it was pasted from (but
+    // for its new name); saved and opened, the project holds it again.
+    std::string again = dm.CopyDesign(*pasted).ToUtf8();
+    const size_t name = again.find("Name='D2'");
+    ASSERT_NE(name, std::string::npos) << again;
+    again.replace(name, 9, "Name='D1'");
+    EXPECT_EQ(again, clip);
+    ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+    QuorraProject back(L"B");
+    EXPECT_EQ(back.Open(Path("p.kproj"), &error), 1);
+    EXPECT_NE(error.ToUtf8().find("Design 'D2': "), std::string::npos) << error.ToUtf8();
+    EXPECT_NE(error.ToUtf8().find(c.said), std::string::npos) << error.ToUtf8();
+  }
+
+  // A block with nothing it does not take pastes quietly.
+  messages()->ClearMessageWindow();
+  QuorraProject p(L"Proj");
+  CDesignManager& dm = *static_cast<CDesignManager*>(p.GetDesignMgr());
+  DesignBase* d = dm.AddDesign(factory.CreateDesign(&p, L"D1"));
+  std::vector<AString> notes;
+  ASSERT_NE(dm.PasteDesign(dm.CopyDesign(*d), nullptr, &notes), nullptr);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_TRUE(messages()->GetMessageWindow().empty());
+}
+
 TEST_F(ProjectFile, SaveSaysWhyItFailed) {
   SaveOne("p.kproj", 3);
   QuorraProject p(L"X");

@@ -1603,28 +1603,60 @@ int BlockDepth_G(const CBlock& block, int limit) {
 }
 
 bool ReadWholeFile_G(const AString& path, std::string& out, AString* error) {
+  // POSIX calls, not stdio: each reason is the errno of the very call that
+  // failed, read right after it (stdio may change errno on success and leaves
+  // it unset on some failures).
   const std::string p = path.ToUtf8();
-  FILE* f = std::fopen(p.c_str(), "rb");
-  if (!f) {
+  int fd;
+  do fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
     if (error) *error = SystemError("cannot open", path, errno);
     return false;
   }
   std::string data;
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.resize(static_cast<size_t>(st.st_size));
-    data.resize(std::fread(data.data(), 1, data.size(), f));
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    if (error) *error = SystemError("cannot read", path, err ? err : EIO);
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (error) *error = SystemError("cannot read", path, err);
     return false;
   }
+  // A regular file is read straight into a string of its size; the rest (a
+  // pipe, a device, a file that grew since) through a small buffer.
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.resize(static_cast<size_t>(st.st_size));
+  size_t have = 0;
+  char buf[65536];
+  for (;;) {
+    const bool direct = have < data.size();
+    char* const to = direct ? data.data() + have : buf;
+    const ssize_t n = ::read(fd, to, direct ? data.size() - have : sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      if (error) *error = SystemError("cannot read", path, err);
+      return false;
+    }
+    if (n == 0) break;
+    if (direct) {
+      have += static_cast<size_t>(n);
+    } else {
+      data.append(buf, static_cast<size_t>(n));
+      have = data.size();
+      // What has no known size (a device, a pipe) must end in reason: one
+      // that never ends (/dev/zero) would take all the memory.
+      if (have - std::min<size_t>(have, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) > k_MaxUnsizedReadBytes) {
+        ::close(fd);
+        if (error)
+          *error = AString::FromUtf8("cannot read '" + path.ToUtf8() + "': it does not end within " +
+                                     std::to_string(k_MaxUnsizedReadBytes >> 20) + " MB of what its size said");
+        return false;
+      }
+    }
+  }
+  ::close(fd);  // read-only: a failing close loses nothing
+  data.resize(have);
   out = std::move(data);
   return true;
 }

@@ -83,8 +83,11 @@ ReadError ReadBlockFile(const AString& path, CBlock& out, AString* error = nullp
 void AppendQuotedText_G(std::string& out, const AString& text);
 bool ParseQuotedText_G(std::string_view text, size_t& pos, AString& out);
 
-// Reads a whole file into `out`; false (with a message) when it cannot be
-// opened or read.
+// Reads a whole file into `out`; false (with a message naming the file and
+// the system's reason of the call that failed) when it cannot be opened or
+// read. A file that gives more than k_MaxUnsizedReadBytes past the size the
+// system gave for it (a device or pipe that never ends) is refused.
+inline constexpr size_t k_MaxUnsizedReadBytes = size_t{256} << 20;
 bool ReadWholeFile_G(const AString& path, std::string& out, AString* error = nullptr);
 
 // Text made once for CBlockTextWriter to copy into many lines. It is kept

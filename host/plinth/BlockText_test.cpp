@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <random>
 
 #include <gtest/gtest.h>
+
+#include "host/testing/AsNobody.h"
 
 namespace {
 
@@ -597,6 +600,73 @@ TEST_F(BlockFile, FailuresAreReportedAndLoseNothing) {
   EXPECT_EQ(back, out);
 }
 
+
+// The answer of a child process that reads `path` as the user nobody: "read"
+// or the message of the refusal.
+std::string ReadAsNobody(const AString& path) {
+  return AsNobody([&] {
+    CBlock out;
+    AString why;
+    return io::ReadBlockFile(path, out, &why) == io::k_Read ? std::string("read") : why.ToUtf8();
+  });
+}
+
+// A file that cannot be read is named with the reason of the call that
+// failed, whatever errno held before; what the caller held is left as it was.
+TEST_F(BlockFile, AFileThatCannotBeReadIsNamedWithTheTrueReason) {
+  const AString missing = Path("missing.kdata");
+  const AString folder = AString(m_Dir.string());
+  struct Case {
+    const char* what;
+    AString path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a missing file", missing, "cannot open '"},
+      {"a folder", folder, "cannot read '"},
+  };
+  const int reasons[] = {ENOENT, EISDIR};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string expected = c.message + c.path.ToUtf8() + "': " + std::strerror(reasons[i]);
+    std::string text = "kept";
+    AString why;
+    errno = ENOSPC;  // stale: must not show
+    EXPECT_FALSE(io::ReadWholeFile_G(c.path, text, &why));
+    EXPECT_EQ(why.ToUtf8(), expected);
+    EXPECT_EQ(text, "kept");
+    CBlock out(L"keep");
+    errno = ENOSPC;
+    EXPECT_EQ(io::ReadBlockFile(c.path, out, &why), io::k_CannotOpen);
+    EXPECT_EQ(why.ToUtf8(), expected);
+    EXPECT_EQ(out, CBlock(L"keep"));
+  }
+
+  // A device that never ends is refused, not read until the memory runs out.
+  if (std::filesystem::exists("/dev/zero")) {
+    CBlock out(L"keep");
+    AString why;
+    EXPECT_EQ(io::ReadBlockFile(L"/dev/zero", out, &why), io::k_CannotOpen);
+    EXPECT_EQ(why.ToUtf8().rfind("cannot read '/dev/zero': it does not end within 256 MB", 0), 0u) << why.ToUtf8();
+    EXPECT_EQ(out, CBlock(L"keep"));
+  }
+
+  // A file whose size the system does not know (procfs says 0) is read to its end.
+  std::string status;
+  ASSERT_TRUE(io::ReadWholeFile_G(L"/proc/self/status", status));
+  EXPECT_NE(status.find("Pid:"), std::string::npos);
+
+  // A file another user may not read, read by a process that is not root.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  ASSERT_EQ(::chmod(m_Dir.c_str(), 0755), 0);
+  const AString secret = Path("secret.kdata");
+  ASSERT_TRUE(io::WriteBlockFile(secret, CBlock(L"s")));
+  ASSERT_EQ(::chmod(secret.ToUtf8().c_str(), 0600), 0);
+  EXPECT_EQ(ReadAsNobody(secret), "cannot open '" + secret.ToUtf8() + "': " + std::strerror(EACCES));
+  ASSERT_EQ(::chmod(secret.ToUtf8().c_str(), 0644), 0);
+  EXPECT_EQ(ReadAsNobody(secret), "read");
+}
 
 // Every block of a file read can be placed on its "$begin" line, so that a
 // reader that cannot take a block can say where it is.

@@ -109,7 +109,16 @@ void SettingsStore::Load() const {
     return;
   }
   std::error_code ec;
-  if (!fs::exists(ToPath(m_Path), ec)) {
+  const bool there = fs::exists(ToPath(m_Path), ec);
+  if (ec) {
+    // Whether it is there cannot be told (a folder on the way may not be
+    // searched): it is not taken for missing, so no change starts a new file.
+    m_State = FileState::Unreadable;
+    ReportError(AString::Formatted(L"The settings file '%s' cannot be read (%s); its settings are not used and it is left as it is.",
+                                   m_Path, AString::FromUtf8(ec.message())));
+    return;
+  }
+  if (!there) {
     m_State = FileState::Missing;
     return;
   }

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "host/testing/AsNobody.h"
+
 #include "host/plinth/BlockText.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +129,29 @@ TEST_F(SettingsFiles, SeesWhatAnotherWriterStored) {
   ASSERT_TRUE(a->WriteInt(0, L"S", L"Other", 6));  // keeps b's value
   EXPECT_EQ(b->ReadInt(0, L"S", L"K", 0), 5);
   EXPECT_EQ(b->ReadInt(0, L"S", L"Other", 0), 6);
+}
+
+// A settings file a plain user cannot reach (a folder on the way it may not
+// search) is named with the system's reason, not taken for a missing one, and
+// not replaced by a change.
+TEST_F(SettingsFiles, AFileThatCannotBeReachedIsNamedWithTheReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  fs::create_directories(m_File.parent_path());
+  Spit(m_File, "$begin 'KesselSettings'\n$end 'KesselSettings'\n");
+  fs::permissions(m_Dir, fs::perms(0755));
+  fs::permissions(m_File.parent_path(), fs::perms(0700));
+  const std::string said = AsNobody([&] {
+    auto s = Open();
+    s->ReadInt(0, L"S", L"K", 0);
+    const bool changed = s->WriteInt(0, L"S", L"K", 1);
+    std::string all;
+    for (const AString& e : m_Errors) all += e.ToUtf8() + "\n";
+    return (changed ? "changed\n" : "kept\n") + all;
+  });
+  EXPECT_EQ(said.rfind("kept\nThe settings file '" + m_File.string() + "' cannot be read (" + std::strerror(EACCES) + ")", 0),
+            0u)
+      << said;
+  EXPECT_NE(said.find("cannot be read, so it is not changed"), std::string::npos) << said;
 }
 
 TEST_F(SettingsFiles, DamagedFileIsReportedKeptAndOnlyMovedAsideByAWrite) {

@@ -1,5 +1,8 @@
 #include "host/plinth/TokenStream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -140,18 +143,22 @@ CAbstract_ostream& CAbstract_ostream::operator<<(const CStreamio_object& object)
   return *this;
 }
 
+// The file goes through its descriptor, not stdio, so that a failure's reason
+// is the errno of the very call that failed.
 bool CToken_ostream::open(const AString& path, int /*mode*/) {
   close();
   m_Path = path;
   m_Errno = 0;
   m_Failed = false;
-  m_File = std::fopen(path.ToUtf8().c_str(), "wb");
-  if (!m_File) NoteFailure();
-  return m_File != nullptr;
+  m_Buf.clear();
+  do m_Fd = ::open(path.ToUtf8().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  while (m_Fd < 0 && errno == EINTR);
+  if (m_Fd < 0) NoteFailure(errno);
+  return m_Fd >= 0;
 }
 
-void CToken_ostream::NoteFailure() const {
-  if (!m_Failed && errno != 0) m_Errno = errno;
+void CToken_ostream::NoteFailure(int err) const {
+  if (!m_Failed) m_Errno = err;
   m_Failed = true;
 }
 
@@ -160,26 +167,39 @@ AString CToken_ostream::GetError() const {
   return m_Errno != 0 ? AString::FromUtf8(std::strerror(m_Errno)) : AString(L"the file could not be written");
 }
 
+bool CToken_ostream::Drain() const {
+  size_t done = 0;
+  while (!m_Failed && done < m_Buf.size()) {
+    const ssize_t n = ::write(m_Fd, m_Buf.data() + done, m_Buf.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      NoteFailure(n < 0 ? errno : EIO);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  m_Buf.clear();  // after a failure the rest is dropped: the file is bad already
+  return !m_Failed;
+}
+
 bool CToken_ostream::close() {
-  if (!m_File) return !m_Failed;
-  errno = 0;
-  if (std::fflush(m_File) != 0 || std::ferror(m_File)) NoteFailure();
-  errno = 0;
-  if (std::fclose(m_File) != 0) NoteFailure();
-  m_File = nullptr;
+  if (m_Fd < 0) return !m_Failed;
+  Drain();
+  // A close that fails may have lost data written before (a network file).
+  if (::close(m_Fd) != 0 && errno != EINTR) NoteFailure(errno);
+  m_Fd = -1;
   return !m_Failed;
 }
 
 bool CToken_ostream::good() const {
-  errno = 0;
-  if (m_File && !m_Failed && (std::fflush(m_File) != 0 || std::ferror(m_File))) NoteFailure();
-  return m_File != nullptr && !m_Failed;
+  if (m_Fd >= 0 && !m_Failed) Drain();
+  return m_Fd >= 0 && !m_Failed;
 }
 
 void CToken_ostream::Put(std::string_view utf8) {
-  if (!m_File || m_Failed) return;
-  errno = 0;
-  if (std::fwrite(utf8.data(), 1, utf8.size(), m_File) != utf8.size()) NoteFailure();
+  if (m_Fd < 0 || m_Failed) return;
+  m_Buf.append(utf8);
+  if (m_Buf.size() >= 64 * 1024) Drain();
 }
 
 // ---------------------------------------------------------------------------

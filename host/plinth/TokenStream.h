@@ -101,23 +101,28 @@ public:
   ~CToken_ostream() override { close(); }
 
   bool open(const AString& path, int mode = 0);
-  bool is_open() const { return m_File != nullptr; }
+  bool is_open() const { return m_Fd >= 0; }
   // Flushes and closes; false when anything failed to be written.
   bool close();
   // Flushes what is buffered, so that a write error shows here.
   bool good() const override;
   const AString& GetPath() const { return m_Path; }
-  // The system's reason of the first failure ("" while none).
+  // The system's reason of the first failure ("" while none): the errno of
+  // the open, write or close that failed.
   AString GetError() const;
 
 protected:
   void Put(std::string_view utf8) override;
 
 private:
-  void NoteFailure() const;
+  // Writes out the buffer; false (noted) on the first failure.
+  bool Drain() const;
+  void NoteFailure(int err) const;
 
   AString m_Path;
-  std::FILE* m_File = nullptr;
+  int m_Fd = -1;
+  // Text not yet handed to the system; good() empties it.
+  mutable std::string m_Buf;
   mutable bool m_Failed = true;
   mutable int m_Errno = 0;
 };

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "host/testing/AsNobody.h"
 
 #include "host/plinth/BlockText.h"
 
@@ -230,6 +234,58 @@ TEST_F(TokenFiles, OpenAndWriteFailuresShowInGood) {
   std::ofstream(path) << "old content";
   { io::CToken_ostream empty(AString(path.string()), 32); }
   EXPECT_EQ(Slurp(path), "");
+}
+
+// A file that cannot be written gives the reason of the call that failed
+// (the open, a write, the close), whatever errno held before.
+TEST_F(TokenFiles, AWriteFailureGivesTheReasonOfTheCallThatFailed) {
+  struct Case {
+    const char* what;
+    std::string path;
+    bool opens;
+    int reason;
+  };
+  std::vector<Case> cases = {
+      {"a missing folder", (m_Dir / "no" / "x.txt").string(), false, ENOENT},
+      {"a folder", m_Dir.string(), false, EISDIR},
+  };
+  if (std::filesystem::exists("/dev/full")) cases.push_back({"a full device", "/dev/full", true, ENOSPC});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    errno = ENOTTY;  // stale: must not show
+    io::CToken_ostream out(AString(c.path), 544);
+    EXPECT_EQ(out.is_open(), c.opens);
+    out << std::string(200000, 'x').c_str();
+    errno = ENOTTY;
+    EXPECT_FALSE(out.close());
+    EXPECT_EQ(out.GetError().ToUtf8(), std::strerror(c.reason));
+    EXPECT_EQ(out.GetPath(), AString(c.path));
+  }
+
+  // Written whole, in pieces larger than its buffer.
+  const auto path = m_Dir / "big.txt";
+  {
+    io::CToken_ostream out(AString(path.string()), 544);
+    out.Format(false);
+    for (int i = 0; i < 1000; ++i) out << std::string(1000, static_cast<char>('a' + i % 26)).c_str();
+    EXPECT_TRUE(out.close());
+    EXPECT_TRUE(out.GetError().empty());
+  }
+  const std::string text = Slurp(path);
+  ASSERT_EQ(text.size(), 1000000u);
+  EXPECT_EQ(text.substr(999000, 3), std::string(3, static_cast<char>('a' + 999 % 26)));
+
+  // A folder a plain user may not write into.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  const auto locked = m_Dir / "locked";
+  std::filesystem::create_directories(locked);
+  std::filesystem::permissions(m_Dir, std::filesystem::perms(0755));
+  std::filesystem::permissions(locked, std::filesystem::perms(0555));
+  EXPECT_EQ(AsNobody([&] {
+              io::CToken_ostream out(AString((locked / "x.txt").string()), 544);
+              return out.is_open() ? std::string("opened") : out.GetError().ToUtf8();
+            }),
+            std::strerror(EACCES));
 }
 
 }  // namespace

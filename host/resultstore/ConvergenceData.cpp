@@ -42,38 +42,28 @@ io::ReadError FromBlock(const io::CBlock& record, CConvergenceData& out, AString
   return io::k_Read;
 }
 
-io::ReadError ReadAll(const AString& path, io::CBlock& block, AString& error) {
-  io::CToken_istream in(path);
-  if (!in.is_open()) {
-    error = L"The convergence data '" + path + L"' cannot be opened.";
-    return io::k_BadValue;
-  }
-  if (io::ReadError r = in.ReadBlock(block, &error); r < 0) {
-    if (error.empty()) error = L"The convergence data '" + path + L"' is damaged.";
-    return r;
-  }
-  if (block.GetName() != L"Convergences") return Damaged(error, L"the file holds no \"Convergences\".");
-  return io::k_Read;
-}
-
 }  // namespace
 
 io::ReadError CConvergenceData::ReadConvergence(const AString& path, const AString& variation, CConvergenceData& out,
                                                 AString& error) {
-  if (!LFN_Exists(path)) return io::k_Missing;
   io::CBlock block;
-  if (io::ReadError r = ReadAll(path, block, error); r < 0) return r;
-  return variation_records::Find(block, L"Convergence", variation, out, error, FromBlock, Damaged);
+  if (io::ReadError r = variation_records::ReadFile(path, L"convergence data", L"Convergences", block, error);
+      r != io::k_Read)
+    return r;
+  const io::ReadError r = variation_records::Find(block, L"Convergence", variation, out, error, FromBlock, Damaged);
+  if (r < 0) error = L"'" + path + L"': " + error;
+  return r;
 }
 
 bool CConvergenceData::WriteConvergence(const AString& path, const AString& variation, const CConvergenceData& data,
                                         AString& error) {
   io::CBlock all(L"Convergences");
-  if (LFN_Exists(path)) {
-    io::CBlock old;
-    if (ReadAll(path, old, error) < 0) return false;
-    variation_records::KeepOthers(old, variation, all);
-  }
+  io::CBlock old;
+  // A device written to (/dev/null) holds no other records to keep.
+  const io::ReadError r = variation_records::IsDevice(path) ? io::k_Missing
+                                                             : variation_records::ReadFile(path, L"convergence data", L"Convergences", old, error);
+  if (r < 0) return false;
+  if (r == io::k_Read) variation_records::KeepOthers(old, variation, all);
   io::CBlock record(L"Convergence");
   record << io::CBlock_named_value(L"Variation", io::CBlock_value(variation));
   for (const CConvergencePass& p : data) {
@@ -83,17 +73,7 @@ bool CConvergenceData::WriteConvergence(const AString& path, const AString& vari
     record << f;
   }
   all << std::move(record);
-  io::CToken_ostream out(path, 544);
-  if (!out) {
-    error = L"The convergence data '" + path + L"' cannot be written.";
-    return false;
-  }
-  out << all;
-  if (!out.close()) {
-    error = L"The convergence data '" + path + L"' could not be written completely.";
-    return false;
-  }
-  return true;
+  return variation_records::WriteFile(path, L"convergence data", all, error);
 }
 
 AString CConvergenceData::GetConvergenceFileName(const AString& setupResultsDir) {

@@ -60,13 +60,9 @@ bool ExportSolveDataCmd::DoIt() {
   std::string text;
   if (!MakeText(folder, text)) return false;
   io::CToken_ostream out(m_File, 544);
-  if (!out) {
-    SetErrorInfo(kCmdFileOpenFailed, L"The file '" + m_File + L"' cannot be written.");
-    return false;
-  }
-  out << text.c_str();
+  if (out.is_open()) out << text.c_str();
   if (!out.close()) {
-    SetErrorInfo(kCmdFileOpenFailed, L"The file '" + m_File + L"' could not be written completely.");
+    SetErrorInfo(kCmdFileOpenFailed, L"The file '" + m_File + L"' cannot be written: " + out.GetError() + L".");
     return false;
   }
   return true;

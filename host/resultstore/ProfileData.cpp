@@ -109,48 +109,28 @@ io::ReadError CProfileData::FromBlock(const io::CBlock& profile, CProfileData& o
 
 io::ReadError CProfileData::ReadProfile(const AString& path, const AString& variation, CProfileData& out,
                                         AString& error) {
-  if (!LFN_Exists(path)) return io::k_Missing;
-  io::CToken_istream in(path);
   io::CBlock block;
-  if (!in.is_open()) {
-    error = L"The profile '" + path + L"' cannot be opened.";
-    return io::k_BadValue;
-  }
-  if (io::ReadError r = in.ReadBlock(block, &error); r < 0) {
-    if (error.empty()) error = L"The profile '" + path + L"' is damaged.";
+  if (io::ReadError r = variation_records::ReadFile(path, L"profile", L"Profiles", block, error); r != io::k_Read)
     return r;
-  }
-  if (block.GetName() != L"Profiles") return Damaged(error, L"the file holds no \"Profiles\".");
-  return variation_records::Find(block, L"Profile", variation, out, error, FromBlock, Damaged);
+  const io::ReadError r = variation_records::Find(block, L"Profile", variation, out, error, FromBlock, Damaged);
+  if (r < 0) error = L"'" + path + L"': " + error;
+  return r;
 }
 
 bool CProfileData::WriteProfile(const AString& path, const AString& variation, const CProfileData& data,
                                 AString& error) {
   io::CBlock all(L"Profiles");
-  if (LFN_Exists(path)) {
-    io::CToken_istream in(path);
-    io::CBlock old;
-    if (!in.is_open() || in.ReadBlock(old, &error) < 0 || old.GetName() != L"Profiles") {
-      if (error.empty()) error = L"The profile '" + path + L"' is damaged.";
-      return false;
-    }
-    variation_records::KeepOthers(old, variation, all);
-  }
+  io::CBlock old;
+  // A device written to (/dev/null) holds no other records to keep.
+  const io::ReadError r = variation_records::IsDevice(path) ? io::k_Missing
+                                                             : variation_records::ReadFile(path, L"profile", L"Profiles", old, error);
+  if (r < 0) return false;
+  if (r == io::k_Read) variation_records::KeepOthers(old, variation, all);
   io::CBlock profile(L"Profile");
   profile << io::CBlock_named_value(L"Variation", io::CBlock_value(variation));
   data.ToBlock(profile);
   all << std::move(profile);
-  io::CToken_ostream out(path, 544);
-  if (!out) {
-    error = L"The profile '" + path + L"' cannot be written.";
-    return false;
-  }
-  out << all;
-  if (!out.close()) {
-    error = L"The profile '" + path + L"' could not be written completely.";
-    return false;
-  }
-  return true;
+  return variation_records::WriteFile(path, L"profile", all, error);
 }
 
 AString CProfileData::GetProfileFileName(const AString& setupResultsDir) {

@@ -200,8 +200,10 @@ QuorraCommandError EMDesignComBase::ExportReport(DesignInstanceBase* instance, c
   const int slash = fileName.ReverseFind(L'/');
   const AString dir = slash >= 0 ? fileName.Left(slash + 1) : AString();
   const AString name = LongFileName(fileName).NameWOExt();
-  const bool ok = instance->ExportReport(reportName, dir + name, ext.empty() ? ext : ext.Mid(1));
-  return ComReturn(DesktopOf(instance), ok ? kCmdSuccess : kCmdFailure);
+  AString why;
+  if (!instance->ExportReport(reportName, dir + name, ext.empty() ? ext : ext.Mid(1), &why))
+    return ComReturn(DesktopOf(instance), kCmdFailure, why);
+  return ComReturn(DesktopOf(instance), kCmdSuccess);
 }
 
 // ---- datasets

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -368,6 +370,12 @@ TEST_F(ComBase, ReportsExportAndSetupQueries) {
   std::getline(in, line);
   EXPECT_EQ(line, "Report,Gain Plot");
   EXPECT_EQ(EMDesignComBase::ExportReport(instance, L"Gain Plot", AString::FromUtf8((dir / "gain.png").string())), 515);
+  EXPECT_NE(desktop.GetLastScriptErrorText().Find(L"gain.png"), -1) << desktop.GetLastScriptErrorText().ToUtf8();
+  // A file that cannot be written: named, with the system's reason.
+  const AString lost = AString::FromUtf8((dir / "no" / "gain.csv").string());
+  EXPECT_EQ(EMDesignComBase::ExportReport(instance, L"Gain Plot", lost), 515);
+  EXPECT_EQ(desktop.GetLastScriptErrorText(), L"The file '" + lost + L"' cannot be written: cannot create a file in its folder (" +
+                                                  AString::FromUtf8(std::strerror(ENOENT)) + L").");
   fs::remove_all(dir);
 
   // The test design has no setup module and no setups.

@@ -29,6 +29,16 @@ AString CatalogueText(int library, int number, const AString& argument) {
   return mm ? mm->FormatQuorraMessage(msg) : AString();
 }
 
+// "The file 'F' cannot be opened: <why>." (the catalogue text, the reason
+// put in before its full stop).
+AString CannotOpen(const AString& fileName, const std::string& why) {
+  AString text = CatalogueText(0, 24639, fileName);
+  if (text.empty()) text = L"The file '" + fileName + L"' cannot be opened.";
+  if (why.empty()) return text;
+  if (text.str().back() == L'.') text = text.Left(text.GetLength() - 1);
+  return text + L": " + AString::FromUtf8(why) + L".";
+}
+
 // An existing file that may not be overwritten: the refusal is posted and
 // the call succeeds without writing.
 bool RefuseOverwrite(DesignInstanceBase* instance, const AString& fileName, int overwrite) {
@@ -189,7 +199,7 @@ QuorraCommandError EMDesignComBase::ExportMeshStats(DesignInstanceBase* instance
   // all: a failed command or a full disk leaves an existing file as it was.
   TokenExportFile file;
   std::string why;
-  if (!file.Open(fileName, why)) return ComReturn(desktop, kCmdFailure, CatalogueText(0, 24639, fileName));
+  if (!file.Open(fileName, why)) return ComReturn(desktop, kCmdFailure, CannotOpen(fileName, why));
   auto cmd = std::make_unique<ExportMeshInfoCmd>(instance, file.stream(), design->GetSolutionModule(), key, setup,
                                                  fileName, typeIndex, id::invalidID);
   QuorraCommand* raw = cmd.get();
@@ -268,7 +278,7 @@ QuorraCommandError EMDesignComBase::ExportProfileFields(DesignInstanceBase* inst
   TokenExportFile file;
   std::string why;
   if (!file.Open(fileName, why))
-    return ComReturn(desktop, kCmdFileOpenFailed, CatalogueText(0, 24639, LongFileName(fileName).FilePath()));
+    return ComReturn(desktop, kCmdFileOpenFailed, CannotOpen(LongFileName(fileName).FilePath(), why));
   if (header == 1) file.stream() << k_Header;
   for (const auto& [realTime, acc] : rows) WriteRow(file.stream(), realTime, acc);
   if (!file.Commit(why))

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "host/resultstore/ProfileData.h"
 #include "kessel/KesselInit.h"
 #include "kessel/design/EMDesignComBase.h"
+#include "host/testing/AsNobody.h"
 #include "kessel/design/testing/DesignTestSupport.h"
 
 using namespace designtest;
@@ -217,7 +220,9 @@ TEST_F(Exports, MeshStatsChecksTheTargetFirst) {
   EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup7", AString(), Out("m.txt"), 1, AString()), 515);
   EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"The solve setup 'Setup7' was not found."));
   EXPECT_EQ(EMDesignComBase::ExportMeshStats(instance, L"Setup1", AString(), Out("no/dir/m.txt"), 1, AString()), 515);
-  EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"The file '") + Out("no/dir/m.txt") + L"' cannot be opened.");
+  EXPECT_EQ(desktop.GetLastScriptErrorText(), AString(L"The file '") + Out("no/dir/m.txt") +
+                                                   L"' cannot be opened: cannot create a file in its folder (" +
+                                                   AString::FromUtf8(std::strerror(ENOENT)) + L").");
   EXPECT_FALSE(fs::exists(root / "m.txt"));
 }
 
@@ -307,6 +312,90 @@ TEST_F(Exports, ConvergenceAndProfileOfASetup) {
   }
   EXPECT_EQ(EMDesignComBase::ExportProfile(instance, L"Setup1", AString(), Out("no/dir/p.csv"), 1, AString()), 518);
   EXPECT_EQ(EMDesignComBase::ExportProfile(nullptr, L"Setup1", AString(), Out("p.csv"), 1, AString()), 515);
+}
+
+// A results file or an export that cannot be read or written is named with
+// the system's reason of the call that failed; a damaged one with its name.
+TEST_F(Exports, ResultsFilesThatFailAreNamedWithTheReason) {
+  const AString folder = GetSetupResultsFolder(instance, L"Setup1");
+  fs::create_directories(folder.ToUtf8());
+  const AString key = instance->GetCurrentVariationKey();
+  const AString profile = EMDesignComBase::GetSetupProfilePath(instance, L"Setup1");
+  const AString conv = CConvergenceData::GetConvergenceFileName(folder);
+  const auto reason = [](int err) { return std::string(std::strerror(err)); };
+  struct Case {
+    const char* what;
+    std::function<AString()> call;  // the message
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a profile that is a folder",
+       [&] {
+         fs::create_directories(profile.ToUtf8());
+         const QuorraCommandError r =
+             EMDesignComBase::ExportProfile(instance, L"Setup1", AString(), Out("p.csv"), 1, AString());
+         fs::remove(profile.ToUtf8());
+         return r == 515 ? desktop.GetLastScriptErrorText() : AString(L"code ") + AString(r);
+       },
+       "The profile cannot be read: cannot read '" + profile.ToUtf8() + "': " + reason(EISDIR) + "."},
+      {"a damaged profile",
+       [&] {
+         std::ofstream(profile.ToUtf8()) << "$begin 'Profiles'\n$begin 'Profile'\n";
+         AString error;
+         CProfileData data;
+         return CProfileData::ReadProfile(profile, key, data, error) < 0 ? error : AString(L"read");
+       },
+       "The profile '" + profile.ToUtf8() + "' is damaged: "},
+      {"a profile that is a device",
+       [&] {
+         AString error;
+         CProfileData data;
+         return CProfileData::ReadProfile(L"/dev/zero", key, data, error) < 0 ? error : AString(L"read");
+       },
+       "The profile '/dev/zero' cannot be read: it is a device, not a file."},
+      {"convergence data in a missing folder",
+       [&] {
+         AString error;
+         CConvergenceData c;
+         c.push_back({1, 2, 0.5});
+         return CConvergenceData::WriteConvergence(Out("no/dir/c.kconv"), key, c, error) ? AString(L"written") : error;
+       },
+       "The convergence data '" + Out("no/dir/c.kconv").ToUtf8() + "' cannot be written: " + reason(ENOENT) + "."},
+      {"a profile on a full device",
+       [&] {
+         AString error;
+         return CProfileData::WriteProfile(L"/dev/full", key, CProfileData(), error) ? AString(L"written") : error;
+       },
+       "The profile '/dev/full' cannot be written: " + reason(ENOSPC) + "."},
+      {"an export of convergence to a full device",
+       [&] {
+         CConvergenceData c;
+         c.push_back({1, 12345, -1.0});
+         AString error;
+         if (!CConvergenceData::WriteConvergence(conv, key, c, error)) return error;
+         const QuorraCommandError r =
+             EMDesignComBase::ExportConvergence(instance, L"Setup1", AString(), AString(L"/dev/full"), 1, AString());
+         return r == 518 ? desktop.GetLastScriptErrorText() : AString(L"code ") + AString(r);
+       },
+       "The file '/dev/full' cannot be written: " + reason(ENOSPC) + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string said = c.call().ToUtf8();
+    EXPECT_EQ(said.substr(0, c.expected.size()), c.expected) << said;
+  }
+
+  // Convergence data a plain user may not read.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  for (fs::path p = fs::path(conv.ToUtf8()).parent_path(); p != root.parent_path(); p = p.parent_path())
+    fs::permissions(p, fs::perms(0755));
+  fs::permissions(conv.ToUtf8(), fs::perms(0600));
+  EXPECT_EQ(AsNobody([&] {
+              AString error;
+              CConvergenceData data;
+              return CConvergenceData::ReadConvergence(conv, key, data, error) < 0 ? error.ToUtf8() : "read";
+            }),
+            "The convergence data cannot be read: cannot open '" + conv.ToUtf8() + "': " + reason(EACCES) + ".");
 }
 
 }  // namespace

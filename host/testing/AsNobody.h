@@ -1,0 +1,45 @@
+// Runs a piece of a test in a child process that has become the user nobody
+// (uid and gid 65534, no supplementary groups), so that a test run as root can
+// see what the system refuses a plain user. Needs root; the answer is what
+// `body` returns in the child, or why the child could not become nobody.
+//
+//   if (::geteuid() == 0)
+//     EXPECT_EQ(AsNobody([&] { return Read(path) ? "read" : why; }), "...");
+#pragma once
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+template <class Body>
+std::string AsNobody(const Body& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid < 0) return std::string("cannot fork: ") + std::strerror(errno);
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string answer;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+      answer = std::string("cannot become nobody: ") + std::strerror(errno);
+    else
+      answer = body();
+    (void)!::write(fds[1], answer.data(), answer.size());
+    ::close(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string answer;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) answer.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return answer;
+}
