@@ -121,6 +121,44 @@ int PlainStraightEdgeCount(const PolyArc& contour) {
 
 bool IsStraight(const Arc& a) { return a.IsSegment(k_NullUnit); }
 
+// The points that a closed contour through `pts` (which end on their first
+// point) gives once built as a polygon turned counterclockwise and turned
+// back into points: the points themselves, reversed when they turn
+// clockwise, by the same sum of triangles the polygon's orientation takes.
+// False for points that do not make such a contour of at least two edges.
+bool OrientLikeAPolygon(std::vector<Point>& pts) {
+  const std::size_t n = pts.size();
+  if (n < 3 || pts.back() != pts.front()) return false;
+  const double x0 = pts[0].m_X, y0 = pts[0].m_Y;
+  const auto cross = [&](std::size_t i) {
+    const Point& s = pts[i];
+    const Point& t = pts[i + 1];
+    return (s.m_X - x0) * (t.m_Y - y0) - (s.m_Y - y0) * (t.m_X - x0);
+  };
+  // The edges run from each point to the next; four sums in turn.
+  const std::size_t edges = n - 1;
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= edges; i += 4) {
+    s0 += cross(i);
+    s1 += cross(i + 1);
+    s2 += cross(i + 2);
+    s3 += cross(i + 3);
+  }
+  for (; i < edges; ++i) s0 += cross(i);
+  const double area = ((s0 + s1) + (s2 + s3)) * 0.5;
+  if (!(area >= 0)) std::reverse(pts.begin(), pts.end());
+  return true;
+}
+
+// The accuracy of a test or an operation on two contours: the caller's,
+// raised to the numeric noise of either contour when that is larger. A
+// clipped piece may reach a rounding beyond the box it was cut from, and so
+// beyond what the polygon it came from allows.
+Unit AccuracyFor(const Unit& accuracy, const Polygon& a, const Polygon& b) {
+  return std::max({accuracy, a.GetEpsilon(), b.GetEpsilon()});
+}
+
 // The part of a polygon with holes inside a box: the outline clipped, then
 // each hole (clipped too) laid into or cut out of the piece it lies in.
 std::vector<PolygonWithHoles> ClipWithHolesToBox(const PolygonWithHoles& pwh, const Box& box, const Unit& accuracy) {
@@ -131,18 +169,20 @@ std::vector<PolygonWithHoles> ClipWithHolesToBox(const PolygonWithHoles& pwh, co
       const Polygon& h = clipped.GetOutline();
       std::vector<PolygonWithHoles> next;
       for (const PolygonWithHoles& q : pieces) {
-        const IntersectionType rel = q.GetOutline().GetRelationTo(h, accuracy);
+        const Unit acc = AccuracyFor(accuracy, q.GetOutline(), h);
+        const IntersectionType rel = q.GetOutline().GetRelationTo(h, acc);
         if (rel == k_NoIntersection) {
           next.push_back(q);
-        } else if (rel == k_OtherInsideThis && !q.GetOutline().GetPolyArc().IntersectsWith(h.GetPolyArc(), accuracy)) {
+        } else if (rel == k_OtherInsideThis && !q.GetOutline().GetPolyArc().IntersectsWith(h.GetPolyArc(), acc)) {
           PolygonWithHoles with = q;
           with.AddHole(h);
           next.push_back(with);
         } else {
-          for (const PolygonWithHoles& s : q.GetOutline().Subtract(h, accuracy)) {
+          for (const PolygonWithHoles& s : q.GetOutline().Subtract(h, acc)) {
             PolygonWithHoles kept = s;
             for (const Polygon& old : q.GetHoles().GetPolygons())
-              if (s.GetOutline().GetRelationTo(old, accuracy) == k_OtherInsideThis) kept.AddHole(old);
+              if (s.GetOutline().GetRelationTo(old, AccuracyFor(acc, s.GetOutline(), old)) == k_OtherInsideThis)
+                kept.AddHole(old);
             next.push_back(kept);
           }
         }
@@ -369,7 +409,11 @@ bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set)
       // when none is needed, for the contour written.
       Discretized d;
       Discretize(pwh, d, true);
-      if (FitsOneElement(d.m_Count)) {
+      const bool holes = std::any_of(d.m_Holes.begin(), d.m_Holes.end(), [](const auto& h) { return !h.empty(); });
+      if (FitsOneElement(d.m_Count) && !holes && OrientLikeAPolygon(d.m_Outline)) {
+        // No hole to join: the outline's points are what its polygon gives.
+        written = AppendElement(k_BOUNDARY, d.m_Outline);
+      } else if (FitsOneElement(d.m_Count)) {
         written = WriteBoundaryPoints(JoinDiscretized(d).GetPolyArc(), 0);
       } else {
         std::vector<PolygonWithHoles> pieces;
