@@ -1,9 +1,12 @@
 #include "kessel/export/GDSIIExporter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circumference.h"
@@ -43,10 +46,17 @@ char* Put16(char* p, std::uint16_t v) {
   return p + 2;
 }
 char* Put32(char* p, std::uint32_t v) {
-  p[0] = static_cast<char>((v >> 24) & 0xFF);
-  p[1] = static_cast<char>((v >> 16) & 0xFF);
-  p[2] = static_cast<char>((v >> 8) & 0xFF);
-  p[3] = static_cast<char>(v & 0xFF);
+  // One swap and one store on a little-endian machine (the coordinates'
+  // hot loop), the bytes in order on any other.
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t big = __builtin_bswap32(v);
+    std::memcpy(p, &big, 4);
+  } else {
+    p[0] = static_cast<char>((v >> 24) & 0xFF);
+    p[1] = static_cast<char>((v >> 16) & 0xFF);
+    p[2] = static_cast<char>((v >> 8) & 0xFF);
+    p[3] = static_cast<char>(v & 0xFF);
+  }
   return p + 4;
 }
 char* PutHeader(char* p, std::size_t total, std::uint8_t record, std::uint8_t data) {
@@ -98,25 +108,28 @@ constexpr std::size_t k_BlockSize = std::size_t(1) << 16;
 // The edge count of a closed contour of straight edges, each starting where
 // the one before ends, that turns counterclockwise (or encloses nothing):
 // the contours that turning into points and back into a polygon leaves as
-// they are. 0 for any other contour.
-int PlainStraightEdgeCount(const PolyArc& contour) {
+// they are. 0 for any other contour. With `points`, the contour's points go
+// there too (each edge's start, and the first again at the end: what
+// DiscretizeContour gives such a contour), in the same walk.
+int PlainStraightEdgeCount(const PolyArc& contour, std::vector<Point>* points = nullptr) {
   if (contour.empty() || contour.GetOpenClosed() != k_Closed) return 0;
-  int n = 0;
-  bool plain = true;
-  const Point* first = nullptr;
-  const Point* end = nullptr;
-  contour.GetImplementation()->ForEachEdge([&](const Arc& e) {
-    if (!plain) return;
-    if (!e.IsSegment(k_NullUnit) || (end && *end != e.GetStart())) {
-      plain = false;
-      return;
-    }
-    if (!first) first = &e.GetStart();
-    end = &e.GetEnd();
-    ++n;
-  });
-  if (!plain || n < 2 || *end != *first) return 0;
-  return contour.GetSignedArea() >= k_Area_0 ? n : 0;
+  const std::span<const Arc> edges = contour.GetImplementation()->GetEdgeSpan();
+  const std::size_t n = edges.size();
+  if (n < 2) return 0;
+  // Straight within no tolerance: a height of zero (what IsSegment with
+  // accuracy 0 asks), tested in place.
+  for (std::size_t i = 0; i < n; ++i) {
+    const Arc& e = edges[i];
+    if (!(e.GetHeight().GetValue() == 0.0) || (i > 0 && edges[i - 1].GetEnd() != e.GetStart())) return 0;
+  }
+  if (edges[n - 1].GetEnd() != edges[0].GetStart()) return 0;
+  if (!(contour.GetSignedArea() >= k_Area_0)) return 0;
+  if (points) {
+    points->reserve(points->size() + n + 1);
+    for (const Arc& e : edges) points->push_back(e.GetStart());
+    points->push_back(edges[n - 1].GetEnd());
+  }
+  return static_cast<int>(n);
 }
 
 bool IsStraight(const Arc& a) { return a.IsSegment(k_NullUnit); }
@@ -375,7 +388,10 @@ bool GDSIIExporter::WriteBoundaryPoints(const PolyArc& contour, int depth) {
 }
 
 bool GDSIIExporter::WriteStraightPolygonWithHoles(const PolygonWithHoles& pwh, bool& written) {
-  const int outline = PlainStraightEdgeCount(pwh.GetOutline().GetPolyArc());
+  // The outline's points as they would be written when it has no hole.
+  std::vector<Point>& points = m_Points;
+  points.clear();
+  const int outline = PlainStraightEdgeCount(pwh.GetOutline().GetPolyArc(), pwh.HasHoles() ? nullptr : &points);
   if (outline == 0) return false;
   // What SplitToVertexLimit counts: each contour's points, the first again
   // at its end.
@@ -387,7 +403,8 @@ bool GDSIIExporter::WriteStraightPolygonWithHoles(const PolygonWithHoles& pwh, b
   }
   if (!FitsOneElement(count)) return false;
   if (!pwh.HasHoles()) {
-    written = WriteBoundaryPoints(pwh.GetOutline().GetPolyArc(), 0);
+    // What WriteBoundaryPoints writes of it: it fits, so no cut.
+    written = AppendElement(k_BOUNDARY, points);
     return true;
   }
   Polygon joined;
