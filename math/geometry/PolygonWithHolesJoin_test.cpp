@@ -314,6 +314,49 @@ Polygon Star(double r, double depth, int n, std::mt19937* rng = nullptr) {
   return Polygon(v, true);
 }
 
+// A hole of a union touching the outline at a point: the hole's straight
+// edge starts where the outline's concave arc passes, a rounding off the
+// crossing the edge's line gives with the arc's circle. The join measures
+// the distance between them as 0 at that point and reports nothing.
+TEST(PolygonWithHolesJoin, HoleTouchingAnOutlineArcIsReachedWithoutAReport) {
+  struct Edge {
+    double x0, y0, x1, y1, height;
+  };
+  auto contour = [](const std::vector<Edge>& edges) {
+    std::vector<Arc> arcs;
+    for (const Edge& e : edges) arcs.emplace_back(Segment(Point(e.x0, e.y0), Point(e.x1, e.y1)), Unit(e.height));
+    return Polygon(arcs, true);
+  };
+  const std::vector<Edge> outline = {
+      {-2.5642368436446406, 2.957550909316129, 1.921556685856554, -1.8739799141492117, -2.3112492972290442},
+      {1.921556685856554, -1.8739799141492117, 10.214248342555928, -1.8739799141492117, 0},
+      {10.214248342555928, -1.8739799141492117, 10.214248342555928, 6.0909697033993755, 0},
+      {10.214248342555928, 6.0909697033993755, 7.0029702565769725, 6.0909697033993755, 0},
+      {7.0029702565769725, 6.0909697033993755, 7.0029702565769725, 7.9673164005174932, 0},
+      {7.0029702565769725, 7.9673164005174932, 4.7052896282178471, 7.9673164005174932, 0},
+      {4.7052896282178471, 7.9673164005174932, 3.2760103278599617, 9.0957927172611672, -0.094516826323166603},
+      {3.2760103278599617, 9.0957927172611672, 6.4421914738521746, 9.0957927172611672, 0},
+      {6.4421914738521746, 9.0957927172611672, 6.4421914738521746, 11.628523011460214, 0},
+      {6.4421914738521746, 11.628523011460214, 6.4421914738521746, 15.354435917631879, -0.97265065247001115},
+      {6.4421914738521746, 15.354435917631879, 6.4421914738521746, 15.929003216651568, 0},
+      {6.4421914738521746, 15.929003216651568, -2.099321650385825, 15.929003216651568, 0},
+      {-2.099321650385825, 15.929003216651568, -2.099321650385825, 9.0957927172611672, 0},
+      {-2.099321650385825, 9.0957927172611672, -0.67177321220391062, 9.0957927172611672, 0},
+      {-0.67177321220391062, 9.0957927172611672, -2.5642368436446406, 2.957550909316129, -1.3773579104711522}};
+  const std::vector<Edge> hole = {
+      {-0.49739973205379223, 1.044331238797362, -0.49739973205379218, 0.30305031176785091, -0},
+      {-0.49739973205379218, 0.30305031176785091, 0.25806132062019493, 0.30305031176785091, -0},
+      {0.25806132062019493, 0.30305031176785091, 0.25806132062019493, 0.81796018144461602, -0},
+      {0.25806132062019493, 0.81796018144461602, -0.42687345176287361, 1.044331238797362, 0.014697439980785697},
+      {-0.42687345176287361, 1.044331238797362, -0.49739973205379223, 1.044331238797362, -0}};
+  PolygonWithHoles pwh(contour(outline), PolygonCollection());
+  pwh.AddHole(contour(hole));
+  AssertRecorder asserts;
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+  EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * pwh.GetArea().GetValue());
+}
+
 // A few waiting contours are joined without the queue of pieces: the cuts
 // must be the ones the queued join makes, also on ties: rows of equal
 // rectangles in a rectilinear outline (equally near edges, one cut end
