@@ -86,7 +86,11 @@ public:
     m_Order.resize(waiting.size());
     for (size_t i = 0; i < waiting.size(); ++i) m_Order[i] = static_cast<int>(i);
     m_Boxes.reserve(waiting.size());
-    for (const Waiting& w : waiting) m_Boxes.push_back(w.m_Box);
+    m_Centers.reserve(waiting.size());
+    for (const Waiting& w : waiting) {
+      m_Boxes.push_back(w.m_Box);
+      m_Centers.push_back(w.m_Box.GetCenter());
+    }
     m_Nodes.reserve(2 * waiting.size() / k_Leaf + 2);
     if (!waiting.empty()) Build(0, static_cast<int>(waiting.size()));
     // The leaves' contours in tree order, so that a leaf reads one run of
@@ -105,6 +109,8 @@ public:
     }
     m_Boxes.clear();
     m_Boxes.shrink_to_fit();
+    m_Centers.clear();
+    m_Centers.shrink_to_fit();
   }
 
   void Remove(size_t i) {
@@ -228,7 +234,7 @@ private:
       const bool by_x = box.GetWidth() >= box.GetHeight();
       const int mid = begin + (end - begin) / 2;
       auto key = [&](int i) {
-        const Point c = m_Boxes[static_cast<size_t>(i)].GetCenter();
+        const Point& c = m_Centers[static_cast<size_t>(i)];
         return by_x ? c.m_X : c.m_Y;
       };
       std::nth_element(m_Order.begin() + begin, m_Order.begin() + mid, m_Order.begin() + end,
@@ -245,6 +251,7 @@ private:
 
   WorkVector<int> m_Order = WorkVector<int>(WorkMemory());
   WorkVector<Box> m_Boxes = WorkVector<Box>(WorkMemory());  // while building
+  WorkVector<Point> m_Centers = WorkVector<Point>(WorkMemory());  // the boxes' centres, while building
   mutable std::vector<Open> m_Open;
   WorkVector<Node> m_Nodes = WorkVector<Node>(WorkMemory());
   WorkVector<int> m_LeafOf = WorkVector<int>(WorkMemory()), m_SlotOf = WorkVector<int>(WorkMemory());
@@ -404,7 +411,9 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   waiting.reserve(others.size());
   for (const Polygon& o : others) {
     const PolyArc& edges = o.GetPolyArc();
-    waiting.push_back(Waiting{&edges, edges.GetImplementation()->GetEdgeSpan(), o.GetBBox(), DistanceSegment(k_InfiniteUnit)});
+    // Its box from its edges too, without the contour's lock and cache.
+    const std::span<const Arc> span = edges.GetImplementation()->GetEdgeSpan();
+    waiting.push_back(Waiting{&edges, span, AvlPolyArcImplementation::UniteEdgeBoxes(span), DistanceSegment(k_InfiniteUnit)});
     whole.Unite(waiting.back().m_Box);
   }
   EdgeList list(2 * whole.GetEpsilon().GetValue(), 4 * others.size() + 4);
