@@ -686,13 +686,15 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // contour against every part in turn would give. A join asks again only
   // for the pieces whose nearest it took and for the pieces it adds, so each
   // costs about a few nearest-neighbour searches.
+  constexpr uint32_t k_NoNearest = static_cast<uint32_t>(-1);
+  // Kept small: a join of many contours walks many of them (their boxes are
+  // taken from their edges when asked).
   struct Piece {
     Arc m_Edge;  // an edge of a contour, or the cut as a straight arc
-    Box m_Box;
+    DistanceSegment m_Key{k_InfiniteUnit};
+    uint32_t m_Nearest = k_NoNearest;
     int m_ListPiece = 0;
     bool m_Cut = false;
-    DistanceSegment m_Key{k_InfiniteUnit};
-    size_t m_Nearest = WaitingTree::k_None;
   };
   WorkVector<Piece> pieces(WorkMemory());
   pieces.reserve(piece_count);
@@ -727,12 +729,12 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   auto find_nearest = [&](size_t k) {
     Piece& piece = pieces[k];
     const std::pair<DistanceSegment, size_t> n =
-        tree.Nearest(piece.m_Box, margin, [&](size_t i, const DistanceSegment& bound) {
+        tree.Nearest(piece.m_Edge.GetBBox(), margin, [&](size_t i, const DistanceSegment& bound) {
           return piece.m_Cut ? NearestPair(piece.m_Edge.GetStartEndSegment(), *waiting[i].m_Contour, bound)
                              : NearestPair(piece.m_Edge, *waiting[i].m_Contour, bound);
         });
     piece.m_Key = n.first;
-    piece.m_Nearest = n.second;
+    piece.m_Nearest = n.second == WaitingTree::k_None ? k_NoNearest : static_cast<uint32_t>(n.second);
     if (n.second == WaitingTree::k_None) return;
     watcher_links.push_back(Watcher{k, watchers[n.second]});
     watchers[n.second] = static_cast<int>(watcher_links.size()) - 1;
@@ -741,7 +743,6 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   auto add_piece = [&](const Arc& edge, bool cut, int list_piece) {
     Piece piece;
     piece.m_Edge = edge;
-    piece.m_Box = edge.GetBBox();
     piece.m_ListPiece = list_piece;
     piece.m_Cut = cut;
     pieces.push_back(piece);
@@ -787,7 +788,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     for (; orphan >= 0; orphan = watcher_links[static_cast<size_t>(orphan)].m_Next) {
       const size_t k = watcher_links[static_cast<size_t>(orphan)].m_Piece;
       if (pieces[k].m_Nearest != best) continue;
-      pieces[k].m_Nearest = WaitingTree::k_None;
+      pieces[k].m_Nearest = k_NoNearest;
       queue.push(Entry{pieces[k].m_Key, 0, static_cast<uint32_t>(k), 1});
     }
   }
