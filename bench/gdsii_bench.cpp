@@ -1,8 +1,11 @@
 // GDSII writing against KLayout's GDSII writer, in the same run:
-//  - GdsWrite/N: N polygons on ten layers written as one GDSII file, at 10^5,
-//    10^6 and 10^7. Three kinds of shape, by the polygon's number: every
-//    tenth a rectilinear outline (a rectangle with a notch out of one
-//    corner) with one to three rectangular holes; every tenth, five after
+//  - GdsWrite/N: N polygons on ten layers written as one GDSII file, at 10^5
+//    and 10^6 on both sides, and ours alone at 10^7 for its growth (KLayout's
+//    layout of 10^7 polygons built from its Python, with the read-back check
+//    of both files, takes some 15 minutes and more than 14 GB). Three kinds
+//    of shape, by the polygon's number: every tenth a rectilinear outline (a
+//    rectangle with a notch out of one corner) with one to three rectangular
+//    holes; every tenth, five after
 //    those, an arc-edged circle; the others star-shaped straight outlines of
 //    8 to 64 points. Ours: GDSIIExporter from polygons with holes in metres
 //    (arcs turned into points by the default rules, holes joined into one
@@ -455,7 +458,6 @@ BENCHMARK(BM_GdsWrite_KLayout)
     ->Name("GdsWrite:KLayout Layout.write")
     ->Arg(100000)
     ->Arg(1000000)
-    ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
