@@ -5,9 +5,8 @@
 //    of both files, takes some 15 minutes and more than 14 GB). Three kinds
 //    of shape, by the polygon's number: every tenth a rectilinear outline (a
 //    rectangle with a notch out of one corner) with one to three rectangular
-//    holes; every tenth, five after
-//    those, an arc-edged circle; the others star-shaped straight outlines of
-//    8 to 64 points. Ours: GDSIIExporter from polygons with holes in metres
+//    holes; every tenth, five after those, an arc-edged circle; the others
+//    star-shaped straight outlines of 8 to 64 points. Ours: GDSIIExporter from polygons with holes in metres
 //    (arcs turned into points by the default rules, holes joined into one
 //    contour, coordinates rounded to nanometres, records written). KLayout:
 //    the same polygons, built in its own process from the same generator
