@@ -1,19 +1,24 @@
 // GDSII writing against KLayout's GDSII writer, in the same run:
-//  - GdsWrite/N: N polygons on four layers written as one GDSII file, at 10^5
-//    and 10^6. Three kinds of shape, by the polygon's number: star-shaped
-//    straight outlines of 8 to 64 points (every fourth polygon; with a square
-//    hole), arc-edged ones (a circle, every eighth with a circular hole) and
-//    straight ones without holes. Ours: GDSIIExporter from polygons with
-//    holes in metres (arcs turned into points by the default rules, holes
-//    joined into one contour, coordinates rounded to nanometres, records
-//    written). KLayout: the same polygons, built in its own process from the
-//    same generator (the arc-edged ones from our points for them, in whole
-//    nanometres, handed over in a file), untimed; then its `Layout.write`
-//    call alone. KLayout stays running beside the run and is asked for one
-//    write per iteration, so that its writes interleave with ours.
-//    Both sides are timed by the wall clock (ours around the writer's calls,
-//    KLayout's around its write call): writing is bounded by the file system
-//    as much as by the processor.
+//  - GdsWrite/N: N polygons on ten layers written as one GDSII file, at 10^5
+//    and 10^6 on both sides, and ours alone at 10^7 for its growth (KLayout's
+//    layout of 10^7 polygons built from its Python, with the read-back check
+//    of both files, takes some 15 minutes and more than 14 GB). Three kinds
+//    of shape, by the polygon's number: every tenth a rectilinear outline (a
+//    rectangle with a notch out of one corner) with one to three rectangular
+//    holes; every tenth, five after those, an arc-edged circle; the others
+//    star-shaped straight outlines of 8 to 64 points. Ours: GDSIIExporter from polygons with holes in metres
+//    (arcs turned into points by the default rules, holes joined into one
+//    contour, coordinates rounded to nanometres, records written). KLayout:
+//    the same polygons, built in its own process from the same generator
+//    (the arc-edged ones from our points for them, in whole nanometres,
+//    handed over in a file), untimed; then its `Layout.write` call alone.
+//    KLayout stays running beside the run and is asked for one write per
+//    iteration, so that its writes interleave with ours.
+//    Both sides are timed by the processor time of their own process (ours
+//    around the writer's calls, KLayout's around its write call), which on
+//    a machine shared with other work does not count the time either was
+//    kept waiting; the wall-clock time of each is shown beside it
+//    ("wall_s"). Both count the system time of their writes.
 //
 // The result check, once per size: KLayout reads both files back, and
 // compares them polygon by polygon (each polygon is found by its grid cell):
@@ -25,6 +30,7 @@
 // twice the area of the two may differ by up to twice the longest edge of
 // the polygon (in nm^2). The per-layer counts are also compared with what
 // the generator made.
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,7 +54,7 @@
 namespace {
 
 constexpr int kChunk = 10000;
-constexpr int kLayers = 4;
+constexpr int kLayers = 10;
 
 // The generator both sides run: a 64-bit LCG, its high bits as draws.
 struct Lcg {
@@ -61,39 +67,60 @@ struct Lcg {
 
 using NmPoint = std::pair<long long, long long>;
 
-// The kind of shape polygon i has.
-bool IsArcShape(int i) { return i % 4 == 2; }
+// The kinds of shape, by the polygon's number.
+bool IsArcShape(int i) { return i % 10 == 5; }
+bool IsHoledShape(int i) { return i % 10 == 0; }
+
+// The rectilinear outline and holes of polygon i (the draws as the peer's
+// script makes them), in nanometres: a w x h rectangle around the grid point
+// less its top right quarter, and k holes in a row across its lower half.
+void MakeHoled(long long cx, long long cy, Lcg& g, std::vector<NmPoint>& outline, std::vector<std::vector<NmPoint>>& holes) {
+  const long long w = 5000 + static_cast<long long>(g.Next() % 3000), h = 5000 + static_cast<long long>(g.Next() % 3000);
+  outline = {{cx - w, cy - h}, {cx + w, cy - h}, {cx + w, cy}, {cx, cy}, {cx, cy + h}, {cx - w, cy + h}};
+  const int k = 1 + static_cast<int>(g.Next() % 3);
+  holes.clear();
+  const long long column = 2 * w / 3;
+  for (int j = 0; j < k; ++j) {
+    const long long hx = cx - w + column / 2 + j * column, hy = cy - h / 2;
+    const long long s = column / 4 - static_cast<long long>(g.Next() % 400), t = h / 4 - static_cast<long long>(g.Next() % 400);
+    holes.push_back({{hx - s, hy - t}, {hx + s, hy - t}, {hx + s, hy + t}, {hx - s, hy + t}});
+  }
+}
 
 // Polygon i in metres (the draws as the peer's script makes them): around
-// its grid point, a star-shaped straight outline (every fourth with a square
-// hole in its middle), or for the arc-edged kind a circle (every eighth
-// polygon with a circular hole of a third of its radius).
+// its grid point, a rectilinear outline with holes, a circle, or a
+// star-shaped straight outline.
 geom::PolygonWithHoles MakePolygon(int i, Lcg& g) {
   const long long cx = static_cast<long long>(i % 1000) * 20000, cy = static_cast<long long>(i / 1000) * 20000;
   auto at = [](long long x, long long y) { return geom::Point(x * 1e-9, y * 1e-9); };
+  auto contour = [&](const std::vector<NmPoint>& pts) {
+    std::vector<geom::Point> v;
+    v.reserve(pts.size());
+    for (const NmPoint& p : pts) v.push_back(at(p.first, p.second));
+    return geom::Polygon(v, true);
+  };
+  if (IsHoledShape(i)) {
+    std::vector<NmPoint> outline;
+    std::vector<std::vector<NmPoint>> holes;
+    MakeHoled(cx, cy, g, outline, holes);
+    geom::PolygonWithHoles pwh(contour(outline), geom::PolygonCollection());
+    for (const auto& hole : holes) pwh.AddHole(contour(hole));
+    return pwh;
+  }
   if (IsArcShape(i)) {
     const long long r = 5000 + static_cast<long long>(g.Next() % 3000);
-    geom::PolygonWithHoles pwh(geom::Polygon(geom::Circle(at(cx, cy), geom::Unit(r * 1e-9))), geom::PolygonCollection());
-    if (i % 8 == 2) pwh.AddHole(geom::Polygon(geom::Circle(at(cx, cy), geom::Unit(r / 3 * 1e-9))));
-    return pwh;
+    return geom::PolygonWithHoles(geom::Polygon(geom::Circle(at(cx, cy), geom::Unit(r * 1e-9))), geom::PolygonCollection());
   }
   const int n = 8 + static_cast<int>(g.Next() % 57);
   const long long r = 5000 + static_cast<long long>(g.Next() % 3000);
-  std::vector<geom::Point> outline;
+  std::vector<NmPoint> outline;
   for (int k = 0; k < n; ++k) {
     const long long rk = r - static_cast<long long>(g.Next() % 2000);
     const double a = 2.0 * M_PI * k / n;
-    outline.push_back(at(cx + static_cast<long long>(std::floor(rk * std::cos(a) + 0.5)),
-                         cy + static_cast<long long>(std::floor(rk * std::sin(a) + 0.5))));
+    outline.emplace_back(cx + static_cast<long long>(std::floor(rk * std::cos(a) + 0.5)),
+                         cy + static_cast<long long>(std::floor(rk * std::sin(a) + 0.5)));
   }
-  geom::PolygonWithHoles pwh(geom::Polygon(outline, true), geom::PolygonCollection());
-  if (i % 4 == 0) {
-    const long long h = r / 4;
-    pwh.AddHole(geom::Polygon(std::vector<geom::Point>{at(cx - h, cy - h), at(cx + h, cy - h), at(cx + h, cy + h),
-                                                        at(cx - h, cy + h)},
-                              true));
-  }
-  return pwh;
+  return geom::PolygonWithHoles(contour(outline), geom::PolygonCollection());
 }
 
 int LayerOf(int i) { return 1 + i % kLayers; }
@@ -101,15 +128,17 @@ int LayerOf(int i) { return 1 + i % kLayers; }
 // Requests, one a line:
 //   build <n> <arc file>  makes the layout (the arc-edged polygons' points from
 //                         the file: per polygon the outline's count and
-//                         points, then the hole's, 32-bit integers); answers
-//                         the polygon count per layer
-//   write <n> <out>       writes it once; answers the seconds the call took
+//                         points, 32-bit integers); answers the polygon count
+//                         per layer
+//   write <n> <out>       writes it once; answers the processor seconds and
+//                         the wall-clock seconds the call took
 //   check <ours> <peer>   reads both files back and compares them polygon by
-//                         polygon; answers "ok <polygons> <largest area2
-//                         difference>" or "bad <why>"
+//                         polygon, one layer at a time; answers "ok
+//                         <polygons> <largest area2 difference>" or "bad
+//                         <why>"
 const char* kPeerScript = R"PY(
-import sys, math, time, array, pya
-LAYERS = 4; M = (1 << 64) - 1
+import sys, math, time, array, gc, pya
+LAYERS = 10; M = (1 << 64) - 1
 layouts = {}
 def build(n, arcpath):
     arcs = array.array('i')
@@ -132,14 +161,21 @@ def build(n, arcpath):
     top = ly.create_cell("peer")
     idx = [ly.layer(l + 1, 0) for l in range(LAYERS)]
     counts = [0] * LAYERS
+    P = pya.Point
     for i in range(n):
         cx = (i % 1000) * 20000; cy = (i // 1000) * 20000
-        if i % 4 == 2:
+        if i % 10 == 0:
+            w = 5000 + nxt() % 3000; h = 5000 + nxt() % 3000
+            poly = pya.Polygon([P(cx - w, cy - h), P(cx + w, cy - h), P(cx + w, cy), P(cx, cy), P(cx, cy + h), P(cx - w, cy + h)])
+            k = 1 + nxt() % 3
+            column = 2 * w // 3
+            for j in range(k):
+                hx = cx - w + column // 2 + j * column; hy = cy - h // 2
+                s = column // 4 - nxt() % 400; t = h // 4 - nxt() % 400
+                poly.insert_hole([P(hx - s, hy - t), P(hx + s, hy - t), P(hx + s, hy + t), P(hx - s, hy + t)])
+        elif i % 10 == 5:
             nxt()
             poly = pya.Polygon(take())
-            hole = take()
-            if hole:
-                poly.insert_hole(hole)
         else:
             k_n = 8 + nxt() % 57
             r = 5000 + nxt() % 3000
@@ -147,48 +183,53 @@ def build(n, arcpath):
             for k in range(k_n):
                 rk = r - nxt() % 2000
                 a = 2.0 * math.pi * k / k_n
-                pts.append(pya.Point(cx + math.floor(rk * math.cos(a) + 0.5), cy + math.floor(rk * math.sin(a) + 0.5)))
+                pts.append(P(cx + math.floor(rk * math.cos(a) + 0.5), cy + math.floor(rk * math.sin(a) + 0.5)))
             poly = pya.Polygon(pts)
-            if i % 4 == 0:
-                h = r // 4
-                poly.insert_hole([pya.Point(cx - h, cy - h), pya.Point(cx + h, cy - h), pya.Point(cx + h, cy + h), pya.Point(cx - h, cy + h)])
         top.shapes(idx[i % LAYERS]).insert(poly)
         counts[i % LAYERS] += 1
     layouts[n] = ly
     return " ".join(str(c) for c in counts)
-def polygons(path):
-    rd = pya.Layout(); rd.read(path)
-    c = rd.top_cell()
+def polygons(rd, c, li):
     out = {}
-    for li in rd.layer_indexes():
-        layer = rd.get_info(li).layer
-        for s in c.shapes(li).each():
-            p = s.polygon; b = p.bbox()
-            key = (layer, (b.left + b.right + 20000) // 40000, (b.bottom + b.top + 20000) // 40000)
-            longest = 0
-            for e in p.each_edge():
-                longest = max(longest, e.length())
-            if key in out:
-                out[key] = None
-            else:
-                out[key] = (p.area2(), b.left, b.bottom, b.right, b.top, longest)
+    for s in c.shapes(li).each():
+        p = s.polygon; b = p.bbox()
+        key = ((b.left + b.right + 20000) // 40000, (b.bottom + b.top + 20000) // 40000)
+        longest = 0
+        for e in p.each_edge():
+            longest = max(longest, e.length())
+        if key in out:
+            out[key] = None
+        else:
+            out[key] = (p.area2(), b.left, b.bottom, b.right, b.top, longest)
     return out
 def check(ours, peer):
-    a = polygons(ours); b = polygons(peer)
-    if len(a) != len(b):
-        return "bad %d polygons in ours, %d in the peer's" % (len(a), len(b))
-    worst = 0
-    for key, pb in b.items():
-        pa = a.get(key)
-        if pa is None or pb is None:
-            return "bad polygon at layer %d cell %d,%d missing or doubled" % key
-        if max(abs(pa[k] - pb[k]) for k in range(1, 5)) > 1:
-            return "bad polygon at layer %d cell %d,%d: box %s against %s" % (key + (pa[1:5], pb[1:5]))
-        off = abs(pa[0] - pb[0])
-        if off > 2 * max(pa[5], pb[5]):
-            return "bad polygon at layer %d cell %d,%d: twice the area %d against %d" % (key + (pa[0], pb[0]))
-        worst = max(worst, off)
-    return "ok %d %d" % (len(a), worst)
+    ra = pya.Layout(); ra.read(ours)
+    rb = pya.Layout(); rb.read(peer)
+    ca = ra.top_cell(); cb = rb.top_cell()
+    la = {ra.get_info(li).layer: li for li in ra.layer_indexes()}
+    lb = {rb.get_info(li).layer: li for li in rb.layer_indexes()}
+    if sorted(la) != sorted(lb):
+        return "bad layers %s in ours, %s in the peer's" % (sorted(la), sorted(lb))
+    total = 0; worst = 0
+    for layer in sorted(lb):
+        a = polygons(ra, ca, la[layer]); b = polygons(rb, cb, lb[layer])
+        if len(a) != len(b):
+            return "bad %d polygons in ours, %d in the peer's on layer %d" % (len(a), len(b), layer)
+        for key, pb in b.items():
+            pa = a.get(key)
+            if pa is None or pb is None:
+                return "bad polygon at layer %d cell %d,%d missing or doubled" % ((layer,) + key)
+            if max(abs(pa[k] - pb[k]) for k in range(1, 5)) > 1:
+                return "bad polygon at layer %d cell %d,%d: box %s against %s" % ((layer,) + key + (pa[1:5], pb[1:5]))
+            off = abs(pa[0] - pb[0])
+            if off > 2 * max(pa[5], pb[5]):
+                return "bad polygon at layer %d cell %d,%d: twice the area %d against %d" % ((layer,) + key + (pa[0], pb[0]))
+            worst = max(worst, off)
+        total += len(a)
+        a = None; b = None
+    ra = None; rb = None
+    gc.collect()
+    return "ok %d %d" % (total, worst)
 while True:
     line = sys.stdin.readline()
     if not line:
@@ -198,9 +239,13 @@ while True:
         print(build(int(w[1]), w[2]), flush=True)
     elif w[0] == "write":
         ly = layouts[int(w[1])]
-        t0 = time.perf_counter()
+        c0 = time.process_time(); t0 = time.perf_counter()
         ly.write(w[2])
-        print("%.9f" % (time.perf_counter() - t0), flush=True)
+        print("%.9f %.9f" % (time.process_time() - c0, time.perf_counter() - t0), flush=True)
+    elif w[0] == "drop":
+        layouts.pop(int(w[1]), None)
+        gc.collect()
+        print("ok", flush=True)
     else:
         print(check(w[1], w[2]), flush=True)
 )PY";
@@ -217,35 +262,63 @@ GDSIILayerMap LayerMap() {
 
 using Clock = std::chrono::steady_clock;
 
-// Writes n polygons with our writer; answers the seconds the writer's calls
-// took (the making of the polygons is not timed), or a negative number when
-// the write failed.
-double WriteOurs(const std::string& path, int n) {
-  double seconds = 0;
+// The processor time of this process, in seconds.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Processor and wall-clock seconds of the timed stretches.
+struct Times {
+  double cpu = 0, wall = 0;
+};
+
+// Times the stretches between Start and Stop.
+struct Stopwatch {
+  Times total;
+  double cpu0 = 0;
+  Clock::time_point wall0;
+  void Start() {
+    wall0 = Clock::now();
+    cpu0 = CpuSeconds();
+  }
+  void Stop() {
+    total.cpu += CpuSeconds() - cpu0;
+    total.wall += std::chrono::duration<double>(Clock::now() - wall0).count();
+  }
+};
+
+// Writes n polygons with our writer; answers the time the writer's calls
+// took (the making of the polygons is not timed), false when the write
+// failed.
+bool WriteOurs(const std::string& path, int n, Times& times) {
+  Stopwatch watch;
   // The file's opening (which truncates the last run's) counts, as in the
   // peer's write call.
-  auto start = Clock::now();
+  watch.Start();
   std::ofstream os(path, std::ios::binary | std::ios::trunc);
   GDSIIExporter gds(LayerMap(), LongFileName(AString::FromUtf8(path)), os, 0, ArcDiscretization());
-  seconds += std::chrono::duration<double>(Clock::now() - start).count();
+  watch.Stop();
   Lcg g;
   for (int first = 0; first < n; first += kChunk) {
     std::vector<std::vector<geom::PolygonWithHoles>> byLayer(kLayers);
     for (int i = first; i < first + kChunk && i < n; ++i) byLayer[LayerOf(i) - 1].push_back(MakePolygon(i, g));
     std::vector<geom::PolygonWithHolesCollection> sets;
     for (auto& v : byLayer) sets.emplace_back(v);
-    start = Clock::now();
+    watch.Start();
     for (int l = 0; l < kLayers; ++l) {
       gds.SetCurrentLayer(AString::Formatted(L"L%d", l + 1));
       gds.WritePolygonWithHoles(sets[l]);
     }
-    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    watch.Stop();
   }
-  start = Clock::now();
+  watch.Start();
   gds.WriteEndOfStructureAndLibrary();
   os.close();
-  seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  return gds.IsGood() && !os.fail() && gds.GetSkippedCount() == 0 ? seconds : -1;
+  watch.Stop();
+  times = watch.total;
+  return gds.IsGood() && !os.fail() && gds.GetSkippedCount() == 0;
 }
 
 // The points of the arc-edged polygons as our writer turns them into points,
@@ -266,8 +339,6 @@ bool WriteArcFile(const std::string& path, int n) {
     const geom::PolygonWithHoles pwh = MakePolygon(i, g);
     if (!IsArcShape(i)) continue;
     put(pwh.GetOutline());
-    if (pwh.HasHoles()) put(*pwh.GetHoles().begin());
-    else data.push_back(0);
   }
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(data[0])));
@@ -307,7 +378,8 @@ std::string PreparePeer(int n) {
       if (c != made) why = "klayout built " + std::to_string(c) + " polygons on layer " + std::to_string(l + 1);
     }
   }
-  if (why.empty() && WriteOurs(ours, n) < 0) why = "our write failed";
+  Times times;
+  if (why.empty() && !WriteOurs(ours, n, times)) why = "our write failed";
   if (why.empty() && !peer.process->Ask("write " + std::to_string(n) + " " + theirs, answer))
     why = "klayout did not write";
   if (why.empty() && !peer.process->Ask("check " + ours + " " + theirs, answer)) why = "klayout did not compare";
@@ -330,16 +402,19 @@ const std::string& PeerError(int n) {
 void BM_GdsWrite_Ours(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string path = TempPath("-ours.gds");
+  double wall = 0;
   for (auto _ : state) {
-    const double seconds = WriteOurs(path, n);
-    if (seconds < 0) {
+    Times times;
+    if (!WriteOurs(path, n, times)) {
       state.SkipWithError("our write failed");
       break;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(times.cpu);
+    wall += times.wall;
   }
   std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["wall_s"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
 }
 
 void BM_GdsWrite_KLayout(benchmark::State& state) {
@@ -350,9 +425,22 @@ void BM_GdsWrite_KLayout(benchmark::State& state) {
     return;
   }
   const std::string path = TempPath("-peer.gds");
-  GetPeer().process->TimeEach(state, "write " + std::to_string(n) + " " + path, "klayout stopped");
+  const std::string request = "write " + std::to_string(n) + " " + path;
+  double wall = 0;
+  for (auto _ : state) {
+    std::string answer;
+    if (!GetPeer().process->Ask(request, answer)) {
+      state.SkipWithError("klayout stopped");
+      break;
+    }
+    Times times;
+    std::istringstream(answer) >> times.cpu >> times.wall;
+    state.SetIterationTime(times.cpu);
+    wall += times.wall;
+  }
   std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["wall_s"] = benchmark::Counter(wall, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -361,6 +449,7 @@ BENCHMARK(BM_GdsWrite_Ours)
     ->Name("GdsWrite:Ours")
     ->Arg(100000)
     ->Arg(1000000)
+    ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();

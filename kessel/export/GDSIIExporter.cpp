@@ -1,9 +1,12 @@
 #include "kessel/export/GDSIIExporter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circumference.h"
@@ -43,10 +46,17 @@ char* Put16(char* p, std::uint16_t v) {
   return p + 2;
 }
 char* Put32(char* p, std::uint32_t v) {
-  p[0] = static_cast<char>((v >> 24) & 0xFF);
-  p[1] = static_cast<char>((v >> 16) & 0xFF);
-  p[2] = static_cast<char>((v >> 8) & 0xFF);
-  p[3] = static_cast<char>(v & 0xFF);
+  // One swap and one store on a little-endian machine (the coordinates'
+  // hot loop), the bytes in order on any other.
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint32_t big = __builtin_bswap32(v);
+    std::memcpy(p, &big, 4);
+  } else {
+    p[0] = static_cast<char>((v >> 24) & 0xFF);
+    p[1] = static_cast<char>((v >> 16) & 0xFF);
+    p[2] = static_cast<char>((v >> 8) & 0xFF);
+    p[3] = static_cast<char>(v & 0xFF);
+  }
   return p + 4;
 }
 char* PutHeader(char* p, std::size_t total, std::uint8_t record, std::uint8_t data) {
@@ -98,28 +108,69 @@ constexpr std::size_t k_BlockSize = std::size_t(1) << 16;
 // The edge count of a closed contour of straight edges, each starting where
 // the one before ends, that turns counterclockwise (or encloses nothing):
 // the contours that turning into points and back into a polygon leaves as
-// they are. 0 for any other contour.
-int PlainStraightEdgeCount(const PolyArc& contour) {
+// they are. 0 for any other contour. With `points`, the contour's points go
+// there too (each edge's start, and the first again at the end: what
+// DiscretizeContour gives such a contour), in the same walk.
+int PlainStraightEdgeCount(const PolyArc& contour, std::vector<Point>* points = nullptr) {
   if (contour.empty() || contour.GetOpenClosed() != k_Closed) return 0;
-  int n = 0;
-  bool plain = true;
-  const Point* first = nullptr;
-  const Point* end = nullptr;
-  contour.GetImplementation()->ForEachEdge([&](const Arc& e) {
-    if (!plain) return;
-    if (!e.IsSegment(k_NullUnit) || (end && *end != e.GetStart())) {
-      plain = false;
-      return;
-    }
-    if (!first) first = &e.GetStart();
-    end = &e.GetEnd();
-    ++n;
-  });
-  if (!plain || n < 2 || *end != *first) return 0;
-  return contour.GetSignedArea() >= k_Area_0 ? n : 0;
+  const std::span<const Arc> edges = contour.GetImplementation()->GetEdgeSpan();
+  const std::size_t n = edges.size();
+  if (n < 2) return 0;
+  // Straight within no tolerance: a height of zero (what IsSegment with
+  // accuracy 0 asks), tested in place.
+  for (std::size_t i = 0; i < n; ++i) {
+    const Arc& e = edges[i];
+    if (!(e.GetHeight().GetValue() == 0.0) || (i > 0 && edges[i - 1].GetEnd() != e.GetStart())) return 0;
+  }
+  if (edges[n - 1].GetEnd() != edges[0].GetStart()) return 0;
+  if (!(contour.GetSignedArea() >= k_Area_0)) return 0;
+  if (points) {
+    points->reserve(points->size() + n + 1);
+    for (const Arc& e : edges) points->push_back(e.GetStart());
+    points->push_back(edges[n - 1].GetEnd());
+  }
+  return static_cast<int>(n);
 }
 
 bool IsStraight(const Arc& a) { return a.IsSegment(k_NullUnit); }
+
+// The points that a closed contour through `pts` (which end on their first
+// point) gives once built as a polygon turned counterclockwise and turned
+// back into points: the points themselves, reversed when they turn
+// clockwise, by the same sum of triangles the polygon's orientation takes.
+// False for points that do not make such a contour of at least two edges.
+bool OrientLikeAPolygon(std::vector<Point>& pts) {
+  const std::size_t n = pts.size();
+  if (n < 3 || pts.back() != pts.front()) return false;
+  const double x0 = pts[0].m_X, y0 = pts[0].m_Y;
+  const auto cross = [&](std::size_t i) {
+    const Point& s = pts[i];
+    const Point& t = pts[i + 1];
+    return (s.m_X - x0) * (t.m_Y - y0) - (s.m_Y - y0) * (t.m_X - x0);
+  };
+  // The edges run from each point to the next; four sums in turn.
+  const std::size_t edges = n - 1;
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= edges; i += 4) {
+    s0 += cross(i);
+    s1 += cross(i + 1);
+    s2 += cross(i + 2);
+    s3 += cross(i + 3);
+  }
+  for (; i < edges; ++i) s0 += cross(i);
+  const double area = ((s0 + s1) + (s2 + s3)) * 0.5;
+  if (!(area >= 0)) std::reverse(pts.begin(), pts.end());
+  return true;
+}
+
+// The accuracy of a test or an operation on two contours: the caller's,
+// raised to the numeric noise of either contour when that is larger. A
+// clipped piece may reach a rounding beyond the box it was cut from, and so
+// beyond what the polygon it came from allows.
+Unit AccuracyFor(const Unit& accuracy, const Polygon& a, const Polygon& b) {
+  return std::max({accuracy, a.GetEpsilon(), b.GetEpsilon()});
+}
 
 // The part of a polygon with holes inside a box: the outline clipped, then
 // each hole (clipped too) laid into or cut out of the piece it lies in.
@@ -131,18 +182,20 @@ std::vector<PolygonWithHoles> ClipWithHolesToBox(const PolygonWithHoles& pwh, co
       const Polygon& h = clipped.GetOutline();
       std::vector<PolygonWithHoles> next;
       for (const PolygonWithHoles& q : pieces) {
-        const IntersectionType rel = q.GetOutline().GetRelationTo(h, accuracy);
+        const Unit acc = AccuracyFor(accuracy, q.GetOutline(), h);
+        const IntersectionType rel = q.GetOutline().GetRelationTo(h, acc);
         if (rel == k_NoIntersection) {
           next.push_back(q);
-        } else if (rel == k_OtherInsideThis && !q.GetOutline().GetPolyArc().IntersectsWith(h.GetPolyArc(), accuracy)) {
+        } else if (rel == k_OtherInsideThis && !q.GetOutline().GetPolyArc().IntersectsWith(h.GetPolyArc(), acc)) {
           PolygonWithHoles with = q;
           with.AddHole(h);
           next.push_back(with);
         } else {
-          for (const PolygonWithHoles& s : q.GetOutline().Subtract(h, accuracy)) {
+          for (const PolygonWithHoles& s : q.GetOutline().Subtract(h, acc)) {
             PolygonWithHoles kept = s;
             for (const Polygon& old : q.GetHoles().GetPolygons())
-              if (s.GetOutline().GetRelationTo(old, accuracy) == k_OtherInsideThis) kept.AddHole(old);
+              if (s.GetOutline().GetRelationTo(old, AccuracyFor(acc, s.GetOutline(), old)) == k_OtherInsideThis)
+                kept.AddHole(old);
             next.push_back(kept);
           }
         }
@@ -335,7 +388,10 @@ bool GDSIIExporter::WriteBoundaryPoints(const PolyArc& contour, int depth) {
 }
 
 bool GDSIIExporter::WriteStraightPolygonWithHoles(const PolygonWithHoles& pwh, bool& written) {
-  const int outline = PlainStraightEdgeCount(pwh.GetOutline().GetPolyArc());
+  // The outline's points as they would be written when it has no hole.
+  std::vector<Point>& points = m_Points;
+  points.clear();
+  const int outline = PlainStraightEdgeCount(pwh.GetOutline().GetPolyArc(), pwh.HasHoles() ? nullptr : &points);
   if (outline == 0) return false;
   // What SplitToVertexLimit counts: each contour's points, the first again
   // at its end.
@@ -347,7 +403,8 @@ bool GDSIIExporter::WriteStraightPolygonWithHoles(const PolygonWithHoles& pwh, b
   }
   if (!FitsOneElement(count)) return false;
   if (!pwh.HasHoles()) {
-    written = WriteBoundaryPoints(pwh.GetOutline().GetPolyArc(), 0);
+    // What WriteBoundaryPoints writes of it: it fits, so no cut.
+    written = AppendElement(k_BOUNDARY, points);
     return true;
   }
   Polygon joined;
@@ -369,7 +426,11 @@ bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set)
       // when none is needed, for the contour written.
       Discretized d;
       Discretize(pwh, d, true);
-      if (FitsOneElement(d.m_Count)) {
+      const bool holes = std::any_of(d.m_Holes.begin(), d.m_Holes.end(), [](const auto& h) { return !h.empty(); });
+      if (FitsOneElement(d.m_Count) && !holes && OrientLikeAPolygon(d.m_Outline)) {
+        // No hole to join: the outline's points are what its polygon gives.
+        written = AppendElement(k_BOUNDARY, d.m_Outline);
+      } else if (FitsOneElement(d.m_Count)) {
         written = WriteBoundaryPoints(JoinDiscretized(d).GetPolyArc(), 0);
       } else {
         std::vector<PolygonWithHoles> pieces;

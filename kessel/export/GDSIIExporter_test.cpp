@@ -322,6 +322,37 @@ TEST(GDSIIExporter, HolesJoinedThroughCuts) {
   EXPECT_EQ(joined.size(), 12 + 4 + 2);
 }
 
+// Cutting a polygon with holes to the vertex limit: a clip leaves a piece's
+// corner a rounding above the polygon's own box, so the pieces' numeric
+// noise passes the polygon's; the cuts take an accuracy that both operands
+// of every step accept and report nothing, and the pieces keep the area.
+TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
+  const std::vector<Point> outline = {{9.9853999999999993e-06, 3.0000000000000001e-05},
+                                      {4.6377000000000005e-06, 3.8032385620100668e-05},
+                                      {-3.9464999999999986e-06, 3.6836404537474358e-05},
+                                      {-9.8607000000000003e-06, 3.0000000000000001e-05},
+                                      {-4.782700000000005e-06, 2.1715600987398063e-05},
+                                      {4.7551000000000013e-06, 2.176409841000999e-05}};
+  PolygonWithHoles pwh(Polygon(outline, true), PolygonCollection());
+  pwh.AddHole(Square(-2e-6, 28e-6, 3e-6));
+  pwh.AddHole(Square(2.5e-6, 32.5e-6, 2e-6));
+  ArcDiscretization rules;
+  rules.maxPointCount = 24;
+  AssertRecorder asserts;
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, rules, FixedClock);
+  gds.SetCurrentLayer(AString(L"metal1"));
+  std::vector<PolygonWithHoles> pieces;
+  gds.SplitToVertexLimit(pwh, pieces);
+  ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(pwh)));
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+  EXPECT_GE(pieces.size(), 2u);
+  double area = 0;
+  for (const PolygonWithHoles& piece : pieces) area += piece.GetArea().GetValue();
+  EXPECT_NEAR(area, pwh.GetArea().GetValue(), 1e-9 * pwh.GetArea().GetValue());
+  EXPECT_GE(CountRecords(out.str(), 0x08), 2);
+}
+
 // Writing a set at once gives the bytes of its polygons written step by
 // step (cut to the limit, holes joined, each piece as a boundary), for
 // straight polygons with and without holes, clockwise ones, arcs, repeated

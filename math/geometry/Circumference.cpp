@@ -229,6 +229,24 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
     if (!ret.first.m_Success) ret.first = *x;
     else ret.second = *x;
   }
+  if (!ret.first.m_Success) {
+    // They meet (IntersectsWith holds), but the line's crossings fell a
+    // rounding outside the segment: an end lies on the circle by its signed
+    // distance while the crossing computed from the line lands just past
+    // that end, or a tangent's crossing was lost. They meet at the point of
+    // the segment nearest to the circle: an end or the foot of the centre.
+    const Point foot = s.GetNearestPointTo(m_Center);
+    Point meet = s.GetStart();
+    Unit least = GetSignedDistanceTo(meet).GetAbs();
+    for (const Point& q : {s.GetEnd(), foot}) {
+      const Unit d = GetSignedDistanceTo(q).GetAbs();
+      if (d < least) {
+        least = d;
+        meet = q;
+      }
+    }
+    ret.first = meet;
+  }
   if (ret.second.m_Success && ret.first.m_Value.IsEqualTo(ret.second.m_Value, accuracy)) {
     ret.first = GetMiddlePoint_G(ret.first.m_Value, ret.second.m_Value);
     ret.second = {};

@@ -95,6 +95,26 @@ TEST(Circumference, CrossingsWithLinesAndSegments) {
   EXPECT_FALSE(kUnit.GetIntersectionsWith(Segment(Point(0, 0), Point(0.5, 0)), 0).first.m_Success);
 }
 
+// A segment whose start lies on the circle by its signed distance, while the
+// crossing computed from its line lands a rounding past that start: the two
+// still meet there, as IntersectsWith says, and the distance between them is
+// 0 without a report (a hole touching the contour built so far, in a join).
+TEST(Circumference, ASegmentStartingOnTheCircleMeetsItThere) {
+  const Circumference c(Point(1.302118557828027, 5.1263769310968694), Unit(4.433115203020348));
+  const Point on(-0.42687345176287361, 1.044331238797362);
+  const Segment s(on, Point(-0.49739973205379223, 1.044331238797362));
+  AssertRecorder asserts;
+  ASSERT_TRUE(c.IntersectsWith(s, 0));
+  const auto x = c.GetIntersectionsWith(s, 0);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_FALSE(x.second.m_Success);
+  EXPECT_EQ(x.first.m_Value, on);
+  const DistanceSegment d = c.GetDistanceSegmentTo(s, DistanceSegment(k_InfiniteUnit));
+  EXPECT_EQ(d.GetLength(), k_NullUnit);
+  EXPECT_EQ(d.GetSegment().GetStart(), on);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 TEST(Circumference, CrossingsOfTwoCircles) {
   // Equal circles: one full-circle arc.
   auto x = kUnit.GetIntersectionsWith(Circumference(Point(0, 0), 1), 0);

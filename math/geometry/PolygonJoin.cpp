@@ -86,7 +86,11 @@ public:
     m_Order.resize(waiting.size());
     for (size_t i = 0; i < waiting.size(); ++i) m_Order[i] = static_cast<int>(i);
     m_Boxes.reserve(waiting.size());
-    for (const Waiting& w : waiting) m_Boxes.push_back(w.m_Box);
+    m_Centers.reserve(waiting.size());
+    for (const Waiting& w : waiting) {
+      m_Boxes.push_back(w.m_Box);
+      m_Centers.push_back(w.m_Box.GetCenter());
+    }
     m_Nodes.reserve(2 * waiting.size() / k_Leaf + 2);
     if (!waiting.empty()) Build(0, static_cast<int>(waiting.size()));
     // The leaves' contours in tree order, so that a leaf reads one run of
@@ -105,6 +109,8 @@ public:
     }
     m_Boxes.clear();
     m_Boxes.shrink_to_fit();
+    m_Centers.clear();
+    m_Centers.shrink_to_fit();
   }
 
   void Remove(size_t i) {
@@ -228,7 +234,7 @@ private:
       const bool by_x = box.GetWidth() >= box.GetHeight();
       const int mid = begin + (end - begin) / 2;
       auto key = [&](int i) {
-        const Point c = m_Boxes[static_cast<size_t>(i)].GetCenter();
+        const Point& c = m_Centers[static_cast<size_t>(i)];
         return by_x ? c.m_X : c.m_Y;
       };
       std::nth_element(m_Order.begin() + begin, m_Order.begin() + mid, m_Order.begin() + end,
@@ -245,6 +251,7 @@ private:
 
   WorkVector<int> m_Order = WorkVector<int>(WorkMemory());
   WorkVector<Box> m_Boxes = WorkVector<Box>(WorkMemory());  // while building
+  WorkVector<Point> m_Centers = WorkVector<Point>(WorkMemory());  // the boxes' centres, while building
   mutable std::vector<Open> m_Open;
   WorkVector<Node> m_Nodes = WorkVector<Node>(WorkMemory());
   WorkVector<int> m_LeafOf = WorkVector<int>(WorkMemory()), m_SlotOf = WorkVector<int>(WorkMemory());
@@ -385,8 +392,13 @@ struct EdgeList {
   }
 };
 
-// Joins the waiting contours one by one, nearest first; one waiting contour
-// is reached without the queue unless `queued`.
+// Up to this many holes are joined by asking the pieces of the contour built
+// so far against every hole, without the waiting tree and the pieces' queue
+// (which pay for themselves only for more).
+constexpr size_t k_FewContours = 8;
+
+// Joins the waiting contours one by one, nearest first; a few holes are
+// reached without the queue unless `queued`.
 Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool reversed, bool queued) {
   // The largest epsilon the contour can reach: that of all the contours'
   // box. The contour's own box from its edges: asked of the contour, a long
@@ -399,7 +411,9 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   waiting.reserve(others.size());
   for (const Polygon& o : others) {
     const PolyArc& edges = o.GetPolyArc();
-    waiting.push_back(Waiting{&edges, edges.GetImplementation()->GetEdgeSpan(), o.GetBBox(), DistanceSegment(k_InfiniteUnit)});
+    // Its box from its edges too, without the contour's lock and cache.
+    const std::span<const Arc> span = edges.GetImplementation()->GetEdgeSpan();
+    waiting.push_back(Waiting{&edges, span, AvlPolyArcImplementation::UniteEdgeBoxes(span), DistanceSegment(k_InfiniteUnit)});
     whole.Unite(waiting.back().m_Box);
   }
   EdgeList list(2 * whole.GetEpsilon().GetValue(), 4 * others.size() + 4);
@@ -564,53 +578,101 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     joined_already[best] = true;
     return true;
   };
-  // One contour to join (a polygon with one hole, the common case): the
-  // pieces' queue below would pop the least (distance, piece) over the
-  // contour's edges, each edge's nearest pair to the contour found on its
-  // own. The same least pair is found here without the waiting tree, the
-  // pieces and the queue: an edge whose least gap to the contour's box
-  // (less the margin, as the tree leaves contours) exceeds the best pair so
-  // far cannot give a shorter one and is not asked.
-  if (waiting.size() == 1 && !waiting.front().m_Contour->empty() && !queued) {
-    const Waiting& only = waiting.front();
-    const Bounds only_box = GetBounds(only.m_Box);
-    const int edges = static_cast<int>(list.m_Nodes.size());  // the contour's, in order
-    WorkVector<double> gaps(WorkMemory());  // each edge's least gap to the contour's box
-    gaps.reserve(static_cast<size_t>(edges));
-    int first = 0;
-    for (int k = 0; k < edges; ++k) {
-      gaps.push_back(LeastGap(list.m_Nodes[static_cast<size_t>(k)].m_Arc, only_box));
-      if (gaps.back() < gaps[static_cast<size_t>(first)]) first = k;
-    }
-    const DistanceSegment none(k_InfiniteUnit);
-    DistanceSegment nearest = none;
-    int from = -1;
-    auto ask = [&](int k) {
-      if (from >= 0 && gaps[static_cast<size_t>(k)] - margin > nearest.GetLength().GetValue()) return;
-      const DistanceSegment d = NearestPair(list.m_Nodes[static_cast<size_t>(k)].m_Arc, *only.m_Contour, none);
-      if (!(d < none)) return;
-      // On equal pairs the edge first in the contour.
-      if (from < 0 || d < nearest || (!(nearest < d) && k < from)) {
-        nearest = d;
-        from = k;
-      }
+  // A few contours to join (a polygon with one hole or a few, the common
+  // case): the pieces' queue below pops the least (pair, contour, piece)
+  // over the pieces of the contour built so far, each piece's nearest pair
+  // to each waiting contour found on its own. The same least pair is found
+  // here without the waiting tree and the queue: a piece whose least gap to
+  // a contour's box (less the margin, as the tree leaves contours) exceeds
+  // the best pair so far cannot give a shorter one with that contour and is
+  // not asked. The pair of least gap is asked first, for a bound that
+  // leaves most others.
+  // Several only for holes: polygons joined side by side may touch at a
+  // point, where one pair is shared by two contours and the queue's order
+  // among them (the tree's) decides; holes of one polygon lie apart.
+  const bool few = !queued && !waiting.empty() && waiting.size() <= (reversed ? k_FewContours : 1) &&
+                   std::none_of(waiting.begin(), waiting.end(), [](const Waiting& w) { return w.m_Contour->empty(); });
+  if (few) {
+    const size_t count = waiting.size();
+    struct FewPiece {
+      Arc m_Edge;  // an edge of a contour, or the cut as a straight arc
+      int m_ListPiece = 0;
+      bool m_Cut = false;
     };
-    // The edge nearest by its gap first, for a bound that leaves most others.
-    if (edges > 0) ask(first);
-    for (int k = 0; k < edges; ++k)
-      if (k != first) ask(k);
-    if (from >= 0) {
-      waiting.front().m_Best = nearest;
-      source.front() = 0;
-      Joined joined;
-      if (!join_one(0, joined)) {
+    WorkVector<FewPiece> parts(WorkMemory());
+    parts.reserve(piece_count);
+    WorkVector<double> gaps(WorkMemory());  // per piece, its least gap to each contour's box
+    gaps.reserve(piece_count * count);
+    WorkVector<Bounds> boxes(WorkMemory());
+    boxes.reserve(count);
+    for (const Waiting& w : waiting) boxes.push_back(GetBounds(w.m_Box));
+    auto add_part = [&](const Arc& edge, int list_piece, bool cut) {
+      parts.push_back(FewPiece{edge, list_piece, cut});
+      for (size_t w = 0; w < count; ++w) gaps.push_back(LeastGap(edge, boxes[w]));
+    };
+    for (size_t k = 0; k < list.m_Nodes.size(); ++k) add_part(list.m_Nodes[k].m_Arc, 0, false);
+    const DistanceSegment none(k_InfiniteUnit);
+    for (size_t left = count; left > 0; --left) {
+      DistanceSegment nearest = none;
+      size_t from_w = WaitingTree::k_None, from_p = 0;
+      auto ask = [&](size_t w, size_t p) {
+        const bool bounded = from_w != WaitingTree::k_None;
+        if (bounded && gaps[p * count + w] - margin > nearest.GetLength().GetValue()) return;
+        // Once a pair is known, asked with a bound two margins longer: the
+        // edges of the contour farther than that are left, and a pair not
+        // longer than the best comes back as asked without a bound (the
+        // search keeps its own least of equal pairs below any bound).
+        const DistanceSegment bound = bounded ? DistanceSegment(nearest.GetLength() + Unit(2 * margin)) : none;
+        const FewPiece& part = parts[p];
+        const DistanceSegment d = part.m_Cut ? NearestPair(part.m_Edge.GetStartEndSegment(), *waiting[w].m_Contour, bound)
+                                             : NearestPair(part.m_Edge, *waiting[w].m_Contour, bound);
+        if (!(d < bound)) return;
+        // On equal pairs the contour first in the vector, then the piece
+        // first made.
+        if (from_w == WaitingTree::k_None || d < nearest ||
+            (!(nearest < d) && (w < from_w || (w == from_w && p < from_p)))) {
+          nearest = d;
+          from_w = w;
+          from_p = p;
+        }
+      };
+      size_t first_w = WaitingTree::k_None, first_p = 0;
+      for (size_t p = 0; p < parts.size(); ++p)
+        for (size_t w = 0; w < count; ++w)
+          if (!joined_already[w] &&
+              (first_w == WaitingTree::k_None || gaps[p * count + w] < gaps[first_p * count + first_w])) {
+            first_w = w;
+            first_p = p;
+          }
+      ask(first_w, first_p);
+      for (size_t w = 0; w < count; ++w) {
+        if (joined_already[w]) continue;
+        for (size_t p = 0; p < parts.size(); ++p)
+          if (w != first_w || p != first_p) ask(w, p);
+      }
+      if (from_w == WaitingTree::k_None) {
+        // Nothing to reach (an empty contour): before any join the general
+        // way reports it; after one, as it would.
+        if (left == count) break;
+        QUO_ASSERT_TEXT(false, "best != WaitingTree::k_None");
         give_back();
         return contour;
       }
-      others.clear();
-      return Polygon(PolyArc(k_Closed, list.GetEdges()), true);  // the edges handed over
+      waiting[from_w].m_Best = nearest;
+      source[from_w] = parts[from_p].m_ListPiece;
+      Joined joined;
+      if (!join_one(from_w, joined)) {
+        give_back();
+        return contour;
+      }
+      // The joined contour's edges before its cut, as the queue numbers them.
+      for (const Arc& e : waiting[from_w].m_Edges) add_part(e, joined.m_RunPiece, false);
+      add_part(Arc(Segment(joined.m_PAt, joined.m_VAt)), joined.m_CutPiece, true);
+      if (left == 1) {
+        others.clear();
+        return Polygon(PolyArc(k_Closed, list.GetEdges()), true);  // the edges handed over
+      }
     }
-    // Nothing to reach (an empty contour): the general way reports it.
   }
   WaitingTree tree(waiting);
 
@@ -624,13 +686,15 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   // contour against every part in turn would give. A join asks again only
   // for the pieces whose nearest it took and for the pieces it adds, so each
   // costs about a few nearest-neighbour searches.
+  constexpr uint32_t k_NoNearest = static_cast<uint32_t>(-1);
+  // Kept small: a join of many contours walks many of them (their boxes are
+  // taken from their edges when asked).
   struct Piece {
     Arc m_Edge;  // an edge of a contour, or the cut as a straight arc
-    Box m_Box;
+    DistanceSegment m_Key{k_InfiniteUnit};
+    uint32_t m_Nearest = k_NoNearest;
     int m_ListPiece = 0;
     bool m_Cut = false;
-    DistanceSegment m_Key{k_InfiniteUnit};
-    size_t m_Nearest = WaitingTree::k_None;
   };
   WorkVector<Piece> pieces(WorkMemory());
   pieces.reserve(piece_count);
@@ -665,12 +729,12 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   auto find_nearest = [&](size_t k) {
     Piece& piece = pieces[k];
     const std::pair<DistanceSegment, size_t> n =
-        tree.Nearest(piece.m_Box, margin, [&](size_t i, const DistanceSegment& bound) {
+        tree.Nearest(piece.m_Edge.GetBBox(), margin, [&](size_t i, const DistanceSegment& bound) {
           return piece.m_Cut ? NearestPair(piece.m_Edge.GetStartEndSegment(), *waiting[i].m_Contour, bound)
                              : NearestPair(piece.m_Edge, *waiting[i].m_Contour, bound);
         });
     piece.m_Key = n.first;
-    piece.m_Nearest = n.second;
+    piece.m_Nearest = n.second == WaitingTree::k_None ? k_NoNearest : static_cast<uint32_t>(n.second);
     if (n.second == WaitingTree::k_None) return;
     watcher_links.push_back(Watcher{k, watchers[n.second]});
     watchers[n.second] = static_cast<int>(watcher_links.size()) - 1;
@@ -679,7 +743,6 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
   auto add_piece = [&](const Arc& edge, bool cut, int list_piece) {
     Piece piece;
     piece.m_Edge = edge;
-    piece.m_Box = edge.GetBBox();
     piece.m_ListPiece = list_piece;
     piece.m_Cut = cut;
     pieces.push_back(piece);
@@ -725,7 +788,7 @@ Polygon JoinAll(const Polygon& contour, std::vector<Polygon>& others, bool rever
     for (; orphan >= 0; orphan = watcher_links[static_cast<size_t>(orphan)].m_Next) {
       const size_t k = watcher_links[static_cast<size_t>(orphan)].m_Piece;
       if (pieces[k].m_Nearest != best) continue;
-      pieces[k].m_Nearest = WaitingTree::k_None;
+      pieces[k].m_Nearest = k_NoNearest;
       queue.push(Entry{pieces[k].m_Key, 0, static_cast<uint32_t>(k), 1});
     }
   }

@@ -314,6 +314,103 @@ Polygon Star(double r, double depth, int n, std::mt19937* rng = nullptr) {
   return Polygon(v, true);
 }
 
+// A hole of a union touching the outline at a point: the hole's straight
+// edge starts where the outline's concave arc passes, a rounding off the
+// crossing the edge's line gives with the arc's circle. The join measures
+// the distance between them as 0 at that point and reports nothing.
+TEST(PolygonWithHolesJoin, HoleTouchingAnOutlineArcIsReachedWithoutAReport) {
+  struct Edge {
+    double x0, y0, x1, y1, height;
+  };
+  auto contour = [](const std::vector<Edge>& edges) {
+    std::vector<Arc> arcs;
+    for (const Edge& e : edges) arcs.emplace_back(Segment(Point(e.x0, e.y0), Point(e.x1, e.y1)), Unit(e.height));
+    return Polygon(arcs, true);
+  };
+  const std::vector<Edge> outline = {
+      {-2.5642368436446406, 2.957550909316129, 1.921556685856554, -1.8739799141492117, -2.3112492972290442},
+      {1.921556685856554, -1.8739799141492117, 10.214248342555928, -1.8739799141492117, 0},
+      {10.214248342555928, -1.8739799141492117, 10.214248342555928, 6.0909697033993755, 0},
+      {10.214248342555928, 6.0909697033993755, 7.0029702565769725, 6.0909697033993755, 0},
+      {7.0029702565769725, 6.0909697033993755, 7.0029702565769725, 7.9673164005174932, 0},
+      {7.0029702565769725, 7.9673164005174932, 4.7052896282178471, 7.9673164005174932, 0},
+      {4.7052896282178471, 7.9673164005174932, 3.2760103278599617, 9.0957927172611672, -0.094516826323166603},
+      {3.2760103278599617, 9.0957927172611672, 6.4421914738521746, 9.0957927172611672, 0},
+      {6.4421914738521746, 9.0957927172611672, 6.4421914738521746, 11.628523011460214, 0},
+      {6.4421914738521746, 11.628523011460214, 6.4421914738521746, 15.354435917631879, -0.97265065247001115},
+      {6.4421914738521746, 15.354435917631879, 6.4421914738521746, 15.929003216651568, 0},
+      {6.4421914738521746, 15.929003216651568, -2.099321650385825, 15.929003216651568, 0},
+      {-2.099321650385825, 15.929003216651568, -2.099321650385825, 9.0957927172611672, 0},
+      {-2.099321650385825, 9.0957927172611672, -0.67177321220391062, 9.0957927172611672, 0},
+      {-0.67177321220391062, 9.0957927172611672, -2.5642368436446406, 2.957550909316129, -1.3773579104711522}};
+  const std::vector<Edge> hole = {
+      {-0.49739973205379223, 1.044331238797362, -0.49739973205379218, 0.30305031176785091, -0},
+      {-0.49739973205379218, 0.30305031176785091, 0.25806132062019493, 0.30305031176785091, -0},
+      {0.25806132062019493, 0.30305031176785091, 0.25806132062019493, 0.81796018144461602, -0},
+      {0.25806132062019493, 0.81796018144461602, -0.42687345176287361, 1.044331238797362, 0.014697439980785697},
+      {-0.42687345176287361, 1.044331238797362, -0.49739973205379223, 1.044331238797362, -0}};
+  PolygonWithHoles pwh(contour(outline), PolygonCollection());
+  pwh.AddHole(contour(hole));
+  AssertRecorder asserts;
+  const Polygon joined = pwh.ToPolygon();
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+  EXPECT_NEAR(joined.GetArea().GetValue(), pwh.GetArea().GetValue(), 1e-9 * pwh.GetArea().GetValue());
+}
+
+// A few waiting contours are joined without the queue of pieces: the cuts
+// must be the ones the queued join makes, also on ties: rows of equal
+// rectangles in a rectilinear outline (equally near edges, one cut end
+// shared by the next join), a notched outline, holes of every kind on a
+// jittered grid.
+TEST(PolygonWithHolesJoin, FewHolesMakeTheCutsOfTheQueuedJoin) {
+  struct Case {
+    std::string name;
+    Polygon outline;
+    std::vector<Polygon> holes;
+  };
+  const Polygon notched(std::vector<Point>{{-8, -6}, {8, -6}, {8, 0}, {0, 0}, {0, 6}, {-8, 6}}, true);
+  std::vector<Case> cases = {
+      {"two equal squares in a row", Square(0, 0, 10), {Square(2, 2, 2), Square(6, 2, 2)}},
+      {"three equal squares in a row", Square(0, 0, 12), {Square(1, 2, 2), Square(5, 2, 2), Square(9, 2, 2)}},
+      {"three squares in a row in a notched outline", notched,
+       {Square(-7, -4, 2), Square(-3, -4, 2), Square(1, -4, 2)}},
+      {"four squares in the corners", Square(0, 0, 10),
+       {Square(1, 1, 2), Square(7, 1, 2), Square(1, 7, 2), Square(7, 7, 2)}},
+      {"a square and a circle at equal gaps", Square(0, 0, 10), {Square(1, 4, 2), Polygon(Circle(Point(8, 5), 1))}},
+  };
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int k = 0; k < 60; ++k) {
+    const int n = 2 + k % 7;
+    std::vector<Polygon> holes = GridHoles(n, static_cast<unsigned>(k + 100), 5);
+    // Every third case on the grid without jitter: equal rectangles.
+    if (k % 3 == 0) {
+      const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+      holes.clear();
+      for (int i = 0; i < n; ++i) holes.push_back(Square(5.0 * (i % columns) + 1.5, 5.0 * (i / columns) + 1.5, 2));
+    }
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    cases.push_back({"grid " + std::to_string(k), Square(0, 0, 5.0 * columns), holes});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    std::vector<Polygon> few = c.holes, queued = c.holes;
+    const Polygon joined = JoinVoids_G(c.outline, few);
+    EXPECT_EQ(joined, detail::JoinQueued(c.outline, queued, true));
+    EXPECT_TRUE(few.empty());
+    double area = c.outline.GetArea().GetValue();
+    for (const Polygon& h : c.holes) area -= h.GetArea().GetValue();
+    EXPECT_NEAR(joined.GetArea().GetValue(), area, 1e-9 * c.outline.GetArea().GetValue());
+    // The same contours joined as polygons beside the outline.
+    std::vector<Polygon> apart, queued_apart;
+    for (const Polygon& h : c.holes) apart.push_back(h.GetTranslated(Vector(0, 100)));
+    queued_apart = apart;
+    EXPECT_EQ(JoinPolygons_G(c.outline, apart), detail::JoinQueued(c.outline, queued_apart, false));
+    EXPECT_EQ(asserts.Count(), 0u);
+  }
+}
+
 // A single waiting contour is joined without the queue of pieces: the cut
 // must be the one the queued join makes, on ties (equally near edges, a
 // nearest vertex shared by two edges) and with curved edges on either side.
