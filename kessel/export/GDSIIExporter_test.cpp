@@ -358,10 +358,9 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
 // straight polygons with and without holes, clockwise ones, arcs, repeated
 // and collinear points, and limits that cut.
 TEST(GDSIIExporter, SetWritesWhatTheStepsWrite) {
-  // The writer's cut to the vertex limit asks for a Boolean with an accuracy
-  // below its polygons' epsilon, which reports its precondition; the cut is
-  // being mended. No other report is expected.
-  AssertRecorder known;
+  // The writer's cuts to the vertex limit take an accuracy both operands
+  // accept: nothing is reported.
+  AssertRecorder reports;
   std::uint64_t seed = 43;
   auto draw = [&seed](int n) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -408,8 +407,7 @@ TEST(GDSIIExporter, SetWritesWhatTheStepsWrite) {
     EXPECT_GE(CountRecords(at_once.str(), 0x08), static_cast<int>(set.size()));
     EXPECT_TRUE(at_once.str() == by_steps.str());
   }
-  for (const std::string& c : known.Conditions())
-    EXPECT_EQ(c, "accuracy >= base::GetMaxOf_T (GetEpsilon(), poly.GetEpsilon())");
+  EXPECT_EQ(reports.Conditions(), std::vector<std::string>{});
 }
 
 TEST(GDSIIExporter, PointSequencesAndShortNames) {

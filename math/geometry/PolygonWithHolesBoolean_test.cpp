@@ -284,11 +284,9 @@ PolygonWithHolesCollection RandomSet(std::mt19937& rng, int count, bool disc_hol
 }
 
 TEST(PolygonSetBoolean, PropertiesOverSeededRandomSets) {
-  // Joining the holes of one of these sets to its outline reports
-  // "cross.first.m_Success" (a cut that touches a hole's circle is measured
-  // as crossing it but gives no crossing point); the join is being mended.
-  // No other report is expected.
-  AssertRecorder known;
+  // Joining the holes of these sets to their outlines (a cut may start on an
+  // outline's arc) reports nothing.
+  AssertRecorder reports;
   std::mt19937 rng(3612);
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
@@ -314,7 +312,7 @@ TEST(PolygonSetBoolean, PropertiesOverSeededRandomSets) {
     // Single contours keep the area.
     EXPECT_NEAR(u.ToPolygon().GetArea().GetValue(), AreaOf(u), tol);
   }
-  for (const std::string& c : known.Conditions()) EXPECT_EQ(c, "cross.first.m_Success");
+  EXPECT_EQ(reports.Conditions(), std::vector<std::string>{});
 }
 
 // A circle's box and the points computed on it differ from the exact circle
