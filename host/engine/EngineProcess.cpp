@@ -115,24 +115,25 @@ constexpr int k_KillWaitMs = 2000;
 
 }  // namespace
 
-bool SetChildSpawnAttributes(posix_spawnattr_t* attrPtr, std::string* error) {
-  posix_spawnattr_t& attr = *attrPtr;
+int SetChildSpawnAttributes(posix_spawnattr_t* attr, const char** failedCall) {
   sigset_t defaults, empty;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGTERM);
   sigaddset(&defaults, SIGINT);
   sigemptyset(&empty);
-  auto check = [&](int rc, const char* call) {
-    if (rc == 0) return true;
-    if (error) *error = std::string(call) + ": " + std::strerror(rc);
-    return false;
+  int rc = 0;
+  auto step = [&](int result, const char* call) {
+    if (rc != 0 || result == 0) return;
+    rc = result;
+    if (failedCall) *failedCall = call;
   };
-  return check(posix_spawnattr_setsigdefault(&attr, &defaults), "posix_spawnattr_setsigdefault") &&
-         check(posix_spawnattr_setsigmask(&attr, &empty), "posix_spawnattr_setsigmask") &&
-         check(posix_spawnattr_setpgroup(&attr, 0), "posix_spawnattr_setpgroup") &&
-         check(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-               "posix_spawnattr_setflags");
+  step(posix_spawnattr_setsigdefault(attr, &defaults), "posix_spawnattr_setsigdefault");
+  step(posix_spawnattr_setsigmask(attr, &empty), "posix_spawnattr_setsigmask");
+  step(posix_spawnattr_setpgroup(attr, 0), "posix_spawnattr_setpgroup");
+  step(posix_spawnattr_setflags(attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+       "posix_spawnattr_setflags");
+  return rc;
 }
 
 std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program, const std::vector<std::string>& args,
@@ -195,7 +196,11 @@ std::unique_ptr<CEngineProcess> CEngineProcess::Start(const std::string& program
             "posix_spawn_file_actions_adddup2") &&
       check(posix_spawn_file_actions_adddup2(&actions, fromEngine[1], engine::k_EngineWriteFd),
             "posix_spawn_file_actions_adddup2") &&
-      SetChildSpawnAttributes(&attr, &why);
+      [&] {
+        const char* call = nullptr;
+        const int rc = SetChildSpawnAttributes(&attr, &call);
+        return check(rc, call);
+      }();
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));

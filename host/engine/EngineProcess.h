@@ -36,10 +36,11 @@
 
 // Spawn attributes of every child the desktop starts: its own process group
 // (so that an abort reaches whatever the child starts) and default signal
-// handling and mask. False when one could not be set, with the call and the
-// reason in `error` when given (the child must not be started then: it would
-// run outside its group or with the desktop's signal state).
-bool SetChildSpawnAttributes(posix_spawnattr_t* attr, std::string* error = nullptr);
+// handling and mask. Answers 0, or the error number of the first setting that
+// failed, whose call is named in `failedCall` when given (the child must not
+// be started then: it would run outside its group or with the desktop's
+// signal state).
+int SetChildSpawnAttributes(posix_spawnattr_t* attr, const char** failedCall = nullptr);
 
 class CEngineProcess {
 public:

@@ -146,25 +146,6 @@ std::string FindLauncher(const std::string& name, std::string& error) {
   return {};
 }
 
-// The spawn attributes of a launch, as every child of the desktop gets them
-// (EngineProcess.h): a process group of its own, so that an abort reaches
-// whatever mpirun starts, and default handling and mask of the signals.
-// Each call's result goes to `check` with the call's name.
-template <class Check>
-void SetLaunchSpawnAttributes(posix_spawnattr_t& attr, Check& check) {
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGTERM);
-  sigaddset(&defaults, SIGINT);
-  sigemptyset(&empty);
-  check(posix_spawnattr_setsigdefault(&attr, &defaults), "posix_spawnattr_setsigdefault");
-  check(posix_spawnattr_setsigmask(&attr, &empty), "posix_spawnattr_setsigmask");
-  check(posix_spawnattr_setpgroup(&attr, 0), "posix_spawnattr_setpgroup");
-  check(posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-        "posix_spawnattr_setflags");
-}
-
 // `known` is false when mpirun was reaped elsewhere (ECHILD): its status is
 // lost, and a lost status is never a clean exit.
 std::string DescribeStatus(int status, bool known = true) {
@@ -468,7 +449,9 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
       check(posix_spawn_file_actions_addopen(&actions, 1, l->logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
             "posix_spawn_file_actions_addopen");
       check(posix_spawn_file_actions_adddup2(&actions, 1, 2), "posix_spawn_file_actions_adddup2");
-      SetLaunchSpawnAttributes(attr, check);
+      const char* call = nullptr;
+      const int attrRc = SetChildSpawnAttributes(&attr, &call);
+      check(attrRc, call);
     }
     if (rc == 0) rc = posix_spawn(&l->mpirun, argv[0], &actions, &attr, argv.data(), environ);
     if (actionsMade) posix_spawn_file_actions_destroy(&actions);
