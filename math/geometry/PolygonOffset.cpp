@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <optional>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcOffset.h"
@@ -386,12 +387,236 @@ bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const P
   return true;
 }
 
+// The region a self-crossing contour encloses by the non-zero winding rule
+
+namespace {
+
+// The winding number of the contour at a point just left of the middle of
+// `piece` (one of its pieces, cut at every crossing): near enough that no
+// other piece lies between, far enough to be decided exactly. Nothing when
+// no probe could be decided.
+std::optional<int> WindingLeftOf(const PolyArc& contour, const Arc& piece, const std::vector<Arc>& others,
+                                 const std::vector<Box>& boxes, size_t self) {
+  const Point mid = piece.GetMidPoint();
+  // Along the chord is also the tangent at the middle of an arc.
+  Vector along(piece.GetStart(), piece.GetEnd());
+  double reach = along.GetLength().GetValue() / 4;
+  if (along.IsNull()) {
+    along = -piece.GetStartTangent();
+    reach = piece.GetRadius().GetValue() / 4;
+  }
+  if (along.IsNull() || !(reach > 0)) return std::nullopt;
+  if (piece.GetHeight() != k_NullUnit) reach = std::min(reach, piece.GetRadius().GetValue() / 4);
+  const Vector unit = along / along.GetLength().GetValue();
+  const Vector left(-unit.GetY(), unit.GetX());
+  // The nearest other piece bounds the step off the piece.
+  Unit nearest = reach;
+  const Box near(mid.GetX() - reach, mid.GetY() - reach, mid.GetX() + reach, mid.GetY() + reach);
+  for (size_t i = 0; i < others.size(); ++i) {
+    if (i == self || !boxes[i].OverlapsWith(near)) continue;
+    nearest = others[i].GetDistanceTo(mid, nearest);
+  }
+  const double step = nearest.GetValue() / 2;
+  if (!(step > 0)) return std::nullopt;
+  // Probes level with a vertex or on the contour are not decided; a few
+  // others nearby (still nearer to the piece than to any other) are tried.
+  static const double k_Tries[][2] = {{1.0, 0.0}, {0.8, 0.29}, {0.6, -0.41}, {0.45, 0.13}, {0.7, -0.17}};
+  for (const auto& t : k_Tries) {
+    const Point probe = mid + left * (step * t[0]) + unit * (step * t[1]);
+    const OptionalValue_T<int> count = contour.GetQuadrantCount(probe, k_NullUnit);
+    if (count.m_Success && count.m_Value % 4 == 0) return count.m_Value / 4;
+  }
+  return std::nullopt;
+}
+
+// Pieces that run along the same curve, either way, are one piece of the
+// region's boundary: `net` is how many more run like `arc` than against it.
+struct SharedPiece {
+  Arc arc;
+  int net = 0;
+};
+
+std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<Arc>& pieces, const Unit& accuracy) {
+  // Each piece oriented from its smaller end point, so that the two ways
+  // along one curve sort together.
+  std::vector<std::pair<Arc, int>> oriented;
+  oriented.reserve(pieces.size());
+  for (const Arc& a : pieces) {
+    if (a.GetEnd() < a.GetStart())
+      oriented.emplace_back(a.GetReversed(), -1);
+    else
+      oriented.emplace_back(a, 1);
+  }
+  std::sort(oriented.begin(), oriented.end(), [](const auto& a, const auto& b) {
+    if (a.first.GetStart() != b.first.GetStart()) return a.first.GetStart() < b.first.GetStart();
+    return a.first.GetEnd() < b.first.GetEnd();
+  });
+  std::vector<SharedPiece> ret;
+  size_t run = 0;
+  for (size_t i = 0; i < oriented.size(); ++i) {
+    const Arc& a = oriented[i].first;
+    if (i == 0 || a.GetStart() != oriented[i - 1].first.GetStart() || a.GetEnd() != oriented[i - 1].first.GetEnd())
+      run = ret.size();
+    bool found = false;
+    for (size_t j = run; j < ret.size() && !found; ++j) {
+      if (ret[j].arc.IsEqualTo(a, accuracy)) {
+        ret[j].net += oriented[i].second;
+        found = true;
+      } else if (a.IsFullCircle() && ret[j].arc.IsEqualTo(a.GetReversed(), accuracy)) {
+        ret[j].net -= oriented[i].second;
+        found = true;
+      }
+    }
+    if (!found) ret.push_back({a, oriented[i].second});
+  }
+  return ret;
+}
+
+// The boundary of the non-zero region of `contour` (its pieces cut at every
+// crossing) linked into closed loops: counter-clockwise around the region,
+// clockwise around what it leaves out. At a point where several loops meet
+// each loop keeps to the sector of the region it bounds, so no two loops
+// cross. False when a piece's side could not be decided or the boundary
+// does not link up.
+bool TraceNonZeroBoundary(const PolyArc& contour, const std::vector<Arc>& pieces, const Unit& accuracy,
+                          std::vector<PolyArc>& loops) {
+  const std::vector<SharedPiece> shared = GroupCoincidentPieces(pieces, accuracy);
+  std::vector<Arc> arcs;
+  std::vector<Box> boxes;
+  arcs.reserve(shared.size());
+  boxes.reserve(shared.size());
+  for (const SharedPiece& s : shared) {
+    arcs.push_back(s.arc);
+    boxes.push_back(s.arc.GetBBox());
+  }
+  // The boundary pieces, each run with the region on its left.
+  std::vector<Arc> boundary;
+  for (size_t i = 0; i < shared.size(); ++i) {
+    // Pieces run as often one way as the other change no winding.
+    if (shared[i].net == 0) continue;
+    const std::optional<int> left = WindingLeftOf(contour, arcs[i], arcs, boxes, i);
+    if (!left) return false;
+    const int right = *left - shared[i].net;
+    if ((*left != 0) == (right != 0)) continue;
+    boundary.push_back(*left != 0 ? arcs[i] : arcs[i].GetReversed());
+  }
+  if (boundary.empty()) return true;
+  // The pieces leaving each point.
+  std::vector<size_t> by_start(boundary.size());
+  for (size_t i = 0; i < by_start.size(); ++i) by_start[i] = i;
+  std::sort(by_start.begin(), by_start.end(),
+            [&](size_t a, size_t b) { return boundary[a].GetStart() < boundary[b].GetStart(); });
+  auto leaving = [&](const Point& p) {
+    auto lo = std::lower_bound(by_start.begin(), by_start.end(), p,
+                               [&](size_t i, const Point& q) { return boundary[i].GetStart() < q; });
+    auto hi = lo;
+    while (hi != by_start.end() && boundary[*hi].GetStart() == p) ++hi;
+    return std::make_pair(lo, hi);
+  };
+  // Each piece goes on with the piece that leaves its end first clockwise
+  // from the way back along it: the one that bounds the same sector of the
+  // region there. Every piece must be taken exactly once.
+  std::vector<size_t> next(boundary.size());
+  std::vector<char> taken(boundary.size(), 0);
+  for (size_t i = 0; i < boundary.size(); ++i) {
+    const auto [lo, hi] = leaving(boundary[i].GetEnd());
+    if (lo == hi) return false;
+    const Arc back = boundary[i].GetReversed();
+    size_t best = *lo;
+    for (auto it = lo + 1; it != hi; ++it)
+      if (IsArcInCcwSector_G(back, boundary[best], boundary[*it], accuracy)) best = *it;
+    if (taken[best]) return false;
+    taken[best] = 1;
+    next[i] = best;
+  }
+  std::vector<char> used(boundary.size(), 0);
+  for (size_t i = 0; i < boundary.size(); ++i) {
+    if (used[i]) continue;
+    std::vector<Arc> loop;
+    for (size_t j = i; !used[j]; j = next[j]) {
+      used[j] = 1;
+      loop.push_back(boundary[j]);
+    }
+    loops.emplace_back(k_Closed, loop);
+  }
+  return true;
+}
+
+// A point of `inner` off `outer`'s contour (within the accuracy) decides
+// whether a loop that does not cross `outer` lies inside it.
+bool LoopLiesIn(const Polygon& inner, const Polygon& outer, const Unit& accuracy) {
+  if (outer.GetBBox().GetExpanded(accuracy * 100.0).GetRelationTo(inner.GetBBox(), k_NullUnit) != k_OtherInsideThis)
+    return false;
+  for (PolyArc::EdgeIterator it = inner.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != inner.GetPolyArc().GetEdgesEnd();
+       ++it) {
+    const IntersectionType r = outer.GetRelationTo(it->GetMidPoint(), accuracy);
+    if (r != k_Intersecting) return r == k_OtherInsideThis;
+  }
+  return false;
+}
+
+// The regions of the non-zero region's boundary loops: every
+// counter-clockwise loop an outline, every clockwise one (reversed) a hole
+// of the smallest outline around it. False when a hole lies in no outline.
+bool AssembleNonZeroRegion(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                           std::vector<PolygonWithHoles>& polygons) {
+  std::vector<Polygon> outlines, holes;
+  SplitLoopsByOrientation_G(loops, accuracy, outlines, holes);
+  std::vector<Area> areas;
+  areas.reserve(outlines.size());
+  for (const Polygon& o : outlines) areas.push_back(o.GetArea());
+  std::vector<std::vector<Polygon>> holes_of(outlines.size());
+  for (const Polygon& h : holes) {
+    long owner = -1;
+    for (size_t i = 0; i < outlines.size(); ++i) {
+      if (owner >= 0 && !(areas[i] < areas[static_cast<size_t>(owner)])) continue;
+      if (LoopLiesIn(h, outlines[i], accuracy)) owner = static_cast<long>(i);
+    }
+    if (owner < 0) return false;
+    holes_of[static_cast<size_t>(owner)].push_back(h);
+  }
+  for (size_t i = 0; i < outlines.size(); ++i) polygons.emplace_back(outlines[i], PolygonCollection(holes_of[i]));
+  return true;
+}
+
+}  // namespace
+
 // The whole chain: offsets and validity
 
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
                                                    bool no_holes, bool* changed) {
   if (changed) *changed = false;
   if (contour.empty()) return PolygonWithHolesCollection();
+  if (!largest_only && !no_holes) {
+    // Every region the contour encloses, by the non-zero winding rule:
+    // loops of one orientation nested in each other, or run along each
+    // other, count once. The pieces are not cleaned up first: dropping one
+    // of two pieces that run the same way would change the winding.
+    PolyArc work = contour;
+    const std::vector<Point> crossings = work.GetSelfIntersectionPoints(accuracy);
+    if (crossings.empty()) {
+      const Area area = work.GetSignedArea();
+      if (area.GetAbs() < accuracy.GetSquare()) return PolygonWithHolesCollection();
+      if (changed) *changed = area < k_Area_0;
+      return PolygonWithHolesCollection(Polygon(area < k_Area_0 ? work.GetReversed() : work, false));
+    }
+    const PointTree tree(crossings, false);
+    const OptionalValue_T<PolyArc> snapped = work.SnapToPoints(tree, accuracy);
+    if (snapped.m_Success) work = snapped.m_Value;
+    const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy);
+    const PolyArc& cut = split.m_Success ? split.m_Value : work;
+    std::vector<Arc> pieces = cut.GetEdges();
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const Arc& a) { return a.IsPoint(k_NullUnit); }),
+                 pieces.end());
+    std::vector<PolyArc> loops;
+    std::vector<PolygonWithHoles> polygons;
+    if (TraceNonZeroBoundary(cut, pieces, accuracy, loops) && AssembleNonZeroRegion(loops, accuracy, polygons)) {
+      if (changed) *changed = true;
+      return PolygonWithHolesCollection(polygons);
+    }
+    // Not settled (a probe that could not be decided, a boundary that does
+    // not link up): the loops of the re-linked contour below.
+  }
   PolyArc work = contour;
   const OptionalValue_T<PolyArc> cleaned = work.CleanUpEdges(accuracy);
   if (cleaned.m_Success) work = cleaned.m_Value;
