@@ -129,10 +129,11 @@ TEST(PolygonWithHolesRepairProperty, FoundCasesCoverTheNonZeroRegion) {
   EXPECT_NEAR(ReferenceArea(cases[0].set), 40.5, 1e-9);
 }
 
-// Contours of 4 to 10 vertices on the grid 0..15, most of them crossing
-// themselves, some run along themselves.
-Contour RandomContour(std::mt19937& rng) {
-  std::uniform_int_distribution<int> count(4, 10), coord(0, 15);
+// Contours of 4 to 10 vertices on the grid 0..`side`, most of them crossing
+// themselves; on a small grid many run along themselves or pass a point
+// several times.
+Contour RandomContour(std::mt19937& rng, int side) {
+  std::uniform_int_distribution<int> count(4, 10), coord(0, side);
   for (;;) {
     Contour c(static_cast<size_t>(count(rng)));
     for (P& p : c) p = {static_cast<double>(coord(rng)), static_cast<double>(coord(rng))};
@@ -146,36 +147,35 @@ Contour RandomContour(std::mt19937& rng) {
   }
 }
 
-TEST(PolygonWithHolesRepairProperty, RandomSelfCrossingShapesCoverTheNonZeroRegion) {
-  struct Kind {
-    const char* name;
-    int cases;
-    int elements;
-    int max_holes;
-  };
-  const Kind kinds[] = {{"polygon", 1500, 1, 0}, {"polygon with holes", 800, 1, 2}, {"set", 500, 3, 1}};
-  unsigned seed = 20261216;
-  for (const Kind& kind : kinds) {
-    SCOPED_TRACE(kind.name);
-    std::mt19937 rng(seed++);
-    int failures = 0;
-    for (int n = 0; n < kind.cases && failures < 5; ++n) {
-      std::vector<Shape> set(static_cast<size_t>(kind.elements == 1 ? 1 : 2 + static_cast<int>(rng() % 2)));
-      for (Shape& s : set) {
-        s.outline = RandomContour(rng);
-        const int holes = kind.max_holes ? static_cast<int>(rng() % static_cast<unsigned>(kind.max_holes + 1)) : 0;
-        for (int h = 0; h < holes; ++h) s.holes.push_back(RandomContour(rng));
-      }
-      if (kind.elements == 1 && kind.max_holes && set.front().holes.empty()) set.front().holes.push_back(RandomContour(rng));
-      SCOPED_TRACE("case " + std::to_string(n));
-      AssertRecorder rec;
-      const PolygonWithHolesCollection r = Repair(set);
-      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
-      ExpectRegion(set, r, 24, static_cast<unsigned>(n));
-      if (::testing::Test::HasFailure()) ++failures;
+// Seeded cases of one kind: `elements` shapes (2 or 3 when more than one),
+// each with up to `max_holes` holes (at least one for a single shape with
+// holes), half of them on the grid 0..15 and half on 0..4. Stops at the
+// first failing case, which the trace shows.
+void CheckRandomShapes(unsigned seed, int cases, int elements, int max_holes) {
+  std::mt19937 rng(seed);
+  for (int n = 0; n < cases; ++n) {
+    const int side = n % 2 ? 4 : 15;
+    std::vector<Shape> set(static_cast<size_t>(elements == 1 ? 1 : 2 + static_cast<int>(rng() % 2)));
+    for (Shape& s : set) {
+      s.outline = RandomContour(rng, side);
+      const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
+      for (int h = 0; h < holes; ++h) s.holes.push_back(RandomContour(rng, side));
     }
+    if (elements == 1 && max_holes && set.front().holes.empty()) set.front().holes.push_back(RandomContour(rng, side));
+    SCOPED_TRACE("case " + std::to_string(n));
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = Repair(set);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    ExpectRegion(set, r, 24, static_cast<unsigned>(n));
+    if (::testing::Test::HasFailure()) return;
   }
 }
+
+TEST(PolygonWithHolesRepairProperty, RandomPolygons) { CheckRandomShapes(20261216, 2000, 1, 0); }
+
+TEST(PolygonWithHolesRepairProperty, RandomPolygonsWithHoles) { CheckRandomShapes(20261217, 500, 1, 2); }
+
+TEST(PolygonWithHolesRepairProperty, RandomSets) { CheckRandomShapes(20261218, 250, 3, 1); }
 
 }  // namespace
 }  // namespace geom
