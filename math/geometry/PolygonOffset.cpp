@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
-#include <optional>
 #include <span>
 
 #include "host/plinth/Assert.h"
@@ -737,7 +736,13 @@ PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const
     // of two pieces that run the same way would change the winding.
     PolyArc work = contour;
     const std::vector<Point> crossings = work.GetSelfIntersectionPoints(accuracy);
-    if (crossings.empty()) {
+    // A whole circle among other edges passes its vertex twice, which the
+    // crossing test does not see (neighbouring edges meet there anyway).
+    bool circles = false;
+    if (work.size() > 1)
+      for (PolyArc::EdgeIterator it = work.GetEdgesBegin(0, k_BigBox); it != work.GetEdgesEnd() && !circles; ++it)
+        circles = it->IsFullCircle();
+    if (crossings.empty() && !circles) {
       const Area area = work.GetSignedArea();
       if (area.GetAbs() < accuracy.GetSquare()) return PolygonWithHolesCollection();
       if (changed) *changed = area < k_Area_0;

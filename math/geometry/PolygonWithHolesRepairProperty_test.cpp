@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/Circumference.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingReference_test.h"
 
@@ -127,6 +128,45 @@ TEST(PolygonWithHolesRepairProperty, FoundCasesCoverTheNonZeroRegion) {
   }
   // The reference itself on the cases above.
   EXPECT_NEAR(ReferenceArea(cases[0].set), 40.5, 1e-9);
+}
+
+// Arc edges take the same way: circles of radius 1 and a half-disc, run
+// twice, clockwise or touching, against their areas.
+TEST(PolygonWithHolesRepairProperty, ArcContoursCountEachRegionOnce) {
+  const double pi = std::acos(-1.0);
+  const Circumference unit(Point(0, 0), 1);
+  const PolyArc once(unit, k_CCW, Azimuth(k_Degrees, 0));
+  const std::vector<Arc> circle = once.GetEdges();
+  std::vector<Arc> twice = circle;
+  twice.insert(twice.end(), circle.begin(), circle.end());
+  std::vector<Arc> half_disc{Arc(Point(-1, 0), Point(1, 0)), Arc(Point(1, 0), Point(0, 1), Point(-1, 0))};
+  std::vector<Arc> half_twice = half_disc;
+  half_twice.insert(half_twice.end(), half_disc.begin(), half_disc.end());
+  // Two circles touching at (1, 0), the second run clockwise: both discs.
+  const PolyArc shifted(Circumference(Point(2, 0), 1), k_CW, Azimuth(k_Degrees, 180));
+  std::vector<Arc> opposed = circle;
+  for (const Arc& a : shifted.GetEdges()) opposed.push_back(a);
+  struct Case {
+    const char* name;
+    std::vector<Arc> edges;
+    double area;
+    size_t elements;
+  };
+  const Case cases[] = {
+      {"a circle run twice", twice, pi, 1},
+      {"a circle run clockwise", once.GetReversed().GetEdges(), pi, 1},
+      {"a half-disc run twice", half_twice, pi / 2, 1},
+      {"two touching circles, one run clockwise", opposed, 2 * pi, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = Polygon(PolyArc(k_Closed, c.edges), false).MakePolygonsWithHoles(kAcc, false, false);
+    EXPECT_TRUE(rec.Conditions().empty());
+    EXPECT_NEAR(r.GetArea().GetValue(), c.area, 1e-9);
+    EXPECT_EQ(r.size(), c.elements);
+    EXPECT_EQ(r.GetHoleCount(), 0);
+  }
 }
 
 // Contours of 4 to 10 vertices on the grid 0..`side`, most of them crossing
