@@ -184,6 +184,13 @@ private:
   std::unique_ptr<RegionSetProbe> m_SetProbes[2];
   bool m_OfSets = false;
   std::vector<Edge*> m_Common[2];
+  // Some vertex has more than one way in or out of one operand's boundary
+  // (elements of a set touching there, or a contour touching itself): the
+  // walks would have to choose among them.
+  bool m_PassedTwice = false;
+  // The region of op found from the working copies' winding numbers, not
+  // from walks; failure when it cannot be settled.
+  OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(BooleanOperation op) const;
 };
 
 // A closed walk over a graph's vertices cut into simple closed loops at the
@@ -211,6 +218,9 @@ void AppendSimpleLoops_G(const PolyArcIntersectionGraphLoop& loop, long vertex_c
 // (reversed) holes of the innermost outline holding them, loops of zero area
 // holes where they meet an outline and outlines of their own elsewhere. A
 // loop whose polygon cannot be made is left out (reported), nothing else.
-PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy);
+// A hole that no outline holds (the walks went wrong) is left out: with
+// `orphaned` given, that is set and nothing reported, else reported.
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                                           bool* orphaned = nullptr);
 
 }  // namespace geom

@@ -400,6 +400,7 @@ struct CutContours {
   std::vector<Box> boxes;
   box_grid::BoxGrid grid;  // of `boxes`
   const std::vector<WindingShapeContour>* roles = nullptr;
+  unsigned keep = k_KeepFirst;
 };
 
 // The winding numbers of the contours at a point just left of the middle of
@@ -455,15 +456,19 @@ bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<
 }
 
 // Whether windings (contour, winding number; the others 0) put a point in
-// the region: in some shape's outline and in none of its holes.
-bool IsInRegion(const std::vector<WindingShapeContour>& roles, const std::vector<std::pair<size_t, int>>& windings) {
+// the region: `keep` decides by the operands the point lies in (in some
+// shape's outline and in none of its holes).
+bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
+                const std::vector<std::pair<size_t, int>>& windings) {
+  bool in[2] = {false, false};
   for (const auto& [k, w] : windings) {
-    if (w == 0 || roles[k].m_Hole) continue;
+    const WindingShapeContour& r = roles[k];
+    if (w == 0 || r.m_Hole || in[r.m_Operand & 1]) continue;
     bool in_hole = false;
-    for (const auto& [j, v] : windings) in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == roles[k].m_Shape);
-    if (!in_hole) return true;
+    for (const auto& [j, v] : windings) in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
+    in[r.m_Operand & 1] = !in_hole;
   }
-  return false;
+  return (keep >> (2 * in[0] + in[1])) & 1u;
 }
 
 // Pieces that run along the same curve, either way, are one piece of the
@@ -598,8 +603,8 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     // Crossing a piece from its left to its right takes its runs off.
     right = left;
     for (const auto& [k, n] : shared[i].net) AddNet(right, k, -n);
-    const bool in_left = IsInRegion(*cut.roles, left);
-    if (in_left == IsInRegion(*cut.roles, right)) continue;
+    const bool in_left = IsInRegion(*cut.roles, cut.keep, left);
+    if (in_left == IsInRegion(*cut.roles, cut.keep, right)) continue;
     boundary.push_back(in_left ? arcs[i] : arcs[i].GetReversed());
   }
   if (boundary.empty()) return true;
@@ -684,11 +689,12 @@ bool AssembleRegion(const std::vector<PolyArc>& loops, const Unit& accuracy, std
 
 OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
                                                                const std::vector<WindingShapeContour>& roles,
-                                                               const Unit& accuracy) {
+                                                               const Unit& accuracy, unsigned keep) {
   OptionalValue_T<PolygonWithHolesCollection> ret;
   if (contours.size() != roles.size()) return ret;
   CutContours cut;
   cut.roles = &roles;
+  cut.keep = keep;
   std::vector<Polygon> polygons;
   for (const PolyArc& c : contours)
     if (!c.empty()) polygons.emplace_back(c, false);

@@ -84,16 +84,30 @@ void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Po
                    const Unit& accuracy, std::vector<Polygon>* untaken = nullptr);
 
 // What a contour stands for in MakeWindingRegion_G: the outline or a hole
-// of the shape numbered m_Shape.
+// of the shape numbered m_Shape (numbers shared by both operands), which
+// belongs to operand m_Operand (0 or 1).
 struct WindingShapeContour {
   size_t m_Shape = 0;
   bool m_Hole = false;
+  int m_Operand = 0;
+};
+
+// Which points a region made by MakeWindingRegion_G keeps: bit 2 x (in
+// operand 0) + (in operand 1) set. A point lies in an operand when it lies
+// in one of the operand's shapes.
+enum : unsigned {
+  k_KeepFirst = 0b1100,
+  k_KeepEither = 0b1110,
+  k_KeepBoth = 0b1000,
+  k_KeepFirstOnly = 0b0100,
+  k_KeepExactlyOne = 0b0110
 };
 
 // The region of shapes made of closed contours that may cross or touch
-// themselves and each other: the points where some shape's outline winds
-// round them (winding number not 0) and none of its holes does, as valid
-// polygons with holes. The contours are cut at every crossing; pieces that
+// themselves and each other: a point lies in a shape where the shape's
+// outline winds round it (winding number not 0) and none of its holes does;
+// the region holds the points that `keep` keeps (by default those in some
+// shape of operand 0), as valid polygons with holes. The contours are cut at every crossing; pieces that
 // run along the same curve count together; a piece bounds the region when
 // exactly one side of it (found at a probe beside it) lies in the region,
 // and the boundary pieces are linked into loops that never cross:
@@ -102,7 +116,7 @@ struct WindingShapeContour {
 // the boundary does not link up.
 OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
                                                                const std::vector<WindingShapeContour>& roles,
-                                                               const Unit& accuracy);
+                                                               const Unit& accuracy, unsigned keep = k_KeepFirst);
 
 // The regions of a closed contour that may cross or touch itself.
 //
