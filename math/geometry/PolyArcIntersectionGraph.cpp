@@ -12,6 +12,7 @@
 #include "math/geometry/BoxGrid.h"
 #include "math/geometry/GeomException.h"
 #include "math/geometry/PolyArcIntersectionGraphDetail.h"
+#include "math/geometry/PolygonOffset.h"
 #include "math/geometry/PolygonProbeIndex.h"
 
 namespace geom {
@@ -433,6 +434,16 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     v2->m_EnteringEdges.push_back(&edge);
     edge.m_StartVertex = v1;
     edge.m_EndVertex = v2;
+  }
+  for (const Vertex& v : m_Vertices) {
+    if (v.m_LeavingEdges.size() + v.m_EnteringEdges.size() <= 2) continue;
+    int ways[2] = {0, 0};
+    for (const Edge* e : v.m_LeavingEdges) ++ways[e->m_Operand & 1];
+    for (const Edge* e : v.m_EnteringEdges) ++ways[e->m_Operand & 1];
+    if (ways[0] > 2 || ways[1] > 2) {
+      m_PassedTwice = true;
+      break;
+    }
   }
   if (m_OfSets) ClassifySetEdges();
   ReclassifyUnpairedCommonEdges(m_CalcAccuracy * 0.01);
@@ -958,14 +969,55 @@ bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const
   return true;
 }
 
+OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByWinding(BooleanOperation op) const {
+  std::vector<PolyArc> contours;
+  std::vector<WindingShapeContour> roles;
+  size_t shape = 0;
+  for (int operand = 0; operand < 2; ++operand) {
+    if (!m_OfSets) {
+      contours.push_back(m_Working[operand].GetPolyArc());
+      roles.push_back({shape++, false, operand});
+      continue;
+    }
+    for (const PolygonWithHoles& e : m_WorkingSets[operand]) {
+      contours.push_back(e.GetPolygon().GetPolyArc());
+      roles.push_back({shape, false, operand});
+      for (const Polygon& h : e.GetHoles()) {
+        contours.push_back(h.GetPolyArc());
+        roles.push_back({shape, true, operand});
+      }
+      ++shape;
+    }
+  }
+  static constexpr unsigned k_Keep[] = {k_KeepEither, k_KeepBoth, k_KeepExactlyOne, k_KeepFirstOnly};
+  return MakeWindingRegion_G(contours, roles, m_CalcAccuracy, k_Keep[static_cast<unsigned>(op) & 3u]);
+}
+
 PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {
+  // Walks through a vertex that one operand passes more than once may take
+  // the wrong way on; the region by winding numbers has no walks to choose.
+  if (m_PassedTwice) {
+    const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
+    if (exact.m_Success) return exact.m_Value;
+  }
   PairCommonEdges();
   ClearVisited();
   ResolveCommonEdges(op);
-  return AssembleLoops_G(TraceLoops(op), m_CalcAccuracy);
+  // A hole of the result that no outline holds means the walks went wrong
+  // somewhere (the outline around it was never traced): the region by
+  // winding numbers finds every hole's owner.
+  bool orphaned = false;
+  PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned);
+  if (orphaned) {
+    const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
+    if (exact.m_Success) return exact.m_Value;
+    QUO_ASSERT_TEXT(false, "i != ret.end()");
+  }
+  return ret;
 }
 
-PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy) {
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                                           bool* orphaned) {
   const Area threshold = accuracy * accuracy;
   std::vector<PolygonWithHoles> outlines;
   std::vector<Polygon> holes, flats;
@@ -1116,7 +1168,11 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
   for (size_t h = 0; h < holes.size(); ++h) {
     long owner = innermost(h, false);
     if (owner < 0) owner = innermost(h, true);
-    if (!QUO_ASSERT_TEXT(owner >= 0, "i != ret.end()")) continue;
+    if (owner < 0) {
+      if (orphaned) *orphaned = true;
+      else QUO_ASSERT_TEXT(false, "i != ret.end()");
+      continue;
+    }
     found_for[static_cast<size_t>(owner)].push_back(h);
     owner_of[h] = owner;
   }

@@ -18,6 +18,11 @@
 // and on; such a walk is cut there into simple loops, so every outline and
 // hole comes out without touching itself.
 //
+// Where a walk would have to choose among several ways of one operand (its
+// elements touching at a vertex, or a contour touching itself), or a hole of
+// the result finds no outline around it, Extract takes the region from the
+// operands' winding numbers instead (MakeWindingRegion_G, PolygonOffset.h).
+//
 // Consistency failures go to the assertion service; a graph that cannot be
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
 #pragma once
@@ -184,6 +189,13 @@ private:
   std::unique_ptr<RegionSetProbe> m_SetProbes[2];
   bool m_OfSets = false;
   std::vector<Edge*> m_Common[2];
+  // Some vertex has more than one way in or out of one operand's boundary
+  // (elements of a set touching there, or a contour touching itself): the
+  // walks would have to choose among them.
+  bool m_PassedTwice = false;
+  // The region of op found from the working copies' winding numbers, not
+  // from walks; failure when it cannot be settled.
+  OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(BooleanOperation op) const;
 };
 
 // A closed walk over a graph's vertices cut into simple closed loops at the
@@ -211,6 +223,9 @@ void AppendSimpleLoops_G(const PolyArcIntersectionGraphLoop& loop, long vertex_c
 // (reversed) holes of the innermost outline holding them, loops of zero area
 // holes where they meet an outline and outlines of their own elsewhere. A
 // loop whose polygon cannot be made is left out (reported), nothing else.
-PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy);
+// A hole that no outline holds (the walks went wrong) is left out: with
+// `orphaned` given, that is set and nothing reported, else reported.
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                                           bool* orphaned = nullptr);
 
 }  // namespace geom

@@ -7,6 +7,7 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolygonSetSamples.h"
+#include "math/geometry/WindingReference_test.h"
 
 namespace geom {
 namespace {
@@ -305,6 +306,56 @@ TEST(PolyArcIntersectionGraph, SetPiecesLieOnTheSideTheyAreGiven) {
                                                                          << e.m_Arc.GetMidPoint().GetY();
     }
     EXPECT_GT(sided, 0u);
+  }
+}
+
+// Walks that could take a wrong way: elements of one operand touching at a
+// point the other operand's boundary passes, and two simple polygons whose
+// walks once left a hole without its outline. Every operation gives the
+// region the operands' winding numbers give, and nothing is reported.
+TEST(PolyArcIntersectionGraph, TouchingElementsAndLostOutlinesGiveTheWindingRegion) {
+  using namespace winding_reference;
+  auto set_of = [](const std::vector<Contour>& outlines) {
+    std::vector<PolygonWithHoles> elements;
+    for (const Contour& c : outlines) {
+      std::vector<Point> pts;
+      for (const P& p : c) pts.emplace_back(p.x, p.y);
+      elements.emplace_back(Polygon(pts, false), PolygonCollection());
+    }
+    return PolygonWithHolesCollection(elements);
+  };
+  auto shapes_of = [](const std::vector<Contour>& outlines) {
+    std::vector<Shape> v;
+    for (const Contour& c : outlines) v.push_back({c, {}});
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Contour> a, b;
+  };
+  const double third = 1.0 / 3;
+  const Case cases[] = {
+      {"elements touching at (2, 1) and at (1, 2)",
+       {{{1, 3}, {0, 1}, {2, 1}, {1, 2}, {3, 2}}, {{2, 1}, {3, 0}, {3, 1}}},
+       {{{1, 2}, {0, 1}, {3, 1}, {2, 2}}, {{0, 2}, {1, 2}, {1.5, 2.5}, {2, 3}, {1 + third, 2 + 2 * third}}}},
+      {"two simple polygons",
+       {{{2, 12}, {1, 12}, {5, 0}, {14, 5}, {5.58824, 11.4706}, {13, 9}, {9, 12}, {4.9, 12}, {1, 15},
+         {2.82609, 12.3913}, {4, 12}, {3.1, 12}, {8, 5}, {4, 10}}},
+       {{{9, 6}, {3, 11}, {12, 0}, {11, 7}, {11, 3}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolygonWithHolesCollection a = set_of(c.a), b = set_of(c.b);
+    const std::vector<Shape> sa = shapes_of(c.a), sb = shapes_of(c.b);
+    std::vector<Shape> both = sa;
+    both.insert(both.end(), sb.begin(), sb.end());
+    const double area_a = ReferenceArea(sa), area_b = ReferenceArea(sb), either = ReferenceArea(both);
+    const double common = area_a + area_b - either;
+    AssertRecorder rec;
+    EXPECT_NEAR(a.Unite(b, kAcc).GetArea().GetValue(), either, 1e-6);
+    EXPECT_NEAR(a.Intersect(b, kAcc).GetArea().GetValue(), common, 1e-6);
+    EXPECT_NEAR(a.Difference(b, kAcc).GetArea().GetValue(), area_a - common, 1e-6);
+    EXPECT_TRUE(rec.Conditions().empty());
   }
 }
 

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <iterator>
 #include <list>
+#include <span>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/ArcSet.h"
+#include "math/geometry/BoxGrid.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/GeomException.h"
 #include "math/geometry/PolyArcIntersection.h"
@@ -386,12 +388,381 @@ bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const P
   return true;
 }
 
+// The region a self-crossing contour encloses by the non-zero winding rule,
+// and that of shapes made of several such contours
+
+namespace {
+
+// The region's contours cut at every crossing, with what each contour
+// stands for: the outline or a hole of one shape.
+struct CutContours {
+  std::vector<PolyArc> contours;
+  std::vector<Box> boxes;
+  box_grid::BoxGrid grid;  // of `boxes`
+  const std::vector<WindingShapeContour>* roles = nullptr;
+  unsigned keep = k_KeepFirst;
+};
+
+// The winding numbers of the contours at a point just left of the middle of
+// `piece` (one of their pieces): near enough that no other piece lies
+// between, far enough to be decided exactly. Only the contours whose boxes
+// hold the point are asked (the others wind 0 round it). False when no
+// probe could be decided.
+bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<Arc>& others,
+                    const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, size_t self,
+                    std::vector<unsigned>& near_pieces, std::vector<unsigned>& near_contours,
+                    std::vector<std::pair<size_t, int>>& windings) {
+  const Point mid = piece.GetMidPoint();
+  // Along the chord is also the tangent at the middle of an arc.
+  Vector along(piece.GetStart(), piece.GetEnd());
+  double reach = along.GetLength().GetValue() / 4;
+  if (along.IsNull()) {
+    along = -piece.GetStartTangent();
+    reach = piece.GetRadius().GetValue() / 4;
+  }
+  if (along.IsNull() || !(reach > 0)) return false;
+  if (piece.GetHeight() != k_NullUnit) reach = std::min(reach, piece.GetRadius().GetValue() / 4);
+  const Vector unit = along / along.GetLength().GetValue();
+  const Vector left(-unit.GetY(), unit.GetX());
+  // The nearest other piece bounds the step off the piece.
+  Unit nearest = reach;
+  const Box near(mid.GetX() - reach, mid.GetY() - reach, mid.GetX() + reach, mid.GetY() + reach);
+  grid.CollectNear(near, static_cast<unsigned>(others.size()), near_pieces);
+  for (const unsigned i : near_pieces) {
+    if (i == self || !boxes[i].OverlapsWith(near)) continue;
+    nearest = others[i].GetDistanceTo(mid, nearest);
+  }
+  const double step = nearest.GetValue() / 2;
+  if (!(step > 0)) return false;
+  // Probes level with a vertex or on a contour are not decided; a few
+  // others nearby (still nearer to the piece than to any other) are tried.
+  static const double k_Tries[][2] = {{1.0, 0.0}, {0.8, 0.29}, {0.6, -0.41}, {0.45, 0.13}, {0.7, -0.17}};
+  for (const auto& t : k_Tries) {
+    const Point probe = mid + left * (step * t[0]) + unit * (step * t[1]);
+    windings.clear();
+    bool decided = true;
+    cut.grid.CollectNear(Box(probe.GetX(), probe.GetY(), probe.GetX(), probe.GetY()),
+                         static_cast<unsigned>(cut.contours.size()), near_contours);
+    for (const unsigned k : near_contours) {
+      if (!decided) break;
+      if (!cut.boxes[k].Contains(probe)) continue;
+      const OptionalValue_T<int> count = cut.contours[k].GetQuadrantCount(probe, k_NullUnit);
+      decided = count.m_Success && count.m_Value % 4 == 0;
+      if (decided && count.m_Value != 0) windings.emplace_back(k, count.m_Value / 4);
+    }
+    if (decided) return true;
+  }
+  return false;
+}
+
+// Whether windings (contour, winding number; the others 0) put a point in
+// the region: `keep` decides by the operands the point lies in (in some
+// shape's outline and in none of its holes).
+bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
+                const std::vector<std::pair<size_t, int>>& windings) {
+  bool in[2] = {false, false};
+  for (const auto& [k, w] : windings) {
+    const WindingShapeContour& r = roles[k];
+    if (w == 0 || r.m_Hole || in[r.m_Operand & 1]) continue;
+    bool in_hole = false;
+    for (const auto& [j, v] : windings) in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
+    in[r.m_Operand & 1] = !in_hole;
+  }
+  return (keep >> (2 * in[0] + in[1])) & 1u;
+}
+
+// Pieces that run along the same curve, either way, are one piece of the
+// region's boundary: `net` tells, for each contour, how many more of its
+// pieces run like `arc` than against it.
+struct SharedPiece {
+  Arc arc;
+  std::vector<std::pair<size_t, int>> net;
+};
+
+void AddNet(std::vector<std::pair<size_t, int>>& net, size_t contour, int n) {
+  for (auto& e : net)
+    if (e.first == contour) {
+      e.second += n;
+      return;
+    }
+  net.emplace_back(contour, n);
+}
+
+std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, size_t>>& pieces,
+                                               const Unit& accuracy) {
+  // Each piece oriented from its smaller end point, so that the two ways
+  // along one curve sort together.
+  struct Oriented {
+    Arc arc;
+    int way;
+    size_t contour;
+  };
+  std::vector<Oriented> oriented;
+  oriented.reserve(pieces.size());
+  for (const auto& [a, k] : pieces) {
+    if (a.GetEnd() < a.GetStart())
+      oriented.push_back({a.GetReversed(), -1, k});
+    else
+      oriented.push_back({a, 1, k});
+  }
+  std::sort(oriented.begin(), oriented.end(), [](const Oriented& a, const Oriented& b) {
+    if (a.arc.GetStart() != b.arc.GetStart()) return a.arc.GetStart() < b.arc.GetStart();
+    return a.arc.GetEnd() < b.arc.GetEnd();
+  });
+  std::vector<SharedPiece> ret;
+  size_t run = 0;
+  for (size_t i = 0; i < oriented.size(); ++i) {
+    const Oriented& o = oriented[i];
+    if (i == 0 || o.arc.GetStart() != oriented[i - 1].arc.GetStart() || o.arc.GetEnd() != oriented[i - 1].arc.GetEnd())
+      run = ret.size();
+    bool found = false;
+    for (size_t j = run; j < ret.size() && !found; ++j) {
+      if (ret[j].arc.IsEqualTo(o.arc, accuracy)) {
+        AddNet(ret[j].net, o.contour, o.way);
+        found = true;
+      } else if (o.arc.IsFullCircle() && ret[j].arc.IsEqualTo(o.arc.GetReversed(), accuracy)) {
+        AddNet(ret[j].net, o.contour, -o.way);
+        found = true;
+      }
+    }
+    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}});
+  }
+  return ret;
+}
+
+// A loop that passes a point twice (an outline and a hole touching there,
+// or two holes) is cut there into two loops that touch at the point, until
+// no loop passes a point twice: every loop then bounds one simple contour.
+void SplitAtRepeatedVertices(std::vector<Arc> loop, std::vector<PolyArc>& loops) {
+  std::vector<std::vector<Arc>> pending{std::move(loop)};
+  std::vector<std::pair<Point, size_t>> starts;
+  while (!pending.empty()) {
+    std::vector<Arc> l = std::move(pending.back());
+    pending.pop_back();
+    starts.clear();
+    for (size_t i = 0; i < l.size(); ++i) starts.emplace_back(l[i].GetStart(), i);
+    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) {
+      return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
+    size_t first = 0, second = 0;
+    for (size_t k = 1; k < starts.size() && second == 0; ++k) {
+      if (starts[k].first != starts[k - 1].first) continue;
+      first = starts[k - 1].second;
+      second = starts[k].second;
+    }
+    if (second == 0) {
+      loops.emplace_back(k_Closed, l);
+      continue;
+    }
+    // The pieces from the first pass through the point to the second, and
+    // the rest: both start and end there.
+    std::vector<Arc> a(l.begin() + static_cast<long>(first), l.begin() + static_cast<long>(second));
+    std::vector<Arc> b(l.begin() + static_cast<long>(second), l.end());
+    b.insert(b.end(), l.begin(), l.begin() + static_cast<long>(first));
+    pending.push_back(std::move(a));
+    pending.push_back(std::move(b));
+  }
+}
+
+// The boundary of the region linked into closed loops: counter-clockwise
+// around the region, clockwise around what it leaves out. A piece bounds the
+// region when exactly one side of it lies in it. At a point where several
+// loops meet each loop keeps to the sector of the region it bounds, so no
+// two loops cross. False when a piece's sides could not be decided or the
+// boundary does not link up.
+bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vector<PolyArc>& loops) {
+  std::vector<std::pair<Arc, size_t>> pieces;
+  for (size_t k = 0; k < cut.contours.size(); ++k)
+    for (PolyArc::EdgeIterator it = cut.contours[k].GetEdgesBegin(0, k_BigBox); it != cut.contours[k].GetEdgesEnd();
+         ++it)
+      if (!it->IsPoint(k_NullUnit)) pieces.emplace_back(*it, k);
+  const std::vector<SharedPiece> shared = GroupCoincidentPieces(pieces, accuracy);
+  std::vector<Arc> arcs;
+  std::vector<Box> boxes;
+  std::vector<box_grid::Bounds> bounds;
+  arcs.reserve(shared.size());
+  boxes.reserve(shared.size());
+  bool usable = true;
+  for (const SharedPiece& s : shared) {
+    arcs.push_back(s.arc);
+    boxes.push_back(s.arc.GetBBox());
+    usable = usable && box_grid::IsUsable(boxes.back());
+    if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
+  }
+  // Without a grid every piece is looked at.
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds) : std::span<const box_grid::Bounds>());
+  std::vector<unsigned> near_pieces, near_contours;
+  std::vector<std::pair<size_t, int>> left, right;
+  // The boundary pieces, each run with the region on its left.
+  std::vector<Arc> boundary;
+  for (size_t i = 0; i < shared.size(); ++i) {
+    // Pieces run as often one way as the other change no winding.
+    if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; }))
+      continue;
+    if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left)) return false;
+    // Crossing a piece from its left to its right takes its runs off.
+    right = left;
+    for (const auto& [k, n] : shared[i].net) AddNet(right, k, -n);
+    const bool in_left = IsInRegion(*cut.roles, cut.keep, left);
+    if (in_left == IsInRegion(*cut.roles, cut.keep, right)) continue;
+    boundary.push_back(in_left ? arcs[i] : arcs[i].GetReversed());
+  }
+  if (boundary.empty()) return true;
+  // The pieces leaving each point.
+  std::vector<size_t> by_start(boundary.size());
+  for (size_t i = 0; i < by_start.size(); ++i) by_start[i] = i;
+  std::sort(by_start.begin(), by_start.end(),
+            [&](size_t a, size_t b) { return boundary[a].GetStart() < boundary[b].GetStart(); });
+  auto leaving = [&](const Point& p) {
+    auto lo = std::lower_bound(by_start.begin(), by_start.end(), p,
+                               [&](size_t i, const Point& q) { return boundary[i].GetStart() < q; });
+    auto hi = lo;
+    while (hi != by_start.end() && boundary[*hi].GetStart() == p) ++hi;
+    return std::make_pair(lo, hi);
+  };
+  // Each piece goes on with the piece that leaves its end first clockwise
+  // from the way back along it: the one that bounds the same sector of the
+  // region there. Every piece must be taken exactly once.
+  std::vector<size_t> next(boundary.size());
+  std::vector<char> taken(boundary.size(), 0);
+  for (size_t i = 0; i < boundary.size(); ++i) {
+    const auto [lo, hi] = leaving(boundary[i].GetEnd());
+    if (lo == hi) return false;
+    const Arc back = boundary[i].GetReversed();
+    size_t best = *lo;
+    for (auto it = lo + 1; it != hi; ++it)
+      if (IsArcInCcwSector_G(back, boundary[best], boundary[*it], accuracy)) best = *it;
+    if (taken[best]) return false;
+    taken[best] = 1;
+    next[i] = best;
+  }
+  std::vector<char> used(boundary.size(), 0);
+  for (size_t i = 0; i < boundary.size(); ++i) {
+    if (used[i]) continue;
+    std::vector<Arc> loop;
+    for (size_t j = i; !used[j]; j = next[j]) {
+      used[j] = 1;
+      loop.push_back(boundary[j]);
+    }
+    SplitAtRepeatedVertices(std::move(loop), loops);
+  }
+  return true;
+}
+
+// A point of `inner` off `outer`'s contour (within the accuracy) decides
+// whether a loop that does not cross `outer` lies inside it.
+bool LoopLiesIn(const Polygon& inner, const Polygon& outer, const Unit& accuracy) {
+  if (outer.GetBBox().GetExpanded(accuracy * 100.0).GetRelationTo(inner.GetBBox(), k_NullUnit) != k_OtherInsideThis)
+    return false;
+  for (PolyArc::EdgeIterator it = inner.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != inner.GetPolyArc().GetEdgesEnd();
+       ++it) {
+    const IntersectionType r = outer.GetRelationTo(it->GetMidPoint(), accuracy);
+    if (r != k_Intersecting) return r == k_OtherInsideThis;
+  }
+  return false;
+}
+
+// The regions of the boundary loops: every counter-clockwise loop an
+// outline, every clockwise one (reversed) a hole of the smallest outline
+// around it. False when a hole lies in no outline.
+bool AssembleRegion(const std::vector<PolyArc>& loops, const Unit& accuracy, std::vector<PolygonWithHoles>& polygons) {
+  std::vector<Polygon> outlines, holes;
+  SplitLoopsByOrientation_G(loops, accuracy, outlines, holes);
+  std::vector<Area> areas;
+  areas.reserve(outlines.size());
+  for (const Polygon& o : outlines) areas.push_back(o.GetArea());
+  std::vector<std::vector<Polygon>> holes_of(outlines.size());
+  for (const Polygon& h : holes) {
+    long owner = -1;
+    for (size_t i = 0; i < outlines.size(); ++i) {
+      if (owner >= 0 && !(areas[i] < areas[static_cast<size_t>(owner)])) continue;
+      if (LoopLiesIn(h, outlines[i], accuracy)) owner = static_cast<long>(i);
+    }
+    if (owner < 0) return false;
+    holes_of[static_cast<size_t>(owner)].push_back(h);
+  }
+  for (size_t i = 0; i < outlines.size(); ++i) polygons.emplace_back(outlines[i], PolygonCollection(holes_of[i]));
+  return true;
+}
+
+}  // namespace
+
+OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
+                                                               const std::vector<WindingShapeContour>& roles,
+                                                               const Unit& accuracy, unsigned keep) {
+  OptionalValue_T<PolygonWithHolesCollection> ret;
+  if (contours.size() != roles.size()) return ret;
+  CutContours cut;
+  cut.roles = &roles;
+  cut.keep = keep;
+  std::vector<Polygon> polygons;
+  for (const PolyArc& c : contours)
+    if (!c.empty()) polygons.emplace_back(c, false);
+  // Every crossing of the contours with themselves and with each other.
+  const std::vector<Point> crossings = PolygonCollection(polygons).GetIntersectionPoints(accuracy);
+  const PointTree tree(crossings, false);
+  for (const PolyArc& c : contours) {
+    PolyArc work = c;
+    if (!crossings.empty() && !work.empty()) {
+      const OptionalValue_T<PolyArc> snapped = work.SnapToPoints(tree, accuracy);
+      if (snapped.m_Success) work = snapped.m_Value;
+      const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy);
+      if (split.m_Success) work = split.m_Value;
+    }
+    cut.boxes.push_back(work.empty() ? Box() : work.GetBBox());
+    cut.contours.push_back(std::move(work));
+  }
+  std::vector<box_grid::Bounds> bounds;
+  for (const Box& b : cut.boxes) {
+    if (!box_grid::IsUsable(b)) {
+      bounds.clear();
+      break;
+    }
+    bounds.push_back(box_grid::GetBounds(b));
+  }
+  // Without a grid every contour is asked.
+  if (bounds.size() == cut.boxes.size()) cut.grid = box_grid::BoxGrid(bounds);
+  std::vector<PolyArc> loops;
+  std::vector<PolygonWithHoles> region;
+  if (!TraceRegionBoundary(cut, accuracy, loops) || !AssembleRegion(loops, accuracy, region)) return ret;
+  ret.SetValue(PolygonWithHolesCollection(region));
+  return ret;
+}
+
 // The whole chain: offsets and validity
 
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
                                                    bool no_holes, bool* changed) {
   if (changed) *changed = false;
   if (contour.empty()) return PolygonWithHolesCollection();
+  if (!largest_only && !no_holes) {
+    // Every region the contour encloses, by the non-zero winding rule:
+    // loops of one orientation nested in each other, or run along each
+    // other, count once. The pieces are not cleaned up first: dropping one
+    // of two pieces that run the same way would change the winding.
+    PolyArc work = contour;
+    const std::vector<Point> crossings = work.GetSelfIntersectionPoints(accuracy);
+    // A whole circle among other edges passes its vertex twice, which the
+    // crossing test does not see (neighbouring edges meet there anyway).
+    bool circles = false;
+    if (work.size() > 1)
+      for (PolyArc::EdgeIterator it = work.GetEdgesBegin(0, k_BigBox); it != work.GetEdgesEnd() && !circles; ++it)
+        circles = it->IsFullCircle();
+    if (crossings.empty() && !circles) {
+      const Area area = work.GetSignedArea();
+      if (area.GetAbs() < accuracy.GetSquare()) return PolygonWithHolesCollection();
+      if (changed) *changed = area < k_Area_0;
+      return PolygonWithHolesCollection(Polygon(area < k_Area_0 ? work.GetReversed() : work, false));
+    }
+    const std::vector<WindingShapeContour> roles{{0, false}};
+    const OptionalValue_T<PolygonWithHolesCollection> region = MakeWindingRegion_G({work}, roles, accuracy);
+    if (region.m_Success) {
+      if (changed) *changed = true;
+      return region.m_Value;
+    }
+    // Not settled (a probe that could not be decided, a boundary that does
+    // not link up): the loops of the re-linked contour below.
+  }
   PolyArc work = contour;
   const OptionalValue_T<PolyArc> cleaned = work.CleanUpEdges(accuracy);
   if (cleaned.m_Success) work = cleaned.m_Value;

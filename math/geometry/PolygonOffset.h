@@ -1,15 +1,16 @@
 // Turning contours that cross or touch themselves back into clean regions,
 // and the outward and inward offsets of polygons built on that.
 //
-// An offset contour may cross itself. MakePolygonsWithHoles_G cuts it at its
-// self-crossings, re-links the pieces into closed loops
+// A contour may cross itself (an offset, a shape drawn carelessly).
+// MakePolygonsWithHoles_G gives the region it encloses by the non-zero
+// winding rule; for the offsets it re-links the pieces into closed loops
 // (Polygon::RemoveSelfIntersections), sorts the loops into outlines
-// (counter-clockwise) and holes (clockwise, reversed), keeps the outlines that
-// lie in no other outline and gives each hole to the first outline around it:
+// (counter-clockwise) and holes (clockwise, reversed), keeps the outlines
+// and gives each hole to the first outline around it:
 //
 //   PolygonWithHolesCollection parts = MakePolygonsWithHoles_G(figure_eight, 1e-9, false, false);
-//   // both lobes: the clockwise one is a hole that no outline contains, so
-//   // it encloses a region of its own
+//   // both lobes: the region of non-zero winding (the clockwise lobe
+//   // winds -1 round its points)
 //   MakePolygonsWithHoles_G(figure_eight, 1e-9, true, false);
 //   // only the counter-clockwise lobe (an offset's inverted loops are no
 //   // region)
@@ -82,16 +83,57 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
 void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
                    const Unit& accuracy, std::vector<Polygon>* untaken = nullptr);
 
-// The regions of a closed contour that may cross or touch itself: duplicated
-// edges cleaned up, the contour cut at its self-crossings and re-linked into
-// loops, outlines kept (with `largest_only` only the largest), holes attached
-// unless `no_holes`. With both options off every region the contour encloses
-// is kept: a clockwise loop that no outline holds (the other lobe of a figure
-// eight, or a whole contour run clockwise) is a region of its own, and the
-// outlines inside it are its holes. When the pieces cannot be re-linked, the
-// contour itself
-// oriented counter-clockwise. `changed` tells whether it was cut or a hole
-// came out.
+// What a contour stands for in MakeWindingRegion_G: the outline or a hole
+// of the shape numbered m_Shape (numbers shared by both operands), which
+// belongs to operand m_Operand (0 or 1).
+struct WindingShapeContour {
+  size_t m_Shape = 0;
+  bool m_Hole = false;
+  int m_Operand = 0;
+};
+
+// Which points a region made by MakeWindingRegion_G keeps: bit 2 x (in
+// operand 0) + (in operand 1) set. A point lies in an operand when it lies
+// in one of the operand's shapes.
+enum : unsigned {
+  k_KeepFirst = 0b1100,
+  k_KeepEither = 0b1110,
+  k_KeepBoth = 0b1000,
+  k_KeepFirstOnly = 0b0100,
+  k_KeepExactlyOne = 0b0110
+};
+
+// The region of shapes made of closed contours that may cross or touch
+// themselves and each other: a point lies in a shape where the shape's
+// outline winds round it (winding number not 0) and none of its holes does;
+// the region holds the points that `keep` keeps (by default those in some
+// shape of operand 0), as valid polygons with holes. The contours are cut at every crossing; pieces that
+// run along the same curve count together; a piece bounds the region when
+// exactly one side of it (found at a probe beside it) lies in the region,
+// and the boundary pieces are linked into loops that never cross:
+// counter-clockwise outlines, each clockwise loop a hole of the smallest
+// outline around it. Fails (m_Success false) when a probe stays undecided or
+// the boundary does not link up.
+OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
+                                                               const std::vector<WindingShapeContour>& roles,
+                                                               const Unit& accuracy, unsigned keep = k_KeepFirst);
+
+// The regions of a closed contour that may cross or touch itself.
+//
+// With both options off: the region where the contour's winding number is
+// not 0 (MakeWindingRegion_G of the one contour). So loops of one
+// orientation nested in each other or run along each other count once, and
+// a contour run clockwise encloses its region all the same. Should that
+// fail, the loops of the re-linked contour below are taken instead.
+//
+// With `largest_only` or `no_holes` (the offsets): duplicated edges cleaned
+// up, the contour cut at its self-crossings and re-linked into loops,
+// outlines kept (with `largest_only` only the largest, otherwise those in no
+// other outline), holes attached unless `no_holes`; an offset's inverted
+// (clockwise) loops are no region. When the pieces cannot be re-linked, the
+// contour itself oriented counter-clockwise.
+//
+// `changed` tells whether the contour was cut, reversed or a hole came out.
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
                                                    bool no_holes, bool* changed = nullptr);
 

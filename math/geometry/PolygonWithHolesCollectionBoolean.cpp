@@ -9,6 +9,7 @@
 #include "math/geometry/BoxGrid.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolyArcIntersectionGraph2.h"
+#include "math/geometry/PolygonOffset.h"
 
 namespace geom {
 
@@ -387,16 +388,41 @@ bool PolygonWithHolesCollection::IsSelfIntersecting(const Unit& accuracy) const 
   return false;
 }
 
-// Every element repaired on its own, then all the pieces united: elements
-// that overlapped or touched become one.
+// Every element repaired on its own; pieces that meet are made one: the
+// region of all the elements' contours at once (a point where some element's
+// outline winds and none of its holes), each contour cut at every crossing.
+// United one by one instead, pieces that touch at a point can leave the
+// Boolean graph a hole whose outline it never traced.
 PolygonWithHolesCollection PolygonWithHolesCollection::MakePolygonsWithHoles(const Unit& accuracy) const {
   QUO_ASSERT_TEXT(accuracy >= k_NullUnit, "accuracy >= 0");
   if (empty()) return PolygonWithHolesCollection();
+  if (size() == 1) return front().MakePolygonsWithHoles(accuracy);
   std::vector<PolygonWithHoles> pieces;
   pieces.reserve(size());
+  PolygonWithHolesCollection apart;
+  bool meet = false;
   for (const PolygonWithHoles& e : *this) {
-    for (const PolygonWithHoles& p : e.MakePolygonsWithHoles(accuracy)) pieces.push_back(p);
+    for (const PolygonWithHoles& p : e.MakePolygonsWithHoles(accuracy)) {
+      pieces.push_back(p);
+      meet = meet || apart.IntersectsWith(p, accuracy);
+      if (!meet) apart.AddPolygonWithHoles(p);
+    }
   }
+  if (!meet) return apart;
+  std::vector<PolyArc> contours;
+  std::vector<WindingShapeContour> roles;
+  size_t shape = 0;
+  for (const PolygonWithHoles& e : *this) {
+    contours.push_back(e.GetPolygon().GetPolyArc());
+    roles.push_back({shape, false});
+    for (const Polygon& h : e.GetHoles()) {
+      contours.push_back(h.GetPolyArc());
+      roles.push_back({shape, true});
+    }
+    ++shape;
+  }
+  const OptionalValue_T<PolygonWithHolesCollection> region = MakeWindingRegion_G(contours, roles, accuracy);
+  if (region.m_Success) return region.m_Value;
   return UniteEach(pieces, accuracy);
 }
 

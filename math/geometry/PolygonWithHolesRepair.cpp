@@ -4,6 +4,7 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/PolygonOffset.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
@@ -46,30 +47,44 @@ PolygonWithHolesCollection PolygonWithHoles::OffsetInward(const Unit& by, const 
   return ret.Difference(PolygonWithHolesCollection().UniteEach(grown, accuracy), accuracy);
 }
 
-// The outline and every hole repaired on their own; a repaired hole is
-// added straight to a one-element region only when it is one simple contour
-// that the outline holds and that meets no hole added before (otherwise it
-// would survive outside the region or over another hole, and the area would
-// lose what was never inside); every other case takes the difference.
+// The region where the outline winds round a point and no hole does. A
+// repaired hole is added straight to a one-element region when it is one
+// simple contour that the outline holds and that meets no hole added before;
+// anything else (a hole across the outline, over another hole, or crossing
+// itself) takes the whole shape at once, every contour cut at every
+// crossing: subtracting the holes' regions one by one would go through
+// operands whose parts touch, which the Boolean graph does not always settle.
 PolygonWithHolesCollection PolygonWithHoles::MakePolygonsWithHoles(const Unit& accuracy) const {
   QUO_ASSERT_TEXT(accuracy >= k_NullUnit, "accuracy >= 0");
   PolygonWithHolesCollection ret = m_Polygon.MakePolygonsWithHoles(accuracy, false, false);
+  if (!HasHoles() || ret.empty()) return ret;
+  bool direct = ret.size() == 1;
+  PolygonWithHoles with = direct ? ret.front() : PolygonWithHoles();
+  for (const Polygon& h : m_Holes) {
+    if (!direct) break;
+    const PolygonWithHolesCollection repaired = h.MakePolygonsWithHoles(accuracy, false, false);
+    if (repaired.empty()) continue;
+    direct = repaired.size() == 1 && !repaired.front().HasHoles();
+    if (!direct) break;
+    const Polygon& hole = repaired.front().GetPolygon();
+    direct = with.GetPolygon().GetRelationTo(hole, accuracy) == k_OtherInsideThis &&
+             !with.GetHoles().IntersectsWith(hole, accuracy);
+    if (direct) with.AddHole(hole);
+  }
+  if (direct) return PolygonWithHolesCollection(with);
+  std::vector<PolyArc> contours{m_Polygon.GetPolyArc()};
+  std::vector<WindingShapeContour> roles{{0, false}};
+  for (const Polygon& h : m_Holes) {
+    contours.push_back(h.GetPolyArc());
+    roles.push_back({0, true});
+  }
+  const OptionalValue_T<PolygonWithHolesCollection> region = MakeWindingRegion_G(contours, roles, accuracy);
+  if (region.m_Success) return region.m_Value;
+  // Not settled: the holes' regions taken away one by one.
   for (const Polygon& h : m_Holes) {
     if (ret.empty()) break;
     const PolygonWithHolesCollection repaired = h.MakePolygonsWithHoles(accuracy, false, false);
-    if (repaired.empty()) continue;
-    if (ret.size() == 1 && repaired.size() == 1 && !repaired.front().HasHoles()) {
-      const PolygonWithHoles& region = ret.front();
-      const Polygon& hole = repaired.front().GetPolygon();
-      if (region.GetPolygon().GetRelationTo(hole, accuracy) == k_OtherInsideThis &&
-          !region.GetHoles().IntersectsWith(hole, accuracy)) {
-        PolygonWithHoles with = region;
-        with.AddHole(hole);
-        ret = PolygonWithHolesCollection(with);
-        continue;
-      }
-    }
-    ret = ret.Difference(repaired, accuracy);
+    if (!repaired.empty()) ret = ret.Difference(repaired, accuracy);
   }
   return ret;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
@@ -161,17 +163,23 @@ TEST(PolygonSetConstructors, FromPolygonsAndFromOutlinesWithHoles) {
   const PolygonWithHolesCollection plain(PolygonCollection(std::vector<Polygon>{Square(0, 0, 1), Square(5, 0, 1)}));
   EXPECT_EQ(plain.size(), 2u);
   EXPECT_EQ(plain.GetHoleCount(), 0);
+  // Nested outlines: every hole finds its owner, the innermost outline
+  // around it, and nothing is reported.
+  const std::vector<Polygon> outlines{Square(0, 0, 10), Square(2, 2, 6), Square(20, 0, 4)};
   AssertRecorder rec;
-  // Nested outlines: the hole goes to the innermost one; a hole in no outline is dropped.
-  const PolygonWithHolesCollection set({Square(0, 0, 10), Square(2, 2, 6), Square(20, 0, 4)},
-                                       {Square(4, 4, 1), Square(21, 1, 1), Square(50, 50, 1)});
-  EXPECT_TRUE(rec.Has("i != ret.end()"));
+  const PolygonWithHolesCollection set(outlines, {Square(4, 4, 1), Square(21, 1, 1)});
+  EXPECT_TRUE(rec.Conditions().empty());
   ASSERT_EQ(set.size(), 3u);
   EXPECT_EQ(set.GetHoleCount(), 2);
   int inner_holes = -1;
   for (const PolygonWithHoles& e : set)
     if (e.GetOutline() == Square(2, 2, 6)) inner_holes = e.GetHoleCount();
   EXPECT_EQ(inner_holes, 1);
+  // A hole the caller put in no outline has no owner: it is reported, once,
+  // and dropped; the others keep theirs.
+  const PolygonWithHolesCollection stray(outlines, {Square(4, 4, 1), Square(50, 50, 1), Square(21, 1, 1)});
+  ASSERT_EQ(rec.Conditions(), std::vector<std::string>{"i != ret.end()"});
+  EXPECT_EQ(stray, set);
 }
 
 TEST(PolygonSetEdits, PointAndArcTreesNearOrFar) {

@@ -1,0 +1,221 @@
+// The repair of self-crossing shapes against an independent reference
+// (WindingReference_test.h): the region a contour encloses is where its
+// winding number is not 0; a polygon with holes covers its outline's region
+// less its holes' regions; a set covers the union of its elements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circumference.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/WindingReference_test.h"
+
+namespace geom {
+namespace {
+
+using namespace winding_reference;
+
+const Unit kAcc = 1e-9;
+
+Polygon Raw(const Contour& c) {
+  std::vector<Point> pts;
+  for (const P& p : c) pts.emplace_back(p.x, p.y);
+  return Polygon(pts, false);
+}
+
+PolygonWithHoles ToPwh(const Shape& s) {
+  PolygonWithHoles pwh(Raw(s.outline), PolygonCollection());
+  for (const Contour& h : s.holes) pwh.AddHole(Raw(h));
+  return pwh;
+}
+
+std::string Describe(const std::vector<Shape>& set) {
+  std::ostringstream o;
+  for (const Shape& s : set) {
+    o << "{";
+    auto put = [&o](const Contour& c) {
+      for (const P& p : c) o << "(" << p.x << "," << p.y << ")";
+    };
+    put(s.outline);
+    for (const Contour& h : s.holes) {
+      o << " hole ";
+      put(h);
+    }
+    o << "} ";
+  }
+  return o.str();
+}
+
+Contour Vertices(const Polygon& p) {
+  Contour c;
+  for (const Point& v : p.GetVertices()) c.push_back({v.GetX(), v.GetY()});
+  return c;
+}
+
+// The repaired set against the reference: the same area, every element a
+// counter-clockwise outline with counter-clockwise holes, all of straight
+// edges, and at sample points off every edge exactly one element holds a
+// point of the region and none a point outside it (no two elements overlap).
+// The elements are read back through the reference's own winding count.
+void ExpectRegion(const std::vector<Shape>& set, const PolygonWithHolesCollection& r, int samples, unsigned seed) {
+  SCOPED_TRACE(Describe(set));
+  EXPECT_NEAR(r.GetArea().GetValue(), ReferenceArea(set), 1e-6);
+  std::vector<Shape> got;
+  for (const PolygonWithHoles& e : r) {
+    EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
+    EXPECT_EQ(e.GetOutline().GetArcEdgeCount(), 0);
+    Shape s{Vertices(e.GetOutline()), {}};
+    for (const Polygon& h : e.GetHoles()) {
+      EXPECT_GT(h.GetPolyArc().GetSignedArea().GetValue(), 0);
+      EXPECT_EQ(h.GetArcEdgeCount(), 0);
+      s.holes.push_back(Vertices(h));
+    }
+    got.push_back(s);
+  }
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> coord(-0.5, 15.5);
+  for (int k = 0; k < samples; ++k) {
+    const double x = coord(rng), y = coord(rng);
+    bool near_edge = false;
+    for (const std::vector<Shape>* shapes : {&set, static_cast<const std::vector<Shape>*>(&got)}) {
+      for (const Shape& s : *shapes) {
+        near_edge = near_edge || DistanceToEdges(s.outline, x, y) < 1e-6;
+        for (const Contour& h : s.holes) near_edge = near_edge || DistanceToEdges(h, x, y) < 1e-6;
+      }
+    }
+    if (near_edge) continue;
+    int holding = 0;
+    for (const Shape& s : got) holding += InShape(s, x, y);
+    EXPECT_EQ(holding, InSet(set, x, y) ? 1 : 0) << "at (" << x << ", " << y << ")";
+  }
+}
+
+// The three ways into the repair: a polygon, a polygon with holes, a set.
+PolygonWithHolesCollection Repair(const std::vector<Shape>& set) {
+  if (set.size() == 1 && set.front().holes.empty()) return Raw(set.front().outline).MakePolygonsWithHoles(kAcc, false, false);
+  if (set.size() == 1) return ToPwh(set.front()).MakePolygonsWithHoles(kAcc);
+  std::vector<PolygonWithHoles> elements;
+  for (const Shape& s : set) elements.push_back(ToPwh(s));
+  return PolygonWithHolesCollection(elements).MakePolygonsWithHoles(kAcc);
+}
+
+TEST(PolygonWithHolesRepairProperty, FoundCasesCoverTheNonZeroRegion) {
+  struct Case {
+    const char* name;
+    std::vector<Shape> set;
+  };
+  const Case cases[] = {
+      {"a triangle run round twice: the two coinciding loops count once",
+       {{{{0, 9}, {0, 0}, {9, 0}, {0, 9}, {0, 0}, {9, 0}}, {}}}},
+      {"a clockwise loop inside a clockwise loop",
+       {{{{15, 0}, {0, 3}, {0, 0}, {15, 15}, {3, 0}, {0, 15}}, {}}}},
+      {"a set of two self-crossing elements: the union finds every hole's owner",
+       {{{{15, 15}, {13, 10}, {0, 5}, {1, 5}}, {}},
+        {{{4, 13}, {14, 12}, {5, 5}, {11, 10}, {0, 0}, {15, 15}, {3, 10}, {14, 10}}, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = Repair(c.set);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    ExpectRegion(c.set, r, 400, 7);
+  }
+  // The reference itself on the cases above.
+  EXPECT_NEAR(ReferenceArea(cases[0].set), 40.5, 1e-9);
+}
+
+// Arc edges take the same way: circles of radius 1 and a half-disc, run
+// twice, clockwise or touching, against their areas.
+TEST(PolygonWithHolesRepairProperty, ArcContoursCountEachRegionOnce) {
+  const double pi = std::acos(-1.0);
+  const Circumference unit(Point(0, 0), 1);
+  const PolyArc once(unit, k_CCW, Azimuth(k_Degrees, 0));
+  const std::vector<Arc> circle = once.GetEdges();
+  std::vector<Arc> twice = circle;
+  twice.insert(twice.end(), circle.begin(), circle.end());
+  std::vector<Arc> half_disc{Arc(Point(-1, 0), Point(1, 0)), Arc(Point(1, 0), Point(0, 1), Point(-1, 0))};
+  std::vector<Arc> half_twice = half_disc;
+  half_twice.insert(half_twice.end(), half_disc.begin(), half_disc.end());
+  // Two circles touching at (1, 0), the second run clockwise: both discs.
+  const PolyArc shifted(Circumference(Point(2, 0), 1), k_CW, Azimuth(k_Degrees, 180));
+  std::vector<Arc> opposed = circle;
+  for (const Arc& a : shifted.GetEdges()) opposed.push_back(a);
+  struct Case {
+    const char* name;
+    std::vector<Arc> edges;
+    double area;
+    size_t elements;
+  };
+  const Case cases[] = {
+      {"a circle run twice", twice, pi, 1},
+      {"a circle run clockwise", once.GetReversed().GetEdges(), pi, 1},
+      {"a half-disc run twice", half_twice, pi / 2, 1},
+      {"two touching circles, one run clockwise", opposed, 2 * pi, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = Polygon(PolyArc(k_Closed, c.edges), false).MakePolygonsWithHoles(kAcc, false, false);
+    EXPECT_TRUE(rec.Conditions().empty());
+    EXPECT_NEAR(r.GetArea().GetValue(), c.area, 1e-9);
+    EXPECT_EQ(r.size(), c.elements);
+    EXPECT_EQ(r.GetHoleCount(), 0);
+  }
+}
+
+// Contours of 4 to 10 vertices on the grid 0..`side`, most of them crossing
+// themselves; on a small grid many run along themselves or pass a point
+// several times.
+Contour RandomContour(std::mt19937& rng, int side) {
+  std::uniform_int_distribution<int> count(4, 10), coord(0, side);
+  for (;;) {
+    Contour c(static_cast<size_t>(count(rng)));
+    for (P& p : c) p = {static_cast<double>(coord(rng)), static_cast<double>(coord(rng))};
+    bool repeated = false;
+    for (size_t i = 0; i < c.size(); ++i) {
+      const P& a = c[i];
+      const P& b = c[(i + 1) % c.size()];
+      repeated = repeated || (a.x == b.x && a.y == b.y);
+    }
+    if (!repeated) return c;
+  }
+}
+
+// Seeded cases of one kind: `elements` shapes (2 or 3 when more than one),
+// each with up to `max_holes` holes (at least one for a single shape with
+// holes), half of them on the grid 0..15 and half on 0..4. Stops at the
+// first failing case, which the trace shows.
+void CheckRandomShapes(unsigned seed, int cases, int elements, int max_holes) {
+  std::mt19937 rng(seed);
+  for (int n = 0; n < cases; ++n) {
+    const int side = n % 2 ? 4 : 15;
+    std::vector<Shape> set(static_cast<size_t>(elements == 1 ? 1 : 2 + static_cast<int>(rng() % 2)));
+    for (Shape& s : set) {
+      s.outline = RandomContour(rng, side);
+      const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
+      for (int h = 0; h < holes; ++h) s.holes.push_back(RandomContour(rng, side));
+    }
+    if (elements == 1 && max_holes && set.front().holes.empty()) set.front().holes.push_back(RandomContour(rng, side));
+    SCOPED_TRACE("case " + std::to_string(n));
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = Repair(set);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    ExpectRegion(set, r, 24, static_cast<unsigned>(n));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(PolygonWithHolesRepairProperty, RandomPolygons) { CheckRandomShapes(20261216, 2000, 1, 0); }
+
+TEST(PolygonWithHolesRepairProperty, RandomPolygonsWithHoles) { CheckRandomShapes(20261217, 500, 1, 2); }
+
+TEST(PolygonWithHolesRepairProperty, RandomSets) { CheckRandomShapes(20261218, 250, 3, 1); }
+
+}  // namespace
+}  // namespace geom
