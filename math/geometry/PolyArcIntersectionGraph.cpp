@@ -790,17 +790,19 @@ bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loo
     }
     Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
     const Arc arc = edge->GetTraversalArc(op);
-    QUO_ASSERT(walk.m_Arcs.empty() || walk.m_Arcs.back().GetEnd() == arc.GetStart());
+    QUO_ASSERT_TEXT(walk.m_Arcs.empty() || walk.m_Arcs.back().GetEnd() == arc.GetStart(),
+                    "ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart()");
     walk.m_Arcs.push_back(arc);
     walk.m_Ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
     cur = next;
     edge->m_Visited = true;
   }
   if (cur == start) {
-    walk.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (walk.m_Arcs, k_Closed));
+    walk.m_IsClosed = QUO_ASSERT_TEXT(IsPolyArcSequence_G(walk.m_Arcs, k_Closed), "IsPolyArcSequence_G (ret.m_Arcs, k_Closed)");
   } else {
     // A dead end: a later walk may take these edges again, except the one
     // this walk began with.
+    m_DeadEnd = true;
     if (QUO_ASSERT(!edges.empty())) {
       for (Edge* e : edges) e->m_Visited = false;
       edges.front()->m_Visited = true;
@@ -1003,15 +1005,21 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   PairCommonEdges();
   ClearVisited();
   ResolveCommonEdges(op);
-  // A hole of the result that no outline holds means the walks went wrong
-  // somewhere (the outline around it was never traced): the region by
-  // winding numbers finds every hole's owner.
+  // A walk that ends where no edge goes on, or a hole of the result that no
+  // outline holds, means the graph does not link up there (crossings a hair
+  // apart cut the two boundaries into pieces in different orders, and the
+  // pieces between them link nothing) or the walks went wrong: the edges of
+  // such a walk would be lost from the result. The region by winding numbers
+  // has no walks to lose.
+  m_DeadEnd = false;
   bool orphaned = false;
   PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned);
-  if (orphaned) {
+  if (orphaned || m_DeadEnd) {
     const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
     if (exact.m_Success) return exact.m_Value;
-    QUO_ASSERT_TEXT(false, "i != ret.end()");
+    // Neither way gives the region: the walks' result, reported.
+    if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
+    else QUO_ASSERT_TEXT(false, "!edges.empty()");
   }
   return ret;
 }

@@ -193,6 +193,8 @@ private:
   // (elements of a set touching there, or a contour touching itself): the
   // walks would have to choose among them.
   bool m_PassedTwice = false;
+  // Some walk of the current extraction ended where no edge went on.
+  bool m_DeadEnd = false;
   // The region of op found from the working copies' winding numbers, not
   // from walks; failure when it cannot be settled.
   OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(BooleanOperation op) const;
