@@ -142,6 +142,15 @@ TEST(BooleanWindingProperty, FoundCases) {
          {2.82609, 12.3913}, {4, 12}, {3.1, 12}, {8, 5}, {4, 10}},
         {}},
        {{{9, 6}, {3, 11}, {12, 0}, {11, 7}, {11, 3}}, {}}},
+      // A vertex of one operand on an edge of the other, both edges meeting
+      // it at about 6 degrees: the boundaries stay within the accuracy of
+      // each other for about 1e-8 on either side, the mutual split makes a
+      // short common piece of each edge pair, and the pieces' ends come in
+      // different orders along the two boundaries. The walks run into a dead
+      // end and the boundary of the symmetric difference by winding numbers
+      // does not link up; its two differences do.
+      {"a vertex on an edge at a shallow angle", {{{9, 7}, {4, 14}, {12, 15}, {10, 3}, {1, 14}}, {}},
+       {{{8, 5}, {2, 13}, {0, 15}, {11, 7}}, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,24 +258,7 @@ void CheckRandomPairs(unsigned seed, int pairs, bool simple, int max_holes, bool
 
 TEST(BooleanWindingProperty, SimplePolygons) { CheckRandomPairs(20261220, 1000, true, 0, true); }
 
-// Simple regions with holes: a result may come with a report (see
-// DISABLED_VertexOnEdgeAtAShallowAngle), never wrong in silence.
-TEST(BooleanWindingProperty, SimplePolygonsWithHoles) { CheckRandomPairs(20261222, 400, true, 2, false); }
-
-// A vertex of one operand on an edge of the other, the two edges meeting it
-// at a shallow angle (here about 6 degrees): the two boundaries stay within
-// the accuracy of each other for about 1e-8 on either side, the mutual split
-// makes a short common piece of each edge pair, and the pieces' ends come in
-// different orders along the two boundaries. The graph's walks run into a
-// dead end there and the winding region's boundary does not link up either,
-// so the symmetric difference comes back empty with the report
-// "!edges.empty()". The mend belongs in the mutual split (the pieces' ends
-// of one vertex merged into that vertex).
-TEST(BooleanWindingProperty, DISABLED_VertexOnEdgeAtAShallowAngle) {
-  const Shape a{{{9, 7}, {4, 14}, {12, 15}, {10, 3}, {1, 14}}, {}};
-  const Shape b{{{8, 5}, {2, 13}, {0, 15}, {11, 7}}, {}};
-  for (int op = 0; op < 4; ++op) ExpectBoolean(a, b, op, 400, 7);
-}
+TEST(BooleanWindingProperty, SimplePolygonsWithHoles) { CheckRandomPairs(20261222, 400, true, 2, true); }
 
 // Operands that cross themselves break what the Booleans rely on (valid
 // operands): the graph classifies each piece against the other operand as

@@ -972,6 +972,21 @@ bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByWinding(BooleanOperation op) const {
+  static constexpr unsigned k_Keep[] = {k_KeepEither, k_KeepBoth, k_KeepExactlyOne, k_KeepFirstOnly};
+  OptionalValue_T<PolygonWithHolesCollection> ret = ExtractByWinding(k_Keep[static_cast<unsigned>(op) & 3u]);
+  if (ret.m_Success || op != k_SymmetricDifference) return ret;
+  // Where the boundary of the symmetric difference does not link up, its two
+  // parts may: each operand less the other. They share no area, so the
+  // result holds both (elements of the two may touch).
+  OptionalValue_T<PolygonWithHolesCollection> second = ExtractByWinding(k_KeepSecondOnly);
+  if (!second.m_Success) return ret;
+  ret = ExtractByWinding(k_KeepFirstOnly);
+  if (!ret.m_Success) return ret;
+  for (const PolygonWithHoles& e : second.m_Value) ret.m_Value.AddPolygonWithHoles(e);
+  return ret;
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByWinding(unsigned keep) const {
   std::vector<PolyArc> contours;
   std::vector<WindingShapeContour> roles;
   size_t shape = 0;
@@ -991,8 +1006,7 @@ OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByW
       ++shape;
     }
   }
-  static constexpr unsigned k_Keep[] = {k_KeepEither, k_KeepBoth, k_KeepExactlyOne, k_KeepFirstOnly};
-  return MakeWindingRegion_G(contours, roles, m_CalcAccuracy, k_Keep[static_cast<unsigned>(op) & 3u]);
+  return MakeWindingRegion_G(contours, roles, m_CalcAccuracy, keep);
 }
 
 PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {

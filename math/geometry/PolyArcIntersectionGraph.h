@@ -197,7 +197,11 @@ private:
   bool m_DeadEnd = false;
   // The region of op found from the working copies' winding numbers, not
   // from walks; failure when it cannot be settled.
+  // The symmetric difference, should its boundary not link up, as the two
+  // differences side by side.
   OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(BooleanOperation op) const;
+  // The points that `keep` keeps (MakeWindingRegion_G).
+  OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(unsigned keep) const;
 };
 
 // A closed walk over a graph's vertices cut into simple closed loops at the
