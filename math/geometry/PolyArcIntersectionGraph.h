@@ -19,9 +19,11 @@
 // hole comes out without touching itself.
 //
 // Where a walk would have to choose among several ways of one operand (its
-// elements touching at a vertex, or a contour touching itself), or a hole of
-// the result finds no outline around it, Extract takes the region from the
+// elements touching at a vertex, or a contour touching itself), a walk runs
+// into a dead end (the graph does not link up there), or a hole of the
+// result finds no outline around it, Extract takes the region from the
 // operands' winding numbers instead (MakeWindingRegion_G, PolygonOffset.h).
+// Should that fail too, the walks' result comes with a report.
 //
 // Consistency failures go to the assertion service; a graph that cannot be
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
