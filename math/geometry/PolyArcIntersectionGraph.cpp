@@ -790,17 +790,19 @@ bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loo
     }
     Vertex* next = edge->m_StartVertex == cur ? edge->m_EndVertex : edge->m_StartVertex;
     const Arc arc = edge->GetTraversalArc(op);
-    QUO_ASSERT(walk.m_Arcs.empty() || walk.m_Arcs.back().GetEnd() == arc.GetStart());
+    QUO_ASSERT_TEXT(walk.m_Arcs.empty() || walk.m_Arcs.back().GetEnd() == arc.GetStart(),
+                    "ret.m_Arcs.empty() || ret.m_Arcs.back().GetEnd() == arc.GetStart()");
     walk.m_Arcs.push_back(arc);
     walk.m_Ends.push_back(next ? static_cast<long>(next - m_Vertices.data()) : -1);
     cur = next;
     edge->m_Visited = true;
   }
   if (cur == start) {
-    walk.m_IsClosed = QUO_ASSERT(IsPolyArcSequence_G (walk.m_Arcs, k_Closed));
+    walk.m_IsClosed = QUO_ASSERT_TEXT(IsPolyArcSequence_G(walk.m_Arcs, k_Closed), "IsPolyArcSequence_G (ret.m_Arcs, k_Closed)");
   } else {
     // A dead end: a later walk may take these edges again, except the one
     // this walk began with.
+    m_DeadEnd = true;
     if (QUO_ASSERT(!edges.empty())) {
       for (Edge* e : edges) e->m_Visited = false;
       edges.front()->m_Visited = true;
@@ -970,6 +972,21 @@ bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const
 }
 
 OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByWinding(BooleanOperation op) const {
+  static constexpr unsigned k_Keep[] = {k_KeepEither, k_KeepBoth, k_KeepExactlyOne, k_KeepFirstOnly};
+  OptionalValue_T<PolygonWithHolesCollection> ret = ExtractByWinding(k_Keep[static_cast<unsigned>(op) & 3u]);
+  if (ret.m_Success || op != k_SymmetricDifference) return ret;
+  // Where the boundary of the symmetric difference does not link up, its two
+  // parts may: each operand less the other. They share no area, so the
+  // result holds both (elements of the two may touch).
+  OptionalValue_T<PolygonWithHolesCollection> second = ExtractByWinding(k_KeepSecondOnly);
+  if (!second.m_Success) return ret;
+  ret = ExtractByWinding(k_KeepFirstOnly);
+  if (!ret.m_Success) return ret;
+  for (const PolygonWithHoles& e : second.m_Value) ret.m_Value.AddPolygonWithHoles(e);
+  return ret;
+}
+
+OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByWinding(unsigned keep) const {
   std::vector<PolyArc> contours;
   std::vector<WindingShapeContour> roles;
   size_t shape = 0;
@@ -989,8 +1006,7 @@ OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByW
       ++shape;
     }
   }
-  static constexpr unsigned k_Keep[] = {k_KeepEither, k_KeepBoth, k_KeepExactlyOne, k_KeepFirstOnly};
-  return MakeWindingRegion_G(contours, roles, m_CalcAccuracy, k_Keep[static_cast<unsigned>(op) & 3u]);
+  return MakeWindingRegion_G(contours, roles, m_CalcAccuracy, keep);
 }
 
 PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {
@@ -1003,15 +1019,21 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   PairCommonEdges();
   ClearVisited();
   ResolveCommonEdges(op);
-  // A hole of the result that no outline holds means the walks went wrong
-  // somewhere (the outline around it was never traced): the region by
-  // winding numbers finds every hole's owner.
+  // A walk that ends where no edge goes on, or a hole of the result that no
+  // outline holds, means the graph does not link up there (crossings a hair
+  // apart cut the two boundaries into pieces in different orders, and the
+  // pieces between them link nothing) or the walks went wrong: the edges of
+  // such a walk would be lost from the result. The region by winding numbers
+  // has no walks to lose.
+  m_DeadEnd = false;
   bool orphaned = false;
   PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned);
-  if (orphaned) {
+  if (orphaned || m_DeadEnd) {
     const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
     if (exact.m_Success) return exact.m_Value;
-    QUO_ASSERT_TEXT(false, "i != ret.end()");
+    // Neither way gives the region: the walks' result, reported.
+    if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
+    else QUO_ASSERT_TEXT(false, "!edges.empty()");
   }
   return ret;
 }

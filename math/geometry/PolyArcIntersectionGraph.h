@@ -19,9 +19,11 @@
 // hole comes out without touching itself.
 //
 // Where a walk would have to choose among several ways of one operand (its
-// elements touching at a vertex, or a contour touching itself), or a hole of
-// the result finds no outline around it, Extract takes the region from the
+// elements touching at a vertex, or a contour touching itself), a walk runs
+// into a dead end (the graph does not link up there), or a hole of the
+// result finds no outline around it, Extract takes the region from the
 // operands' winding numbers instead (MakeWindingRegion_G, PolygonOffset.h).
+// Should that fail too, the walks' result comes with a report.
 //
 // Consistency failures go to the assertion service; a graph that cannot be
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
@@ -193,9 +195,15 @@ private:
   // (elements of a set touching there, or a contour touching itself): the
   // walks would have to choose among them.
   bool m_PassedTwice = false;
+  // Some walk of the current extraction ended where no edge went on.
+  bool m_DeadEnd = false;
   // The region of op found from the working copies' winding numbers, not
   // from walks; failure when it cannot be settled.
+  // The symmetric difference, should its boundary not link up, as the two
+  // differences side by side.
   OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(BooleanOperation op) const;
+  // The points that `keep` keeps (MakeWindingRegion_G).
+  OptionalValue_T<PolygonWithHolesCollection> ExtractByWinding(unsigned keep) const;
 };
 
 // A closed walk over a graph's vertices cut into simple closed loops at the

@@ -100,6 +100,7 @@ enum : unsigned {
   k_KeepEither = 0b1110,
   k_KeepBoth = 0b1000,
   k_KeepFirstOnly = 0b0100,
+  k_KeepSecondOnly = 0b0010,
   k_KeepExactlyOne = 0b0110
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace geom::winding_reference {
@@ -62,11 +63,13 @@ inline double DistanceToEdges(const Contour& c, double x, double y) {
   return best;
 }
 
-// The area of the set's region: cut at every vertex and crossing height,
-// each slab's edges do not cross inside it, so in every gap between two
+// The area of the points whose shape memberships (in_shape[s] for shape s
+// of the set) `keep` keeps: cut at every vertex and crossing height, each
+// slab's edges do not cross inside it, so in every gap between two
 // neighbouring edges the region is either all in or all out, and the gap's
 // width changes linearly (its middle width times the slab's height).
-inline double ReferenceArea(const std::vector<Shape>& set) {
+inline double ReferenceAreaWhere(const std::vector<Shape>& set,
+                                 const std::function<bool(const std::vector<char>&)>& keep) {
   struct E {
     P a, b;
     size_t shape, contour;  // contour 0 the outline, k the hole k - 1
@@ -125,18 +128,25 @@ inline double ReferenceArea(const std::vector<Shape>& set) {
     for (const X& x : xs) w[x.contour] += x.dir;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       w[xs[i].contour] -= xs[i].dir;
-      bool in = false;
-      for (size_t s = 0; s < set.size() && !in; ++s) {
+      std::vector<char> in(set.size(), 0);
+      for (size_t s = 0; s < set.size(); ++s) {
         const size_t c0 = first_contour[s];
         if (w[c0] == 0) continue;
         bool in_hole = false;
         for (size_t h = 0; h < set[s].holes.size() && !in_hole; ++h) in_hole = w[c0 + 1 + h] != 0;
-        in = !in_hole;
+        in[s] = !in_hole;
       }
-      if (in) area += (xs[i + 1].x - xs[i].x) * (y1 - y0);
+      if (keep(in)) area += (xs[i + 1].x - xs[i].x) * (y1 - y0);
     }
   }
   return area;
+}
+
+// The area of the set's region (the union of its shapes).
+inline double ReferenceArea(const std::vector<Shape>& set) {
+  return ReferenceAreaWhere(set, [](const std::vector<char>& in) {
+    return std::any_of(in.begin(), in.end(), [](char c) { return c != 0; });
+  });
 }
 
 }  // namespace geom::winding_reference

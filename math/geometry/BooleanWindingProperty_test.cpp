@@ -1,0 +1,275 @@
+// The four Boolean operations of polygons and of polygons with holes against
+// an independent reference (WindingReference_test.h): an operand covers the
+// points its outline winds round (winding number not 0) and none of its holes
+// does; the result of an operation covers exactly the points where the
+// operation's predicate holds on the two operands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/WindingReference_test.h"
+
+namespace geom {
+namespace {
+
+using namespace winding_reference;
+
+const Unit kAcc = 1e-9;
+
+const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
+
+bool Keeps(int op, bool a, bool b) {
+  switch (op) {
+    case 0: return a || b;
+    case 1: return a && b;
+    case 2: return a != b;
+    default: return a && !b;
+  }
+}
+
+Polygon Raw(const Contour& c) {
+  std::vector<Point> pts;
+  for (const P& p : c) pts.emplace_back(p.x, p.y);
+  return Polygon(pts, true);
+}
+
+PolygonWithHoles ToPwh(const Shape& s) {
+  PolygonWithHoles pwh(Raw(s.outline), PolygonCollection());
+  for (const Contour& h : s.holes) pwh.AddHole(Raw(h));
+  return pwh;
+}
+
+std::string Describe(const Shape& s) {
+  std::ostringstream o;
+  auto put = [&o](const Contour& c) {
+    for (const P& p : c) o << "(" << p.x << "," << p.y << ")";
+  };
+  put(s.outline);
+  for (const Contour& h : s.holes) {
+    o << " hole ";
+    put(h);
+  }
+  return o.str();
+}
+
+Contour Vertices(const Polygon& p) {
+  Contour c;
+  for (const Point& v : p.GetVertices()) c.push_back({v.GetX(), v.GetY()});
+  return c;
+}
+
+// Polygons (no holes) go through the polygon operations, others through
+// those of polygons with holes.
+PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op) {
+  if (a.holes.empty() && b.holes.empty()) {
+    const Polygon pa = Raw(a.outline), pb = Raw(b.outline);
+    switch (op) {
+      case 0: return pa.Unite(pb, kAcc);
+      case 1: return pa.Intersect(pb, kAcc);
+      case 2: return pa.SymmetricDifference(pb, kAcc);
+      default: return pa.Subtract(pb, kAcc);
+    }
+  }
+  const PolygonWithHoles pa = ToPwh(a), pb = ToPwh(b);
+  switch (op) {
+    case 0: return pa.Unite(pb, kAcc);
+    case 1: return pa.Intersect(pb, kAcc);
+    case 2: return pa.SymmetricDifference(pb, kAcc);
+    default: return pa.Difference(pb, kAcc);
+  }
+}
+
+// The result of op on a and b against the reference: the same area, and at
+// sample points off every edge exactly one element holds a point the
+// predicate keeps and none holds any other. With `strict`, no assertion
+// report may come; otherwise a result that comes with a report (operands
+// whose region neither way could settle) is not checked, but the report must
+// be one of the extraction's own. Answers whether a report came.
+bool ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned seed, bool strict = true) {
+  SCOPED_TRACE(std::string(kOpNames[op]) + " of " + Describe(a) + " and " + Describe(b));
+  AssertRecorder rec;
+  const PolygonWithHolesCollection r = Run(a, b, op);
+  if (strict) {
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+  } else if (rec.Count()) {
+    for (const std::string& c : rec.Conditions()) EXPECT_TRUE(c == "i != ret.end()" || c == "!edges.empty()") << c;
+    return true;
+  }
+  const std::vector<Shape> both{a, b};
+  const double expected =
+      ReferenceAreaWhere(both, [op](const std::vector<char>& in) { return Keeps(op, in[0] != 0, in[1] != 0); });
+  EXPECT_NEAR(r.GetArea().GetValue(), expected, 1e-6);
+  std::vector<Shape> got;
+  for (const PolygonWithHoles& e : r) {
+    Shape s{Vertices(e.GetOutline()), {}};
+    for (const Polygon& h : e.GetHoles()) s.holes.push_back(Vertices(h));
+    got.push_back(s);
+  }
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> coord(-0.5, 15.5);
+  for (int k = 0; k < samples; ++k) {
+    const double x = coord(rng), y = coord(rng);
+    bool near_edge = false;
+    for (const std::vector<Shape>* shapes : {&both, static_cast<const std::vector<Shape>*>(&got)}) {
+      for (const Shape& s : *shapes) {
+        near_edge = near_edge || DistanceToEdges(s.outline, x, y) < 1e-6;
+        for (const Contour& h : s.holes) near_edge = near_edge || DistanceToEdges(h, x, y) < 1e-6;
+      }
+    }
+    if (near_edge) continue;
+    int holding = 0;
+    for (const Shape& s : got) holding += InShape(s, x, y);
+    EXPECT_EQ(holding, Keeps(op, InShape(a, x, y), InShape(b, x, y)) ? 1 : 0) << "at (" << x << ", " << y << ")";
+  }
+  return false;
+}
+
+TEST(BooleanWindingProperty, FoundCases) {
+  struct Case {
+    const char* name;
+    Shape a, b;
+  };
+  const Case cases[] = {
+      {"two simple polygons whose symmetric difference lost half its area",
+       {{{2, 12}, {1, 12}, {5, 0}, {14, 5}, {5.58824, 11.4706}, {13, 9}, {9, 12}, {4.9, 12}, {1, 15},
+         {2.82609, 12.3913}, {4, 12}, {3.1, 12}, {8, 5}, {4, 10}},
+        {}},
+       {{{9, 6}, {3, 11}, {12, 0}, {11, 7}, {11, 3}}, {}}},
+      // A vertex of one operand on an edge of the other, both edges meeting
+      // it at about 6 degrees: the boundaries stay within the accuracy of
+      // each other for about 1e-8 on either side, the mutual split makes a
+      // short common piece of each edge pair, and the pieces' ends come in
+      // different orders along the two boundaries. The walks run into a dead
+      // end and the boundary of the symmetric difference by winding numbers
+      // does not link up; its two differences do.
+      {"a vertex on an edge at a shallow angle", {{{9, 7}, {4, 14}, {12, 15}, {10, 3}, {1, 14}}, {}},
+       {{{8, 5}, {2, 13}, {0, 15}, {11, 7}}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int op = 0; op < 4; ++op) ExpectBoolean(c.a, c.b, op, 400, 7);
+  }
+}
+
+// Contours of 4 to 14 vertices on the grid 0..side; with `simple`, only
+// those that neither cross nor touch themselves (checked by the reference's
+// own segment test).
+bool SegmentsMeet(const P& a, const P& b, const P& c, const P& d) {
+  auto cross = [](const P& o, const P& p, const P& q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  auto on = [](const P& o, const P& p, const P& q) {
+    return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) && std::min(o.y, p.y) <= q.y &&
+           q.y <= std::max(o.y, p.y);
+  };
+  const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+  return (d1 == 0 && on(c, d, a)) || (d2 == 0 && on(c, d, b)) || (d3 == 0 && on(a, b, c)) || (d4 == 0 && on(a, b, d));
+}
+
+bool IsSimple(const Contour& c) {
+  const size_t n = c.size();
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      const bool adjacent = j == i + 1 || (i == 0 && j == n - 1);
+      const P &a = c[i], &b = c[(i + 1) % n], &p = c[j], &q = c[(j + 1) % n];
+      if (adjacent) {
+        // Neighbours share one end; they must not fold back along each other.
+        const P& shared = j == i + 1 ? b : a;
+        const P& far_i = j == i + 1 ? a : b;
+        const P& far_j = j == i + 1 ? q : p;
+        const double cr = (far_i.x - shared.x) * (far_j.y - shared.y) - (far_i.y - shared.y) * (far_j.x - shared.x);
+        const double dot = (far_i.x - shared.x) * (far_j.x - shared.x) + (far_i.y - shared.y) * (far_j.y - shared.y);
+        if (cr == 0 && dot > 0) return false;
+        continue;
+      }
+      if (SegmentsMeet(a, b, p, q)) return false;
+    }
+  }
+  return true;
+}
+
+Contour RandomContour(std::mt19937& rng, int side, bool simple) {
+  std::uniform_int_distribution<int> count(4, 14), coord(0, side);
+  for (;;) {
+    Contour c(static_cast<size_t>(simple ? 4 + rng() % 5 : count(rng)));
+    for (P& p : c) p = {static_cast<double>(coord(rng)), static_cast<double>(coord(rng))};
+    bool bad = false;
+    for (size_t i = 0; i < c.size(); ++i) {
+      const P& a = c[i];
+      const P& b = c[(i + 1) % c.size()];
+      bad = bad || (a.x == b.x && a.y == b.y);
+    }
+    if (!bad && (!simple || IsSimple(c))) return c;
+  }
+}
+
+// A simple contour inside `outline` that meets neither it nor any of
+// `others`, if one turns up within a few tries.
+bool RandomHole(std::mt19937& rng, int side, const Contour& outline, const std::vector<Contour>& others, Contour& hole) {
+  auto meets = [](const Contour& c, const Contour& d) {
+    for (size_t i = 0; i < c.size(); ++i)
+      for (size_t j = 0; j < d.size(); ++j)
+        if (SegmentsMeet(c[i], c[(i + 1) % c.size()], d[j], d[(j + 1) % d.size()])) return true;
+    return false;
+  };
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    hole = RandomContour(rng, side, true);
+    if (meets(hole, outline) || Winding(outline, hole[0].x, hole[0].y) == 0) continue;
+    bool apart = true;
+    for (const Contour& o : others)
+      apart = apart && !meets(hole, o) && Winding(o, hole[0].x, hole[0].y) == 0 && Winding(hole, o[0].x, o[0].y) == 0;
+    if (apart) return true;
+  }
+  return false;
+}
+
+// Seeded pairs of one kind, every operation on each; stops at the first
+// failing pair, which the trace shows. Simple operands take only holes that
+// lie inside their outline apart from each other; self-crossing ones take
+// any contours as holes, and a result may come with a report instead (how
+// many did is printed).
+void CheckRandomPairs(unsigned seed, int pairs, bool simple, int max_holes, bool strict) {
+  std::mt19937 rng(seed);
+  int reported = 0;
+  for (int n = 0; n < pairs; ++n) {
+    const int side = n % 2 ? 6 : 15;
+    Shape s[2];
+    for (Shape& x : s) {
+      x.outline = RandomContour(rng, side, simple);
+      const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
+      for (int h = 0; h < holes; ++h) {
+        Contour c;
+        if (!simple) x.holes.push_back(RandomContour(rng, side, false));
+        else if (RandomHole(rng, side, x.outline, x.holes, c)) x.holes.push_back(c);
+      }
+    }
+    SCOPED_TRACE("pair " + std::to_string(n));
+    for (int op = 0; op < 4; ++op) reported += ExpectBoolean(s[0], s[1], op, 24, static_cast<unsigned>(n), strict);
+    if (::testing::Test::HasFailure()) return;
+  }
+  if (reported) std::printf("%d of %d results reported\n", reported, 4 * pairs);
+}
+
+TEST(BooleanWindingProperty, SimplePolygons) { CheckRandomPairs(20261220, 1000, true, 0, true); }
+
+TEST(BooleanWindingProperty, SimplePolygonsWithHoles) { CheckRandomPairs(20261222, 400, true, 2, true); }
+
+// Operands that cross themselves break what the Booleans rely on (valid
+// operands): the graph classifies each piece against the other operand as
+// if its own boundary were simple, and unions of such pairs come out wrong
+// without a report, e.g. (0,3)(4,6)(4,4)(3,5)(5,2)(2,3) with
+// (6,3)(2,4)(4,2)(3,2). Repair such operands first (MakePolygonsWithHoles).
+TEST(BooleanWindingProperty, DISABLED_SelfCrossingPolygons) { CheckRandomPairs(20261221, 500, false, 0, false); }
+
+TEST(BooleanWindingProperty, DISABLED_SelfCrossingPolygonsWithHoles) {
+  CheckRandomPairs(20261223, 200, false, 2, false);
+}
+
+}  // namespace
+}  // namespace geom
