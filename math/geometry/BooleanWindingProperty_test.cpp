@@ -88,20 +88,12 @@ PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op) {
 
 // The result of op on a and b against the reference: the same area, and at
 // sample points off every edge exactly one element holds a point the
-// predicate keeps and none holds any other. With `strict`, no assertion
-// report may come; otherwise a result that comes with a report (operands
-// whose region neither way could settle) is not checked, but the report must
-// be one of the extraction's own. Answers whether a report came.
-bool ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned seed, bool strict = true) {
+// predicate keeps and none holds any other; no assertion report comes.
+void ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned seed) {
   SCOPED_TRACE(std::string(kOpNames[op]) + " of " + Describe(a) + " and " + Describe(b));
   AssertRecorder rec;
   const PolygonWithHolesCollection r = Run(a, b, op);
-  if (strict) {
-    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
-  } else if (rec.Count()) {
-    for (const std::string& c : rec.Conditions()) EXPECT_TRUE(c == "i != ret.end()" || c == "!edges.empty()") << c;
-    return true;
-  }
+  EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
   const std::vector<Shape> both{a, b};
   const double expected =
       ReferenceAreaWhere(both, [op](const std::vector<char>& in) { return Keeps(op, in[0] != 0, in[1] != 0); });
@@ -128,7 +120,6 @@ bool ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned
     for (const Shape& s : got) holding += InShape(s, x, y);
     EXPECT_EQ(holding, Keeps(op, InShape(a, x, y), InShape(b, x, y)) ? 1 : 0) << "at (" << x << ", " << y << ")";
   }
-  return false;
 }
 
 TEST(BooleanWindingProperty, FoundCases) {
@@ -194,10 +185,11 @@ bool IsSimple(const Contour& c) {
   return true;
 }
 
-Contour RandomContour(std::mt19937& rng, int side, bool simple) {
-  std::uniform_int_distribution<int> count(4, 14), coord(0, side);
+// A simple contour of 4 to 8 vertices on the grid 0..side.
+Contour RandomContour(std::mt19937& rng, int side) {
+  std::uniform_int_distribution<int> coord(0, side);
   for (;;) {
-    Contour c(static_cast<size_t>(simple ? 4 + rng() % 5 : count(rng)));
+    Contour c(static_cast<size_t>(4 + rng() % 5));
     for (P& p : c) p = {static_cast<double>(coord(rng)), static_cast<double>(coord(rng))};
     bool bad = false;
     for (size_t i = 0; i < c.size(); ++i) {
@@ -205,7 +197,7 @@ Contour RandomContour(std::mt19937& rng, int side, bool simple) {
       const P& b = c[(i + 1) % c.size()];
       bad = bad || (a.x == b.x && a.y == b.y);
     }
-    if (!bad && (!simple || IsSimple(c))) return c;
+    if (!bad && IsSimple(c)) return c;
   }
 }
 
@@ -219,7 +211,7 @@ bool RandomHole(std::mt19937& rng, int side, const Contour& outline, const std::
     return false;
   };
   for (int attempt = 0; attempt < 50; ++attempt) {
-    hole = RandomContour(rng, side, true);
+    hole = RandomContour(rng, side);
     if (meets(hole, outline) || Winding(outline, hole[0].x, hole[0].y) == 0) continue;
     bool apart = true;
     for (const Contour& o : others)
@@ -230,46 +222,31 @@ bool RandomHole(std::mt19937& rng, int side, const Contour& outline, const std::
 }
 
 // Seeded pairs of one kind, every operation on each; stops at the first
-// failing pair, which the trace shows. Simple operands take only holes that
-// lie inside their outline apart from each other; self-crossing ones take
-// any contours as holes, and a result may come with a report instead (how
-// many did is printed).
-void CheckRandomPairs(unsigned seed, int pairs, bool simple, int max_holes, bool strict) {
+// failing pair, which the trace shows. Holes lie inside their outline, apart
+// from each other. (Operands that cross themselves are no valid operands:
+// repair them first, see docs/geometry.md.)
+void CheckRandomPairs(unsigned seed, int pairs, int max_holes) {
   std::mt19937 rng(seed);
-  int reported = 0;
   for (int n = 0; n < pairs; ++n) {
     const int side = n % 2 ? 6 : 15;
     Shape s[2];
     for (Shape& x : s) {
-      x.outline = RandomContour(rng, side, simple);
+      x.outline = RandomContour(rng, side);
       const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
       for (int h = 0; h < holes; ++h) {
         Contour c;
-        if (!simple) x.holes.push_back(RandomContour(rng, side, false));
-        else if (RandomHole(rng, side, x.outline, x.holes, c)) x.holes.push_back(c);
+        if (RandomHole(rng, side, x.outline, x.holes, c)) x.holes.push_back(c);
       }
     }
     SCOPED_TRACE("pair " + std::to_string(n));
-    for (int op = 0; op < 4; ++op) reported += ExpectBoolean(s[0], s[1], op, 24, static_cast<unsigned>(n), strict);
+    for (int op = 0; op < 4; ++op) ExpectBoolean(s[0], s[1], op, 24, static_cast<unsigned>(n));
     if (::testing::Test::HasFailure()) return;
   }
-  if (reported) std::printf("%d of %d results reported\n", reported, 4 * pairs);
 }
 
-TEST(BooleanWindingProperty, SimplePolygons) { CheckRandomPairs(20261220, 1000, true, 0, true); }
+TEST(BooleanWindingProperty, SimplePolygons) { CheckRandomPairs(20261220, 1000, 0); }
 
-TEST(BooleanWindingProperty, SimplePolygonsWithHoles) { CheckRandomPairs(20261222, 400, true, 2, true); }
-
-// Operands that cross themselves break what the Booleans rely on (valid
-// operands): the graph classifies each piece against the other operand as
-// if its own boundary were simple, and unions of such pairs come out wrong
-// without a report, e.g. (0,3)(4,6)(4,4)(3,5)(5,2)(2,3) with
-// (6,3)(2,4)(4,2)(3,2). Repair such operands first (MakePolygonsWithHoles).
-TEST(BooleanWindingProperty, DISABLED_SelfCrossingPolygons) { CheckRandomPairs(20261221, 500, false, 0, false); }
-
-TEST(BooleanWindingProperty, DISABLED_SelfCrossingPolygonsWithHoles) {
-  CheckRandomPairs(20261223, 200, false, 2, false);
-}
+TEST(BooleanWindingProperty, SimplePolygonsWithHoles) { CheckRandomPairs(20261222, 400, 2); }
 
 }  // namespace
 }  // namespace geom
