@@ -78,22 +78,7 @@ void ExpectRegion(const std::vector<Shape>& set, const PolygonWithHolesCollectio
     }
     got.push_back(s);
   }
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> coord(-0.5, 15.5);
-  for (int k = 0; k < samples; ++k) {
-    const double x = coord(rng), y = coord(rng);
-    bool near_edge = false;
-    for (const std::vector<Shape>* shapes : {&set, static_cast<const std::vector<Shape>*>(&got)}) {
-      for (const Shape& s : *shapes) {
-        near_edge = near_edge || DistanceToEdges(s.outline, x, y) < 1e-6;
-        for (const Contour& h : s.holes) near_edge = near_edge || DistanceToEdges(h, x, y) < 1e-6;
-      }
-    }
-    if (near_edge) continue;
-    int holding = 0;
-    for (const Shape& s : got) holding += InShape(s, x, y);
-    EXPECT_EQ(holding, InSet(set, x, y) ? 1 : 0) << "at (" << x << ", " << y << ")";
-  }
+  ExpectSampledRegion(set, got, [&](double x, double y) { return InSet(set, x, y); }, samples, seed);
 }
 
 // The three ways into the repair: a polygon, a polygon with holes, a set.

@@ -6,9 +6,12 @@
 // library is used.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace geom::winding_reference {
@@ -147,6 +150,31 @@ inline double ReferenceArea(const std::vector<Shape>& set) {
   return ReferenceAreaWhere(set, [](const std::vector<char>& in) {
     return std::any_of(in.begin(), in.end(), [](char c) { return c != 0; });
   });
+}
+
+// Checks a result against the region it should cover at `samples` seeded
+// points of [-0.5, 15.5]^2 that lie off every edge of `operands` and `got`:
+// exactly one shape of `got` holds a point where `in_region(x, y)` holds, and
+// none holds any other (no two shapes overlap).
+template <class InRegion>
+void ExpectSampledRegion(const std::vector<Shape>& operands, const std::vector<Shape>& got, InRegion in_region,
+                         int samples, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> coord(-0.5, 15.5);
+  for (int k = 0; k < samples; ++k) {
+    const double x = coord(rng), y = coord(rng);
+    bool near_edge = false;
+    for (const std::vector<Shape>* shapes : {&operands, &got}) {
+      for (const Shape& s : *shapes) {
+        near_edge = near_edge || DistanceToEdges(s.outline, x, y) < 1e-6;
+        for (const Contour& h : s.holes) near_edge = near_edge || DistanceToEdges(h, x, y) < 1e-6;
+      }
+    }
+    if (near_edge) continue;
+    int holding = 0;
+    for (const Shape& s : got) holding += InShape(s, x, y);
+    EXPECT_EQ(holding, in_region(x, y) ? 1 : 0) << "at (" << x << ", " << y << ")";
+  }
 }
 
 }  // namespace geom::winding_reference
