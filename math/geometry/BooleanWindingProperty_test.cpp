@@ -14,7 +14,7 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
-#include "math/geometry/WindingReference_test.h"
+#include "math/geometry/WindingShapes_test.h"
 
 namespace geom {
 namespace {
@@ -34,42 +34,11 @@ bool Keeps(int op, bool a, bool b) {
   }
 }
 
-Polygon Raw(const Contour& c) {
-  std::vector<Point> pts;
-  for (const P& p : c) pts.emplace_back(p.x, p.y);
-  return Polygon(pts, true);
-}
-
-PolygonWithHoles ToPwh(const Shape& s) {
-  PolygonWithHoles pwh(Raw(s.outline), PolygonCollection());
-  for (const Contour& h : s.holes) pwh.AddHole(Raw(h));
-  return pwh;
-}
-
-std::string Describe(const Shape& s) {
-  std::ostringstream o;
-  auto put = [&o](const Contour& c) {
-    for (const P& p : c) o << "(" << p.x << "," << p.y << ")";
-  };
-  put(s.outline);
-  for (const Contour& h : s.holes) {
-    o << " hole ";
-    put(h);
-  }
-  return o.str();
-}
-
-Contour Vertices(const Polygon& p) {
-  Contour c;
-  for (const Point& v : p.GetVertices()) c.push_back({v.GetX(), v.GetY()});
-  return c;
-}
-
 // Polygons (no holes) go through the polygon operations, others through
 // those of polygons with holes.
 PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op) {
   if (a.holes.empty() && b.holes.empty()) {
-    const Polygon pa = Raw(a.outline), pb = Raw(b.outline);
+    const Polygon pa = Raw(a.outline, true), pb = Raw(b.outline, true);
     switch (op) {
       case 0: return pa.Unite(pb, kAcc);
       case 1: return pa.Intersect(pb, kAcc);
@@ -77,7 +46,7 @@ PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op) {
       default: return pa.Subtract(pb, kAcc);
     }
   }
-  const PolygonWithHoles pa = ToPwh(a), pb = ToPwh(b);
+  const PolygonWithHoles pa = ToPwh(a, true), pb = ToPwh(b, true);
   switch (op) {
     case 0: return pa.Unite(pb, kAcc);
     case 1: return pa.Intersect(pb, kAcc);
@@ -99,11 +68,7 @@ void ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned
       ReferenceAreaWhere(both, [op](const std::vector<char>& in) { return Keeps(op, in[0] != 0, in[1] != 0); });
   EXPECT_NEAR(r.GetArea().GetValue(), expected, 1e-6);
   std::vector<Shape> got;
-  for (const PolygonWithHoles& e : r) {
-    Shape s{Vertices(e.GetOutline()), {}};
-    for (const Polygon& h : e.GetHoles()) s.holes.push_back(Vertices(h));
-    got.push_back(s);
-  }
+  for (const PolygonWithHoles& e : r) got.push_back(ShapeOf(e));
   ExpectSampledRegion(
       both, got, [&](double x, double y) { return Keeps(op, InShape(a, x, y), InShape(b, x, y)); }, samples, seed);
 }

@@ -14,7 +14,7 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
-#include "math/geometry/WindingReference_test.h"
+#include "math/geometry/WindingShapes_test.h"
 
 namespace geom {
 namespace {
@@ -23,39 +23,10 @@ using namespace winding_reference;
 
 const Unit kAcc = 1e-9;
 
-Polygon Raw(const Contour& c) {
-  std::vector<Point> pts;
-  for (const P& p : c) pts.emplace_back(p.x, p.y);
-  return Polygon(pts, false);
-}
-
-PolygonWithHoles ToPwh(const Shape& s) {
-  PolygonWithHoles pwh(Raw(s.outline), PolygonCollection());
-  for (const Contour& h : s.holes) pwh.AddHole(Raw(h));
-  return pwh;
-}
-
 std::string Describe(const std::vector<Shape>& set) {
-  std::ostringstream o;
-  for (const Shape& s : set) {
-    o << "{";
-    auto put = [&o](const Contour& c) {
-      for (const P& p : c) o << "(" << p.x << "," << p.y << ")";
-    };
-    put(s.outline);
-    for (const Contour& h : s.holes) {
-      o << " hole ";
-      put(h);
-    }
-    o << "} ";
-  }
-  return o.str();
-}
-
-Contour Vertices(const Polygon& p) {
-  Contour c;
-  for (const Point& v : p.GetVertices()) c.push_back({v.GetX(), v.GetY()});
-  return c;
+  std::string out;
+  for (const Shape& s : set) out += "{" + Describe(s) + "} ";
+  return out;
 }
 
 // The repaired set against the reference: the same area, every element a
@@ -83,10 +54,10 @@ void ExpectRegion(const std::vector<Shape>& set, const PolygonWithHolesCollectio
 
 // The three ways into the repair: a polygon, a polygon with holes, a set.
 PolygonWithHolesCollection Repair(const std::vector<Shape>& set) {
-  if (set.size() == 1 && set.front().holes.empty()) return Raw(set.front().outline).MakePolygonsWithHoles(kAcc, false, false);
-  if (set.size() == 1) return ToPwh(set.front()).MakePolygonsWithHoles(kAcc);
+  if (set.size() == 1 && set.front().holes.empty()) return Raw(set.front().outline, false).MakePolygonsWithHoles(kAcc, false, false);
+  if (set.size() == 1) return ToPwh(set.front(), false).MakePolygonsWithHoles(kAcc);
   std::vector<PolygonWithHoles> elements;
-  for (const Shape& s : set) elements.push_back(ToPwh(s));
+  for (const Shape& s : set) elements.push_back(ToPwh(s, false));
   return PolygonWithHolesCollection(elements).MakePolygonsWithHoles(kAcc);
 }
 
