@@ -22,6 +22,7 @@
 
 #include "host/plinth/Block.h"
 #include "host/plinth/BlockText.h"
+#include "host/testing/AsNobody.h"
 
 namespace {
 
@@ -124,31 +125,11 @@ TEST_F(ReplacingFile, TheFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
 // The answer of a child process that saves over `path` as the user `uid`
 // with the groups given (the first its own): "saved" or the reason refused.
 std::string SaveAs(const fs::path& path, uid_t uid, const std::vector<gid_t>& groups) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    std::string answer;
-    if (::setgroups(groups.size() - 1, groups.data() + 1) != 0 || ::setgid(groups[0]) != 0 || ::setuid(uid) != 0) {
-      answer = std::string("cannot become the user: ") + std::strerror(errno);
-    } else {
-      io::CBlock block(L"new");
-      AString why;
-      answer = io::WriteBlockFile(AString(path.string()), block, &why) ? "saved" : why.ToUtf8();
-    }
-    (void)!::write(fds[1], answer.data(), answer.size());
-    ::close(fds[1]);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string answer;
-  char buf[512];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return answer;
+  return AsUser(uid, groups, [&] {
+    io::CBlock block(L"new");
+    AString why;
+    return io::WriteBlockFile(AString(path.string()), block, &why) ? std::string("saved") : why.ToUtf8();
+  });
 }
 
 // An ACL (system.posix_acl_access, version 2) giving `user` read and write.

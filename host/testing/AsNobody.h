@@ -14,9 +14,14 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+// Runs `body` in a child that has become the user `uid` with the groups
+// `groups` (the first its primary group, the others supplementary); the
+// answer is what `body` returns there, or why the child could not become
+// that user. Needs root.
 template <class Body>
-std::string AsNobody(const Body& body) {
+std::string AsUser(uid_t uid, const std::vector<gid_t>& groups, const Body& body) {
   int fds[2];
   if (::pipe(fds) != 0) return "no pipe";
   const pid_t pid = ::fork();
@@ -24,8 +29,10 @@ std::string AsNobody(const Body& body) {
   if (pid == 0) {
     ::close(fds[0]);
     std::string answer;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-      answer = std::string("cannot become nobody: ") + std::strerror(errno);
+    const bool became = !groups.empty() && ::setgroups(groups.size() - 1, groups.data() + 1) == 0 &&
+                        ::setgid(groups[0]) == 0 && ::setuid(uid) == 0;
+    if (!became)
+      answer = std::string("cannot become the user: ") + std::strerror(errno);
     else
       answer = body();
     (void)!::write(fds[1], answer.data(), answer.size());
@@ -42,4 +49,10 @@ std::string AsNobody(const Body& body) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return answer;
+}
+
+// As the user nobody (uid and gid 65534), with no supplementary groups.
+template <class Body>
+std::string AsNobody(const Body& body) {
+  return AsUser(65534, {65534}, body);
 }
