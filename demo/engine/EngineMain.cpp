@@ -18,11 +18,14 @@
 //
 //   kessel-engine --run-dir DIR --results DIR --run-id N [--mesh-ops-only]
 //
-// The desktop starts it with its record pipe on descriptors 3 and 4. Run by
-// hand it cannot report to anyone: without arguments it prints its usage,
-// and every error (an unknown argument, a missing run folder, damaged
-// solver input) goes to standard error as well; with no desktop to tell, it
-// then exits with code 3.
+// The desktop starts it with its record pipe on descriptors 3 and 4; its
+// errors go there (the desktop's message window and answer), never to
+// standard error, which it shares with the desktop. Run by hand (no pipe or
+// socket on descriptor 4) it cannot report to anyone: without arguments it
+// prints its usage, an error (an unknown argument, a missing run folder,
+// damaged solver input) goes to standard error, one line, and it exits with
+// code 3; when nothing went wrong it says once that it has no desktop to
+// report to, and exits with code 3.
 //
 // Test options: --code N (the end code, default 0), --delay-ms N (per
 // point), --crash-after K, --hang-after K, --exit-without-done,
@@ -33,7 +36,8 @@
 // file of that name into the results folder through file transfer),
 // --send-file SRC NAME (copies the local file SRC through file transfer to
 // NAME in the results folder; in a distributed rank to NAME in the run
-// folder after every task).
+// folder after every task), --folder-read-error N (every read of a sweep's
+// folder for old results fails with error number N).
 //
 // Distributed jobs: started by mpirun as
 //
@@ -48,12 +52,15 @@
 // id, and then serves tasks until told to stop: for each task it fetches
 // "ref.data" through file transfer, sends profile updates, solves its
 // frequency, in step mode writes "matrix_<n>.dat" (a "soln" block) through
-// file transfer, and reports the end of the task. Options by task index:
+// file transfer straight from memory (no file of its own on the way), and
+// reports the end of the task. Options by task index:
 // --fail-task N (ends every try with code 22), --fail-task-once N (the first
 // try only, across ranks), --crash-task N, --hang-task N; --crash-rank R
 // crashes the rank of slot R (the job's place among those started together)
 // at its first task, --garbage-task N sends a damaged record (the first try
-// only), --silent-rank R: the rank of slot R never connects.
+// only), --silent-rank R: the rank of slot R never connects. A rank that
+// cannot start its worker (or a worker that cannot set itself up) says why
+// on standard error, mpirun's output, and exits with code 7.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -65,6 +72,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <deque>
@@ -115,7 +123,18 @@ const char k_Usage[] =
     "       kessel-engine --distributed SOCKET --slot N --run-dir DIR [test options]\n"
     "The desktop starts the engine for each analysis run, with its record pipe on descriptors 3 (in) and 4 (out).\n";
 
+// Whether the engine has a desktop to report to: its record pipe on
+// descriptor 4 (a rank: its socket, once connected). Its errors go there and
+// nowhere else: the desktop's standard error, which the engine shares, is not
+// the engine's to write on. Run by hand it has none, and standard error is
+// where it says what is wrong.
+bool s_HasDesktop = false;
+// Set once the engine has said on standard error why it cannot go on (its
+// usage, or an error): leaving for want of a desktop then needs no word more.
+bool s_SaidWhy = false;
+
 bool WriteAll(const std::string& data) {
+  if (!s_HasDesktop) return false;
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = write(engine::k_EngineWriteFd, data.data() + done, data.size() - done);
@@ -129,22 +148,48 @@ bool WriteAll(const std::string& data) {
   return true;
 }
 
-void Send(std::uint8_t kind, const std::string& payload) {
-  if (WriteAll(engine::EncodeRecord(kind, payload))) return;
-  // The desktop is gone, or there never was one (run by hand).
-  const int why = errno;
-  std::fprintf(stderr, "kessel-engine: no desktop to report to (descriptor %d: %s)\n", engine::k_EngineWriteFd,
-               std::strerror(why));
+// Whether descriptor `fd` is a pipe or a socket, as the desktop's record
+// channel is (a terminal or a file left open by a shell is none).
+bool IsRecordChannel(int fd) {
+  struct stat st{};
+  return fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// Nobody to report to: run by hand, or the desktop has closed its end (it is
+// done with the run, or gone). Run by hand the engine says so once, unless
+// it has already said why it stops; a desktop that left hears nothing more,
+// and its standard error is not written on.
+[[noreturn]] void LeaveWithoutDesktop() {
+  if (!s_HasDesktop && !s_SaidWhy)
+    std::fprintf(stderr,
+                 "kessel-engine: no desktop to report to: the desktop starts the engine with its record pipe on "
+                 "descriptors %d (in) and %d (out).\n",
+                 engine::k_EngineReadFd, engine::k_EngineWriteFd);
   _exit(3);
 }
 
+void Send(std::uint8_t kind, const std::string& payload) {
+  if (!WriteAll(engine::EncodeRecord(kind, payload))) LeaveWithoutDesktop();
+}
+
 void SendMessage(int severity, const AString& text) {
-  // An error also goes to standard error: whoever runs the engine sees why.
-  if (severity == QuorraMessage::k_Error || severity == QuorraMessage::k_Fatal)
+  // Run by hand, an error goes to standard error: whoever runs the engine
+  // sees why it stops.
+  if (!s_HasDesktop && (severity == QuorraMessage::k_Error || severity == QuorraMessage::k_Fatal)) {
     std::fprintf(stderr, "kessel-engine: %s\n", text.ToUtf8().c_str());
+    s_SaidWhy = true;
+  }
   QuorraMessage msg(severity, 0, 0, 0, 4, AString(), AString(), false);
   msg.SetMessageText(text);
   Send(engine::k_Message, msg.Pack().ToUtf8());
+}
+
+// Run by hand, the usage goes to standard error; a desktop is told the
+// reason by the message that follows.
+void PrintUsageByHand() {
+  if (s_HasDesktop) return;
+  std::fputs(k_Usage, stderr);
+  s_SaidWhy = true;
 }
 
 void SleepMs(int ms) {
@@ -152,11 +197,10 @@ void SleepMs(int ms) {
 }
 
 // A record of the desktop that breaks the protocol (a clean stop with a
-// payload, say): nothing after it can be trusted. The engine says so, to
-// the desktop while it still listens and on its error output, and leaves
-// without an end, so that its run ends as lost with this reason beside it.
+// payload, say): nothing after it can be trusted. The engine tells the
+// desktop while it still listens, and leaves without an end, so that its run
+// ends as lost with this reason beside it.
 [[noreturn]] void RefuseDamagedRecord(const std::string& error) {
-  std::fprintf(stderr, "kessel-engine: the desktop sent a damaged record (%s); leaving\n", error.c_str());
   SendMessage(QuorraMessage::k_Error,
               AString::FromUtf8("The engine refused a damaged record from the desktop: " + error + "."));
   _exit(4);
@@ -293,6 +337,11 @@ bool WriteResult(const std::string& results, const std::string& relative, const 
 
 const char k_IncompleteMarker[] = "INCOMPLETE";
 
+// Test option --folder-read-error N: every read of a sweep's folder for its
+// old results fails with the error number N (0: the system's reads), as a
+// failing file system would make it.
+int s_FolderReadError = 0;
+
 // The desktop finds the results under the same folder names.
 std::string Safe(const AString& name) { return NameAsPathPart_G(name).ToUtf8(); }
 
@@ -327,6 +376,9 @@ std::string SweepPart(const AString& name) {
 // "freq_<n>.result", and the work files ".freq_<n>.result.XXXXXX" of a run
 // killed while writing one); false with the reason. Called once the folder
 // is marked incomplete, so a run ended half way leaves it marked.
+//
+// A read of the folder that fails is no end of it: old results could stay
+// and pass as the new run's, so the walk fails with the reason.
 bool ClearOldResults(const std::string& sweepDir, std::string& error) {
   DIR* dir = opendir(sweepDir.c_str());
   if (!dir) {
@@ -334,7 +386,15 @@ bool ClearOldResults(const std::string& sweepDir, std::string& error) {
     return false;
   }
   std::vector<std::string> old;
-  while (dirent* e = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* e = s_FolderReadError != 0 ? (errno = s_FolderReadError, nullptr) : readdir(dir);
+    if (!e) {
+      if (errno == 0) break;
+      error = "cannot read the folder '" + sweepDir + "': " + std::strerror(errno);
+      closedir(dir);
+      return false;
+    }
     const std::string name = e->d_name;
     const std::string suffix = ".result";
     const bool result = name.rfind("freq_", 0) == 0 && name.size() > 5 + suffix.size() &&
@@ -418,6 +478,7 @@ bool ParseArgs(int argc, char** argv, Options& o, std::string& bad) {
     else if (a == "--garbage-task" && next(v)) o.garbageTask.push_back(std::atoi(v.c_str()));
     else if (a == "--silent-rank" && next(v)) o.silentRank = std::atoi(v.c_str());
     else if (a == "--slot" && next(v)) o.slot = std::atoi(v.c_str());
+    else if (a == "--folder-read-error" && next(v)) s_FolderReadError = std::atoi(v.c_str());
     else {
       bad = a;
       return false;
@@ -452,20 +513,14 @@ bool StopCleanly() {
 // so a window of requests keeps the channel busy in both directions.
 constexpr int k_Window = 32;
 
-// Copies the local file `src` to the desktop path `dest`; false on any
-// refusal, with `why` naming the file and the reason (a local failure's is
-// the errno of the open or read that failed).
-bool SendFile(const std::string& src, const std::string& dest, std::string& why) {
-  int in;
-  do in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  while (in < 0 && errno == EINTR);
-  if (in < 0) {
-    why = "cannot open '" + src + "': " + std::strerror(errno);
-    return false;
-  }
+// Sends bytes to the desktop path `dest` through file transfer, taking them
+// from `next` (fills a buffer, answers the count, 0 at the end, or -1 with
+// `why` set on a local failure); false on any refusal, with `why` naming the
+// file and the reason.
+template <class Next>
+bool SendThrough(const std::string& dest, Next next, std::string& why) {
   FileReply open = FileRequest(engine::k_FileOpen, engine::EncodeInt32(1) + dest);
   if (open.result != 0) {
-    ::close(in);
     why = "the desktop refused to make '" + dest + "' (" + std::to_string(open.result) + ")";
     return false;
   }
@@ -475,12 +530,10 @@ bool SendFile(const std::string& src, const std::string& dest, std::string& why)
   std::string batch;
   char buf[8192];
   for (;;) {
-    ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = next(buf, sizeof buf, why);
     if (n < 0) {
       // What was sent stays unfinished: the desktop's file is closed below
       // and the send is reported as failed.
-      why = "cannot read '" + src + "': " + std::strerror(errno);
       ok = false;
       n = 0;
     }
@@ -489,7 +542,7 @@ bool SendFile(const std::string& src, const std::string& dest, std::string& why)
       ++inFlight;
     }
     if (batch.size() > 60000 || (n == 0 && !batch.empty())) {
-      if (!WriteAll(batch)) _exit(3);
+      if (!WriteAll(batch)) LeaveWithoutDesktop();
       batch.clear();
     }
     while (inFlight >= k_Window || (n == 0 && inFlight > 0)) {
@@ -501,10 +554,52 @@ bool SendFile(const std::string& src, const std::string& dest, std::string& why)
     }
     if (n == 0) break;
   }
-  ::close(in);
   FileReply close = FileRequest(engine::k_FileClose, handle);
   if (ok && close.result != 0) why = "the desktop could not finish '" + dest + "'";
   return ok && close.result == 0;
+}
+
+// Copies the local file `src` to the desktop path `dest` (a local failure's
+// reason is the errno of the open or read that failed).
+bool SendFile(const std::string& src, const std::string& dest, std::string& why) {
+  int in;
+  do in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  while (in < 0 && errno == EINTR);
+  if (in < 0) {
+    why = "cannot open '" + src + "': " + std::strerror(errno);
+    return false;
+  }
+  const bool sent = SendThrough(
+      dest,
+      [&](char* buf, size_t size, std::string& error) -> ssize_t {
+        for (;;) {
+          const ssize_t n = ::read(in, buf, size);
+          if (n >= 0) return n;
+          if (errno == EINTR) continue;
+          error = "cannot read '" + src + "': " + std::strerror(errno);
+          return -1;
+        }
+      },
+      why);
+  ::close(in);
+  return sent;
+}
+
+// Sends `text` as the desktop file `dest`. A rank's result goes this way
+// straight from memory: a file of its own on the way, in a folder others may
+// write (the temporary folder), could be a link planted there by another
+// user, making the engine replace a file of their choosing.
+bool SendText(const std::string& text, const std::string& dest, std::string& why) {
+  size_t at = 0;
+  return SendThrough(
+      dest,
+      [&](char* buf, size_t size, std::string&) -> ssize_t {
+        const size_t n = std::min(size, text.size() - at);
+        std::memcpy(buf, text.data() + at, n);
+        at += n;
+        return static_cast<ssize_t>(n);
+      },
+      why);
 }
 
 // Reads a desktop file whole; false when refused.
@@ -525,7 +620,7 @@ bool FetchFile(const std::string& path, std::string& content) {
       engine::AppendRecord(batch, engine::k_FileRead, handle);
       ++inFlight;
     }
-    if (!batch.empty() && !WriteAll(batch)) _exit(3);
+    if (!batch.empty() && !WriteAll(batch)) LeaveWithoutDesktop();
     engine::Record r = Await(engine::k_FileReply);
     --inFlight;
     // Reads sent ahead past the end fail: only those before it count.
@@ -586,20 +681,31 @@ void TaskDone(int code) {
   // of its own mpirun): the failure options name ranks by it.
   const int slot = o.slot >= 0 ? o.slot : rank;
   if (slot == o.silentRank) _exit(0);
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  // Until it is connected the worker has no desktop: what stops it goes to
+  // its standard error (mpirun's output, which the desktop shows).
+  auto cannot = [&](const std::string& what, int err) {
+    std::fprintf(stderr, "kessel-engine: the worker of rank %d cannot %s: %s\n", rank, what.c_str(),
+                 std::strerror(err));
+    _exit(5);
+  };
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (fd < 0 || o.socket.size() >= sizeof addr.sun_path) _exit(5);
+  if (o.socket.size() >= sizeof addr.sun_path) cannot("use the socket '" + o.socket + "'", ENAMETOOLONG);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) cannot("make a socket", errno);
   std::memcpy(addr.sun_path, o.socket.c_str(), o.socket.size() + 1);
   bool connected = false;
+  int why = 0;
   for (int i = 0; i < 200 && !connected; ++i) {
     connected = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    why = errno;
     if (!connected) SleepMs(50);
   }
-  if (!connected) _exit(5);
-  dup2(fd, engine::k_EngineReadFd);
-  dup2(fd, engine::k_EngineWriteFd);
+  if (!connected) cannot("connect to the desktop's socket '" + o.socket + "'", why);
+  if (dup2(fd, engine::k_EngineReadFd) < 0 || dup2(fd, engine::k_EngineWriteFd) < 0)
+    cannot("put its socket on descriptors 3 and 4", errno);
   if (fd != engine::k_EngineReadFd && fd != engine::k_EngineWriteFd) close(fd);
+  s_HasDesktop = true;
   Send(engine::k_Hello, std::to_string(rank) + "\n" + host + "\n" + std::to_string(getpid()));
 
   std::string dir = o.runDir;
@@ -696,19 +802,10 @@ void TaskDone(int code) {
       io::DoDataExchange(soln, false, L"S11Im", sim);
       io::CToken_ostring text;
       text << soln;
-      const std::string tmp = "/tmp/kessel-soln-" + std::to_string(getpid());
-      io::CReplacingFile out;
       std::string why;
-      const AString tmpPath = AString::FromUtf8(tmp);
-      if (!out.Open(tmpPath, why) || !out.Write(text.utf8(), why) || !out.Commit(why)) {
+      if (!SendText(text.utf8(), dir + args["matrix"], why))
         SendMessage(QuorraMessage::k_Error,
-                    AString::FromUtf8("The result of " + taskName.ToUtf8() + " could not be written to '" + tmp + "': " + why));
-      } else {
-        if (!SendFile(tmp, dir + args["matrix"], why))
-          SendMessage(QuorraMessage::k_Error,
-                      AString::FromUtf8("The result of " + taskName.ToUtf8() + " could not be sent: " + why));
-        std::remove(tmp.c_str());
-      }
+                    AString::FromUtf8("The result of " + taskName.ToUtf8() + " could not be sent: " + why));
     }
     if (std::string why; !o.sendSrc.empty() && !SendFile(o.sendSrc, dir + o.sendName + "_" + std::to_string(task), why))
       SendMessage(QuorraMessage::k_Error, AString::FromUtf8("Could not send '" + o.sendSrc + "': " + why));
@@ -719,11 +816,21 @@ void TaskDone(int code) {
   }
 }
 
+// A rank or its worker that cannot set itself up says why on its standard
+// error (mpirun's output, which the desktop shows when the job fails) and
+// leaves with code 7, so that its mpirun job ends with an error.
+[[noreturn]] void SetupFailed(const char* who, const char* what, int err) {
+  std::fprintf(stderr, "kessel-engine: the %s cannot %s: %s\n", who, what, std::strerror(err));
+  _exit(7);
+}
+
 // Ends this process with its parent: an engine never runs on outside the
 // process that started it. The parent may have gone before the signal was
-// asked for: then it is no longer `parent`.
-void EndWithParent(pid_t parent) {
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent || parent <= 1) _exit(6);
+// asked for: then it is no longer `parent`, and the process leaves at once
+// (code 6: nobody is left to hear it).
+void EndWithParent(const char* who, pid_t parent) {
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) SetupFailed(who, "end with its parent (prctl)", errno);
+  if (getppid() != parent || parent <= 1) _exit(6);
 }
 
 // The rank's worker, whose process group (its own) the rank stops and
@@ -741,11 +848,14 @@ void PassOnToWorker(int sig) {
   if (worker > 0) kill(-worker, sig == SIGTSTP ? SIGSTOP : SIGCONT);
 }
 
-// The rank as mpirun sees it: it waits for its worker and always leaves
-// normally, so that one crashed worker does not end its mpirun job with an
-// error. It ends with mpirun, and its worker ends with it.
+// The rank as mpirun sees it: it waits for its worker and leaves normally
+// once the worker has ended, however the worker ended, so that one crashed
+// worker does not end its mpirun job with an error (the desktop sees it as
+// the rank's lost connection). A rank that cannot start its worker at all
+// says why and fails (SetupFailed). It ends with mpirun, and its worker ends
+// with it.
 [[noreturn]] void RunRank(const Options& o) {
-  EndWithParent(getppid());
+  EndWithParent("rank", getppid());
   const pid_t rank = getpid();
   // Taken before the worker can greet: the desktop may pause from then on.
   sigset_t pauseSignals, before;
@@ -756,8 +866,8 @@ void PassOnToWorker(int sig) {
   sa.sa_handler = PassOnToWorker;
   sa.sa_flags = SA_RESTART;
   sa.sa_mask = pauseSignals;
-  sigaction(SIGTSTP, &sa, nullptr);
-  sigaction(SIGCONT, &sa, nullptr);
+  if (sigaction(SIGTSTP, &sa, nullptr) != 0 || sigaction(SIGCONT, &sa, nullptr) != 0)
+    SetupFailed("rank", "pass pauses on to its worker (sigaction)", errno);
   // The desktop may pause the rank as soon as the worker has greeted it. A
   // pause that came before the worker's group is made and known here would
   // reach nobody, and the worker would run on through it: so the worker
@@ -765,15 +875,20 @@ void PassOnToWorker(int sig) {
   // signals are held back until then (a pause from elsewhere, mpirun's
   // terminal say, is passed on then).
   int gate[2];
-  if (pipe2(gate, O_CLOEXEC) != 0) _exit(0);
-  sigprocmask(SIG_BLOCK, &pauseSignals, &before);
+  if (pipe2(gate, O_CLOEXEC) != 0) SetupFailed("rank", "make the gate of its worker (pipe2)", errno);
+  if (sigprocmask(SIG_BLOCK, &pauseSignals, &before) != 0)
+    SetupFailed("rank", "hold pauses back while it starts its worker (sigprocmask)", errno);
   const pid_t worker = fork();
+  if (worker < 0) SetupFailed("rank", "start its worker (fork)", errno);
   if (worker == 0) {
-    signal(SIGTSTP, SIG_DFL);
-    signal(SIGCONT, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    setpgid(0, 0);
-    EndWithParent(rank);
+    // A worker left with the rank's handlers, its mask or its group would
+    // not stop when paused: it leaves instead (the rank sees it end).
+    if (signal(SIGTSTP, SIG_DFL) == SIG_ERR || signal(SIGCONT, SIG_DFL) == SIG_ERR)
+      SetupFailed("worker", "take the default pause handling (signal)", errno);
+    if (sigprocmask(SIG_SETMASK, &before, nullptr) != 0)
+      SetupFailed("worker", "take the signal mask it was started with (sigprocmask)", errno);
+    if (setpgid(0, 0) != 0) SetupFailed("worker", "make its process group (setpgid)", errno);
+    EndWithParent("worker", rank);
     close(gate[1]);
     char open = 0;
     while (read(gate[0], &open, 1) < 0 && errno == EINTR) {
@@ -782,11 +897,12 @@ void PassOnToWorker(int sig) {
     ServeRank(o);
   }
   close(gate[0]);
-  if (worker < 0) _exit(0);
-  // Set on both sides, so that the group is the worker's whoever runs first.
+  // Set on both sides, so that the group is the worker's whoever runs first
+  // (the worker's own call decides: it leaves when it fails).
   setpgid(worker, worker);
   s_Worker = worker;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (sigprocmask(SIG_SETMASK, &before, nullptr) != 0)
+    SetupFailed("rank", "let pauses through to its worker (sigprocmask)", errno);
   while (write(gate[1], "", 1) < 0 && errno == EINTR) {
   }
   close(gate[1]);
@@ -804,20 +920,27 @@ void PassOnToWorker(int sig) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   Options o;
-  if (argc < 2) {
-    std::fputs(k_Usage, stderr);
+  // A rank gets its desktop once it has connected.
+  s_HasDesktop = IsRecordChannel(engine::k_EngineWriteFd);
+  if (argc < 2 && !s_HasDesktop) {
+    PrintUsageByHand();
     _exit(3);
   }
   std::string bad;
   if (!ParseArgs(argc, argv, o, bad)) {
-    std::fputs(k_Usage, stderr);
+    PrintUsageByHand();
     SendMessage(QuorraMessage::k_Error, AString::FromUtf8("The engine was started with an argument it does not know "
                                                           "or that lacks its value: '" + bad + "'."));
     Finish(22);
   }
   if (o.ignoreTerm) signal(SIGTERM, SIG_IGN);
   s_LeaveWhenHeld = o.leaveWhenHeld;
-  if (!o.socket.empty()) RunRank(o);
+  if (!o.socket.empty()) {
+    // Whatever a launcher left on descriptor 4 is no desktop: a rank's is the
+    // socket it connects to.
+    s_HasDesktop = false;
+    RunRank(o);
+  }
   if (!o.sendSrc.empty()) {
     std::string why;
     const bool sent = SendFile(o.sendSrc, o.results + "/" + o.sendName, why);
@@ -830,16 +953,16 @@ int main(int argc, char** argv) {
     for (long i = 0; i < o.flood; ++i) {
       engine::AppendRecord(batch, engine::k_Progress, engine::EncodeDouble(static_cast<double>(i) / o.flood));
       if (batch.size() > 60000) {
-        if (!WriteAll(batch)) _exit(3);
+        if (!WriteAll(batch)) LeaveWithoutDesktop();
         batch.clear();
       }
     }
-    if (!WriteAll(batch)) _exit(3);
+    if (!WriteAll(batch)) LeaveWithoutDesktop();
     Finish(0);
   }
 
   if (o.runDir.empty()) {
-    std::fputs(k_Usage, stderr);
+    PrintUsageByHand();
     SendMessage(QuorraMessage::k_Error, L"The engine was started without its run folder (--run-dir).");
     Finish(22);
   }

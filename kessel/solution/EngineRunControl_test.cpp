@@ -331,7 +331,9 @@ std::pair<int, std::string> RunEngineByHand(const std::vector<std::string>& args
 }
 
 // With no desktop to report to, the engine says on standard error what is
-// wrong (its usage, or the reason with the path) and exits with code 3.
+// wrong (its usage, or the reason with the path: one line) and exits with
+// code 3. That it has no desktop it says once, and only when nothing else
+// said why it stops.
 TEST_F(EngineByHand, SaysWhatIsWrongOnStandardError) {
   const std::string nowhere = (root / "nowhere").string();
   fs::create_directories(root / "damaged");
@@ -342,22 +344,30 @@ TEST_F(EngineByHand, SaysWhatIsWrongOnStandardError) {
     const char* what;
     std::vector<std::string> args;
     std::vector<std::string> said;
+    size_t lines;  // of the engine's own ("kessel-engine: ...")
   } cases[] = {
-      {"no arguments", {}, {"usage: kessel-engine --run-dir DIR"}},
-      {"an unknown argument", {"--bogus"}, {"'--bogus'", "usage: kessel-engine"}},
-      {"no run folder given", {"--results", results}, {"--run-dir", "usage: kessel-engine"}},
+      {"no arguments", {}, {"usage: kessel-engine --run-dir DIR"}, 0},
+      {"an unknown argument", {"--bogus"}, {"'--bogus'", "usage: kessel-engine"}, 1},
+      {"no run folder given", {"--results", results}, {"--run-dir", "usage: kessel-engine"}, 1},
       {"a missing run folder",
        {"--run-dir", nowhere, "--results", results, "--run-id", "1"},
-       {"'" + nowhere + "'", std::strerror(ENOENT)}},
+       {"'" + nowhere + "'", std::strerror(ENOENT)},
+       1},
       {"damaged solver input",
        {"--run-dir", (root / "damaged").string(), "--results", results, "--run-id", "1"},
-       {"'" + damaged + "' could not be read"}},
+       {"'" + damaged + "' could not be read"},
+       1},
+      {"nothing wrong but the missing desktop", {"--flood", "3"}, {"kessel-engine: no desktop to report to"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto [code, said] = RunEngineByHand(c.args);
     EXPECT_EQ(code, 3) << said;
     for (const std::string& part : c.said) EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+    size_t lines = 0;
+    for (size_t at = said.find("kessel-engine: "); at != std::string::npos; at = said.find("kessel-engine: ", at + 1))
+      lines += at == 0 || said[at - 1] == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, c.lines) << said;
   }
   EXPECT_FALSE(fs::exists(results));
 }
