@@ -1,6 +1,10 @@
 // CEngineProcess: one solver engine as a separate process, started with
 // posix_spawn (an argument vector, no shell) in a process group of its own,
-// talking over a pipe pair in the record protocol of EngineProtocol.h.
+// talking over a pipe pair in the record protocol of EngineProtocol.h. The
+// engine keeps the desktop's standard input, output and error: what it has
+// to say goes over its pipe as records (the sample engine writes on standard
+// error only when it has no pipe, run by hand); what does land there (a
+// crash report of the engine's runtime) is not lost.
 //
 //   std::string error;
 //   auto p = CEngineProcess::Start(program, {"--data", dataFile}, error);

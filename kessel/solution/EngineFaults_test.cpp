@@ -1,20 +1,27 @@
 // The engine process where it is weak: the files it writes only where it
 // may (no link planted at a name it could be expected to use is followed), a
-// rank that cannot start its worker, a failing read of a sweep's folder, and
+// rank that cannot start its worker (the system's calls made to fail), a
+// failing read of a sweep's folder, and
 // where its errors go (the desktop's answer and message window, never the
 // desktop's standard error). All with the real engine program.
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -136,6 +143,7 @@ protected:
 // The desktop's side of one rank's socket, played by the test: the file
 // transfer answers, and each file the rank writes kept by its path.
 struct DesktopSide {
+  explicit DesktopSide(std::unique_ptr<CEngineProcess> c) : channel(std::move(c)) {}
   std::unique_ptr<CEngineProcess> channel;
   std::map<std::string, std::string> written;
   std::vector<std::string> messages;
@@ -225,7 +233,7 @@ TEST_F(EngineRank, AStepResultGoesToTheDesktopPastLinksPlantedInTheTemporaryFold
   const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   close(listener);
   ASSERT_GE(fd, 0);
-  DesktopSide desktop{CEngineProcess::Adopt(fd, engine.pid)};
+  DesktopSide desktop(CEngineProcess::Adopt(fd, engine.pid));
   ASSERT_TRUE(desktop.channel);
   std::optional<engine::Record> hello = desktop.Next(20000);
   ASSERT_TRUE(hello && hello->kind == engine::k_Hello);
@@ -259,34 +267,67 @@ TEST_F(EngineRank, AStepResultGoesToTheDesktopPastLinksPlantedInTheTemporaryFold
   for (const std::string& m : desktop.messages) EXPECT_EQ(m.find("could not"), std::string::npos) << m;
 }
 
-// A rank whose gate pipe or worker cannot be made (the system refuses: too
-// many open files, too many processes) says why on its standard error and
-// fails, so that its mpirun job ends with an error that names the reason.
+// Makes one system call of this process (and of what it starts) fail with
+// `err` whenever its argument `arg` is `value` (a seccomp filter: the call
+// really fails, at the system, for the program exactly as it would when the
+// system refused it); 0, or why the filter could not be set. Only native
+// calls are made here, so the call number alone names the call.
+int FailSystemCall(int nr, int arg, std::uint32_t value, int err) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const std::uint32_t low = 0;
+#else
+  const std::uint32_t low = 4;
+#endif
+  const std::uint32_t argAt = static_cast<std::uint32_t>(offsetof(seccomp_data, args) + 8 * arg) + low;
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argAt),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(err) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    return errno;
+  return 0;
+}
+
+// A rank that cannot set up the start of its worker (the system refuses its
+// pause handler, the gate's pipe, or the worker's process) says why on its
+// standard error and fails, so that its mpirun job ends with an error that
+// names the reason.
 TEST_F(EngineRank, ARankThatCannotStartItsWorkerSaysWhyAndFails) {
   const struct {
     const char* what;
-    int resource;
-    bool asPlainUser;  // the limit of processes holds for no superuser
+    int call;  // made to fail (0: the worker's process is refused instead)
+    int arg;
+    std::uint32_t value;
+    int err;
     std::string said;
   } cases[] = {
-      // Standard input, output and error leave one descriptor free, too few
-      // for a pipe.
-      {"pipe2", RLIMIT_NOFILE, false, "make the gate of its worker (pipe2): " + std::string(std::strerror(EMFILE))},
-      // The rank itself is the one process its user may have.
-      {"fork", RLIMIT_NPROC, true, "start its worker (fork): " + std::string(std::strerror(EAGAIN))},
+      {"sigaction", SYS_rt_sigaction, 0, SIGTSTP, EINVAL,
+       "pass pauses on to its worker (sigaction): " + std::string(std::strerror(EINVAL))},
+      {"pipe2", SYS_pipe2, 1, O_CLOEXEC, EMFILE,
+       "make the gate of its worker (pipe2): " + std::string(std::strerror(EMFILE))},
+      {"sigprocmask", SYS_rt_sigprocmask, 0, SIG_BLOCK, EINVAL,
+       "hold pauses back while it starts its worker (sigprocmask): " + std::string(std::strerror(EINVAL))},
+      // The rank itself is the one process its user may have (no limit of
+      // processes holds for the superuser: the rank runs as nobody then).
+      {"fork", 0, 0, 0, EAGAIN, "start its worker (fork): " + std::string(std::strerror(EAGAIN))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const bool becomeNobody = c.asPlainUser && geteuid() == 0;
-    const rlim_t limit = c.resource == RLIMIT_NOFILE ? 4 : 1;
+    const bool becomeNobody = c.call == 0 && geteuid() == 0;
     const std::string socketPath = (root / "sock").string();
     engine = StartEngine({"--distributed", socketPath, "--slot", "0", "--run-dir", (root / "run").string()}, [&] {
+      if (c.call != 0) return FailSystemCall(c.call, c.arg, c.value, c.err);
       const gid_t nobody = 65534;
       if (becomeNobody && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(65534) != 0)) return errno;
       // Set after the user is changed: a change of user over the limit would
       // refuse the program's start itself.
-      const rlimit r{limit, limit};
-      return setrlimit(c.resource, &r) != 0 ? errno : 0;
+      const rlimit one{1, 1};
+      return setrlimit(RLIMIT_NPROC, &one) != 0 ? errno : 0;
     });
     ASSERT_GT(engine.pid, 0);
     const auto [code, said] = EndOf(engine);
