@@ -566,9 +566,10 @@ void CDistributedSolveMgr::NotifyFinalCompletionStatus(bool success, const AStri
   const bool stopped = IsStoppedShort() && !mAborting && !mFatalError;
   if (IsStoppedShort()) PostMessage(QuorraMessage::k_Warning, 152, {StoppedShortText()});
   if ((!success && !stopped) || !text.empty()) PostMessage(QuorraMessage::k_Error, 152, {text});
+  EMEngineRun* primary = mPrimaryRun;
   TellOutcome(success);
   // The primary run may release the manager now: nothing of it is used after.
-  if (mPrimaryRun) mPrimaryRun->NotifyReadyToReleaseDistribSolveMgr(success);
+  if (primary) primary->NotifyReadyToReleaseDistribSolveMgr(success);
 }
 
 void CDistributedSolveMgr::TellOutcome(bool success) {
