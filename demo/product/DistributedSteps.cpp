@@ -62,6 +62,7 @@ class PrimaryRun : public FieldEngineRun {
 public:
   PrimaryRun(FieldEngineManager* m, std::ostream& out) : FieldEngineRun(m, SolutionVariationKey()), m_Out(out) {}
   void NotifyDistributedSolveCompletion(bool success) override {
+    ++told;
     m_Out << "  primary run told: distributed solve " << (success ? "succeeded" : "failed") << "\n";
   }
   void NotifyReadyToReleaseDistribSolveMgr(bool success) override {
@@ -70,6 +71,7 @@ public:
   }
   bool released = false;
   bool success = false;
+  int told = 0;  // the outcomes heard: one per solve
 
 private:
   std::ostream& m_Out;
@@ -195,7 +197,8 @@ bool RunDistributedSolveStep(std::ostream& out, const char* outDir) {
     }
   out << "  tasks left " << mgr->GetTasksLeft() << ", retries " << retries << ", final status "
       << (primary.success ? "success" : "failure") << "\n";
-  ok = ok && primary.success && retries == 1 && mgr->GetTasksLeft() == 0;
+  if (primary.told != 1) out << "  the primary run heard the outcome " << primary.told << " times, not once\n";
+  ok = ok && primary.success && retries == 1 && mgr->GetTasksLeft() == 0 && primary.told == 1;
   mgr.reset();
   out << "  manager released; temporary folder " << (LFN_Exists(temp) ? "left behind" : "removed") << "\n";
   ok = ok && !LFN_Exists(temp);

@@ -11,6 +11,8 @@
 //
 // Exits 0 when both solves succeed with every frequency's result and the
 // stopped sweep ends as stopped, 1 (with the reason on stderr) otherwise.
+// A sweep of one point (the count given to AddSetup) is solved locally only:
+// a distributed sweep needs two or more points.
 // docs/solving.md walks through it.
 
 #include <unistd.h>
@@ -307,6 +309,18 @@ int main(int argc, char** argv) {
     std::printf("  %s\n", line.c_str());
   }
   std::printf("solved: %zu frequencies in %s\n", freqs.size(), results.c_str());
+
+  // A sweep of one point has nothing to spread over machines: the product
+  // decides before it makes a distributed solve, and such a sweep is solved
+  // locally (as above).
+  if (freqs.size() < CDistributedFreqSolveMgr::k_MinDistributedFreqs) {
+    std::printf("distributed: not done; a sweep of %zu frequency is solved locally (a distributed sweep needs two "
+                "or more points)\n",
+                freqs.size());
+    desktop->SetSettingsStore(nullptr);
+    desktop->SetMessageManager(nullptr);
+    return 0;
+  }
 
   // The same sweep, distributed: two local machines of the distributed pool
   // (the "MachineConfiguration" settings), one mpirun job per machine.

@@ -205,6 +205,48 @@ TEST_F(ReplacingFile, WritabilityIsWhatTheSystemGrantsThisProcess) {
   }
 }
 
+// The system judges a save by the process's effective user, as it judges
+// the open and the rename: a process whose real user owns a 0644 file but
+// whose effective user is nobody is refused it as read-only (the file left
+// as it was); one whose effective user owns it saves it.
+TEST_F(ReplacingFile, WritabilityIsJudgedByTheEffectiveUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users and to take other IDs";
+  const uid_t nobody = 65534, owner = 4242;
+  const gid_t nogroup = 65534, ownerGroup = 4444;
+  // The folder lets anyone make the work file and rename it over the old one.
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    uid_t real, effective;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"real user the owner, effective user nobody", owner, nobody, false},
+      {"real user nobody, effective user the owner", nobody, owner, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = dir / ("e" + std::to_string(n++) + ".kdata");
+    ASSERT_TRUE(io::WriteBlockFile(AString(path.string()), io::CBlock(L"old")));
+    ASSERT_EQ(::chown(path.c_str(), owner, ownerGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    const std::string before = ReadText(path);
+    const std::string answer = AsUsers(c.real, c.effective, {nogroup}, [&] {
+      io::CBlock block(L"new");
+      AString why;
+      return io::WriteBlockFile(AString(path.string()), block, &why) ? std::string("saved") : why.ToUtf8();
+    });
+    if (c.saved) {
+      EXPECT_EQ(answer, "saved");
+      EXPECT_NE(ReadText(path), before);
+    } else {
+      EXPECT_NE(answer.find("read-only"), std::string::npos) << answer;
+      EXPECT_EQ(ReadText(path), before);
+    }
+  }
+}
+
 // Root is granted every file by the system; the owner's write bit is what
 // keeps a file protected from it.
 TEST(ReplacingFileDecision, RootIsRefusedAFileWithoutItsOwnersWriteBit) {

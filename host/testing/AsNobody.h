@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
-// Runs `body` in a child that has become the user `uid` with the groups
-// `groups` (the first its primary group, the others supplementary); the
-// answer is what `body` returns there, or why the child could not become
-// that user. Needs root.
+// Runs `body` in a child whose real user is `realUid` and whose effective
+// (and saved) user is `effectiveUid`, with the groups `groups` (the first
+// its real, effective and saved group, the others supplementary); the
+// answer is what `body` returns there, or why the child could not take
+// those IDs. Needs root. Different real and effective users tell a check
+// by the real IDs (access(2)) from one by the effective IDs, which the
+// system uses when it opens or renames.
 template <class Body>
-std::string AsUser(uid_t uid, const std::vector<gid_t>& groups, const Body& body) {
+std::string AsUsers(uid_t realUid, uid_t effectiveUid, const std::vector<gid_t>& groups, const Body& body) {
   int fds[2];
   if (::pipe(fds) != 0) return "no pipe";
   const pid_t pid = ::fork();
@@ -30,7 +33,8 @@ std::string AsUser(uid_t uid, const std::vector<gid_t>& groups, const Body& body
     ::close(fds[0]);
     std::string answer;
     const bool became = !groups.empty() && ::setgroups(groups.size() - 1, groups.data() + 1) == 0 &&
-                        ::setgid(groups[0]) == 0 && ::setuid(uid) == 0;
+                        ::setresgid(groups[0], groups[0], groups[0]) == 0 &&
+                        ::setresuid(realUid, effectiveUid, effectiveUid) == 0;
     if (!became)
       answer = std::string("cannot become the user: ") + std::strerror(errno);
     else
@@ -49,6 +53,14 @@ std::string AsUser(uid_t uid, const std::vector<gid_t>& groups, const Body& body
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return answer;
+}
+
+// Runs `body` in a child that has become the user `uid` (real, effective
+// and saved) with the groups `groups` (the first its primary group, the
+// others supplementary). Needs root.
+template <class Body>
+std::string AsUser(uid_t uid, const std::vector<gid_t>& groups, const Body& body) {
+  return AsUsers(uid, uid, groups, body);
 }
 
 // As the user nobody (uid and gid 65534), with no supplementary groups.

@@ -44,9 +44,17 @@ CDistributedFreqSolveMgr::CDistributedFreqSolveMgr(
                   "(sweepFreqs.size() == saveFields.size()) && (sweepFreqs.size() > 1)");
   // The engine flags are read per frequency as well: a list that does not
   // match would be read past its end.
-  mValid = sweepFreqs.size() == saveFields.size() && sweepFreqs.size() > 1 &&
-           engineFlags.size() == sweepFreqs.size();
   QUO_ASSERT_TEXT(engineFlags.size() == sweepFreqs.size(), "engineFlags.size() == sweepFreqs.size()");
+  // Such a manager has no tasks; its solve fails saying why.
+  if (sweepFreqs.size() < k_MinDistributedFreqs)
+    mInvalidReason = AString::Formatted(L"A distributed sweep needs two or more frequencies; this one has %d.",
+                                        static_cast<long>(sweepFreqs.size()));
+  else if (saveFields.size() != sweepFreqs.size() || engineFlags.size() != sweepFreqs.size())
+    mInvalidReason = AString::Formatted(
+        L"The sweep's lists do not match: %d frequencies, %d save-fields flags and %d engine flags.",
+        static_cast<long>(sweepFreqs.size()), static_cast<long>(saveFields.size()),
+        static_cast<long>(engineFlags.size()));
+  mValid = mInvalidReason.empty();
   if (!mValid) mTasksLeft = 0;
   if (primaryRun) mProgress = primaryRun->GetProgressInterface();
   if (!mAllAtOnce) {
@@ -81,6 +89,12 @@ AString CDistributedFreqSolveMgr::DescribeTask(const AString& taskName) const {
 }
 
 bool CDistributedFreqSolveMgr::StartSolve() {
+  if (!mValid) {
+    // Lists the constructor's check refused: no task, and the failure says
+    // why instead of leaving the user to guess.
+    FinalCompletionStatus(false, LoadEMString(18088) + L" " + mInvalidReason);
+    return false;
+  }
   const bool ok = Solve();
   return IsAborting() ? false : ok;
 }

@@ -28,9 +28,16 @@ class EMProgressCBInterface;
 
 class CDistributedFreqSolveMgr : public CDistributedSolveMgr {
 public:
+  // The fewest frequencies a distributed sweep takes: one point has nothing
+  // to spread over machines. The caller decides what becomes of a shorter
+  // sweep (the product's primary run solves it locally, or says that a
+  // distributed sweep needs two or more points) and never hands it here.
+  static constexpr size_t k_MinDistributedFreqs = 2;
+
   // Lists of different lengths, fewer than two frequencies, or engine flags
-  // that do not match the frequencies fail the consistency check; such a
-  // manager has no tasks (its solve fails with 18088).
+  // that do not match the frequencies fail the consistency check (the
+  // caller's mistake); such a manager has no tasks, and StartSolve fails
+  // with 18088 followed by the reason.
   CDistributedFreqSolveMgr(DesignInstanceBase* instance, EMEngineRun* primaryRun, const AString& tempDir,
                            const AString& sharedPath, const std::vector<double>& sweepFreqs,
                            const std::vector<bool>& engineFlags, const std::vector<bool>& saveFields, int firstStep,
@@ -103,6 +110,8 @@ private:
   bool mSolutionDataLocked = false;
   std::vector<EMEngineRun*> mLockWaiters;
   bool mValid = true;
+  // Why the lists given at construction make no tasks; empty when they do.
+  AString mInvalidReason;
   // The sweep indexes whose result has been counted (or that were dropped).
   std::set<size_t> mCountedTasks;
 };

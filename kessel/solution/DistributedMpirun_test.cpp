@@ -218,10 +218,13 @@ TEST_F(DistribMpirun, FourSlotsJobsTasksAndEachResultOnce) {
   EXPECT_TRUE(machine.EndsWith(L":0")) << machine.ToUtf8();
   ASSERT_TRUE(PumpUntilReleased());
   EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  // The outcome is heard once, whichever way the last end arrives.
+  EXPECT_EQ(primary->completions, std::vector<bool>{true});
   EXPECT_EQ(Headings(), 2u);
   ReleaseAndCheck(two, temp);
 
   primary->releases.clear();
+  primary->completions.clear();
   distrib->profile.clear();
   auto ten = Start(10, true, temp);
   ASSERT_TRUE(ten->StartSolve());
@@ -229,6 +232,7 @@ TEST_F(DistribMpirun, FourSlotsJobsTasksAndEachResultOnce) {
   EXPECT_EQ(ten->GetNumQueuedTasks(), 6);
   ASSERT_TRUE(PumpUntilReleased());
   EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(primary->completions, std::vector<bool>{true});
   EXPECT_EQ(Headings(), 10u);
   EXPECT_EQ(ten->GetTasksLeft(), 0);
   EXPECT_DOUBLE_EQ(primary->GetProgressDisplay().GetProgressValue(), 100.0);
@@ -344,6 +348,38 @@ TEST_F(DistribMpirun, ACleanlyStoppedSweepSaysWhatWasNotSolved) {
                                              L"tasks were not solved: Freq_5 (3.5 GHz), Freq_6 (4 GHz), Freq_7 (4.5 "
                                              L"GHz), Freq_8 (5 GHz)."});
   EXPECT_TRUE(Posted(30000, 137).empty());
+  ReleaseAndCheck(mgr, temp);
+}
+
+// Three machines, three points, the rank of the second job never connects,
+// and the user stops the sweep cleanly while the jobs are being started: the
+// point of the job that did not start is not solved either. The two on hand
+// finish, and the sweep ends as stopped, naming that point in one warning.
+TEST_F(DistribMpirun, ACleanStopWhileTheJobsStartCountsAJobThatDidNotStart) {
+  SetMachines(3);
+  SetEngineExtraArguments({"--silent-rank", "1"});
+  AString temp;
+  auto mgr = Start(3, true, temp);
+  int stops = 0;
+  distrib->onRunStart = [&] {
+    if (stops++ == 0) mgr->NotifyOnCleanStopRequest();
+  };
+  const bool started = mgr->StartSolve();
+  distrib->onRunStart = nullptr;
+  ASSERT_TRUE(started);
+  ASSERT_EQ(stops, 2);  // two jobs started; the stop came with the first
+  EXPECT_EQ(mgr->GetJobStatus(std::next(mgr->GetJobInfoMap().begin())->first), kRunEngineLost);
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_EQ(primary->completions, std::vector<bool>{false});
+  EXPECT_EQ(mgr->GetUnsolvedTasknames(), std::vector<AString>{L"Freq_1"});
+  EXPECT_EQ(mgr->GetTasksLeft(), 0);
+  EXPECT_EQ(Headings(), 2u);
+  const std::vector<QuorraMessageManager::WindowEntry> posted = Posted(30000, 152);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message.GetSeverity(), QuorraMessage::k_Warning);
+  EXPECT_EQ(Texts(152), std::vector<AString>{L"The distributed solve was stopped before all its tasks were solved; 1 "
+                                             L"task was not solved: Freq_1 (1.5 GHz)."});
   ReleaseAndCheck(mgr, temp);
 }
 

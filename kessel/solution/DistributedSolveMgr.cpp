@@ -250,7 +250,7 @@ bool CDistributedSolveMgr::ManageSolves(long engineRunID) {
     } else if (IsTaskRetryDesired(task)) {
       mQueuedTasknames.push_back(task);
     } else if (IsTaskRequired(task)) {
-      if (mPrimaryRun) mPrimaryRun->NotifyDistributedSolveCompletion(false);
+      TellOutcome(false);
       NotifyOnAbortRequest();
       return false;
     } else {
@@ -388,11 +388,9 @@ void CDistributedSolveMgr::NotifyOnCompletion(IDesignInstance*, const SolutionVa
         mFinalMessage = LoadEMString(18092);
         // The primary run hears the outcome once: through the final status.
         FinalCompletionStatus(false, mFinalMessage);
-      } else if (mPrimaryRun && !IsStoppedShort()) {
-        // A solve stopped with tasks unsolved is no success: the final
-        // status says so, once.
-        mPrimaryRun->NotifyDistributedSolveCompletion(true);
       }
+      // Every task solved (or a clean stop's end): the primary run hears it
+      // with the final status, once, when the last job's end is processed.
     } else {
       if (mAborting) mFinalMessage = LoadEMString(18108);
       if (IsClearToRelease()) FinalCompletionStatus(false, mFinalMessage);
@@ -437,7 +435,7 @@ void CDistributedSolveMgr::DoAbort() {
 void CDistributedSolveMgr::OnFatalError(const AString& text) {
   if (!text.empty()) mFinalMessage = text;
   if (!mAborting) {
-    if (mPrimaryRun) mPrimaryRun->NotifyDistributedSolveCompletion(false);
+    TellOutcome(false);
     mAborting = true;
     AbortDistributedEngines();
   }
@@ -568,12 +566,18 @@ void CDistributedSolveMgr::NotifyFinalCompletionStatus(bool success, const AStri
   const bool stopped = IsStoppedShort() && !mAborting && !mFatalError;
   if (IsStoppedShort()) PostMessage(QuorraMessage::k_Warning, 152, {StoppedShortText()});
   if ((!success && !stopped) || !text.empty()) PostMessage(QuorraMessage::k_Error, 152, {text});
-  if (mPrimaryRun) {
-    EMEngineRun* primary = mPrimaryRun;
-    primary->NotifyDistributedSolveCompletion(success);
-    // The primary run may release the manager now: nothing of it is used after.
-    primary->NotifyReadyToReleaseDistribSolveMgr(success);
-  }
+  EMEngineRun* primary = mPrimaryRun;
+  TellOutcome(success);
+  // The primary run may release the manager now: nothing of it is used after.
+  if (primary) primary->NotifyReadyToReleaseDistribSolveMgr(success);
+}
+
+void CDistributedSolveMgr::TellOutcome(bool success) {
+  // A failure told as soon as it is known is not told again with the final
+  // status.
+  if (!mPrimaryRun || mOutcomeTold) return;
+  mOutcomeTold = true;
+  mPrimaryRun->NotifyDistributedSolveCompletion(success);
 }
 
 AString CDistributedSolveMgr::StoppedShortText() const {

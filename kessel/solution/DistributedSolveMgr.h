@@ -4,9 +4,11 @@
 // failed task is retried once on another machine; a required task that
 // fails for good aborts the solve, one that is not required is dropped with
 // its machine. The primary run hears the outcome once
-// (NotifyDistributedSolveCompletion) and when the manager may be released
-// (NotifyReadyToReleaseDistribSolveMgr). Task profiles are collected per
-// task and problem type and issued when the task's result is accepted.
+// (NotifyDistributedSolveCompletion: a failure as soon as it is known, a
+// success with the final status; a step-wise sweep once per batch) and when
+// the manager may be released (NotifyReadyToReleaseDistribSolveMgr). Task
+// profiles are collected per task and problem type and issued when the
+// task's result is accepted.
 //
 // How a solve ends, as the primary run hears it and the desktop shows it:
 //   - every task solved: success, no message;
@@ -155,7 +157,11 @@ protected:
   void AddTask(const AString& taskName);
   void OnFatalError(const AString& text);
   void FinalCompletionStatus(bool success, const AString& message);
-  void ClearFinalStatusIssued() { mFinalStatusIssued = false; }
+  // A new batch of tasks: its final status, and its outcome, are told anew.
+  void ClearFinalStatusIssued() {
+    mFinalStatusIssued = false;
+    mOutcomeTold = false;
+  }
   DesignInstanceBase* GetDesignInstance() const { return mDesignInstance; }
   long GetSetupID() const { return mSetupID; }
   long GetVariationID() const { return mVariationID; }
@@ -180,6 +186,9 @@ private:
   void ClearAllTracking();
   bool IsClearToRelease() const;
   void NotifyFinalCompletionStatus(bool success, const AString& message);
+  // Tells the primary run the outcome (NotifyDistributedSolveCompletion),
+  // once until a new batch of tasks is added.
+  void TellOutcome(bool success);
   // A clean stop that left tasks unsolved.
   bool IsStoppedShort() const { return mCleanStopRequested && !mUnsolvedTasknames.empty(); }
   // "The distributed solve was stopped ...; N tasks were not solved: ..."
@@ -203,6 +212,7 @@ private:
   bool mAbortRequestPending = false;
   AString mFinalMessage;
   bool mFinalStatusIssued = false;
+  bool mOutcomeTold = false;
   std::map<AString, std::map<int, std::vector<CProfileUpdate>>> mTaskProfileItems;
   bool mSimulationsStarting = false;
   bool mCleanStopRequested = false;

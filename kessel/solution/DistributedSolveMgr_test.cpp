@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,68 @@ TEST_F(DistribMgr, AllAtOnceSweepEachResultOnceAndTheFinalStatusOnce) {
   EXPECT_EQ(headings[0], L"Distributed Frequency: 1 GHz / Step # 1");
   EXPECT_EQ(headings[4], L"Distributed Frequency: 5 GHz / Step # 5");
   EXPECT_TRUE(Texts(152).empty());
+}
+
+// However the sweep ends, the primary run hears its outcome once
+// (NotifyDistributedSolveCompletion) and is told once that it may release
+// the manager; a step-wise sweep hears each batch's outcome once.
+TEST_F(DistribMgr, ThePrimaryRunHearsTheOutcomeOnce) {
+  struct Case {
+    const char* what;
+    int machines;
+    std::vector<double> freqs;
+    bool allAtOnce;
+    std::function<void(CDistributedFreqSolveMgr&, const std::vector<long>&)> drive;
+    std::vector<bool> told;  // the outcomes heard, in order
+  };
+  auto finishAll = [&](CDistributedFreqSolveMgr& mgr, const std::vector<long>& ids) {
+    for (long id : ids) RunOf(mgr, id)->Finish(0);
+  };
+  const Case cases[] = {
+      {"every point solved", 4, Freqs(3), true, finishAll, {true}},
+      {"two batches solved", 2, {2e9, 3e9}, false,
+       [&](CDistributedFreqSolveMgr& mgr, const std::vector<long>& ids) {
+         finishAll(mgr, ids);
+         ASSERT_TRUE(mgr.AddFreqs({4e9}));
+         RunOf(mgr, ids[0])->Finish(0);
+       },
+       {true, true}},
+      {"a required point fails twice", 2, Freqs(2), true,
+       [&](CDistributedFreqSolveMgr& mgr, const std::vector<long>& ids) {
+         RunOf(mgr, ids[1])->Finish(0);
+         RunOf(mgr, ids[0])->Finish(22);
+         RunOf(mgr, ids[1])->Finish(22);
+       },
+       {false}},
+      {"the user aborts", 4, Freqs(6), true,
+       [&](CDistributedFreqSolveMgr& mgr, const std::vector<long>&) { mgr.NotifyOnAbortRequest(); }, {false}},
+      {"every machine lost", 2, {1e9, 2e9, 3e9, 4e9}, false,
+       [&](CDistributedFreqSolveMgr& mgr, const std::vector<long>& ids) {
+         RunOf(mgr, ids[1])->Lose();
+         RunOf(mgr, ids[0])->Finish(0);
+         RunOf(mgr, ids[0])->Lose();
+       },
+       {false}},
+      {"stopped with points left", 4, Freqs(6), true,
+       [&](CDistributedFreqSolveMgr& mgr, const std::vector<long>& ids) {
+         mgr.NotifyOnCleanStopRequest();
+         finishAll(mgr, ids);
+       },
+       {false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetMachines(c.machines);
+    primary->completions.clear();
+    primary->releases.clear();
+    auto mgr = MakeFreqMgr(c.freqs, c.allAtOnce, MakeTempDir());
+    ASSERT_TRUE(mgr->StartSolve());
+    c.drive(*mgr, JobIDs(*mgr));
+    // Late end notices of every job change nothing.
+    for (long id : JobIDs(*mgr)) mgr->NotifySimulationDoneComplete(id);
+    EXPECT_EQ(primary->completions, c.told);
+    EXPECT_EQ(primary->releases, c.told);
+  }
 }
 
 TEST_F(DistribMgr, FailedTaskIsRetriedOnceOnAnotherMachineThenAbortsWhenRequired) {
@@ -262,6 +325,37 @@ TEST_F(DistribMgr, BadListsAndBadTaskNamesGiveNoTasks) {
   EXPECT_FALSE(mgr->GetEngineArguments(primary.get(), temp, matrix, f, flag, saveFields, shared, text, all));
 }
 
+// Lists the manager takes no tasks from are the caller's mistake: its check
+// reports them, and the solve fails at once saying why (a distributed sweep
+// needs two or more points; the lists must match), never without a reason.
+TEST_F(DistribMgr, ASweepWithoutTasksFailsToStartSayingWhy) {
+  struct Case {
+    std::vector<double> freqs;
+    size_t saveFlags, engineFlags;
+    const wchar_t* reason;
+  };
+  const Case cases[] = {
+      {{2.45e9}, 1, 1, L"A distributed sweep needs two or more frequencies; this one has 1."},
+      {{}, 0, 0, L"A distributed sweep needs two or more frequencies; this one has 0."},
+      {{1e9, 2e9}, 2, 1, L"The sweep's lists do not match: 2 frequencies, 2 save-fields flags and 1 engine flags."},
+      {{1e9, 2e9, 3e9}, 2, 3, L"The sweep's lists do not match: 3 frequencies, 2 save-fields flags and 3 engine flags."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(AString(c.reason).ToUtf8());
+    primary->releases.clear();
+    AssertRecorder capture;
+    CDistributedFreqSolveMgr mgr(instance, primary.get(), MakeTempDir(), AString(), c.freqs,
+                                 std::vector<bool>(c.engineFlags, true), std::vector<bool>(c.saveFlags, false), 0, 0,
+                                 L"Setup1", 1, 7, L"", 42, 0, L"var", true, 0);
+    EXPECT_FALSE(capture.Reports().empty());
+    EXPECT_FALSE(mgr.StartSolve());
+    EXPECT_TRUE(mgr.GetJobInfoMap().empty());
+    EXPECT_EQ(mgr.GetTasksLeft(), 0);
+    EXPECT_EQ(primary->releases, std::vector<bool>{false});
+    EXPECT_EQ(Texts(152).back(), AString(L"The distributed simulation could not be started. ") + c.reason);
+  }
+}
+
 TEST_F(DistribMgr, ReleaseUnregistersRemovesTheFolderAndReleasesTheJobs) {
   const AString temp = MakeTempDir();
   auto mgr = MakeFreqMgr(Freqs(3), true, temp);
@@ -300,6 +394,23 @@ TEST_F(DistribMgr, APrimaryErrorIsAFailureAndTheForgottenPrimaryIsNotCalled) {
   for (long id : ids) EXPECT_EQ(RunOf(*mgr, id), nullptr);
   EXPECT_TRUE(primary->releases.empty());
   EXPECT_TRUE(primary->completions.empty());
+}
+
+// An error of the primary run while it still runs aborts the machines' runs
+// as part of that failure: their ends are no user's abort, so the primary's
+// own analysis is not aborted and it is not forgotten.
+TEST_F(DistribMgr, APrimaryErrorWhileItRunsIsNoUsersAbort) {
+  auto mgr = MakeFreqMgr(Freqs(6), true, MakeTempDir());
+  ASSERT_TRUE(mgr->StartSolve());
+  primary->SetRunStatus(kRunRunning);
+  mgr->NotifyOnPrimaryEngineError();
+  EXPECT_TRUE(mgr->IsAborting());
+  EXPECT_EQ(mgr->GetNumBusyJobs(), 0);
+  EXPECT_EQ(mgr->GetNumQueuedTasks(), 2);  // no abort request emptied the queue
+  EXPECT_EQ(primary->aborted, 0);
+  EXPECT_EQ(mgr->GetPrimaryRun(), primary.get());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  primary->SetRunStatus(kRunCompleted);
 }
 
 TEST_F(DistribMgr, AMachineLostBetweenTasksDoesNotRunItsFinishedTaskAgain) {

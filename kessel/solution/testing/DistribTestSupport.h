@@ -81,8 +81,18 @@ public:
     profile.emplace_back(update, probType);
     return true;
   }
+  // Each job run the job service starts is started here; `onRunStart`,
+  // when set, runs right after (while the jobs are still being started).
+  bool Simulate(EngineRun* run, IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool a,
+                bool b, bool c, bool d, id::Experiment e, const AString& t, long x, long y) override {
+    const bool ok = FieldEngineManager::Simulate(run, instance, keys, a, b, c, d, e, t, x, y);
+    if (onRunStart) onRunStart();
+    return ok;
+  }
+  using FieldEngineManager::Simulate;
   std::vector<std::pair<CProfileUpdate, int>> profile;
   bool fakeRuns = true;
+  std::function<void()> onRunStart;
 
 protected:
   EngineRun* CreateEngineRun(DesignInstanceBase*, const BaseSimulationSetup*) override {
