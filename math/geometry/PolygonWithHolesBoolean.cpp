@@ -21,6 +21,29 @@ PolygonWithHolesCollection ByGraph(const PolygonWithHoles& a, const PolygonWithH
 
 PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
 
+// Some point of `from`'s contours lies inside `in`, farther than the
+// accuracy from its contours: next to that point `from`'s region lies in
+// `in`'s, so the two share area. The ends and middles of the edges are
+// asked; cut at the crossings, every edge runs wholly inside, outside or
+// along the other's contours, so its middle tells.
+bool ReachesInto(const PolygonWithHoles& from, const PolygonWithHoles& in, const Unit& accuracy) {
+  for (const Arc& e : from.GetEdges())
+    for (const Point& p : {e.GetStart(), e.GetMidPoint()})
+      if (in.ClassifyPoint(p, accuracy) == k_OtherInsideThis) return true;
+  return false;
+}
+
+// Whether crossing operands share area, for an intersection the graph gave
+// empty: operands that only touch (a stretch of edge, a vertex, a point) do
+// not, and their empty result is right. Asked only then, so its cost does
+// not matter; the answer never says so for touching operands (every point
+// it takes as shared lies clear of the other's contours).
+bool ShareArea(const PolygonWithHoles& a, const PolygonWithHoles& b, const Unit& accuracy) {
+  PolygonWithHoles ca = a, cb = b;
+  SplitPolygonsWithHolesAtCrossings_G(ca, cb, accuracy);
+  return ReachesInto(ca, cb, accuracy) || ReachesInto(cb, ca, accuracy);
+}
+
 }  // namespace
 
 PolygonWithHolesCollection PolygonWithHoles::Unite(const PolygonWithHoles& other, const Unit& accuracy) const {
@@ -52,7 +75,9 @@ PolygonWithHolesCollection PolygonWithHoles::Intersect(const PolygonWithHoles& o
     case k_OtherInsideThis: return PolygonWithHolesCollection(other);
     default: {
       PolygonWithHolesCollection ret = ByGraph(*this, other, accuracy, k_Intersection);
-      QUO_ASSERT(!ret.empty());
+      // Crossing by their relation, operands that only touch rightly give
+      // nothing; an empty result is a fault only where they share area.
+      QUO_ASSERT_TEXT(!ret.empty() || !ShareArea(*this, other, accuracy), "!ret.empty()");
       return ret;
     }
   }
