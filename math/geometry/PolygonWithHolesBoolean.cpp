@@ -2,6 +2,9 @@
 // hole-free pieces. Empty, apart and nested operands are settled from their
 // relation; crossing ones go through the intersection graph, whose holes
 // enter reversed. The union first merges the pair as a set.
+#include <algorithm>
+#include <cmath>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
@@ -21,27 +24,46 @@ PolygonWithHolesCollection ByGraph(const PolygonWithHoles& a, const PolygonWithH
 
 PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
 
-// Some point of `from`'s contours lies inside `in`, farther than the
-// accuracy from its contours: next to that point `from`'s region lies in
-// `in`'s, so the two share area. The ends and middles of the edges are
-// asked; cut at the crossings, every edge runs wholly inside, outside or
-// along the other's contours, so its middle tells.
-bool ReachesInto(const PolygonWithHoles& from, const PolygonWithHoles& in, const Unit& accuracy) {
-  for (const Arc& e : from.GetEdges())
-    for (const Point& p : {e.GetStart(), e.GetMidPoint()})
-      if (in.ClassifyPoint(p, accuracy) == k_OtherInsideThis) return true;
+// A point of both regions farther than the accuracy from every contour of
+// either: a result that leaves it out is wrong, whatever the accuracy
+// allows. Looked for next to the contours: cut at their crossings, each
+// edge of one runs wholly inside, outside or along the other, so where its
+// middle lies inside the other, points stepped from there into its own
+// region (by growing steps, along the normal to its left, the region's
+// side) lie in both. The middle of the boxes' overlap is tried first.
+bool IsDeepInBoth(const PolygonWithHoles& a, const PolygonWithHoles& b, const Point& p, const Unit& accuracy) {
+  return a.ClassifyPoint(p, accuracy) == k_OtherInsideThis && b.ClassifyPoint(p, accuracy) == k_OtherInsideThis;
+}
+
+bool FindsDeepPointFrom(const PolygonWithHoles& from, const PolygonWithHoles& a, const PolygonWithHoles& b,
+                        const PolygonWithHoles& in, const Unit& accuracy, double reach) {
+  for (const Arc& e : from.GetEdges()) {
+    const Point m = e.GetMidPoint();
+    if (in.ClassifyPoint(m, accuracy) != k_OtherInsideThis) continue;
+    // The tangent at an arc's middle runs along its chord.
+    const Vector along = e.IsFullCircle() ? -e.GetStartTangent() : e.GetEnd() - e.GetStart();
+    if (along.IsNull()) continue;
+    const Vector left = along.GetNormalWithLength(k_UnitOne);
+    double t = std::max(accuracy.GetValue() * 2.0, reach * 1e-12);
+    for (int step = 0; step < 64 && t > 0 && t <= reach; ++step, t *= 2.0)
+      if (IsDeepInBoth(a, b, m + left * t, accuracy)) return true;
+  }
   return false;
 }
 
-// Whether crossing operands share area, for an intersection the graph gave
-// empty: operands that only touch (a stretch of edge, a vertex, a point) do
-// not, and their empty result is right. Asked only then, so its cost does
-// not matter; the answer never says so for touching operands (every point
-// it takes as shared lies clear of the other's contours).
+// Whether crossing operands share area that an empty intersection would
+// lose: operands that only touch (along a stretch of edge, at a vertex or a
+// point) share none, and their empty result is right. Asked only when the
+// graph gave nothing, so its cost does not matter; it never answers yes
+// without a point that proves it.
 bool ShareArea(const PolygonWithHoles& a, const PolygonWithHoles& b, const Unit& accuracy) {
+  const Box common = a.GetBBox() & b.GetBBox();
+  if (common.IsEmpty()) return false;
+  if (IsDeepInBoth(a, b, common.GetCenter(), accuracy)) return true;
+  const double reach = std::hypot(common.GetXRange().GetLength(), common.GetYRange().GetLength());
   PolygonWithHoles ca = a, cb = b;
   SplitPolygonsWithHolesAtCrossings_G(ca, cb, accuracy);
-  return ReachesInto(ca, cb, accuracy) || ReachesInto(cb, ca, accuracy);
+  return FindsDeepPointFrom(ca, a, b, cb, accuracy, reach) || FindsDeepPointFrom(cb, a, b, ca, accuracy, reach);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // their properties over seeded random sets of arc regions with holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -650,6 +651,23 @@ TEST(PolygonWithHolesClip, DiscretisedHolesRunReversed) {
   EXPECT_LT(twice, 0);  // clockwise
   EXPECT_THROW(frame.DiscretizeByError(0.01, false, -1), Exception);
   EXPECT_THROW(frame.DiscretizeByError(0.01, false, 10), Exception);
+}
+
+// An empty intersection of operands that share area is still reported:
+// squares 8e-200 wide overlapping in a quarter, whose graph gives nothing
+// (their squared lengths underflow); the middle of the overlap lies deep in
+// both. Should the graph one day give the overlap, nothing is reported.
+TEST(PolygonWithHolesBoolean, AnEmptyIntersectionOfOperandsSharingAreaIsReported) {
+  const double s = 1e-200;
+  const PolygonWithHoles a = Region(Square(0, 0, 8 * s)), b = Region(Square(4 * s, 4 * s, 8 * s));
+  const Unit accuracy = std::max(a.GetEpsilon(), b.GetEpsilon());
+  ASSERT_EQ(a.GetRelationTo(b, accuracy), k_Intersecting);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "in order");
+    AssertRecorder asserts;
+    const PolygonWithHolesCollection r = swapped ? b.Intersect(a, accuracy) : a.Intersect(b, accuracy);
+    EXPECT_EQ(asserts.Conditions(), r.empty() ? std::vector<std::string>{"!ret.empty()"} : std::vector<std::string>());
+  }
 }
 
 }  // namespace
