@@ -28,9 +28,11 @@ PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, Polygon
 // either: a result that leaves it out is wrong, whatever the accuracy
 // allows. Looked for next to the contours: cut at their crossings, each
 // edge of one runs wholly inside, outside or along the other, so where its
-// middle lies inside the other, points stepped from there into its own
-// region (by growing steps, along the normal to its left, the region's
-// side) lie in both. The middle of the boxes' overlap is tried first.
+// middle lies inside the other, its own region lies next to it inside the
+// other as well: points stepped from there by growing steps along the
+// normal to its left (the region's side of an outline as stored, and of a
+// hole's edge as handed out) are tried. The middle of the boxes' overlap is
+// tried first.
 bool IsDeepInBoth(const PolygonWithHoles& a, const PolygonWithHoles& b, const Point& p, const Unit& accuracy) {
   return a.ClassifyPoint(p, accuracy) == k_OtherInsideThis && b.ClassifyPoint(p, accuracy) == k_OtherInsideThis;
 }
