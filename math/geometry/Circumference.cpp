@@ -140,7 +140,12 @@ bool Circumference::IntersectsWith(const Segment& s, const Unit& accuracy) const
   if (IntersectsWith(s.GetStart(), accuracy) || IntersectsWith(s.GetEnd(), accuracy)) return true;
   const Unit ds = GetSignedDistanceTo(s.GetStart());
   const Unit de = GetSignedDistanceTo(s.GetEnd());
-  if ((ds < k_NullUnit && de > k_NullUnit) || (ds > k_NullUnit && de < k_NullUnit) || ds == k_NullUnit) return true;
+  // An end on the circle by its signed distance meets it, whichever end it
+  // is: its square may miss the point test above by a rounding, and the
+  // distance queries take such an end as touching.
+  if ((ds < k_NullUnit && de > k_NullUnit) || (ds > k_NullUnit && de < k_NullUnit) || ds == k_NullUnit ||
+      de == k_NullUnit)
+    return true;
   if (ds < k_NullUnit) return false;
   const Area d2 = s.GetDistanceSquareTo(m_Center);
   if (std::isfinite(d2.GetValue())) return d2 <= (m_Radius + accuracy).GetSquare();

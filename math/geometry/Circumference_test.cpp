@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -112,6 +114,85 @@ TEST(Circumference, ASegmentStartingOnTheCircleMeetsItThere) {
   const DistanceSegment d = c.GetDistanceSegmentTo(s, DistanceSegment(k_InfiniteUnit));
   EXPECT_EQ(d.GetLength(), k_NullUnit);
   EXPECT_EQ(d.GetSegment().GetStart(), on);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
+// A segment meets the circle the same way whichever way it runs. The point
+// `on` lies on the circle by its signed distance while its square misses the
+// point test by a rounding, so an end there is settled by the signed
+// distance alone; both ends of a segment must be taken alike, and the
+// crossing and distance queries must agree with the test.
+TEST(Circumference, ASegmentMeetsTheCircleAlikeInBothDirections) {
+  const Circumference c(Point(1.302118557828027, 5.1263769310968694), Unit(4.433115203020348));
+  const Point on(-0.42687345176287361, 1.044331238797362);
+  ASSERT_EQ(c.GetSignedDistanceTo(on), k_NullUnit);
+  ASSERT_FALSE(c.IntersectsWith(on, 0));  // else the cases below show nothing
+  const Point inside = on + (c.GetCenter() - on) * 0.25;
+  const Point outside(-0.49739973205379223, 1.044331238797362);
+  ASSERT_GT(c.GetSignedDistanceTo(outside), k_NullUnit);
+  struct Case {
+    const char* name;
+    Circumference circle;
+    Segment segment;
+    double accuracy;
+    bool meets;
+    OptionalValue_T<Point> at;  // the one meeting point, when it is known exactly
+  };
+  const Case cases[] = {
+      {"on, to outside", c, Segment(on, outside), 0, true, on},
+      {"on, to inside", c, Segment(on, inside), 0, true, on},
+      {"on, to inside, accuracy", c, Segment(on, inside), 1e-6, true, {}},
+      {"both on", kUnit, Segment(Point(1, 0), Point(0, 1)), 0, true, {}},
+      {"tangent", kUnit, Segment(Point(-2, 1), Point(2, 1)), 0, true, Point(0, 1)},
+      {"tangent, ending there", kUnit, Segment(Point(-2, 1), Point(0, 1)), 0, true, Point(0, 1)},
+      {"just inside", kUnit, Segment(Point(0, 0), Point(0, 1 - 1e-9)), 0, false, {}},
+      {"just inside, accuracy", kUnit, Segment(Point(0, 0), Point(0, 1 - 1e-9)), 1e-8, true, {}},
+      {"just outside", kUnit, Segment(Point(0, 1 + 1e-9), Point(0, 2)), 0, false, {}},
+      {"just outside, accuracy", kUnit, Segment(Point(0, 1 + 1e-9), Point(0, 2)), 1e-8, true, {}},
+      {"within the accuracy inside", kUnit, Segment(Point(0, 0), Point(0, 0.95)), 0.1, true, {}},
+      {"beyond the accuracy inside", kUnit, Segment(Point(0, 0), Point(0, 0.95)), 0.01, false, {}},
+  };
+  AssertRecorder asserts;
+  for (const Case& k : cases) {
+    for (const Segment& s : {k.segment, k.segment.GetReversed()}) {
+      SCOPED_TRACE(std::string(k.name) + (s == k.segment ? "" : ", reversed"));
+      const Unit a(k.accuracy);
+      EXPECT_EQ(k.circle.IntersectsWith(s, a), k.meets);
+      const auto x = k.circle.GetIntersectionsWith(s, a);
+      EXPECT_EQ(x.first.m_Success, k.meets);
+      if (k.at.m_Success) {
+        EXPECT_EQ(x.first.m_Value, k.at.m_Value);
+        EXPECT_FALSE(x.second.m_Success);
+      }
+      if (k.accuracy != 0) continue;
+      // The distances measure exactly: 0 exactly when the test holds.
+      EXPECT_EQ(k.circle.GetDistanceTo(s, k_InfiniteUnit) == k_NullUnit, k.meets);
+      const DistanceSegment d = k.circle.GetDistanceSegmentTo(s, DistanceSegment(k_InfiniteUnit));
+      EXPECT_EQ(d.GetLength() == k_NullUnit, k.meets);
+      if (k.at.m_Success && k.meets) {
+        EXPECT_EQ(d.GetSegment().GetStart(), k.at.m_Value);
+      }
+    }
+  }
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
+// A crossing of the segment's line is kept only within the accuracy of the
+// segment. Here both crossings of the line y = 0.995 (x = +-0.0999) lie
+// farther than 0.01 past the ends, while the end (0.05, 0.995) lies 0.004
+// inside the circle: the one meeting point is that end, in both directions.
+TEST(Circumference, ACrossingPastTheSegmentsEndBeyondTheAccuracyIsNotKept) {
+  const Segment s(Point(-0.02, 0.995), Point(0.05, 0.995));
+  const Unit a(0.01);
+  AssertRecorder asserts;
+  for (const Segment& t : {s, s.GetReversed()}) {
+    SCOPED_TRACE(t == s ? "forward" : "reversed");
+    ASSERT_TRUE(kUnit.IntersectsWith(t, a));
+    const auto x = kUnit.GetIntersectionsWith(t, a);
+    ASSERT_TRUE(x.first.m_Success);
+    EXPECT_EQ(x.first.m_Value, Point(0.05, 0.995));
+    EXPECT_FALSE(x.second.m_Success);
+  }
   EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 

@@ -2,6 +2,9 @@
 // hole-free pieces. Empty, apart and nested operands are settled from their
 // relation; crossing ones go through the intersection graph, whose holes
 // enter reversed. The union first merges the pair as a set.
+#include <algorithm>
+#include <cmath>
+
 #include "host/plinth/Assert.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
@@ -20,6 +23,50 @@ PolygonWithHolesCollection ByGraph(const PolygonWithHoles& a, const PolygonWithH
 }
 
 PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
+
+// A point of both regions farther than the accuracy from every contour of
+// either: a result that leaves it out is wrong, whatever the accuracy
+// allows. Looked for next to the contours: cut at their crossings, each
+// edge of one runs wholly inside, outside or along the other, so where its
+// middle lies inside the other, its own region lies next to it inside the
+// other as well: points stepped from there by growing steps along the
+// normal to its left (the region's side of an outline as stored, and of a
+// hole's edge as handed out) are tried. The middle of the boxes' overlap is
+// tried first.
+bool IsDeepInBoth(const PolygonWithHoles& a, const PolygonWithHoles& b, const Point& p, const Unit& accuracy) {
+  return a.ClassifyPoint(p, accuracy) == k_OtherInsideThis && b.ClassifyPoint(p, accuracy) == k_OtherInsideThis;
+}
+
+bool FindsDeepPointFrom(const PolygonWithHoles& from, const PolygonWithHoles& a, const PolygonWithHoles& b,
+                        const PolygonWithHoles& in, const Unit& accuracy, double reach) {
+  for (const Arc& e : from.GetEdges()) {
+    const Point m = e.GetMidPoint();
+    if (in.ClassifyPoint(m, accuracy) != k_OtherInsideThis) continue;
+    // The tangent at an arc's middle runs along its chord.
+    const Vector along = e.IsFullCircle() ? -e.GetStartTangent() : e.GetEnd() - e.GetStart();
+    if (along.IsNull()) continue;
+    const Vector left = along.GetNormalWithLength(k_UnitOne);
+    double t = std::max(accuracy.GetValue() * 2.0, reach * 1e-12);
+    for (int step = 0; step < 64 && t > 0 && t <= reach; ++step, t *= 2.0)
+      if (IsDeepInBoth(a, b, m + left * t, accuracy)) return true;
+  }
+  return false;
+}
+
+// Whether crossing operands share area that an empty intersection would
+// lose: operands that only touch (along a stretch of edge, at a vertex or a
+// point) share none, and their empty result is right. Asked only when the
+// graph gave nothing, so its cost does not matter; it never answers yes
+// without a point that proves it.
+bool ShareArea(const PolygonWithHoles& a, const PolygonWithHoles& b, const Unit& accuracy) {
+  const Box common = a.GetBBox() & b.GetBBox();
+  if (common.IsEmpty()) return false;
+  if (IsDeepInBoth(a, b, common.GetCenter(), accuracy)) return true;
+  const double reach = std::hypot(common.GetXRange().GetLength(), common.GetYRange().GetLength());
+  PolygonWithHoles ca = a, cb = b;
+  SplitPolygonsWithHolesAtCrossings_G(ca, cb, accuracy);
+  return FindsDeepPointFrom(ca, a, b, cb, accuracy, reach) || FindsDeepPointFrom(cb, a, b, ca, accuracy, reach);
+}
 
 }  // namespace
 
@@ -52,7 +99,9 @@ PolygonWithHolesCollection PolygonWithHoles::Intersect(const PolygonWithHoles& o
     case k_OtherInsideThis: return PolygonWithHolesCollection(other);
     default: {
       PolygonWithHolesCollection ret = ByGraph(*this, other, accuracy, k_Intersection);
-      QUO_ASSERT(!ret.empty());
+      // Crossing by their relation, operands that only touch rightly give
+      // nothing; an empty result is a fault only where they share area.
+      QUO_ASSERT_TEXT(!ret.empty() || !ShareArea(*this, other, accuracy), "!ret.empty()");
       return ret;
     }
   }

@@ -2,6 +2,7 @@
 // their properties over seeded random sets of arc regions with holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -411,6 +412,59 @@ TEST(PolygonSetBoolean, ManyOverlappingShapesUniteLikeTheirMerge) {
   }
 }
 
+// Operands that only touch (a shared stretch of edge, a vertex on an edge,
+// corners, arcs, a piece in a hole touching it) cross by their relation but
+// share no area: their intersection is empty, the other operations lose and
+// add nothing, and nothing is reported, in every operand form and order.
+TEST(PolygonWithHolesBoolean, OperandsThatOnlyTouchShareNothingAndReportNothing) {
+  const Polygon diamond(std::vector<Point>{{8, 4}, {10, 2}, {12, 4}, {10, 6}}, true);
+  struct Case {
+    const char* name;
+    PolygonWithHoles a, b;
+  };
+  const Case cases[] = {
+      {"shared stretch of edge", Region(Square(0, 0, 8)), Region(Rect(8, 2, 4, 4))},
+      {"whole edge shared", Region(Square(0, 0, 8)), Region(Rect(8, 0, 4, 8))},
+      {"vertex on an edge", Region(Square(0, 0, 8)), Region(diamond)},
+      {"corner on a corner", Region(Square(0, 0, 8)), Region(Square(8, 8, 4))},
+      {"two discs", Region(Disc(0, 0, 4)), Region(Disc(8, 0, 4))},
+      {"disc on an edge", Region(Square(0, 0, 8)), Region(Disc(12, 4, 4))},
+      {"in a hole, a shared stretch", Region(Square(0, 0, 12), {Square(3, 3, 6)}), Region(Rect(3, 4, 3, 2))},
+      {"in a round hole, a point", Region(Square(0, 0, 12), {Disc(6, 6, 3)}), Region(Disc(4, 6, 1))},
+  };
+  const PolygonWithHoles far = Region(Square(40, 0, 2));
+  for (const Case& k : cases) {
+    for (const bool swapped : {false, true}) {
+      const PolygonWithHoles& x = swapped ? k.b : k.a;
+      const PolygonWithHoles& y = swapped ? k.a : k.b;
+      SCOPED_TRACE(std::string(k.name) + (swapped ? ", swapped" : ""));
+      AssertRecorder asserts;
+      const double ax = x.GetArea().GetValue(), ay = y.GetArea().GetValue();
+      const PolygonWithHolesCollection cx(x), cy(y);
+      const PolygonWithHolesCollection cx_far(std::vector<PolygonWithHoles>{x, far});
+      EXPECT_TRUE(x.Intersect(y, kAcc).empty());
+      EXPECT_TRUE(cx.Intersect(cy, kAcc).empty());
+      EXPECT_TRUE(cx.Intersect(y, kAcc).empty());
+      EXPECT_TRUE(cx_far.Intersect(cy, kAcc).empty());
+      if (!y.HasHoles()) {
+        EXPECT_TRUE(x.Intersect(y.GetOutline(), kAcc).empty());
+        EXPECT_TRUE(cx.Intersect(y.GetOutline(), kAcc).empty());
+        const PolygonCollection py(std::vector<Polygon>{y.GetOutline(), far.GetOutline()});
+        EXPECT_NEAR(AreaOf(cx.Intersect(py, kAcc)), 0, 1e-9);
+      }
+      if (!x.HasHoles() && !y.HasHoles()) {
+        EXPECT_TRUE(x.GetOutline().Intersect(y.GetOutline(), kAcc).empty());
+      }
+      EXPECT_NEAR(AreaOf(x.Difference(y, kAcc)), ax, 1e-9 * ax);
+      EXPECT_NEAR(AreaOf(cx_far.Difference(cy, kAcc)), ax + 4, 1e-9 * ax);
+      EXPECT_NEAR(AreaOf(x.Unite(y, kAcc)), ax + ay, 1e-9 * (ax + ay));
+      EXPECT_NEAR(AreaOf(cx_far.Unite(cy, kAcc)), ax + ay + 4, 1e-9 * (ax + ay));
+      EXPECT_NEAR(AreaOf(x.SymmetricDifference(y, kAcc)), ax + ay, 1e-9 * (ax + ay));
+      EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace geom
 
@@ -597,6 +651,23 @@ TEST(PolygonWithHolesClip, DiscretisedHolesRunReversed) {
   EXPECT_LT(twice, 0);  // clockwise
   EXPECT_THROW(frame.DiscretizeByError(0.01, false, -1), Exception);
   EXPECT_THROW(frame.DiscretizeByError(0.01, false, 10), Exception);
+}
+
+// An empty intersection of operands that share area is still reported:
+// squares 8e-200 wide overlapping in a quarter, whose graph gives nothing
+// (their squared lengths underflow); the middle of the overlap lies deep in
+// both. Should the graph one day give the overlap, nothing is reported.
+TEST(PolygonWithHolesBoolean, AnEmptyIntersectionOfOperandsSharingAreaIsReported) {
+  const double s = 1e-200;
+  const PolygonWithHoles a = Region(Square(0, 0, 8 * s)), b = Region(Square(4 * s, 4 * s, 8 * s));
+  const Unit accuracy = std::max(a.GetEpsilon(), b.GetEpsilon());
+  ASSERT_EQ(a.GetRelationTo(b, accuracy), k_Intersecting);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "in order");
+    AssertRecorder asserts;
+    const PolygonWithHolesCollection r = swapped ? b.Intersect(a, accuracy) : a.Intersect(b, accuracy);
+    EXPECT_EQ(asserts.Conditions(), r.empty() ? std::vector<std::string>{"!ret.empty()"} : std::vector<std::string>());
+  }
 }
 
 }  // namespace
