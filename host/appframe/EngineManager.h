@@ -19,9 +19,9 @@
 // the manager from a true answer on; status 3) -> StartAnalysis
 // (PrepareAnalysis, then the engine process) -> engine records -> the done
 // record (or the process's end, or an abort) -> AnalysisIsDone: the end
-// status, NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking
-// (the engine is ended and reaped; the run's final status, error text and
-// code stay queryable by run id). A finished run object is deleted at the
+// status, OnAnalysisEnd, NotifyClientsOnCompletion, PostEndOfRunMessage,
+// CleanupTracking (the engine is ended and reaped; the run's final status,
+// error text and code stay queryable by run id). A finished run object is deleted at the
 // next safe point: never while one of its own records is being handled, nor
 // while it is being started (a stop that reaches the manager from inside
 // PrepareAnalysis ends the run there, and no engine starts for it).
@@ -381,7 +381,8 @@ public:
   std::vector<EngineRun*> GetTrackedRuns() const;
 
   // Ends a run: its end status (8, or 6 with an error code, unless set),
-  // NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking. A job
+  // OnAnalysisEnd, NotifyClientsOnCompletion, PostEndOfRunMessage,
+  // CleanupTracking. A job
   // run whose engine reported the end of its task stays tracked (see
   // IsJobRun) and gets its next task when one was handed to it meanwhile.
   virtual void AnalysisIsDone(EngineRun* run);
