@@ -130,11 +130,16 @@ bool EngineRun::StartAnalysis() {
   m_StartDesktop = GetDesktop();
   if (m_Process) {
     // A rank that is already running: listen to it and hand it its task.
+    m_EngineStarted = true;
     m_SourceID = CMessagePump::Get().AddSource(m_Process->GetRecordFd(), [this] { OnPipeReadable(); });
     StartNextRun();
     return true;
   }
-  if (!PrepareAnalysis()) {
+  const bool prepared = PrepareAnalysis();
+  // A stop that came while the input was being prepared (a message pumped,
+  // a callback) has ended the run: its reason stands and no engine starts.
+  if (m_Finished) return true;
+  if (!prepared) {
     if (m_ErrorText.empty()) m_ErrorText = L"The solver input could not be prepared.";
     return false;
   }
@@ -147,6 +152,7 @@ bool EngineRun::StartAnalysis() {
     m_ErrorText = AString::FromUtf8("The engine could not be started: " + error);
     return false;
   }
+  m_EngineStarted = true;
   m_SourceID = CMessagePump::Get().AddSource(m_Process->GetRecordFd(), [this] { OnPipeReadable(); });
   return true;
 }
@@ -241,7 +247,10 @@ void EngineRun::OnPipeReadable() {
   for (engine::Record& r : records)
     pump.PostMessage(WM_ENGINE_RECORD, [this, manager, rec = std::move(r)] {
       ++manager->m_HandlingDepth;
+      const bool outer = !m_HandlingRecord;
+      m_HandlingRecord = true;
       HandleRecord(rec);
+      if (outer) m_HandlingRecord = false;
       --manager->m_HandlingDepth;
       manager->DeleteRetiredRuns();
     }, this);
@@ -260,6 +269,17 @@ void EngineRun::OnPipeReadable() {
     --manager->m_HandlingDepth;
     manager->DeleteRetiredRuns();
   }, this);
+}
+
+void EngineRun::TakeInSentRecords() {
+  if (m_HandlingRecord) return;
+  CMessagePump& pump = CMessagePump::Get();
+  MSG msg;
+  // What was read already comes first, then what the pipe holds now.
+  while (!m_Finished && pump.TakeMessageOf(this, WM_ENGINE_RECORD, msg)) pump.DispatchMessage(msg);
+  if (m_Finished || m_SourceID == 0) return;
+  OnPipeReadable();
+  while (!m_Finished && pump.TakeMessageOf(this, WM_ENGINE_RECORD, msg)) pump.DispatchMessage(msg);
 }
 
 void EngineRun::OnEngineClosed(const AString&) {
@@ -408,11 +428,16 @@ bool EngineManager::Simulate(EngineRun* run, IDesignInstance* instance, const st
   }
   m_Runs.emplace_back(run);
   run->SetRunStatus(kRunRunning);
-  if (!run->StartAnalysis()) {
+  // The run may be stopped while it prepares (a message pumped meanwhile):
+  // it must outlive its own start.
+  ++m_HandlingDepth;
+  const bool started = run->StartAnalysis();
+  if (!started && !run->IsFinished()) {
     if (!IsEndStatus(run->GetRunStatus()) || run->GetRunStatus() == kRunCompleted) run->SetRunStatus(kRunFailed);
     AnalysisIsDone(run);
-    DeleteRetiredRuns();
   }
+  --m_HandlingDepth;
+  DeleteRetiredRuns();
   return true;
 }
 
@@ -494,6 +519,7 @@ void EngineManager::AnalysisIsDone(EngineRun* run) {
     return;
   }
   run->m_Finished = true;
+  run->OnAnalysisEnd();
   run->NotifyClientsOnCompletion();
   run->PostEndOfRunMessage();
   CleanupTracking(run);
@@ -509,32 +535,37 @@ void EngineManager::CleanupTracking(EngineRun* run) {
   m_Runs.erase(it);
 }
 
-bool EngineManager::AbortSimulations(long runID) {
+bool EngineManager::EndRunByUser(long runID, bool kill) {
   EngineRun* run = FindEngineRun(runID);
   if (!run || run->IsFinished()) return false;
-  run->m_EngineReportedEnd = false;
-  run->SetRunStatus(kRunStoppedByUser);
-  run->SetErrorText(k_StoppedByUserText);
-  run->ShutDownEngine(true);
-  AnalysisIsDone(run);
+  // The run stays until this is over, whatever its records do.
+  ++m_HandlingDepth;
+  // An end the engine reported before the stop counts: the run ends as the
+  // engine said (after its last point: its results are whole). A job run's
+  // tasks are its sweep's to account for.
+  if (!run->IsJobRun()) run->TakeInSentRecords();
+  const bool stopped = !run->IsFinished();
+  if (stopped) {
+    if (kill || run->m_UserStop == EngineRun::UserStop::k_None) run->m_UserStop = EngineRun::UserStop::k_Abort;
+    if (kill) run->m_EngineReportedEnd = false;
+    run->SetRunStatus(kRunStoppedByUser);
+    run->SetErrorText(k_StoppedByUserText);
+    run->ShutDownEngine(kill);
+    AnalysisIsDone(run);
+  }
+  --m_HandlingDepth;
   DeleteRetiredRuns();
-  return true;
+  return stopped;
 }
 
-bool EngineManager::StopSimulation(long runID) {
-  EngineRun* run = FindEngineRun(runID);
-  if (!run || run->IsFinished()) return false;
-  run->SetRunStatus(kRunStoppedByUser);
-  run->SetErrorText(k_StoppedByUserText);
-  run->ShutDownEngine(false);
-  AnalysisIsDone(run);
-  DeleteRetiredRuns();
-  return true;
-}
+bool EngineManager::AbortSimulations(long runID) { return EndRunByUser(runID, true); }
+
+bool EngineManager::StopSimulation(long runID) { return EndRunByUser(runID, false); }
 
 bool EngineManager::CleanStopSimulation(long runID) {
   EngineRun* run = FindEngineRun(runID);
   if (!run || run->IsFinished()) return false;
+  if (run->m_UserStop == EngineRun::UserStop::k_None) run->m_UserStop = EngineRun::UserStop::k_Clean;
   if (run->IsCleanStopRequested()) return true;
   if (run->HasCleanStop()) run->OnCleanStop();
   if (!run->IsCleanStopRequested()) return StopSimulation(runID);

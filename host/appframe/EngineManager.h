@@ -19,10 +19,12 @@
 // the manager from a true answer on; status 3) -> StartAnalysis
 // (PrepareAnalysis, then the engine process) -> engine records -> the done
 // record (or the process's end, or an abort) -> AnalysisIsDone: the end
-// status, NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking
-// (the engine is ended and reaped; the run's final status, error text and
-// code stay queryable by run id). A finished run object is deleted at the
-// next safe point (never while one of its own records is being handled).
+// status, OnAnalysisEnd, NotifyClientsOnCompletion, PostEndOfRunMessage,
+// CleanupTracking (the engine is ended and reaped; the run's final status,
+// error text and code stay queryable by run id). A finished run object is deleted at the
+// next safe point: never while one of its own records is being handled, nor
+// while it is being started (a stop that reaches the manager from inside
+// PrepareAnalysis ends the run there, and no engine starts for it).
 #pragma once
 
 #include <cstdint>
@@ -182,6 +184,15 @@ public:
   // The engine process, null before the start and after the end.
   CEngineProcess* GetEngineProcess() const { return m_Process.get(); }
   bool IsFinished() const { return m_Finished; }
+  // Whether an engine ever ran for this run (started or adopted); a run
+  // stopped while it was being prepared has had none.
+  bool HasEngineStarted() const { return m_EngineStarted; }
+  // How the user ended the run: not at all, by a clean stop
+  // (CleanStopSimulation, also when the manager then had to end an engine
+  // that did not stop), or by an abort (AbortSimulations, StopSimulation).
+  // An abort after a clean stop makes it an abort.
+  enum class UserStop { k_None, k_Clean, k_Abort };
+  UserStop GetUserStop() const { return m_UserStop; }
 
   // ---- the product's parts
   // Writes the run's input before the engine starts; false fails the run (set
@@ -195,6 +206,10 @@ public:
   virtual IEngineCallbacks* GetEngineCallbacks() { return nullptr; }
   // Told when the run has ended (null: nobody).
   virtual ISimulationCallback* GetSimulationCallback() const { return nullptr; }
+  // Called once as the run ends (AnalysisIsDone), its end status set, before
+  // its clients are told: the product's last word on its error text (a run
+  // stopped by the user naming what it did not solve). Nothing here.
+  virtual void OnAnalysisEnd() {}
   // PrepareAnalysis, then the engine process; false (with the error text set)
   // when either fails.
   virtual bool StartAnalysis();
@@ -273,6 +288,11 @@ private:
   void OnPipeReadable();
   void HandleRecord(const engine::Record& record);
   void OnEngineClosed(const AString& why);
+  // Handles, in order, every record the engine has sent so far (read and
+  // queued, or waiting in the pipe) without waiting for more: a stop must
+  // not drop an end the engine has already reported. Not while one of the
+  // run's own records is being handled.
+  void TakeInSentRecords();
   // Ends the run failed with `why` (a record that breaks the protocol).
   void FailOnProtocol(const AString& why);
   // The first reported result that is not a regular file in the results
@@ -304,6 +324,9 @@ private:
   bool m_NextTaskPending = false;
   bool m_ChannelLost = false;
   bool m_CleanStopRequested = false;
+  bool m_EngineStarted = false;
+  bool m_HandlingRecord = false;
+  UserStop m_UserStop = UserStop::k_None;
   unsigned m_CleanStopTimer = 0;
   std::vector<std::string> m_ReportedResults;
   std::unique_ptr<CEngineProcess> m_Process;
@@ -358,7 +381,8 @@ public:
   std::vector<EngineRun*> GetTrackedRuns() const;
 
   // Ends a run: its end status (8, or 6 with an error code, unless set),
-  // NotifyClientsOnCompletion, PostEndOfRunMessage, CleanupTracking. A job
+  // OnAnalysisEnd, NotifyClientsOnCompletion, PostEndOfRunMessage,
+  // CleanupTracking. A job
   // run whose engine reported the end of its task stays tracked (see
   // IsJobRun) and gets its next task when one was handed to it meanwhile.
   virtual void AnalysisIsDone(EngineRun* run);
@@ -366,19 +390,26 @@ public:
   // queryable by run id.
   virtual void CleanupTracking(EngineRun* run);
   // Stops a run at once (status 10, error text "Simulation terminated by
-  // user."): the engine is ended and reaped, the run ends. False for an id
-  // that is not running.
+  // user."): the engine is ended and reaped, the run ends. What the engine
+  // had sent before is handled first: a run whose engine had already
+  // reported its end (the abort came after its last point) ends as the
+  // engine reported, and the abort answers false, as for an id that is not
+  // running.
   virtual bool AbortSimulations(long runID);
   // Every run.
   virtual void AbortSimulations();
-  // Stops a run cleanly: the engine is asked to leave (and killed only when
-  // it outlasts the grace time), then the run ends with status 10 and the
-  // same text as an abort. False for an id that is not running.
+  // Stops a run: the engine is asked to leave (and killed only when it
+  // outlasts the grace time), then the run ends with status 10 and the same
+  // text as an abort (the product's run may name what was not solved when
+  // the stop was a clean stop, OnAnalysisEnd). What the engine had sent is
+  // handled first, as for an abort. False for an id that is not running.
   virtual bool StopSimulation(long runID);
   // Asks a run's engine to finish the point it is on and end (the run then
-  // ends as the engine reports, its results kept). An engine that cannot be
-  // asked, or that has not ended within the clean-stop wait, is ended by
-  // StopSimulation. False for an id that is not running.
+  // ends as the engine reports, its results kept; status 10 when points
+  // were left). An engine that cannot be asked (none yet: the run is being
+  // prepared), or that has not ended within the clean-stop wait, is ended
+  // by StopSimulation; the run still counts as stopped cleanly
+  // (GetUserStop). False for an id that is not running.
   virtual bool CleanStopSimulation(long runID);
   // Clean stops of every run; of the runs of an instance; of a design; of
   // an instance's setup; of the listed runs. Each answers whether it
@@ -433,6 +464,8 @@ protected:
 
 private:
   friend class EngineRun;
+  // AbortSimulations (kill: at once) and StopSimulation.
+  bool EndRunByUser(long runID, bool kill);
   struct FinishedRun {
     RunStatusType status;
     AString errorText;

@@ -143,6 +143,15 @@ void CMessagePump::RemoveMessagesOf(const void* owner) {
                 m_Queue.end());
 }
 
+bool CMessagePump::TakeMessageOf(const void* owner, unsigned kind, MSG& msg) {
+  auto it = std::find_if(m_Queue.begin(), m_Queue.end(),
+                         [&](const MSG& m) { return m.owner == owner && m.message == kind; });
+  if (it == m_Queue.end()) return false;
+  msg = std::move(*it);
+  m_Queue.erase(it);
+  return true;
+}
+
 int CMessagePump::AddSource(int fd, std::function<void()> onReadable) {
   int id = m_NextSource++;
   m_Sources.push_back({id, fd, std::move(onReadable)});

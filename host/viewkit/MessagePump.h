@@ -75,6 +75,10 @@ public:
   bool PumpMessage(int timeoutMs = -1);
   // Drops every queued message of `owner`.
   void RemoveMessagesOf(const void* owner);
+  // Takes the first queued message of `owner` of that kind, without polling
+  // (an owner that must act on what it was told before going on, in order).
+  // False when there is none.
+  bool TakeMessageOf(const void* owner, unsigned kind, MSG& msg);
   size_t GetQueueSize() const { return m_Queue.size(); }
 
   // A readable descriptor: `onReadable` runs (from the poll) whenever `fd`

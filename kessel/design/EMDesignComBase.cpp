@@ -185,10 +185,12 @@ QuorraCommandError EMDesignComBase::StopSimLink(DesignInstanceBase* instance, lo
   DesignBase* design = instance ? instance->GetDesignBase() : nullptr;
   auto* manager = design ? dynamic_cast<EngineManager*>(design->GetIEngineManager()) : nullptr;
   if (manager) {
+    // Without the abort flag the user asked for a clean stop: the point on
+    // hand is finished and kept.
     if (abort != 0)
       manager->AbortSimulations(runID);
     else
-      manager->StopSimulation(runID);
+      manager->CleanStopSimulation(runID);
   }
   return ComReturn(DesktopOf(instance), kCmdSuccess);
 }

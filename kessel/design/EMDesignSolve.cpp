@@ -1,5 +1,4 @@
 // The design's synchronous analyses for scripts.
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -9,6 +8,8 @@
 #include "host/appframe/Paravex.h"
 #include "host/appframe/Project.h"
 #include "host/plinth/Assert.h"
+#include "host/plinth/MessageManager.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/plugframe/SolveSetupModule.h"
 #include "host/resultstore/SolutionManager.h"
 #include "kessel/solvesetup/EMSolveSetup.h"
@@ -72,7 +73,9 @@ namespace {
 // file): only a project never saved is refused (544). Its results folder is
 // made here when it is missing (the project file was copied or moved alone,
 // or the folder was deleted); one that cannot be made stops the run with
-// the folder and the reason.
+// the folder and the reason, in the answer and in the message window
+// (30000/150 with the reason as its detail), as a run folder that cannot
+// be made does.
 QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* instance, EngineManager*& manager,
                                  AString& errorText) {
   IProject* project = instance ? instance->GetIProject() : nullptr;
@@ -95,7 +98,9 @@ QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* insta
     if (ec || !std::filesystem::is_directory(folder, ec)) {
       const std::string why = ec ? ec.message() : std::string("a file of that name is in the way");
       errorText = L"The results folder '" + results + L"' cannot be made: " + AString::FromUtf8(why) + L".";
-      std::fprintf(stderr, "%s\n", errorText.ToUtf8().c_str());
+      QuorraMessage msg(QuorraMessage::k_Error, 30000, 150, 30020, 7, AString(), AString::FromUtf8(why), false);
+      msg.AddArg(results, 0);
+      if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
       return kCmdSimulationNotStarted;
     }
   }

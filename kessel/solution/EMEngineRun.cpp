@@ -1,5 +1,9 @@
 #include "kessel/solution/EMEngineRun.h"
 
+#include <sys/stat.h>
+
+#include <set>
+
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/Project.h"
@@ -8,6 +12,10 @@
 #include "host/plinth/FileNames.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plinth/QuorraMessage.h"
+#include "host/plinth/NamePaths.h"
+#include "host/plinth/TokenStream.h"
+#include "host/resultstore/ConvergenceData.h"
+#include "host/resultstore/ProfileData.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/KesselInit.h"
@@ -17,6 +25,7 @@
 #include "kessel/solution/DistributedSolveMgr.h"
 #include "kessel/solution/EMEngineManager.h"
 #include "kessel/solution/FieldEngineManager.h"
+#include "kessel/solution/SampleEngineData.h"
 #include "kessel/solution/SolveCommands.h"
 
 // ---- EMEngineRun ---------------------------------------------------------------------
@@ -129,6 +138,171 @@ void EMEngineRun::OnCleanStop() {
   if (!sweep || IsFinished() || IsCleanStopRequested()) return;
   MarkCleanStopRequested();
   sweep->NotifyOnCleanStopRequest();
+}
+
+namespace {
+
+// One thing a run was to solve: a sweep's frequency point [Hz], or (a
+// mesh-operations run) a setup's mesh operations; and the result file that
+// holds it, relative to the results folder.
+struct RunPoint {
+  AString setup;
+  AString sweep;
+  double freq = 0;
+  std::string result;
+};
+
+AString FileNameOf(const AString& path) {
+  const int slash = path.ReverseFind(L'/');
+  return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+// kessel-engine's results (docs/solving.md): "<design>/<setup>/<sweep>/
+// freq_<n>.result", a sweep folder named like one of the files of its
+// setup's folder getting its dots written "%2E"; a mesh-operations run
+// writes "<design>/<setup>/meshops.result".
+const wchar_t k_MeshOpsResult[] = L"meshops.result";
+
+AString SweepFolderName(const AString& sweep) {
+  const AString part = NameAsPathPart_G(sweep);
+  const AString fixed[] = {FileNameOf(CProfileData::GetProfileFileName(AString(L"s"))),
+                           FileNameOf(CConvergenceData::GetConvergenceFileName(AString(L"s"))),
+                           AString(k_MeshOpsResult)};
+  bool clash = false;
+  for (const AString& f : fixed) clash = clash || part == f;
+  if (!clash) return part;
+  AString out;
+  for (wchar_t c : part.str()) out += c == L'.' ? AString(L"%2E") : AString(1, c);
+  return out;
+}
+
+// The points of the run's input in the engine's order; false when the
+// input is not kessel-engine's (or is gone).
+bool ReadRunPoints(const AString& runDir, bool meshOpsOnly, std::vector<RunPoint>& points) {
+  if (runDir.empty()) return false;
+  io::CToken_istream in(LongFileName::MakeItDirectory(runDir) + L"design.data");
+  io::CBlock block(L"SimData");
+  sample::CSampleSimData data;
+  if (!in.is_open() || in.ReadBlock(block, nullptr) < 0 || data.Read(block) < 0) return false;
+  const AString design = NameAsPathPart_G(data.mDesignName) + L"/";
+  for (const sample::SampleSetupData& s : data.mSetups) {
+    const AString setup = design + NameAsPathPart_G(s.name) + L"/";
+    if (meshOpsOnly) {
+      points.push_back({s.name, AString(), 0, (setup + k_MeshOpsResult).ToUtf8()});
+      continue;
+    }
+    for (const CSolverSweep& w : s.sweeps) {
+      std::vector<double> freqs;
+      w.GetValues(freqs);
+      for (size_t i = 0; i < freqs.size(); ++i)
+        points.push_back({s.name, w.GetName(), freqs[i],
+                          (setup + SweepFolderName(w.GetName()) + AString::Formatted(L"/freq_%d.result", static_cast<long>(i)))
+                              .ToUtf8()});
+    }
+  }
+  return true;
+}
+
+// The names of the setups the run solves, in its order.
+AString SetupNamesOf(const EMEngineRun& run) {
+  const DesignInstanceBase* instance = run.GetDesignInstance();
+  const DesignBase* design = instance ? instance->GetDesignBase() : nullptr;
+  const ISolutionMgr* solutions = design ? design->GetISolutionMgr() : nullptr;
+  std::vector<const ISimulationSetup*> setups;
+  if (solutions) solutions->GetSimulationSetups(setups);
+  AString names;
+  for (const SolutionVariationKey& k : run.GetKeys()) {
+    AString name = AString::Formatted(L"setup %d", k.GetSetupID());
+    for (const ISimulationSetup* s : setups)
+      if (s && s->GetID() == k.GetSetupID()) name = s->GetName();
+    names += (names.empty() ? L"" : L", ") + name;
+  }
+  return names;
+}
+
+}  // namespace
+
+AString EMEngineRun::DescribeCleanStop() const {
+  const AString head = L"Simulation stopped cleanly by the user";
+  const auto* field = dynamic_cast<const FieldEngineRun*>(this);
+  const bool meshOps = field && field->GetApplyMeshOpsOnly();
+  std::vector<RunPoint> points;
+  if (!ReadRunPoints(GetSolverDesignDataPath(), meshOps, points)) {
+    if (!HasEngineStarted()) return head + L" before its engine started; nothing was solved (" + SetupNamesOf(*this) + L").";
+    return head + L" before all its points were solved (" + SetupNamesOf(*this) + L").";
+  }
+  // A point is solved when the engine reported its result and it is there.
+  const std::set<std::string> reported(GetReportedResults().begin(), GetReportedResults().end());
+  std::string dir = GetResultsDirectory().ToUtf8();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::vector<bool> solved(points.size(), false);
+  size_t left = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    struct stat st{};
+    solved[i] = !dir.empty() && reported.count(points[i].result) != 0 &&
+                stat((dir + points[i].result).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!solved[i]) ++left;
+  }
+  if (left == 0) return head + L" before the run was finished; all its points were solved.";
+  // Named in the engine's order: a setup of which nothing was solved as a
+  // whole, else each sweep with its frequencies; a long list by its first
+  // points and a count of the rest.
+  constexpr size_t k_Named = 20;
+  size_t named = 0;
+  size_t lastNamed = points.size();  // none yet
+  AString list;
+  for (size_t i = 0; i < points.size();) {
+    size_t setupEnd = i;
+    bool anySolved = false;
+    for (; setupEnd < points.size() && points[setupEnd].setup == points[i].setup; ++setupEnd)
+      if (solved[setupEnd]) anySolved = true;
+    if (!anySolved && !meshOps) {
+      if (named < k_Named)
+        list += (list.empty() ? L"" : L"; ") + points[i].setup +
+                AString::Formatted(L" (all its %d points)", static_cast<long>(setupEnd - i));
+      named += setupEnd - i;
+      i = setupEnd;
+      continue;
+    }
+    for (; i < setupEnd; ++i) {
+      if (solved[i] || named++ >= k_Named) continue;
+      // Points of one sweep in a row share its name.
+      const bool sameSweep = lastNamed + 1 == i && points[lastNamed].setup == points[i].setup &&
+                             points[lastNamed].sweep == points[i].sweep;
+      lastNamed = i;
+      if (meshOps) list += (list.empty() ? L"" : L", ") + points[i].setup;
+      else if (sameSweep) list += L", " + AString::FromDouble(points[i].freq) + L" Hz";
+      else list += (list.empty() ? L"" : L"; ") + points[i].setup + L" : " + points[i].sweep + L" at " +
+                   AString::FromDouble(points[i].freq) + L" Hz";
+    }
+  }
+  if (named > k_Named) list += AString::Formatted(L" and %d more", static_cast<long>(named - k_Named));
+  if (meshOps)
+    return head + AString::Formatted(L" before the mesh operations of all its setups were applied; %d %s not applied: ",
+                                     static_cast<long>(left), AString(left == 1 ? L"setup was" : L"setups were")) +
+           list + L".";
+  return head + AString::Formatted(L" before all its points were solved; %d %s not solved: ", static_cast<long>(left),
+                                   AString(left == 1 ? L"point was" : L"points were")) +
+         list + L".";
+}
+
+void EMEngineRun::OnAnalysisEnd() {
+  if (IsJobRun() || GetRunStatus() != kRunStoppedByUser || GetUserStop() != UserStop::k_Clean) return;
+  const AString text = DescribeCleanStop();
+  SetErrorText(text);
+  DesignInstanceBase* instance = GetDesignInstance();
+  IDesign* design = instance ? instance->GetIDesign() : nullptr;
+  QuorraMessage msg(QuorraMessage::k_Warning, 30000, 152, 0, 4,
+                    AString::Formatted(L"Design %s", design ? design->GetName() : AString()), AString(), false);
+  msg.AddArg(text, 0);
+  DesktopMessage dm;
+  dm.message = &msg;
+  if (instance) {
+    dm.project = instance->GetIProject();
+    dm.editorInstance = instance->GetIDesignEditorInstance();
+  }
+  IDesktop* desktop = instance ? instance->GetIDesktop() : GetDesktop();
+  if (desktop) desktop->AddDesktopMessage(dm);
 }
 
 void EMEngineRun::PostEndOfRunMessage() {

@@ -76,6 +76,19 @@ public:
   // run's error text.
   bool StartAnalysis() override;
   void NotifyClientsOnCompletion() override;
+  // A run the user stopped cleanly (status 10) is not an abort: its error
+  // text says so and names what it did not solve (DescribeCleanStop), and a
+  // warning (30000/152) in the message window says the same. A job run's
+  // stop is its sweep's to report.
+  void OnAnalysisEnd() override;
+  // The text of a clean stop, naming the points not solved: "Simulation
+  // stopped cleanly by the user before all its points were solved; 3 points
+  // were not solved: Setup1 : Sweep at 5e+09 Hz, 7e+09 Hz, 9e+09 Hz." (a
+  // setup of which nothing was solved: "Setup2 (all its 3 points)"). The
+  // points are those of kessel-engine's input ("design.data" in the run's
+  // folder) without a result the engine reported and wrote; a run whose
+  // input is another engine's names its setups only.
+  AString DescribeCleanStop() const;
   // A failed run's message carries its error text as the detail.
   void PostEndOfRunMessage() override;
   virtual void UpdateReportsOnCompletion();

@@ -9,14 +9,17 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "host/linkbridge/DataLinkCBPipe.h"
 #include "host/plinth/FileNames.h"
 #include "host/testing/ProcessState.h"
+#include "kessel/design/EMDesignComBase.h"
 #include "kessel/solution/testing/RunTestSupport.h"
 
 namespace runtest {
@@ -111,6 +114,157 @@ TEST_F(RunControl, CleanStopEndsAfterThePointOnHandAndKeepsItsResult) {
   std::string line;
   std::getline(first, line);
   EXPECT_EQ(line.rfind("Freq 1000000000 Hz S11 ", 0), 0u) << line;
+}
+
+// The user's stop reaches the manager while the run is still being prepared
+// (from a message pumped meanwhile): the run ends there, as the user asked
+// and with its reason, no engine starts, nothing of it stays, and the run
+// object outlives its own start.
+TEST_F(RunControl, AStopWhileTheRunIsPreparedEndsItThereAndStartsNoEngine) {
+  struct Case {
+    const char* what;
+    std::function<void(long)> stop;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"abort", [&](long id) { EXPECT_TRUE(manager->AbortSimulations(id)); }, "Simulation terminated by user."},
+      {"script abort", [&](long id) { EMDesignComBase::StopSimLink(instance, id, 1); }, "Simulation terminated by user."},
+      {"stop", [&](long id) { EXPECT_TRUE(manager->StopSimulation(id)); }, "Simulation terminated by user."},
+      {"clean stop", [&](long id) { EXPECT_TRUE(manager->CleanStopSimulation(id)); },
+       "Simulation stopped cleanly by the user before all its points were solved; 8 points were not solved: "
+       "Setup1 (all its 5 points); Setup2 (all its 3 points)."},
+      {"script clean stop", [&](long id) { EMDesignComBase::StopSimLink(instance, id, 0); },
+       "Simulation stopped cleanly by the user before all its points were solved; 8 points were not solved: "
+       "Setup1 (all its 5 points); Setup2 (all its 3 points)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.GetMessageManager()->ClearMessageWindow();
+    long stopped = id::invalidID;
+    design->whilePreparing = [&](EngineRun& run) {
+      stopped = run.GetRunID();
+      c.stop(stopped);
+      EXPECT_TRUE(run.IsFinished());
+    };
+    AString text;
+    EXPECT_EQ(design->Solve(instance, {L"Setup1", L"Setup2"}, text), kCmdSimulationFailed);
+    design->whilePreparing = nullptr;
+    EXPECT_EQ(text, AString::FromUtf8(c.reason));
+    ASSERT_NE(stopped, id::invalidID);
+    EXPECT_EQ(manager->GetSimulationRunStatus(stopped), kRunStoppedByUser);
+    EXPECT_EQ(manager->GetSimulationErrorText(stopped), text);
+    EXPECT_TRUE(manager->GetTrackedRuns().empty());
+    EXPECT_EQ(Posted(5, 10133).size(), 1u);
+    EXPECT_EQ(Posted(5, 10131).size(), 0u) << "no failure to start";
+    // No engine wrote anything, and the run's input went with the run.
+    EXPECT_FALSE(fs::exists(ResultsDir()));
+    EXPECT_EQ(CountEntries(root / "tmp"), 0u);
+  }
+  // The design still solves.
+  AString text;
+  EXPECT_EQ(design->Solve(instance, {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+}
+
+// A local run stopped cleanly is no abort and no success: its text and a
+// warning in the message window name what it did not solve (a setup of
+// which nothing was solved by its name), the points it solved are whole and
+// named nowhere. An abort keeps its own text.
+TEST_F(RunControl, ACleanStopIsNoAbortAndNamesWhatWasNotSolved) {
+  struct Case {
+    const char* what;
+    std::vector<AString> setups;
+    bool clean;
+  };
+  const Case cases[] = {
+      {"clean stop of one setup", {L"Setup1"}, true},
+      {"clean stop of two setups", {L"Setup1", L"Setup2"}, true},
+      {"abort", {L"Setup1", L"Setup2"}, false},
+  };
+  const char* const freqs[] = {"1e+09", "3e+09", "5e+09", "7e+09", "9e+09"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.GetMessageManager()->ClearMessageWindow();
+    fs::remove_all(ResultsDir());
+    SetEngineExtraArguments({"--delay-ms", "150"});
+    // Once two points of Setup1 are solved (40 %), from the script's wait.
+    CMessagePump& pump = CMessagePump::Get();
+    long runID = id::invalidID;
+    unsigned timer = 0;
+    timer = pump.SetTimer(20, [&] {
+      std::vector<EngineRun*> runs = manager->GetTrackedRuns();
+      if (runs.empty() || runs[0]->GetReportedResults().size() < 2) return;
+      pump.KillTimer(timer);
+      runID = runs[0]->GetRunID();
+      EMDesignComBase::StopSimLink(instance, runID, c.clean ? 0 : 1);
+    });
+    AString text;
+    EXPECT_EQ(design->Solve(instance, c.setups, text), kCmdSimulationFailed);
+    pump.KillTimer(timer);
+    ASSERT_NE(runID, id::invalidID);
+    EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunStoppedByUser);
+    EXPECT_EQ(manager->GetSimulationErrorText(runID), text);
+    EXPECT_EQ(Posted(5, 10133).size(), 1u);
+    const auto warnings = Posted(30000, 152);
+    if (!c.clean) {
+      EXPECT_EQ(text, AString(L"Simulation terminated by user."));
+      EXPECT_TRUE(warnings.empty());
+      continue;
+    }
+    // What the folder holds is what was solved; the rest is named, in order.
+    const std::vector<std::string> files = ResultFiles(ResultsDir() / "Setup1" / "Sweep");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.front(), "INCOMPLETE");
+    const size_t solved = files.size() - 1;
+    ASSERT_GE(solved, 2u);
+    ASSERT_LT(solved, 5u);
+    std::string expected = "Setup1 : Sweep at ";
+    for (size_t i = solved; i < 5; ++i) expected += std::string(i > solved ? ", " : "") + freqs[i] + " Hz";
+    size_t left = 5 - solved;
+    if (c.setups.size() == 2) {
+      expected += "; Setup2 (all its 3 points)";
+      left += 3;
+      EXPECT_FALSE(fs::exists(ResultsDir() / "Setup2"));
+    }
+    EXPECT_EQ(text.ToUtf8(), "Simulation stopped cleanly by the user before all its points were solved; " +
+                                 std::to_string(left) + " points were not solved: " + expected + ".");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message.GetSeverity(), QuorraMessage::k_Warning);
+    EXPECT_EQ(warnings[0].message.GetArg(0), text);
+  }
+}
+
+// An abort (or stop) that comes after the engine's last point, its results
+// all written and its end reported but not yet handled: the run ends as the
+// engine reported, a success whose folder is complete, and the abort answers
+// that there was nothing left to stop.
+TEST_F(RunControl, AStopAfterTheLastPointEndsTheRunAsTheEngineReported) {
+  for (bool kill : {true, false}) {
+    SCOPED_TRACE(kill ? "abort" : "stop");
+    app.GetMessageManager()->ClearMessageWindow();
+    fs::remove_all(ResultsDir());
+    const long runID = Start({L"Setup2"});
+    EngineRun* run = manager->FindEngineRun(runID);
+    ASSERT_NE(run, nullptr);
+    const pid_t pid = run->GetEngineProcess()->GetPid();
+    // Nothing is pumped: the engine's records wait in its pipe. Its results
+    // are whole once the mark is gone; then it tells its end and waits.
+    const fs::path sweep = ResultsDir() / "Setup2" / "Sweep";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(ResultFiles(sweep).size() == 3 && !fs::exists(sweep / "INCOMPLETE") &&
+             fs::exists(ResultsDir() / "Setup2" / "profile.kprof")) &&
+           std::chrono::steady_clock::now() < end)
+      usleep(10000);
+    ASSERT_EQ(ResultFiles(sweep), (std::vector<std::string>{"freq_0.result", "freq_1.result", "freq_2.result"}));
+    usleep(300000);  // the profile written, the end told
+    EXPECT_EQ(ProcessState(pid), 'S');
+    EXPECT_FALSE(kill ? manager->AbortSimulations(runID) : manager->StopSimulation(runID));
+    EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunDone);
+    EXPECT_EQ(manager->GetSimulationErrorText(runID), AString());
+    EXPECT_EQ(Posted(5, 10134).size(), 1u);
+    EXPECT_EQ(Posted(5, 10133).size(), 0u);
+    EXPECT_TRUE(manager->GetTrackedRuns().empty());
+    EXPECT_EQ(ResultFiles(sweep), (std::vector<std::string>{"freq_0.result", "freq_1.result", "freq_2.result"}));
+  }
 }
 
 TEST_F(RunControl, CleanStopOfAnEngineThatDoesNotAnswerEndsItAfterTheWait) {

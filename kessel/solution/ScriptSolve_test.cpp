@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <functional>
@@ -152,12 +153,26 @@ TEST_F(ScriptSolve, ASavedProjectWithoutItsResultsFolderIsSolved) {
   for (bool meshOps : {false, true}) {
     SCOPED_TRACE(meshOps ? "ApplyMeshOps" : "Solve");
     text.clear();
+    app.GetMessageManager()->ClearMessageWindow();
+    // The library says it in its answer and in the message window, not on
+    // the host program's standard error.
+    ::testing::internal::CaptureStderr();
     const QuorraCommandError code = meshOps ? design->ApplyMeshOps(instance, {L"Setup2"}, text)
                                             : design->Solve(instance, {L"Setup2"}, text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(code, kCmdSimulationNotStarted);
     const std::string start = "The results folder '" + (blocked / "Runs.kresults").string() + "' cannot be made: ";
     EXPECT_EQ(text.ToUtf8().rfind(start, 0), 0u) << text.ToUtf8();
     EXPECT_GT(text.size(), 60u) << "no reason: " << text.ToUtf8();
+    const auto posted = Posted(30000, 150);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message.GetSeverity(), QuorraMessage::k_Error);
+    EXPECT_EQ(posted[0].message.GetArg(0).ToUtf8(), (blocked / "Runs.kresults").string());
+    // The reason, as the answer gives it.
+    const std::string why = text.ToUtf8().substr(std::min(start.size(), text.ToUtf8().size()));
+    ASSERT_GT(why.size(), 1u);
+    EXPECT_NE(posted[0].text.ToUtf8().find(why.substr(0, why.size() - 1)), std::string::npos)
+        << posted[0].text.ToUtf8();
   }
   EXPECT_EQ(manager->created, made);
   EXPECT_TRUE(fs::is_regular_file(blocked / "Runs.kresults"));

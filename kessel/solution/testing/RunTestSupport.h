@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "demo/engine/SampleSimData.h"
@@ -87,6 +88,9 @@ public:
   bool corruptInput = false;
   // A referenced external file of this many bytes (0: none).
   size_t refFileBytes = 0;
+  // Runs while a run prepares, its input written (as a message the desktop
+  // pumps meanwhile would): given the run.
+  std::function<void(EngineRun&)> whilePreparing;
 };
 
 // Writes the setups of the run's keys and two boundaries.
@@ -136,6 +140,7 @@ inline bool TestRun::PrepareAnalysis() {
   AString dir;
   bool ok = GetEMManager()->PrepareSolverData(GetDesignInstance(), data, dir);
   SetSolverDesignDataPath(dir);  // set also on failure, so that the folder goes with the run
+  if (inst && inst->design->whilePreparing) inst->design->whilePreparing(*this);
   if (ok && inst && inst->design->corruptInput) {
     std::ofstream out(fs::path(dir.ToUtf8()) / "design.data", std::ios::trunc);
     out << "SimData\n{ 'unterminated\n";
