@@ -268,6 +268,53 @@ TEST(SolveSetupModulePersistence, ItemsOfSetupsAndSweepsThisVersionDoesNotReadAr
   EXPECT_EQ(ReadAll(resaved), out);
 }
 
+// What a sweep block holds beside the keys the sweep reads is kept, and only
+// that: the older keys it reads in place of missing new ones are read, not
+// kept (a save writes them under the new names), while an older key beside
+// its new one, another type's key or a block where a value is read are kept.
+TEST(SolveSetupModulePersistence, SweepBlocksKeepExactlyWhatTheSweepDoesNotRead) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> kept;
+    double start;
+  };
+  const std::vector<Case> cases = {
+      {"older range keys", {"SetupType='LinearCount'", "StartFreq='2GHz'", "StopFreq='3GHz'", "Count=3"}, {}, 2e9},
+      {"older list key", {"SetupType='SinglePoints'", "FrequencyList('4GHz', '5GHz')"}, {}, 4e9},
+      {"an older key beside its new one",
+       {"SetupType='LinearCount'", "StartValue='2GHz'", "StopValue='3GHz'", "StartFreq='7GHz'", "Count=3"},
+       {"StartFreq"}, 2e9},
+      {"another type's key",
+       {"SetupType='LinearCount'", "StartValue='2GHz'", "StopValue='3GHz'", "Count=3", "SamplesPerDecade=4"},
+       {"SamplesPerDecade"}, 2e9},
+      {"a block where a value is read",
+       {"SetupType='LinearCount'", "StartValue='2GHz'", "StopValue='3GHz'", "$begin 'Count'", "$end 'Count'", "Count=3"},
+       {"Count"}, 2e9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "$begin 'S'\n$begin 'Sweeps'\n$begin 'W'\nKind='Frequency'\nID=1\nIsEnabled=true\n";
+    for (const std::string& l : c.lines) text += l + "\n";
+    text += "Type='Discrete'\nExtrapToDC=false\n$end 'W'\n$end 'Sweeps'\n$end 'S'\n";
+    io::CBlock block;
+    ASSERT_EQ(io::CBlock::Unpack(AString::FromUtf8(text), block), io::k_Read);
+    setuptest::TestSetup setup;
+    setup.SetName(L"S");
+    ASSERT_GE(setup.DoDataExchange(block, true), 0);
+    const CSolutionSweep* sweep = setup.GetSweeps()->GetSweep(0);
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->GetStartValue().GetValue(), c.start);
+    std::vector<std::string> kept;
+    for (const auto& item : sweep->GetItemsNotRead()) kept.push_back(item->GetName().ToUtf8());
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(setup.GetInnerItemsNotReadNotes().size(), c.kept.size());
+    for (size_t i = 0; i < std::min(c.kept.size(), setup.GetInnerItemsNotReadNotes().size()); ++i)
+      EXPECT_EQ(setup.GetInnerItemsNotReadNotes()[i].ToUtf8().rfind("sweep 'W': '" + c.kept[i] + "'", 0), 0u)
+          << setup.GetInnerItemsNotReadNotes()[i].ToUtf8();
+  }
+}
+
 // Two sweeps of a setup in a project file whose names differ only in case:
 // the later one is renamed on open, and the warning names the setup.
 TEST(SolveSetupModulePersistence, ASweepRenamedOnOpenIsNamedWithItsSetup) {
