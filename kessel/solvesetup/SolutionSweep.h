@@ -188,6 +188,7 @@ public:
   // "StopFreq", "FrequencyList"), so that comparing the two finds every item
   // it read.
   void AddOlderKeysRead(const io::CBlock& read, io::CBlock& written) const;
+
   // The stored form (see the header). Answers 0, 2 for a missing key (the
   // member kept, the type's setter still run), or -1 for a damaged value or a
   // setup type outside the table (the setup type then stays as it was).
