@@ -206,6 +206,15 @@ bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& r
     said.push_back(design + L"block '" + k.module + L"'" + Where(lines, k.source) + L" could not be read: " + why +
                    L" It is kept as it was read and written back unchanged when the project is saved.");
   }
+  // Items inside a module's block (a setup, a sweep) that the module keeps
+  // without reading; each line names its inner block.
+  std::vector<IBaseModule*> modules;
+  d.GetModules(modules);
+  for (IBaseModule* m : modules)
+    if (const auto* notes = static_cast<const std::vector<AString>*>(m->GetInterface(k_ItemsNotReadInterfaceID)))
+      for (const AString& n : *notes)
+        said.push_back(design + L"block '" + m->GetModuleName() + L"'" +
+                       Where(lines, read.FindBlock(m->GetModuleName())) + L", " + n);
   // What the design does not take is kept as it was read.
   io::CBlock written;
   if (WriteDesignBlock(d, written, kReadMethodProject)) {

@@ -22,6 +22,16 @@ class DesignBase;
 
 inline constexpr int k_ReadErrorTextInterfaceID = 0x4b52;
 
+// A module that reads blocks inside its own (setups, sweeps) keeps the items
+// of those that it does not read (keys a newer version wrote, a key given
+// again) and writes them back as they were read; its read answers 0 all the
+// same, since nothing is lost. It tells of them through GetInterface with
+// k_ItemsNotReadInterfaceID: a `const std::vector<AString>*` of its last read,
+// one line each that names the inner block ("setup 'Setup1': 'Key' is not
+// known to this version; ..."). The design manager adds them to what an open
+// or a paste says.
+inline constexpr int k_ItemsNotReadInterfaceID = 0x4b53;
+
 struct KeptModuleBlock {
   AString module;
   const io::CBlock* source;  // the block read (valid while the tree read lives)

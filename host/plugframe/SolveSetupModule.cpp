@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/appframe/DesignManager.h"
 #include "host/appframe/KeptModuleBlocks.h"
 
 CSolveSetupModule::CSolveSetupModule(DesignBase* design, const AString& name)
@@ -14,10 +15,12 @@ bool CSolveSetupModule::WriteSetup(const CSolveSetup& setup, io::CBlock& block) 
   block << io::CBlock_named_value(L"ID", io::CBlock_value(static_cast<long long>(setup.GetID())));
   // The setup's exchange writes into the block; it is not changed by writing.
   const_cast<CSolveSetup&>(setup).DoDataExchange(block, false);
+  for (const auto& item : setup.GetItemsNotRead()) block.Append(item->Clone());
   return true;
 }
 
-std::unique_ptr<CSolveSetup> CSolveSetupModule::ReadSetup(const io::CBlock& block, AString* error) const {
+std::unique_ptr<CSolveSetup> CSolveSetupModule::ReadSetup(const io::CBlock& block, AString* error,
+                                                         std::vector<AString>* notes) const {
   auto fail = [&](const AString& why) -> std::unique_ptr<CSolveSetup> {
     if (error) *error = why;
     return nullptr;
@@ -31,10 +34,27 @@ std::unique_ptr<CSolveSetup> CSolveSetupModule::ReadSetup(const io::CBlock& bloc
   setup->SetDefaults();
   std::int32_t id = id::invalidID;
   if (io::DoDataExchange(b, true, L"ID", id) < 0) return fail(AString::Formatted(L"The setup '%s' has a damaged ID.", block.GetName()));
-  if (setup->DoDataExchange(b, true) < 0)
-    return fail(AString::Formatted(L"The setup block '%s' is damaged.", block.GetName()));
+  // Named first: what the setup says while it reads (a sweep renamed) names it.
   setup->SetName(block.GetName());
   setup->SetID(id);
+  if (setup->DoDataExchange(b, true) < 0) {
+    const AString more = setup->GetReadProblem();
+    return fail(AString::Formatted(L"The setup block '%s' is damaged.", block.GetName()) +
+                (more.empty() ? AString() : L" " + more));
+  }
+  // What the setup writes right after the read is what it took; the rest is
+  // kept as it was read.
+  io::CBlock written;
+  WriteSetup(*setup, written);
+  io::CBlock notRead;
+  const AString where = L"setup '" + block.GetName() + L"'";
+  for (const ItemNotTaken& n : ItemsNotTaken_G(block, written)) {
+    if (notes) notes->push_back(where + L": " + DescribeItemNotTaken_G(n, nullptr));
+    notRead.Append(n.item->Clone());
+  }
+  setup->SetItemsNotRead(std::move(notRead));
+  if (notes)
+    for (const AString& inner : setup->GetInnerItemsNotReadNotes()) notes->push_back(where + L", " + inner);
   return setup;
 }
 
@@ -51,12 +71,14 @@ bool CSolveSetupModule::WriteData(io::CBlock& block, const CDataExchangeContext&
 }
 
 void* CSolveSetupModule::GetInterface(int id) {
+  if (id == k_ItemsNotReadInterfaceID) return &m_ItemsNotRead;
   return id == k_ReadErrorTextInterfaceID ? &m_ReadError : BaseModule::GetInterface(id);
 }
 
 io::ReadError CSolveSetupModule::ReadData(const io::CBlock& block, const CDataExchangeContext& /*ctx*/,
                                           IDesignManagerPasteContext* /*pasteContext*/) {
   m_ReadError.clear();
+  m_ItemsNotRead.clear();
   auto fail = [&](const AString& why) {
     m_ReadError = why;
     return io::k_BadValue;
@@ -66,12 +88,13 @@ io::ReadError CSolveSetupModule::ReadData(const io::CBlock& block, const CDataEx
   if (io::DoDataExchange(b, true, L"NextUniqueID", next) < 0) return fail(L"The next unique ID is damaged.");
   const io::CBlock* setups = block.FindBlock(L"SolveSetups");
   std::vector<std::unique_ptr<CSolveSetup>> read;
+  std::vector<AString> notes;
   if (setups) {
     for (const auto& item : *setups) {
       const io::CBlock* sb = item->AsBlock();
       if (!sb) return fail(L"The setups block holds '" + item->GetName() + L"', which is not a setup.");
       AString why;
-      std::unique_ptr<CSolveSetup> s = ReadSetup(*sb, &why);
+      std::unique_ptr<CSolveSetup> s = ReadSetup(*sb, &why, &notes);
       if (!s) return fail(why);
       // Two setups of one name or one ID would make look-ups ambiguous.
       for (const auto& other : read)
@@ -86,5 +109,6 @@ io::ReadError CSolveSetupModule::ReadData(const io::CBlock& block, const CDataEx
   m_SelectedID = id::invalidID;
   for (auto& s : read) m_Manager.AddSetup(std::move(s));
   m_Manager.SetNextID(std::max(next, m_Manager.GetNextID()));
+  m_ItemsNotRead = std::move(notes);
   return setups ? io::k_Read : io::k_Missing;
 }

@@ -20,11 +20,16 @@
 //                   keys (its DoDataExchange).
 // Reading makes each setup with CreateSetup; a setup type the product does not
 // know, or a setup block that does not read, refuses the whole block (a
-// negative ReadError) and keeps the setups held before.
+// negative ReadError) and keeps the setups held before. The items of a setup
+// block that the setup does not read (keys and blocks a newer version wrote,
+// a key given again) are kept on the setup and written back after its keys;
+// the module names them, and those its setups kept inside their own blocks
+// (sweeps), through k_ItemsNotReadInterfaceID (KeptModuleBlocks.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/plugframe/BaseModule.h"
 #include "host/servicekit/SolveSetup.h"
@@ -73,18 +78,25 @@ public:
   io::ReadError ReadData(const io::CBlock& block, const CDataExchangeContext& ctx,
                          IDesignManagerPasteContext* pasteContext) override;
 
-  // One setup's block as the module stores it (named by the setup), and back:
-  // a new setup made with CreateSetup and read from `block`, its name taken
-  // from the block's name; null when the type is unknown or the block does not
-  // read. `error` (may be null) says why.
+  // One setup's block as the module stores it (named by the setup), with the
+  // items it kept without reading last; and back: a new setup made with
+  // CreateSetup and read from `block`, its name taken from the block's name
+  // (before its keys are read, so that what it says while reading names it);
+  // null when the type is unknown or the block does not read. `error` (may be
+  // null) says why. The items of `block` the setup does not read are kept on
+  // it; `notes` (may be null) gets one line for each, and for each item its
+  // sweeps kept, naming the setup ("setup 'Setup1': ...").
   bool WriteSetup(const CSolveSetup& setup, io::CBlock& block) const;
-  std::unique_ptr<CSolveSetup> ReadSetup(const io::CBlock& block, AString* error) const;
+  std::unique_ptr<CSolveSetup> ReadSetup(const io::CBlock& block, AString* error,
+                                         std::vector<AString>* notes = nullptr) const;
 
-  // k_ReadErrorTextInterfaceID: why the last ReadData failed.
+  // k_ReadErrorTextInterfaceID: why the last ReadData failed;
+  // k_ItemsNotReadInterfaceID: what its setups kept without reading.
   void* GetInterface(int id) override;
 
 private:
   AString m_ReadError;
+  std::vector<AString> m_ItemsNotRead;
   CSolveSetupMgr m_Manager;
   CSolveSetupDependencyObject m_Dependency;
   std::int32_t m_SelectedID = id::invalidID;

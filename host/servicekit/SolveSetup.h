@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "host/plinth/AString.h"
@@ -127,6 +128,22 @@ public:
   // The setup's block is named by the setup.
   AString GetItemName() const override { return m_Name; }
 
+  // The items of the setup's stored block that it did not read: keys and
+  // blocks a newer version wrote, a key given again. The setup module keeps
+  // them as they were read and writes them back after the setup's own keys,
+  // so a save loses nothing the file held. Copies (Clone) carry them; an
+  // edit (CopyFrom, Assign) leaves the setup's own.
+  const io::CBlock& GetItemsNotRead() const { return m_ItemsNotRead; }
+  void SetItemsNotRead(io::CBlock items) { m_ItemsNotRead = std::move(items); }
+  // What the setup's last read kept without reading inside the blocks of
+  // its own block (its sweeps), one line each that names the block
+  // ("sweep 'Sweep1': 'Key' is not known ..."); empty when nothing.
+  const std::vector<AString>& GetInnerItemsNotReadNotes() const { return m_InnerNotes; }
+  // What the setup's last read found damaged, where it can say more than
+  // that its block is ("Its sweep 'Sweep1' could not be read."); empty
+  // otherwise.
+  const AString& GetReadProblem() const { return m_ReadProblem; }
+
   // Posts a catalogue message (category 6, the setup's name as its context
   // text) with the given arguments at positions 0, 1, ... to the desktop's
   // message manager, and keeps it on the setup.
@@ -138,12 +155,19 @@ public:
 protected:
   CSolveSetup(const CSolveSetup&) = default;
   CSolveSetup& operator=(const CSolveSetup&) = default;
+  // A setup that reads blocks of its own (sweeps) says here what it kept of
+  // them without reading, at each read (an empty list: nothing).
+  void SetInnerItemsNotReadNotes(std::vector<AString> notes) { m_InnerNotes = std::move(notes); }
+  void SetReadProblem(const AString& problem) { m_ReadProblem = problem; }
 
 private:
   AString m_Name;
   std::int32_t m_ID = id::invalidID;
   CSolveSetupMgr* m_Manager = nullptr;
   std::vector<QuorraMessage> m_Messages;
+  io::CBlock m_ItemsNotRead;
+  std::vector<AString> m_InnerNotes;
+  AString m_ReadProblem;
 };
 
 // The change record of solve-setup commands.

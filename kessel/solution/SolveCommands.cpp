@@ -4,6 +4,7 @@
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignInstance.h"
 #include "host/appframe/FactoryBase.h"
+#include "host/appframe/KeptModuleBlocks.h"
 #include "host/plugframe/SolveSetupModule.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/StringLoading.h"
@@ -13,13 +14,36 @@
 
 namespace {
 
-// Resolves each name (515 naming it when it names no setup) and checks that
-// none is being simulated (540 naming the first that is). Answers the keys.
+// Why `name` names no setup of the instance's design. A setup the project
+// file holds in a setup block that could not be read is not in the design's
+// setup module, whose block is kept as it was read: that is said, with the
+// design, the block and why it could not be read.
+AString MissingSetupText(const IDesignInstance* instance, const AString& name) {
+  const auto* design = dynamic_cast<const DesignBase*>(instance ? instance->GetIDesign() : nullptr);
+  if (design)
+    for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*design)) {
+      const io::CBlock* setups = k.kept.FindBlock(L"SolveSetups");
+      if (!setups) continue;
+      for (const auto& item : *setups)
+        if (item->AsBlock() && QuorraNameServer::CompareNames(item->GetName(), name) == 0) {
+          const AString why = k.why.empty() ? L"error " + AString(static_cast<int>(k.result)) + L"." : k.why;
+          return AString::Formatted(
+              L"Solve setup %s could not be read from the project file (design '%s', block '%s'): %s The block is "
+              L"kept as it was read; no setup in it can be solved until it can be read.",
+              name, design->GetName(), k.module, why);
+        }
+    }
+  return AString::Formatted(L"Solve setup %s does not exist.", name);
+}
+
+// Resolves each name (515 naming it when it names no setup, or when its setup
+// block could not be read) and checks that none is being simulated (540 naming
+// the first that is). Answers the keys.
 bool CheckSetups(QuorraCommand& cmd, const IDesignInstance* instance, EngineManager* manager,
                  const std::vector<AString>& names, std::vector<SolutionVariationKey>& keys) {
   AString missing;
   if (!MakeSolveKeys(instance, names, keys, missing)) {
-    cmd.SetErrorInfo(kCmdFailure, AString::Formatted(L"Solve setup %s does not exist.", missing));
+    cmd.SetErrorInfo(kCmdFailure, MissingSetupText(instance, missing));
     return false;
   }
   for (size_t i = 0; i < keys.size(); ++i)

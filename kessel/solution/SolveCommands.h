@@ -11,8 +11,11 @@
 //
 // Failures (nothing is started): 538 "Solution manager is missing." without
 // an engine manager (or, for mesh operations, without its field interface);
-// 515 naming the setup for a name that names no setup; 540 "Solve setup %s
-// is already being simulated." for the first setup being simulated.
+// 515 naming the setup for a name that names no setup ("Solve setup %s does
+// not exist."), or, for a setup held by a setup block of the project file that
+// could not be read (kept as it was read), saying so with the design, the
+// block and why; 540 "Solve setup %s is already being simulated." for the
+// first setup being simulated.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,11 @@
 // The solve and mesh-operation commands and the field engine manager's interface.
 #include "kessel/solution/SolveCommands.h"
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "kessel/solvesetup/testing/SetupTestProduct.h"
 #include "kessel/solution/testing/RunTestSupport.h"
 
@@ -168,6 +174,60 @@ TEST(MakeSolveKeys, FindsTheSetupsOfTheDesignsSetupModule) {
   EXPECT_FALSE(MakeSolveKeys(bench.instance, {L"Setup1", L"setup3"}, keys, missing));
   EXPECT_EQ(missing, L"setup3");
   EXPECT_TRUE(keys.empty());
+}
+
+// A project file whose setup block does not read: the setup module's block
+// is kept as it was read and its setups are not in the design. Solving one of
+// them says that it could not be read, where and why (515); a name that no
+// setup of the file has still "does not exist".
+TEST(SolveCommandsOnAFileRead, ASetupKeptUnreadFromTheFileIsSaidToBeUnreadable) {
+  const fs::path dir = fs::temp_directory_path() / ("kessel-solve-kept-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  setuptest::SetupTestBench b;
+  b.AddSweep(b.AddSetup(L"Setup1"), L"Sweep1")
+      ->SetLinearCount(FloatValue(1e9, Units::kGigaHertz), FloatValue(3e9, Units::kGigaHertz), 21, true, false);
+  b.AddSweep(b.AddSetup(L"Setup2"), L"Other");
+  const AString file((dir / "kept.kproj").string());
+  AString error;
+  ASSERT_TRUE(b.project.Save(file, &error)) << error.ToUtf8();
+  std::string text;
+  {
+    std::ifstream in(file.ToUtf8(), std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = text.find("Count=21");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 8, "Count='many'");
+  std::ofstream(file.ToUtf8(), std::ios::binary) << text;
+
+  QuorraProject back(L"Back");
+  ASSERT_EQ(back.Open(file, &error), 1) << error.ToUtf8();
+  auto* design = dynamic_cast<DesignBase*>(back.GetDesignMgr()->FindDesign(L"D1"));
+  ASSERT_NE(design, nullptr);
+  std::vector<DesignInstanceBase*> instances;
+  design->GetDesignInstances(instances);
+  ASSERT_EQ(instances.size(), 1u);
+  RecordingManager manager(&b.factory);
+  const std::string unreadable =
+      "could not be read from the project file (design 'D1', block 'AnalysisSetup'): The setup block 'Setup1' is "
+      "damaged. Its sweep 'Sweep1' could not be read. The block is kept as it was read; no setup in it can be "
+      "solved until it can be read.";
+  const std::vector<std::pair<AString, std::string>> cases = {
+      {L"Setup1", "Solve setup Setup1 " + unreadable},
+      {L"Setup2", "Solve setup Setup2 " + unreadable},  // held by the same block
+      {L"Nope", "Solve setup Nope does not exist."},
+  };
+  for (const auto& [name, said] : cases) {
+    SCOPED_TRACE(name.ToUtf8());
+    auto cmd = std::make_unique<CSolveBatchAsynchCmd>(instances[0], &manager, std::vector<AString>{name});
+    CSolveBatchAsynchCmd* raw = cmd.get();
+    EXPECT_FALSE(back.ExecuteCommand(std::move(cmd)));
+    EXPECT_EQ(raw->GetErrorCode(), kCmdFailure);
+    EXPECT_EQ(raw->GetErrorText().ToUtf8(), said);
+  }
+  EXPECT_TRUE(manager.simulated.empty());
+  fs::remove_all(dir);
 }
 
 }  // namespace

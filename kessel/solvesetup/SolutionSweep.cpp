@@ -440,6 +440,19 @@ io::ReadError CSolutionSweep::DoDataExchange(io::CBlock& block, bool read) {
   return status;
 }
 
+void CSolutionSweep::AddOlderKeysRead(const io::CBlock& read, io::CBlock& written) const {
+  // DoDataExchange falls back to the older keys only when a new one is missing.
+  auto add = [&](const io::CBlock_item* item) {
+    if (item) written.Append(item->Clone());
+  };
+  if (m_SetupType == SinglePoints) {
+    if (!read.FindFunc(L"ValueList")) add(read.FindFunc(L"FrequencyList"));
+  } else if (!read.FindNamedValue(L"StartValue") || !read.FindNamedValue(L"StopValue")) {
+    add(read.FindNamedValue(L"StartFreq"));
+    add(read.FindNamedValue(L"StopFreq"));
+  }
+}
+
 bool CSolutionSweep::CopyFrom(const MUndoableObject* source) {
   const auto* sweep = dynamic_cast<const CSolutionSweep*>(source);
   if (!QUO_ASSERT_TEXT(sweep, "theSweep")) return false;

@@ -40,6 +40,7 @@
 #include <iterator>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/plinth/Block.h"
@@ -174,6 +175,20 @@ public:
 
   // The block is named by the sweep.
   AString GetItemName() const override { return m_Name; }
+
+  // The items of the sweep's stored block that it did not read (keys and
+  // blocks a newer version wrote, a key given again), kept as they were
+  // read; whoever stores the sweep writes them back after its keys
+  // (CSweepSetup), so a save loses nothing the file held. Copies (Clone)
+  // carry them; an edit (CopyFrom, Assign) leaves the sweep's own.
+  const io::CBlock& GetItemsNotRead() const { return m_ItemsNotRead; }
+  void SetItemsNotRead(io::CBlock items) { m_ItemsNotRead = std::move(items); }
+  // After the sweep read `read`: adds to `written`, what it wrote right
+  // after, the older keys it read in place of missing new ones ("StartFreq",
+  // "StopFreq", "FrequencyList"), so that comparing the two finds every item
+  // it read.
+  void AddOlderKeysRead(const io::CBlock& read, io::CBlock& written) const;
+
   // The stored form (see the header). Answers 0, 2 for a missing key (the
   // member kept, the type's setter still run), or -1 for a damaged value or a
   // setup type outside the table (the setup type then stays as it was).
@@ -279,6 +294,7 @@ private:
   FloatValue m_Step;
   int m_Count = 10;
   int m_SamplesPerDecade = 0;
+  io::CBlock m_ItemsNotRead;
 };
 
 // The sweeps of a setup, owned, in order, and a name server over their names

@@ -219,6 +219,35 @@ TEST(SweepCommands, PasteGivesAUniqueNameAndANewID) {
   EXPECT_EQ(a.Pack(), c.Pack());
 }
 
+// A setup whose sweeps hold IDs at the top of the range (read or pasted
+// that way): the next ID would overflow, so pasted sweeps take the lowest
+// free IDs above 0, one after another, and the change record names each.
+TEST(SweepCommands, PastePastTheTopOfTheIDRangeTakesTheLowestFreeIDsAboveZero) {
+  SetupTestBench b;
+  TestSetup* setup = b.AddSetup(L"Setup1");
+  for (const std::int32_t id : {2147483646, 2, 2147483647}) {
+    auto s = std::make_unique<CFrequencySweep>();
+    s->SetName(L"Top");
+    s->SetID(id);
+    s->SetSolveSetup(setup);
+    setup->GetSweeps()->AddSweep(std::move(s));
+  }
+  ASSERT_EQ(setup->GetSweeps()->GetCount(), 3u);
+  ASSERT_TRUE(b.Exec(std::make_unique<CCopySolutionSweepCommand>(b.instance, b.Module(), setup->GetSweeps()->GetSweep(0))));
+  std::vector<std::int32_t> pastedIDs, recorded;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(b.Exec(std::make_unique<setuptest::TestPasteSweepCmd>(b.instance, b.Module(), L"Setup1")));
+    pastedIDs.push_back(setup->GetSweeps()->GetSweep(setup->GetSweeps()->GetCount() - 1)->GetID());
+    const auto* info = dynamic_cast<const CSolveSetupCmdInfo*>(
+        b.Executor().GetLastCommand()->GetInfo(CSolveSetupDependencyObject::k_SolveSetupInfoKey));
+    ASSERT_NE(info, nullptr);
+    for (int id : Of(info->GetCommandInfoForSweeps()).newIDs) recorded.push_back(id);
+  }
+  EXPECT_EQ(pastedIDs, (std::vector<std::int32_t>{1, 3, 4}));
+  EXPECT_EQ(recorded, pastedIDs);
+  for (const std::int32_t id : pastedIDs) EXPECT_NE(setup->GetSweeps()->FindSweepByID(id), nullptr) << id;
+}
+
 // Clipboard texts a user or another program may leave.
 TEST(SweepCommands, PasteReadsOnlyAWholeSweepFromTheClipboard) {
   struct Case {

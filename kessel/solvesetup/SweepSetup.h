@@ -20,7 +20,11 @@
 //
 // Stored form: EMSolveSetup's and CAdaptiveSetup's keys, then a "Sweeps"
 // block with one sub-block per sweep, named by the sweep. A damaged sweep
-// block refuses the setup (a negative status) and keeps no part of it.
+// block refuses the setup (a negative status) and keeps no part of it. The
+// items of a sweep block that the sweep does not read (keys and blocks a newer
+// version wrote, a key given again: the first is read) are kept on the sweep
+// and written back after its keys; each read names them, one line each
+// ("sweep 'Sweep1': ..."), in GetInnerItemsNotReadNotes.
 // Copies (Clone, the undo snapshots) hold the settings, not the sweeps: the
 // sweep list changes through its own commands (AddSweepUndoable).
 //
@@ -30,8 +34,10 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "host/appframe/DesignManager.h"
 #include "host/plinth/Block.h"
 #include "kessel/solvesetup/AdaptiveSetup.h"
 #include "kessel/solvesetup/FrequencySweep.h"
@@ -78,26 +84,36 @@ public:
         io::CBlock one(s->GetName());
         WriteSweepKind(*s, one);
         s->DoDataExchange(one, false);
+        for (const auto& item : s->GetItemsNotRead()) one.Append(item->Clone());
         sweeps << std::move(one);
       }
       block << std::move(sweeps);
       return r;
     }
+    SetInnerItemsNotReadNotes({});
+    SetReadProblem(AString());
     const io::CBlock* sweeps = block.FindBlock(L"Sweeps");
     if (!sweeps) return r;
     // Read whole before any is kept: a damaged sweep leaves the list as it was.
     std::vector<std::unique_ptr<CSolutionSweep>> read_sweeps;
+    std::vector<AString> notes;
+    auto damaged = [this](const AString& problem) {
+      SetReadProblem(problem);
+      return io::k_BadValue;
+    };
     for (const auto& item : *sweeps) {
       const io::CBlock* one = item->AsBlock();
-      if (!one) return io::k_BadValue;
+      if (!one) return damaged(L"Its sweeps block holds '" + item->GetName() + L"', which is not a sweep.");
       std::unique_ptr<CSolutionSweep> s = NewSweep(*one);
-      if (!s) return io::k_BadValue;
+      if (!s) return damaged(L"Its sweep '" + one->GetName() + L"' is of a kind this product does not make.");
       io::CBlock copy(*one);
-      if (s->DoDataExchange(copy, true) < 0) return io::k_BadValue;
+      if (s->DoDataExchange(copy, true) < 0) return damaged(L"Its sweep '" + one->GetName() + L"' could not be read.");
       s->SetName(one->GetName());
+      KeepItemsNotRead(*s, *one, notes);
       read_sweeps.push_back(std::move(s));
     }
     for (auto& s : read_sweeps) AddSweep(std::move(s));
+    SetInnerItemsNotReadNotes(std::move(notes));
     return r;
   }
 
@@ -110,5 +126,20 @@ protected:
   }
 
 private:
+  // Keeps on `sweep`, just read from `read`, the items of `read` it did not
+  // take: what it writes right after is what it took. Notes each.
+  void KeepItemsNotRead(CSolutionSweep& sweep, const io::CBlock& read, std::vector<AString>& notes) const {
+    io::CBlock written(read.GetName());
+    WriteSweepKind(sweep, written);
+    sweep.DoDataExchange(written, false);
+    sweep.AddOlderKeysRead(read, written);
+    io::CBlock notRead;
+    for (const ItemNotTaken& n : ItemsNotTaken_G(read, written)) {
+      notes.push_back(L"sweep '" + read.GetName() + L"': " + DescribeItemNotTaken_G(n, nullptr));
+      notRead.Append(n.item->Clone());
+    }
+    sweep.SetItemsNotRead(std::move(notRead));
+  }
+
   CSolutionSweepList m_Sweeps;
 };
