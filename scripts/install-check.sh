@@ -87,8 +87,15 @@ grep -q "^\$begin 'Port'" "$work/port.txt" || fail "first-program wrote no block
 cmake -S examples/first-design -B "$work/first-design" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/first-design" >/dev/null
-(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./first-design/first-design "$work/antenna.kproj") >"$work/first-design.log" ||
+  fail "first-design failed"
+cat "$work/first-design.log"
 [ -s "$work/antenna.kproj" ] || fail "first-design saved no project"
+# The project is named after its file, and so is its results folder.
+grep -qxF "project \"antenna\", results folder $work/antenna.kresults" "$work/first-design.log" ||
+  fail "first-design's project is not named after its file antenna.kproj"
+[ -d "$work/antenna.kresults" ] && [ ! -e "$work/FirstProject.kresults" ] ||
+  fail "first-design's results folder is not antenna.kresults"
 
 # The examples run with a settings folder of their own, never the user's.
 # The least product that solves (examples/solve, docs/solving.md): a local

@@ -72,7 +72,9 @@ namespace {
 // file): only a project never saved is refused (544). Its results folder is
 // made here when it is missing (the project file was copied or moved alone,
 // or the folder was deleted); one that cannot be made stops the run with
-// the folder and the reason.
+// the folder and the reason. A results folder that holds the results of
+// another project file (two files that name one project in one folder) is
+// never solved into: the solve starts nothing and says whose they are.
 QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* instance, EngineManager*& manager,
                                  AString& errorText) {
   IProject* project = instance ? instance->GetIProject() : nullptr;
@@ -98,6 +100,7 @@ QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* insta
       std::fprintf(stderr, "%s\n", errorText.ToUtf8().c_str());
       return kCmdSimulationNotStarted;
     }
+    if (ClaimResultsFolder_G(*project, errorText) != ResultsFolderClaim::k_Ours) return kCmdSimulationNotStarted;
   }
   manager = dynamic_cast<EngineManager*>(design.GetIEngineManager());
   return kCmdSuccess;
