@@ -70,7 +70,7 @@ fs::path NativePath(const AString& path) { return fs::path(path.ToUtf8()); }
 int ReadResultsOwner(const fs::path& results, AString& owner, AString& why) {
   const fs::path record = results / k_ResultsOwnerRecord;
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(record, ec)) && !ec) return 0;
+  if (fs::symlink_status(record, ec).type() == fs::file_type::not_found) return 0;
   io::CBlock block;
   AString error;
   if (io::ReadBlockFile(AString::FromUtf8(record.string()), block, &error) != io::k_Read) {
@@ -116,7 +116,7 @@ bool ResultsAreOwnBy(const fs::path& results, const fs::path& dir, const AString
   if (r < 0) return false;
   if (r == 0 || owner == fileName) return true;
   std::error_code ec;
-  return !fs::exists(fs::symlink_status(dir / owner.ToUtf8(), ec)) && !ec;
+  return fs::symlink_status(dir / owner.ToUtf8(), ec).type() == fs::file_type::not_found;
 }
 
 // The items of the project block that Open takes: the first of each.

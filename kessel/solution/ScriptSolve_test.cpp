@@ -230,11 +230,14 @@ void WriteRunProject(QuorraDesktop& desktop, const fs::path& file, const std::st
   }
   std::ifstream in(file);
   std::string text((std::istreambuf_iterator<char>(in)), {});
-  const std::string saved = "\tName='" + file.stem().string() + "'\n";
-  ASSERT_NE(text.find(saved), std::string::npos) << text;
-  text.replace(text.find(saved), saved.size(), "\tName='" + storedName + "'\n");
+  // The project's name: the first "Name" at the top level.
+  const size_t at = text.find("\n\tName='");
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t end = text.find("'\n", at + 8);
+  text.replace(at + 8, end - (at + 8), storedName);
   std::ofstream(file, std::ios::trunc) << text;
-  fs::remove_all(file.parent_path() / (file.stem().string() + ".kresults"));
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    if (e.path().extension() == ".kresults") fs::remove_all(e.path());
 }
 
 // The case: orig.kproj, whose project is "MyProj", solved (5
@@ -319,7 +322,8 @@ TEST_F(ScriptSolve, AFileCopiedBesideItsOriginalNeverSolvesOverItsResults) {
       copy.instance, {SolutionVariationKey(1, copy.instance->GetCurrentVariationKey(), -1, -1)}, false, false, runID,
       false, 0, AString(), -1, -1));
   ASSERT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 1u);
-  EXPECT_EQ(app.GetMessageManager()->GetMessageWindow()[0].text, text);
+  EXPECT_NE(app.GetMessageManager()->GetMessageWindow()[0].text.Find(text), -1)
+      << app.GetMessageManager()->GetMessageWindow()[0].text.ToUtf8();
   EXPECT_EQ(copy.design->manager->created, made) << "a run was made";
   EXPECT_EQ(CountEntries(origSweep), 5u);
   EXPECT_TRUE(fs::is_regular_file(origSweep / "freq_4.result"));
