@@ -219,7 +219,11 @@ bool QuorraProject::Save(const AString& path, AString* error) {
   // A saved project has its results folder, where analyses write.
   const AString results = GetProjectResultsDirectory(this);
   const fs::path folder = NativePath(results);
-  const bool carry = otherFile && oldAreOwn && ResolvedFile(oldResults) != ResolvedFile(results);
+  // Never a folder into itself (a project file saved inside its own results
+  // folder, or the other way round).
+  const std::string from = ResolvedFile(oldResults) + "/", to = ResolvedFile(results) + "/";
+  const bool nested = from.rfind(to, 0) == 0 || to.rfind(from, 0) == 0;
+  const bool carry = otherFile && oldAreOwn && !nested;
   const bool fresh = !fs::exists(fs::symlink_status(folder, ec)) || (fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   if (carry && fresh) {
     fs::copy(NativePath(oldResults), folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);

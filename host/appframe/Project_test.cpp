@@ -436,6 +436,12 @@ TEST_F(ProjectFile, AProjectTakesTheNameOfTheFileItIsSavedUnder) {
   EXPECT_FALSE(fs::exists(dir / "busy.kresults" / "D1"));
   ASSERT_EQ(messages()->GetMessageWindow().size(), 1u);
   EXPECT_NE(messages()->GetMessageWindow()[0].text.Find(L"already held files"), -1);
+
+  // Saved inside its own results folder, it copies no folder into itself.
+  ASSERT_TRUE(o.Save(Path("busy.kresults/inside.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(o.GetName(), AString(L"inside"));
+  EXPECT_TRUE(fs::is_directory(dir / "busy.kresults" / "inside.kresults"));
+  EXPECT_FALSE(fs::exists(dir / "busy.kresults" / "inside.kresults" / "other.txt"));
 }
 
 // A results folder names its owner; a record that cannot be read or names
