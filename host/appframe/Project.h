@@ -117,7 +117,11 @@ public:
   QuorraProject& operator=(const QuorraProject&) = delete;
 
   AString GetName() const override { return m_Name; }
-  void SetName(const AString& name) { m_Name = name; }
+  // A project renamed has the file its new name gives (GetFileName).
+  void SetName(const AString& name) {
+    m_Name = name;
+    m_FileName.clear();
+  }
   AString GetDirectory() const override { return m_Directory; }
   // A project moved to another folder keeps its file name there.
   void SetDirectory(const AString& dir) { m_Directory = dir; }
