@@ -224,7 +224,8 @@ bool QuorraProject::Save(const AString& path, AString* error) {
   const std::string from = ResolvedFile(oldResults) + "/", to = ResolvedFile(results) + "/";
   const bool nested = from.rfind(to, 0) == 0 || to.rfind(from, 0) == 0;
   const bool carry = otherFile && oldAreOwn && !nested;
-  const bool fresh = !fs::exists(fs::symlink_status(folder, ec)) || (fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
+  const bool fresh = fs::symlink_status(folder, ec).type() == fs::file_type::not_found ||
+                     (fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   if (carry && fresh) {
     fs::copy(NativePath(oldResults), folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     AString why;
