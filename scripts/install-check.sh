@@ -10,7 +10,8 @@
 #     find_package(kessel 0.1), saves a project, reopens it and compares;
 #   - examples/solve (the least product that solves) builds through
 #     find_package(kessel 0.1), solves a sweep on the installed kessel-engine
-#     and again distributed over mpirun, and reads the results back;
+#     and again distributed over mpirun, and reads the results back; it
+#     refuses a folder holding files it did not make and leaves it as it was;
 #   - examples/export writes a GDSII file, which KLayout reads back, and a
 #     coupling-data file;
 #   - examples/pkg-config builds through pkg-config and runs;
@@ -86,8 +87,15 @@ grep -q "^\$begin 'Port'" "$work/port.txt" || fail "first-program wrote no block
 cmake -S examples/first-design -B "$work/first-design" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/first-design" >/dev/null
-(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./first-design/first-design "$work/antenna.kproj") || fail "first-design failed"
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./first-design/first-design "$work/antenna.kproj") >"$work/first-design.log" ||
+  fail "first-design failed"
+cat "$work/first-design.log"
 [ -s "$work/antenna.kproj" ] || fail "first-design saved no project"
+# The project is named after its file, and so is its results folder.
+grep -qxF "project \"antenna\", results folder $work/antenna.kresults" "$work/first-design.log" ||
+  fail "first-design's project is not named after its file antenna.kproj"
+[ -d "$work/antenna.kresults" ] && [ ! -e "$work/FirstProject.kresults" ] ||
+  fail "first-design's results folder is not antenna.kresults"
 
 # The examples run with a settings folder of their own, never the user's.
 # The least product that solves (examples/solve, docs/solving.md): a local
@@ -103,6 +111,23 @@ grep -q "^distributed: 5 frequencies on 2 machines" "$work/solve.log" || fail "e
 grep -q "^stopped: [0-9]* of 5 frequencies solved; not solved: Freq_" "$work/solve.log" ||
   fail "examples/solve did not report its stopped sweep as stopped"
 [ -f "$work/solve-out/Patch.kresults/Patch/Setup1/Sweep1/freq_4.result" ] || fail "examples/solve left no results"
+# The example deletes nothing it did not make: a folder holding other files
+# (here its own build folder, the program among them) is refused untouched;
+# its own folder of the run above is taken again.
+before=$(cd "$work/solve" && find . | LC_ALL=C sort | md5sum)
+if (cd "$work/solve" && KESSEL_SETTINGS_DIR=$work/settings ./solve .) >"$work/solve-refused.log" 2>&1; then
+  fail "examples/solve took a folder holding files it did not make"
+fi
+grep -q "that this program did not make; nothing in it was changed" "$work/solve-refused.log" ||
+  { cat "$work/solve-refused.log" >&2; fail "examples/solve refused its folder without saying why"; }
+[ "$(cd "$work/solve" && find . | LC_ALL=C sort | md5sum)" = "$before" ] && [ -x "$work/solve/solve" ] ||
+  fail "examples/solve changed a folder it refused"
+mkdir -p "$work/solve-again" && : >"$work/solve-again/keep.txt"
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-again") >/dev/null 2>&1 &&
+  fail "examples/solve took a folder holding keep.txt"
+[ -f "$work/solve-again/keep.txt" ] || fail "examples/solve deleted keep.txt"
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-out") >"$work/solve.log" 2>&1 ||
+  { tail -20 "$work/solve.log" >&2; fail "examples/solve did not take its own folder again"; }
 
 # GDSII and coupling data (examples/export, docs/exports.md); KLayout reads
 # the stream back.

@@ -12,6 +12,7 @@
 
 #include "host/appframe/DesignDataMgr.h"
 #include "host/appframe/DesignManager.h"
+#include "host/appframe/EngineManager.h"
 #include "host/appframe/FactoryBase.h"
 #include "host/appframe/Modeler.h"
 #include "host/appframe/Project.h"
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
   if (!InitializeKessel(&app)) return Fail("InitializeKessel failed");
   AntennaFactory factory;
 
-  // Create: a project with one design, a variable and an instance.
+  // Create: a project with one design, a variable and an instance. The name
+  // holds until the project is saved: it is then named after its file.
   QuorraProject project(L"FirstProject");
   auto* design = static_cast<AntennaDesign*>(
       project.GetDesignMgr()->AddDesign(factory.CreateDesign(&project, L"Dipole")));
@@ -164,5 +166,8 @@ int main(int argc, char** argv) {
               back->GetName().ToUtf8().c_str(), back->GetDesignTypeName().ToUtf8().c_str(),
               arm->GetText().ToUtf8().c_str(), back->Data().feed.ToUtf8().c_str(),
               static_cast<int>(back->GetNumInstances()));
+  // Named after its file, the project has a results folder of that file's.
+  std::printf("project \"%s\", results folder %s\n", reopened.GetName().ToUtf8().c_str(),
+              GetProjectResultsDirectory(&reopened).ToUtf8().c_str());
   return 0;
 }

@@ -7,7 +7,11 @@
 // after its first point: it ends as stopped and names the points it did not
 // solve.
 //
-//   solve [FOLDER]      (default: solve-out; emptied and made afresh)
+//   solve [FOLDER]      (default: solve-out)
+//
+// FOLDER must be missing, empty, or one that an earlier run of this program
+// made: then only what that run wrote is removed. A folder that holds
+// anything else is refused, and nothing in it is touched.
 //
 // Exits 0 when both solves succeed with every frequency's result and the
 // stopped sweep ends as stopped, 1 (with the reason on stderr) otherwise.
@@ -17,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -249,13 +254,66 @@ int Fail(const std::string& what) {
   return 1;
 }
 
+// What this program writes into its folder: the mark that says it made the
+// folder, then the settings, the run folders, the project, its results and
+// the distributed solve's input.
+const char* const k_Mark = "made-by-kessel-solve-example";
+const char* const k_Outputs[] = {k_Mark, "settings.txt", "runs", "Patch.kproj", "Patch.kresults", "primary-input"};
+
+// Makes `root` ready for a run: a missing folder is made; an empty one is
+// taken; one that holds this program's mark and nothing but its outputs has
+// those removed. Any other folder is refused untouched (an example never
+// deletes what it did not make), with the reason in `why`.
+bool PrepareFolder(const fs::path& root, std::string& why) {
+  std::error_code ec;
+  if (!fs::exists(fs::status(root, ec))) {
+    if (fs::create_directories(root, ec) || fs::is_directory(root)) return true;
+    why = "cannot make " + root.string() + ": " + ec.message();
+    return false;
+  }
+  if (!fs::is_directory(fs::status(root, ec))) {
+    why = root.string() + " is not a folder";
+    return false;
+  }
+  std::vector<std::string> names;
+  for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) {
+    why = "cannot read " + root.string() + ": " + ec.message();
+    return false;
+  }
+  // Without the mark nothing in the folder is ours, whatever its name.
+  const bool marked = std::find(names.begin(), names.end(), k_Mark) != names.end();
+  std::vector<std::string> others;
+  for (const std::string& name : names)
+    if (!marked || std::find(std::begin(k_Outputs), std::end(k_Outputs), name) == std::end(k_Outputs))
+      others.push_back(name);
+  if (!others.empty()) {
+    std::string what = "'" + others.front() + "'";
+    if (others.size() > 1) what += " and " + std::to_string(others.size() - 1) + " more";
+    why = root.string() + " holds " + what + " that this program did not make; nothing in it was changed: give a new "
+          "or empty folder";
+    return false;
+  }
+  for (const char* o : k_Outputs) {
+    fs::remove_all(root / o, ec);
+    if (ec) {
+      why = "cannot remove " + (root / o).string() + " of an earlier run: " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const fs::path root = fs::absolute(argc > 1 ? argv[1] : "solve-out");
   std::error_code ec;
-  fs::remove_all(root, ec);
-  if (!fs::create_directories(root, ec)) return Fail("cannot make " + root.string() + ": " + ec.message());
+  std::string why;
+  if (!PrepareFolder(root, why)) return Fail(why);
+  if (!(std::ofstream(root / k_Mark) << "examples/solve writes here; its next run removes only what it wrote\n"))
+    return Fail("cannot write in " + root.string());
 
   // Settings of our own (made before the application, so that they outlive it).
   SettingsStore settings(AString::FromUtf8((root / "settings.txt").string()));

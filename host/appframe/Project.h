@@ -34,6 +34,10 @@ public:
   virtual AString GetName() const = 0;
   // The folder the project file lives in (empty until saved).
   virtual AString GetDirectory() const = 0;
+  // The name of the project's file in that folder: the file it was opened
+  // from or last saved to; for a project never saved or opened, its name made
+  // a file name with ".kproj" (NameAsPathPart_G).
+  virtual AString GetFileName() const;
   virtual IDesktop* GetIDesktop() const = 0;
 
   // The executor (see CommandExecutor.h for order, ownership and failures).
@@ -73,10 +77,36 @@ public:
   }
 };
 
-// The file a project saves to: "<folder>/<name>.kproj", its name made a path
-// part (a name with '/' or '%' is no file name as it stands). Empty when the
+// The project's file: "<folder>/<file name>" (GetFileName: the file it was
+// opened from or saved to, else "<name>.kproj", its name made a path part, as
+// a name with '/' or '%' is no file name as it stands). Empty when the
 // project has no folder yet (never saved).
 AString ProjectFilePath_G(const IProject& project);
+
+// The results folder (GetProjectResultsDirectory) holds the results of one
+// project file. It records which in its file "%owner" (a name no design's
+// folder can have, NameAsPathPart_G writes '%' as "%25"): a block
+// "ResultsOwner" with "ProjectFile", the name of that project file in the
+// same folder. The name alone, so that a folder moved with its project file
+// keeps its owner.
+//
+// ClaimResultsFolder_G makes the project's results folder when it is
+// missing and records the project's file as its owner when it has none. It
+// answers:
+//   k_Ours:      the folder is the project's (and nothing to guard when the
+//                project has no folder yet);
+//   k_Taken:     another project file of the folder owns it (two files that
+//                name one project, e.g. one copied with cp), also when that
+//                file is no longer there (a copy and the original renamed
+//                would both take it over): solving would replace that file's
+//                results; `why` says whose they are and what to do (a save
+//                under a new file name, which carries the results along when
+//                their file is gone);
+//   k_Failed:    the folder cannot be made, or its record cannot be read or
+//                written; `why` names it and the reason.
+inline constexpr const char* k_ResultsOwnerRecord = "%owner";
+enum class ResultsFolderClaim { k_Ours, k_Taken, k_Failed };
+ResultsFolderClaim ClaimResultsFolder_G(const IProject& project, AString& why);
 
 class QuorraProject : public IProject {
 public:
@@ -87,9 +117,15 @@ public:
   QuorraProject& operator=(const QuorraProject&) = delete;
 
   AString GetName() const override { return m_Name; }
-  void SetName(const AString& name) { m_Name = name; }
+  // A project renamed has the file its new name gives (GetFileName).
+  void SetName(const AString& name) {
+    m_Name = name;
+    m_FileName.clear();
+  }
   AString GetDirectory() const override { return m_Directory; }
+  // A project moved to another folder keeps its file name there.
   void SetDirectory(const AString& dir) { m_Directory = dir; }
+  AString GetFileName() const override;
   IDesktop* GetIDesktop() const override;
 
   QuorraCommandExecutor& GetCommandExecutor() override { return m_Executor; }
@@ -120,7 +156,21 @@ public:
   // folder beside it and clears the modified flag; false with `error` when it
   // cannot. A results folder that cannot be made fails the save with the
   // reason (the project file is written then, and the project is no longer
-  // modified). Saving over the file the project was opened from is refused
+  // modified).
+  //
+  // A project is named after its file, so that each file has results of its
+  // own: saved under another file than its own (ProjectFilePath_G; the first
+  // save included), the project takes that file's stem as its name ("copy"
+  // for ".../copy.kproj") unless the file is the one its name gives. Saved
+  // over its own file, it keeps its name, as Open keeps the stored one (the
+  // results folder of a file written under another name stays its own). A
+  // save under another file carries the project's results along: the old
+  // results folder (when it is the project's own, ClaimResultsFolder_G) is
+  // copied into the new one when that is missing or empty; a new results
+  // folder that already holds something is left as it is, with a warning in
+  // the message window, and nothing is copied. A copy that fails is removed
+  // and fails the save with the reason (the project file is written).
+  // Saving over the file the project was opened from is refused
   // while an edit replaced a part that file held but that could not be read
   // (save under a new name: the old file keeps that part).
   //
@@ -142,6 +192,9 @@ private:
   CMaterialManager m_Materials;
   AString m_Name;
   AString m_Directory;
+  // The name of the project's file in m_Directory (empty: never saved or
+  // opened, see GetFileName).
+  AString m_FileName;
   IDesktop* m_Desktop;
   bool m_Modified = false;
   std::unique_ptr<CDesignManager> m_Designs;

@@ -74,6 +74,15 @@ std::string ReadText(const fs::path& p) {
 
 void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
+// The project file `text` with the project's name (its "Name" at the top
+// level) set to `name`, as a save under another file writes it.
+std::string WithProjectName(std::string text, const std::string& name) {
+  const size_t at = text.find("\n\tName='");
+  if (at == std::string::npos) return text;
+  const size_t end = text.find("'\n", at + 8);
+  return text.replace(at + 8, end - (at + 8), name);
+}
+
 // The 1-based line on which `needle` first stands.
 int LineOf(const std::string& text, const std::string& needle) {
   const size_t at = text.find(needle);
@@ -128,7 +137,7 @@ TEST_F(ProjectFile, ADamagedValueIsNamedAndItsBlockKeptAndWrittenBackUnchanged) 
   ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
   EXPECT_EQ(ReadText(dir / "p.kproj"), text);
   ASSERT_TRUE(p.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
-  EXPECT_EQ(ReadText(dir / "copy.kproj"), text);
+  EXPECT_EQ(ReadText(dir / "copy.kproj"), WithProjectName(text, "copy"));
 
   // An edit of the part that was not read: saving over the file would drop
   // what it held, so only a new name takes it.
@@ -249,12 +258,12 @@ TEST_F(ProjectFile, ItemsTheReaderDoesNotTakeAreNamedAndKept) {
     p.GetDesignMgr()->GetDesigns(designs);
     EXPECT_EQ(designs.size(), 1u);
 
-    // Saved over itself and under a new name, the file is what was read;
-    // read again it says the same.
+    // Saved over itself and under a new name, the file is what was read
+    // (the copy named after its file); read again it says the same.
     ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
     EXPECT_EQ(ReadText(dir / "p.kproj"), text);
     ASSERT_TRUE(p.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
-    EXPECT_EQ(ReadText(dir / "copy.kproj"), text);
+    EXPECT_EQ(ReadText(dir / "copy.kproj"), WithProjectName(text, "copy"));
     QuorraProject again(L"Y");
     ASSERT_EQ(again.Open(Path("copy.kproj"), &error), 1);
     EXPECT_NE(error.ToUtf8().find(c.said), std::string::npos) << error.ToUtf8();
@@ -341,14 +350,14 @@ TEST_F(ProjectFile, SaveSaysWhyItFailed) {
   AString error;
   ASSERT_EQ(p.Open(Path("p.kproj"), &error), 0) << error.ToUtf8();
   // The results folder's place is taken by a file.
-  fs::remove_all(dir / "Proj.kresults");
-  WriteText(dir / "Proj.kresults", "in the way");
+  fs::remove_all(dir / "p.kresults");
+  WriteText(dir / "p.kresults", "in the way");
   EXPECT_FALSE(p.Save(Path("p.kproj"), &error));
   EXPECT_NE(error.Find(L"results folder"), -1) << error.ToUtf8();
   EXPECT_NE(error.Find(L"cannot be made"), -1) << error.ToUtf8();
-  fs::remove(dir / "Proj.kresults");
+  fs::remove(dir / "p.kresults");
   ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
-  EXPECT_TRUE(fs::is_directory(dir / "Proj.kresults"));
+  EXPECT_TRUE(fs::is_directory(dir / "p.kresults"));
   // A write-protected project file stays as it is.
   const std::string before = ReadText(dir / "p.kproj");
   ::chmod((dir / "p.kproj").c_str(), 0444);
@@ -367,12 +376,103 @@ TEST_F(ProjectFile, NoProjectNameLeavesTheProjectsFolder) {
     SCOPED_TRACE(AString(name).ToUtf8());
     QuorraProject p(name, AString(folder.string()));
     ASSERT_TRUE(p.SaveProject());
+    EXPECT_EQ(p.GetName(), AString(name)) << "saved under the file its name gives, a project keeps its name";
     const fs::path results(GetProjectResultsDirectory(&p).ToUtf8());
     EXPECT_EQ(results.parent_path(), folder);
     EXPECT_TRUE(fs::is_directory(results));
   }
   // Everything made is inside the folder, nothing beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A project is named after its file: the first save and a save under
+// another file give it the file's name, and so a results folder of that
+// file's own, where the save carries its results along. A file whose stored
+// name is another keeps it, on open and on a save over itself, and
+// SaveProject writes that file.
+TEST_F(ProjectFile, AProjectTakesTheNameOfTheFileItIsSavedUnder) {
+  QuorraProject p(L"FirstProject");
+  p.GetDesignMgr()->AddDesign(factory.CreateDesign(&p, L"D1"));
+  AString error;
+  ASSERT_TRUE(p.Save(Path("antenna.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(p.GetName(), AString(L"antenna"));
+  EXPECT_NE(ReadText(dir / "antenna.kproj").find("\n\tName='antenna'\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "antenna.kresults"));
+  EXPECT_FALSE(fs::exists(dir / "FirstProject.kresults"));
+  EXPECT_NE(ReadText(dir / "antenna.kresults" / "%owner").find("ProjectFile='antenna.kproj'"), std::string::npos);
+
+  // A file that names its project otherwise (written by an earlier version,
+  // or copied): the stored name stays, and so does its results folder.
+  WriteText(dir / "orig.kproj", WithProjectName(ReadText(dir / "antenna.kproj"), "MyProj"));
+  fs::create_directories(dir / "MyProj.kresults" / "D1");
+  WriteText(dir / "MyProj.kresults" / "D1" / "r.result", "solved");
+  QuorraProject o(L"X");
+  ASSERT_EQ(o.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+  EXPECT_EQ(o.GetName(), AString(L"MyProj"));
+  EXPECT_EQ(ProjectFilePath_G(o), Path("orig.kproj"));
+  Design(o)->counter->count = 8;
+  ASSERT_TRUE(o.SaveProject());
+  EXPECT_FALSE(fs::exists(dir / "MyProj.kproj"));
+  EXPECT_NE(ReadText(dir / "orig.kproj").find("Count=8"), std::string::npos);
+  EXPECT_EQ(o.GetName(), AString(L"MyProj"));
+  EXPECT_NE(ReadText(dir / "MyProj.kresults" / "%owner").find("ProjectFile='orig.kproj'"), std::string::npos);
+
+  // Under a new file: its name, and a copy of its results in a folder of
+  // that file's; the old folder stays orig's.
+  ASSERT_TRUE(o.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(o.GetName(), AString(L"copy"));
+  EXPECT_EQ(ReadText(dir / "copy.kresults" / "D1" / "r.result"), "solved");
+  EXPECT_NE(ReadText(dir / "copy.kresults" / "%owner").find("ProjectFile='copy.kproj'"), std::string::npos);
+  EXPECT_EQ(ReadText(dir / "MyProj.kresults" / "D1" / "r.result"), "solved");
+  EXPECT_NE(ReadText(dir / "MyProj.kresults" / "%owner").find("ProjectFile='orig.kproj'"), std::string::npos);
+
+  // A results folder already there keeps what it holds, and says so.
+  messages()->ClearMessageWindow();
+  fs::create_directories(dir / "busy.kresults");
+  WriteText(dir / "busy.kresults" / "other.txt", "theirs");
+  ASSERT_TRUE(o.Save(Path("busy.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(o.GetName(), AString(L"busy"));
+  EXPECT_EQ(ReadText(dir / "busy.kresults" / "other.txt"), "theirs");
+  EXPECT_FALSE(fs::exists(dir / "busy.kresults" / "D1"));
+  ASSERT_EQ(messages()->GetMessageWindow().size(), 1u);
+  EXPECT_NE(messages()->GetMessageWindow()[0].text.Find(L"already held files"), -1);
+
+  // Saved inside its own results folder, it copies no folder into itself.
+  ASSERT_TRUE(o.Save(Path("busy.kresults/inside.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(o.GetName(), AString(L"inside"));
+  EXPECT_TRUE(fs::is_directory(dir / "busy.kresults" / "inside.kresults"));
+  EXPECT_FALSE(fs::exists(dir / "busy.kresults" / "inside.kresults" / "other.txt"));
+}
+
+// A results folder names its owner; a record that cannot be read or names
+// no file of the folder leaves the owner unknown, and nothing claims it.
+TEST_F(ProjectFile, AResultsFolderWhoseOwnerIsUnknownIsNotClaimed) {
+  QuorraProject p(L"Proj", AString(dir.string()));
+  ASSERT_TRUE(p.SaveProject());
+  const fs::path record = dir / "Proj.kresults" / "%owner";
+  const std::string good = ReadText(record);
+  AString why;
+  EXPECT_EQ(ClaimResultsFolder_G(p, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
+  const struct {
+    std::string text;
+    const char* said;
+  } cases[] = {
+      {"$begin 'ResultsOwner'\n\tProjectFile='unterminated\n", "cannot be read"},
+      {"$begin 'ResultsOwner'\n\tProjectFile='../Proj.kproj'\n$end 'ResultsOwner'\n", "names no project file"},
+      {"$begin 'ResultsOwner'\n$end 'ResultsOwner'\n", "names no project file"},
+      {"$begin 'Other'\n\tProjectFile='Proj.kproj'\n$end 'Other'\n", "names no project file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteText(record, c.text);
+    why.clear();
+    EXPECT_EQ(ClaimResultsFolder_G(p, why), ResultsFolderClaim::k_Failed);
+    EXPECT_NE(why.Find(AString::FromUtf8(c.said)), -1) << why.ToUtf8();
+    EXPECT_NE(why.Find(L"Remove the record"), -1) << why.ToUtf8();
+    EXPECT_EQ(ReadText(record), c.text);
+  }
+  WriteText(record, good);
+  EXPECT_EQ(ClaimResultsFolder_G(p, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
 }
 
 }  // namespace

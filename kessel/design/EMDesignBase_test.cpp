@@ -287,7 +287,9 @@ TEST_F(EMDesignTest, ProjectFileRoundTripAndDamagedFileLoadsNothing) {
   ASSERT_TRUE(project.Save(path, &error)) << error.ToUtf8();
   QuorraProject back(L"New");
   ASSERT_EQ(back.Open(path, &error), io::k_Read) << error.ToUtf8();
-  EXPECT_EQ(back.GetName(), L"Proj");
+  // Saved, the project was named after its file; opened, it takes that name.
+  EXPECT_EQ(project.GetName(), L"design_roundtrip");
+  EXPECT_EQ(back.GetName(), L"design_roundtrip");
   auto* d = static_cast<TestDesign*>(back.GetDesignMgr()->FindDesign(L"Design1"));
   ASSERT_NE(d, nullptr);
   ExpectSameDesign(*design, *d);

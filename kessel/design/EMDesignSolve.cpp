@@ -75,7 +75,9 @@ namespace {
 // or the folder was deleted); one that cannot be made stops the run with
 // the folder and the reason, in the answer and in the message window
 // (30000/150 with the reason as its detail), as a run folder that cannot
-// be made does.
+// be made does. A results folder that holds the results of another project
+// file (two files that name one project in one folder) is never solved
+// into: the solve starts nothing and says whose they are.
 QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* instance, EngineManager*& manager,
                                  AString& errorText) {
   IProject* project = instance ? instance->GetIProject() : nullptr;
@@ -103,6 +105,7 @@ QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* insta
       if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
       return kCmdSimulationNotStarted;
     }
+    if (ClaimResultsFolder_G(*project, errorText) != ResultsFolderClaim::k_Ours) return kCmdSimulationNotStarted;
   }
   manager = dynamic_cast<EngineManager*>(design.GetIEngineManager());
   return kCmdSuccess;

@@ -51,6 +51,19 @@ bool EMEngineManager::PrepareToSolve(IDesign* design) {
       if (em->GetIDesktop()->GetMessageManager()->AskUser(question, 52, 0, 1) != 6) return false;
     }
   }
+  // Every run writes into the project's results folder: never into one that
+  // holds the results of another project file (two files naming one project
+  // in one folder), nor one whose owner cannot be told.
+  if (IProject* project = em->GetIProject()) {
+    AString why;
+    if (ClaimResultsFolder_G(*project, why) != ResultsFolderClaim::k_Ours) {
+      QuorraMessage refused(QuorraMessage::k_Error, 0, 0, 0, 6, project->GetName(), AString(), false);
+      refused.SetMessageText(why);
+      IDesktop* desktop = em->GetIDesktop();
+      if (QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr) mm->PostQuorraMessage(refused);
+      return false;
+    }
+  }
   em->InitSolutionFileManager();
   return true;
 }

@@ -208,6 +208,180 @@ TEST_F(ScriptSolve, AProjectOpenedFromAFileCopiedAloneIsSolved) {
   desktop.RemoveFactory(&factory);
 }
 
+// A project of the test product opened from its file: its design "Design"
+// with "Setup1", one sweep of `points` points (the test product's setups are
+// not stored), and that design's instance.
+struct OpenedProject {
+  std::unique_ptr<QuorraProject> project;
+  RunDesign* design = nullptr;
+  DesignInstanceBase* instance = nullptr;
+};
+
+OpenedProject OpenRunProject(QuorraDesktop& desktop, const fs::path& file, int points) {
+  OpenedProject o;
+  o.project = std::make_unique<QuorraProject>(L"", AString(), &desktop);
+  AString text;
+  EXPECT_EQ(o.project->Open(AString::FromUtf8(file.string()), &text), io::k_Read) << text.ToUtf8();
+  o.design = dynamic_cast<RunDesign*>(o.project->GetDesignMgr()->FindDesign(L"Design"));
+  if (!o.design) return o;
+  o.design->AddSetup(L"Setup1", 1, points);
+  o.design->manager->SetEngineGraceTimeMs(500);
+  std::vector<DesignInstanceBase*> instances;
+  o.design->GetDesignInstances(instances);
+  if (instances.size() == 1) o.instance = instances[0];
+  return o;
+}
+
+// Writes a project file of the test product (one design) that names the
+// project `storedName`, as a file saved under another name by an earlier
+// version does, or a file copied with cp.
+void WriteRunProject(QuorraDesktop& desktop, const fs::path& file, const std::string& storedName) {
+  fs::create_directories(file.parent_path());
+  {
+    QuorraProject p(L"Any", AString(), &desktop);
+    ASSERT_NE(p.GetDesignManager().InsertDesign(L"Test 3D"), nullptr);
+    AString text;
+    ASSERT_TRUE(p.Save(AString::FromUtf8(file.string()), &text)) << text.ToUtf8();
+  }
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  // The project's name: the first "Name" at the top level.
+  const size_t at = text.find("\n\tName='");
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t end = text.find("'\n", at + 8);
+  text.replace(at + 8, end - (at + 8), storedName);
+  std::ofstream(file, std::ios::trunc) << text;
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    if (e.path().extension() == ".kresults") fs::remove_all(e.path());
+}
+
+// The case: orig.kproj, whose project is "MyProj", solved (5
+// points), saved under copy.kproj and solved with 2 points. The copy is named
+// after its file and solves into copy.kresults, which the save filled with
+// orig's results; orig's five stay in MyProj.kresults, and orig still
+// solves there.
+TEST_F(ScriptSolve, ASaveUnderANewFileNameSolvesIntoResultsOfItsOwn) {
+  desktop.AddFactory(&factory);
+  const fs::path dir = root / "two";
+  WriteRunProject(desktop, dir / "orig.kproj", "MyProj");
+  const fs::path origSweep = dir / "MyProj.kresults" / "Design" / "Setup1" / "Sweep";
+  const fs::path copySweep = dir / "copy.kresults" / "Design" / "Setup1" / "Sweep";
+  AString text;
+  {
+    OpenedProject p = OpenRunProject(desktop, dir / "orig.kproj", 5);
+    ASSERT_NE(p.instance, nullptr);
+    EXPECT_EQ(p.project->GetName(), AString(L"MyProj"));
+    ASSERT_EQ(p.design->Solve(p.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+    ASSERT_EQ(CountEntries(origSweep), 5u);
+
+    ASSERT_TRUE(p.project->Save(AString::FromUtf8((dir / "copy.kproj").string()), &text)) << text.ToUtf8();
+    EXPECT_EQ(p.project->GetName(), AString(L"copy"));
+    EXPECT_EQ(CountEntries(copySweep), 5u) << "the save carries the results along";
+    p.design->setups[1].sweeps[0].SetLinearCount(1e9, 9e9, 2);
+    ASSERT_EQ(p.design->Solve(p.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+    EXPECT_EQ(CountEntries(copySweep), 2u);
+    EXPECT_EQ(CountEntries(origSweep), 5u) << "orig's results were replaced";
+  }
+  // Each file opens with its own name, and orig solves into its own folder.
+  EXPECT_EQ(OpenRunProject(desktop, dir / "copy.kproj", 2).project->GetName(), AString(L"copy"));
+  OpenedProject orig = OpenRunProject(desktop, dir / "orig.kproj", 3);
+  ASSERT_NE(orig.instance, nullptr);
+  EXPECT_EQ(orig.project->GetName(), AString(L"MyProj"));
+  EXPECT_EQ(orig.design->Solve(orig.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_EQ(CountEntries(origSweep), 3u);
+  EXPECT_EQ(CountEntries(copySweep), 2u);
+  desktop.RemoveFactory(&factory);
+}
+
+// A file copied with cp beside its original names the same project, so the
+// same results folder: no solve of the copy (script, mesh operations or the
+// menu's run) touches the original's results, and the refusal says whose
+// they are and what to do. Saved under a new file name, the copy solves into
+// a folder of its own. The original moved with its results folder is still
+// theirs. Renamed by hand, the original no longer owns the folder, nor does
+// anyone else: a save under a new name carries its results along.
+TEST_F(ScriptSolve, AFileCopiedBesideItsOriginalNeverSolvesOverItsResults) {
+  desktop.AddFactory(&factory);
+  const fs::path dir = root / "copied";
+  WriteRunProject(desktop, dir / "orig.kproj", "MyProj");
+  AString text;
+  {
+    OpenedProject orig = OpenRunProject(desktop, dir / "orig.kproj", 5);
+    ASSERT_NE(orig.instance, nullptr);
+    ASSERT_EQ(orig.design->Solve(orig.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+  }
+  const fs::path origSweep = dir / "MyProj.kresults" / "Design" / "Setup1" / "Sweep";
+  ASSERT_EQ(CountEntries(origSweep), 5u);
+  fs::copy_file(dir / "orig.kproj", dir / "copy.kproj");
+
+  OpenedProject copy = OpenRunProject(desktop, dir / "copy.kproj", 2);
+  ASSERT_NE(copy.instance, nullptr);
+  EXPECT_EQ(copy.project->GetName(), AString(L"MyProj"));
+  const int made = copy.design->manager->created;
+  for (bool meshOps : {false, true}) {
+    SCOPED_TRACE(meshOps ? "ApplyMeshOps" : "Solve");
+    text.clear();
+    const QuorraCommandError code = meshOps ? copy.design->ApplyMeshOps(copy.instance, {L"Setup1"}, text)
+                                            : copy.design->Solve(copy.instance, {L"Setup1"}, text);
+    EXPECT_EQ(code, kCmdSimulationNotStarted);
+    EXPECT_NE(text.ToUtf8().find("holds the results of the project file '" + (dir / "orig.kproj").string() + "'"),
+              std::string::npos)
+        << text.ToUtf8();
+    EXPECT_NE(text.Find(L"Save this project under a new file name"), -1) << text.ToUtf8();
+  }
+  // The menu's way (the engine manager's Simulate) is refused as well, with
+  // the same text in the message window.
+  app.GetMessageManager()->ClearMessageWindow();
+  long runID = id::invalidID;
+  EXPECT_FALSE(copy.design->manager->Simulate(
+      copy.instance, {SolutionVariationKey(1, copy.instance->GetCurrentVariationKey(), -1, -1)}, false, false, runID,
+      false, 0, AString(), -1, -1));
+  ASSERT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 1u);
+  EXPECT_NE(app.GetMessageManager()->GetMessageWindow()[0].text.Find(text), -1)
+      << app.GetMessageManager()->GetMessageWindow()[0].text.ToUtf8();
+  EXPECT_EQ(copy.design->manager->created, made) << "a run was made";
+  EXPECT_EQ(CountEntries(origSweep), 5u);
+  EXPECT_TRUE(fs::is_regular_file(origSweep / "freq_4.result"));
+
+  // Saved under a new file name, the copy has a results folder of its own.
+  ASSERT_TRUE(copy.project->Save(AString::FromUtf8((dir / "copy2.kproj").string()), &text)) << text.ToUtf8();
+  EXPECT_EQ(copy.project->GetName(), AString(L"copy2"));
+  EXPECT_FALSE(fs::exists(dir / "copy2.kresults" / "Design")) << "another file's results were carried along";
+  EXPECT_EQ(copy.design->Solve(copy.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_EQ(CountEntries(dir / "copy2.kresults" / "Design" / "Setup1" / "Sweep"), 2u);
+  EXPECT_EQ(CountEntries(origSweep), 5u);
+  copy = OpenedProject();
+
+  // The folder moved whole: the original still solves into its results.
+  const fs::path moved = root / "moved-whole";
+  fs::rename(dir, moved);
+  {
+    OpenedProject orig = OpenRunProject(desktop, moved / "orig.kproj", 4);
+    ASSERT_NE(orig.instance, nullptr);
+    EXPECT_EQ(orig.design->Solve(orig.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+    EXPECT_EQ(CountEntries(moved / "MyProj.kresults" / "Design" / "Setup1" / "Sweep"), 4u);
+  }
+  // The original renamed by hand: neither it nor the copy may take the
+  // folder over; saved under a new name, it takes its results along.
+  fs::rename(moved / "orig.kproj", moved / "renamed.kproj");
+  for (const char* file : {"copy.kproj", "renamed.kproj"}) {
+    SCOPED_TRACE(file);
+    OpenedProject p = OpenRunProject(desktop, moved / file, 3);
+    ASSERT_NE(p.instance, nullptr);
+    EXPECT_EQ(p.design->Solve(p.instance, {L"Setup1"}, text), kCmdSimulationNotStarted);
+    EXPECT_NE(text.ToUtf8().find((moved / "orig.kproj").string() + "' (no longer there)"), std::string::npos)
+        << text.ToUtf8();
+  }
+  EXPECT_EQ(CountEntries(moved / "MyProj.kresults" / "Design" / "Setup1" / "Sweep"), 4u);
+  OpenedProject renamed = OpenRunProject(desktop, moved / "renamed.kproj", 3);
+  ASSERT_NE(renamed.instance, nullptr);
+  ASSERT_TRUE(renamed.project->Save(AString::FromUtf8((moved / "final.kproj").string()), &text)) << text.ToUtf8();
+  EXPECT_EQ(CountEntries(moved / "final.kresults" / "Design" / "Setup1" / "Sweep"), 4u);
+  EXPECT_EQ(renamed.design->Solve(renamed.instance, {L"Setup1"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_EQ(CountEntries(moved / "final.kresults" / "Design" / "Setup1" / "Sweep"), 3u);
+  desktop.RemoveFactory(&factory);
+}
+
 TEST_F(ScriptSolve, RefusalsComeBackUnchangedAndStartNothing) {
   AString text;
   // An unsaved project with "SaveBeforeSolving": 544, no run made.
