@@ -291,8 +291,33 @@ bool s_LeaveWhenHeld = false;
 
 void TaskDone(int code);
 
+const char k_IncompleteMarker[] = "INCOMPLETE";
+
+// The sweep folder whose points are all written but whose mark stays until
+// the run moves on or ends by itself: a desktop that aborts the run (and
+// kills the engine) while it still writes the setup's profile must find the
+// folder marked, as its answer says the run did not finish.
+std::string s_PendingMark;
+
+// Removes the pending mark; false with the reason.
+bool ReleasePendingMark(std::string& error) {
+  if (s_PendingMark.empty()) return true;
+  const std::string mark = s_PendingMark + "/" + k_IncompleteMarker;
+  s_PendingMark.clear();
+  if (unlink(mark.c_str()) != 0 && errno != ENOENT) {
+    error = "cannot remove the mark '" + mark + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 // The end of the run: its code, the desktop's answer, and out.
 [[noreturn]] void Finish(int code) {
+  std::string error;
+  if (!ReleasePendingMark(error)) {
+    SendMessage(QuorraMessage::k_Error, AString::FromUtf8(error));
+    if (code == 0) code = 22;
+  }
   TaskDone(code);
   _exit(0);
 }
@@ -334,8 +359,6 @@ bool WriteResult(const std::string& results, const std::string& relative, const 
   Send(engine::k_Result, relative);
   return true;
 }
-
-const char k_IncompleteMarker[] = "INCOMPLETE";
 
 // Test option --folder-read-error N: every read of a sweep's folder for its
 // old results fails with the error number N (0: the system's reads), as a
@@ -1074,8 +1097,9 @@ int main(int argc, char** argv) {
       const std::string sweepDir = sweepRel.empty() ? std::string() : o.results + "/" + sweepRel;
       const AString pointName = s.name + L" : " + w.GetName();
       if (!sweepDir.empty()) {
-        // Marked until its last point is written.
+        // Marked until its last point is written and the run goes on past it.
         std::string error;
+        if (!ReleasePendingMark(error)) FailPoint(pointName, error);
         if (!MakeDirs(sweepDir, error) ||
             !WriteWhole(sweepDir + "/" + k_IncompleteMarker,
                         "The results in this folder are incomplete: the run writing them has not finished.\n", error) ||
@@ -1101,12 +1125,13 @@ int main(int argc, char** argv) {
         Send(engine::k_Progress, engine::EncodeDouble(static_cast<double>(solved) / static_cast<double>(total)));
         SendMessage(QuorraMessage::k_Note,
                     AString::Formatted(L"%s : %s solved at %s Hz.", s.name, w.GetName(), AString::FromDouble(f)));
+        // The sweep is whole with its last point: a clean stop there ends
+        // the run with the folder unmarked.
+        if (i + 1 == freqs.size() && !sweepDir.empty()) s_PendingMark = sweepDir;
         AfterPoint(o, solved);
         if (StopCleanly()) Finish(13);
       }
-      if (!sweepDir.empty() && unlink((sweepDir + "/" + k_IncompleteMarker).c_str()) != 0 && errno != ENOENT)
-        FailPoint(pointName, "cannot remove the mark '" + sweepDir + "/" + k_IncompleteMarker + "': " +
-                                 std::strerror(errno));
+      if (!sweepDir.empty()) s_PendingMark = sweepDir;
     }
     if (!setupDir.empty()) WriteSetupProfile(setupDir, s, o.delayMs);
   }

@@ -100,11 +100,15 @@ bool WriteResultsOwner(const fs::path& results, const AString& fileName, AString
 }
 
 // A message in the desktop's message window (null: the global desktop).
-void PostWindowMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {
+// False when there is no message window to post to.
+bool PostWindowMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {
   QuorraMessage msg(severity, 0, 0, 0, 6, project, AString(), false);
   msg.SetMessageText(text);
   if (!desktop) desktop = GetGlobalIDesktop();
-  if (QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr) mm->PostQuorraMessage(msg);
+  QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr;
+  if (!mm) return false;
+  mm->PostQuorraMessage(msg);
+  return true;
 }
 
 // Whether the results in `results` (of a project whose file is `fileName`
@@ -132,8 +136,9 @@ io::CBlock ItemsTakenFromProjectBlock() {
 }  // namespace
 
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {
-  PostWindowMessage(desktop, severity, project, text);
-  std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
+  // The host program's own stderr is no place for a library's messages; it
+  // is the last resort when no desktop listens, so nothing goes unsaid.
+  if (!PostWindowMessage(desktop, severity, project, text)) std::fprintf(stderr, "%s\n", text.ToUtf8().c_str());
 }
 
 ResultsFolderClaim ClaimResultsFolder_G(const IProject& project, AString& why) {

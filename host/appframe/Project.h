@@ -209,5 +209,5 @@ private:
 };
 
 // Posts a message about a project to the desktop's message window (null: the
-// global desktop) and to standard error.
+// global desktop); to standard error only when there is no message window.
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text);

@@ -124,7 +124,11 @@ TEST_F(ProjectFile, ADamagedValueIsNamedAndItsBlockKeptAndWrittenBackUnchanged) 
 
   QuorraProject p(L"X");
   AString error;
+  // Said in the answer and the message window; the host program's stderr
+  // stays the program's own.
+  ::testing::internal::CaptureStderr();
   ASSERT_EQ(p.Open(Path("p.kproj"), &error), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   const std::string said = error.ToUtf8();
   EXPECT_NE(said.find("Design 'D1': block 'Counter' (line " + std::to_string(LineOf(text, "$begin 'Counter'")) + ")"),
             std::string::npos)

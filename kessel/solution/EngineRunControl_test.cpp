@@ -267,6 +267,19 @@ TEST_F(RunControl, AStopAfterTheLastPointEndsTheRunAsTheEngineReported) {
   }
 }
 
+TEST_F(RunControl, AnEngineThatEndsWithoutTellingItsEndLeavesItsLastSweepMarked) {
+  // Every point written, then the engine is gone before it says it is done
+  // (as when it is killed while it writes the setup's profile): the run did
+  // not finish, so the folder must not look finished either.
+  fs::remove_all(ResultsDir());
+  SetEngineExtraArguments({"--exit-without-done"});
+  const long runID = Start({L"Setup2"});
+  EXPECT_EQ(WaitForEnd(runID), kRunEngineLost);
+  const fs::path sweep = ResultsDir() / "Setup2" / "Sweep";
+  EXPECT_EQ(ResultFiles(sweep),
+            (std::vector<std::string>{"INCOMPLETE", "freq_0.result", "freq_1.result", "freq_2.result"}));
+}
+
 TEST_F(RunControl, CleanStopOfAnEngineThatDoesNotAnswerEndsItAfterTheWait) {
   // Hanging after its first point (and deaf to SIGTERM): the request goes
   // unheard, the wait runs out, and the grace time and the kill end it.
