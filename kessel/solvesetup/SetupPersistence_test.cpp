@@ -265,7 +265,10 @@ TEST(SolveSetupModulePersistence, ItemsOfSetupsAndSweepsThisVersionDoesNotReadAr
   EXPECT_EQ(reopened, expected);
   const AString resaved = folder.File("resaved.kproj");
   ASSERT_TRUE(again.Save(resaved, &error)) << error.ToUtf8();
-  EXPECT_EQ(ReadAll(resaved), out);
+  // The same file but for the project's name, which follows the file.
+  std::string expectedText = out;
+  expectedText.replace(expectedText.find("\tName='saved'\n"), 14, "\tName='resaved'\n");
+  EXPECT_EQ(ReadAll(resaved), expectedText);
 }
 
 // What a sweep block holds beside the keys the sweep reads is kept, and only
