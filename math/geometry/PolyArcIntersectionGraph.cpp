@@ -435,16 +435,6 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     edge.m_StartVertex = v1;
     edge.m_EndVertex = v2;
   }
-  for (const Vertex& v : m_Vertices) {
-    if (v.m_LeavingEdges.size() + v.m_EnteringEdges.size() <= 2) continue;
-    int ways[2] = {0, 0};
-    for (const Edge* e : v.m_LeavingEdges) ++ways[e->m_Operand & 1];
-    for (const Edge* e : v.m_EnteringEdges) ++ways[e->m_Operand & 1];
-    if (ways[0] > 2 || ways[1] > 2) {
-      m_PassedTwice = true;
-      break;
-    }
-  }
   if (m_OfSets) ClassifySetEdges();
   ReclassifyUnpairedCommonEdges(m_CalcAccuracy * 0.01);
   PairCommonEdges();
@@ -1031,12 +1021,6 @@ OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByW
 }
 
 PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {
-  // Walks through a vertex that one operand passes more than once may take
-  // the wrong way on; the region by winding numbers has no walks to choose.
-  if (m_PassedTwice) {
-    const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
-    if (exact.m_Success) return exact.m_Value;
-  }
   PairCommonEdges();
   ClearVisited();
   ResolveCommonEdges(op);
@@ -1054,7 +1038,7 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
     if (exact.m_Success) return exact.m_Value;
     // Neither way gives the region: the walks' result, reported.
     if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
-    else QUO_ASSERT_TEXT(false, "!edges.empty()");
+    else QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
   }
   return ret;
 }
