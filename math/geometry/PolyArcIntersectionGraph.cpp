@@ -435,16 +435,6 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     edge.m_StartVertex = v1;
     edge.m_EndVertex = v2;
   }
-  for (const Vertex& v : m_Vertices) {
-    if (v.m_LeavingEdges.size() + v.m_EnteringEdges.size() <= 2) continue;
-    int ways[2] = {0, 0};
-    for (const Edge* e : v.m_LeavingEdges) ++ways[e->m_Operand & 1];
-    for (const Edge* e : v.m_EnteringEdges) ++ways[e->m_Operand & 1];
-    if (ways[0] > 2 || ways[1] > 2) {
-      m_PassedTwice = true;
-      break;
-    }
-  }
   if (m_OfSets) ClassifySetEdges();
   ReclassifyUnpairedCommonEdges(m_CalcAccuracy * 0.01);
   PairCommonEdges();
@@ -704,58 +694,79 @@ void PolyArcIntersectionGraph::ClearVisited() {
   for (Edge& e : m_Edges) e.m_Visited = false;
 }
 
+namespace {
+
+// Whether op keeps a point that lies in the first operand or not, and in the
+// second or not.
+bool KeepsPoint(BooleanOperation op, bool in_first, bool in_second) {
+  switch (op) {
+    case k_Union: return in_first || in_second;
+    case k_Intersection: return in_first && in_second;
+    case k_SymmetricDifference: return in_first != in_second;
+    case k_Difference: return in_first && !in_second;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
-  // With `reverse`, an edge of one operand is compared with the reverse of an
-  // edge of the other: the difference walks the second operand backward.
-  const bool reverse = op != k_Union && op != k_Intersection;
-  auto flip = [reverse](const Edge* p, const Edge* q) { return reverse && p->m_Operand != q->m_Operand; };
+  // Coinciding common edges (the pairing made their arcs one, the same way or
+  // exactly reversed) are one piece of both boundaries. Every operand has its
+  // region on the left of its edges (holes enter reversed): an operand's edge
+  // running along the piece puts the operand on the piece's left, one running
+  // against it on its right. The piece bounds op's result where op keeps the
+  // points on one side and not those on the other; then one of its edges
+  // stays, one that op walks with the kept side on its left, and all others
+  // are dropped (marked visited). So a subtrahend whose outline is a hole of
+  // the first operand leaves that hole once, and operands that share a side
+  // from either side keep it once or not at all, whatever the operation.
   int count = 0;
+  std::vector<Edge*> between, piece;
+  std::vector<char> grouped;
   for (const auto& [ia, ib] : graph_detail::CollectCommonPairs(m_Edges, m_Vertices)) {
-    std::vector<Edge*> f, g;
-    graph_detail::ForEachEdgeBetween(m_Vertices[ia], m_Vertices[ib], [&](Edge* e, bool from_b) {
-      if (e->m_InsideOther == k_CommonEdge) (from_b ? g : f).push_back(e);
+    between.clear();
+    graph_detail::ForEachEdgeBetween(m_Vertices[ia], m_Vertices[ib], [&](Edge* e, bool) {
+      if (e->m_InsideOther == k_CommonEdge) between.push_back(e);
     });
-    if (ia == ib) g = f;
-    // Opposite directions cancel across the two lists.
-    for (Edge* p : f) {
-      for (Edge* s : g) {
-        if (p->m_Visited || s->m_Visited || p == s) continue;
-        const Arc t = flip(p, s) ? p->m_Arc.GetReversed() : p->m_Arc;
-        if (s->m_Arc == t.GetReversed()) {
-          p->m_Visited = s->m_Visited = true;
-          count += 2;
-          break;
-        }
+    grouped.assign(between.size(), 0);
+    for (size_t i = 0; i < between.size(); ++i) {
+      if (grouped[i]) continue;
+      const Arc arc = between[i]->m_Arc;
+      const Arc reversed = arc.GetReversed();
+      // The edges along this piece, either way, and which operands run which way.
+      piece.clear();
+      bool along[2] = {false, false}, against[2] = {false, false};
+      for (size_t j = i; j < between.size(); ++j) {
+        if (grouped[j]) continue;
+        const bool same = between[j]->m_Arc == arc;
+        if (!same && between[j]->m_Arc != reversed) continue;
+        grouped[j] = 1;
+        piece.push_back(between[j]);
+        (same ? along : against)[between[j]->m_Operand & 1] = true;
       }
-    }
-    for (std::vector<Edge*>* list : {&f, &g}) {
-      // Cancelling pairs within one list.
-      for (size_t i = 0; i < list->size(); ++i) {
-        Edge* p = (*list)[i];
-        if (p->m_Visited) continue;
-        for (size_t j = i + 1; j < list->size(); ++j) {
-          Edge* q = (*list)[j];
-          if (q->m_Visited) continue;
-          const Arc t = flip(p, q) ? q->m_Arc : q->m_Arc.GetReversed();
-          if (p->m_Arc == t) {
-            p->m_Visited = q->m_Visited = true;
-            count += 2;
+      const Edge* kept = nullptr;
+      if ((along[0] || against[0]) && (along[1] || against[1])) {
+        const bool left = KeepsPoint(op, along[0], along[1]);
+        if (left != KeepsPoint(op, against[0], against[1])) {
+          const Arc& way = left ? arc : reversed;
+          for (const Edge* e : piece) {
+            if ((e->m_Arc == way && e->IsUsable(op, true)) || (e->m_Arc != way && e->IsUsable(op, false))) {
+              kept = e;
+              break;
+            }
           }
         }
+      } else if (!(along[0] && against[0]) && !(along[1] && against[1])) {
+        // Edges of one operand alone (their partners did not pair): the
+        // other operand's side is not known here. Opposite ones cancel; of
+        // equal ones the first stays.
+        kept = piece.front();
       }
-      // Duplicates: the first one stays.
-      for (size_t i = 0; i < list->size(); ++i) {
-        Edge* p = (*list)[i];
-        if (p->m_Visited) continue;
-        for (size_t j = i + 1; j < list->size(); ++j) {
-          Edge* q = (*list)[j];
-          if (q->m_Visited) continue;
-          const Arc t = flip(p, q) ? q->m_Arc.GetReversed() : q->m_Arc;
-          if (p->m_Arc == t) {
-            q->m_Visited = true;
-            count += 1;
-          }
-        }
+      for (Edge* e : piece) {
+        if (e == kept) continue;
+        e->m_Visited = true;
+        ++count;
       }
     }
   }
@@ -1010,12 +1021,6 @@ OptionalValue_T<PolygonWithHolesCollection> PolyArcIntersectionGraph::ExtractByW
 }
 
 PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op) {
-  // Walks through a vertex that one operand passes more than once may take
-  // the wrong way on; the region by winding numbers has no walks to choose.
-  if (m_PassedTwice) {
-    const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
-    if (exact.m_Success) return exact.m_Value;
-  }
   PairCommonEdges();
   ClearVisited();
   ResolveCommonEdges(op);
@@ -1033,7 +1038,7 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
     if (exact.m_Success) return exact.m_Value;
     // Neither way gives the region: the walks' result, reported.
     if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
-    else QUO_ASSERT_TEXT(false, "!edges.empty()");
+    else QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
   }
   return ret;
 }

@@ -18,12 +18,17 @@
 // and on; such a walk is cut there into simple loops, so every outline and
 // hole comes out without touching itself.
 //
-// Where a walk would have to choose among several ways of one operand (its
-// elements touching at a vertex, or a contour touching itself), a walk runs
-// into a dead end (the graph does not link up there), or a hole of the
-// result finds no outline around it, Extract takes the region from the
-// operands' winding numbers instead (MakeWindingRegion_G, PolygonOffset.h).
-// Should that fail too, the walks' result comes with a report.
+// Where a walk runs into a dead end (the graph does not link up there, or a
+// walk took the wrong one of several ways of one operand at a vertex where
+// its elements touch) or a hole of the result finds no outline around it,
+// Extract takes the region from the operands' winding numbers instead
+// (MakeWindingRegion_G, PolygonOffset.h). Should that fail too, the walks'
+// result comes with a report: "i != ret.end()" for the lost outline,
+// "!m_DeadEnd || exact.m_Success" for the dead end.
+//
+// Coinciding edges of the two operands are one piece of both boundaries: the
+// piece is kept once, or dropped, by whether the operation keeps the points
+// on its two sides (ResolveCommonEdges).
 //
 // Consistency failures go to the assertion service; a graph that cannot be
 // linked or traced gives fewer (or no) loops, never a crash or an endless walk.
@@ -191,10 +196,6 @@ private:
   std::unique_ptr<RegionSetProbe> m_SetProbes[2];
   bool m_OfSets = false;
   std::vector<Edge*> m_Common[2];
-  // Some vertex has more than one way in or out of one operand's boundary
-  // (elements of a set touching there, or a contour touching itself): the
-  // walks would have to choose among them.
-  bool m_PassedTwice = false;
   // Some walk of the current extraction ended where no edge went on.
   bool m_DeadEnd = false;
   // The region of op found from the working copies' winding numbers, not

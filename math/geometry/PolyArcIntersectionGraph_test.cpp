@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
@@ -255,6 +257,20 @@ TEST(PolyArcIntersectionGraph, CrossedOperandsEndWithAResultOrAReport) {
       }
     }
   }
+}
+
+// Where both the walks and the winding method fail, the report names that
+// failure. Operands that cross themselves (no valid operands) at an accuracy
+// coarser than their features: the union's walks run into a dead end and the
+// winding region's boundary does not link up.
+TEST(PolyArcIntersectionGraph, DeadEndWithoutAWindingRegionIsReportedAsSuch) {
+  const Polygon a(PolyArc(k_Closed, std::vector<Point>{{2, 1}, {0, 2}, {1, 4}, {0, 1}, {0, 3}, {4, 2}, {3, 2}, {4, 0}}),
+                  false);
+  const Polygon b(PolyArc(k_Closed, std::vector<Point>{{0, 0}, {3, 1}, {3, 4}, {0, 2}, {1, 4}, {4, 4}, {1, 0}}), false);
+  AssertRecorder rec;
+  PolyArcIntersectionGraph g(a, b, 0.3);
+  g.Extract(k_Union);
+  EXPECT_EQ(rec.Conditions(), std::vector<std::string>{"!m_DeadEnd || exact.m_Success"});
 }
 
 // The pieces of two sets take their side from the crossing they leave or the

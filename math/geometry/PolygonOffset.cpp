@@ -622,19 +622,43 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   };
   // Each piece goes on with the piece that leaves its end first clockwise
   // from the way back along it: the one that bounds the same sector of the
-  // region there. Every piece must be taken exactly once.
+  // region there. Every piece must be taken exactly once. The pieces that
+  // end at one point choose among those leaving it, so a point is settled
+  // on its own.
+  std::vector<size_t> by_end(boundary.size());
+  for (size_t i = 0; i < by_end.size(); ++i) by_end[i] = i;
+  std::sort(by_end.begin(), by_end.end(),
+            [&](size_t a, size_t b) { return boundary[a].GetEnd() < boundary[b].GetEnd(); });
   std::vector<size_t> next(boundary.size());
   std::vector<char> taken(boundary.size(), 0);
-  for (size_t i = 0; i < boundary.size(); ++i) {
-    const auto [lo, hi] = leaving(boundary[i].GetEnd());
+  // Directions count as the same within the accuracy over the pieces'
+  // lengths (a snap turns a short piece that much), so that arcs touching
+  // at the point are told apart by their bending. Pieces a hair long that
+  // meet at small angles (crossings a hair apart, at a vertex on an edge at
+  // a shallow angle) would then all be the same way and the choices clash:
+  // at such a point their exact directions decide.
+  auto link = [&](size_t first, size_t last, const Unit& same_way) {
+    const auto [lo, hi] = leaving(boundary[by_end[first]].GetEnd());
     if (lo == hi) return false;
-    const Arc back = boundary[i].GetReversed();
-    size_t best = *lo;
-    for (auto it = lo + 1; it != hi; ++it)
-      if (IsArcInCcwSector_G(back, boundary[best], boundary[*it], accuracy)) best = *it;
-    if (taken[best]) return false;
-    taken[best] = 1;
-    next[i] = best;
+    bool clash = false;
+    for (size_t k = first; k < last; ++k) {
+      const size_t i = by_end[k];
+      const Arc back = boundary[i].GetReversed();
+      size_t best = *lo;
+      for (auto it = lo + 1; it != hi; ++it)
+        if (IsArcInCcwSector_G(back, boundary[best], boundary[*it], same_way)) best = *it;
+      clash = clash || taken[best];
+      taken[best] = 1;
+      next[i] = best;
+    }
+    if (clash)
+      for (auto it = lo; it != hi; ++it) taken[*it] = 0;
+    return !clash;
+  };
+  for (size_t first = 0, last = 0; first < by_end.size(); first = last) {
+    const Point end = boundary[by_end[first]].GetEnd();
+    for (last = first + 1; last < by_end.size() && boundary[by_end[last]].GetEnd() == end;) ++last;
+    if (!link(first, last, accuracy) && !link(first, last, k_NullUnit)) return false;
   }
   std::vector<char> used(boundary.size(), 0);
   for (size_t i = 0; i < boundary.size(); ++i) {
