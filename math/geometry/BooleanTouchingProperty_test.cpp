@@ -202,12 +202,7 @@ void ExpectBoolean(int kind, const Set& a, const Set& b, int op, int samples, un
                Describe(b));
   AssertRecorder rec;
   const PolygonWithHolesCollection r = Run(kind, a, b, op);
-  std::vector<std::string> reports = rec.Conditions();
-  // Known apart from the graph and mended on its own: the intersection of
-  // polygons with holes that only touch reports "!ret.empty()" for its
-  // rightly empty result.
-  if (kind == 1 && op == 1 && r.empty())
-    reports.erase(std::remove(reports.begin(), reports.end(), std::string("!ret.empty()")), reports.end());
+  const std::vector<std::string> reports = rec.Conditions();
   EXPECT_TRUE(reports.empty()) << (reports.empty() ? std::string() : reports.front());
   double sliver = 0;
   const std::vector<Shape> sa = ToShapes(a, sliver), sb = ToShapes(b, sliver);
