@@ -349,8 +349,9 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
       if (r != io::k_Read) {
         // An instance block that did not read (or has no "Name") is kept as
         // it was read while the instance writes what it did right after.
+        const AString why = inst->GetReadErrorText();
         keeps.blocks.push_back(KeptModuleBlock{sub->GetName(), sub, *sub, own ? *own : io::CBlock(), r,
-                                               L"error " + AString(static_cast<int>(r)), inst, {}});
+                                               why.empty() ? L"error " + AString(static_cast<int>(r)) : why, inst, {}});
         r = 1;
       } else if (own) {
         KeptPartItems p{sub->GetName(), inst, sub, CKeptItems()};

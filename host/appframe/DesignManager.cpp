@@ -151,7 +151,8 @@ bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& r
     // A block with several items that did not read says each on its line.
     for (const AString& problem : k.problems)
       said.push_back(blockOf(k.module, k.instance, k.source) + L" could not be read whole: " + problem +
-                     L"; the other items are read." + kept);
+                     L". The rest of the block is read, and the block is kept as it was read and written back "
+                     L"unchanged when the project is saved.");
     if (!k.problems.empty()) continue;
     AString why = k.why.empty() ? L"error " + AString(static_cast<int>(k.result)) : k.why;
     said.push_back(blockOf(k.module, k.instance, k.source) + L" could not be read: " + why + kept);
