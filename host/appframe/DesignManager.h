@@ -99,11 +99,13 @@ public:
   // Reads the project's designs into this (empty) manager: all of them or,
   // when one does not read, none (answer -1 with `error`). 1 when a design
   // read with something left out or kept something it does not read.
-  // Nothing the file held is lost: a module block that did not read whole is
-  // kept by its design (KeptModuleBlocks.h), and the items of a design block
-  // that the design does not take (ItemsNotTaken_G: unknown names, a second
-  // "Name", a second block of one module, a block where a value is read) are
-  // kept here; both are written back as read. `notes` (may be null) gets one line for
+  // Nothing the file held is lost: a module or instance block that did not
+  // read whole, a variables block with an item that does not read, and the
+  // items a module, instance or the "Instances" block does not take are kept
+  // by the design (KeptModuleBlocks.h); the items of a design block that the
+  // design does not take (ItemsNotTaken.h: unknown names, a second "Name", a
+  // second block of one module, a block where a value is read) are kept
+  // here; all are written back as read. `notes` (may be null) gets one line for
   // each, naming the design, the block, its line (from `lines`, may be null)
   // and why.
   io::ReadError Read(const io::CBlock& projectBlock, AString* error = nullptr, const io::BlockLines* lines = nullptr,
