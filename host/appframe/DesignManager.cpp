@@ -207,7 +207,15 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
       }
       if (r == 1) whole = 1;
       CKeptItems keep;
-      if (NoteWhatIsNotTaken(*d, *b, lines, said, keep)) whole = 1;
+      if (NoteWhatIsNotTaken(*d, *b, lines, said, keep)) {
+        whole = 1;
+      } else if (r == 1) {
+        // Left out by a part that does not say what (the product's data, the
+        // solutions): the answer still says so.
+        said.push_back(L"Design '" + d->GetName() + L"'" + Where(lines, b) +
+                       L" was read with something left out of the product's data or its solutions; a save may not "
+                       L"write back what was left out.");
+      }
       unknown.push_back(std::move(keep));
       read.push_back(std::move(d));
     }

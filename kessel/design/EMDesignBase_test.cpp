@@ -686,4 +686,30 @@ TEST_F(EMDesignFile, AnInstanceBlockThatDoesNotReadIsKeptAndNamed) {
   EXPECT_NE(error.Find(L"'Design1' (instance 'Design1')"), -1) << error.ToUtf8();
 }
 
+// A design read with something left out by a part that does not say what (a
+// damaged solution skipped while solutions are recovered): the answer 1
+// still comes with a line that says so.
+TEST_F(EMDesignFile, ADesignReadWithSomethingLeftOutIsNeverAnsweredInSilence) {
+  std::string text = SaveFilled("p.kproj");
+  const size_t category = text.find("Category=26");
+  ASSERT_NE(category, std::string::npos) << text;
+  text.replace(category, 11, "Category='x'");
+  WriteText(dir / "p.kproj", text);
+  const bool recover = BaseSolutionManager::CanRecoverSolutions();
+  BaseSolutionManager::SetCanRecoverSolutions(true);
+  QuorraProject p(L"X");
+  AString error;
+  const int r = p.Open(Path("p.kproj"), &error);
+  BaseSolutionManager::SetCanRecoverSolutions(recover);
+  ASSERT_EQ(r, 1);
+  const std::vector<std::string> said = Lines(error);
+  ASSERT_EQ(said.size(), 1u) << error.ToUtf8();
+  EXPECT_EQ(said[0].rfind("Design 'Design1' (line " + std::to_string(LineOf(text, "$begin 'Design'")) +
+                              ") was read with something left out",
+                          0),
+            0u)
+      << said[0];
+  EXPECT_EQ(Design1(p)->GetSolutionManager()->GetNumSolutions(), 0u);
+}
+
 }  // namespace
