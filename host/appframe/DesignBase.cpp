@@ -235,8 +235,9 @@ bool DesignBase::WriteModuleItem(io::CBlock& block, const CDataExchangeContext& 
   const auto found = KeptTable().find(this);
   const DesignKeeps* keeps = found == KeptTable().end() ? nullptr : &found->second;
   block << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
-  for (const auto& [key, list] : {std::pair<const wchar_t*, const CVariableList*>{k_Variables, &m_Editor->GetLocalVariables()},
-                                  {k_IndexedVariables, &m_Editor->GetIndexedVariables()}}) {
+  for (const auto& [key, list] :
+       {std::pair<const wchar_t*, const CVariableList*>{k_Variables, &m_Editor->GetLocalVariables()},
+        {k_IndexedVariables, &m_Editor->GetIndexedVariables()}}) {
     io::CBlock vars = VariablesBlock(*list, key);
     PutBackWhatWasKept(keeps, key, nullptr, vars);
     block << std::move(vars);
@@ -287,13 +288,15 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
   const CDataExchangeContext asStored(kReadMethodProject);
   // A variable that does not read costs only itself: the good ones are read,
   // and the block is kept as it was read until the variables are edited.
-  for (const auto& [key, list] : {std::pair<const wchar_t*, CVariableList*>{k_Variables, &m_Editor->GetLocalVariables()},
-                                  {k_IndexedVariables, &m_Editor->GetIndexedVariables()}}) {
+  for (const auto& [key, list] :
+       {std::pair<const wchar_t*, CVariableList*>{k_Variables, &m_Editor->GetLocalVariables()},
+        {k_IndexedVariables, &m_Editor->GetIndexedVariables()}}) {
     std::vector<AString> problems;
     io::ReadError r = list->ReadGood(block, key, problems);
     if (r == 1) {
       const io::CBlock* sub = block.FindBlock(key);
-      keeps.blocks.push_back(KeptModuleBlock{key, sub, *sub, VariablesBlock(*list, key), r, AString(), nullptr, problems});
+      keeps.blocks.push_back(
+          KeptModuleBlock{key, sub, *sub, VariablesBlock(*list, key), r, AString(), nullptr, problems});
     }
     Fold(result, r);
   }
@@ -308,8 +311,8 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
     }
     if (r < 0 || r == 1) {
       const auto* why = static_cast<const AString*>(m->GetInterface(k_ReadErrorTextInterfaceID));
-      KeptModuleBlock k{m->GetModuleName(), sub, *sub, io::CBlock(m->GetModuleName()), r, why ? *why : AString(),
-                        nullptr, {}};
+      KeptModuleBlock k{m->GetModuleName(),     sub,     *sub, io::CBlock(m->GetModuleName()), r,
+                        why ? *why : AString(), nullptr, {}};
       if (!m->WriteData(k.written, ctx)) k.written = io::CBlock();
       keeps.blocks.push_back(std::move(k));
       // Nothing of it is lost: the design reads, with something to say.
@@ -350,8 +353,9 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
         // An instance block that did not read (or has no "Name") is kept as
         // it was read while the instance writes what it did right after.
         const AString why = inst->GetReadErrorText();
-        keeps.blocks.push_back(KeptModuleBlock{sub->GetName(), sub, *sub, own ? *own : io::CBlock(), r,
-                                               why.empty() ? L"error " + AString(static_cast<int>(r)) : why, inst, {}});
+        KeptModuleBlock k{sub->GetName(), sub, *sub, own ? *own : io::CBlock(), r, why, inst, {}};
+        if (why.empty()) k.why = L"error " + AString(static_cast<int>(r));
+        keeps.blocks.push_back(std::move(k));
         r = 1;
       } else if (own) {
         KeptPartItems p{sub->GetName(), inst, sub, CKeptItems()};

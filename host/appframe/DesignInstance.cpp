@@ -175,12 +175,14 @@ io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, 
   VariableValues variation;
   if (const io::CBlock_named_value* v = block.FindNamedValue(L"Variation")) {
     AString key;
-    if (!v->GetValue().IsString() || !v->GetValue().GetString(key)) return fail(io::k_BadValue, L"its 'Variation' is not a text.");
+    if (!v->GetValue().IsString() || !v->GetValue().GetString(key))
+      return fail(io::k_BadValue, L"its 'Variation' is not a text.");
     DesignBase* d = GetDesignBase();
     AString why;
     if (VariableValues::ResolveVariationKey(key, d ? d->GetIDesignEditor()->GetVariableServer() : nullptr, variation,
                                             nullptr, false, &why) < 0)
-      return fail(io::k_BadValue, L"its variation '" + key + L"' does not read" + (why.empty() ? AString(L".") : L": " + why));
+      return fail(io::k_BadValue,
+                  L"its variation '" + key + L"' does not read" + (why.empty() ? AString(L".") : L": " + why));
   }
   std::vector<std::pair<AString, unsigned>> reports;
   if (const io::CBlock* rb = block.FindBlock(L"Reports")) {
@@ -190,7 +192,8 @@ io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, 
       long long type = 0;
       if (!f || f->GetName() != L"Report" || !io::ReadFuncArgs_T(*f, rname, type) || rname.empty() || type < 0 ||
           type > 0xffffffffLL)
-        return fail(io::k_BadValue, L"its reports hold '" + item->GetName() + L"', which does not read as Report('name', type).");
+        return fail(io::k_BadValue,
+                    L"its reports hold '" + item->GetName() + L"', which does not read as Report('name', type).");
       reports.emplace_back(rname, static_cast<unsigned>(type));
     }
   }

@@ -159,7 +159,8 @@ bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& r
   }
   // Inside the parts that read: what their readers did not take.
   for (const KeptPartItems& p : GetKeptPartItems_G(d))
-    for (const AString& note : p.items.Describe(lines)) said.push_back(blockOf(p.part, p.instance, p.source) + L": " + note);
+    for (const AString& note : p.items.Describe(lines))
+      said.push_back(blockOf(p.part, p.instance, p.source) + L": " + note);
   // What the design does not take is kept as it was read.
   io::CBlock written;
   if (WriteDesignBlock(d, written, kReadMethodProject)) {

@@ -36,7 +36,7 @@ class DesignInstanceBase;
 inline constexpr int k_ReadErrorTextInterfaceID = 0x4b52;
 
 struct KeptModuleBlock {
-  AString module;  // the block's name: the module's, "Variables", or the instance's block name
+  AString module;            // the block's name: the module's, "Variables", or the instance's block name
   const io::CBlock* source;  // the block read (valid while the tree read lives)
   io::CBlock kept;
   io::CBlock written;  // what the part wrote right after the read
@@ -50,9 +50,9 @@ struct KeptModuleBlock {
 
 // The items of one part that its reader did not take.
 struct KeptPartItems {
-  AString part;  // the block's name: the module's, "Instances", or the instance's block name
+  AString part;                        // the block's name: the module's, "Instances", or the instance's block name
   const DesignInstanceBase* instance;  // the instance whose block it is, else null
-  const io::CBlock* source;  // the block read (valid while the tree read lives)
+  const io::CBlock* source;            // the block read (valid while the tree read lives)
   CKeptItems items;
 };
 

@@ -29,13 +29,11 @@ AString DescribeNotTakenAt(const ItemNotTaken& n, std::uint32_t line) {
       L"'" + n.item->GetName() + L"'" + (line ? L" (line " + AString(static_cast<long long>(line)) + L")" : AString());
   const wchar_t* const kept = L"it is kept and written back as it was read.";
   switch (n.why) {
-    case ItemNotTaken::k_Unknown:
-      return name + L" is not known to this version; " + kept;
+    case ItemNotTaken::k_Unknown: return name + L" is not known to this version; " + kept;
     case ItemNotTaken::k_OtherKind:
       return name + L" is a " + KindName(n.item->GetType()) + L" where this version reads a " +
              KindName(n.writtenKind) + L" of that name, so it is not read; " + kept;
-    case ItemNotTaken::k_Again:
-      break;
+    case ItemNotTaken::k_Again: break;
   }
   const AString reads = n.taken <= 1 ? AString(L"only the first") : L"only the first " + AString(n.taken);
   return name + L" is given again (the " + Ordinal(n.occurrence) + L" " + KindName(n.item->GetType()) +
@@ -61,8 +59,10 @@ std::vector<ItemNotTaken> ItemsNotTaken_G(const io::CBlock& read, const io::CBlo
     if (t != takes.end() && occurrence <= t->second) continue;
     const auto k = kindOf.find(key.first);
     ItemNotTaken n{x.get(), ItemNotTaken::k_Again, occurrence, x->GetType(), t != takes.end() ? t->second : 0};
-    if (k == kindOf.end()) n.why = ItemNotTaken::k_Unknown;
-    else if (t == takes.end()) n.why = ItemNotTaken::k_OtherKind, n.writtenKind = k->second;
+    if (k == kindOf.end())
+      n.why = ItemNotTaken::k_Unknown;
+    else if (t == takes.end())
+      n.why = ItemNotTaken::k_OtherKind, n.writtenKind = k->second;
     out.push_back(n);
   }
   return out;

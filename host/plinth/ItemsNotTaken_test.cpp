@@ -29,8 +29,8 @@ TEST(CKeptItems, KeepsWhatTheReaderDoesNotTakeAndSaysWhy) {
       "  $begin 'Part'\n    Depth=4\n  $end 'Part'\n"
       "$end 'M'\n");
   // The reader writes one "Count" value and two "Part" blocks.
-  const io::CBlock written = Parse(
-      "$begin 'M'\n  Count=1\n  $begin 'Part'\n  $end 'Part'\n  $begin 'Part'\n  $end 'Part'\n$end 'M'\n");
+  const io::CBlock written =
+      Parse("$begin 'M'\n  Count=1\n  $begin 'Part'\n  $end 'Part'\n  $begin 'Part'\n  $end 'Part'\n$end 'M'\n");
   CKeptItems kept;
   ASSERT_TRUE(kept.Keep(read, written));
   const std::vector<AString> said = kept.Describe(nullptr);

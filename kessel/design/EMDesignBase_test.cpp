@@ -466,7 +466,9 @@ protected:
     EXPECT_TRUE(project.Save(Path(file), &error)) << error.ToUtf8();
     return ReadText(dir / file);
   }
-  static TestDesign* Design1(QuorraProject& p) { return static_cast<TestDesign*>(p.GetDesignMgr()->FindDesign(L"Design1")); }
+  static TestDesign* Design1(QuorraProject& p) {
+    return static_cast<TestDesign*>(p.GetDesignMgr()->FindDesign(L"Design1"));
+  }
   static DesignInstanceBase* Instance(QuorraProject& p) {
     std::vector<DesignInstanceBase*> all;
     Design1(p)->GetDesignInstances(all);
@@ -488,7 +490,8 @@ protected:
 };
 
 bool AnyHas(const std::vector<std::string>& lines, const std::string& part) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 // A design's "Variables" block with an item that does not read: the good
@@ -499,17 +502,21 @@ TEST_F(EMDesignFile, ABadDesignVariableCostsOnlyItselfAndItsBlockIsKept) {
   const std::string original = SaveFilled("p.kproj");
   struct Case {
     const char* what;
-    std::string items;  // put last into the "Variables" block
+    std::string items;              // put last into the "Variables" block
     std::vector<std::string> said;  // one line each, after the block and its line
   };
   const Case cases[] = {
-      {"an expression that does not read", "Var('v', '2*w+', 36, 0)",
+      {"an expression that does not read",
+       "Var('v', '2*w+', 36, 0)",
        {"variable 'v' (the 2nd item): its value '2*w+' does not read"}},
-      {"a variable given twice", "Var('w', '3mm', 36, 0)",
+      {"a variable given twice",
+       "Var('w', '3mm', 36, 0)",
        {"variable 'w' (the 2nd item) is given again: only the first 'w' is read"}},
-      {"a value where a variable is read", "w='2mm'",
+      {"a value where a variable is read",
+       "w='2mm'",
        {"'w' (the 2nd item) is not a variable: this version reads each as Var('name', 'value', units, flags)"}},
-      {"two of them", "Var('v', '2*w+', 36, 0)\nVar('w', '3mm', 36, 0)",
+      {"two of them",
+       "Var('v', '2*w+', 36, 0)\nVar('w', '3mm', 36, 0)",
        {"variable 'v' (the 2nd item)", "variable 'w' (the 3rd item) is given again"}},
   };
   for (const Case& c : cases) {
