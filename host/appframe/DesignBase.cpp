@@ -318,9 +318,12 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
       // Nothing of it is lost: the design reads, with something to say.
       r = 1;
     } else {
-      KeptPartItems p{m->GetModuleName(), nullptr, sub, CKeptItems()};
+      KeptPartItems p{m->GetModuleName(), nullptr, sub, CKeptItems(), {}};
       io::CBlock written(m->GetModuleName());
-      if (m->WriteData(written, asStored) && p.items.Keep(*sub, written)) {
+      if (m->WriteData(written, asStored)) p.items.Keep(*sub, written);
+      if (const auto* notes = static_cast<const std::vector<ModuleReadNote>*>(m->GetInterface(k_ReadNotesInterfaceID)))
+        p.notes = *notes;
+      if (!p.items.empty() || !p.notes.empty()) {
         keeps.items.push_back(std::move(p));
         r = 1;
       }
@@ -358,7 +361,7 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
         keeps.blocks.push_back(std::move(k));
         r = 1;
       } else if (own) {
-        KeptPartItems p{sub->GetName(), inst, sub, CKeptItems()};
+        KeptPartItems p{sub->GetName(), inst, sub, CKeptItems(), {}};
         if (p.items.Keep(*sub, *own)) {
           keeps.items.push_back(std::move(p));
           r = 1;
@@ -366,7 +369,7 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
       }
       Fold(result, r);
     }
-    KeptPartItems p{k_Instances, nullptr, instances, CKeptItems()};
+    KeptPartItems p{k_Instances, nullptr, instances, CKeptItems(), {}};
     if (p.items.Keep(*instances, writtenInstances)) {
       keeps.items.push_back(std::move(p));
       Fold(result, 1);

@@ -158,9 +158,13 @@ bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& r
     said.push_back(blockOf(k.module, k.instance, k.source) + L" could not be read: " + why + kept);
   }
   // Inside the parts that read: what their readers did not take.
-  for (const KeptPartItems& p : GetKeptPartItems_G(d))
+  for (const KeptPartItems& p : GetKeptPartItems_G(d)) {
     for (const AString& note : p.items.Describe(lines))
       said.push_back(blockOf(p.part, p.instance, p.source) + L": " + note);
+    for (const ModuleReadNote& n : p.notes)
+      said.push_back(blockOf(p.part, p.instance, p.source) + L": " +
+                     (n.where.empty() ? AString() : n.where + Where(lines, n.block) + L": ") + n.text);
+  }
   // What the design does not take is kept as it was read.
   io::CBlock written;
   if (WriteDesignBlock(d, written, kReadMethodProject)) {

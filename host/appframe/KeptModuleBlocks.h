@@ -22,6 +22,14 @@
 //
 // A module tells why its last read failed through GetInterface with
 // k_ReadErrorTextInterfaceID: a `const AString*` (null: no reason known).
+//
+// A module that read whole but keeps items deeper in its block that their
+// readers did not take (and writes them back itself, CKeptItems) says so
+// through GetInterface with k_ReadNotesInterfaceID: a
+// `const std::vector<ModuleReadNote>*` of its last read (null or empty:
+// nothing to say). The open's answer gives each after the module's block:
+// "Design 'D1': block 'AnalysisSetup' (line 12): setup 'Setup1' (line 14): 'X'
+// is not known to this version; ...".
 #pragma once
 
 #include <vector>
@@ -34,6 +42,13 @@ class DesignBase;
 class DesignInstanceBase;
 
 inline constexpr int k_ReadErrorTextInterfaceID = 0x4b52;
+inline constexpr int k_ReadNotesInterfaceID = 0x4b4e;
+
+struct ModuleReadNote {
+  AString where;             // the part of the module's block ("setup 'Setup1'"); may be empty
+  const io::CBlock* block;   // that part's block in the block read (for its line), or null
+  AString text;              // CKeptItems::Describe's note, or any other
+};
 
 struct KeptModuleBlock {
   AString module;            // the block's name: the module's, "Variables", or the instance's block name
@@ -54,6 +69,9 @@ struct KeptPartItems {
   const DesignInstanceBase* instance;  // the instance whose block it is, else null
   const io::CBlock* source;            // the block read (valid while the tree read lives)
   CKeptItems items;
+  // What a module said of its read (k_ReadNotesInterfaceID); the blocks are
+  // valid while the tree read lives.
+  std::vector<ModuleReadNote> notes;
 };
 
 // The design's kept blocks (of its last read); empty when it has none.
