@@ -14,11 +14,21 @@
 #include "host/viewassets/ModuleListDlg.h"
 
 namespace {
-// The kept module blocks of each design that has any (KeptModuleBlocks.h).
-// The library is single-threaded; a design's entry goes with the design.
-std::unordered_map<const DesignBase*, std::vector<KeptModuleBlock>>& KeptTable() {
-  static std::unordered_map<const DesignBase*, std::vector<KeptModuleBlock>> table;
+// What a design kept of its last read (KeptModuleBlocks.h).
+struct DesignKeeps {
+  std::vector<KeptModuleBlock> blocks;
+  std::vector<KeptPartItems> items;
+};
+// The keeps of each design that has any. The library is single-threaded; a
+// design's entry goes with the design.
+std::unordered_map<const DesignBase*, DesignKeeps>& KeptTable() {
+  static std::unordered_map<const DesignBase*, DesignKeeps> table;
   return table;
+}
+
+// The block one instance writes (its only item), or null.
+const io::CBlock* OwnBlock(const io::CBlock& written) {
+  return written.size() == 1 ? written.GetItem(0).AsBlock() : nullptr;
 }
 }  // namespace
 
@@ -179,20 +189,78 @@ void DesignBase::SetSolutionManager(std::unique_ptr<BaseSolutionManager> manager
 
 void DesignBase::SetEngineManager(std::unique_ptr<IEngineManager> manager) { m_EngineMgr = std::move(manager); }
 
+namespace {
+const wchar_t* const k_Variables = L"Variables";
+const wchar_t* const k_IndexedVariables = L"IndexedVariables";
+const wchar_t* const k_Instances = L"Instances";
+
+// The list's block as it writes it now.
+io::CBlock VariablesBlock(const CVariableList& list, const AString& key) {
+  io::CBlock parent;
+  list.Write(parent, key);
+  return *parent.GetItem(0).AsBlock();
+}
+
+// The kept block of a part (a module's or a variables block: instance null),
+// or null.
+const KeptModuleBlock* FindKeptBlock(const std::vector<KeptModuleBlock>& kept, const AString& part,
+                                     const DesignInstanceBase* instance) {
+  for (const KeptModuleBlock& k : kept)
+    if (k.instance == instance && (instance || k.module == part)) return &k;
+  return nullptr;
+}
+
+const CKeptItems* FindKeptItems(const std::vector<KeptPartItems>& kept, const AString& part,
+                                const DesignInstanceBase* instance) {
+  for (const KeptPartItems& k : kept)
+    if (k.instance == instance && (instance || k.part == part)) return &k.items;
+  return nullptr;
+}
+
+// What a part writes now, as it stood when read: the kept block while the
+// part writes what it wrote right after the read, else its own block with
+// the items it did not take at the end.
+void PutBackWhatWasKept(const DesignKeeps* keeps, const AString& part, const DesignInstanceBase* instance,
+                        io::CBlock& written) {
+  if (!keeps) return;
+  if (const KeptModuleBlock* k = FindKeptBlock(keeps->blocks, part, instance); k && written == k->written) {
+    written = k->kept;
+    return;
+  }
+  if (const CKeptItems* items = FindKeptItems(keeps->items, part, instance)) items->WriteBack(written);
+}
+}  // namespace
+
 bool DesignBase::WriteModuleItem(io::CBlock& block, const CDataExchangeContext& ctx) const {
+  const auto found = KeptTable().find(this);
+  const DesignKeeps* keeps = found == KeptTable().end() ? nullptr : &found->second;
   block << io::CBlock_named_value(L"Name", io::CBlock_value(m_Name));
-  m_Editor->GetLocalVariables().Write(block, L"Variables");
-  m_Editor->GetIndexedVariables().Write(block, L"IndexedVariables");
+  for (const auto& [key, list] :
+       {std::pair<const wchar_t*, const CVariableList*>{k_Variables, &m_Editor->GetLocalVariables()},
+        {k_IndexedVariables, &m_Editor->GetIndexedVariables()}}) {
+    io::CBlock vars = VariablesBlock(*list, key);
+    PutBackWhatWasKept(keeps, key, nullptr, vars);
+    block << std::move(vars);
+  }
   for (const auto& m : m_Modules) {
     io::CBlock sub(m->GetModuleName());
     if (!m->WriteData(sub, ctx)) return false;
-    for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*this))
-      if (k.module == m->GetModuleName() && sub == k.written) sub = k.kept;
+    PutBackWhatWasKept(keeps, m->GetModuleName(), nullptr, sub);
     block << std::move(sub);
   }
-  io::CBlock instances(L"Instances");
-  for (const auto& i : m_Instances)
-    if (!i->Write(instances, ctx.GetReadMethod())) return false;
+  io::CBlock instances(k_Instances);
+  for (const auto& i : m_Instances) {
+    io::CBlock written;
+    if (!i->Write(written, ctx.GetReadMethod())) return false;
+    if (written.size() == 1 && written.GetItem(0).AsBlock()) {
+      io::CBlock own = *written.GetItem(0).AsBlock();
+      PutBackWhatWasKept(keeps, AString(), i.get(), own);
+      instances << std::move(own);
+    } else {
+      for (const auto& item : written) instances.Append(item->Clone());
+    }
+  }
+  PutBackWhatWasKept(keeps, k_Instances, nullptr, instances);
   block << std::move(instances);
   return true;
 }
@@ -214,8 +282,24 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
                                          IDesignManagerPasteContext* pasteContext) {
   io::ReadError result = io::k_Read;
   KeptTable().erase(this);
-  Fold(result, m_Editor->GetLocalVariables().Read(block, L"Variables"));
-  Fold(result, m_Editor->GetIndexedVariables().Read(block, L"IndexedVariables"));
+  DesignKeeps keeps;
+  // What each part writes right after its read tells what it took; the items
+  // are compared as a project file holds them.
+  const CDataExchangeContext asStored(kReadMethodProject);
+  // A variable that does not read costs only itself: the good ones are read,
+  // and the block is kept as it was read until the variables are edited.
+  for (const auto& [key, list] :
+       {std::pair<const wchar_t*, CVariableList*>{k_Variables, &m_Editor->GetLocalVariables()},
+        {k_IndexedVariables, &m_Editor->GetIndexedVariables()}}) {
+    std::vector<AString> problems;
+    io::ReadError r = list->ReadGood(block, key, problems);
+    if (r == 1) {
+      const io::CBlock* sub = block.FindBlock(key);
+      keeps.blocks.push_back(
+          KeptModuleBlock{key, sub, *sub, VariablesBlock(*list, key), r, AString(), nullptr, problems});
+    }
+    Fold(result, r);
+  }
   for (const auto& m : m_Modules) {
     const io::CBlock* sub = block.FindBlock(m->GetModuleName());
     if (!sub) continue;
@@ -227,22 +311,32 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
     }
     if (r < 0 || r == 1) {
       const auto* why = static_cast<const AString*>(m->GetInterface(k_ReadErrorTextInterfaceID));
-      KeptModuleBlock k{m->GetModuleName(), sub, *sub, io::CBlock(m->GetModuleName()), r, why ? *why : AString()};
+      KeptModuleBlock k{m->GetModuleName(),     sub,     *sub, io::CBlock(m->GetModuleName()), r,
+                        why ? *why : AString(), nullptr, {}};
       if (!m->WriteData(k.written, ctx)) k.written = io::CBlock();
-      KeptTable()[this].push_back(std::move(k));
+      keeps.blocks.push_back(std::move(k));
       // Nothing of it is lost: the design reads, with something to say.
       r = 1;
+    } else {
+      KeptPartItems p{m->GetModuleName(), nullptr, sub, CKeptItems(), {}};
+      io::CBlock written(m->GetModuleName());
+      if (m->WriteData(written, asStored)) p.items.Keep(*sub, written);
+      if (const auto* notes = static_cast<const std::vector<ModuleReadNote>*>(m->GetInterface(k_ReadNotesInterfaceID)))
+        p.notes = *notes;
+      if (!p.items.empty() || !p.notes.empty()) {
+        keeps.items.push_back(std::move(p));
+        r = 1;
+      }
     }
     Fold(result, r);
   }
-  if (const io::CBlock* instances = block.FindBlock(L"Instances")) {
+  if (const io::CBlock* instances = block.FindBlock(k_Instances)) {
     size_t index = 0;
+    io::CBlock writtenInstances(k_Instances);
     for (const auto& item : *instances) {
+      // Anything but an instance block is kept with the "Instances" block below.
       const io::CBlock* sub = item->AsBlock();
-      if (!sub) {
-        Fold(result, io::k_BadValue);
-        continue;
-      }
+      if (!sub) continue;
       DesignInstanceBase* inst = nullptr;
       if (index < m_Instances.size()) {
         inst = m_Instances[index].get();
@@ -253,36 +347,95 @@ io::ReadError DesignBase::ReadModuleItem(const io::CBlock& block, const CDataExc
       }
       ++index;
       if (!inst) continue;
-      Fold(result, inst->Read(*sub));
+      io::ReadError r = inst->Read(*sub);
+      io::CBlock written;
+      const bool wrote = inst->Write(written, asStored.GetReadMethod());
+      const io::CBlock* own = wrote ? OwnBlock(written) : nullptr;
+      if (own) writtenInstances << *own;
+      if (r != io::k_Read) {
+        // An instance block that did not read (or has no "Name") is kept as
+        // it was read while the instance writes what it did right after.
+        const AString why = inst->GetReadErrorText();
+        KeptModuleBlock k{sub->GetName(), sub, *sub, own ? *own : io::CBlock(), r, why, inst, {}};
+        if (why.empty()) k.why = L"error " + AString(static_cast<int>(r));
+        keeps.blocks.push_back(std::move(k));
+        r = 1;
+      } else if (own) {
+        KeptPartItems p{sub->GetName(), inst, sub, CKeptItems(), {}};
+        if (p.items.Keep(*sub, *own)) {
+          keeps.items.push_back(std::move(p));
+          r = 1;
+        }
+      }
+      Fold(result, r);
+    }
+    KeptPartItems p{k_Instances, nullptr, instances, CKeptItems(), {}};
+    if (p.items.Keep(*instances, writtenInstances)) {
+      keeps.items.push_back(std::move(p));
+      Fold(result, 1);
     }
   }
+  if (!keeps.blocks.empty() || !keeps.items.empty()) KeptTable()[this] = std::move(keeps);
   return result;
 }
 
 const std::vector<KeptModuleBlock>& GetKeptModuleBlocks_G(const DesignBase& design) {
   static const std::vector<KeptModuleBlock> k_None;
   const auto it = KeptTable().find(&design);
-  return it == KeptTable().end() ? k_None : it->second;
+  return it == KeptTable().end() ? k_None : it->second.blocks;
 }
+
+const std::vector<KeptPartItems>& GetKeptPartItems_G(const DesignBase& design) {
+  static const std::vector<KeptPartItems> k_None;
+  const auto it = KeptTable().find(&design);
+  return it == KeptTable().end() ? k_None : it->second.items;
+}
+
+namespace {
+// Whether an edit replaced the part of a kept block: what it writes now is
+// not what it wrote right after the read (an instance no longer there counts).
+bool IsEdited(const DesignBase& design, const KeptModuleBlock& k) {
+  const CDataExchangeContext asStored(kReadMethodProject);
+  io::CBlock now(k.module);
+  if (k.instance) {
+    std::vector<DesignInstanceBase*> instances;
+    design.GetDesignInstances(instances);
+    if (std::find(instances.begin(), instances.end(), k.instance) == instances.end()) return true;
+    io::CBlock written;
+    if (!k.instance->Write(written, asStored.GetReadMethod()) || !OwnBlock(written)) return true;
+    now = *OwnBlock(written);
+  } else if (k.module == k_Variables) {
+    now = VariablesBlock(design.GetIDesignEditor()->GetLocalVariables(), k.module);
+  } else if (k.module == k_IndexedVariables) {
+    now = VariablesBlock(design.GetIDesignEditor()->GetIndexedVariables(), k.module);
+  } else {
+    IBaseModule* m = design.GetModule(k.module);
+    if (!m) return false;
+    if (!m->WriteData(now, asStored)) return true;
+  }
+  return !(now == k.written);
+}
+
+AString PartLabel(const DesignBase& design, const KeptModuleBlock& k) {
+  if (!k.instance) return k.module;
+  std::vector<DesignInstanceBase*> instances;
+  design.GetDesignInstances(instances);
+  const bool there = std::find(instances.begin(), instances.end(), k.instance) != instances.end();
+  return there ? L"instance '" + k.instance->GetName() + L"'" : L"an instance block '" + k.module + L"'";
+}
+}  // namespace
 
 void ForgetEditedKeptModules_G(const DesignBase& design) {
   const auto it = KeptTable().find(&design);
   if (it == KeptTable().end()) return;
-  const std::vector<AString> edited = GetEditedKeptModules_G(design);
-  std::erase_if(it->second, [&](const KeptModuleBlock& k) {
-    return std::find(edited.begin(), edited.end(), k.module) != edited.end();
-  });
-  if (it->second.empty()) KeptTable().erase(it);
+  std::erase_if(it->second.blocks, [&](const KeptModuleBlock& k) { return IsEdited(design, k); });
+  if (it->second.blocks.empty() && it->second.items.empty()) KeptTable().erase(it);
 }
 
 std::vector<AString> GetEditedKeptModules_G(const DesignBase& design) {
   std::vector<AString> edited;
-  for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(design)) {
-    IBaseModule* m = design.GetModule(k.module);
-    io::CBlock now(k.module);
-    if (m && (!m->WriteData(now, CDataExchangeContext(kReadMethodProject)) || !(now == k.written)))
-      edited.push_back(k.module);
-  }
+  for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(design))
+    if (IsEdited(design, k)) edited.push_back(PartLabel(design, k));
   return edited;
 }
 

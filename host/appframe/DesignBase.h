@@ -226,8 +226,11 @@ public:
   bool WriteModuleItem(io::CBlock& block, const CDataExchangeContext& ctx) const;
   // Reads what WriteModuleItem wrote. Every part that reads is taken; a damaged
   // part keeps its former data and the answer is the most negative result (0:
-  // all read; 1: read with something left out, or a module block kept as read,
-  // KeptModuleBlocks.h). The name is not read here.
+  // all read; 1: read with something left out). Nothing read is dropped
+  // (KeptModuleBlocks.h): a module or instance block that does not read, and a
+  // variables block with an item that does not read (its good variables are
+  // read), are kept as read; items a module, an instance or the "Instances"
+  // block does not take are kept and written back. The name is not read here.
   io::ReadError ReadModuleItem(const io::CBlock& block, const CDataExchangeContext& ctx,
                                IDesignManagerPasteContext* pasteContext);
   // The whole design: WriteModuleItem; ReadItem reads "Name" (a paste takes

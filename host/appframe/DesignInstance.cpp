@@ -162,17 +162,27 @@ bool DesignInstanceBase::WriteBaseInstanceData(io::CBlock& block, ReadMethod met
 }
 
 io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, std::vector<IReport*>& readReports) {
+  m_ReadError.clear();
+  auto fail = [&](io::ReadError r, const AString& why) {
+    m_ReadError = why;
+    return r;
+  };
   AString name;
   const io::CBlock_named_value* nv = block.FindNamedValue(L"Name");
-  if (!nv) return io::k_Missing;
-  if (!nv->GetValue().IsString() || !nv->GetValue().GetString(name) || name.empty()) return io::k_BadValue;
+  if (!nv) return fail(io::k_Missing, L"it has no 'Name'.");
+  if (!nv->GetValue().IsString() || !nv->GetValue().GetString(name) || name.empty())
+    return fail(io::k_BadValue, L"its 'Name' is not a name.");
   VariableValues variation;
   if (const io::CBlock_named_value* v = block.FindNamedValue(L"Variation")) {
     AString key;
-    if (!v->GetValue().IsString() || !v->GetValue().GetString(key)) return io::k_BadValue;
+    if (!v->GetValue().IsString() || !v->GetValue().GetString(key))
+      return fail(io::k_BadValue, L"its 'Variation' is not a text.");
     DesignBase* d = GetDesignBase();
-    if (VariableValues::ResolveVariationKey(key, d ? d->GetIDesignEditor()->GetVariableServer() : nullptr, variation) < 0)
-      return io::k_BadValue;
+    AString why;
+    if (VariableValues::ResolveVariationKey(key, d ? d->GetIDesignEditor()->GetVariableServer() : nullptr, variation,
+                                            nullptr, false, &why) < 0)
+      return fail(io::k_BadValue,
+                  L"its variation '" + key + L"' does not read" + (why.empty() ? AString(L".") : L": " + why));
   }
   std::vector<std::pair<AString, unsigned>> reports;
   if (const io::CBlock* rb = block.FindBlock(L"Reports")) {
@@ -182,7 +192,8 @@ io::ReadError DesignInstanceBase::ReadBaseInstanceData(const io::CBlock& block, 
       long long type = 0;
       if (!f || f->GetName() != L"Report" || !io::ReadFuncArgs_T(*f, rname, type) || rname.empty() || type < 0 ||
           type > 0xffffffffLL)
-        return io::k_BadValue;
+        return fail(io::k_BadValue,
+                    L"its reports hold '" + item->GetName() + L"', which does not read as Report('name', type).");
       reports.emplace_back(rname, static_cast<unsigned>(type));
     }
   }

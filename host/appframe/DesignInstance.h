@@ -231,6 +231,8 @@ public:
   // handed back in `readReports`.
   bool WriteBaseInstanceData(io::CBlock& block, ReadMethod method) const;
   io::ReadError ReadBaseInstanceData(const io::CBlock& block, std::vector<IReport*>& readReports);
+  // Why the last ReadBaseInstanceData did not read (empty after a read).
+  const AString& GetReadErrorText() const { return m_ReadError; }
 
 private:
   AString m_Name;
@@ -243,4 +245,5 @@ private:
   CMenu m_ProductMenu;
   mutable std::unique_ptr<CDesignEditorInstance> m_EditorInstance;
   std::unique_ptr<ReportSetupModule> m_ReportSetupModule;
+  AString m_ReadError;
 };

@@ -86,8 +86,7 @@ bool CDesignManager::WriteDesignBlock(const DesignBase& design, io::CBlock& out,
     if (error) *error = L"design '" + design.GetName() + L"' could not be written";
     return false;
   }
-  if (const auto it = m_Unknown.find(&design); it != m_Unknown.end())
-    for (const auto& item : it->second) block.Append(item->Clone());
+  if (const auto it = m_Unknown.find(&design); it != m_Unknown.end()) it->second.WriteBack(block);
   out = std::move(block);
   return true;
 }
@@ -137,84 +136,35 @@ AString Where(const io::BlockLines* lines, const io::CBlock* block) {
   return line ? L" (line " + AString(static_cast<int>(line)) + L")" : AString();
 }
 
-AString KindName(io::CBlock_item::ItemType kind) {
-  switch (kind) {
-    case io::CBlock_item::k_NamedValue: return AString(L"value");
-    case io::CBlock_item::k_Func: return AString(L"list");
-    case io::CBlock_item::k_Vec: return AString(L"vector");
-    case io::CBlock_item::k_Block: return AString(L"block");
-  }
-  return AString(L"item");
-}
-
-AString Ordinal(int n) {
-  const int last = n % 10;
-  const bool teen = n % 100 >= 11 && n % 100 <= 13;
-  const wchar_t* suffix = teen ? L"th" : last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
-  return AString(n) + suffix;
-}
-
 }  // namespace
 
-std::vector<ItemNotTaken> ItemsNotTaken_G(const io::CBlock& read, const io::CBlock& written) {
-  // How many items of each name and kind the reader takes: as many as it writes.
-  std::map<std::pair<std::wstring, int>, int> takes;
-  std::map<std::wstring, io::CBlock_item::ItemType> kindOf;
-  for (const auto& w : written) {
-    ++takes[{w->GetName().str(), w->GetType()}];
-    kindOf.try_emplace(w->GetName().str(), w->GetType());
-  }
-  std::vector<ItemNotTaken> out;
-  std::map<std::pair<std::wstring, int>, int> seen;
-  for (const auto& x : read) {
-    const std::pair<std::wstring, int> key{x->GetName().str(), x->GetType()};
-    const int occurrence = ++seen[key];
-    const auto t = takes.find(key);
-    if (t != takes.end() && occurrence <= t->second) continue;
-    const auto k = kindOf.find(key.first);
-    ItemNotTaken n{x.get(), ItemNotTaken::k_Again, occurrence, x->GetType()};
-    if (k == kindOf.end()) n.why = ItemNotTaken::k_Unknown;
-    else if (t == takes.end()) n.why = ItemNotTaken::k_OtherKind, n.writtenKind = k->second;
-    out.push_back(n);
-  }
-  return out;
-}
-
-AString DescribeItemNotTaken_G(const ItemNotTaken& n, const io::BlockLines* lines) {
-  const AString name = L"'" + n.item->GetName() + L"'" + Where(lines, n.item->AsBlock());
-  const wchar_t* const kept = L"it is kept and written back as it was read.";
-  switch (n.why) {
-    case ItemNotTaken::k_Unknown:
-      return name + L" is not known to this version; " + kept;
-    case ItemNotTaken::k_OtherKind:
-      return name + L" is a " + KindName(n.item->GetType()) + L" where this version reads a " +
-             KindName(n.writtenKind) + L" of that name, so it is not read; " + kept;
-    case ItemNotTaken::k_Again:
-      break;
-  }
-  return name + L" is given again (the " + Ordinal(n.occurrence) + L" " + KindName(n.item->GetType()) +
-         L" of that name); this version reads only the first, so this one is not read; " + kept;
-}
-
 bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& read, const io::BlockLines* lines,
-                                        std::vector<AString>& said,
-                                        std::vector<std::unique_ptr<io::CBlock_item>>& keep) const {
+                                        std::vector<AString>& said, CKeptItems& keep) const {
   const size_t before = said.size();
   const AString design = L"Design '" + d.GetName() + L"': ";
+  auto blockOf = [&](const AString& name, const DesignInstanceBase* instance, const io::CBlock* source) {
+    return design + L"block '" + name + L"'" + Where(lines, source) +
+           (instance ? L" of instance '" + instance->GetName() + L"'" : AString());
+  };
+  const wchar_t* const kept = L" It is kept as it was read and written back unchanged when the project is saved.";
   for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(d)) {
+    // A block with several items that did not read says each on its line.
+    for (const AString& problem : k.problems)
+      said.push_back(blockOf(k.module, k.instance, k.source) + L" could not be read whole: " + problem +
+                     L". The rest of the block is read, and the block is kept as it was read and written back "
+                     L"unchanged when the project is saved.");
+    if (!k.problems.empty()) continue;
     AString why = k.why.empty() ? L"error " + AString(static_cast<int>(k.result)) : k.why;
-    said.push_back(design + L"block '" + k.module + L"'" + Where(lines, k.source) + L" could not be read: " + why +
-                   L" It is kept as it was read and written back unchanged when the project is saved.");
+    said.push_back(blockOf(k.module, k.instance, k.source) + L" could not be read: " + why + kept);
   }
-  // Items inside a module's block (a setup, a sweep) that the module keeps
-  // without reading; each line names its inner block.
-  std::vector<IBaseModule*> modules;
-  d.GetModules(modules);
-  for (IBaseModule* m : modules)
-    if (const auto* notes = static_cast<const std::vector<AString>*>(m->GetInterface(k_ItemsNotReadInterfaceID)))
-      for (const AString& n : *notes)
-        said.push_back(design + L"block '" + m->GetModuleName() + L"'" +
-                       Where(lines, read.FindBlock(m->GetModuleName())) + L", " + n);
+  // Inside the parts that read: what their readers did not take.
+  for (const KeptPartItems& p : GetKeptPartItems_G(d)) {
+    for (const AString& note : p.items.Describe(lines))
+      said.push_back(blockOf(p.part, p.instance, p.source) + L": " + note);
+    for (const ModuleReadNote& n : p.notes)
+      said.push_back(blockOf(p.part, p.instance, p.source) + L": " +
+                     (n.where.empty() ? AString() : n.where + Where(lines, n.block) + L": ") + n.text);
+  }
   // What the design does not take is kept as it was read.
   io::CBlock written;
   if (WriteDesignBlock(d, written, kReadMethodProject)) {
@@ -222,10 +172,8 @@ bool CDesignManager::NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& r
     // the first one is read all the same.
     if (read.FindBlock(L"SolutionManager") && !written.FindBlock(L"SolutionManager"))
       written << io::CBlock(L"SolutionManager");
-    for (const ItemNotTaken& n : ItemsNotTaken_G(read, written)) {
-      said.push_back(design + DescribeItemNotTaken_G(n, lines));
-      keep.push_back(n.item->Clone());
-    }
+    if (keep.Keep(read, written))
+      for (const AString& note : keep.Describe(lines)) said.push_back(design + note);
   }
   return said.size() != before;
 }
@@ -241,7 +189,7 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
   CVariableList previous = m_ProjectVars;
   m_ProjectVars = vars;
   std::vector<std::unique_ptr<DesignBase>> read;
-  std::vector<std::vector<std::unique_ptr<io::CBlock_item>>> unknown;
+  std::vector<CKeptItems> unknown;
   std::vector<AString> said;
   io::ReadError whole = io::k_Read;
   if (const io::CBlock* designs = projectBlock.FindBlock(L"Designs")) {
@@ -263,8 +211,16 @@ io::ReadError CDesignManager::Read(const io::CBlock& projectBlock, AString* erro
         return io::k_BadValue;
       }
       if (r == 1) whole = 1;
-      std::vector<std::unique_ptr<io::CBlock_item>> keep;
-      if (NoteWhatIsNotTaken(*d, *b, lines, said, keep)) whole = 1;
+      CKeptItems keep;
+      if (NoteWhatIsNotTaken(*d, *b, lines, said, keep)) {
+        whole = 1;
+      } else if (r == 1) {
+        // Left out by a part that does not say what (the product's data, the
+        // solutions): the answer still says so.
+        said.push_back(L"Design '" + d->GetName() + L"'" + Where(lines, b) +
+                       L" was read with something left out of the product's data or its solutions; a save may not "
+                       L"write back what was left out.");
+      }
       unknown.push_back(std::move(keep));
       read.push_back(std::move(d));
     }
@@ -311,7 +267,7 @@ DesignBase* CDesignManager::PasteDesign(const AString& packed, AString* error, s
   // The pasted design keeps what it does not take, as a design opened does,
   // and a later copy or save writes it back; the user is told what it is.
   std::vector<AString> said;
-  std::vector<std::unique_ptr<io::CBlock_item>> keep;
+  CKeptItems keep;
   NoteWhatIsNotTaken(*d, block, nullptr, said, keep);
   DesignBase* added = AddDesign(std::move(d));
   if (!added) {

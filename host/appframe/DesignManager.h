@@ -20,6 +20,7 @@
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
 #include "host/plinth/BlockLines.h"
+#include "host/plinth/ItemsNotTaken.h"
 
 class DesignBase;
 class IDesignInstance;
@@ -98,11 +99,13 @@ public:
   // Reads the project's designs into this (empty) manager: all of them or,
   // when one does not read, none (answer -1 with `error`). 1 when a design
   // read with something left out or kept something it does not read.
-  // Nothing the file held is lost: a module block that did not read whole is
-  // kept by its design (KeptModuleBlocks.h), and the items of a design block
-  // that the design does not take (ItemsNotTaken_G: unknown names, a second
-  // "Name", a second block of one module, a block where a value is read) are
-  // kept here; both are written back as read. `notes` (may be null) gets one line for
+  // Nothing the file held is lost: a module or instance block that did not
+  // read whole, a variables block with an item that does not read, and the
+  // items a module, instance or the "Instances" block does not take are kept
+  // by the design (KeptModuleBlocks.h); the items of a design block that the
+  // design does not take (ItemsNotTaken.h: unknown names, a second "Name", a
+  // second block of one module, a block where a value is read) are kept
+  // here; all are written back as read. `notes` (may be null) gets one line for
   // each, naming the design, the block, its line (from `lines`, may be null)
   // and why.
   io::ReadError Read(const io::CBlock& projectBlock, AString* error = nullptr, const io::BlockLines* lines = nullptr,
@@ -124,40 +127,18 @@ public:
 private:
   // Notes in `said` what of the design block `read` the design `d` did not
   // take (kept module blocks and items not taken), with their lines from
-  // `lines` (may be null), and puts copies of the items into `keep`. True
+  // `lines` (may be null), and keeps copies of the items in `keep`. True
   // when anything was noted.
   bool NoteWhatIsNotTaken(const DesignBase& d, const io::CBlock& read, const io::BlockLines* lines,
-                          std::vector<AString>& said, std::vector<std::unique_ptr<io::CBlock_item>>& keep) const;
+                          std::vector<AString>& said, CKeptItems& keep) const;
 
   IProject* m_Project;
   IDesktop* m_Desktop;
   CVariableList m_ProjectVars;
   std::vector<std::unique_ptr<DesignBase>> m_Designs;
   // Per design: the items of its block read that the design did not take.
-  std::map<const DesignBase*, std::vector<std::unique_ptr<io::CBlock_item>>> m_Unknown;
+  std::map<const DesignBase*, CKeptItems> m_Unknown;
 };
-
-// An item of a block read that its reader did not take. A reader takes the
-// first item of each name and kind it writes (the first "Name" value, the
-// first "Counter" block), as many as it writes; any other item is not read:
-// one whose name is not written at all (`k_Unknown`), one of a kind other
-// than the items written under its name (`k_OtherKind`: a block where a value
-// is read), or one that comes again after those (`k_Again`).
-struct ItemNotTaken {
-  enum Why { k_Unknown, k_OtherKind, k_Again };
-  const io::CBlock_item* item;
-  Why why;
-  // Which item of its name and kind it is in the block read (2: the second).
-  int occurrence;
-  // The kind of the items written under its name (for k_OtherKind).
-  io::CBlock_item::ItemType writtenKind;
-};
-// The items of `read` that a reader writing `written` does not take, in order.
-std::vector<ItemNotTaken> ItemsNotTaken_G(const io::CBlock& read, const io::CBlock& written);
-// A note about one ("'Name' is given again (the 2nd) ..."), naming its line
-// when it is a block of `lines` (may be null); it says the item is kept and
-// written back as it was read.
-AString DescribeItemNotTaken_G(const ItemNotTaken& item, const io::BlockLines* lines);
 
 // Names a pasted design so that it does not clash with the designs of a
 // manager (the stored name when it is free).

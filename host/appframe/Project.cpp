@@ -206,7 +206,7 @@ bool QuorraProject::Save(const AString& path, AString* error) {
   // version wrote and this one kept is still there.
   root << io::CBlock_named_value(L"Version", io::CBlock_value(std::max(m_FileVersion, k_ProjectFileVersion)));
   if (!m_Designs->Write(root, error)) return false;
-  for (const auto& item : m_Unknown) root.Append(item->Clone());
+  m_Unknown.WriteBack(root);
   if (!io::WriteBlockFile(path, root, error)) return false;
   // The file read keeps the parts that could not be read; a file saved with
   // edits of them holds the edits instead.
@@ -299,11 +299,8 @@ int QuorraProject::Open(const AString& path, AString* error) {
     if (error) *error = L"'" + path + L"': " + why;
     return r;
   }
-  m_Unknown = io::CBlock();
-  for (const ItemNotTaken& n : ItemsNotTaken_G(root, ItemsTakenFromProjectBlock())) {
-    notes.push_back(DescribeItemNotTaken_G(n, &lines));
-    m_Unknown.Append(n.item->Clone());
-  }
+  if (m_Unknown.Keep(root, ItemsTakenFromProjectBlock()))
+    for (const AString& note : m_Unknown.Describe(&lines)) notes.push_back(note);
   m_FileVersion = version;
   m_Name = name;
   m_OpenedFile = ResolvedFile(path);

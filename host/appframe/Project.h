@@ -20,6 +20,7 @@
 
 #include "host/plinth/AString.h"
 #include "host/plinth/Block.h"
+#include "host/plinth/ItemsNotTaken.h"
 #include "host/plinth/Material.h"
 #include "host/viewkit/CommandExecutor.h"
 #include "host/viewkit/ProjectModule.h"
@@ -199,7 +200,7 @@ private:
   bool m_Modified = false;
   std::unique_ptr<CDesignManager> m_Designs;
   // Items of the project block that Open did not take, kept as read.
-  io::CBlock m_Unknown;
+  CKeptItems m_Unknown;
   // The version of the file opened (0: new, or written before versions).
   long long m_FileVersion = 0;
   // The file the project was opened from (resolved), empty when new.

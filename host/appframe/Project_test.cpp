@@ -67,6 +67,71 @@ public:
   }
 };
 
+// A module of named part blocks, each with a "Size". What a part block holds
+// that the module does not take it keeps itself (CKeptItems), writes back,
+// and names through k_ReadNotesInterfaceID.
+class PartsModule : public BaseModule {
+public:
+  struct Part {
+    AString name;
+    int size = 0;
+    CKeptItems kept;
+  };
+  explicit PartsModule(DesignBase* d) : BaseModule(d, 78, L"Parts") {}
+  bool WriteData(io::CBlock& block, const CDataExchangeContext&) const override {
+    for (const Part& p : parts) {
+      io::CBlock b = Own(p);
+      p.kept.WriteBack(b);
+      block << std::move(b);
+    }
+    return true;
+  }
+  io::ReadError ReadData(const io::CBlock& block, const CDataExchangeContext&, IDesignManagerPasteContext*) override {
+    parts.clear();
+    notes.clear();
+    for (const auto& item : block) {
+      const io::CBlock* b = item->AsBlock();
+      if (!b) continue;
+      Part p{b->GetName(), 0, CKeptItems()};
+      long long n = 0;
+      if (const io::CBlock_named_value* v = b->FindNamedValue(L"Size"); v && v->GetValue().GetInt(n))
+        p.size = static_cast<int>(n);
+      if (p.kept.Keep(*b, Own(p)))
+        for (const AString& note : p.kept.Describe(nullptr)) notes.push_back({L"part '" + p.name + L"'", b, note});
+      parts.push_back(std::move(p));
+    }
+    return io::k_Read;
+  }
+  void* GetInterface(int id) override { return id == k_ReadNotesInterfaceID ? &notes : BaseModule::GetInterface(id); }
+  std::vector<Part> parts;
+  std::vector<ModuleReadNote> notes;
+
+private:
+  static io::CBlock Own(const Part& p) {
+    io::CBlock b(p.name);
+    b << io::CBlock_named_value(L"Size", io::CBlock_value(static_cast<long long>(p.size)));
+    return b;
+  }
+};
+
+class PartsDesign : public DesignBase {
+public:
+  PartsDesign(FactoryBase* f, IProject* p, const AString& name) : DesignBase(f, p, name) {
+    parts = static_cast<PartsModule*>(AddModule(std::make_unique<PartsModule>(this)));
+  }
+  AString GetDesignTypeName() const override { return AString(L"Parts"); }
+  PartsModule* parts;
+};
+
+class PartsFactory : public FactoryBase {
+public:
+  PartsFactory() : FactoryBase(L"PartsProduct") { GetGlobalIDesktop()->AddFactory(this); }
+  ~PartsFactory() override { GetGlobalIDesktop()->RemoveFactory(this); }
+  std::unique_ptr<DesignBase> CreateDesign(IProject* p, const AString& name) override {
+    return std::make_unique<PartsDesign>(this, p, name);
+  }
+};
+
 std::string ReadText(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -346,6 +411,34 @@ TEST_F(ProjectFile, APasteKeepsAndNamesWhatTheDesignDoesNotTake) {
   ASSERT_NE(dm.PasteDesign(dm.CopyDesign(*d), nullptr, &notes), nullptr);
   EXPECT_TRUE(notes.empty());
   EXPECT_TRUE(messages()->GetMessageWindow().empty());
+}
+
+// A module that keeps, deeper in its block, what its own readers do not
+// take says so through k_ReadNotesInterfaceID: the open names the module's
+// block, the part and their lines, and the save writes the item back.
+TEST_F(ProjectFile, AModulesOwnNotesOnWhatItKeptAreInTheAnswer) {
+  PartsFactory partsFactory;
+  {
+    QuorraProject p(L"Proj");
+    auto* d = static_cast<PartsDesign*>(p.GetDesignMgr()->AddDesign(partsFactory.CreateDesign(&p, L"D1")));
+    d->parts->parts.push_back(PartsModule::Part{L"P1", 3, CKeptItems()});
+    AString error;
+    ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+  }
+  std::string text = ReadText(dir / "p.kproj");
+  const size_t end = text.find("$end 'P1'");
+  ASSERT_NE(end, std::string::npos) << text;
+  text.insert(text.rfind('\n', end) + 1, "\t\t\t\t\tColour='red'\n");
+  WriteText(dir / "p.kproj", text);
+
+  QuorraProject p(L"X");
+  AString error;
+  ASSERT_EQ(p.Open(Path("p.kproj"), &error), 1);
+  EXPECT_EQ(error.ToUtf8(), "Design 'D1': block 'Parts' (line " + std::to_string(LineOf(text, "$begin 'Parts'")) +
+                                "): part 'P1' (line " + std::to_string(LineOf(text, "$begin 'P1'")) +
+                                "): 'Colour' is not known to this version; it is kept and written back as it was read.");
+  ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(ReadText(dir / "p.kproj"), text);
 }
 
 TEST_F(ProjectFile, SaveSaysWhyItFailed) {

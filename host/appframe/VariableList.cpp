@@ -56,27 +56,91 @@ void CVariableList::Write(io::CBlock& parent, const AString& key) const {
   parent << std::move(block);
 }
 
+namespace {
+
+AString OrdinalOf(size_t n) {
+  const size_t last = n % 10;
+  const bool teen = n % 100 >= 11 && n % 100 <= 13;
+  const wchar_t* suffix = teen ? L"th" : last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
+  return AString(static_cast<unsigned long>(n)) + suffix;
+}
+
+// Reads one item of a variables block into `out`; false with `why` (which
+// names the item) when it does not read.
+bool ReadVariableItem(const io::CBlock_item& item, size_t index, const std::vector<Variable>& before, Variable& out,
+                      AString& why) {
+  const AString at = L" (the " + OrdinalOf(index + 1) + L" item)";
+  const io::CBlock_func* f = item.AsFunc();
+  if (!f || f->GetName() != L"Var") {
+    why = L"'" + item.GetName() + L"'" + at +
+          L" is not a variable: this version reads each as Var('name', 'value', units, flags)";
+    return false;
+  }
+  AString name, text;
+  int units = 0;
+  long long flags = 0;
+  if (!io::ReadFuncArgs_T(*f, name, text, units, flags) || name.empty()) {
+    why = AString(L"a Var") + at + L" does not read as Var('name', 'value', units, flags)";
+    return false;
+  }
+  const AString var = L"variable '" + name + L"'" + at;
+  if (flags < 0 || flags > 0xffffffffLL) {
+    why = var + L": its flags " + AString(flags) + L" are not flags";
+    return false;
+  }
+  if (!Units::GetUnitDef(units)) {
+    why = var + L": its unit number " + AString(units) + L" is not known";
+    return false;
+  }
+  for (const Variable& e : before)
+    if (e.name == name) {
+      why = var + L" is given again: only the first '" + name + L"' is read";
+      return false;
+    }
+  Value v(units);
+  AString error;
+  if (!text.empty() && !v.SetValueText(text, &error)) {
+    why = var + L": its value '" + text + L"' does not read" + (error.empty() ? AString() : L": " + error);
+    return false;
+  }
+  out = Variable{name, v, static_cast<unsigned>(flags)};
+  return true;
+}
+
+}  // namespace
+
 io::ReadError CVariableList::Read(const io::CBlock& parent, const AString& key) {
   const io::CBlock* block = parent.FindBlock(key);
   if (!block) return io::k_Missing;
   std::vector<Entry> read;
+  AString why;
   for (const auto& item : *block) {
-    const io::CBlock_func* f = item->AsFunc();
-    if (!f || f->GetName() != L"Var") return io::k_BadValue;
-    AString name, text;
-    int units = 0;
-    long long flags = 0;
-    if (!io::ReadFuncArgs_T(*f, name, text, units, flags) || name.empty() || flags < 0 || flags > 0xffffffffLL)
-      return io::k_BadValue;
-    if (!Units::GetUnitDef(units)) return io::k_BadValue;
-    Value v(units);
-    if (!text.empty() && !v.SetValueText(text)) return io::k_BadValue;
-    for (const Entry& e : read)
-      if (e.name == name) return io::k_BadValue;
-    read.push_back(Entry{name, v, static_cast<unsigned>(flags)});
+    Entry e;
+    if (!ReadVariableItem(*item, read.size(), read, e, why)) return io::k_BadValue;
+    read.push_back(std::move(e));
   }
   m_Entries = std::move(read);
   return io::k_Read;
+}
+
+io::ReadError CVariableList::ReadGood(const io::CBlock& parent, const AString& key, std::vector<AString>& problems) {
+  const io::CBlock* block = parent.FindBlock(key);
+  if (!block) return io::k_Missing;
+  std::vector<Entry> read;
+  io::ReadError result = io::k_Read;
+  size_t index = 0;
+  for (const auto& item : *block) {
+    Entry e;
+    AString why;
+    if (ReadVariableItem(*item, index++, read, e, why)) {
+      read.push_back(std::move(e));
+    } else {
+      problems.push_back(why);
+      result = 1;
+    }
+  }
+  m_Entries = std::move(read);
+  return result;
 }
 
 bool operator==(const CVariableList& a, const CVariableList& b) {

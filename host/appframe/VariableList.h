@@ -67,6 +67,12 @@ public:
   // unchanged).
   void Write(io::CBlock& parent, const AString& key) const;
   io::ReadError Read(const io::CBlock& parent, const AString& key);
+  // Reads what of the sub-block is good: every variable that reads and is not
+  // given before (the first of a name is taken). One text per item that is
+  // not read goes to `problems` ("variable 'v' (the 2nd item): its value
+  // '2*w+' does not read: ..."). 0, 2 (missing, list unchanged), or 1 when
+  // something was not read (the list then holds the good variables).
+  io::ReadError ReadGood(const io::CBlock& parent, const AString& key, std::vector<AString>& problems);
 
   friend bool operator==(const CVariableList& a, const CVariableList& b);
 

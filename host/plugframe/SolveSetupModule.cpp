@@ -71,14 +71,14 @@ bool CSolveSetupModule::WriteData(io::CBlock& block, const CDataExchangeContext&
 }
 
 void* CSolveSetupModule::GetInterface(int id) {
-  if (id == k_ItemsNotReadInterfaceID) return &m_ItemsNotRead;
+  if (id == k_ReadNotesInterfaceID) return &m_ReadNotes;
   return id == k_ReadErrorTextInterfaceID ? &m_ReadError : BaseModule::GetInterface(id);
 }
 
 io::ReadError CSolveSetupModule::ReadData(const io::CBlock& block, const CDataExchangeContext& /*ctx*/,
                                           IDesignManagerPasteContext* /*pasteContext*/) {
   m_ReadError.clear();
-  m_ItemsNotRead.clear();
+  m_ReadNotes.clear();
   auto fail = [&](const AString& why) {
     m_ReadError = why;
     return io::k_BadValue;
@@ -109,6 +109,7 @@ io::ReadError CSolveSetupModule::ReadData(const io::CBlock& block, const CDataEx
   m_SelectedID = id::invalidID;
   for (auto& s : read) m_Manager.AddSetup(std::move(s));
   m_Manager.SetNextID(std::max(next, m_Manager.GetNextID()));
-  m_ItemsNotRead = std::move(notes);
+  // Each note names its setup (and sweep) itself.
+  for (AString& n : notes) m_ReadNotes.push_back(ModuleReadNote{AString(), nullptr, std::move(n)});
   return setups ? io::k_Read : io::k_Missing;
 }

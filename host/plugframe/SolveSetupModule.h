@@ -24,13 +24,14 @@
 // block that the setup does not read (keys and blocks a newer version wrote,
 // a key given again) are kept on the setup and written back after its keys;
 // the module names them, and those its setups kept inside their own blocks
-// (sweeps), through k_ItemsNotReadInterfaceID (KeptModuleBlocks.h).
+// (sweeps), through k_ReadNotesInterfaceID (KeptModuleBlocks.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "host/appframe/KeptModuleBlocks.h"
 #include "host/plugframe/BaseModule.h"
 #include "host/servicekit/SolveSetup.h"
 #include "host/viewassets/PropServer.h"
@@ -91,12 +92,12 @@ public:
                                          std::vector<AString>* notes = nullptr) const;
 
   // k_ReadErrorTextInterfaceID: why the last ReadData failed;
-  // k_ItemsNotReadInterfaceID: what its setups kept without reading.
+  // k_ReadNotesInterfaceID: what its setups kept without reading.
   void* GetInterface(int id) override;
 
 private:
   AString m_ReadError;
-  std::vector<AString> m_ItemsNotRead;
+  std::vector<ModuleReadNote> m_ReadNotes;
   CSolveSetupMgr m_Manager;
   CSolveSetupDependencyObject m_Dependency;
   std::int32_t m_SelectedID = id::invalidID;

@@ -284,10 +284,15 @@ io::ReadError EMDesignBase::ReadItem(const io::CBlock& block, const CDataExchang
                                 AString(modules) + L").");
     if (result == io::k_Read) result = 1;
   } else if (modules == 1) {
-    // A module read with something left out, or kept as it was read.
-    for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*this))
-      PostDesignWarning(name, L"Block '" + k.module + L"' could not be read" +
-                                  (k.why.empty() ? AString(L".") : L": " + k.why) + L" It is kept as it was read.");
+    // A module read with something left out, or a block kept as it was read.
+    for (const KeptModuleBlock& k : GetKeptModuleBlocks_G(*this)) {
+      for (const AString& problem : k.problems)
+        PostDesignWarning(
+            name, L"Block '" + k.module + L"' could not be read whole: " + problem + L". It is kept as it was read.");
+      if (k.problems.empty())
+        PostDesignWarning(name, L"Block '" + k.module + L"' could not be read" +
+                                    (k.why.empty() ? AString(L".") : L": " + k.why) + L" It is kept as it was read.");
+    }
     if (result == io::k_Read) result = 1;
   }
   return result;

@@ -1,6 +1,12 @@
 #include "kessel/design/EMDesignBase.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "host/appframe/QuorraApp.h"
 #include "host/plinth/BlockText.h"
@@ -392,6 +398,330 @@ TEST_F(EMDesignTest, LegacyFormsAreRefused) {
   EXPECT_EQ(design->ReadItem(block, kReadMethodProject, nullptr), -1);
   EXPECT_EQ(asserts.Count(), 2u);
   EXPECT_TRUE(asserts.Has("0"));
+}
+
+// ---- the project file: what a design's parts do not take is kept -----------
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The 1-based line on which `needle` first stands (0: not there).
+int LineOf(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+// Puts `item` (one or more lines, without their indent) last into the first
+// block of that name, indented one step deeper than the block.
+void InsertAtEndOfBlock(std::string& text, const std::string& block, const std::string& item) {
+  const size_t end = text.find("$end '" + block + "'");
+  ASSERT_NE(end, std::string::npos) << text;
+  const size_t lineStart = text.rfind('\n', end) + 1;
+  const std::string indent = text.substr(lineStart, end - lineStart) + "\t";
+  std::string lines;
+  size_t from = 0;
+  while (from < item.size()) {
+    size_t nl = item.find('\n', from);
+    if (nl == std::string::npos) nl = item.size();
+    lines += indent + item.substr(from, nl - from) + "\n";
+    from = nl + 1;
+  }
+  text.insert(lineStart, lines);
+}
+
+std::vector<std::string> Lines(const AString& text) {
+  std::vector<std::string> out;
+  std::string all = text.ToUtf8();
+  size_t from = 0;
+  while (from <= all.size() && !all.empty()) {
+    size_t nl = all.find('\n', from);
+    if (nl == std::string::npos) nl = all.size();
+    out.push_back(all.substr(from, nl - from));
+    from = nl + 1;
+  }
+  return out;
+}
+
+class EMDesignFile : public EMDesignTest {
+protected:
+  void SetUp() override {
+    EMDesignTest::SetUp();
+    dir = fs::temp_directory_path() / ("kessel-emdesignfile-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    EMDesignTest::TearDown();
+  }
+  AString Path(const char* name) const { return AString((dir / name).string()); }
+  // The filled design saved as `file`; its text.
+  std::string SaveFilled(const char* file) {
+    Fill(*design);
+    AString error;
+    EXPECT_TRUE(project.Save(Path(file), &error)) << error.ToUtf8();
+    return ReadText(dir / file);
+  }
+  static TestDesign* Design1(QuorraProject& p) {
+    return static_cast<TestDesign*>(p.GetDesignMgr()->FindDesign(L"Design1"));
+  }
+  static DesignInstanceBase* Instance(QuorraProject& p) {
+    std::vector<DesignInstanceBase*> all;
+    Design1(p)->GetDesignInstances(all);
+    return all.size() == 1 ? all[0] : nullptr;
+  }
+  // The lines of the message windows the design and the project post to.
+  std::vector<std::string> WindowLines() {
+    std::vector<std::string> out;
+    for (QuorraMessageManager* mm : {app.GetMessageManager(), GetGlobalIDesktop()->GetMessageManager()})
+      for (const AString& l : mm->GetMessageWindowLines()) out.push_back(l.ToUtf8());
+    return out;
+  }
+  void ClearWindows() {
+    app.GetMessageManager()->ClearMessageWindow();
+    GetGlobalIDesktop()->GetMessageManager()->ClearMessageWindow();
+  }
+
+  fs::path dir;
+};
+
+bool AnyHas(const std::vector<std::string>& lines, const std::string& part) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// A design's "Variables" block with an item that does not read: the good
+// variables are read and usable (the instance's variation names one), the
+// open names the block, its line and the variable, one line each, and the
+// block is written back as it was read until the variables are edited.
+TEST_F(EMDesignFile, ABadDesignVariableCostsOnlyItselfAndItsBlockIsKept) {
+  const std::string original = SaveFilled("p.kproj");
+  struct Case {
+    const char* what;
+    std::string items;              // put last into the "Variables" block
+    std::vector<std::string> said;  // one line each, after the block and its line
+  };
+  const Case cases[] = {
+      {"an expression that does not read",
+       "Var('v', '2*w+', 36, 0)",
+       {"variable 'v' (the 2nd item): its value '2*w+' does not read"}},
+      {"a variable given twice",
+       "Var('w', '3mm', 36, 0)",
+       {"variable 'w' (the 2nd item) is given again: only the first 'w' is read"}},
+      {"a value where a variable is read",
+       "w='2mm'",
+       {"'w' (the 2nd item) is not a variable: this version reads each as Var('name', 'value', units, flags)"}},
+      {"two of them",
+       "Var('v', '2*w+', 36, 0)\nVar('w', '3mm', 36, 0)",
+       {"variable 'v' (the 2nd item)", "variable 'w' (the 3rd item) is given again"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = original;
+    InsertAtEndOfBlock(text, "Variables", c.items);
+    WriteText(dir / "p.kproj", text);
+    ClearWindows();
+
+    QuorraProject p(L"X");
+    AString error;
+    ASSERT_EQ(p.Open(Path("p.kproj"), &error), 1);
+    const std::vector<std::string> said = Lines(error);
+    ASSERT_EQ(said.size(), c.said.size()) << error.ToUtf8();
+    const std::string block =
+        "Design 'Design1': block 'Variables' (line " + std::to_string(LineOf(text, "$begin 'Variables'")) + ")";
+    for (size_t i = 0; i < said.size(); ++i) {
+      EXPECT_EQ(said[i].rfind(block + " could not be read whole: ", 0), 0u) << said[i];
+      EXPECT_NE(said[i].find(c.said[i]), std::string::npos) << said[i];
+      EXPECT_NE(said[i].find("the block is kept as it was read"), std::string::npos) << said[i];
+      EXPECT_TRUE(AnyHas(WindowLines(), c.said[i]));
+    }
+    // The good variable is read and usable: the instance's variation names it.
+    TestDesign* d = Design1(p);
+    ASSERT_NE(d, nullptr);
+    const CVariableList& vars = d->GetIDesignEditor()->GetLocalVariables();
+    ASSERT_EQ(vars.size(), 1u);
+    ASSERT_NE(vars.FindVariable(L"w"), nullptr);
+    EXPECT_EQ(vars.FindVariable(L"w")->GetText(), L"2mm");
+    ASSERT_NE(Instance(p), nullptr);
+    std::vector<DesignInstanceBase*> saved;
+    design->GetDesignInstances(saved);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(Instance(p)->GetCurrentVariationKey(), saved[0]->GetCurrentVariationKey());
+    EXPECT_EQ(Instance(p)->GetReports().size(), 1u);
+
+    // Saved over itself and under a new name: the file as it was read.
+    ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+    EXPECT_EQ(ReadText(dir / "p.kproj"), text);
+    ASSERT_TRUE(p.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+    // The same text but for the project's name, which follows the file.
+    std::string copied = text;
+    copied.replace(copied.find("\tName='p'\n"), 10, "\tName='copy'\n");
+    EXPECT_EQ(ReadText(dir / "copy.kproj"), copied);
+
+    // Edited, the variables are the user's: the file they came from is not
+    // written over, a new one takes them.
+    d->GetDesignEditor().GetLocalVariables().SetVariable(L"w", Value(L"5mm", Units::kNoUnits));
+    EXPECT_FALSE(p.Save(Path("p.kproj"), &error));
+    EXPECT_NE(error.Find(L"'Design1' (Variables)"), -1) << error.ToUtf8();
+    EXPECT_EQ(ReadText(dir / "p.kproj"), text);
+    ASSERT_TRUE(p.Save(Path("edited.kproj"), &error)) << error.ToUtf8();
+    QuorraProject edited(L"E");
+    ASSERT_EQ(edited.Open(Path("edited.kproj"), &error), 0) << error.ToUtf8();
+    EXPECT_EQ(Design1(edited)->GetIDesignEditor()->GetLocalVariables().FindVariable(L"w")->GetText(), L"5mm");
+  }
+}
+
+// The text of the first block of that name, "$begin" to "$end".
+std::string BlockText(const std::string& text, const std::string& name) {
+  const size_t begin = text.find("$begin '" + name + "'");
+  const size_t end = text.find("$end '" + name + "'", begin);
+  return begin == std::string::npos || end == std::string::npos ? std::string() : text.substr(begin, end - begin);
+}
+
+// Unknown items, and items given again, inside a module block, the
+// "Instances" block and an instance block of a file of a newer version: the
+// open names each (block, line, item), a save over the file writes it as it
+// was read, and a save after edits of those parts still writes each item
+// back into its block.
+TEST_F(EMDesignFile, ItemsInsideModulesAndInstancesAreNamedKeptAndWrittenBack) {
+  std::string original = SaveFilled("p.kproj");
+  const size_t version = original.find("\tVersion=1\n");
+  ASSERT_NE(version, std::string::npos) << original;
+  original.replace(version, 11, "\tVersion=2\n");
+  struct Case {
+    const char* what;
+    const char* block;  // the block it goes into (last)
+    std::string item;
+    std::string said;  // after "Design 'Design1': block '<block>' (line N)"
+  };
+  const Case cases[] = {
+      {"an unknown key in a module", "Values", "FutureModKey=4", ": 'FutureModKey' is not known to this version"},
+      {"an unknown block in a module", "Values", "$begin 'FutureModBlock'\n\tDepth=1\n$end 'FutureModBlock'",
+       ": 'FutureModBlock' (line #) is not known to this version"},
+      {"a module key given twice", "Values", "Value=7",
+       ": 'Value' is given again (the 2nd value of that name); this version reads only the first"},
+      {"an unknown key in an instance", "TestInstance", "FutureInstKey=5",
+       " of instance 'Design1': 'FutureInstKey' is not known to this version"},
+      {"an unknown block in an instance", "TestInstance", "$begin 'FutureInstBlock'\n$end 'FutureInstBlock'",
+       " of instance 'Design1': 'FutureInstBlock' (line #) is not known to this version"},
+      {"an instance key given twice", "TestInstance", "Name='Other'",
+       " of instance 'Design1': 'Name' is given again (the 2nd value of that name)"},
+      {"an unknown key among the instances", "Instances", "FutureInstancesKey=1",
+       ": 'FutureInstancesKey' is not known to this version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = original;
+    InsertAtEndOfBlock(text, c.block, c.item);
+    WriteText(dir / "p.kproj", text);
+    ClearWindows();
+
+    QuorraProject p(L"X");
+    AString error;
+    ASSERT_EQ(p.Open(Path("p.kproj"), &error), 1);
+    const std::vector<std::string> said = Lines(error);
+    ASSERT_EQ(said.size(), 2u) << error.ToUtf8();
+    EXPECT_NE(said[0].find("newer version (file version 2"), std::string::npos) << said[0];
+    std::string expected = "Design 'Design1': block '" + std::string(c.block) + "' (line " +
+                           std::to_string(LineOf(text, "$begin '" + std::string(c.block) + "'")) + ")" + c.said;
+    if (const size_t hash = expected.find('#'); hash != std::string::npos)
+      expected.replace(hash, 1, std::to_string(LineOf(text, c.item.substr(0, c.item.find('\n')))));
+    EXPECT_EQ(said[1].rfind(expected, 0), 0u) << said[1] << "\nexpected: " << expected;
+    EXPECT_NE(said[1].find("it is kept and written back as it was read."), std::string::npos) << said[1];
+    EXPECT_TRUE(AnyHas(WindowLines(), expected));
+    // What was read is the first of each.
+    TestDesign* d = Design1(p);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->values->value, 42);
+    ASSERT_NE(Instance(p), nullptr);
+    EXPECT_EQ(Instance(p)->GetName(), L"Design1");
+
+    // Saved over itself: the file as it was read.
+    ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+    EXPECT_EQ(ReadText(dir / "p.kproj"), text);
+
+    // Edited (the module's value, the instance's reports), each item is still
+    // written back into its block, and read again it is named again.
+    d->values->value = 43;
+    Instance(p)->AddReportToList(std::make_unique<CReport>(L"Added", 2));
+    ASSERT_TRUE(p.Save(Path("edited.kproj"), &error)) << error.ToUtf8();
+    const std::string edited = ReadText(dir / "edited.kproj");
+    EXPECT_NE(edited.find("Value=43"), std::string::npos) << edited;
+    EXPECT_NE(BlockText(edited, c.block).find(c.item.substr(0, c.item.find('\n'))), std::string::npos) << edited;
+    QuorraProject again(L"Y");
+    ASSERT_EQ(again.Open(Path("edited.kproj"), &error), 1);
+    EXPECT_NE(error.ToUtf8().find("block '" + std::string(c.block) + "'"), std::string::npos) << error.ToUtf8();
+    EXPECT_NE(error.ToUtf8().find(c.said.substr(c.said.rfind(") ") == std::string::npos ? 0 : c.said.rfind(") ") + 2)),
+              std::string::npos)
+        << error.ToUtf8();
+    EXPECT_EQ(Design1(again)->values->value, 43);
+    EXPECT_EQ(Instance(again)->GetReports().size(), 2u);
+  }
+}
+
+// An instance block that does not read is kept as it was read, as a module
+// block that does not read is, and named with why.
+TEST_F(EMDesignFile, AnInstanceBlockThatDoesNotReadIsKeptAndNamed) {
+  std::string text = SaveFilled("p.kproj");
+  InsertAtEndOfBlock(text, "Reports", "Report('Broken', 'four')");
+  WriteText(dir / "p.kproj", text);
+  ClearWindows();
+
+  QuorraProject p(L"X");
+  AString error;
+  ASSERT_EQ(p.Open(Path("p.kproj"), &error), 1);
+  const std::vector<std::string> said = Lines(error);
+  ASSERT_EQ(said.size(), 1u) << error.ToUtf8();
+  const std::string expected = "Design 'Design1': block 'TestInstance' (line " +
+                               std::to_string(LineOf(text, "$begin 'TestInstance'")) +
+                               ") of instance 'Design1' could not be read: its reports hold 'Report', which does not "
+                               "read as Report('name', type).";
+  EXPECT_EQ(said[0].rfind(expected, 0), 0u) << said[0];
+  EXPECT_TRUE(AnyHas(WindowLines(), "its reports hold 'Report'"));
+  EXPECT_EQ(Design1(p)->values->value, 42);
+
+  ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+  EXPECT_EQ(ReadText(dir / "p.kproj"), text);
+  // An edit elsewhere keeps it too.
+  Design1(p)->values->value = 43;
+  ASSERT_TRUE(p.Save(Path("p.kproj"), &error)) << error.ToUtf8();
+  EXPECT_NE(BlockText(ReadText(dir / "p.kproj"), "Reports").find("Report('Broken', 'four')"), std::string::npos);
+  // An edit of the instance replaces what could not be read: not over that file.
+  Instance(p)->AddReportToList(std::make_unique<CReport>(L"Added", 2));
+  EXPECT_FALSE(p.Save(Path("p.kproj"), &error));
+  EXPECT_NE(error.Find(L"'Design1' (instance 'Design1')"), -1) << error.ToUtf8();
+}
+
+// A design read with something left out by a part that does not say what (a
+// damaged solution skipped while solutions are recovered): the answer 1
+// still comes with a line that says so.
+TEST_F(EMDesignFile, ADesignReadWithSomethingLeftOutIsNeverAnsweredInSilence) {
+  std::string text = SaveFilled("p.kproj");
+  const size_t category = text.find("Category=26");
+  ASSERT_NE(category, std::string::npos) << text;
+  text.replace(category, 11, "Category='x'");
+  WriteText(dir / "p.kproj", text);
+  const bool recover = BaseSolutionManager::CanRecoverSolutions();
+  BaseSolutionManager::SetCanRecoverSolutions(true);
+  QuorraProject p(L"X");
+  AString error;
+  const int r = p.Open(Path("p.kproj"), &error);
+  BaseSolutionManager::SetCanRecoverSolutions(recover);
+  ASSERT_EQ(r, 1);
+  const std::vector<std::string> said = Lines(error);
+  ASSERT_EQ(said.size(), 1u) << error.ToUtf8();
+  EXPECT_EQ(said[0].rfind("Design 'Design1' (line " + std::to_string(LineOf(text, "$begin 'Design'")) +
+                              ") was read with something left out",
+                          0),
+            0u)
+      << said[0];
+  EXPECT_EQ(Design1(p)->GetSolutionManager()->GetNumSolutions(), 0u);
 }
 
 }  // namespace

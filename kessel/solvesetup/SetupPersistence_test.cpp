@@ -208,7 +208,7 @@ TEST(SolveSetupModulePersistence, ItemsOfSetupsAndSweepsThisVersionDoesNotReadAr
   InsertAfter(text, "Count=5", {"Count=7", "FutureSweepKey=1"});
   std::ofstream(file.ToUtf8(), std::ios::binary) << text;
   const std::string module =
-      "Design 'D1': block 'AnalysisSetup' (line " + std::to_string(LineOf(text, "$begin 'AnalysisSetup'")) + "), ";
+      "Design 'D1': block 'AnalysisSetup' (line " + std::to_string(LineOf(text, "$begin 'AnalysisSetup'")) + "): ";
   const std::string kept = "it is kept and written back as it was read.";
   const std::vector<std::string> notes = {
       module + "setup 'Setup1': 'FutureSetupKey' is not known to this version; " + kept,
