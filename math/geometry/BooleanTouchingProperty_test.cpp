@@ -30,17 +30,6 @@ const double kPi = std::acos(-1.0);
 // circle).
 const int kArcPieces = 128;
 
-const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
-
-bool Keeps(int op, bool a, bool b) {
-  switch (op) {
-    case 0: return a || b;
-    case 1: return a && b;
-    case 2: return a != b;
-    default: return a && !b;
-  }
-}
-
 // A closed contour: vertices, and for each edge (to the next vertex) 0 for a
 // straight edge or +1 / -1 for a semicircle bulging to the left / right of
 // the edge's direction; or a whole circle.

@@ -23,17 +23,6 @@ using namespace winding_reference;
 
 const Unit kAcc = 1e-9;
 
-const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
-
-bool Keeps(int op, bool a, bool b) {
-  switch (op) {
-    case 0: return a || b;
-    case 1: return a && b;
-    case 2: return a != b;
-    default: return a && !b;
-  }
-}
-
 // Polygons (no holes) go through the polygon operations, others through
 // those of polygons with holes.
 PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op) {

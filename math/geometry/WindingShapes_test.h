@@ -11,6 +11,19 @@
 
 namespace geom::winding_reference {
 
+// The four Booleans in the order the property tests number them, and
+// whether operation `op` keeps a point that is (or is not) in either operand.
+inline const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
+
+inline bool Keeps(int op, bool a, bool b) {
+  switch (op) {
+    case 0: return a || b;
+    case 1: return a && b;
+    case 2: return a != b;
+    default: return a && !b;
+  }
+}
+
 // `orient` as Polygon's own constructor: true makes the contour
 // counter-clockwise, false keeps the way it runs (a repair's input).
 inline Polygon Raw(const Contour& c, bool orient) {
