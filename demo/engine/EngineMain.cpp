@@ -11,9 +11,9 @@
 // partial results marked. Before its first point a sweep's folder is cleared
 // of the results of earlier runs (a sweep of fewer points leaves no old
 // points behind). A sweep's folder never takes the name of one of the files
-// the engine writes beside it in its setup's folder (SweepPart). A file or
-// folder that cannot be written fails its point with the reason, and the run
-// ends with code 22. A clean stop (k_CleanStop) ends the run after the point
+// the engine writes beside it in its setup's folder
+// (sample::SweepFolderName). A file or folder that cannot be written fails
+// its point with the reason, and the run ends with code 22. A clean stop (k_CleanStop) ends the run after the point
 // on hand with code 13.
 //
 //   kessel-engine --run-dir DIR --results DIR --run-id N [--mesh-ops-only]
@@ -369,32 +369,6 @@ int s_FolderReadError = 0;
 std::string Safe(const AString& name) { return NameAsPathPart_G(name).ToUtf8(); }
 
 // The result of a mesh-operations run, in its setup's folder.
-const char k_MeshOpsResult[] = "meshops.result";
-
-// The last part of a path.
-std::string FileNameOf(const AString& path) {
-  const std::string p = path.ToUtf8();
-  const size_t slash = p.find_last_of('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-// A sweep's folder inside its setup's folder. The setup's folder also holds
-// files of fixed names (the run profile, the convergence data, the mesh
-// operations' result): a sweep whose name is one of them gets its dots
-// written "%2E" ("profile.kprof" -> "profile%2Ekprof"), a part no other name
-// can have (NameAsPathPart_G writes every '%' of a name as "%25").
-std::string SweepPart(const AString& name) {
-  const std::string part = Safe(name);
-  const std::string fixed[] = {FileNameOf(CProfileData::GetProfileFileName(AString(L"s"))),
-                               FileNameOf(CConvergenceData::GetConvergenceFileName(AString(L"s"))), k_MeshOpsResult};
-  bool clash = false;
-  for (const std::string& f : fixed) clash = clash || part == f;
-  if (!clash) return part;
-  std::string out;
-  for (char c : part) out += c == '.' ? std::string("%2E") : std::string(1, c);
-  return out;
-}
-
 // Removes the results of earlier runs from a sweep's folder (every
 // "freq_<n>.result", and the work files ".freq_<n>.result.XXXXXX" of a run
 // killed while writing one); false with the reason. Called once the folder
@@ -1080,7 +1054,9 @@ int main(int argc, char** argv) {
                       data.mBoundaries.GetBoundaries().size());
         std::string error;
         if (!MakeDirs(setupDir, error) ||
-            !WriteResult(o.results, Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + k_MeshOpsResult, line, error))
+            !WriteResult(o.results,
+                         Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + AString(sample::k_MeshOpsResult).ToUtf8(),
+                         line, error))
           FailPoint(L"Mesh operations for " + s.name, error);
         SendMessage(QuorraMessage::k_Note, L"Mesh operations applied for " + s.name + L".");
       }
@@ -1093,7 +1069,7 @@ int main(int argc, char** argv) {
       std::vector<double> freqs;
       w.GetValues(freqs);
       const std::string sweepRel =
-          setupDir.empty() ? std::string() : Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + SweepPart(w.GetName());
+          setupDir.empty() ? std::string() : Safe(data.mDesignName) + "/" + Safe(s.name) + "/" + sample::SweepFolderName(w.GetName()).ToUtf8();
       const std::string sweepDir = sweepRel.empty() ? std::string() : o.results + "/" + sweepRel;
       const AString pointName = s.name + L" : " + w.GetName();
       if (!sweepDir.empty()) {

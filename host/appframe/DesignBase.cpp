@@ -252,8 +252,8 @@ bool DesignBase::WriteModuleItem(io::CBlock& block, const CDataExchangeContext& 
   for (const auto& i : m_Instances) {
     io::CBlock written;
     if (!i->Write(written, ctx.GetReadMethod())) return false;
-    if (written.size() == 1 && written.GetItem(0).AsBlock()) {
-      io::CBlock own = *written.GetItem(0).AsBlock();
+    if (const io::CBlock* block = OwnBlock(written)) {
+      io::CBlock own = *block;
       PutBackWhatWasKept(keeps, AString(), i.get(), own);
       instances << std::move(own);
     } else {

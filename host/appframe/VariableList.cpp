@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/plinth/ItemsNotTaken.h"
 #include "host/plinth/Units.h"
 
 void CVariableList::SetVariable(const AString& name, const Value& value, unsigned flags) {
@@ -58,18 +59,11 @@ void CVariableList::Write(io::CBlock& parent, const AString& key) const {
 
 namespace {
 
-AString OrdinalOf(size_t n) {
-  const size_t last = n % 10;
-  const bool teen = n % 100 >= 11 && n % 100 <= 13;
-  const wchar_t* suffix = teen ? L"th" : last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
-  return AString(static_cast<unsigned long>(n)) + suffix;
-}
-
 // Reads one item of a variables block into `out`; false with `why` (which
 // names the item) when it does not read.
 bool ReadVariableItem(const io::CBlock_item& item, size_t index, const std::vector<Variable>& before, Variable& out,
                       AString& why) {
-  const AString at = L" (the " + OrdinalOf(index + 1) + L" item)";
+  const AString at = L" (the " + Ordinal_G(static_cast<long>(index + 1)) + L" item)";
   const io::CBlock_func* f = item.AsFunc();
   if (!f || f->GetName() != L"Var") {
     why = L"'" + item.GetName() + L"'" + at +

@@ -16,13 +16,6 @@ AString KindName(io::CBlock_item::ItemType kind) {
   return AString(L"item");
 }
 
-AString Ordinal(int n) {
-  const int last = n % 10;
-  const bool teen = n % 100 >= 11 && n % 100 <= 13;
-  const wchar_t* suffix = teen ? L"th" : last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
-  return AString(n) + suffix;
-}
-
 // `line` 0: not known.
 AString DescribeNotTakenAt(const ItemNotTaken& n, std::uint32_t line) {
   const AString name =
@@ -36,7 +29,7 @@ AString DescribeNotTakenAt(const ItemNotTaken& n, std::uint32_t line) {
     case ItemNotTaken::k_Again: break;
   }
   const AString reads = n.taken <= 1 ? AString(L"only the first") : L"only the first " + AString(n.taken);
-  return name + L" is given again (the " + Ordinal(n.occurrence) + L" " + KindName(n.item->GetType()) +
+  return name + L" is given again (the " + Ordinal_G(n.occurrence) + L" " + KindName(n.item->GetType()) +
          L" of that name); this version reads " + reads + L", so this one is not read; " + kept;
 }
 
@@ -66,6 +59,13 @@ std::vector<ItemNotTaken> ItemsNotTaken_G(const io::CBlock& read, const io::CBlo
     out.push_back(n);
   }
   return out;
+}
+
+AString Ordinal_G(long n) {
+  const long last = n % 10;
+  const bool teen = n % 100 >= 11 && n % 100 <= 13;
+  const wchar_t* suffix = teen ? L"th" : last == 1 ? L"st" : last == 2 ? L"nd" : last == 3 ? L"rd" : L"th";
+  return AString(n) + suffix;
 }
 
 AString DescribeItemNotTaken_G(const ItemNotTaken& n, const io::BlockLines* lines) {

@@ -49,6 +49,10 @@ std::vector<ItemNotTaken> ItemsNotTaken_G(const io::CBlock& read, const io::CBlo
 // item is kept and written back as it was read.
 AString DescribeItemNotTaken_G(const ItemNotTaken& item, const io::BlockLines* lines);
 
+// "1st", "2nd", "3rd", "4th", ..., "11th", "21st": an item's place in its
+// block, as the notes on what was not read name it.
+AString Ordinal_G(long n);
+
 // Copies of the items a reader did not take, with what to say of each.
 // Copies are deep; the object does not refer to the block read except to
 // look its lines up in Describe.

@@ -14,8 +14,6 @@
 #include "host/plinth/QuorraMessage.h"
 #include "host/plinth/NamePaths.h"
 #include "host/plinth/TokenStream.h"
-#include "host/resultstore/ConvergenceData.h"
-#include "host/resultstore/ProfileData.h"
 #include "host/resultstore/SolutionManager.h"
 #include "host/viewkit/Desktop.h"
 #include "kessel/KesselInit.h"
@@ -152,30 +150,6 @@ struct RunPoint {
   std::string result;
 };
 
-AString FileNameOf(const AString& path) {
-  const int slash = path.ReverseFind(L'/');
-  return slash < 0 ? path : path.Mid(slash + 1);
-}
-
-// kessel-engine's results (docs/solving.md): "<design>/<setup>/<sweep>/
-// freq_<n>.result", a sweep folder named like one of the files of its
-// setup's folder getting its dots written "%2E"; a mesh-operations run
-// writes "<design>/<setup>/meshops.result".
-const wchar_t k_MeshOpsResult[] = L"meshops.result";
-
-AString SweepFolderName(const AString& sweep) {
-  const AString part = NameAsPathPart_G(sweep);
-  const AString fixed[] = {FileNameOf(CProfileData::GetProfileFileName(AString(L"s"))),
-                           FileNameOf(CConvergenceData::GetConvergenceFileName(AString(L"s"))),
-                           AString(k_MeshOpsResult)};
-  bool clash = false;
-  for (const AString& f : fixed) clash = clash || part == f;
-  if (!clash) return part;
-  AString out;
-  for (wchar_t c : part.str()) out += c == L'.' ? AString(L"%2E") : AString(1, c);
-  return out;
-}
-
 // The points of the run's input in the engine's order; false when the
 // input is not kessel-engine's (or is gone).
 bool ReadRunPoints(const AString& runDir, bool meshOpsOnly, std::vector<RunPoint>& points) {
@@ -188,7 +162,7 @@ bool ReadRunPoints(const AString& runDir, bool meshOpsOnly, std::vector<RunPoint
   for (const sample::SampleSetupData& s : data.mSetups) {
     const AString setup = design + NameAsPathPart_G(s.name) + L"/";
     if (meshOpsOnly) {
-      points.push_back({s.name, AString(), 0, (setup + k_MeshOpsResult).ToUtf8()});
+      points.push_back({s.name, AString(), 0, (setup + sample::k_MeshOpsResult).ToUtf8()});
       continue;
     }
     for (const CSolverSweep& w : s.sweeps) {
@@ -196,7 +170,7 @@ bool ReadRunPoints(const AString& runDir, bool meshOpsOnly, std::vector<RunPoint
       w.GetValues(freqs);
       for (size_t i = 0; i < freqs.size(); ++i)
         points.push_back({s.name, w.GetName(), freqs[i],
-                          (setup + SweepFolderName(w.GetName()) + AString::Formatted(L"/freq_%d.result", static_cast<long>(i)))
+                          (setup + sample::SweepFolderName(w.GetName()) + AString::Formatted(L"/freq_%d.result", static_cast<long>(i)))
                               .ToUtf8()});
     }
   }

@@ -26,6 +26,9 @@
 #include <vector>
 
 #include "host/plinth/BlockText.h"
+#include "host/plinth/NamePaths.h"
+#include "host/resultstore/ConvergenceData.h"
+#include "host/resultstore/ProfileData.h"
 #include "kessel/solution/SimulationDataBase.h"
 #include "kessel/solution/SolverBoundaryMgr.h"
 #include "kessel/solution/SolverSweep.h"
@@ -151,5 +154,33 @@ private:
     return status;
   }
 };
+
+// Where kessel-engine writes its results, inside the results folder:
+// "<design>/<setup>/<sweep>/freq_<n>.result", and for a mesh-operations run
+// "<design>/<setup>/meshops.result" (docs/solving.md). The desktop names the
+// points a run left unsolved by the same rule.
+inline constexpr wchar_t k_MeshOpsResult[] = L"meshops.result";
+
+// A sweep's folder inside its setup's folder. The setup's folder also holds
+// files of fixed names (the run profile, the convergence data, the mesh
+// operations' result): a sweep whose name is one of them gets its dots
+// written "%2E" ("profile.kprof" -> "profile%2Ekprof"), a part no other name
+// can have (NameAsPathPart_G writes every '%' of a name as "%25").
+inline AString SweepFolderName(const AString& sweep) {
+  auto fileNameOf = [](const AString& path) {
+    const int slash = path.ReverseFind(L'/');
+    return slash < 0 ? path : path.Mid(slash + 1);
+  };
+  const AString part = NameAsPathPart_G(sweep);
+  const AString fixed[] = {fileNameOf(CProfileData::GetProfileFileName(AString(L"s"))),
+                           fileNameOf(CConvergenceData::GetConvergenceFileName(AString(L"s"))),
+                           AString(k_MeshOpsResult)};
+  bool clash = false;
+  for (const AString& f : fixed) clash = clash || part == f;
+  if (!clash) return part;
+  AString out;
+  for (wchar_t c : part.str()) out += c == L'.' ? AString(L"%2E") : AString(1, c);
+  return out;
+}
 
 }  // namespace sample
