@@ -1358,11 +1358,41 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
+  // Where two arcs run together, the stretch they share ends at the cuts,
+  // but either arc may have a vertex inside it: its own end, or the start of
+  // a full circle and the point opposite, where the split halves it. The
+  // other arc must be cut there as well, or the two sets come out cut into
+  // different pieces along the stretch, which then pair with nothing.
+  std::vector<Point> shared_ends;
   const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b)) {
+    const size_t before = parts.size();
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
+    for (size_t k = before; k < parts.size(); ++k) {
+      if (parts[k].IsPoint(accuracy)) continue;
+      for (const Arc* e : {&a[i], &b[j]}) {
+        shared_ends.push_back(e->GetStart());
+        if (e->IsFullCircle()) shared_ends.push_back(e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0);
+        else shared_ends.push_back(e->GetEnd());
+      }
+    }
+  }
   if (!parts.empty()) {
-    const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
+    std::vector<Point> ends = GetArcEndPoints_G(parts, true);
+    const size_t found = ends.size();
+    for (const Point& p : shared_ends) {
+      // Only the vertices that lie on the shared stretch.
+      for (size_t k = 0; k < parts.size(); ++k) {
+        if (parts[k].IsPoint(accuracy) || parts[k].GetDistanceTo(p, accuracy * 2.0) > accuracy) continue;
+        ends.push_back(p);
+        break;
+      }
+    }
+    if (ends.size() > found) {
+      std::sort(ends.begin(), ends.end());
+      EraseAdjacentDuplicatePoints_T(ends);
+    }
+    const std::vector<Point> points = MergeCoincidentPoints_G(ends, accuracy);
     const PointIndex index(points);
     SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
     SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);

@@ -1,0 +1,113 @@
+// Exploration (temporary).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/PolyArcIntersectionGraph.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHoles.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+namespace {
+
+const char* kOps[] = {"unite", "intersect", "symdiff", "difference"};
+
+void Dump(const char* what, const PolygonWithHolesCollection& c) {
+  std::printf("  %s: %zu elements, area %.6f\n", what, c.size(), c.GetArea().GetValue());
+  for (const PolygonWithHoles& e : c) {
+    std::printf("    outline %d edges area %.6f, %d holes\n", e.GetOutline().GetVertexCount(),
+                e.GetOutline().GetArea().GetValue(), static_cast<int>(e.GetHoles().size()));
+  }
+}
+
+void RunAll(const char* name, const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b, double acc) {
+  std::printf("%s acc %g: A %.6f (%zu), B %.6f (%zu)\n", name, acc, a.GetArea().GetValue(), a.size(),
+              b.GetArea().GetValue(), b.size());
+  for (int op = 0; op < 4; ++op) {
+    for (int form = 0; form < 3; ++form) {
+      AssertRecorder rec;
+      PolygonWithHolesCollection r;
+      if (form == 0) {
+        if (a.size() != 1 || b.size() != 1 || a.begin()->HasHoles() || b.begin()->HasHoles()) continue;
+        const Polygon& pa = a.begin()->GetOutline();
+        const Polygon& pb = b.begin()->GetOutline();
+        r = op == 0 ? pa.Unite(pb, acc) : op == 1 ? pa.Intersect(pb, acc) : op == 2 ? pa.SymmetricDifference(pb, acc) : pa.Subtract(pb, acc);
+      } else if (form == 1) {
+        if (a.size() != 1 || b.size() != 1) continue;
+        const PolygonWithHoles& pa = *a.begin();
+        const PolygonWithHoles& pb = *b.begin();
+        r = op == 0 ? pa.Unite(pb, acc) : op == 1 ? pa.Intersect(pb, acc) : op == 2 ? pa.SymmetricDifference(pb, acc) : pa.Difference(pb, acc);
+      } else {
+        r = op == 0 ? a.Unite(b, acc) : op == 1 ? a.Intersect(b, acc) : op == 2 ? a.SymmetricDifference(b, acc) : a.Difference(b, acc);
+      }
+      char label[64];
+      std::snprintf(label, sizeof label, "%s form %d", kOps[op], form);
+      Dump(label, r);
+      for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
+    }
+  }
+}
+
+TEST(BooleanArcTouchingExplore, Notch) {
+  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
+    const Polygon outline(std::vector<Point>{{11, 0}, {12, 0}, {12, 12}, {0, 12}}, true);
+    const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
+    const double a = std::max(acc, outline.GetEpsilon().GetValue());
+    const PolygonWithHolesCollection notched =
+        PolygonWithHoles(outline, PolygonCollection(std::vector<Polygon>{disc})).MakePolygonsWithHoles(a);
+    RunAll("notch", notched, PolygonWithHolesCollection(disc), a);
+  }
+}
+
+TEST(BooleanArcTouchingExplore, NotchedDiscUnion) {
+  const Point p(7, 0), q(8.5689, 7.8446);
+  const Circle big(p, q);
+  const Vector dir = (q - p) * (1.0 / (q - p).GetLength().GetValue());
+  const Circle small(p, p + dir);
+  std::printf("big r %.12f centre %.9f %.9f; small r %.12f\n", big.GetRadius().GetValue(), big.GetCenter().m_X,
+              big.GetCenter().m_Y, small.GetRadius().GetValue());
+  const Polygon tri(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true);
+  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
+    const double a = std::max(acc, Polygon(big).GetEpsilon().GetValue());
+    const PolygonWithHolesCollection notched =
+        PolygonWithHoles(Polygon(big), PolygonCollection(std::vector<Polygon>{Polygon(small)})).MakePolygonsWithHoles(a);
+    for (const PolygonWithHoles& e : notched) {
+      for (const Arc& arc : e.GetOutline().GetEdges())
+        std::printf("   edge (%.12f,%.12f)-(%.12f,%.12f) h %.12f\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                    arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+    }
+    RunAll("notched disc vs triangle", PolygonWithHolesCollection(tri), notched, a);
+    RunAll("notched disc vs hole", notched, PolygonWithHolesCollection(Polygon(small)), a);
+  }
+}
+
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+TEST(BooleanArcTouchingExplore, NotchIntersectPolygon) {
+  const Polygon outline(std::vector<Point>{{11, 0}, {12, 0}, {12, 12}, {0, 12}}, true);
+  const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
+  const double a = outline.GetEpsilon().GetValue();
+  const PolygonWithHolesCollection notched =
+      PolygonWithHoles(outline, PolygonCollection(std::vector<Polygon>{disc})).MakePolygonsWithHoles(a);
+  const Polygon& pa = notched.begin()->GetOutline();
+  for (const Arc& arc : pa.GetEdges())
+    std::printf("   edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  for (const Arc& arc : disc.GetEdges())
+    std::printf("   disc edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  std::printf("relation %d\n", static_cast<int>(pa.GetRelationTo(disc, a)));
+  PolyArcIntersectionGraph g(pa, disc, a);
+  for (const auto& e : g.GetEdges())
+    std::printf("  op %d class %d (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", e.m_Operand, e.m_InsideOther, e.m_Arc.GetStart().m_X,
+                e.m_Arc.GetStart().m_Y, e.m_Arc.GetEnd().m_X, e.m_Arc.GetEnd().m_Y, e.m_Arc.GetHeight().GetValue());
+  Dump("intersect", pa.Intersect(disc, a));
+}
+}  // namespace
+}  // namespace geom
