@@ -111,3 +111,97 @@ TEST(BooleanArcTouchingExplore, NotchIntersectPolygon) {
 }
 }  // namespace
 }  // namespace geom
+namespace geom {
+namespace {
+TEST(BooleanArcTouchingExplore, NotchVariants) {
+  const Point p(7, 0), q(8.5689, 7.8446);
+  const Circle big(p, q);
+  const Point c = big.GetCenter();
+  const double R = big.GetRadius().GetValue();
+  const Vector dq = q - p;
+  const double len = dq.GetLength().GetValue();
+  std::vector<std::pair<const char*, Circle>> smalls = {
+      {"diam p..p+dq/8", Circle(p, p + dq * (1.0 / 8))},
+      {"diam p..p+unit", Circle(p, p + dq * (1.0 / len))},
+      {"centre p+(c-p)/R*0.5 r .5", Circle(p + (c - p) * (0.5 / R), 0.5)},
+      {"centre c+(p-c)*(R-.5)/R r .5", Circle(c + (p - c) * ((R - 0.5) / R), 0.5)},
+      {"diam p..p+(c-p)/R", Circle(p, p + (c - p) * (1.0 / R))},
+      {"diam p..p+(c-p)/4", Circle(p, p + (c - p) * (1.0 / 4))},
+  };
+  auto halves = [](const Point& s, const Point& t) {
+    const Point m = Circle(s, t).GetCenter();
+    return Polygon(std::vector<Arc>{Arc(Segment(s, t), k_CCW, m), Arc(Segment(t, s), k_CCW, m)}, false);
+  };
+  for (int mode = 0; mode < 4; ++mode)
+  for (const auto& [name, small] : smalls) {
+    const double a = Polygon(big).GetEpsilon().GetValue();
+    const Polygon outer = mode & 1 ? halves(p, q) : Polygon(big);
+    const Point s0 = small.GetCenter() + (p - c) * (small.GetRadius().GetValue() / R);
+    const Point s1 = small.GetCenter() - (p - c) * (small.GetRadius().GetValue() / R);
+    const Polygon inner = mode & 2 ? halves(s0, s1) : Polygon(small);
+    std::printf("mode %d ", mode);
+    const PolygonWithHolesCollection notched =
+        PolygonWithHoles(outer, PolygonCollection(std::vector<Polygon>{inner})).MakePolygonsWithHoles(a);
+    std::printf("%s: %zu elements, area %.9f\n", name, notched.size(), notched.GetArea().GetValue());
+    for (const PolygonWithHoles& e : notched) {
+      std::printf("  holes %zu\n", e.GetHoles().size());
+      for (const Arc& arc : e.GetOutline().GetEdges())
+        std::printf("   edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                    arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+    }
+  }
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+Polygon Halves(const Point& s, const Point& t) {
+  const Point m = Circle(s, t).GetCenter();
+  return Polygon(std::vector<Arc>{Arc(Segment(s, t), k_CCW, m), Arc(Segment(t, s), k_CCW, m)}, false);
+}
+TEST(BooleanArcTouchingExplore, NotchedUnion2) {
+  const Point p(7, 0), q(8.5689, 7.8446);
+  const Point h = p + (q - p) * (1.0 / 8);
+  const Polygon tri(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true);
+  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
+    const double a = std::max(acc, Halves(p, q).GetEpsilon().GetValue());
+    for (int hole_mode = 0; hole_mode < 2; ++hole_mode) {
+      const Polygon hole = hole_mode ? Halves(p, h) : Polygon(Circle(p, h));
+      const PolygonWithHolesCollection notched =
+          PolygonWithHoles(Halves(p, q), PolygonCollection(std::vector<Polygon>{hole})).MakePolygonsWithHoles(a);
+      std::printf("hole mode %d\n", hole_mode);
+      RunAll("triangle vs notched disc", PolygonWithHolesCollection(tri), notched, a);
+      RunAll("notched disc vs hole", notched, PolygonWithHolesCollection(hole), a);
+    }
+  }
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+void DumpGraph(PolyArcIntersectionGraph& g) {
+  for (const auto& e : g.GetEdges())
+    std::printf("  op %d class %d (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", e.m_Operand, e.m_InsideOther, e.m_Arc.GetStart().m_X,
+                e.m_Arc.GetStart().m_Y, e.m_Arc.GetEnd().m_X, e.m_Arc.GetEnd().m_Y, e.m_Arc.GetHeight().GetValue());
+}
+TEST(BooleanArcTouchingExplore, TouchingHoleGraph) {
+  const Point p(7, 0), q(8.5689, 7.8446);
+  const Point h = p + (q - p) * (1.0 / 8);
+  const double a = getenv("ACC") ? atof(getenv("ACC")) : Halves(p, q).GetEpsilon().GetValue();
+  const BooleanOperation op = static_cast<BooleanOperation>(getenv("OP") ? atoi(getenv("OP")) : 1);
+  const Polygon hole(Circle(p, h));
+  const PolygonWithHolesCollection notched =
+      PolygonWithHoles(Halves(p, q), PolygonCollection(std::vector<Polygon>{hole})).MakePolygonsWithHoles(a);
+  const PolygonWithHoles& A = *notched.begin();
+  for (const Arc& arc : A.GetEdges())
+    std::printf("   A edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  PolyArcIntersectionGraph g(A, PolygonWithHoles(hole, PolygonCollection()), a);
+  DumpGraph(g);
+  AssertRecorder rec;
+  Dump("result", g.Extract(op));
+  DumpGraph(g);
+  for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
+}
+}  // namespace
+}  // namespace geom
