@@ -7,6 +7,7 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
@@ -202,6 +203,60 @@ TEST(BooleanArcTouchingExplore, TouchingHoleGraph) {
   Dump("result", g.Extract(op));
   DumpGraph(g);
   for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+TEST(BooleanArcTouchingExplore, QuadrantsReport) {
+  const Point p(7, 0), q(8.5689, 7.8446);
+  const Point h = p + (q - p) * (1.0 / 8);
+  const double a = getenv("ACC") ? atof(getenv("ACC")) : 1e-9;
+  const Polygon hole = Halves(p, h);
+  const PolygonWithHolesCollection notched =
+      PolygonWithHoles(Halves(p, q), PolygonCollection(std::vector<Polygon>{hole})).MakePolygonsWithHoles(a);
+  PolygonWithHoles A = *notched.begin(), B(hole, PolygonCollection());
+  for (const Arc& arc : A.GetEdges())
+    std::printf("   A edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  for (const Arc& arc : B.GetEdges())
+    std::printf("   B edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  AssertRecorder rec;
+  std::printf("A good %d B good %d\n", IsGoodPolygonContour_G(A.GetOutline().GetPolyArc(), a), IsGoodPolygonContour_G(B.GetOutline().GetPolyArc(), a));
+  for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
+  rec.Reset();
+  SplitPolygonsWithHolesAtCrossings_G(A, B, a);
+  for (const Arc& arc : A.GetEdges())
+    std::printf("   A' edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  for (const Arc& arc : B.GetEdges())
+    std::printf("   B' edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
+  rec.Reset();
+  for (const PolygonWithHoles* x : {&A, &B}) {
+    PolyArc qq = x->GetOutline().GetPolyArc();
+    qq.SplitAtSelfIntersections(a);
+    qq = qq.SnapToArcs(qq.GetEdges(), a);
+    const Unit tol = (qq.GetEpsilon() > a ? qq.GetEpsilon() : Unit(a)) * 10.0;
+    for (const Point& pt : GetIntersectionPoints_G(qq.GetSelfIntersections(tol))) {
+      const bool ok = IsSimpleTouchingPoint_G(pt, qq, tol);
+      for (int dir = 0; dir < 16; ++dir) {
+        for (double len = tol.GetValue(); len < 1e-3; len *= 2) {
+          const Point pr = pt + Vector(Azimuth(k_Radians, dir * 0.39269908169872414), Unit(len));
+          if (pr.IsEqualTo(pt, tol) || qq.IsPointOnContour(pr, tol)) continue;
+          const OptionalValue_T<int> qc = qq.GetQuadrantCount(pr, tol);
+          std::printf("    dir %d len %g: %d %d\n", dir, len, qc.m_Success, qc.m_Value);
+          break;
+        }
+      }
+      std::printf("  point (%.17g,%.17g) simple %d reports %zu\n", pt.m_X, pt.m_Y, ok, rec.Count());
+    }
+    for (const Arc& arc : qq.GetEdges())
+      std::printf("   q edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
+                  arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
+  }
 }
 }  // namespace
 }  // namespace geom
