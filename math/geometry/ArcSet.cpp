@@ -619,8 +619,12 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accura
     if (near.m_Success) opposite = near.m_Value;
     const int dir = GetOrientation();
     const Point center = GetCenter();
-    std::vector<Arc> ret = Arc(Segment(GetStart(), opposite), dir, center).Split(points, accuracy);
-    AppendTo_T(ret, Arc(Segment(opposite, GetStart()), dir, center).Split(points, accuracy));
+    // The halves on the circle itself: a half's height found from the chord
+    // alone (r + sqrt(r² - c²/4)) is off by the root of a rounding, which
+    // moves the half's circle by about 1e-8 of the radius.
+    const Unit radius = GetRadius();
+    std::vector<Arc> ret = PieceOnCircle(GetStart(), opposite, dir, center, radius).Split(points, accuracy);
+    AppendTo_T(ret, PieceOnCircle(opposite, GetStart(), dir, center, radius).Split(points, accuracy));
     QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
     return ret;
   }

@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/ArcSet.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
@@ -25,7 +27,8 @@ void Dump(const char* what, const PolygonWithHolesCollection& c) {
   }
 }
 
-void RunAll(const char* name, const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b, double acc) {
+void RunAll(const char* name, const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b, double acc0) {
+  const double acc = std::max({acc0, a.GetEpsilon().GetValue(), b.GetEpsilon().GetValue()});
   std::printf("%s acc %g: A %.6f (%zu), B %.6f (%zu)\n", name, acc, a.GetArea().GetValue(), a.size(),
               b.GetArea().GetValue(), b.size());
   for (int op = 0; op < 4; ++op) {
@@ -257,6 +260,131 @@ TEST(BooleanArcTouchingExplore, QuadrantsReport) {
       std::printf("   q edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
                   arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
   }
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+TEST(BooleanArcTouchingExplore, TangentOutside) {
+  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
+    for (int mode = 0; mode < 4; ++mode) {
+      const Polygon outline = mode & 1 ? Polygon(Circle(Point(4, 7), Point(10, 7))) : Halves(Point(10, 7), Point(4, 7));
+      const Polygon other = mode & 2 ? Polygon(Circle(Point(10, 7), Point(14, 7))) : Halves(Point(10, 7), Point(14, 7));
+      const std::vector<Polygon> holes{Polygon(Circle(Point(5.5, 7), Point(6.5, 7))), Polygon(Circle(Point(8, 8), Point(8.5, 8.5)))};
+      const double a = std::max(acc, outline.GetEpsilon().GetValue());
+      const PolygonWithHolesCollection A = PolygonWithHoles(outline, PolygonCollection(holes)).MakePolygonsWithHoles(a);
+      std::printf("mode %d ", mode);
+      RunAll("disc with holes vs tangent disc", A, PolygonWithHolesCollection(other), a);
+      RunAll("tangent disc vs disc with holes", PolygonWithHolesCollection(other), A, a);
+    }
+  }
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+Polygon DiscArcs(const Point& c, double r, int n, double angle0) {
+  std::vector<Point> v;
+  for (int k = 0; k < n; ++k) {
+    const double t = angle0 + 2 * M_PI * k / n;
+    v.emplace_back(c.m_X + r * std::cos(t), c.m_Y + r * std::sin(t));
+  }
+  std::vector<Arc> edges;
+  for (int k = 0; k < n; ++k) edges.push_back(Arc(Segment(v[k], v[(k + 1) % n]), k_CCW, c));
+  return Polygon(edges, false);
+}
+TEST(BooleanArcTouchingExplore, TangentSearch) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> U(0, 1);
+  int bad = 0;
+  for (int trial = 0; trial < 300 && bad < 10; ++trial) {
+    const int n = 2 + static_cast<int>(U(rng) * 4);
+    const double t0 = U(rng) * 2 * M_PI;
+    const Point c(7, 7);
+    const double R = 2 + U(rng) * 3, r2 = 1 + U(rng) * 3;
+    const Polygon outline = DiscArcs(c, R, n, t0);
+    const int k = static_cast<int>(U(rng) * n);
+    const double tk = t0 + 2 * M_PI * k / n;
+    const Point v = outline.GetEdges()[k].GetStart();
+    const Point c2 = c + (v - c) * ((R + r2) / R);
+    const int n2 = 2 + static_cast<int>(U(rng) * 4);
+    const Polygon other = DiscArcs(c2, r2, n2, tk + M_PI);
+    const std::vector<Polygon> holes{DiscArcs(c + Vector(0.3 * R, 0), 0.2 * R, 2, U(rng) * 6),
+                                     DiscArcs(c - Vector(0.3 * R, 0), 0.2 * R, 3, U(rng) * 6)};
+    const double acc = std::pow(10.0, -6 - U(rng) * 9);
+    const PolygonWithHolesCollection A0 = PolygonWithHolesCollection(PolygonWithHoles(outline, PolygonCollection(holes)));
+    const PolygonWithHolesCollection B0 = PolygonWithHolesCollection(other);
+    const double a = std::max({acc, A0.GetEpsilon().GetValue(), B0.GetEpsilon().GetValue()});
+    const PolygonWithHolesCollection A = A0.MakePolygonsWithHoles(a);
+    const double ea = A.GetArea().GetValue(), eb = B0.GetArea().GetValue();
+    const double expect[4] = {ea + eb, 0, ea + eb, ea};
+    for (int op = 0; op < 4; ++op) {
+      AssertRecorder rec;
+      const PolygonWithHolesCollection r = op == 0 ? A.Unite(B0, a) : op == 1 ? A.Intersect(B0, a) : op == 2 ? A.SymmetricDifference(B0, a) : A.Difference(B0, a);
+      const PolygonWithHoles& pa = *A.begin();
+      const PolygonWithHolesCollection r1 = op == 0 ? pa.Unite(*B0.begin(), a) : op == 1 ? pa.Intersect(*B0.begin(), a) : op == 2 ? pa.SymmetricDifference(*B0.begin(), a) : pa.Difference(*B0.begin(), a);
+      if (std::fabs(r.GetArea().GetValue() - expect[op]) > 1e-6 || std::fabs(r1.GetArea().GetValue() - expect[op]) > 1e-6 || rec.Count()) {
+        ++bad;
+        std::printf("trial %d n %d t0 %.17g R %.17g r2 %.17g k %d n2 %d acc %g op %s: got %.6f / %.6f for %.6f %s\n", trial, n, t0, R, r2, k, n2, a, kOps[op],
+                    r.GetArea().GetValue(), r1.GetArea().GetValue(), expect[op], rec.Count() ? rec.Conditions().front().c_str() : "");
+      }
+    }
+  }
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+TEST(BooleanArcTouchingExplore, TangentOne) {
+  const int n = atoi(getenv("N")), k = atoi(getenv("K")), n2 = atoi(getenv("N2"));
+  const double t0 = atof(getenv("T0")), R = atof(getenv("R")), r2 = atof(getenv("R2")), a = atof(getenv("ACC"));
+  const BooleanOperation op = static_cast<BooleanOperation>(atoi(getenv("OP")));
+  const Point c(7, 7);
+  const Polygon outline = DiscArcs(c, R, n, t0);
+  const double tk = t0 + 2 * M_PI * k / n;
+  const Point v = outline.GetEdges()[k].GetStart();
+  const Point c2 = c + (v - c) * ((R + r2) / R);
+  const Polygon other = DiscArcs(c2, r2, n2, tk + M_PI);
+  PolyArcIntersectionGraph g(outline, other, a);
+  DumpGraph(g);
+  AssertRecorder rec;
+  Dump("result", g.Extract(op));
+  for (const std::string& cnd : rec.Conditions()) std::printf("    REPORT %s\n", cnd.c_str());
+  for (const auto& vx : g.GetVertices()) std::printf(" vertex (%.17g,%.17g) out %zu in %zu\n", vx.m_Location.m_X, vx.m_Location.m_Y, vx.m_LeavingEdges.size(), vx.m_EnteringEdges.size());
+}
+}  // namespace
+}  // namespace geom
+namespace geom {
+namespace {
+void PrintArcs(const char* w, const std::vector<Arc>& v) {
+  for (const Arc& e : v) std::printf("  %s (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", w, e.GetStart().m_X, e.GetStart().m_Y, e.GetEnd().m_X, e.GetEnd().m_Y, e.GetHeight().GetValue());
+}
+TEST(BooleanArcTouchingExplore, TangentSplit) {
+  const int n = atoi(getenv("N")), k = atoi(getenv("K")), n2 = atoi(getenv("N2"));
+  const double t0 = atof(getenv("T0")), R = atof(getenv("R")), r2 = atof(getenv("R2")), a = atof(getenv("ACC"));
+  const Point c(7, 7);
+  const Polygon outline = DiscArcs(c, R, n, t0);
+  const double tk = t0 + 2 * M_PI * k / n;
+  const Point v = outline.GetEdges()[k].GetStart();
+  const Point c2 = c + (v - c) * ((R + r2) / R);
+  const Polygon other = DiscArcs(c2, r2, n2, tk + M_PI);
+  std::vector<Arc> a1 = outline.MergeConsecutiveArcs(a * 0.5).m_Value.GetEdges();
+  std::vector<Arc> a2 = other.MergeConsecutiveArcs(a * 0.5).m_Value.GetEdges();
+  PrintArcs("a1", a1);
+  PrintArcs("a2", a2);
+  for (const Arc& x : a1) for (const Arc& y : a2) PrintArcs("part", ToArcVector_G(x.GetIntersectionsWith(y, a)));
+  for (const Arc& x : a1) {
+    const Point cc = x.GetCenter();
+    std::printf("centre (%.17g,%.17g) r %.17g dist %.17g\n", cc.m_X, cc.m_Y, x.GetRadius().GetValue(), (x.GetStart() - cc).GetLength().GetValue());
+    const Point opp = x.GetStart() + (cc - x.GetStart()) * 2.0;
+    const Arc half(Segment(x.GetStart(), opp), x.GetOrientation(), cc);
+    std::printf("half h %.17g\n", half.GetHeight().GetValue());
+    for (const Point& q : {Point(5.0821369618032133,8.7736029469628249), Point(5.0821368808654412,8.7736028594417874)})
+      std::printf(" dist to full %.3g to half %.3g\n", x.GetDistanceTo(q, Unit(1)).GetValue(), half.GetDistanceTo(q, Unit(1)).GetValue());
+  }
+  SplitArcSetsMutually_G(a1, a2, a);
+  PrintArcs("a1'", a1);
+  PrintArcs("a2'", a2);
 }
 }  // namespace
 }  // namespace geom
