@@ -1362,37 +1362,37 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
-  // Where two arcs run together, the stretch they share ends at the cuts,
-  // but either arc may have a vertex inside it: its own end, or the start of
-  // a full circle and the point opposite, where the split halves it. The
-  // other arc must be cut there as well, or the two sets come out cut into
-  // different pieces along the stretch, which then pair with nothing.
-  std::vector<Point> shared_ends;
+  // Where two arcs run together or touch, the parts found end at the cuts,
+  // but either arc may have a vertex on the other away from them: inside a
+  // stretch they share, or where tangent circles meet (their crossings are
+  // found a root of a rounding apart, on either side of the touch point).
+  // Its own end is such a vertex, and for a full circle its start and the
+  // point opposite, where the split halves it. The other arc is cut there as
+  // well, or the two sets come out cut into different pieces between the
+  // same points, which then pair with nothing.
+  std::vector<Point> vertices_on_other;
   const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
   for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b)) {
     const size_t before = parts.size();
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
-    for (size_t k = before; k < parts.size(); ++k) {
-      if (parts[k].IsPoint(accuracy)) continue;
-      for (const Arc* e : {&a[i], &b[j]}) {
-        shared_ends.push_back(e->GetStart());
-        if (e->IsFullCircle()) shared_ends.push_back(e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0);
-        else shared_ends.push_back(e->GetEnd());
+    if (parts.size() == before) continue;
+    const Unit bound = accuracy * 2.0;
+    for (const auto& [e, other] : {std::pair(&a[i], &b[j]), std::pair(&b[j], &a[i])}) {
+      const Point ends[2] = {e->GetStart(),
+                             e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd()};
+      for (const Point& p : ends) {
+        if (other->GetDistanceTo(p, bound) > accuracy) continue;
+        bool known = false;
+        for (size_t k = before; k < parts.size() && !known; ++k)
+          known = p.IsEqualTo(parts[k].GetStart(), accuracy) || p.IsEqualTo(parts[k].GetEnd(), accuracy);
+        if (!known) vertices_on_other.push_back(p);
       }
     }
   }
   if (!parts.empty()) {
     std::vector<Point> ends = GetArcEndPoints_G(parts, true);
-    const size_t found = ends.size();
-    for (const Point& p : shared_ends) {
-      // Only the vertices that lie on the shared stretch.
-      for (size_t k = 0; k < parts.size(); ++k) {
-        if (parts[k].IsPoint(accuracy) || parts[k].GetDistanceTo(p, accuracy * 2.0) > accuracy) continue;
-        ends.push_back(p);
-        break;
-      }
-    }
-    if (ends.size() > found) {
+    if (!vertices_on_other.empty()) {
+      AppendTo_T(ends, vertices_on_other);
       std::sort(ends.begin(), ends.end());
       EraseAdjacentDuplicatePoints_T(ends);
     }
