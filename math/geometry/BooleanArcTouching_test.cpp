@@ -1,390 +1,402 @@
-// Exploration (temporary).
+// The four Boolean operations of shapes with arcs that share arcs or touch:
+// a disc filling the round notch it made, a disc whose small hole touches
+// its rim against that hole, a notched disc and a triangle at the notch,
+// discs with holes tangent outside at a vertex. Operands are built with the
+// library's own calls (circles from their diameters, arcs from chords and
+// centres) and made valid by its repair, as a user would. Each result is
+// checked in every operand form (polygons, polygons with holes, sets), both
+// ways round, at accuracies from the operands' own epsilon up to 1e-6 of
+// their size: its area against the closed form, and at sample points off
+// every boundary against membership in the operands' discs and straight
+// contours (a winding count, WindingReference_test.h). No assertion report
+// is allowed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "host/plinth/Assert.h"
-#include "math/geometry/Circle.h"
-#include "math/geometry/PolyArcIntersectionGraph.h"
-#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/ArcSet.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/WindingReference_test.h"
 
 namespace geom {
 namespace {
 
-const char* kOps[] = {"unite", "intersect", "symdiff", "difference"};
+const double kPi = std::acos(-1.0);
+const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
+const char* const kFormNames[] = {"polygons", "polygons with holes", "sets"};
 
-void Dump(const char* what, const PolygonWithHolesCollection& c) {
-  std::printf("  %s: %zu elements, area %.6f\n", what, c.size(), c.GetArea().GetValue());
-  for (const PolygonWithHoles& e : c) {
-    std::printf("    outline %d edges area %.6f, %d holes\n", e.GetOutline().GetVertexCount(),
-                e.GetOutline().GetArea().GetValue(), static_cast<int>(e.GetHoles().size()));
-  }
-}
+using Membership = std::function<bool(double, double)>;
 
-void RunAll(const char* name, const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b, double acc0) {
-  const double acc = std::max({acc0, a.GetEpsilon().GetValue(), b.GetEpsilon().GetValue()});
-  std::printf("%s acc %g: A %.6f (%zu), B %.6f (%zu)\n", name, acc, a.GetArea().GetValue(), a.size(),
-              b.GetArea().GetValue(), b.size());
-  for (int op = 0; op < 4; ++op) {
-    for (int form = 0; form < 3; ++form) {
-      AssertRecorder rec;
-      PolygonWithHolesCollection r;
-      if (form == 0) {
-        if (a.size() != 1 || b.size() != 1 || a.begin()->HasHoles() || b.begin()->HasHoles()) continue;
-        const Polygon& pa = a.begin()->GetOutline();
-        const Polygon& pb = b.begin()->GetOutline();
-        r = op == 0 ? pa.Unite(pb, acc) : op == 1 ? pa.Intersect(pb, acc) : op == 2 ? pa.SymmetricDifference(pb, acc) : pa.Subtract(pb, acc);
-      } else if (form == 1) {
-        if (a.size() != 1 || b.size() != 1) continue;
-        const PolygonWithHoles& pa = *a.begin();
-        const PolygonWithHoles& pb = *b.begin();
-        r = op == 0 ? pa.Unite(pb, acc) : op == 1 ? pa.Intersect(pb, acc) : op == 2 ? pa.SymmetricDifference(pb, acc) : pa.Difference(pb, acc);
-      } else {
-        r = op == 0 ? a.Unite(b, acc) : op == 1 ? a.Intersect(b, acc) : op == 2 ? a.SymmetricDifference(b, acc) : a.Difference(b, acc);
-      }
-      char label[64];
-      std::snprintf(label, sizeof label, "%s form %d", kOps[op], form);
-      Dump(label, r);
-      for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
-    }
+// An operand: the set the repair made, and which points it holds.
+struct Operand {
+  PolygonWithHolesCollection set;
+  Membership holds;
+  double area;
+};
+
+bool Keeps(int op, bool in_a, bool in_b) {
+  switch (op) {
+    case 0: return in_a || in_b;
+    case 1: return in_a && in_b;
+    case 2: return in_a != in_b;
+    default: return in_a && !in_b;
   }
 }
 
-TEST(BooleanArcTouchingExplore, Notch) {
-  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
-    const Polygon outline(std::vector<Point>{{11, 0}, {12, 0}, {12, 12}, {0, 12}}, true);
-    const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
-    const double a = std::max(acc, outline.GetEpsilon().GetValue());
-    const PolygonWithHolesCollection notched =
-        PolygonWithHoles(outline, PolygonCollection(std::vector<Polygon>{disc})).MakePolygonsWithHoles(a);
-    RunAll("notch", notched, PolygonWithHolesCollection(disc), a);
-  }
+bool InDisc(double x, double y, const Point& c, double r) {
+  const double dx = x - c.m_X, dy = y - c.m_Y;
+  return dx * dx + dy * dy < r * r;
 }
 
-TEST(BooleanArcTouchingExplore, NotchedDiscUnion) {
-  const Point p(7, 0), q(8.5689, 7.8446);
-  const Circle big(p, q);
-  const Vector dir = (q - p) * (1.0 / (q - p).GetLength().GetValue());
-  const Circle small(p, p + dir);
-  std::printf("big r %.12f centre %.9f %.9f; small r %.12f\n", big.GetRadius().GetValue(), big.GetCenter().m_X,
-              big.GetCenter().m_Y, small.GetRadius().GetValue());
-  const Polygon tri(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true);
-  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
-    const double a = std::max(acc, Polygon(big).GetEpsilon().GetValue());
-    const PolygonWithHolesCollection notched =
-        PolygonWithHoles(Polygon(big), PolygonCollection(std::vector<Polygon>{Polygon(small)})).MakePolygonsWithHoles(a);
-    for (const PolygonWithHoles& e : notched) {
-      for (const Arc& arc : e.GetOutline().GetEdges())
-        std::printf("   edge (%.12f,%.12f)-(%.12f,%.12f) h %.12f\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                    arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-    }
-    RunAll("notched disc vs triangle", PolygonWithHolesCollection(tri), notched, a);
-    RunAll("notched disc vs hole", notched, PolygonWithHolesCollection(Polygon(small)), a);
-  }
-}
+// The area of the part of a disc of radius r beyond a chord at distance d
+// from its centre.
+double CircularSegment(double r, double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); }
 
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-TEST(BooleanArcTouchingExplore, NotchIntersectPolygon) {
-  const Polygon outline(std::vector<Point>{{11, 0}, {12, 0}, {12, 12}, {0, 12}}, true);
-  const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
-  const double a = outline.GetEpsilon().GetValue();
-  const PolygonWithHolesCollection notched =
-      PolygonWithHoles(outline, PolygonCollection(std::vector<Polygon>{disc})).MakePolygonsWithHoles(a);
-  const Polygon& pa = notched.begin()->GetOutline();
-  for (const Arc& arc : pa.GetEdges())
-    std::printf("   edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  for (const Arc& arc : disc.GetEdges())
-    std::printf("   disc edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  std::printf("relation %d\n", static_cast<int>(pa.GetRelationTo(disc, a)));
-  PolyArcIntersectionGraph g(pa, disc, a);
-  for (const auto& e : g.GetEdges())
-    std::printf("  op %d class %d (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", e.m_Operand, e.m_InsideOther, e.m_Arc.GetStart().m_X,
-                e.m_Arc.GetStart().m_Y, e.m_Arc.GetEnd().m_X, e.m_Arc.GetEnd().m_Y, e.m_Arc.GetHeight().GetValue());
-  Dump("intersect", pa.Intersect(disc, a));
-}
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-TEST(BooleanArcTouchingExplore, NotchVariants) {
-  const Point p(7, 0), q(8.5689, 7.8446);
-  const Circle big(p, q);
-  const Point c = big.GetCenter();
-  const double R = big.GetRadius().GetValue();
-  const Vector dq = q - p;
-  const double len = dq.GetLength().GetValue();
-  std::vector<std::pair<const char*, Circle>> smalls = {
-      {"diam p..p+dq/8", Circle(p, p + dq * (1.0 / 8))},
-      {"diam p..p+unit", Circle(p, p + dq * (1.0 / len))},
-      {"centre p+(c-p)/R*0.5 r .5", Circle(p + (c - p) * (0.5 / R), 0.5)},
-      {"centre c+(p-c)*(R-.5)/R r .5", Circle(c + (p - c) * ((R - 0.5) / R), 0.5)},
-      {"diam p..p+(c-p)/R", Circle(p, p + (c - p) * (1.0 / R))},
-      {"diam p..p+(c-p)/4", Circle(p, p + (c - p) * (1.0 / 4))},
-  };
-  auto halves = [](const Point& s, const Point& t) {
-    const Point m = Circle(s, t).GetCenter();
-    return Polygon(std::vector<Arc>{Arc(Segment(s, t), k_CCW, m), Arc(Segment(t, s), k_CCW, m)}, false);
-  };
-  for (int mode = 0; mode < 4; ++mode)
-  for (const auto& [name, small] : smalls) {
-    const double a = Polygon(big).GetEpsilon().GetValue();
-    const Polygon outer = mode & 1 ? halves(p, q) : Polygon(big);
-    const Point s0 = small.GetCenter() + (p - c) * (small.GetRadius().GetValue() / R);
-    const Point s1 = small.GetCenter() - (p - c) * (small.GetRadius().GetValue() / R);
-    const Polygon inner = mode & 2 ? halves(s0, s1) : Polygon(small);
-    std::printf("mode %d ", mode);
-    const PolygonWithHolesCollection notched =
-        PolygonWithHoles(outer, PolygonCollection(std::vector<Polygon>{inner})).MakePolygonsWithHoles(a);
-    std::printf("%s: %zu elements, area %.9f\n", name, notched.size(), notched.GetArea().GetValue());
-    for (const PolygonWithHoles& e : notched) {
-      std::printf("  holes %zu\n", e.GetHoles().size());
-      for (const Arc& arc : e.GetOutline().GetEdges())
-        std::printf("   edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                    arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-    }
-  }
-}
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-Polygon Halves(const Point& s, const Point& t) {
-  const Point m = Circle(s, t).GetCenter();
-  return Polygon(std::vector<Arc>{Arc(Segment(s, t), k_CCW, m), Arc(Segment(t, s), k_CCW, m)}, false);
-}
-TEST(BooleanArcTouchingExplore, NotchedUnion2) {
-  const Point p(7, 0), q(8.5689, 7.8446);
-  const Point h = p + (q - p) * (1.0 / 8);
-  const Polygon tri(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true);
-  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
-    const double a = std::max(acc, Halves(p, q).GetEpsilon().GetValue());
-    for (int hole_mode = 0; hole_mode < 2; ++hole_mode) {
-      const Polygon hole = hole_mode ? Halves(p, h) : Polygon(Circle(p, h));
-      const PolygonWithHolesCollection notched =
-          PolygonWithHoles(Halves(p, q), PolygonCollection(std::vector<Polygon>{hole})).MakePolygonsWithHoles(a);
-      std::printf("hole mode %d\n", hole_mode);
-      RunAll("triangle vs notched disc", PolygonWithHolesCollection(tri), notched, a);
-      RunAll("notched disc vs hole", notched, PolygonWithHolesCollection(hole), a);
-    }
-  }
-}
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-void DumpGraph(PolyArcIntersectionGraph& g) {
-  for (const auto& e : g.GetEdges())
-    std::printf("  op %d class %d (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", e.m_Operand, e.m_InsideOther, e.m_Arc.GetStart().m_X,
-                e.m_Arc.GetStart().m_Y, e.m_Arc.GetEnd().m_X, e.m_Arc.GetEnd().m_Y, e.m_Arc.GetHeight().GetValue());
-}
-TEST(BooleanArcTouchingExplore, TouchingHoleGraph) {
-  const Point p(7, 0), q(8.5689, 7.8446);
-  const Point h = p + (q - p) * (1.0 / 8);
-  const double a = getenv("ACC") ? atof(getenv("ACC")) : Halves(p, q).GetEpsilon().GetValue();
-  const BooleanOperation op = static_cast<BooleanOperation>(getenv("OP") ? atoi(getenv("OP")) : 1);
-  const Polygon hole(Circle(p, h));
-  const PolygonWithHolesCollection notched =
-      PolygonWithHoles(Halves(p, q), PolygonCollection(std::vector<Polygon>{hole})).MakePolygonsWithHoles(a);
-  const PolygonWithHoles& A = *notched.begin();
-  for (const Arc& arc : A.GetEdges())
-    std::printf("   A edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  PolyArcIntersectionGraph g(A, PolygonWithHoles(hole, PolygonCollection()), a);
-  DumpGraph(g);
-  AssertRecorder rec;
-  Dump("result", g.Extract(op));
-  DumpGraph(g);
-  for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
-}
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-TEST(BooleanArcTouchingExplore, QuadrantsReport) {
-  const Point p(7, 0), q(8.5689, 7.8446);
-  const Point h = p + (q - p) * (1.0 / 8);
-  const double a = getenv("ACC") ? atof(getenv("ACC")) : 1e-9;
-  const Polygon hole = Halves(p, h);
-  const PolygonWithHolesCollection notched =
-      PolygonWithHoles(Halves(p, q), PolygonCollection(std::vector<Polygon>{hole})).MakePolygonsWithHoles(a);
-  PolygonWithHoles A = *notched.begin(), B(hole, PolygonCollection());
-  for (const Arc& arc : A.GetEdges())
-    std::printf("   A edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  for (const Arc& arc : B.GetEdges())
-    std::printf("   B edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  AssertRecorder rec;
-  std::printf("A good %d B good %d\n", IsGoodPolygonContour_G(A.GetOutline().GetPolyArc(), a), IsGoodPolygonContour_G(B.GetOutline().GetPolyArc(), a));
-  for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
-  rec.Reset();
-  SplitPolygonsWithHolesAtCrossings_G(A, B, a);
-  for (const Arc& arc : A.GetEdges())
-    std::printf("   A' edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  for (const Arc& arc : B.GetEdges())
-    std::printf("   B' edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  for (const std::string& c : rec.Conditions()) std::printf("    REPORT %s\n", c.c_str());
-  rec.Reset();
-  for (const PolygonWithHoles* x : {&A, &B}) {
-    PolyArc qq = x->GetOutline().GetPolyArc();
-    qq.SplitAtSelfIntersections(a);
-    qq = qq.SnapToArcs(qq.GetEdges(), a);
-    const Unit tol = (qq.GetEpsilon() > a ? qq.GetEpsilon() : Unit(a)) * 10.0;
-    for (const Point& pt : GetIntersectionPoints_G(qq.GetSelfIntersections(tol))) {
-      const bool ok = IsSimpleTouchingPoint_G(pt, qq, tol);
-      for (int dir = 0; dir < 16; ++dir) {
-        for (double len = tol.GetValue(); len < 1e-3; len *= 2) {
-          const Point pr = pt + Vector(Azimuth(k_Radians, dir * 0.39269908169872414), Unit(len));
-          if (pr.IsEqualTo(pt, tol) || qq.IsPointOnContour(pr, tol)) continue;
-          const OptionalValue_T<int> qc = qq.GetQuadrantCount(pr, tol);
-          std::printf("    dir %d len %g: %d %d\n", dir, len, qc.m_Success, qc.m_Value);
-          break;
-        }
-      }
-      std::printf("  point (%.17g,%.17g) simple %d reports %zu\n", pt.m_X, pt.m_Y, ok, rec.Count());
-    }
-    for (const Arc& arc : qq.GetEdges())
-      std::printf("   q edge (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", arc.GetStart().m_X, arc.GetStart().m_Y,
-                  arc.GetEnd().m_X, arc.GetEnd().m_Y, arc.GetHeight().GetValue());
-  }
-}
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-TEST(BooleanArcTouchingExplore, TangentOutside) {
-  for (double acc : {1e-15, 1e-12, 1e-9, 1e-6}) {
-    for (int mode = 0; mode < 4; ++mode) {
-      const Polygon outline = mode & 1 ? Polygon(Circle(Point(4, 7), Point(10, 7))) : Halves(Point(10, 7), Point(4, 7));
-      const Polygon other = mode & 2 ? Polygon(Circle(Point(10, 7), Point(14, 7))) : Halves(Point(10, 7), Point(14, 7));
-      const std::vector<Polygon> holes{Polygon(Circle(Point(5.5, 7), Point(6.5, 7))), Polygon(Circle(Point(8, 8), Point(8.5, 8.5)))};
-      const double a = std::max(acc, outline.GetEpsilon().GetValue());
-      const PolygonWithHolesCollection A = PolygonWithHoles(outline, PolygonCollection(holes)).MakePolygonsWithHoles(a);
-      std::printf("mode %d ", mode);
-      RunAll("disc with holes vs tangent disc", A, PolygonWithHolesCollection(other), a);
-      RunAll("tangent disc vs disc with holes", PolygonWithHolesCollection(other), A, a);
-    }
-  }
-}
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-Polygon DiscArcs(const Point& c, double r, int n, double angle0) {
+// A disc as n counter-clockwise arcs, the first starting at angle t0.
+Polygon DiscOfArcs(const Point& c, double r, int n, double t0) {
   std::vector<Point> v;
   for (int k = 0; k < n; ++k) {
-    const double t = angle0 + 2 * M_PI * k / n;
+    const double t = t0 + 2 * kPi * k / n;
     v.emplace_back(c.m_X + r * std::cos(t), c.m_Y + r * std::sin(t));
   }
   std::vector<Arc> edges;
-  for (int k = 0; k < n; ++k) edges.push_back(Arc(Segment(v[k], v[(k + 1) % n]), k_CCW, c));
+  for (int k = 0; k < n; ++k) edges.emplace_back(Segment(v[k], v[(k + 1) % n]), k_CCW, c);
   return Polygon(edges, false);
 }
-TEST(BooleanArcTouchingExplore, TangentSearch) {
-  std::mt19937 rng(5);
-  std::uniform_real_distribution<double> U(0, 1);
-  int bad = 0;
-  for (int trial = 0; trial < 300 && bad < 10; ++trial) {
-    const int n = 2 + static_cast<int>(U(rng) * 4);
-    const double t0 = U(rng) * 2 * M_PI;
-    const Point c(7, 7);
-    const double R = 2 + U(rng) * 3, r2 = 1 + U(rng) * 3;
-    const Polygon outline = DiscArcs(c, R, n, t0);
-    const int k = static_cast<int>(U(rng) * n);
-    const double tk = t0 + 2 * M_PI * k / n;
-    const Point v = outline.GetEdges()[k].GetStart();
-    const Point c2 = c + (v - c) * ((R + r2) / R);
-    const int n2 = 2 + static_cast<int>(U(rng) * 4);
-    const Polygon other = DiscArcs(c2, r2, n2, tk + M_PI);
-    const std::vector<Polygon> holes{DiscArcs(c + Vector(0.3 * R, 0), 0.2 * R, 2, U(rng) * 6),
-                                     DiscArcs(c - Vector(0.3 * R, 0), 0.2 * R, 3, U(rng) * 6)};
-    const double acc = std::pow(10.0, -6 - U(rng) * 9);
-    const PolygonWithHolesCollection A0 = PolygonWithHolesCollection(PolygonWithHoles(outline, PolygonCollection(holes)));
-    const PolygonWithHolesCollection B0 = PolygonWithHolesCollection(other);
-    const double a = std::max({acc, A0.GetEpsilon().GetValue(), B0.GetEpsilon().GetValue()});
-    const PolygonWithHolesCollection A = A0.MakePolygonsWithHoles(a);
-    const double ea = A.GetArea().GetValue(), eb = B0.GetArea().GetValue();
-    const double expect[4] = {ea + eb, 0, ea + eb, ea};
+
+// The disc on the diameter from s to t as its two counter-clockwise halves.
+Polygon DiscOfHalves(const Point& s, const Point& t) {
+  const Point c = Circle(s, t).GetCenter();
+  return Polygon(std::vector<Arc>{Arc(Segment(s, t), k_CCW, c), Arc(Segment(t, s), k_CCW, c)}, false);
+}
+
+PolygonWithHolesCollection Repaired(const Polygon& outline, const std::vector<Polygon>& holes, const Unit& accuracy) {
+  return PolygonWithHoles(outline, PolygonCollection(holes)).MakePolygonsWithHoles(accuracy);
+}
+
+PolygonWithHolesCollection Run(int form, int op, const PolygonWithHolesCollection& a,
+                               const PolygonWithHolesCollection& b, const Unit& acc) {
+  if (form == 0) {
+    const Polygon& pa = a.begin()->GetOutline();
+    const Polygon& pb = b.begin()->GetOutline();
+    switch (op) {
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Subtract(pb, acc);
+    }
+  }
+  if (form == 1) {
+    const PolygonWithHoles& pa = *a.begin();
+    const PolygonWithHoles& pb = *b.begin();
+    switch (op) {
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Difference(pb, acc);
+    }
+  }
+  switch (op) {
+    case 0: return a.Unite(b, acc);
+    case 1: return a.Intersect(b, acc);
+    case 2: return a.SymmetricDifference(b, acc);
+    default: return a.Difference(b, acc);
+  }
+}
+
+bool IsOneElement(const PolygonWithHolesCollection& c) { return c.size() == 1; }
+bool IsOnePolygon(const PolygonWithHolesCollection& c) { return c.size() == 1 && !c.begin()->HasHoles(); }
+
+// Every operation on a and b in every form that fits them, at accuracy acc:
+// no report, the area of the closed form (the operands' areas and that of
+// their common part), outlines counter-clockwise, and at seeded points whose
+// memberships do not change within a small step, exactly one element holding
+// each point the operation keeps and none holding any other.
+void ExpectOperations(const Operand& a, const Operand& b, double common, const Unit& acc, unsigned seed) {
+  const Box box = a.set.GetBBox().GetUnion(b.set.GetBBox());
+  const double size = std::max({std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()),
+                                std::fabs(box.GetMaxY())});
+  // The accuracy may move every boundary by itself.
+  const double perimeter = 2 * (box.GetXRange().GetLength() + box.GetYRange().GetLength()) * 4;
+  const double tolerance = 1e-9 * size * size + perimeter * acc.GetValue();
+  const double areas[4] = {a.area + b.area - common, common, a.area + b.area - 2 * common, a.area - common};
+  for (int form = 0; form < 3; ++form) {
+    if (form == 0 && !(IsOnePolygon(a.set) && IsOnePolygon(b.set))) continue;
+    if (form == 1 && !(IsOneElement(a.set) && IsOneElement(b.set))) continue;
     for (int op = 0; op < 4; ++op) {
+      SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form]);
       AssertRecorder rec;
-      const PolygonWithHolesCollection r = op == 0 ? A.Unite(B0, a) : op == 1 ? A.Intersect(B0, a) : op == 2 ? A.SymmetricDifference(B0, a) : A.Difference(B0, a);
-      const PolygonWithHoles& pa = *A.begin();
-      const PolygonWithHolesCollection r1 = op == 0 ? pa.Unite(*B0.begin(), a) : op == 1 ? pa.Intersect(*B0.begin(), a) : op == 2 ? pa.SymmetricDifference(*B0.begin(), a) : pa.Difference(*B0.begin(), a);
-      if (std::fabs(r.GetArea().GetValue() - expect[op]) > 1e-6 || std::fabs(r1.GetArea().GetValue() - expect[op]) > 1e-6 || rec.Count()) {
-        ++bad;
-        std::printf("trial %d n %d t0 %.17g R %.17g r2 %.17g k %d n2 %d acc %g op %s: got %.6f / %.6f for %.6f %s\n", trial, n, t0, R, r2, k, n2, a, kOps[op],
-                    r.GetArea().GetValue(), r1.GetArea().GetValue(), expect[op], rec.Count() ? rec.Conditions().front().c_str() : "");
+      const PolygonWithHolesCollection r = Run(form, op, a.set, b.set, acc);
+      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+      EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+      for (const PolygonWithHoles& e : r) EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
+      std::mt19937 rng(seed);
+      std::uniform_real_distribution<double> x(box.GetMinX() - 1, box.GetMaxX() + 1);
+      std::uniform_real_distribution<double> y(box.GetMinY() - 1, box.GetMaxY() + 1);
+      const double step = 1e-3 * size;
+      int wrong = 0;
+      for (int k = 0; k < 150; ++k) {
+        const double px = x(rng), py = y(rng);
+        const bool in_a = a.holds(px, py), in_b = b.holds(px, py);
+        bool clear = true;
+        for (int d = 0; d < 8 && clear; ++d) {
+          const double qx = px + step * std::cos(d * kPi / 4), qy = py + step * std::sin(d * kPi / 4);
+          clear = a.holds(qx, qy) == in_a && b.holds(qx, qy) == in_b;
+        }
+        if (!clear) continue;
+        int holding = 0;
+        for (const PolygonWithHoles& e : r) holding += e.ClassifyPoint(Point(px, py), acc) == k_OtherInsideThis;
+        if (holding != (Keeps(op, in_a, in_b) ? 1 : 0) && ++wrong <= 3)
+          ADD_FAILURE() << holding << " elements hold (" << px << ", " << py << ")";
       }
     }
   }
 }
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-TEST(BooleanArcTouchingExplore, TangentOne) {
-  const int n = atoi(getenv("N")), k = atoi(getenv("K")), n2 = atoi(getenv("N2"));
-  const double t0 = atof(getenv("T0")), R = atof(getenv("R")), r2 = atof(getenv("R2")), a = atof(getenv("ACC"));
-  const BooleanOperation op = static_cast<BooleanOperation>(atoi(getenv("OP")));
-  const Point c(7, 7);
-  const Polygon outline = DiscArcs(c, R, n, t0);
-  const double tk = t0 + 2 * M_PI * k / n;
-  const Point v = outline.GetEdges()[k].GetStart();
-  const Point c2 = c + (v - c) * ((R + r2) / R);
-  const Polygon other = DiscArcs(c2, r2, n2, tk + M_PI);
-  PolyArcIntersectionGraph g(outline, other, a);
-  DumpGraph(g);
-  AssertRecorder rec;
-  Dump("result", g.Extract(op));
-  for (const std::string& cnd : rec.Conditions()) std::printf("    REPORT %s\n", cnd.c_str());
-  for (const auto& vx : g.GetVertices()) std::printf(" vertex (%.17g,%.17g) out %zu in %zu\n", vx.m_Location.m_X, vx.m_Location.m_Y, vx.m_LeavingEdges.size(), vx.m_EnteringEdges.size());
+
+// The accuracies asked: the operands' own epsilon, then up to 1e-6 of
+// their size.
+std::vector<Unit> Accuracies(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b) {
+  const Unit eps = a.GetEpsilon() > b.GetEpsilon() ? a.GetEpsilon() : b.GetEpsilon();
+  const Box box = a.GetBBox().GetUnion(b.GetBBox());
+  const double size = std::max({std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()),
+                                std::fabs(box.GetMaxY())});
+  std::vector<Unit> ret{eps};
+  for (double f : {1e-12, 1e-9, 1e-6})
+    if (Unit(f * size) > eps) ret.emplace_back(f * size);
+  return ret;
 }
-}  // namespace
-}  // namespace geom
-namespace geom {
-namespace {
-void PrintArcs(const char* w, const std::vector<Arc>& v) {
-  for (const Arc& e : v) std::printf("  %s (%.17g,%.17g)-(%.17g,%.17g) h %.17g\n", w, e.GetStart().m_X, e.GetStart().m_Y, e.GetEnd().m_X, e.GetEnd().m_Y, e.GetHeight().GetValue());
-}
-TEST(BooleanArcTouchingExplore, TangentSplit) {
-  const int n = atoi(getenv("N")), k = atoi(getenv("K")), n2 = atoi(getenv("N2"));
-  const double t0 = atof(getenv("T0")), R = atof(getenv("R")), r2 = atof(getenv("R2")), a = atof(getenv("ACC"));
-  const Point c(7, 7);
-  const Polygon outline = DiscArcs(c, R, n, t0);
-  const double tk = t0 + 2 * M_PI * k / n;
-  const Point v = outline.GetEdges()[k].GetStart();
-  const Point c2 = c + (v - c) * ((R + r2) / R);
-  const Polygon other = DiscArcs(c2, r2, n2, tk + M_PI);
-  std::vector<Arc> a1 = outline.MergeConsecutiveArcs(a * 0.5).m_Value.GetEdges();
-  std::vector<Arc> a2 = other.MergeConsecutiveArcs(a * 0.5).m_Value.GetEdges();
-  PrintArcs("a1", a1);
-  PrintArcs("a2", a2);
-  for (const Arc& x : a1) for (const Arc& y : a2) PrintArcs("part", ToArcVector_G(x.GetIntersectionsWith(y, a)));
-  for (const Arc& x : a1) {
-    const Point cc = x.GetCenter();
-    std::printf("centre (%.17g,%.17g) r %.17g dist %.17g\n", cc.m_X, cc.m_Y, x.GetRadius().GetValue(), (x.GetStart() - cc).GetLength().GetValue());
-    const Point opp = x.GetStart() + (cc - x.GetStart()) * 2.0;
-    const Arc half(Segment(x.GetStart(), opp), x.GetOrientation(), cc);
-    std::printf("half h %.17g\n", half.GetHeight().GetValue());
-    for (const Point& q : {Point(5.0821369618032133,8.7736029469628249), Point(5.0821368808654412,8.7736028594417874)})
-      std::printf(" dist to full %.3g to half %.3g\n", x.GetDistanceTo(q, Unit(1)).GetValue(), half.GetDistanceTo(q, Unit(1)).GetValue());
+
+void ExpectBothWays(const Operand& a, const Operand& b, double common, const Unit& acc, unsigned seed) {
+  {
+    SCOPED_TRACE("first with second");
+    ExpectOperations(a, b, common, acc, seed);
   }
-  SplitArcSetsMutually_G(a1, a2, a);
-  PrintArcs("a1'", a1);
-  PrintArcs("a2'", a2);
+  SCOPED_TRACE("second with first");
+  ExpectOperations(b, a, common, acc, seed);
 }
+
+// The quadrilateral (11,0) (12,0) (12,12) (0,12) with the disc on the
+// diameter (3,6)-(9,6) as a hole, which crosses the side from (0,12) to
+// (11,0): the repair makes the hole a round notch in the outline. The disc
+// fills the notch: the two share the notch's arc and nothing else.
+TEST(BooleanArcTouching, DiscFillingItsRoundNotch) {
+  const std::vector<Point> quad{{11, 0}, {12, 0}, {12, 12}, {0, 12}};
+  const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
+  const Point c(6, 6);
+  const double r = 3;
+  // The side's line 12 x + 11 y = 132 runs at 6 / sqrt(265) from the centre,
+  // which lies on the quadrilateral's side of it.
+  const double beyond = CircularSegment(r, 6 / std::sqrt(265.0));
+  const winding_reference::Contour q{{11, 0}, {12, 0}, {12, 12}, {0, 12}};
+  const Operand b{PolygonWithHolesCollection(disc), [&](double x, double y) { return InDisc(x, y, c, r); },
+                  kPi * r * r};
+  const PolygonWithHolesCollection plain(PolygonWithHoles(Polygon(quad, true), PolygonCollection()));
+  for (const Unit& acc : Accuracies(plain, b.set)) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const Operand a{Repaired(Polygon(quad, true), {disc}, acc),
+                    [&](double x, double y) { return winding_reference::Winding(q, x, y) != 0 && !InDisc(x, y, c, r); },
+                    78 - (kPi * r * r - beyond)};
+    ASSERT_TRUE(IsOnePolygon(a.set)) << "the repair made no notch";
+    ExpectBothWays(a, b, 0, acc, 1);
+  }
+}
+
+// The disc of radius about 4 on the diameter from (7,0) to
+// (8.5689,7.8446), with a hole of radius about 0.5 on the diameter from
+// (7,0) an eighth of the way along: the hole touches the rim at (7,0).
+struct TouchingHole {
+  Point p{7, 0}, q{8.5689, 7.8446};
+  Point h = p + (q - p) * (1.0 / 8);
+  Circle disc{p, q};
+  Circle hole{p, h};
+  bool InDisc(double x, double y) const { return geom::InDisc(x, y, disc.GetCenter(), disc.GetRadius().GetValue()); }
+  bool InHole(double x, double y) const { return geom::InDisc(x, y, hole.GetCenter(), hole.GetRadius().GetValue()); }
+  double DiscArea() const { return kPi * disc.GetRadius().GetSquare().GetValue(); }
+  double HoleArea() const { return kPi * hole.GetRadius().GetSquare().GetValue(); }
+};
+
+// The hole as one full circle stays a hole that touches the outline; as two
+// halves starting at the touch point, rounding lets it cross the rim by a
+// hair and the repair turns it into a notch, its two outline vertices 3e-8
+// apart. Either way, against the disc the hole leaves.
+TEST(BooleanArcTouching, DiscWhoseHoleTouchesItsRimAgainstThatHole) {
+  const TouchingHole t;
+  for (const bool halves : {false, true}) {
+    SCOPED_TRACE(halves ? "hole of two halves (a notch)" : "hole of one circle");
+    const Polygon outline = halves ? DiscOfHalves(t.p, t.q) : Polygon(t.disc);
+    const Polygon hole = halves ? DiscOfHalves(t.p, t.h) : Polygon(t.hole);
+    const Operand b{PolygonWithHolesCollection(hole), [&](double x, double y) { return t.InHole(x, y); },
+                    t.HoleArea()};
+    const PolygonWithHolesCollection plain(outline);
+    for (const Unit& acc : Accuracies(plain, b.set)) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand a{Repaired(outline, {hole}, acc),
+                      [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); },
+                      t.DiscArea() - t.HoleArea()};
+      ASSERT_EQ(a.set.size(), 1u);
+      ExpectBothWays(a, b, 0, acc, 2);
+    }
+  }
+}
+
+// The triangle (7,0) (2,1) (3,0), whose side from (7,0) runs along the
+// disc's tangent there, and the notched disc: they touch at the notch.
+TEST(BooleanArcTouching, NotchedDiscAndTriangleAtTheNotch) {
+  const TouchingHole t;
+  const winding_reference::Contour tri{{7, 0}, {2, 1}, {3, 0}};
+  const Operand a{PolygonWithHolesCollection(Polygon(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true)),
+                  [&](double x, double y) { return winding_reference::Winding(tri, x, y) != 0; }, 2};
+  const PolygonWithHolesCollection plain(DiscOfHalves(t.p, t.q));
+  for (const Unit& acc : Accuracies(plain, a.set)) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const Operand b{Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc),
+                    [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); },
+                    t.DiscArea() - t.HoleArea()};
+    ASSERT_TRUE(IsOnePolygon(b.set)) << "the repair made no notch";
+    ExpectBothWays(a, b, 0, acc, 3);
+  }
+}
+
+// A disc of n arcs with two small holes, and a disc of m arcs outside it,
+// tangent at the first disc's vertex k.
+struct TangentCase {
+  int n;
+  double t0, radius;
+  int k, m;
+  double other_radius;
+};
+
+TEST(BooleanArcTouching, DiscWithHolesAndDiscTangentOutsideAtAVertex) {
+  const Point c(7, 7);
+  const TangentCase cases[] = {
+      {4, 5.1281327852112657, 4.7769304604547536, 2, 4, 1.017205183384212},
+      {5, 1.1386169258424141, 2.6122530594788507, 1, 4, 3.0413985370272609},
+      {4, 2.9949961348167089, 4.2390918924394434, 2, 5, 1.4331376061879295},
+      {2, 1.3802449167421744, 3.5174995255449875, 1, 3, 1.4734652911227606},
+  };
+  for (const TangentCase& tc : cases) {
+    SCOPED_TRACE(testing::Message() << tc.n << " arcs from " << tc.t0 << ", radius " << tc.radius << ", vertex "
+                                    << tc.k << ", " << tc.m << " arcs of radius " << tc.other_radius);
+    const Polygon outline = DiscOfArcs(c, tc.radius, tc.n, tc.t0);
+    const Point v = outline.GetEdges()[static_cast<size_t>(tc.k)].GetStart();
+    const Point c2 = c + (v - c) * ((tc.radius + tc.other_radius) / tc.radius);
+    const double tk = tc.t0 + 2 * kPi * tc.k / tc.n;
+    const Point h1 = c + Vector(0.3 * tc.radius, 0), h2 = c - Vector(0.3 * tc.radius, 0);
+    const double hr = 0.2 * tc.radius;
+    const std::vector<Polygon> holes{DiscOfArcs(h1, hr, 2, 1.0), DiscOfArcs(h2, hr, 3, 2.0)};
+    const Operand b{PolygonWithHolesCollection(DiscOfArcs(c2, tc.other_radius, tc.m, tk + kPi)),
+                    [&](double x, double y) { return InDisc(x, y, c2, tc.other_radius); },
+                    kPi * tc.other_radius * tc.other_radius};
+    const PolygonWithHolesCollection plain(outline);
+    for (const Unit& acc : Accuracies(plain, b.set)) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand a{
+          Repaired(outline, holes, acc),
+          [&](double x, double y) { return InDisc(x, y, c, tc.radius) && !InDisc(x, y, h1, hr) && !InDisc(x, y, h2, hr); },
+          kPi * (tc.radius * tc.radius - 2 * hr * hr)};
+      ASSERT_EQ(a.set.size(), 1u);
+      ExpectBothWays(a, b, 0, acc, 4);
+    }
+  }
+}
+
+// The contours of two touching operands split at their crossings stay
+// valid: no cut within the accuracy of a vertex or of another cut (a piece
+// of no length reads as a crossing), and the validity check can tell the
+// touching points apart without a report.
+TEST(BooleanArcTouching, TouchingContoursSplitAtTheirCrossings) {
+  const TouchingHole t;
+  for (const double acc : {1e-9, 1e-11}) {
+    SCOPED_TRACE(acc);
+    const PolygonWithHolesCollection notched = Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc);
+    ASSERT_TRUE(IsOnePolygon(notched));
+    PolygonWithHoles a = *notched.begin();
+    PolygonWithHoles b(DiscOfHalves(t.p, t.h), PolygonCollection());
+    AssertRecorder rec;
+    SplitPolygonsWithHolesAtCrossings_G(a, b, acc);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    for (const PolygonWithHoles* s : {&a, &b}) {
+      for (const Arc& e : s->GetEdges()) EXPECT_FALSE(e.IsPoint(acc));
+      EXPECT_TRUE(IsGoodPolygonContour_G(s->GetOutline().GetPolyArc(), acc));
+    }
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+  }
+}
+
+// Two arc sets that run together along a stretch, or touch where their
+// circles are tangent, come out of the mutual split cut at the same points:
+// a vertex of one on the other (a full circle's start, the point where a
+// full circle is halved, the touch point of tangent circles) cuts both.
+TEST(BooleanArcTouching, MutualSplitCutsBothSetsAtTheSamePoints) {
+  struct Case {
+    const char* name;
+    std::vector<Arc> a, b;
+  };
+  const Polygon quad(std::vector<Point>{{11, 0}, {12, 0}, {12, 12}, {0, 12}}, true);
+  const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
+  const PolygonWithHolesCollection notched = Repaired(quad, {disc}, 1e-9);
+  const Polygon tangent_a = DiscOfArcs(Point(7, 7), 2.6122530594788507, 5, 1.1386169258424141);
+  const Point v = tangent_a.GetEdges()[1].GetStart();
+  const Point c2 = Point(7, 7) + (v - Point(7, 7)) * ((2.6122530594788507 + 3.0413985370272609) / 2.6122530594788507);
+  const Case cases[] = {
+      {"a notch and the disc that fills it", notched.begin()->GetOutline().MergeConsecutiveArcs(5e-10).m_Value.GetEdges(),
+       disc.GetEdges()},
+      {"discs tangent at a vertex, each one full circle",
+       tangent_a.MergeConsecutiveArcs(5e-10).m_Value.GetEdges(),
+       DiscOfArcs(c2, 3.0413985370272609, 4, 1.1386169258424141 + 2 * kPi / 5 + kPi)
+           .MergeConsecutiveArcs(5e-10)
+           .m_Value.GetEdges()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Arc> a = c.a, b = c.b;
+    SplitArcSetsMutually_G(a, b, 1e-9);
+    // Every piece of one set that runs along the other has a piece of the
+    // other with the same ends, the same way or the other.
+    for (const auto& [x, y] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+      for (const Arc& e : *x) {
+        // Along the other set: its middle on one of the other's pieces.
+        Unit nearest(1);
+        for (const Arc& f : *y) nearest = f.GetDistanceTo(e.GetMidPoint(), nearest);
+        if (nearest > Unit(1e-9)) continue;
+        bool same = false;
+        for (const Arc& f : *y)
+          same = same || f.GetStartEndSegment() == e.GetStartEndSegment() ||
+                 f.GetStartEndSegment() == e.GetStartEndSegment().GetReversed();
+        EXPECT_TRUE(same) << "a piece from (" << e.GetStart().m_X << ", " << e.GetStart().m_Y << ") to ("
+                          << e.GetEnd().m_X << ", " << e.GetEnd().m_Y << ") has no partner";
+      }
+    }
+  }
+}
+
+// A full circle cut at points is halved on its own circle: points of the
+// circle stay within rounding of the pieces.
+TEST(BooleanArcTouching, FullCircleCutIntoHalvesOnItsCircle) {
+  const Point c(7, 7);
+  const double r = 2.6122530594788507;
+  const Arc circle = DiscOfArcs(c, r, 5, 1.1386169258424141).MergeConsecutiveArcs(5e-10).m_Value.GetEdges().front();
+  ASSERT_TRUE(circle.IsFullCircle());
+  const Point far(c.m_X + 10, c.m_Y + 10);
+  const std::vector<Arc> pieces = circle.Split({far}, Unit(1e-9));
+  ASSERT_EQ(pieces.size(), 2u);
+  for (int k = 0; k < 64; ++k) {
+    const Point on(c.m_X + r * std::cos(k * kPi / 32), c.m_Y + r * std::sin(k * kPi / 32));
+    Unit best(1);
+    for (const Arc& e : pieces) best = e.GetDistanceTo(on, best);
+    EXPECT_LT(best.GetValue(), 1e-13 * r) << "at angle " << k * 180.0 / 32;
+  }
+}
+
 }  // namespace
 }  // namespace geom

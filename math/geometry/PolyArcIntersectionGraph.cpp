@@ -811,10 +811,13 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
 }
 
 int PolyArcIntersectionGraph::SideAlongPiece(int operand, const Arc& piece) const {
-  // Two points off the piece's middle, one on either side, farther from it
-  // than the accuracy (the relation takes nearer points as on the contour)
-  // and near enough to its middle that no other contour passing through its
-  // ends comes between.
+  // Two points off the piece's middle, one on either side, stepped out until
+  // both lie farther than the accuracy from the operand's contours (nearer
+  // points count as on them). Where the operand touches itself along the
+  // piece, its two contours there run within the accuracy of each other
+  // and part slowly (arcs that touch), so the first points clear of both
+  // tell the side; should a contour through the piece's ends come between,
+  // the two sides differ and nothing is told.
   const Point m = piece.GetMidPoint();
   Vector across;
   double length;
@@ -827,13 +830,18 @@ int PolyArcIntersectionGraph::SideAlongPiece(int operand, const Arc& piece) cons
     length = chord.GetLength().GetValue();
   }
   const double magnitude = std::fabs(m.m_X) + std::fabs(m.m_Y) + length;
-  const double d = 2 * std::fabs(m_CalcAccuracy.GetValue()) + 1e-12 * magnitude;
-  if (!(length > 0) || !std::isfinite(magnitude) || !(4 * d < length)) return -1;
-  const Vector offset = across * (d / length);
-  const IntersectionType left = RelationOfOperand(operand, m + offset, m_CalcAccuracy);
-  const IntersectionType right = RelationOfOperand(operand, m - offset, m_CalcAccuracy);
-  if (left != right || left == k_Intersecting) return -1;
-  return left == k_OtherInsideThis ? 1 : 0;
+  if (!(length > 0) || !std::isfinite(magnitude)) return -1;
+  double d = 2 * std::fabs(m_CalcAccuracy.GetValue()) + 1e-12 * magnitude;
+  for (int step = 0; step < 12; ++step, d *= 2) {
+    const Vector offset = across * (d / length);
+    const IntersectionType left = RelationOfOperand(operand, m + offset, m_CalcAccuracy);
+    if (left == k_Intersecting) continue;
+    const IntersectionType right = RelationOfOperand(operand, m - offset, m_CalcAccuracy);
+    if (right == k_Intersecting) continue;
+    if (left != right) return -1;
+    return left == k_OtherInsideThis ? 1 : 0;
+  }
+  return -1;
 }
 
 bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loop& walk) {

@@ -179,8 +179,8 @@ private:
   IntersectionType RelationOfOperand(int operand, const Point& p, const Unit& accuracy) const;
   // Whether the operand holds the points on both sides next to the middle
   // of a piece along which its region is the same on either side: 1 it
-  // does, 0 it does not, -1 the points do not tell (they differ, or one lies
-  // on a contour, or the piece is too short to step off it).
+  // does, 0 it does not, -1 the points do not tell (they differ, or stay on
+  // a contour).
   int SideAlongPiece(int operand, const Arc& piece) const;
   // The edge's classification against the other operand: by the side of its
   // start, else of its end, else of its midpoint. `carried` holds the side of
