@@ -336,7 +336,8 @@ void SplitMutually(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& acc) {
         for (const Point& p : {e->GetStart(), opposite}) {
           if (other->GetDistanceTo(p, acc * 2.0) > acc) continue;
           bool known = false;
-          for (const Arc& part : xy) known = known || p.IsEqualTo(part.GetStart(), acc) || p.IsEqualTo(part.GetEnd(), acc);
+          for (const Arc& part : xy)
+            known = known || p.IsEqualTo(part.GetStart(), acc) || p.IsEqualTo(part.GetEnd(), acc);
           if (!known) on_other.push_back(p);
         }
       }

@@ -140,8 +140,8 @@ bool IsOnePolygon(const PolygonWithHolesCollection& c) { return c.size() == 1 &&
 // each point the operation keeps and none holding any other.
 void ExpectOperations(const Operand& a, const Operand& b, double common, const Unit& acc, unsigned seed) {
   const Box box = a.set.GetBBox().GetUnion(b.set.GetBBox());
-  const double size = std::max({std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()),
-                                std::fabs(box.GetMaxY())});
+  const double size = std::max(
+      {std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()), std::fabs(box.GetMaxY())});
   // The accuracy may move every boundary by itself.
   const double perimeter = 2 * (box.GetXRange().GetLength() + box.GetYRange().GetLength()) * 4;
   const double tolerance = 1e-9 * size * size + perimeter * acc.GetValue();
@@ -191,8 +191,8 @@ std::vector<Unit> Accuracies(const PolygonWithHolesCollection& a, const PolygonW
                              const std::vector<double>& factors = {1e-12, 1e-9, 1e-6}) {
   const Unit eps = a.GetEpsilon() > b.GetEpsilon() ? a.GetEpsilon() : b.GetEpsilon();
   const Box box = a.GetBBox().GetUnion(b.GetBBox());
-  const double size = std::max({std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()),
-                                std::fabs(box.GetMaxY())});
+  const double size = std::max(
+      {std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()), std::fabs(box.GetMaxY())});
   std::vector<Unit> ret{eps};
   for (double f : factors)
     if (Unit(f * size) > eps) ret.emplace_back(f * size);
@@ -258,8 +258,7 @@ TEST(BooleanArcTouching, DiscWhoseHoleTouchesItsRimAgainstThatHole) {
     SCOPED_TRACE(halves ? "hole of two halves (a notch)" : "hole of one circle");
     const Polygon outline = halves ? DiscOfHalves(t.p, t.q) : Polygon(t.disc);
     const Polygon hole = halves ? DiscOfHalves(t.p, t.h) : Polygon(t.hole);
-    const Operand b{PolygonWithHolesCollection(hole), [&](double x, double y) { return t.InHole(x, y); },
-                    t.HoleArea()};
+    const Operand b{PolygonWithHolesCollection(hole), [&](double x, double y) { return t.InHole(x, y); }, t.HoleArea()};
     const PolygonWithHolesCollection plain(outline);
     for (const Unit& acc : Accuracies(plain, b.set)) {
       SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
@@ -283,8 +282,7 @@ TEST(BooleanArcTouching, NotchedDiscAndTriangleAtTheNotch) {
   for (const Unit& acc : Accuracies(plain, a.set)) {
     SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
     const Operand b{Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc),
-                    [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); },
-                    t.DiscArea() - t.HoleArea()};
+                    [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); }, t.DiscArea() - t.HoleArea()};
     // At a coarse accuracy the repair may leave the hole touching the rim.
     if (acc == Accuracies(plain, a.set).front()) {
       ASSERT_TRUE(IsOnePolygon(b.set)) << "the repair made no notch";
@@ -312,8 +310,8 @@ TEST(BooleanArcTouching, DiscWithHolesAndDiscTangentOutsideAtAVertex) {
       {2, 1.3802449167421744, 3.5174995255449875, 1, 3, 1.4734652911227606},
   };
   for (const TangentCase& tc : cases) {
-    SCOPED_TRACE(testing::Message() << tc.n << " arcs from " << tc.t0 << ", radius " << tc.radius << ", vertex "
-                                    << tc.k << ", " << tc.m << " arcs of radius " << tc.other_radius);
+    SCOPED_TRACE(testing::Message() << tc.n << " arcs from " << tc.t0 << ", radius " << tc.radius << ", vertex " << tc.k
+                                    << ", " << tc.m << " arcs of radius " << tc.other_radius);
     const Polygon outline = DiscOfArcs(c, tc.radius, tc.n, tc.t0);
     const Point v = outline.GetEdges()[static_cast<size_t>(tc.k)].GetStart();
     const Point c2 = c + (v - c) * ((tc.radius + tc.other_radius) / tc.radius);
@@ -327,10 +325,11 @@ TEST(BooleanArcTouching, DiscWithHolesAndDiscTangentOutsideAtAVertex) {
     const PolygonWithHolesCollection plain(outline);
     for (const Unit& acc : Accuracies(plain, b.set, {1e-9, 1e-6})) {
       SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
-      const Operand a{
-          Repaired(outline, holes, acc),
-          [&](double x, double y) { return InDisc(x, y, c, tc.radius) && !InDisc(x, y, h1, hr) && !InDisc(x, y, h2, hr); },
-          kPi * (tc.radius * tc.radius - 2 * hr * hr)};
+      const Operand a{Repaired(outline, holes, acc),
+                      [&](double x, double y) {
+                        return InDisc(x, y, c, tc.radius) && !InDisc(x, y, h1, hr) && !InDisc(x, y, h2, hr);
+                      },
+                      kPi * (tc.radius * tc.radius - 2 * hr * hr)};
       ASSERT_EQ(a.set.size(), 1u);
       ExpectBothWays(a, b, 0, acc, 4);
     }
@@ -376,10 +375,9 @@ TEST(BooleanArcTouching, MutualSplitCutsBothSetsAtTheSamePoints) {
   const Point v = tangent_a.GetEdges()[1].GetStart();
   const Point c2 = Point(7, 7) + (v - Point(7, 7)) * ((2.6122530594788507 + 3.0413985370272609) / 2.6122530594788507);
   const Case cases[] = {
-      {"a notch and the disc that fills it", notched.begin()->GetOutline().MergeConsecutiveArcs(5e-10).m_Value.GetEdges(),
-       disc.GetEdges()},
-      {"discs tangent at a vertex, each one full circle",
-       tangent_a.MergeConsecutiveArcs(5e-10).m_Value.GetEdges(),
+      {"a notch and the disc that fills it",
+       notched.begin()->GetOutline().MergeConsecutiveArcs(5e-10).m_Value.GetEdges(), disc.GetEdges()},
+      {"discs tangent at a vertex, each one full circle", tangent_a.MergeConsecutiveArcs(5e-10).m_Value.GetEdges(),
        DiscOfArcs(c2, 3.0413985370272609, 4, 1.1386169258424141 + 2 * kPi / 5 + kPi)
            .MergeConsecutiveArcs(5e-10)
            .m_Value.GetEdges()},

@@ -761,8 +761,10 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
         in_right[k] = against[k];
         if (along[k] != against[k]) continue;
         const int side = SideAlongPiece(k, arc);
-        if (side < 0) settled = false;
-        else in_left[k] = in_right[k] = side != 0;
+        if (side < 0)
+          settled = false;
+        else
+          in_left[k] = in_right[k] = side != 0;
       }
       Edge* kept = nullptr;
       if (!settled) {
