@@ -157,7 +157,9 @@ TEST_F(RunStarts, EveryStartRefusesAResultsFolderOfAnotherProjectFileAndWritesNo
     SCOPED_TRACE(s.name);
     app.GetMessageManager()->ClearMessageWindow();
     const AString heard = s.start();
-    if (s.hearsWhy) EXPECT_NE(heard.ToUtf8().find(whose), std::string::npos) << heard.ToUtf8();
+    if (s.hearsWhy) {
+      EXPECT_NE(heard.ToUtf8().find(whose), std::string::npos) << heard.ToUtf8();
+    }
     const auto& window = app.GetMessageManager()->GetMessageWindow();
     ASSERT_EQ(window.size(), 1u);
     EXPECT_NE(window[0].text.ToUtf8().find(whose), std::string::npos) << window[0].text.ToUtf8();
