@@ -3,6 +3,7 @@
 // refused where every run starts, says why, and neither prepares a run nor
 // writes into the folder. Real files, the real engine for the original's
 // results.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -76,7 +77,9 @@ TEST_F(RunStarts, EveryStartRefusesAResultsFolderOfAnotherProjectFileAndWritesNo
        [&] {
          std::unique_ptr<EngineRun> run(m.CreateEngineRun());
          const bool ok = m.Simulate(run.get(), inst, keys, false, false, true, false, 0, AString(), -1, -1);
-         return byID(ok, run->GetRunID());
+         const long id = run->GetRunID();
+         if (ok) run.release();  // the manager's now
+         return byID(ok, id);
        }},
       {"AnalyzeBlocking with keys",
        [&] {
@@ -98,9 +101,10 @@ TEST_F(RunStarts, EveryStartRefusesAResultsFolderOfAnotherProjectFileAndWritesNo
        }},
       {"SimulateLink for a setup",
        [&] {
-         PartnerPipe pipe;  // a refused run gives the pipe back
+         auto pipe = std::make_unique<PartnerPipe>();  // a refused run gives the pipe back
          long id = id::invalidID;
-         const bool ok = m.SimulateLink(1, -1, inst, &pipe, id);
+         const bool ok = m.SimulateLink(1, -1, inst, pipe.get(), id);
+         if (ok) pipe.release();  // the run's now
          return byID(ok, id);
        }},
       {"ApplyMeshOps",
@@ -156,17 +160,22 @@ TEST_F(RunStarts, EveryStartRefusesAResultsFolderOfAnotherProjectFileAndWritesNo
   for (const Start& s : starts) {
     SCOPED_TRACE(s.name);
     app.GetMessageManager()->ClearMessageWindow();
+    const std::map<std::string, std::string> rowBefore = FolderSnapshot(results);
     const AString heard = s.start();
     if (s.hearsWhy) {
       EXPECT_NE(heard.ToUtf8().find(whose), std::string::npos) << heard.ToUtf8();
     }
     const auto& window = app.GetMessageManager()->GetMessageWindow();
-    ASSERT_EQ(window.size(), 1u);
-    EXPECT_NE(window[0].text.ToUtf8().find(whose), std::string::npos) << window[0].text.ToUtf8();
+    EXPECT_EQ(window.size(), 1u);
+    for (const auto& line : window) EXPECT_NE(line.text.ToUtf8().find(whose), std::string::npos) << line.text.ToUtf8();
     EXPECT_TRUE(m.GetTrackedRuns().empty()) << "a run was started";
+    // One that was started anyway ends before the folder is looked at.
+    const std::int64_t end = GetPumpClock().NowMs() + 10000;
+    while (!m.GetTrackedRuns().empty() && GetPumpClock().NowMs() < end) CMessagePump::Get().PumpMessage(100);
     EXPECT_EQ(EntryNames(root / "tmp"), runFolders) << "a run was prepared";
-    EXPECT_TRUE(FolderSnapshot(results) == before) << "the original's results were written";
+    EXPECT_TRUE(FolderSnapshot(results) == rowBefore) << "the original's results were written";
   }
+  EXPECT_TRUE(FolderSnapshot(results) == before);
   copy = OpenedProject();
   desktop.RemoveFactory(&factory);
 }
