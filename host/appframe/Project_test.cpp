@@ -781,8 +781,7 @@ TEST_F(ProjectFile, ASaveUnderANewNameKilledWhileItCopiesLeavesTheNewResultsMiss
     EXPECT_EQ(ClaimResultsFolder_G(again, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
     EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{"copy.kresults"});
     EXPECT_TRUE(Tree(results) == before) << "the old results changed";
-    fs::remove_all(copy);
-    fs::remove(dir / "copy.kproj");
+    for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
   }
 }
 
@@ -835,8 +834,7 @@ TEST_F(ProjectFile, ASaveLeavesTheNewResultsFolderAsAnotherDesktopFilledItMeanwh
     EXPECT_TRUE(Tree(copy) == theirs) << "the other desktop's folder changed";
     EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{"copy.kresults"});
     EXPECT_TRUE(Tree(results) == before) << "the old results changed";
-    fs::remove_all(copy);
-    fs::remove(dir / "copy.kproj");
+    for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
   }
 }
 
