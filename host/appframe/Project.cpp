@@ -279,6 +279,7 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
     switch (status.type()) {
       case fs::file_type::directory:
         if (!fs::create_directory(to, from, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+        if (ec) break;
         for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
           if (!CopyTree(it->path(), to / it->path().filename(), why)) return false;
         break;
@@ -315,7 +316,8 @@ CopyOutcome CopyResultsTo(const fs::path& from, const fs::path& folder, const AS
   // A "%copy" folder there now was left by a save that was stopped.
   fs::remove_all(work, ec);
   if (ec) reason = "cannot remove '" + work.string() + "', left by a save that was stopped: " + ec.message();
-  if (reason.empty() && !fs::create_directory(work, from, ec))
+  const bool made = reason.empty() && fs::create_directory(work, from, ec);
+  if (reason.empty() && !made)
     reason = "cannot make '" + work.string() + "': " + (ec ? ec.message() : std::string("it is there"));
   for (auto it = fs::directory_iterator(from, ec); reason.empty() && !ec && it != fs::directory_iterator();
        it.increment(ec)) {
@@ -340,7 +342,7 @@ CopyOutcome CopyResultsTo(const fs::path& from, const fs::path& folder, const AS
     if (err == ENOTEMPTY || err == EEXIST || err == ENOTDIR || err == EISDIR) return CopyOutcome::k_TargetFilled;
     reason = "cannot rename '" + work.string() + "' to '" + target.string() + "': " + std::strerror(err);
   }
-  fs::remove_all(work, ec);
+  if (made) fs::remove_all(work, ec);
   why = AString::FromUtf8(reason);
   return CopyOutcome::k_Failed;
 }

@@ -178,8 +178,7 @@ Child StartChild(const Body& body, int go = -1) {
   if (pid == 0) {
     ::close(fds[0]);
     char c;
-    while (go >= 0 && ::read(go, &c, 1) < 0 && errno == EINTR) {
-    }
+    while (go >= 0 && ::read(go, &c, 1) < 0 && errno == EINTR) {}
     const std::string text = body();
     (void)!::write(fds[1], text.data(), text.size());
     ::_exit(0);
@@ -197,8 +196,7 @@ std::string Finish(Child& child) {
     if (n > 0) text.append(buf, static_cast<size_t>(n));
   ::close(child.answer);
   int status = 0;
-  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
   return text;
 }
 
@@ -757,9 +755,8 @@ TEST_F(ProjectFile, ASaveUnderANewNameKilledWhileItCopiesLeavesTheNewResultsMiss
       AString e;
       return orig.Save(Path("copy.kproj"), &e) ? std::string("saved") : e.ToUtf8();
     });
-    const bool seen =
-        c.midCopy ? WaitFor(child.pid, [&] { return HasFolderOpen(child.pid, "orig.kresults/D1/S1"); })
-                  : WaitFor(child.pid, [&] { return !NamesStartingWith(dir, "copy.kresults").empty(); });
+    const bool seen = c.midCopy ? WaitFor(child.pid, [&] { return HasFolderOpen(child.pid, "orig.kresults/D1/S1"); })
+                                : WaitFor(child.pid, [&] { return !NamesStartingWith(dir, "copy.kresults").empty(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
     ::kill(child.pid, SIGKILL);
     Finish(child);
@@ -785,12 +782,13 @@ TEST_F(ProjectFile, ASaveUnderANewNameKilledWhileItCopiesLeavesTheNewResultsMiss
   }
 }
 
-// While a save copies results to its new folder, another desktop that
-// opened the new file claims that folder and writes a result into it; in
-// the second case part of the old results goes away meanwhile, so the copy
-// fails. The save leaves the folder as the other desktop left it: it copies
-// nothing into it and removes only what it made itself, and it says so: a
-// warning, or false with the reason naming what could not be copied.
+// While a save copies results to its new folder, a second save to that name
+// is refused, and another desktop that opened the new file claims that
+// folder and writes a result into it; in the second case part of the old
+// results goes away meanwhile, so the copy fails. The save leaves the folder
+// as the other desktop left it: it copies nothing into it and removes only
+// what it made itself, and it says so: a warning, or false with the reason
+// naming what could not be copied.
 TEST_F(ProjectFile, ASaveLeavesTheNewResultsFolderAsAnotherDesktopFilledItMeanwhile) {
   const fs::path results = SaveSolved("orig", 2000);
   QuorraProject orig(L"X");
@@ -810,6 +808,13 @@ TEST_F(ProjectFile, ASaveLeavesTheNewResultsFolderAsAnotherDesktopFilledItMeanwh
     ASSERT_TRUE(WaitFor(child.pid, [&] { return HasFolderOpen(child.pid, "orig.kresults/D1/S1"); }));
     ::kill(child.pid, SIGSTOP);
     ASSERT_TRUE(WaitFor(child.pid, [&] { return hosttest::ProcessState(child.pid) == 'T'; }));
+
+    // A second save to that name meanwhile copies nothing: one copy is under way.
+    QuorraProject second(L"Z");
+    ASSERT_EQ(second.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+    EXPECT_FALSE(second.Save(Path("copy.kproj"), &error));
+    EXPECT_NE(error.Find(L"another program is copying results to '" + AString::FromUtf8(copy.string()) + L"' now"), -1)
+        << error.ToUtf8();
 
     QuorraProject other(L"Y");
     EXPECT_EQ(other.Open(Path("copy.kproj"), &error), 0) << error.ToUtf8();
