@@ -211,7 +211,7 @@ TEST_F(ScriptSolve, AProjectOpenedFromAFileCopiedAloneIsSolved) {
   desktop.RemoveFactory(&factory);
 }
 
-// The case: orig.kproj, whose project is "MyProj", solved (5
+// A user's case: orig.kproj, whose project is "MyProj", solved (5
 // points), saved under copy.kproj and solved with 2 points. The copy is named
 // after its file and solves into copy.kresults, which the save filled with
 // orig's results; orig's five stay in MyProj.kresults, and orig still
