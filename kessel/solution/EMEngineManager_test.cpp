@@ -24,11 +24,14 @@ TEST_F(EMEngineManagerOps, PrepareToSolveAsksToSaveAsTheOptionsSay) {
   EXPECT_EQ(solutions->GetFileManagerInitCount(), inits + 1);
   EXPECT_TRUE(asked.empty());
 
-  // Unsaved edits in a project with a folder: saved without asking.
+  // Unsaved edits in a project with a folder: saved without asking, and the
+  // solve is prepared as after no save (whether it may write into the
+  // results folder is decided where the run starts).
   project->SetModified(true);
   EXPECT_TRUE(manager->PrepareToSolve(design));
   EXPECT_FALSE(project->IsModified());
   EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(solutions->GetFileManagerInitCount(), inits + 2);
 
   // A project never saved must confirm: 5/10204, Yes/No with a warning icon.
   QuorraProject fresh(L"Fresh", AString(), &desktop);
