@@ -1382,9 +1382,12 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
                              e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd()};
       for (const Point& p : ends) {
         if (other->GetDistanceTo(p, bound) > accuracy) continue;
+        // Known as a part's end: within the accuracy by distance, the test
+        // by which the cut points are merged.
+        const Area reach = accuracy.GetSquare();
         bool known = false;
         for (size_t k = before; k < parts.size() && !known; ++k)
-          known = p.IsEqualTo(parts[k].GetStart(), accuracy) || p.IsEqualTo(parts[k].GetEnd(), accuracy);
+          known = p.GetDistanceSquareTo(parts[k].GetStart()) <= reach || p.GetDistanceSquareTo(parts[k].GetEnd()) <= reach;
         if (!known) vertices_on_other.push_back(p);
       }
     }

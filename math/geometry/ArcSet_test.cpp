@@ -337,7 +337,8 @@ void SplitMutually(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& acc) {
           if (other->GetDistanceTo(p, acc * 2.0) > acc) continue;
           bool known = false;
           for (const Arc& part : xy)
-            known = known || p.IsEqualTo(part.GetStart(), acc) || p.IsEqualTo(part.GetEnd(), acc);
+            known = known || p.GetDistanceSquareTo(part.GetStart()) <= acc.GetSquare() ||
+                    p.GetDistanceSquareTo(part.GetEnd()) <= acc.GetSquare();
           if (!known) on_other.push_back(p);
         }
       }

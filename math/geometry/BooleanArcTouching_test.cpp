@@ -336,6 +336,32 @@ TEST(BooleanArcTouching, DiscWithHolesAndDiscTangentOutsideAtAVertex) {
   }
 }
 
+// A disc with a hole of two arcs, and a disc of two arcs inside the hole
+// that touches its rim at the hole's vertex: the crossings of the two circles
+// come out a little over the accuracy from that vertex, and the hole and the
+// inner disc must still be cut at the same points.
+TEST(BooleanArcTouching, DiscTouchingTheRimOfAHoleFromInside) {
+  const Point c(7.3870188666422836, 5.0568799990463678);
+  const double radius = 4.6051058261594449, r = 2.6416380757621747, r2 = 2.0749716586193911;
+  const double ta = 3.5390771530357124;
+  const Point touch(c.m_X + r * std::cos(ta), c.m_Y + r * std::sin(ta));
+  const Point c2 = c + (touch - c) * ((r - r2) / r);
+  const Polygon outline(Circle(c, Unit(radius)));
+  const Polygon hole = DiscOfArcs(c, r, 2, ta);
+  const Operand b{PolygonWithHolesCollection(DiscOfArcs(c2, r2, 2, ta + 1.3)),
+                  [&](double x, double y) { return InDisc(x, y, c2, r2); }, kPi * r2 * r2};
+  std::vector<Unit> accuracies = Accuracies(PolygonWithHolesCollection(outline), b.set);
+  accuracies.emplace_back(6.447587436475443e-08);
+  for (const Unit& acc : accuracies) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const Operand a{Repaired(outline, {hole}, acc),
+                    [&](double x, double y) { return InDisc(x, y, c, radius) && !InDisc(x, y, c, r); },
+                    kPi * (radius * radius - r * r)};
+    ASSERT_EQ(a.set.size(), 1u);
+    ExpectBothWays(a, b, 0, acc, 5);
+  }
+}
+
 // The contours of two touching operands split at their crossings stay
 // valid: no cut within the accuracy of a vertex or of another cut (a piece
 // of no length reads as a crossing), and the validity check can tell the

@@ -39,11 +39,11 @@ bool IsSimpleTouchingPoint_G(const Point& point, const PolyArc& contour, const U
     if (directions.size() == 1) sector = k_Degree_360;  // all around the one edge
     // The bisector first; a probe level with a vertex (the touching point
     // itself is one) leaves the count undecided, so other rays inside the
-    // sector are tried before the sector is given up.
-    // Where the contour touches itself along a stretch (two arcs that
-    // touch run within the accuracy of each other for a while), several
-    // vertices lie within the accuracy of the point, and every probe near
-    // it is level with one of them: the rays are tried again farther out.
+    // sector are tried before the sector is given up. Where the contour
+    // touches itself along a stretch (arcs that touch run within the
+    // accuracy of each other for a while), several vertices lie near the
+    // point and every probe close to it is level with one of them: the rays
+    // are then tried again farther out.
     OptionalValue_T<int> quadrants(false, 0);
     for (double reach = 1; reach <= 1 << 20 && !quadrants.m_Success; reach *= 16) {
       for (double fraction : {0.5, 0.375, 0.625, 0.3125, 0.6875, 0.25, 0.75}) {
