@@ -1387,7 +1387,8 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
         const Area reach = accuracy.GetSquare();
         bool known = false;
         for (size_t k = before; k < parts.size() && !known; ++k)
-          known = p.GetDistanceSquareTo(parts[k].GetStart()) <= reach || p.GetDistanceSquareTo(parts[k].GetEnd()) <= reach;
+          known =
+              p.GetDistanceSquareTo(parts[k].GetStart()) <= reach || p.GetDistanceSquareTo(parts[k].GetEnd()) <= reach;
         if (!known) vertices_on_other.push_back(p);
       }
     }
