@@ -92,18 +92,10 @@ TEST_F(EMEngineManagerOps, SimulateLinkToARunningRunById) {
   EXPECT_FALSE(manager->SimulateLink(12345, text, nullptr));
   SetEngineExtraArguments({"--hang-after", "1"});
   const long runID = Start({L"Setup1"});
-  struct Pipe : DataLinkCBPipe {
-    const DataLinkRequest* GetLinkRequest() const override { return nullptr; }
-    void SimLinkDone(int, const AString&) override {}
-    void SimLinkRequestFailed(const AString&) override {}
-    void SetProgress(double) override {}
-    void SetMinorMessage(const AString&) override {}
-    bool ValidateCaller(const AString&) override { return true; }
-    AString GetErrorMsgForSimLinkRequest() const override { return AString(); }
-  };
+
   // The base run does not forward requests to its engine: false, but the
   // run keeps the pipe and the request counts as returned.
-  EXPECT_FALSE(manager->SimulateLink(runID, text, new Pipe));
+  EXPECT_FALSE(manager->SimulateLink(runID, text, new PartnerPipe));
   auto* run = dynamic_cast<EMEngineRun*>(manager->FindEngineRun(runID));
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->HasSimLinkCB());

@@ -18,21 +18,6 @@ namespace {
 
 using RunStarts = RunFixture;
 
-// The partner's end of a data-link request; it knows no reason of its own.
-class PartnerPipe : public DataLinkCBPipe {
-public:
-  const DataLinkRequest* GetLinkRequest() const override { return &m_Request; }
-  void SimLinkDone(int, const AString&) override {}
-  void SimLinkRequestFailed(const AString&) override {}
-  void SetProgress(double) override {}
-  void SetMinorMessage(const AString&) override {}
-  bool ValidateCaller(const AString&) override { return true; }
-  AString GetErrorMsgForSimLinkRequest() const override { return AString(); }
-
-private:
-  DataLinkRequest m_Request;
-};
-
 TEST_F(RunStarts, EveryStartRefusesAResultsFolderOfAnotherProjectFileAndWritesNothing) {
   desktop.AddFactory(&factory);
   const fs::path dir = root / "copied";

@@ -22,6 +22,7 @@
 #include "demo/engine/SampleSimData.h"
 #include "host/appframe/QuorraApp.h"
 #include "host/engine/EngineProcess.h"
+#include "host/linkbridge/DataLinkCBPipe.h"
 #include "host/engine/EngineSettings.h"
 #include "host/plinth/MessageManager.h"
 #include "host/viewkit/MessagePump.h"
@@ -319,5 +320,21 @@ inline std::map<std::string, std::string> FolderSnapshot(const fs::path& dir) {
   }
   return files;
 }
+
+// The partner's end of a data-link request that knows no reason of its own
+// and records nothing: for tests that look at the run's side only.
+class PartnerPipe : public DataLinkCBPipe {
+public:
+  const DataLinkRequest* GetLinkRequest() const override { return &m_Request; }
+  void SimLinkDone(int, const AString&) override {}
+  void SimLinkRequestFailed(const AString&) override {}
+  void SetProgress(double) override {}
+  void SetMinorMessage(const AString&) override {}
+  bool ValidateCaller(const AString&) override { return true; }
+  AString GetErrorMsgForSimLinkRequest() const override { return AString(); }
+
+private:
+  DataLinkRequest m_Request;
+};
 
 }  // namespace runtest
