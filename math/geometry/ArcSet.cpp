@@ -1358,14 +1358,40 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
+  // Full circles that share their circle with an arc of the other set: (set, index).
+  std::vector<std::pair<int, size_t>> shared_circles;
   const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
-    AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b)) {
+    const Arc::ArcPair x = a[i].GetIntersectionsWith(b[j], accuracy);
+    if (!x.first.m_Success) continue;
+    if (a[i].IsFullCircle() || b[j].IsFullCircle()) {
+      const bool overlap = !x.first.m_Value.IsPoint(accuracy) || (x.second.m_Success && !x.second.m_Value.IsPoint(accuracy));
+      if (overlap && a[i].IsFullCircle()) shared_circles.emplace_back(0, i);
+      if (overlap && b[j].IsFullCircle()) shared_circles.emplace_back(1, j);
+    }
+    AppendTo_T(parts, ToArcVector_G(x));
+  }
   if (!parts.empty()) {
-    const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
+    std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
+    {
+      const PointIndex index(points);
+      SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
+      SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
+    }
+    // A full circle is cut in two where no point was given (Arc::Split: at
+    // the point opposite its start, or a given point within the accuracy of
+    // it). Where the other set runs along the same circle, that new vertex
+    // must cut the other set's arcs as well, else the pieces of the two
+    // along the circle end at different points and never pair up as common
+    // edges: the point joins the others. Split takes the given point
+    // nearest to the opposite one, which is then this point itself.
+    for (const auto& [set, k] : shared_circles) {
+      const Arc& full = set == 0 ? a[k] : b[k];
+      if (!full.IsFullCircle()) continue;
+      const Point opposite = full.GetStart() + (full.GetCenter() - full.GetStart()) * 2.0;
+      if (!Point::FindNearestInList(opposite, points, accuracy).m_Success) points.push_back(opposite);
+    }
     const PointIndex index(points);
-    SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
-    SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
     a = SplitArcsAtIndexedPoints(a, boxes_a, points, index, accuracy, &cut);
     b = SplitArcsAtIndexedPoints(b, boxes_b, points, index, accuracy, &cut);
   }
