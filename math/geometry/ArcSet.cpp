@@ -1365,7 +1365,8 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
     const Arc::ArcPair x = a[i].GetIntersectionsWith(b[j], accuracy);
     if (!x.first.m_Success) continue;
     if (a[i].IsFullCircle() || b[j].IsFullCircle()) {
-      const bool overlap = !x.first.m_Value.IsPoint(accuracy) || (x.second.m_Success && !x.second.m_Value.IsPoint(accuracy));
+      const bool overlap =
+          !x.first.m_Value.IsPoint(accuracy) || (x.second.m_Success && !x.second.m_Value.IsPoint(accuracy));
       if (overlap && a[i].IsFullCircle()) shared_circles.emplace_back(0, i);
       if (overlap && b[j].IsFullCircle()) shared_circles.emplace_back(1, j);
     }
