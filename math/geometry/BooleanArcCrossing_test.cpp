@@ -335,6 +335,60 @@ TEST(BooleanArcCrossing, CrossingDiscsOfHalfCircles) {
   }
 }
 
+// Discs of equal arcs that start at one common vertex and cross there: the
+// graph's working copies merge each into one full circle from that vertex,
+// and the two full circles, alike in chord and height, were taken for one
+// circle by the snapping of heights (the intersection one disc whole).
+TEST(BooleanArcCrossing, DiscsFromACommonVertex) {
+  struct Vertex {
+    double x, y, h;  // the vertex and the height of the arc from it to the next
+  };
+  struct Case {
+    const char* name;
+    std::vector<Vertex> a, b;
+  };
+  const double h = -0.99999999999999978, h3 = -0.50000000000000011, h4 = -0.29289321881345248;
+  const Case cases[] = {
+      {"r 2, three arcs each, through (1, 4)",
+       {{1, 4, h}, {2.5304122923323007, 7.1077062627407681, h}, {-0.9261464248673521, 6.8792290547941342, h}},
+       {{1, 4, h}, {-2.3687000405811771, 3.1926215035137635, h}, {0.014860268135777011, 0.67893093888391287, h}}},
+      {"r 2, three arcs each, through (0, 12)",
+       {{0, 12, -1}, {2.2984075311244672, 14.59177985578836, -1}, {-1.0953434305672554, 15.286369238097443, -1}},
+       {{0, 12, h}, {-3.1420232369123058, 13.4586603369884, h}, {-2.8342485257808785, 10.008258226047131, h}}},
+      {"r 1, three arcs against four, through (10, 2)",
+       {{10, 2, h3}, {9.7410155032604209, 3.7125790581601041, h3}, {8.3873707812743312, 2.6320023757172479, h3}},
+       {{10, 2, h4},
+        {9.1675730425357518, 0.85673040778352894, h4},
+        {10.310842634752223, 0.02430345031928105, h4},
+        {11.143269592216472, 1.1675730425357522, h4}}},
+  };
+  // The contour of the vertices, and its circle: the centre is the
+  // vertices' mean (they are spread evenly round it).
+  auto make = [](const std::vector<Vertex>& v, double scale, Point* centre, double* radius) {
+    std::vector<Arc> edges;
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const Vertex& n = v[(i + 1) % v.size()];
+      edges.emplace_back(Segment(Scaled(v[i].x, v[i].y, scale), Scaled(n.x, n.y, scale)), v[i].h * scale);
+      cx += v[i].x / v.size();
+      cy += v[i].y / v.size();
+    }
+    *centre = Scaled(cx, cy, scale);
+    *radius = std::hypot(v[0].x - cx, v[0].y - cy) * scale;
+    return Polygon(edges, false);
+  };
+  for (double scale : kScales) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
+      Point ca, cb;
+      double ra = 0, rb = 0;
+      const Polygon a = make(c.a, scale, &ca, &ra), b = make(c.b, scale, &cb, &rb);
+      ExpectAllOperations(Region(a), Region(b), kPi * ra * ra, kPi * rb * rb,
+                          LensArea(ra, rb, (ca - cb).GetLength().GetValue()), scale, 60, 6);
+    }
+  }
+}
+
 // One circle drawn twice, its contours split at different points (two half
 // circles on different diameters, a full circle against halves, full
 // circles starting at different points): the common arcs must pair up
