@@ -143,38 +143,12 @@ ArcPair Arc::GetIntersectionsWith(const Circumference& c, const Unit& accuracy) 
 
 namespace {
 
-// The common part of an arc with a full circle on the same circle, cut at
-// the full circle's start: that point is a vertex of the full circle's
-// contour, so the mutual split must cut the other arc there too. Else the
-// pieces of the two contours along the circle end at different points and
-// never pair up as common edges (two contours of one circle, each split
-// where it was drawn, would keep both regions whole). Two full circles give
-// the circle from each start to the other. `part` is the whole arc `arc`,
-// as the circumference crossing gives it.
-ArcPair CutAtFullCircleStart(const ArcPair& parts, const Arc& arc, const Arc& full, const Unit& accuracy) {
-  if (!parts.first.m_Success || parts.second.m_Success || parts.first.m_Value.IsPoint(accuracy)) return parts;
-  const Point& p = full.GetStart();
-  if (arc.IsEndPoint(p, accuracy)) return parts;
-  const int dir = arc.GetOrientation();
-  const Point center = arc.GetCenter();
-  if (arc.IsFullCircle()) {
-    const Point& q = arc.GetStart();
-    return {Arc(Segment(q, p), dir, center), Arc(Segment(p, q), dir, center)};
-  }
-  if (!arc.IsInSpan(p, k_NullUnit)) return parts;
-  const std::vector<Arc> pieces = arc.Split(std::vector<Point>{p}, accuracy);
-  if (pieces.size() != 2) return parts;
-  return {pieces[0], pieces[1]};
-}
-
 // The crossings of two curved arcs that meet: a full circle's circumference
 // crossings, the overlaps of arcs of one circle, or the crossings of the two
 // circles that lie in both spans.
 ArcPair GetCrossingsOfCurved(const Arc& a, const Arc& other, const Unit& accuracy) {
-  if (a.IsFullCircle())
-    return CutAtFullCircleStart(other.GetIntersectionsWith(a.GetCircumference(), accuracy), other, a, accuracy);
-  if (other.IsFullCircle())
-    return CutAtFullCircleStart(a.GetIntersectionsWith(other.GetCircumference(), accuracy), a, other, accuracy);
+  if (a.IsFullCircle()) return other.GetIntersectionsWith(a.GetCircumference(), accuracy);
+  if (other.IsFullCircle()) return a.GetIntersectionsWith(other.GetCircumference(), accuracy);
   const Circumference c1 = a.GetCircumference();
   const Circumference c2 = other.GetCircumference();
   if (c1.IsEqualTo(c2, accuracy)) return GetArcOverlap_G(a, other, c1.Interpolate(c2, 0.5), accuracy);

@@ -619,8 +619,12 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accura
     if (near.m_Success) opposite = near.m_Value;
     const int dir = GetOrientation();
     const Point center = GetCenter();
-    std::vector<Arc> ret = Arc(Segment(GetStart(), opposite), dir, center).Split(points, accuracy);
-    AppendTo_T(ret, Arc(Segment(opposite, GetStart()), dir, center).Split(points, accuracy));
+    // The halves on the circle itself: a half's height found from the chord
+    // alone (r + sqrt(r² - c²/4)) is off by the root of a rounding, which
+    // moves the half's circle by about 1e-8 of the radius.
+    const Unit radius = GetRadius();
+    std::vector<Arc> ret = PieceOnCircle(GetStart(), opposite, dir, center, radius).Split(points, accuracy);
+    AppendTo_T(ret, PieceOnCircle(opposite, GetStart(), dir, center, radius).Split(points, accuracy));
     QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
     return ret;
   }
@@ -1358,41 +1362,44 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
-  // Full circles that share their circle with an arc of the other set: (set, index).
-  std::vector<std::pair<int, size_t>> shared_circles;
+  // Where two arcs run together or touch, the parts found end at the cuts,
+  // but either arc may have a vertex on the other away from them: inside a
+  // stretch they share, or where tangent circles meet (their crossings are
+  // found a root of a rounding apart, on either side of the touch point).
+  // Its own end is such a vertex, and for a full circle its start and the
+  // point opposite, where the split halves it. The other arc is cut there as
+  // well, or the two sets come out cut into different pieces between the
+  // same points, which then pair with nothing.
+  std::vector<Point> vertices_on_other;
   const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
   for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b)) {
-    const Arc::ArcPair x = a[i].GetIntersectionsWith(b[j], accuracy);
-    if (!x.first.m_Success) continue;
-    if (a[i].IsFullCircle() || b[j].IsFullCircle()) {
-      const bool overlap =
-          !x.first.m_Value.IsPoint(accuracy) || (x.second.m_Success && !x.second.m_Value.IsPoint(accuracy));
-      if (overlap && a[i].IsFullCircle()) shared_circles.emplace_back(0, i);
-      if (overlap && b[j].IsFullCircle()) shared_circles.emplace_back(1, j);
+    const size_t before = parts.size();
+    AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
+    if (parts.size() == before) continue;
+    const Unit bound = accuracy * 2.0;
+    for (const auto& [e, other] : {std::pair(&a[i], &b[j]), std::pair(&b[j], &a[i])}) {
+      const Point ends[2] = {e->GetStart(),
+                             e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd()};
+      for (const Point& p : ends) {
+        if (other->GetDistanceTo(p, bound) > accuracy) continue;
+        bool known = false;
+        for (size_t k = before; k < parts.size() && !known; ++k)
+          known = p.IsEqualTo(parts[k].GetStart(), accuracy) || p.IsEqualTo(parts[k].GetEnd(), accuracy);
+        if (!known) vertices_on_other.push_back(p);
+      }
     }
-    AppendTo_T(parts, ToArcVector_G(x));
   }
   if (!parts.empty()) {
-    std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
-    {
-      const PointIndex index(points);
-      SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
-      SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
+    std::vector<Point> ends = GetArcEndPoints_G(parts, true);
+    if (!vertices_on_other.empty()) {
+      AppendTo_T(ends, vertices_on_other);
+      std::sort(ends.begin(), ends.end());
+      EraseAdjacentDuplicatePoints_T(ends);
     }
-    // A full circle is cut in two where no point was given (Arc::Split: at
-    // the point opposite its start, or a given point within the accuracy of
-    // it). Where the other set runs along the same circle, that new vertex
-    // must cut the other set's arcs as well, else the pieces of the two
-    // along the circle end at different points and never pair up as common
-    // edges: the point joins the others. Split takes the given point
-    // nearest to the opposite one, which is then this point itself.
-    for (const auto& [set, k] : shared_circles) {
-      const Arc& full = set == 0 ? a[k] : b[k];
-      if (!full.IsFullCircle()) continue;
-      const Point opposite = full.GetStart() + (full.GetCenter() - full.GetStart()) * 2.0;
-      if (!Point::FindNearestInList(opposite, points, accuracy).m_Success) points.push_back(opposite);
-    }
+    const std::vector<Point> points = MergeCoincidentPoints_G(ends, accuracy);
     const PointIndex index(points);
+    SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
+    SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
     a = SplitArcsAtIndexedPoints(a, boxes_a, points, index, accuracy, &cut);
     b = SplitArcsAtIndexedPoints(b, boxes_b, points, index, accuracy, &cut);
   }
