@@ -3,6 +3,7 @@
 #include "math/geometry/ArcSet.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -485,10 +486,11 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
 // The height is r + d for the piece on the far side of the centre and
 // (c/2)^2 / (r + d) for the near one (r - d without the cancellation), d
 // being the centre's distance to the chord. Where both ends lie on the
-// circle (to rounding), d is measured from the centre itself, which keeps
-// every digit; r - sqrt(r^2 - c^2/4) keeps only half of them near a half
-// circle (the square root of a difference near 0). Ends off the circle keep
-// the radius: d = sqrt((r - c/2)(r + c/2)).
+// circle (to the rounding of the radius and of their places), d is measured
+// from the centre itself, which keeps every digit; r - sqrt(r^2 - c^2/4)
+// keeps only half of them near a half circle (the square root of a
+// difference near 0). Ends off the circle keep the radius:
+// d = sqrt((r - c/2)(r + c/2)).
 Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, const Unit& radius) {
   const double cx = b.m_X - a.m_X, cy = b.m_Y - a.m_Y;
   const double c2 = cx * cx + cy * cy;
@@ -501,7 +503,13 @@ Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, 
   const bool near_side = dir == k_CCW ? left >= 0 : left <= 0;
   const double ra = std::hypot(a.m_X - center.m_X, a.m_Y - center.m_Y);
   const double rb = std::hypot(b.m_X - center.m_X, b.m_Y - center.m_Y);
-  const double rounding = 1e-13 * r;
+  // Rounding of the radius and of the ends' places: points of the circle
+  // near 1000 lie some 1e-13 off a circle of radius 0.5, and taken for
+  // points off it, the halves of a full circle came out 3e-7 off it.
+  const double rounding =
+      1e-13 * r + 16 * DBL_EPSILON *
+                      (std::max(std::fabs(center.m_X), std::fabs(center.m_Y)) +
+                       std::max({std::fabs(a.m_X), std::fabs(a.m_Y), std::fabs(b.m_X), std::fabs(b.m_Y)}));
   double d;
   if (std::fabs(ra - r) <= rounding && std::fabs(rb - r) <= rounding) {
     d = std::min(std::fabs(left), r);

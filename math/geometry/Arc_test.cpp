@@ -145,6 +145,31 @@ TEST(Arc, ThreePointAndCentreConstructors) {
   EXPECT_NEAR(Arc(chord, k_CW, Point(0, -1)).GetHeight().GetValue(), std::sqrt(2.0) - 1, 1e-15);
 }
 
+// Half circles and arcs near them, built over a chord around the circle's
+// centre (as a full circle is cut in two), keep that circle to rounding:
+// the height's square root of r^2 - c^2/4, a difference near 0 there, kept
+// only half the digits and put the halves' circles some 1e-8 of the radius
+// off, farther than tight accuracies allow for points of the circle.
+TEST(Arc, ChordCentreConstructorKeepsHalfCirclesOnTheirCircle) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 200; ++i) {
+    const Point c(7 + unit(rng), 7 + unit(rng));
+    const double r = 1 + 5 * unit(rng), t = 2 * k_Pi * unit(rng);
+    // Exactly opposite the start, or up to 1e-6 short of it either way.
+    const double sweep = k_Pi + (i % 3 == 0 ? 0.0 : (unit(rng) - 0.5) * 2e-6);
+    const Point s = c + Vector(r * std::cos(t), r * std::sin(t));
+    const Point e = i % 3 == 0 ? s + (c - s) * 2.0 : c + Vector(r * std::cos(t + sweep), r * std::sin(t + sweep));
+    const Arc half(Segment(s, e), k_CCW, c);
+    SCOPED_TRACE(testing::Message() << "case " << i << ": centre (" << c.m_X << ", " << c.m_Y << ") r " << r);
+    const double tol = 1e-13 * (r + 8);
+    ExpectNear(half.GetCenter(), c, tol);
+    EXPECT_NEAR(half.GetRadius().GetValue(), r, tol);
+    // The sagitta of the arc over that angle.
+    EXPECT_NEAR(half.GetHeight().GetValue(), -r * (1 - std::cos(sweep / 2)), tol);
+  }
+}
+
 TEST(Arc, ChordCentreConstructorFallsBackToStraight) {
   AssertRecorder rec;
   // The centre's foot lies 0.5 off the chord's midpoint: more than a tenth of

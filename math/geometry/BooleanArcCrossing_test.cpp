@@ -462,31 +462,75 @@ TEST(BooleanArcCrossing, NotchedDiscInItsFullCircle) {
 // A disc with a full-circle hole against the hole's own circle, drawn as the
 // same full circle, from another start, as two halves, as three or eight
 // arcs: the shapes only touch along the whole circle. Near the origin and
-// near 1000, with either shape first.
+// near 1000, with either shape first. Drawn from different starts, one
+// circle may come out a rounding inside the other.
 TEST(BooleanArcCrossing, FullCircleHoleAgainstItsCircle) {
   struct Case {
     const char* name;
-    int arcs;  // 1 a full circle
-    double start, base;
+    Point centre;
+    double radius;
+    int arcs;  // of the outline
+    double start;
+    Point hole_centre;
+    double hole_radius, hole_start;
+    int disc_arcs;  // of the hole's circle drawn alone; 1 a full circle
+    double disc_start;
     bool disc_first;
   };
-  const Case cases[] = {{"the same full circle", 1, 0.9897, 7, false},
-                        {"a full circle from elsewhere", 1, 2.4, 1000, false},
-                        {"two halves", 2, 0.3, 1000, true},
-                        {"three arcs", 3, 1.7, 1000, false},
-                        {"eight arcs", 8, 2.2, 7, true}};
+  const Point c7(7.6812, 7.3901), h7(8.1184, 7.3927), c1000(1000.6812, 1000.3901), h1000(1001.1184, 1000.3927);
+  const Case cases[] = {
+      {"the same full circle", c7, 4.3174, 3, 0.51, h7, 3.4396, 0.9897, 1, 0.9897, false},
+      {"a full circle from elsewhere", c1000, 4.3174, 3, 0.51, h1000, 3.4396, 0.9897, 1, 2.4, false},
+      {"two halves", c1000, 4.3174, 3, 0.51, h1000, 3.4396, 0.9897, 2, 0.3, true},
+      {"three arcs", c1000, 4.3174, 3, 0.51, h1000, 3.4396, 0.9897, 3, 1.7, false},
+      {"eight arcs", c7, 4.3174, 3, 0.51, h7, 3.4396, 0.9897, 8, 2.2, true},
+      {"a full circle from elsewhere in a disc of eight arcs",
+       {7.450863845188711, 7.2612226739741992},
+       4.0375512826767519,
+       8,
+       -1.4079707804910826,
+       {8.9401242030569552, 7.2612226739741992},
+       1.6404925434266839,
+       4.4290441958611622,
+       1,
+       5.5644837223334189,
+       false},
+      {"eight arcs in a disc of two halves",
+       {1000.7836484637899, 1000.6447671066622},
+       2.4060131557139015,
+       2,
+       2.1133650054230926,
+       {1001.5927545782602, 1000.6447671066622},
+       0.87841862652344727,
+       5.6168542222392785,
+       8,
+       -2.6988272319532771,
+       true},
+      {"a small full circle from elsewhere in a disc of four arcs",
+       {1000.2987723389564, 1000.5268928251819},
+       3.6269319074338586,
+       4,
+       -0.80503723230651258,
+       {1002.2029248497244, 1000.5268928251819},
+       0.55113099118896292,
+       2.9175267651017771,
+       1,
+       4.8052445313746759,
+       false},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " near (" + std::to_string(c.base) + ", " + std::to_string(c.base) + ")" +
+    const double base = c.centre.m_X;
+    SCOPED_TRACE(std::string(c.name) + " near (" + std::to_string(base) + ", " + std::to_string(base) + ")" +
                  (c.disc_first ? ", disc first" : ""));
-    const Point centre(c.base + 0.6812, c.base + 0.3901), hole_centre(c.base + 1.1184, c.base + 0.3927);
-    const double R = 4.3174, r = 3.4396;
-    const PolygonWithHoles holed = Region(Disc(centre, R, 3, 0.51), {Disc(hole_centre, r, 1, 0.9897)});
-    const PolygonWithHoles disc = Region(Disc(hole_centre, r, c.arcs, c.start));
-    const double holed_area = kPi * (R * R - r * r), disc_area = kPi * r * r;
+    const PolygonWithHoles holed =
+        Region(Disc(c.centre, c.radius, c.arcs, c.start), {Disc(c.hole_centre, c.hole_radius, 1, c.hole_start)});
+    const PolygonWithHoles disc = Region(Disc(c.hole_centre, c.hole_radius, c.disc_arcs, c.disc_start));
+    const double holed_area = kPi * (c.radius * c.radius - c.hole_radius * c.hole_radius);
+    const double disc_area = kPi * c.hole_radius * c.hole_radius;
     if (c.disc_first)
-      ExpectAllOperations(disc, holed, disc_area, holed_area, 0, c.base, 30, 5);
+      ExpectAllOperations(disc, holed, disc_area, holed_area, 0, base, 30, 5);
     else
-      ExpectAllOperations(holed, disc, holed_area, disc_area, 0, c.base, 30, 4);
+      ExpectAllOperations(holed, disc, holed_area, disc_area, 0, base, 30, 4);
   }
 }
 
