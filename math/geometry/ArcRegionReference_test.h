@@ -7,9 +7,9 @@
 // closed by its chord runs counter-clockwise round that piece when it bulges
 // to the right). Centres and radii come from chord and height here, nothing
 // of the library is asked: a result is read back through its arcs' end
-// points and heights only. Areas come from polylines along the arcs
-// (WindingReference_test.h's slabs), within the slivers between arcs and
-// polylines, which SliverArea bounds.
+// points and heights only. Areas come from horizontal slabs as in
+// WindingReference_test.h, each arc cut into pieces along which y only
+// grows or falls, and every gap's width integrated exactly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -217,69 +217,284 @@ inline bool HasArcs(const Set& s) {
   return false;
 }
 
-// The polyline along a contour, `pieces` per full turn of every arc, and the
-// area between each arc and its polyline added to `sliver`.
-inline winding_reference::Contour Polyline(const Loop& l, int pieces, double& sliver) {
-  winding_reference::Contour out;
-  auto along = [&](const P& centre, double r, double from, double sweep) {
-    const int n = std::max(2, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * kPi) * pieces)));
-    for (int k = 0; k < n; ++k) {
-      const double t = from + sweep * k / n;
-      out.push_back({centre.x + r * std::cos(t), centre.y + r * std::sin(t)});
-    }
-    sliver += r * r / 2 * (std::fabs(sweep) - n * std::sin(std::fabs(sweep) / n));
-  };
+// The edges of a contour as (start, end, height); a whole circle as its two
+// halves.
+struct EdgeGeometry {
+  P a, b;
+  double h;
+};
+inline std::vector<EdgeGeometry> EdgesOf(const Loop& l) {
   if (l.circle) {
-    along(l.centre, l.radius, 0, l.ccw ? 2 * kPi : -2 * kPi);
-    return out;
+    const P right{l.centre.x + l.radius, l.centre.y}, left{l.centre.x - l.radius, l.centre.y};
+    const double h = l.ccw ? -l.radius : l.radius;
+    return {{right, left, h}, {left, right, h}};
   }
+  std::vector<EdgeGeometry> out;
   for (size_t i = 0; i < l.edges.size(); ++i) {
     const P a{l.edges[i].x, l.edges[i].y};
     const P b = VertexAfter(l, i);
-    const double h = l.edges[i].h;
-    if (h == 0 || (a.x == b.x && a.y == b.y)) {
-      out.push_back(a);
-      continue;
-    }
-    const ArcCircle c = CircleOf(a, b, h);
-    const double from = std::atan2(a.y - c.centre.y, a.x - c.centre.x);
-    double sweep = std::atan2(b.y - c.centre.y, b.x - c.centre.x) - from;
-    // A positive height runs clockwise.
-    if (h > 0) {
-      while (sweep >= 0) sweep -= 2 * kPi;
-    } else {
-      while (sweep <= 0) sweep += 2 * kPi;
-    }
-    along(c.centre, c.r, from, sweep);
+    if (a.x == b.x && a.y == b.y) continue;
+    out.push_back({a, b, l.edges[i].h});
   }
   return out;
 }
 
-inline std::vector<winding_reference::Shape> Polylines(const Set& s, int pieces, double& sliver) {
-  std::vector<winding_reference::Shape> out;
-  for (const Region& r : s) {
-    winding_reference::Shape sh{Polyline(r.outline, pieces, sliver), {}};
-    for (const Loop& h : r.holes) sh.holes.push_back(Polyline(h, pieces, sliver));
-    out.push_back(sh);
+// The points where two edges meet (a few more near tangencies and ends do
+// no harm where they are used: as heights to cut at, and as places two
+// shapes may meet). `slack` widens the ends.
+inline std::vector<P> Meetings(const EdgeGeometry& e, const EdgeGeometry& f, double slack) {
+  std::vector<P> out;
+  auto on_arc = [slack](const ArcCircle& c, const P& q) {
+    const double len = std::hypot(c.b.x - c.a.x, c.b.y - c.a.y);
+    const double s = Side(c.a, c.b, q.x, q.y) / len;
+    return c.h > 0 ? s >= -slack * c.r : s <= slack * c.r;
+  };
+  if (e.h == 0 && f.h == 0) {
+    const double rx = e.b.x - e.a.x, ry = e.b.y - e.a.y, sx = f.b.x - f.a.x, sy = f.b.y - f.a.y;
+    const double d = rx * sy - ry * sx;
+    if (d == 0) return out;
+    const double t = ((f.a.x - e.a.x) * sy - (f.a.y - e.a.y) * sx) / d;
+    const double u = ((f.a.x - e.a.x) * ry - (f.a.y - e.a.y) * rx) / d;
+    if (t >= -slack && t <= 1 + slack && u >= -slack && u <= 1 + slack) out.push_back({e.a.x + t * rx, e.a.y + t * ry});
+    return out;
+  }
+  if (e.h == 0 || f.h == 0) {
+    const EdgeGeometry& s = e.h == 0 ? e : f;
+    const ArcCircle c = e.h == 0 ? CircleOf(f.a, f.b, f.h) : CircleOf(e.a, e.b, e.h);
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+    const double fx = s.a.x - c.centre.x, fy = s.a.y - c.centre.y;
+    const double qa = dx * dx + dy * dy, qb = 2 * (fx * dx + fy * dy), qc = fx * fx + fy * fy - c.r * c.r;
+    double disc = qb * qb - 4 * qa * qc;
+    if (disc < -slack * qb * qb) return out;
+    disc = std::sqrt(std::max(0.0, disc));
+    for (const double t : {(-qb - disc) / (2 * qa), (-qb + disc) / (2 * qa)}) {
+      const P q{s.a.x + t * dx, s.a.y + t * dy};
+      if (t >= -slack && t <= 1 + slack && on_arc(c, q)) out.push_back(q);
+    }
+    return out;
+  }
+  const ArcCircle c1 = CircleOf(e.a, e.b, e.h), c2 = CircleOf(f.a, f.b, f.h);
+  const double dx = c2.centre.x - c1.centre.x, dy = c2.centre.y - c1.centre.y;
+  const double d = std::hypot(dx, dy);
+  if (d == 0 || d > (c1.r + c2.r) * (1 + slack) || d < std::fabs(c1.r - c2.r) * (1 - slack)) return out;
+  const double along = (c1.r * c1.r - c2.r * c2.r + d * d) / (2 * d);
+  const double across = std::sqrt(std::max(0.0, c1.r * c1.r - along * along));
+  const double mx = c1.centre.x + along * dx / d, my = c1.centre.y + along * dy / d;
+  for (const double k : {-1.0, 1.0}) {
+    const P q{mx - k * across * dy / d, my + k * across * dx / d};
+    if (on_arc(c1, q) && on_arc(c2, q)) out.push_back(q);
   }
   return out;
 }
 
-// The area of the points in exactly the operands' combinations that `keep`
-// keeps (keep(in a, in b)), and in `bound` the most it can be off by.
-inline double ReferenceArea(const Set& a, const Set& b, const std::function<bool(bool, bool)>& keep, double& bound,
-                            int pieces = 256) {
-  double sliver = 0;
-  std::vector<winding_reference::Shape> both = Polylines(a, pieces, sliver);
-  const size_t na = both.size();
-  const std::vector<winding_reference::Shape> sb = Polylines(b, pieces, sliver);
-  both.insert(both.end(), sb.begin(), sb.end());
-  bound = sliver + 1e-9;
-  return winding_reference::ReferenceAreaWhere(both, [&](const std::vector<char>& in) {
+// A piece of an edge along which y only grows or only falls: the points of
+// a segment, or of an arc's circle on one side of its centre (side +1 right,
+// -1 left), between heights y0 < y1; dir +1 where the edge runs upward.
+struct Piece {
+  double y0, y1;
+  int dir;
+  bool arc;
+  P a, b;  // a segment's ends
+  P centre;
+  double r;
+  int side;
+  size_t contour;
+  double X(double y) const {
+    if (!arc) return a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    const double t = y - centre.y;
+    return centre.x + side * std::sqrt(std::max(0.0, r * r - t * t));
+  }
+  // The integral of X over [ya, yb].
+  double Integral(double ya, double yb) const {
+    if (!arc) return (yb - ya) * (X(ya) + X(yb)) / 2;
+    // The integral of sqrt(r^2 - t^2) by the angle at t: near the top and
+    // bottom, where asin is ill-conditioned, its error counts only squared.
+    auto f = [this](double y) {
+      const double t = std::clamp(y - centre.y, -r, r);
+      const double angle = std::atan2(t, std::sqrt((r - t) * (r + t)));
+      return r * r / 2 * (angle + std::sin(angle) * std::cos(angle));
+    };
+    return centre.x * (yb - ya) + side * (f(yb) - f(ya));
+  }
+};
+
+inline void AppendPieces(const EdgeGeometry& e, size_t contour, std::vector<Piece>& out) {
+  if (e.h == 0) {
+    if (e.a.y == e.b.y) return;
+    out.push_back({std::min(e.a.y, e.b.y),
+                   std::max(e.a.y, e.b.y),
+                   e.b.y > e.a.y ? 1 : -1,
+                   false,
+                   e.a,
+                   e.b,
+                   {0, 0},
+                   0,
+                   0,
+                   contour});
+    return;
+  }
+  const ArcCircle c = CircleOf(e.a, e.b, e.h);
+  // Angles from the start, turning the arc's way (a positive height runs
+  // clockwise), cut at the circle's top and bottom.
+  const double from = std::atan2(e.a.y - c.centre.y, e.a.x - c.centre.x);
+  double sweep = std::atan2(e.b.y - c.centre.y, e.b.x - c.centre.x) - from;
+  if (e.h > 0) {
+    while (sweep >= 0) sweep -= 2 * kPi;
+  } else {
+    while (sweep <= 0) sweep += 2 * kPi;
+  }
+  std::vector<double> cuts{0};
+  for (int k = -4; k <= 4; ++k) {
+    const double t = kPi / 2 + k * kPi - from;  // top or bottom
+    if (sweep > 0 ? (t > 0 && t < sweep) : (t < 0 && t > sweep)) cuts.push_back(t);
+  }
+  cuts.push_back(sweep);
+  std::sort(cuts.begin(), cuts.end(), [sweep](double x, double y) { return sweep > 0 ? x < y : x > y; });
+  auto y_at = [&](double t, bool is_end, bool is_start) {
+    if (is_start) return e.a.y;
+    if (is_end) return e.b.y;
+    return c.centre.y + c.r * std::sin(from + t);
+  };
+  for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const double ya = y_at(cuts[k], false, k == 0), yb = y_at(cuts[k + 1], k + 2 == cuts.size(), false);
+    if (ya == yb) continue;
+    const double mid = from + (cuts[k] + cuts[k + 1]) / 2;
+    out.push_back({std::min(ya, yb),
+                   std::max(ya, yb),
+                   yb > ya ? 1 : -1,
+                   true,
+                   {0, 0},
+                   {0, 0},
+                   c.centre,
+                   c.r,
+                   std::cos(mid) >= 0 ? 1 : -1,
+                   contour});
+  }
+}
+
+// The area of the points whose shape memberships (in[s] for shape s of the
+// shapes of `set`) `keep` keeps: cut at every end, top, bottom and meeting
+// height, the pieces in a slab do not cross, so in every gap between two
+// neighbouring pieces the region is either all in or all out, and the gap's
+// area is the exact integral of its width.
+inline double ReferenceAreaWhere(const Set& set, const std::function<bool(const std::vector<char>&)>& keep) {
+  std::vector<EdgeGeometry> edges;
+  std::vector<Piece> pieces;
+  std::vector<size_t> first_contour;
+  size_t contours = 0;
+  for (const Region& r : set) {
+    first_contour.push_back(contours);
+    std::vector<const Loop*> all{&r.outline};
+    for (const Loop& h : r.holes) all.push_back(&h);
+    for (const Loop* l : all) {
+      for (const EdgeGeometry& e : EdgesOf(*l)) {
+        edges.push_back(e);
+        AppendPieces(e, contours, pieces);
+      }
+      ++contours;
+    }
+  }
+  std::vector<double> ys;
+  for (const Piece& p : pieces) {
+    ys.push_back(p.y0);
+    ys.push_back(p.y1);
+  }
+  for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t j = i + 1; j < edges.size(); ++j)
+      for (const P& q : Meetings(edges[i], edges[j], 1e-9)) ys.push_back(q.y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  double area = 0;
+  struct X {
+    double x;
+    const Piece* piece;
+  };
+  std::vector<X> xs;
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    const double y0 = ys[k], y1 = ys[k + 1];
+    if (!(y1 - y0 > 1e-13)) continue;
+    const double ym = (y0 + y1) / 2;
+    xs.clear();
+    for (const Piece& p : pieces)
+      if (p.y0 < ym && ym < p.y1) xs.push_back({p.X(ym), &p});
+    std::sort(xs.begin(), xs.end(), [](const X& a, const X& b) { return a.x < b.x; });
+    // A point's winding counts the pieces right of it.
+    std::vector<int> w(contours, 0);
+    for (const X& x : xs) w[x.piece->contour] += x.piece->dir;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      w[xs[i].piece->contour] -= xs[i].piece->dir;
+      std::vector<char> in(set.size(), 0);
+      for (size_t s = 0; s < set.size(); ++s) {
+        const size_t c0 = first_contour[s];
+        if (w[c0] == 0) continue;
+        bool in_hole = false;
+        for (size_t h = 0; h < set[s].holes.size() && !in_hole; ++h) in_hole = w[c0 + 1 + h] != 0;
+        in[s] = !in_hole;
+      }
+      if (keep(in)) area += xs[i + 1].piece->Integral(y0, y1) - xs[i].piece->Integral(y0, y1);
+    }
+  }
+  return area;
+}
+
+// The area of the points in the operands' combinations that `keep` keeps
+// (keep(in a, in b)).
+inline double ReferenceArea(const Set& a, const Set& b, const std::function<bool(bool, bool)>& keep) {
+  Set both = a;
+  both.insert(both.end(), b.begin(), b.end());
+  const size_t na = a.size();
+  return ReferenceAreaWhere(both, [&](const std::vector<char>& in) {
     const bool in_a = std::any_of(in.begin(), in.begin() + static_cast<long>(na), [](char c) { return c != 0; });
     const bool in_b = std::any_of(in.begin() + static_cast<long>(na), in.end(), [](char c) { return c != 0; });
     return keep(in_a, in_b);
   });
+}
+
+// Whether two regions share area (touching at points does not count): their
+// boundaries meet somewhere but at a vertex of both, or a point in the
+// middle of an edge of one lies inside the other. Shapes on the same circle
+// count as sharing area (a conservative answer for generators).
+inline bool ShareArea(const Region& x, const Region& y) {
+  std::vector<EdgeGeometry> ex, ey;
+  auto collect = [](const Region& r, std::vector<EdgeGeometry>& out) {
+    for (const EdgeGeometry& e : EdgesOf(r.outline)) out.push_back(e);
+    for (const Loop& h : r.holes)
+      for (const EdgeGeometry& e : EdgesOf(h)) out.push_back(e);
+  };
+  collect(x, ex);
+  collect(y, ey);
+  auto near = [](const P& p, const P& q) { return std::hypot(p.x - q.x, p.y - q.y) < 1e-9; };
+  for (const EdgeGeometry& e : ex) {
+    for (const EdgeGeometry& f : ey) {
+      if (e.h != 0 && f.h != 0) {
+        const ArcCircle c1 = CircleOf(e.a, e.b, e.h), c2 = CircleOf(f.a, f.b, f.h);
+        if (std::hypot(c1.centre.x - c2.centre.x, c1.centre.y - c2.centre.y) < 1e-9 && std::fabs(c1.r - c2.r) < 1e-9)
+          return true;
+      }
+      if (e.h == 0 && f.h == 0 && Side(e.a, e.b, f.a.x, f.a.y) == 0 && Side(e.a, e.b, f.b.x, f.b.y) == 0) {
+        const bool apart =
+            std::max(e.a.x, e.b.x) < std::min(f.a.x, f.b.x) || std::max(f.a.x, f.b.x) < std::min(e.a.x, e.b.x) ||
+            std::max(e.a.y, e.b.y) < std::min(f.a.y, f.b.y) || std::max(f.a.y, f.b.y) < std::min(e.a.y, e.b.y);
+        if (!apart) return true;
+      }
+      for (const P& q : Meetings(e, f, 1e-9)) {
+        const bool vertex_of_both = (near(q, e.a) || near(q, e.b)) && (near(q, f.a) || near(q, f.b));
+        if (!vertex_of_both) return true;
+      }
+    }
+  }
+  auto middle_inside = [](const std::vector<EdgeGeometry>& edges, const Region& other) {
+    for (const EdgeGeometry& e : edges) {
+      P m{(e.a.x + e.b.x) / 2, (e.a.y + e.b.y) / 2};
+      if (e.h != 0) {
+        const double len = std::hypot(e.b.x - e.a.x, e.b.y - e.a.y);
+        m = {m.x - e.h * (e.b.y - e.a.y) / len, m.y + e.h * (e.b.x - e.a.x) / len};
+      }
+      if (InRegion(other, m.x, m.y)) return true;
+    }
+    return false;
+  };
+  return middle_inside(ex, y) || middle_inside(ey, x);
 }
 
 // A result against the region it should cover, at `samples` seeded points

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,18 +119,15 @@ std::vector<Unit> Accuracies(const Set& a, const Set& b) {
 }
 
 // The reference's areas of a and b: [op][0] with A first, [op][1] with B
-// first, and the bound on their error.
+// first.
 struct Areas {
   double area[4][2];
-  double bound = 0;
 };
 Areas ReferenceAreas(const Set& a, const Set& b) {
   Areas r;
   for (int op = 0; op < 4; ++op) {
-    r.area[op][0] = ReferenceArea(
-        a, b, [op](bool x, bool y) { return Keeps(op, x, y); }, r.bound, 1024);
-    r.area[op][1] = ReferenceArea(
-        a, b, [op](bool x, bool y) { return Keeps(op, y, x); }, r.bound, 1024);
+    r.area[op][0] = ReferenceArea(a, b, [op](bool x, bool y) { return Keeps(op, x, y); });
+    r.area[op][1] = ReferenceArea(a, b, [op](bool x, bool y) { return Keeps(op, y, x); });
   }
   return r;
 }
@@ -146,7 +144,7 @@ void ExpectOperation(Form form, const Set& a, const Set& b, const Areas& areas, 
   EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
   auto keep = [&](bool in_a, bool in_b) { return a_first ? Keeps(op, in_a, in_b) : Keeps(op, in_b, in_a); };
   const double expected = areas.area[op][a_first ? 0 : 1];
-  EXPECT_NEAR(r.GetArea().GetValue(), expected, areas.bound + 1e-9 * expected + 100 * acc.GetValue());
+  EXPECT_NEAR(r.GetArea().GetValue(), expected, 1e-9 * (1 + expected) + 100 * acc.GetValue());
   auto in_region = [&](double x, double y) { return keep(InSet(a, x, y), InSet(b, x, y)); };
   const Set got = SetOf(r);
   for (const P& p : points) {
@@ -179,6 +177,23 @@ TEST(BooleanHoleOwner, SetsTouchingAtAVertexEveryFormAndAccuracy) {
       }
     }
   }
+}
+
+// A set and a polygon collection whose polygons' union comes out with a box
+// a rounding larger than theirs (a disc of four arcs made one circle), at
+// the operands' own epsilon: the union's epsilon is no fault of the caller's
+// and brings no report.
+TEST(BooleanSetForms, PolygonCollectionOperandAtTheOperandsOwnEpsilon) {
+  const Set a{{Straight({{3, 11}, {2, 3}, {3, 8}}), {}}};
+  const double h = -0.87867965644035728;
+  const Loop disc{{{3, 11, h},
+                   {6.1405911547367795, 13.852487896344014, h},
+                   {3.2881032583927645, 16.993079051080795, h},
+                   {0.14751210365598499, 14.14059115473678, h}}};
+  const Set b{{Straight({{3, 8}, {6, 8}, {6, 11}}), {}}, {disc, {}}};
+  const Areas areas = ReferenceAreas(a, b);
+  const Unit eps = Accuracies(a, b).front();
+  for (int op = 0; op < 4; ++op) ExpectOperation(k_SetWithPolygons, a, b, areas, op, eps, {}, 200, 9);
 }
 
 // The loops that the symmetric difference of the found case traces, as the
@@ -216,6 +231,124 @@ TEST(BooleanHoleOwner, AssemblyGivesTheHoleToItsOutlineInAnyOrder) {
     }
   } while (std::next_permutation(order.begin(), order.end()));
 }
+
+// The arc reference's areas against closed forms, so that its exact slabs
+// can be trusted where the library is checked against them.
+TEST(ArcRegionReference, AreasInClosedForm) {
+  Loop c1, c2;
+  c1.circle = c2.circle = true;
+  c1.centre = {0, 0};
+  c2.centre = {3, 0};
+  c1.radius = c2.radius = 2;
+  const double lens = 2 * 4 * std::acos(3.0 / 4) - 1.5 * std::sqrt(16 - 9.0);
+  auto first = [](bool a, bool) { return a; };
+  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {}, first), 4 * kPi, 1e-13);
+  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {{c2, {}}}, [](bool a, bool b) { return a && b; }), lens, 1e-13);
+  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {{c2, {}}}, [](bool a, bool b) { return a != b; }), 8 * kPi - 2 * lens, 1e-12);
+  for (const int n : {2, 3, 4, 5, 8}) {
+    SCOPED_TRACE(testing::Message() << n << " arcs");
+    EXPECT_NEAR(ReferenceArea({{Disc({1, 1}, {3.5, 1}, n), {}}}, {}, first), 6.25 * kPi, 1e-13);
+    EXPECT_NEAR(ReferenceArea({{Disc({1, 1}, {3.5, 1}, n), {Disc({1.5, 1}, {1.5, 3}, n)}}}, {}, first), 2.25 * kPi,
+                1e-13);
+  }
+  // Half a disc, and the larger part of a disc cut by a chord of 2 at
+  // height 3 (radius 5/3).
+  Loop half = Straight({{0, 0}, {4, 0}}), big = Straight({{0, 0}, {2, 0}});
+  half.edges[0].h = -2;
+  big.edges[0].h = -3;
+  const double r = 5.0 / 3;
+  EXPECT_NEAR(ReferenceArea({{half, {}}}, {}, first), 2 * kPi, 1e-13);
+  EXPECT_NEAR(ReferenceArea({{big, {}}}, {}, first), r * r * (kPi - std::asin(1 / r)) + (3 - r), 1e-13);
+}
+
+// Seeded sets of triangles, triangles with a side bulged outward and discs
+// of two to four arcs on a small grid, the second set's elements often
+// placed with a vertex on a vertex of the first's, so that elements of one
+// operand touch the other only at a point while others cross it; elements of
+// one set touch each other at most at points.
+struct TouchingSets {
+  std::mt19937 rng;
+  bool arcs = true;
+
+  double Coord() { return std::uniform_int_distribution<int>(0, 12)(rng); }
+  P Point() { return {Coord(), Coord()}; }
+  // A counter-clockwise triangle with first vertex v, or nothing when
+  // degenerate; one side bulged outward now and then.
+  bool Triangle(const P& v, Loop& out) {
+    P b = Point(), c = Point();
+    const double turn = Side(v, b, c.x, c.y);
+    if (turn == 0) return false;
+    if (turn < 0) std::swap(b, c);
+    out = Straight({v, b, c});
+    if (arcs && rng() % 4 == 0) {
+      Edge& e = out.edges[rng() % 3];
+      const P& next = VertexAfter(out, static_cast<size_t>(&e - out.edges.data()));
+      // Outward is right of a counter-clockwise side: a negative height.
+      e.h = -std::hypot(next.x - e.x, next.y - e.y) * (rng() % 2 ? 0.5 : 0.25);
+    }
+    return true;
+  }
+  // A disc of 2 to 4 arcs through v.
+  Loop DiscThrough(const P& v) {
+    const double r = std::uniform_int_distribution<int>(1, 4)(rng);
+    const double t = std::uniform_real_distribution<double>(0, 2 * kPi)(rng);
+    return Disc({v.x + r * std::cos(t), v.y + r * std::sin(t)}, v, std::uniform_int_distribution<int>(2, 4)(rng));
+  }
+  Region Shape(const P& v) {
+    Loop l;
+    if (arcs && rng() % 4 == 0) return {DiscThrough(v), {}};
+    while (!Triangle(v, l)) {}
+    return {l, {}};
+  }
+  // Up to `count` elements that share no area; each after the first tries
+  // to start at a vertex of `near` (the other set's or its own).
+  Set Make(int count, const Set& near) {
+    Set s;
+    for (int tries = 0; tries < 20 && static_cast<int>(s.size()) < count; ++tries) {
+      P v = Point();
+      const Set& from = !near.empty() && rng() % 3 != 0 ? near : s;
+      if (!from.empty()) {
+        const Loop& o = from[rng() % from.size()].outline;
+        if (!o.edges.empty()) {
+          const Edge& e = o.edges[rng() % o.edges.size()];
+          v = {e.x, e.y};
+        }
+      }
+      const Region r = Shape(v);
+      if (std::none_of(s.begin(), s.end(), [&](const Region& e) { return ShareArea(e, r); })) s.push_back(r);
+    }
+    return s;
+  }
+};
+
+// The seeded sets through every form and operation, at accuracies from the
+// operands' epsilon up; KESSEL_BOOLEAN_CASES=<n> runs n cases.
+void CheckTouchingSets(unsigned seed, bool arcs, int cases) {
+  if (const char* env = std::getenv("KESSEL_BOOLEAN_CASES")) cases = std::atoi(env);
+  TouchingSets g{std::mt19937(seed), arcs};
+  for (int n = 0; n < cases; ++n) {
+    const Set a = g.Make(2, {});
+    const Set b = g.Make(3, a);
+    if (a.empty() || b.empty()) continue;
+    SCOPED_TRACE(testing::Message() << "case " << n << ": A = " << Describe(a) << "B = " << Describe(b));
+    const Areas areas = ReferenceAreas(a, b);
+    const std::vector<Unit> accuracies = Accuracies(a, b);
+    const Unit acc = accuracies[static_cast<size_t>(n) % accuracies.size()];
+    // Both sets both ways, and one more form in turn.
+    int other = k_SetWithRegion + n % (k_Merged - k_SetWithRegion + 1);
+    if ((other == k_SetWithRegion || other == k_SetWithPolygon) && a.size() != 1) other = k_SetWithPolygons;
+    for (const int form : {static_cast<int>(k_Sets), static_cast<int>(k_SetsSwapped), other}) {
+      for (int op = 0; op < 4; ++op)
+        ExpectOperation(static_cast<Form>(form), a, b, areas, op, acc, {}, 40, static_cast<unsigned>(n));
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(BooleanHoleOwner, SeededTrianglesTouchingAtVertices) { CheckTouchingSets(72031, false, 40); }
+
+// With arcs: bulged sides and discs, two discs often through one vertex.
+TEST(BooleanHoleOwner, SeededArcShapesTouchingAtVertices) { CheckTouchingSets(72031, true, 40); }
 
 }  // namespace
 }  // namespace geom
