@@ -137,9 +137,8 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
   const char* op_names[] = {"union", "intersection", "symmetric difference", "difference"};
   for (int n = 0; n < CasesPerKind(cases); ++n) {
     const arc_reference::DiscCase c = gen.Make(kind);
-    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what
-                                    << "): A = " << arc_reference::Describe(c.a)
-                                    << "B = " << arc_reference::Describe(c.b));
+    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what << "): A = "
+                                    << arc_reference::Describe(c.a) << "B = " << arc_reference::Describe(c.b));
     const PolygonWithHoles a = arc_reference::ToRegion(c.a.front()), b = arc_reference::ToRegion(c.b.front());
     const PolygonWithHolesCollection sa(a), sb(b);
     const std::vector<Unit> accuracies = AccuraciesFor(sa, sb);
@@ -173,7 +172,9 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
 
 TEST(BooleanDifferentialArcs, CrossingDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsCrossing, 7201, 8); }
 TEST(BooleanDifferentialArcs, TangentDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8); }
-TEST(BooleanDifferentialArcs, OneCircleSplitElsewhere) { ExpectDiscsAgreeWithCgal(arc_reference::k_SameCircle, 7203, 8); }
+TEST(BooleanDifferentialArcs, OneCircleSplitElsewhere) {
+  ExpectDiscsAgreeWithCgal(arc_reference::k_SameCircle, 7203, 8);
+}
 TEST(BooleanDifferentialArcs, DiscsInHoles) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInHole, 7204, 8); }
 TEST(BooleanDifferentialArcs, DiscsInRoundNotches) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInNotch, 7205, 8); }
 TEST(BooleanDifferentialArcs, ArcsSharedEitherWay) { ExpectDiscsAgreeWithCgal(arc_reference::k_SharedArc, 7206, 8); }

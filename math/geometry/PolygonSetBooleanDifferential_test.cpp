@@ -117,8 +117,9 @@ TEST(PolygonSetBooleanDifferential, AreasAndCountsAgreeWithCgal) {
 // How the set form runs: sets either way, a set with the other operand's
 // region, polygon or polygon collection, or the merge of both sets.
 enum SetForm { k_Sets, k_SetsSwapped, k_WithRegion, k_WithPolygon, k_WithPolygons, k_MergedSets };
-const char* const kSetFormNames[] = {"A op B as sets", "B op A as sets", "set A op region B", "set A op polygon B",
-                                     "set A op polygon collection B", "merge of A and B"};
+const char* const kSetFormNames[] = {
+    "A op B as sets",  "B op A as sets", "set A op region B", "set A op polygon B", "set A op polygon collection B",
+    "merge of A and B"};
 
 template <class Other>
 PolygonWithHolesCollection Apply(const PolygonWithHolesCollection& x, const Other& y, int op, const Unit& accuracy) {
@@ -141,9 +142,8 @@ void ExpectDiscSetsAgreeWithCgal(int kind, unsigned seed, int ci_cases) {
     arc_reference::Set set_a = c.a, set_b = c.b;
     set_a.push_back(beside_a);
     set_b.push_back(beside_b);
-    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what
-                                    << "): A = " << arc_reference::Describe(set_a)
-                                    << "B = " << arc_reference::Describe(set_b));
+    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what << "): A = "
+                                    << arc_reference::Describe(set_a) << "B = " << arc_reference::Describe(set_b));
     const PolygonWithHolesCollection sa = arc_reference::ToSet(set_a), sb = arc_reference::ToSet(set_b);
     const PolygonWithHoles b = arc_reference::ToRegion(c.b.front());
     const Unit eps = std::max(sa.GetEpsilon(), sb.GetEpsilon());
