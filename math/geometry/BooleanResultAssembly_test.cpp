@@ -232,6 +232,80 @@ TEST(BooleanHoleOwner, AssemblyGivesTheHoleToItsOutlineInAnyOrder) {
   } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// Loops whose outlines share area are told: two equal outlines, an outline
+// inside another outside its holes; an island in a hole and outlines that
+// touch at a corner are not.
+TEST(BooleanResultOverlap, AssemblyTellsOutlinesThatShareArea) {
+  auto loop = [](const std::vector<Point>& v) { return Polygon(v, false).GetPolyArc(); };
+  const PolyArc big = loop({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  const PolyArc hole = loop({{2, 2}, {2, 8}, {8, 8}, {8, 2}});  // clockwise
+  const PolyArc island = loop({{3, 3}, {7, 3}, {7, 7}, {3, 7}});
+  const PolyArc corner = loop({{10, 10}, {12, 10}, {12, 12}, {10, 12}});
+  struct Case {
+    const char* name;
+    std::vector<PolyArc> loops;
+    bool overlapping;
+  };
+  const Case cases[] = {
+      {"two equal outlines", {big, big}, true},
+      {"an outline inside another without a hole", {big, island}, true},
+      {"an island in a hole", {big, hole, island}, false},
+      {"the island first", {island, hole, big}, false},
+      {"outlines touching at a corner", {big, corner}, false},
+      {"an island in a hole, and an outline inside the island",
+       {big, hole, island, loop({{4, 4}, {6, 4}, {6, 6}})},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder rec;
+    bool orphaned = false, overlapping = !c.overlapping;
+    AssembleLoops_G(c.loops, 1e-9, &orphaned, &overlapping);
+    EXPECT_EQ(overlapping, c.overlapping);
+    EXPECT_FALSE(orphaned);
+    EXPECT_EQ(rec.Count(), 0u);
+  }
+}
+
+// One disc as seven arcs and as eight (one circle split at other points):
+// the graph's walks give both discs whole, which share all their area; the
+// union and the intersection are the disc once, without a report.
+TEST(BooleanResultOverlap, OneCircleSplitElsewhereIsOneDisc) {
+  const double ha = -0.17894006813740032, hb = -0.13754262271443682;
+  const Loop a{{{5.7723419548522834, 7.8800453370356216, ha},
+                {4.926548067182404, 6.5597501715352164, ha},
+                {5.4314525302843375, 5.0752913113429852, ha},
+                {6.9068519852682444, 4.5444965556259982, ha},
+                {8.2417405498671137, 5.3670651816789512, ha},
+                {8.4309199081736796, 6.9235862367418708, ha},
+                {7.3319341448274598, 8.0419676191091725, ha}}};
+  const Loop b{{{6.5132662189082193, 4.5467309118726096, hb},
+                {7.8431573650732513, 4.9261142503101034, hb},
+                {8.5152678814881533, 6.1347538292816903, hb},
+                {8.1358845430506594, 7.4646449754467223, hb},
+                {6.9272449640790725, 8.1367554918616243, hb},
+                {5.5973538179140405, 7.7573721534241304, hb},
+                {4.9252433014991386, 6.5487325744525435, hb},
+                {5.3046266399366324, 5.2188414282875115, hb}}};
+  const Set sa{{a, {}}}, sb{{b, {}}};
+  const double disc = ReferenceArea(sa, sb, [](bool x, bool y) { return x && y; });
+  const Polygon pa = ToPolygon(a), pb = ToPolygon(b);
+  const PolygonWithHoles ra(pa, PolygonCollection()), rb(pb, PolygonCollection());
+  for (const Unit& acc : Accuracies(sa, sb)) {
+    for (int op = 0; op < 2; ++op) {
+      SCOPED_TRACE(testing::Message() << kOpNames[op] << ", accuracy " << acc.GetValue());
+      AssertRecorder rec;
+      const PolygonWithHolesCollection results[] = {op == 0 ? pa.Unite(pb, acc) : pa.Intersect(pb, acc),
+                                                    op == 0 ? ra.Unite(rb, acc) : ra.Intersect(rb, acc)};
+      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+      for (const PolygonWithHolesCollection& r : results) {
+        EXPECT_EQ(r.size(), 1u);
+        EXPECT_NEAR(r.GetArea().GetValue(), disc, 1e-9 + 100 * acc.GetValue());
+      }
+    }
+  }
+}
+
 // The arc reference's areas against closed forms, so that its exact slabs
 // can be trusted where the library is checked against them.
 TEST(ArcRegionReference, AreasInClosedForm) {

@@ -1030,13 +1030,14 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   // such a walk would be lost from the result. The region by winding numbers
   // has no walks to lose.
   m_DeadEnd = false;
-  bool orphaned = false;
-  PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned);
-  if (orphaned || m_DeadEnd) {
+  bool orphaned = false, overlapping = false;
+  PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned, &overlapping);
+  if (orphaned || overlapping || m_DeadEnd) {
     const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
     if (exact.m_Success) return exact.m_Value;
     // Neither way gives the region: the walks' result, reported.
     if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
+    else if (overlapping) QUO_ASSERT_TEXT(false, "!overlapping || exact.m_Success");
     else QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
   }
   return ret;
@@ -1072,10 +1073,53 @@ bool LoopOutside(const Polygon& loop, const Polygon& outline, const Unit& accura
   return LoopSide(loop, outline, accuracy) == k_NoIntersection;
 }
 
+// Whether elements of a result share area: an outline lies inside another
+// outside all of its holes, or runs along it all the way. Elements of a
+// right result touch at most at points, and an outline inside another is an
+// island in one of its holes; loops of a result do not cross, so an outline
+// inside another has its box inside the other's, and a point of it off the
+// other's contour tells.
+bool OutlinesOverlap(const std::vector<PolygonWithHoles>& v, const Unit& accuracy) {
+  if (v.size() < 2) return false;
+  std::vector<Box> boxes;
+  std::vector<box_grid::Bounds> bounds;
+  boxes.reserve(v.size());
+  bounds.reserve(v.size());
+  bool usable = true;
+  for (const PolygonWithHoles& e : v) {
+    boxes.push_back(e.GetPolygon().GetBBox());
+    usable = usable && box_grid::IsUsable(boxes.back());
+    if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
+  }
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
+                                      : std::span<const box_grid::Bounds>());
+  std::vector<unsigned> near;
+  for (size_t j = 0; j < v.size(); ++j) {
+    const Polygon& inner = v[j].GetPolygon();
+    grid.CollectNear(boxes[j], static_cast<unsigned>(v.size()), near);
+    for (const unsigned i : near) {
+      if (i == j) continue;
+      const Unit eps = boxes[i].GetUnion(boxes[j]).GetEpsilon();
+      if ((boxes[i].GetExpanded(eps) & boxes[j]) != boxes[j]) continue;
+      const IntersectionType side = LoopSide(inner, v[i].GetPolygon(), accuracy);
+      if (side == k_NoIntersection) continue;
+      if (side == k_Intersecting) return true;
+      bool in_hole = false;
+      const PolygonCollection& holes = v[i].GetHoles();
+      for (auto h = holes.BeginInBox(1, boxes[j]); h != holes.end() && !in_hole; ++h) {
+        if ((h->GetBBox().GetExpanded(eps) & boxes[j]) != boxes[j]) continue;
+        in_hole = LoopSide(inner, *h, accuracy) != k_NoIntersection;
+      }
+      if (!in_hole) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
-                                           bool* orphaned) {
+                                           bool* orphaned, bool* overlapping) {
   const Area threshold = accuracy * accuracy;
   std::vector<PolygonWithHoles> outlines;
   std::vector<Polygon> holes, flats;
@@ -1229,6 +1273,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     for (const size_t h : found_for[i]) with.push_back(holes[h]);
     outlines[i] = PolygonWithHoles(outlines[i].GetPolygon(), PolygonCollection(with));
   }
+  if (overlapping) *overlapping = OutlinesOverlap(outlines, accuracy);
   PolygonWithHolesCollection ret(outlines);
   // Loops of zero area: holes where they meet an outline.
   std::unordered_map<const PolygonWithHoles*, PolygonCollection> found;
