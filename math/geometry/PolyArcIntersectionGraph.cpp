@@ -1037,7 +1037,8 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
     if (exact.m_Success) return exact.m_Value;
     // Neither way gives the region: the walks' result, reported.
     if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
-    else if (overlapping) QUO_ASSERT_TEXT(false, "!overlapping || exact.m_Success");
+    else if (overlapping)
+      QUO_ASSERT_TEXT(false, "!overlapping || exact.m_Success");
     else QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
   }
   return ret;
@@ -1118,8 +1119,8 @@ bool OutlinesOverlap(const std::vector<PolygonWithHoles>& v, const Unit& accurac
 
 }  // namespace
 
-PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
-                                           bool* orphaned, bool* overlapping) {
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy, bool* orphaned,
+                                           bool* overlapping) {
   const Area threshold = accuracy * accuracy;
   std::vector<PolygonWithHoles> outlines;
   std::vector<Polygon> holes, flats;
