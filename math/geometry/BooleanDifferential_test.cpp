@@ -9,18 +9,30 @@
 // vertices are ties, where either side may split or join loops at a point.
 // The symmetric difference of crossing pairs is a tie at every crossing (the
 // two sides' pieces touch there), so its counts are not compared either.
+//
+// Discs of one to eight arcs (DiscCases_test.h: crossing, tangent, one circle
+// split elsewhere, in holes and round notches, arcs shared either way) go
+// through every operation as polygons and as polygons with holes, either
+// operand first, at accuracies from the operands' epsilon up to 1e-6 of
+// their coordinates: areas and sampled points against CGAL's regions
+// (testing/CgalRegionCheck.h), and no report. KESSEL_BOOLEAN_CASES=<n> runs
+// n cases of each kind.
 #if defined(KESSEL_HAVE_CGAL)
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <list>
 #include <random>
+#include <string>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcPolygonSamples.h"
+#include "math/geometry/DiscCases_test.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/testing/CgalArcPolygons.h"
+#include "math/geometry/testing/CgalRegionCheck.h"
 
 namespace geom {
 namespace {
@@ -81,6 +93,91 @@ TEST(BooleanDifferential, AreasAndCountsAgreeWithCgal) {
   }
   EXPECT_GT(compared_counts, 20);
 }
+
+// Accuracies from the operands' own epsilon up to 1e-6 of their coordinates.
+std::vector<Unit> AccuraciesFor(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b) {
+  const Unit eps = std::max(a.GetEpsilon(), b.GetEpsilon());
+  const double m = Magnitude(a, b);
+  std::vector<Unit> ret{eps};
+  for (const double k : {1e-10, 1e-9, 1e-8, 1e-7, 1e-6})
+    if (Unit(k * m) > eps) ret.push_back(Unit(k * m));
+  return ret;
+}
+
+int CasesPerKind(int ci) {
+  const char* env = std::getenv("KESSEL_BOOLEAN_CASES");
+  return env ? std::atoi(env) : ci;
+}
+
+PolygonWithHolesCollection OursOf(const PolygonWithHoles& a, const PolygonWithHoles& b, int op, bool polygons,
+                                  const Unit& accuracy) {
+  if (polygons) {
+    const Polygon& pa = a.GetOutline();
+    const Polygon& pb = b.GetOutline();
+    switch (op) {
+      case k_Union: return pa.Unite(pb, accuracy);
+      case k_Intersection: return pa.Intersect(pb, accuracy);
+      case k_SymmetricDifference: return pa.SymmetricDifference(pb, accuracy);
+      default: return pa.Subtract(pb, accuracy);
+    }
+  }
+  switch (op) {
+    case k_Union: return a.Unite(b, accuracy);
+    case k_Intersection: return a.Intersect(b, accuracy);
+    case k_SymmetricDifference: return a.SymmetricDifference(b, accuracy);
+    default: return a.Difference(b, accuracy);
+  }
+}
+
+// The cases of one kind, each at one of the accuracies in turn, through
+// every operation as polygons (when neither has holes) and as polygons with
+// holes, either operand first.
+void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
+  arc_reference::DiscCases gen{std::mt19937(seed)};
+  const char* op_names[] = {"union", "intersection", "symmetric difference", "difference"};
+  for (int n = 0; n < CasesPerKind(cases); ++n) {
+    const arc_reference::DiscCase c = gen.Make(kind);
+    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what << "): A = "
+                                    << arc_reference::Describe(c.a) << "B = " << arc_reference::Describe(c.b));
+    const PolygonWithHoles a = arc_reference::ToRegion(c.a.front()), b = arc_reference::ToRegion(c.b.front());
+    const PolygonWithHolesCollection sa(a), sb(b);
+    const std::vector<Unit> accuracies = AccuraciesFor(sa, sb);
+    const Unit accuracy = accuracies[static_cast<size_t>(n) % accuracies.size()];
+    SCOPED_TRACE(testing::Message() << "accuracy " << accuracy.GetValue());
+    arc_reference::Set operands = c.a;
+    operands.insert(operands.end(), c.b.begin(), c.b.end());
+    const CSet ca = ToCgalSet(sa), cb = ToCgalSet(sb);
+    const double m = Magnitude(sa, sb), perimeters = cgal::Perimeter(sa) + cgal::Perimeter(sb);
+    const Box box = sa.GetBBox().GetUnion(sb.GetBBox());
+    const bool polygons = !a.HasHoles() && !b.HasHoles();
+    for (const bool a_first : {true, false}) {
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(testing::Message() << (a_first ? "A " : "B ") << op_names[op] << (a_first ? " B" : " A"));
+        const CgalAnswer peer(a_first ? Boolean(ca, cb, op) : Boolean(cb, ca, op), operands, box, m, 60,
+                              static_cast<unsigned>(n));
+        for (const bool as_polygons : {true, false}) {
+          if (as_polygons && !polygons) continue;
+          SCOPED_TRACE(as_polygons ? "as polygons" : "as polygons with holes");
+          AssertRecorder rec;
+          const PolygonWithHolesCollection got =
+              a_first ? OursOf(a, b, op, as_polygons, accuracy) : OursOf(b, a, op, as_polygons, accuracy);
+          EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Reports()[0].condition : "");
+          ExpectAgreesWithCgal(peer, got, accuracy, perimeters, m);
+        }
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(BooleanDifferentialArcs, CrossingDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsCrossing, 7201, 8); }
+TEST(BooleanDifferentialArcs, TangentDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8); }
+TEST(BooleanDifferentialArcs, OneCircleSplitElsewhere) {
+  ExpectDiscsAgreeWithCgal(arc_reference::k_SameCircle, 7203, 8);
+}
+TEST(BooleanDifferentialArcs, DiscsInHoles) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInHole, 7204, 8); }
+TEST(BooleanDifferentialArcs, DiscsInRoundNotches) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInNotch, 7205, 8); }
+TEST(BooleanDifferentialArcs, ArcsSharedEitherWay) { ExpectDiscsAgreeWithCgal(arc_reference::k_SharedArc, 7206, 8); }
 
 }  // namespace
 }  // namespace geom

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <unordered_map>
 
 #include "host/plinth/Assert.h"
@@ -1104,20 +1103,97 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
   // such a walk would be lost from the result. The region by winding numbers
   // has no walks to lose.
   m_DeadEnd = false;
-  bool orphaned = false;
-  PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned);
-  if (orphaned || m_DeadEnd) {
+  bool orphaned = false, overlapping = false;
+  PolygonWithHolesCollection ret = AssembleLoops_G(TraceLoops(op), m_CalcAccuracy, &orphaned, &overlapping);
+  if (orphaned || overlapping || m_DeadEnd) {
     const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
     if (exact.m_Success) return exact.m_Value;
     // Neither way gives the region: the walks' result, reported.
     if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
+    else if (overlapping)
+      QUO_ASSERT_TEXT(false, "!overlapping || exact.m_Success");
     else QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
   }
   return ret;
 }
 
-PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
-                                           bool* orphaned) {
+namespace {
+
+// Where a loop of a result lies against an outline of the same result: they
+// do not cross but may touch, at vertices or where they run along each other,
+// so the first middle of the loop's edges that lies off the outline's contour
+// (within the accuracy) tells; k_Intersecting when none does.
+IntersectionType LoopSide(const Polygon& loop, const Polygon& outline, const Unit& accuracy) {
+  const PolyArc& contour = outline.GetPolyArc();
+  for (PolyArc::EdgeIterator it = loop.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != loop.GetPolyArc().GetEdgesEnd();
+       ++it) {
+    const Point probe = it->GetMidPoint();
+    // The contour first: a point on a full circle may otherwise count as
+    // inside.
+    if (contour.IsPointOnContour(probe, accuracy)) continue;
+    const IntersectionType r = outline.GetRelationTo(probe, accuracy);
+    if (r != k_Intersecting) return r;
+  }
+  return k_Intersecting;
+}
+
+// The loop lies inside the outline: touching it does not count.
+bool LoopLiesInside(const Polygon& loop, const Polygon& outline, const Unit& accuracy) {
+  return LoopSide(loop, outline, accuracy) == k_OtherInsideThis;
+}
+
+// Some point of the loop lies outside the outline by more than the accuracy.
+bool LoopOutside(const Polygon& loop, const Polygon& outline, const Unit& accuracy) {
+  return LoopSide(loop, outline, accuracy) == k_NoIntersection;
+}
+
+// Whether elements of a result share area: an outline lies inside another
+// outside all of its holes, or runs along it all the way. Elements of a
+// right result touch at most at points, and an outline inside another is an
+// island in one of its holes; loops of a result do not cross, so an outline
+// inside another has its box inside the other's, and a point of it off the
+// other's contour tells.
+bool OutlinesOverlap(const std::vector<PolygonWithHoles>& v, const Unit& accuracy) {
+  if (v.size() < 2) return false;
+  std::vector<Box> boxes;
+  std::vector<box_grid::Bounds> bounds;
+  boxes.reserve(v.size());
+  bounds.reserve(v.size());
+  bool usable = true;
+  for (const PolygonWithHoles& e : v) {
+    boxes.push_back(e.GetPolygon().GetBBox());
+    usable = usable && box_grid::IsUsable(boxes.back());
+    if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
+  }
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
+                                      : std::span<const box_grid::Bounds>());
+  std::vector<unsigned> near;
+  for (size_t j = 0; j < v.size(); ++j) {
+    const Polygon& inner = v[j].GetPolygon();
+    grid.CollectNear(boxes[j], static_cast<unsigned>(v.size()), near);
+    for (const unsigned i : near) {
+      if (i == j) continue;
+      const Unit eps = boxes[i].GetUnion(boxes[j]).GetEpsilon();
+      if ((boxes[i].GetExpanded(eps) & boxes[j]) != boxes[j]) continue;
+      const IntersectionType side = LoopSide(inner, v[i].GetPolygon(), accuracy);
+      if (side == k_NoIntersection) continue;
+      if (side == k_Intersecting) return true;
+      bool in_hole = false;
+      const PolygonCollection& holes = v[i].GetHoles();
+      for (auto h = holes.BeginInBox(1, boxes[j]); h != holes.end() && !in_hole; ++h) {
+        if ((h->GetBBox().GetExpanded(eps) & boxes[j]) != boxes[j]) continue;
+        in_hole = LoopSide(inner, *h, accuracy) != k_NoIntersection;
+      }
+      if (!in_hole) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy, bool* orphaned,
+                                           bool* overlapping) {
   const Area threshold = accuracy * accuracy;
   std::vector<PolygonWithHoles> outlines;
   std::vector<Polygon> holes, flats;
@@ -1221,44 +1297,32 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     const Box& qbox = hole_boxes[h];
     if (outlines.empty() || !all.OverlapsWith(qbox)) return -1;
     const Unit eps = all.GetUnion(qbox).GetEpsilon();
-    // The midpoint of the hole's first edge, found when first asked.
-    std::optional<Point> probe;
-    bool probed = false;
-    auto get_probe = [&]() -> const std::optional<Point>& {
-      if (!probed) {
-        probed = true;
-        const PolyArc::EdgeIterator first = g.GetPolyArc().GetEdgesBegin(0, k_BigBox);
-        if (first != g.GetPolyArc().GetEdgesEnd()) probe = first->GetMidPoint();
-      }
-      return probe;
-    };
     grid.CollectNear(qbox, static_cast<unsigned>(outlines.size()), near);
-    // The outlines whose boxes hold the hole's box.
+    // The outlines whose boxes hold the hole's box. A hole may touch its
+    // outline, also where the outline's box ends: the boxes' bounds count
+    // (and a rounding beyond them).
     size_t kept = 0;
     for (const unsigned i : near) {
       if (!boxes[i].OverlapsWith(qbox)) continue;
-      Box b = outline_boxes[i];
-      if (boxes_only) b.Expand(eps * 100.0);
-      if (b.GetRelationTo(qbox, k_NullUnit) == k_OtherInsideThis) near[kept++] = i;
+      const Box b = outline_boxes[i].GetExpanded(boxes_only ? eps * 100.0 : eps);
+      if ((b & qbox) == qbox) near[kept++] = i;
     }
     near.resize(kept);
     long best = -1;
     for (const unsigned i : near) {
       const PolygonWithHoles& e = outlines[i];
       const Box& own = boxes[i];
-      // The outline meets the hole's box (what a box walk of the set asks);
-      // an outline holding the hole meets its box, so only the box pass asks.
       if (boxes_only) {
+        // The outline meets the hole's box (what a box walk of the set
+        // asks), and no point of the hole lies clearly outside it: a hole
+        // that pokes out by a rounding still finds its outline, one that
+        // only touches an outline does not take it.
         if ((own & qbox) != own && !e.IntersectsWith(qbox, k_NullUnit)) continue;
-      } else if (near.size() > 1) {
-        // A hole of a result lies in some outline, so a single outline whose
-        // box holds the hole's needs no test. Loops of a result do not cross:
-        // a point of the hole's first edge off the outline settles it, the
-        // full relation the rest.
-        IntersectionType r = k_Intersecting;
-        if (get_probe()) r = e.GetPolygon().GetRelationTo(*probe, eps);
-        if (r == k_Intersecting) r = e.GetPolygon().GetRelationTo(g, eps);
-        if (r != k_OtherInsideThis) continue;
+        if (LoopOutside(g, e.GetPolygon(), eps * 100.0)) continue;
+      } else if (near.size() > 1 && !LoopLiesInside(g, e.GetPolygon(), eps)) {
+        // A hole of a result lies in some outline, whose box holds the
+        // hole's: a single outline so found needs no test.
+        continue;
       }
       if (inside_found_hole(i, qbox)) continue;
       if (best < 0 || (own & boxes[static_cast<size_t>(best)]) == own) best = static_cast<long>(i);
@@ -1283,6 +1347,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     for (const size_t h : found_for[i]) with.push_back(holes[h]);
     outlines[i] = PolygonWithHoles(outlines[i].GetPolygon(), PolygonCollection(with));
   }
+  if (overlapping) *overlapping = OutlinesOverlap(outlines, accuracy);
   PolygonWithHolesCollection ret(outlines);
   // Loops of zero area: holes where they meet an outline.
   std::unordered_map<const PolygonWithHoles*, PolygonCollection> found;

@@ -20,11 +20,12 @@
 //
 // Where a walk runs into a dead end (the graph does not link up there, or a
 // walk took the wrong one of several ways of one operand at a vertex where
-// its elements touch) or a hole of the result finds no outline around it,
-// Extract takes the region from the operands' winding numbers instead
-// (MakeWindingRegion_G, PolygonOffset.h). Should that fail too, the walks'
-// result comes with a report: "i != ret.end()" for the lost outline,
-// "!m_DeadEnd || exact.m_Success" for the dead end.
+// its elements touch), a hole of the result finds no outline around it, or
+// outlines of the result share area, Extract takes the region from the
+// operands' winding numbers instead (MakeWindingRegion_G, PolygonOffset.h).
+// Should that fail too, the walks' result comes with a report: "i !=
+// ret.end()" for the lost outline, "!overlapping || exact.m_Success" for
+// outlines that share area, "!m_DeadEnd || exact.m_Success" for the dead end.
 //
 // Coinciding edges of the two operands are one piece of both boundaries: the
 // piece is kept once, or dropped, by whether the operation keeps the points
@@ -242,8 +243,11 @@ void AppendSimpleLoops_G(const PolyArcIntersectionGraphLoop& loop, long vertex_c
 // holes where they meet an outline and outlines of their own elsewhere. A
 // loop whose polygon cannot be made is left out (reported), nothing else.
 // A hole that no outline holds (the walks went wrong) is left out: with
-// `orphaned` given, that is set and nothing reported, else reported.
+// `orphaned` given, that is set and nothing reported, else reported. With
+// `overlapping` given, it tells whether elements of the result share area
+// (an outline inside another but in none of its holes, or along it all the
+// way), which loops of a right result never do.
 PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
-                                           bool* orphaned = nullptr);
+                                           bool* orphaned = nullptr, bool* overlapping = nullptr);
 
 }  // namespace geom

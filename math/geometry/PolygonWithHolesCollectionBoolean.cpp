@@ -23,6 +23,18 @@ PolygonWithHolesCollection ByGraph(const PolygonWithHolesCollection& a, const Po
 
 PolygonWithHoles Holeless(const Polygon& p) { return PolygonWithHoles(p, PolygonCollection()); }
 
+// The accuracy for a set made on the way from the operands (a union of
+// their pieces): its box may come out a rounding larger than theirs (arcs
+// merged into one, a circle's box found from its centre), and so its epsilon
+// a rounding above an accuracy that was the operands' own. Raised by such a
+// rounding only; a caller's accuracy below the operands' epsilons is left
+// for the graph's check to report.
+Unit CoveringAccuracy(const Unit& accuracy, const PolygonWithHolesCollection& made) {
+  const Unit eps = made.GetEpsilon();
+  if (eps > accuracy && eps.GetValue() <= accuracy.GetValue() * (1 + 1e-9)) return eps;
+  return accuracy;
+}
+
 // Both operands split at once (as each one's SplitByIntersection against the
 // other): the pairs of elements whose grown boxes overlap come from a grid of
 // the second operand's boxes, and each pair that can still tell something is
@@ -242,23 +254,27 @@ PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const Polygon&
 
 PolygonWithHolesCollection PolygonWithHolesCollection::Unite(const PolygonCollection& pc, const Unit& accuracy) const {
   if (pc.empty()) return *this;
-  return Unite(UnitePolygons(pc, accuracy), accuracy);
+  const PolygonWithHolesCollection united = UnitePolygons(pc, accuracy);
+  return Unite(united, CoveringAccuracy(accuracy, united));
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::Intersect(const PolygonCollection& pc,
                                                                  const Unit& accuracy) const {
-  return Intersect(UnitePolygons(pc, accuracy), accuracy);
+  const PolygonWithHolesCollection united = UnitePolygons(pc, accuracy);
+  return Intersect(united, CoveringAccuracy(accuracy, united));
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::SymmetricDifference(const PolygonCollection& pc,
                                                                            const Unit& accuracy) const {
-  return SymmetricDifference(UnitePolygons(pc, accuracy), accuracy);
+  const PolygonWithHolesCollection united = UnitePolygons(pc, accuracy);
+  return SymmetricDifference(united, CoveringAccuracy(accuracy, united));
 }
 
 PolygonWithHolesCollection PolygonWithHolesCollection::Difference(const PolygonCollection& pc,
                                                                   const Unit& accuracy) const {
   if (pc.empty()) return *this;
-  return Difference(UnitePolygons(pc, accuracy), accuracy);
+  const PolygonWithHolesCollection united = UnitePolygons(pc, accuracy);
+  return Difference(united, CoveringAccuracy(accuracy, united));
 }
 
 // Whole sets

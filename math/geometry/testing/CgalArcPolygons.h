@@ -127,6 +127,24 @@ inline Summary Summarise(const std::list<CPolygonWithHoles>& pieces) {
   return s;
 }
 
+// A Boolean of two sets, as our operation codes number them.
+inline CSet Boolean(const CSet& a, const CSet& b, int op) {
+  CSet set = a;
+  switch (op) {
+    case 0: set.join(b); break;
+    case 1: set.intersection(b); break;
+    case 2: set.symmetric_difference(b); break;
+    default: set.difference(b); break;
+  }
+  return set;
+}
+
+// Whether the set's region holds (x, y) strictly (a point on its boundary
+// does not count), exactly.
+inline bool Contains(const CSet& set, double x, double y) {
+  return set.oriented_side(Traits::Point_2(K::FT(x), K::FT(y))) == CGAL::ON_POSITIVE_SIDE;
+}
+
 inline Summary Summarise(const CSet& set) {
   std::list<CPolygonWithHoles> pieces;
   set.polygons_with_holes(std::back_inserter(pieces));
