@@ -11,7 +11,8 @@
 #   - examples/solve (the least product that solves) builds through
 #     find_package(kessel 0.1), solves a sweep on the installed kessel-engine
 #     and again distributed over mpirun, and reads the results back; it
-#     refuses a folder holding files it did not make and leaves it as it was;
+#     refuses a folder holding files it did not make (also one holding only
+#     a settings.txt of the user's) and leaves it as it was;
 #   - examples/export writes a GDSII file, which KLayout reads back, and a
 #     coupling-data file;
 #   - examples/pkg-config builds through pkg-config and runs;
@@ -126,6 +127,22 @@ mkdir -p "$work/solve-again" && : >"$work/solve-again/keep.txt"
 (cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-again") >/dev/null 2>&1 &&
   fail "examples/solve took a folder holding keep.txt"
 [ -f "$work/solve-again/keep.txt" ] || fail "examples/solve deleted keep.txt"
+# Its mark decides, not the names it writes: a folder holding only a user's
+# settings.txt (a name the example writes too) is refused, exit code 1 and
+# the file named, and the file is left as it was, byte for byte.
+mkdir -p "$work/solve-settings"
+printf '# my own settings\nMode=2\n' >"$work/solve-settings/settings.txt"
+cp "$work/solve-settings/settings.txt" "$work/settings.txt.before"
+rc=0
+(cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-settings") >"$work/solve-settings.log" 2>&1 ||
+  rc=$?
+[ "$rc" -eq 1 ] || { cat "$work/solve-settings.log" >&2; fail "examples/solve answered $rc for a folder holding a user's settings.txt"; }
+grep -qF "holds 'settings.txt' that this program did not make; nothing in it was changed" "$work/solve-settings.log" ||
+  { cat "$work/solve-settings.log" >&2; fail "examples/solve refused a folder holding settings.txt without naming it"; }
+if [ "$(ls -A "$work/solve-settings")" != "settings.txt" ] ||
+  ! cmp -s "$work/solve-settings/settings.txt" "$work/settings.txt.before"; then
+  fail "examples/solve changed a folder holding a user's settings.txt"
+fi
 (cd "$work" && KESSEL_SETTINGS_DIR=$work/settings ./solve/solve "$work/solve-out") >"$work/solve.log" 2>&1 ||
   { tail -20 "$work/solve.log" >&2; fail "examples/solve did not take its own folder again"; }
 

@@ -11,6 +11,7 @@
 #include "host/engine/EngineSettings.h"
 #include "host/plinth/NamePaths.h"
 #include "host/plinth/ProfileUpdate.h"
+#include "host/plinth/QuorraMessage.h"
 #include "host/viewkit/Desktop.h"
 #include "host/viewkit/MessagePump.h"
 
@@ -19,6 +20,18 @@ CRunProgressDisplay::Listener s_ProgressListener;
 // The error text of a run the user stopped: why it ended, whatever the
 // engine said before.
 const wchar_t k_StoppedByUserText[] = L"Simulation terminated by user.";
+
+// Whether a run of the instance may write where its engine writes, its
+// project's results folder: the folder must be the project's own
+// (ClaimResultsFolder_G), never one that holds another project file's
+// results or whose owner cannot be told. A refusal goes to the desktop's
+// message window, whichever way the run was asked for, and into `why`.
+bool ResultsFolderIsOwn(const DesignInstanceBase* instance, AString& why) {
+  const IProject* project = instance ? instance->GetIProject() : nullptr;
+  if (!project || ClaimResultsFolder_G(*project, why) == ResultsFolderClaim::k_Ours) return true;
+  PostProjectMessage(instance->GetIDesktop(), QuorraMessage::k_Error, project->GetName(), why);
+  return false;
+}
 }
 
 bool IsEndStatus(RunStatusType status) {
@@ -420,7 +433,15 @@ bool EngineManager::Simulate(EngineRun* run, IDesignInstance* instance, const st
                              bool, bool, bool, bool, id::Experiment, const AString&, long, long) {
   DeleteRetiredRuns();
   if (!run) return false;
-  if (DesignInstanceBase* inst = dynamic_cast<DesignInstanceBase*>(instance)) run->SetDesignInstance(inst);
+  DesignInstanceBase* inst = dynamic_cast<DesignInstanceBase*>(instance);
+  // Every run starts here, however it was asked for, and after any save
+  // before solving: this is the one place that keeps a run out of a results
+  // folder that is not its project's.
+  if (AString why; !ResultsFolderIsOwn(inst ? inst : run->GetDesignInstance(), why)) {
+    m_Finished[run->GetRunID()] = {kRunFailed, why, 0};
+    return false;
+  }
+  if (inst) run->SetDesignInstance(inst);
   if (!keys.empty()) run->SetKeys(keys);
   if (!m_NextServer.empty()) {
     run->SetRemoteEngineName(m_NextServer);
@@ -676,7 +697,9 @@ RunStatusType EngineManager::AnalyzeBlocking(IDesignInstance* instance, const st
                                              AString& errorText) {
   long runID = id::invalidID;
   if (!Simulate(instance, keys, false, false, runID, false, 0, AString(), id::invalidID, id::invalidID)) {
-    errorText = L"The analysis could not be started.";
+    // A run refused where it starts says why by its id.
+    errorText = runID == id::invalidID ? AString() : GetSimulationErrorText(runID);
+    if (errorText.empty()) errorText = L"The analysis could not be started.";
     return kRunFailed;
   }
   const RunStatusType status = WaitForRun(runID);

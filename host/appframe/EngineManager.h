@@ -15,8 +15,9 @@
 //   manager.Simulate(instance, keys, false, false, runID, false, 0, L"", id::invalidID, id::invalidID);
 //   while (!IsEndStatus(manager.GetSimulationRunStatus(runID))) CMessagePump::Get().PumpMessage(1000);
 //
-// A run's life: CreateEngineRun (owned by the caller) -> Simulate (owned by
-// the manager from a true answer on; status 3) -> StartAnalysis
+// A run's life: CreateEngineRun (owned by the caller) -> Simulate (the
+// results-folder check of every run; owned by the manager from a true answer
+// on; status 3) -> StartAnalysis
 // (PrepareAnalysis, then the engine process) -> engine records -> the done
 // record (or the process's end, or an abort) -> AnalysisIsDone: the end
 // status, OnAnalysisEnd, NotifyClientsOnCompletion, PostEndOfRunMessage,
@@ -348,17 +349,27 @@ public:
   // Whether a solve may start for the design (asks to save, say).
   virtual bool PrepareToSolve(IDesign* design) { return true; }
   // One run for the keys: PrepareToSolve, CreateEngineRun, the run-taking
-  // Simulate. `runID` gets the new run's id. False when refused.
+  // Simulate. `runID` gets the new run's id (also when that run is refused
+  // at its start). False when refused.
   virtual bool Simulate(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool, bool,
                         long& runID, bool, id::Experiment experiment, const AString&, long, long);
   // Starts a run made by CreateEngineRun: the manager owns it once this
   // answers true (a run that fails to start still answers true and ends
   // failed); on false the caller keeps it.
+  // Every run of every kind starts here (the key-list Simulate after
+  // PrepareToSolve and its save, the blocking forms, data-link, mesh-
+  // operation, UI-mesh and SPICE runs, the runs of distributed jobs), and
+  // here, before anything of it is prepared, a run of a project is refused
+  // unless the project's results folder is the project's own
+  // (ClaimResultsFolder_G: not another project file's, its owner readable):
+  // false, no engine, nothing written; the reason goes to the desktop's
+  // message window and stays the refused run id's error text (status 11,
+  // GetSimulationErrorText), from which callers take their answer.
   virtual bool Simulate(EngineRun* run, IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys, bool,
                         bool, bool, bool, id::Experiment experiment, const AString&, long, long);
 
-  // Status, error text and code of a tracked or finished run; an unknown id
-  // gives 11 and "".
+  // Status, error text and code of a tracked or finished run (or of one
+  // refused at its start: 11 and the reason); an unknown id gives 11 and "".
   RunStatusType GetSimulationRunStatus(long runID) const;
   AString GetSimulationErrorText(long runID) const;
   int GetSimulationErrorCode(long runID) const;
@@ -431,7 +442,8 @@ public:
   bool HaveQueuedSimulation() const;
   // Starts a run for the keys and pumps the desktop's messages until it has
   // ended; answers its end status (11 with `errorText` when it could not
-  // start). The one-key form and every key of the list in one run.
+  // start: the reason of a run refused at its start). The one-key form and
+  // every key of the list in one run.
   RunStatusType AnalyzeBlocking(IDesignInstance* instance, const std::vector<SolutionVariationKey>& keys,
                                 AString& errorText);
   RunStatusType AnalyzeBlocking(IDesignInstance* instance, const SolutionVariationKey& key, AString& errorText);

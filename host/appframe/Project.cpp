@@ -1,8 +1,16 @@
 #include "host/appframe/Project.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignManager.h"
@@ -89,14 +97,254 @@ int ReadResultsOwner(const fs::path& results, AString& owner, AString& why) {
   return 1;
 }
 
-bool WriteResultsOwner(const fs::path& results, const AString& fileName, AString& why) {
+// A file of this process's own in `folder`, "<prefix><6 characters>", made
+// exclusively; -1 (errno set) when none can be made.
+int MakeOwnFile(const fs::path& folder, const std::string& prefix, fs::path& made) {
+  static const char k_Chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::minstd_rand pick(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += k_Chars[pick() % (sizeof k_Chars - 1)];
+    const fs::path candidate = folder / name;
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      made = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes all of `text` to `fd` and syncs it; false with errno set.
+bool WriteAndSync(int fd, const std::string& text) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return ::fsync(fd) == 0;
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Makes the owner record of `results`, naming `fileName`, unless it has one:
+// 1 made, 0 a record was there (read it to know whose), -1 with `why`. The
+// record is written whole under a name of its own and then linked under its
+// own name, which fails when a record is there: of two claims at once only
+// one makes it, and no one reads half a record. A file system without hard
+// links (FAT, some network file systems) gets the record made exclusively
+// under its name and then written: a claim that reads it meanwhile finds it
+// unreadable, refuses, and overwrites nothing.
+int CreateResultsOwner(const fs::path& results, const AString& fileName, AString& why) {
   io::CBlock block(L"ResultsOwner");
   block << io::CBlock_named_value(L"ProjectFile", io::CBlock_value(fileName));
-  const AString record = AString::FromUtf8((results / k_ResultsOwnerRecord).string());
-  AString error;
-  if (io::WriteBlockFile(record, block, &error)) return true;
-  why = L"The owner record '" + record + L"' of the results folder cannot be written: " + error;
+  const std::string text = io::WriteBlockText(block);
+  const fs::path record = results / k_ResultsOwnerRecord;
+  const auto fail = [&](const char* what, int err) {
+    why = L"The owner record '" + AString::FromUtf8(record.string()) + L"' of the results folder cannot be written: " +
+          AString::FromUtf8(std::string(what) + " (" + std::strerror(err) + ")") + L".";
+    return -1;
+  };
+  fs::path work;
+  int fd = MakeOwnFile(results, std::string(k_ResultsOwnerRecord) + ".", work);
+  if (fd < 0) return fail("no file can be made in the folder", errno);
+  bool ok = WriteAndSync(fd, text);
+  int err = errno;
+  ::close(fd);
+  if (ok) {
+    ok = ::link(work.c_str(), record.c_str()) == 0;
+    err = errno;
+  }
+  ::unlink(work.c_str());
+  if (!ok && err == EEXIST) return 0;
+  if (!ok && (err == EPERM || err == EOPNOTSUPP || err == ENOSYS)) {
+    fd = ::open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EEXIST ? 0 : fail("it cannot be made", errno);
+    ok = WriteAndSync(fd, text);
+    err = errno;
+    ::close(fd);
+    if (!ok) {
+      // Half a record would stay unreadable for good.
+      ::unlink(record.c_str());
+      return fail("it cannot be written", err);
+    }
+  } else if (!ok) {
+    return fail("it cannot be made", err);
+  }
+  SyncFolder(results);
+  return 1;
+}
+
+// ---- Results carried to a new file
+//
+// A save under a new file copies its results into "<new folder>%copy",
+// beside the new folder, with the new owner record, and then renames that
+// into place: whenever the saving process ends, the new folder is either
+// not there or whole. Meanwhile it holds a lock on "<new folder>%lock"
+// (flock: the system lets go when the process ends, however it ends), so a
+// "%copy" folder whose lock can be taken was left by a save that was
+// stopped and is removed. Neither name is a results folder's or a design's:
+// NameAsPathPart_G writes '%' as "%25", and a results folder's name ends
+// in ".kresults".
+
+fs::path CopyWorkOf(const fs::path& target) { return fs::path(target.string() + "%copy"); }
+fs::path CopyLockOf(const fs::path& target) { return fs::path(target.string() + "%lock"); }
+
+// The folder a copy replaces: for a results folder that is a link to a
+// folder (kept on another disk, say), the folder it points to.
+fs::path CopyTargetOf(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(folder, ec))) {
+    const fs::path real = fs::canonical(folder, ec);
+    if (!ec) return real;
+  }
+  return folder;
+}
+
+// The lock of one copy into one folder.
+class CopyLock {
+public:
+  CopyLock() = default;
+  ~CopyLock() { Release(); }
+  CopyLock(const CopyLock&) = delete;
+  CopyLock& operator=(const CopyLock&) = delete;
+
+  // 1 taken; 0 another process holds it; -1 it cannot be taken (errno set).
+  int Take(const fs::path& path) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) return -1;
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return err == EWOULDBLOCK ? 0 : -1;
+      }
+      // A holder removes the file before it lets go: the file locked must
+      // still be the one of that name, or it is taken again.
+      struct stat held;
+      struct stat named;
+      if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        m_Fd = fd;
+        m_Path = path;
+        return 1;
+      }
+      ::close(fd);
+    }
+    return 0;
+  }
+  void Release() {
+    if (m_Fd < 0) return;
+    ::unlink(m_Path.c_str());
+    ::close(m_Fd);
+    m_Fd = -1;
+  }
+
+private:
+  int m_Fd = -1;
+  fs::path m_Path;
+};
+
+// Removes what a save stopped while it copied results into `target` left
+// beside it; a copy under way is left alone.
+void RemoveStaleCopy(const fs::path& target) {
+  std::error_code ec;
+  const fs::path work = CopyWorkOf(target), lock = CopyLockOf(target);
+  if (fs::symlink_status(work, ec).type() == fs::file_type::not_found &&
+      fs::symlink_status(lock, ec).type() == fs::file_type::not_found)
+    return;
+  CopyLock held;
+  if (held.Take(lock) == 1) fs::remove_all(work, ec);
+}
+
+// Copies `from` (a folder, a file, or a link, which stays a link) to `to`,
+// which is not there; false with `why` naming what could not be copied.
+bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(from, ec);
+  if (!ec) {
+    switch (status.type()) {
+      case fs::file_type::directory:
+        if (!fs::create_directory(to, from, ec) && !ec) ec = std::make_error_code(std::errc::file_exists);
+        if (ec) break;
+        for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+          if (!CopyTree(it->path(), to / it->path().filename(), why)) return false;
+        break;
+      case fs::file_type::symlink: fs::copy_symlink(from, to, ec); break;
+      case fs::file_type::regular: fs::copy_file(from, to, ec); break;
+      default: why = "cannot copy '" + from.string() + "': it is neither a file nor a folder"; return false;
+    }
+  }
+  if (!ec) return true;
+  why = "cannot copy '" + from.string() + "': " + ec.message();
   return false;
+}
+
+enum class CopyOutcome { k_Copied, k_TargetFilled, k_Failed };
+
+// Copies the results folder `from`, but for its owner record, to `folder`
+// (missing or empty) with a record naming `fileName`. k_TargetFilled: the
+// folder was filled by someone else meanwhile, and is left as it is.
+// k_Failed with `why`: nothing is left of the copy. Either way only what
+// this copy made is removed.
+CopyOutcome CopyResultsTo(const fs::path& from, const fs::path& folder, const AString& fileName, AString& why) {
+  const fs::path target = CopyTargetOf(folder);
+  const fs::path work = CopyWorkOf(target), lockFile = CopyLockOf(target);
+  CopyLock lock;
+  const int taken = lock.Take(lockFile);
+  if (taken <= 0) {
+    why = taken == 0 ? L"another program is copying results to '" + AString::FromUtf8(target.string()) + L"' now"
+                     : L"cannot lock '" + AString::FromUtf8(lockFile.string()) + L"': " +
+                           AString::FromUtf8(std::strerror(errno));
+    return CopyOutcome::k_Failed;
+  }
+  std::string reason;
+  std::error_code ec;
+  // A "%copy" folder there now was left by a save that was stopped.
+  fs::remove_all(work, ec);
+  if (ec) reason = "cannot remove '" + work.string() + "', left by a save that was stopped: " + ec.message();
+  const bool made = reason.empty() && fs::create_directory(work, from, ec);
+  if (reason.empty() && !made)
+    reason = "cannot make '" + work.string() + "': " + (ec ? ec.message() : std::string("it is there"));
+  for (auto it = fs::directory_iterator(from, ec); reason.empty() && !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    // Not the old owner record, nor what a write of it left.
+    const std::string name = it->path().filename().string();
+    const std::string record = k_ResultsOwnerRecord;
+    if (name == record || name.rfind(record + ".", 0) == 0 || name.rfind("." + record + ".", 0) == 0) continue;
+    CopyTree(it->path(), work / name, reason);
+  }
+  if (reason.empty() && ec) reason = "cannot read '" + from.string() + "': " + ec.message();
+  AString recordWhy;
+  if (reason.empty() && CreateResultsOwner(work, fileName, recordWhy) != 1)
+    reason = recordWhy.empty() ? "its owner record was there" : recordWhy.ToUtf8();
+  if (reason.empty()) {
+    // rename(2) takes the place of a missing or empty folder only.
+    if (::rename(work.c_str(), target.c_str()) == 0) {
+      SyncFolder(target.parent_path());
+      return CopyOutcome::k_Copied;
+    }
+    const int err = errno;
+    fs::remove_all(work, ec);
+    if (err == ENOTEMPTY || err == EEXIST || err == ENOTDIR || err == EISDIR) return CopyOutcome::k_TargetFilled;
+    reason = "cannot rename '" + work.string() + "' to '" + target.string() + "': " + std::strerror(err);
+  }
+  if (made) fs::remove_all(work, ec);
+  why = AString::FromUtf8(reason);
+  return CopyOutcome::k_Failed;
 }
 
 // A message in the desktop's message window (null: the global desktop).
@@ -145,6 +393,8 @@ ResultsFolderClaim ClaimResultsFolder_G(const IProject& project, AString& why) {
   const AString results = GetProjectResultsDirectory(&project);
   if (results.empty()) return ResultsFolderClaim::k_Ours;
   const fs::path folder = NativePath(results);
+  // What a save stopped while it copied results here left beside the folder.
+  RemoveStaleCopy(CopyTargetOf(folder));
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder, ec)) {
@@ -152,24 +402,32 @@ ResultsFolderClaim ClaimResultsFolder_G(const IProject& project, AString& why) {
     why = L"The results folder '" + results + L"' cannot be made: " + AString::FromUtf8(reason) + L".";
     return ResultsFolderClaim::k_Failed;
   }
-  AString owner;
-  const int r = ReadResultsOwner(folder, owner, why);
-  if (r < 0) return ResultsFolderClaim::k_Failed;
   const AString mine = project.GetFileName();
-  if (r > 0 && owner == mine) return ResultsFolderClaim::k_Ours;
-  if (r > 0) {
-    // Also when that file is gone: a copy and the original renamed would
-    // otherwise both take the folder over.
-    const fs::path other = NativePath(project.GetDirectory()) / owner.ToUtf8();
-    const bool there = fs::exists(fs::symlink_status(other, ec));
-    why = L"The results folder '" + results + L"' holds the results of the project file '" +
-          AString::FromUtf8(other.string()) + (there ? L"'" : L"' (no longer there)") +
-          L", not of this project's file '" + ProjectFilePath_G(project) + L"' (both name the project '" +
-          project.GetName() + L"'): solving would replace them. Save this project under a new file name: it then "
-          L"takes that name and a results folder of its own.";
-    return ResultsFolderClaim::k_Taken;
+  // The record is made only where there is none, and then read back: of two
+  // claims at once, each reads the one record that was made.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    AString owner;
+    const int r = ReadResultsOwner(folder, owner, why);
+    if (r < 0) return ResultsFolderClaim::k_Failed;
+    if (r > 0 && owner == mine) return ResultsFolderClaim::k_Ours;
+    if (r > 0) {
+      // Also when that file is gone: a copy and the original renamed would
+      // otherwise both take the folder over.
+      const fs::path other = NativePath(project.GetDirectory()) / owner.ToUtf8();
+      const bool there = fs::exists(fs::symlink_status(other, ec));
+      why = L"The results folder '" + results + L"' holds the results of the project file '" +
+            AString::FromUtf8(other.string()) + (there ? L"'" : L"' (no longer there)") +
+            L", not of this project's file '" + ProjectFilePath_G(project) + L"' (both name the project '" +
+            project.GetName() +
+            L"'): solving would replace them. Save this project under a new file name: it then "
+            L"takes that name and a results folder of its own.";
+      return ResultsFolderClaim::k_Taken;
+    }
+    if (CreateResultsOwner(folder, mine, why) < 0) return ResultsFolderClaim::k_Failed;
   }
-  return WriteResultsOwner(folder, mine, why) ? ResultsFolderClaim::k_Ours : ResultsFolderClaim::k_Failed;
+  why = L"The owner record '" + AString::FromUtf8((folder / k_ResultsOwnerRecord).string()) +
+        L"' of the results folder was removed each time it was made: whose results the folder holds is not known.";
+  return ResultsFolderClaim::k_Failed;
 }
 
 bool QuorraProject::Save(const AString& path, AString* error) {
@@ -232,19 +490,16 @@ bool QuorraProject::Save(const AString& path, AString* error) {
   const bool fresh = fs::symlink_status(folder, ec).type() == fs::file_type::not_found ||
                      (fs::is_directory(folder, ec) && fs::is_empty(folder, ec));
   if (carry && fresh) {
-    fs::copy(NativePath(oldResults), folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     AString why;
-    if (ec || !WriteResultsOwner(folder, m_FileName, why)) {
-      if (ec) why = AString::FromUtf8(ec.message());
-      // Half a copy would pass for whole results: none is better.
-      std::error_code ignored;
-      fs::remove_all(folder, ignored);
-      if (error)
-        *error = L"the project was saved to '" + path + L"', but its results could not be copied from '" + oldResults +
-                 L"' to '" + results + L"' (" + why + L"); it has no results there";
-      return false;
+    switch (CopyResultsTo(NativePath(oldResults), folder, m_FileName, why)) {
+      case CopyOutcome::k_Copied: return true;
+      case CopyOutcome::k_Failed:
+        if (error)
+          *error = L"the project was saved to '" + path + L"', but its results could not be copied from '" +
+                   oldResults + L"' to '" + results + L"' (" + why + L"); it has no results there";
+        return false;
+      case CopyOutcome::k_TargetFilled: break;  // as one that held files before
     }
-    return true;
   }
   if (carry)
     PostWindowMessage(GetIDesktop(), QuorraMessage::k_Warning, m_Name,

@@ -92,8 +92,10 @@ AString ProjectFilePath_G(const IProject& project);
 // keeps its owner.
 //
 // ClaimResultsFolder_G makes the project's results folder when it is
-// missing and records the project's file as its owner when it has none. It
-// answers:
+// missing and records the project's file as its owner when it has none. The
+// record is made whole and only where there is none, then read back, so of
+// two processes that claim one folder at once exactly one gets it, and the
+// other is told whose it is. It answers:
 //   k_Ours:      the folder is the project's (and nothing to guard when the
 //                project has no folder yet);
 //   k_Taken:     another project file of the folder owns it (two files that
@@ -167,10 +169,15 @@ public:
   // results folder of a file written under another name stays its own). A
   // save under another file carries the project's results along: the old
   // results folder (when it is the project's own, ClaimResultsFolder_G) is
-  // copied into the new one when that is missing or empty; a new results
-  // folder that already holds something is left as it is, with a warning in
-  // the message window, and nothing is copied. A copy that fails is removed
-  // and fails the save with the reason (the project file is written).
+  // copied, without its owner record, to a temporary folder beside the new
+  // one, given the new owner record and renamed into place when the new one
+  // is missing or empty, so that a save stopped at any point leaves the new
+  // folder missing or whole (the next claim of that folder removes what was
+  // left beside it). A new results folder that already holds something, also
+  // one filled by another program during the copy, is left as it is, with a
+  // warning in the message window, and nothing is copied. A copy that fails
+  // removes what it made, nothing else, and fails the save with the reason
+  // (the project file is written).
   // Saving over the file the project was opened from is refused
   // while an edit replaced a part that file held but that could not be read
   // (save under a new name: the old file keeps that part).

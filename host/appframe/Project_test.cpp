@@ -1,17 +1,24 @@
 // The project file on disk: what a read cannot take is named and kept, a
 // newer file's unknown parts survive a save, a save keeps the file's
 // protection and says when the results folder cannot be made, and no name
-// makes a path leave the project's folder.
+// makes a path leave the project's folder. The results folder belongs to one
+// file also when processes claim it at once, and a save that carries results
+// to a new file leaves that folder missing or whole however it ends.
 #include "host/appframe/Project.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "host/appframe/DesignBase.h"
 #include "host/appframe/DesignManager.h"
@@ -20,6 +27,7 @@
 #include "host/appframe/KeptModuleBlocks.h"
 #include "host/plinth/MessageManager.h"
 #include "host/plugframe/BaseModule.h"
+#include "host/testing/ProcessState.h"
 #include "host/viewkit/Desktop.h"
 
 namespace {
@@ -154,6 +162,94 @@ int LineOf(const std::string& text, const std::string& needle) {
   return at == std::string::npos ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
+// A child process that runs `body` (a text answered through a pipe), after
+// reading a byte from `go` when `go` is a pipe's reading end: children given
+// the same pipe start together when as many bytes are written to it.
+struct Child {
+  pid_t pid = -1;
+  int answer = -1;
+};
+
+template <class Body>
+Child StartChild(const Body& body, int go = -1) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    char c;
+    while (go >= 0 && ::read(go, &c, 1) < 0 && errno == EINTR) {}
+    const std::string text = body();
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  if (pid < 0) ::close(fds[0]);
+  return {pid, pid < 0 ? -1 : fds[0]};
+}
+
+// The child's answer, once it has ended (empty when it was killed first).
+std::string Finish(Child& child) {
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(child.answer, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(child.answer);
+  int status = 0;
+  while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {}
+  return text;
+}
+
+// Whether the process has a folder open whose path ends in `tail` (a copy
+// reading it).
+bool HasFolderOpen(pid_t pid, const std::string& tail) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string target = fs::read_symlink(it->path(), ec).string();
+    ec.clear();
+    if (target.size() >= tail.size() && target.compare(target.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Waits (up to 20 s) until `ready` answers true or the process ends.
+template <class Ready>
+bool WaitFor(pid_t pid, const Ready& ready) {
+  for (int i = 0; i < 400000; ++i) {
+    if (ready()) return true;
+    if (hosttest::ProcessEnded(pid)) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return false;
+}
+
+// Every file and link below `root` by its path there: a file's text, a
+// link's "-> target".
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = fs::relative(it->path(), root).string();
+    if (it->is_symlink())
+      tree[name] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file())
+      tree[name] = ReadText(it->path());
+  }
+  return tree;
+}
+
+// The names in `dir` that begin with `prefix`.
+std::vector<std::string> NamesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class ProjectFile : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -175,6 +271,19 @@ protected:
     return ReadText(dir / file);
   }
   static CountDesign* Design(QuorraProject& p) { return static_cast<CountDesign*>(p.GetDesignMgr()->FindDesign(L"D1")); }
+  // Saves "<name>.kproj" with the results a solve leaves in its folder:
+  // `count` frequency files, a profile, a link to the sweep's folder.
+  fs::path SaveSolved(const std::string& name, int count) {
+    SaveOne((name + ".kproj").c_str(), 1);
+    const fs::path results = dir / (name + ".kresults");
+    fs::create_directories(results / "D1" / "S1");
+    for (int i = 0; i < count; ++i)
+      WriteText(results / "D1" / "S1" / ("freq_" + std::to_string(i) + ".result"),
+                "Freq " + std::to_string(i) + " Hz S11 0.5 -0.25\n");
+    WriteText(results / "D1" / "profile.kprof", "passes 3\n");
+    fs::create_directory_symlink("S1", results / "D1" / "latest");
+    return results;
+  }
 
   CountFactory factory;
   fs::path dir;
@@ -570,6 +679,168 @@ TEST_F(ProjectFile, AResultsFolderWhoseOwnerIsUnknownIsNotClaimed) {
   }
   WriteText(record, good);
   EXPECT_EQ(ClaimResultsFolder_G(p, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
+}
+
+// Two desktops that opened two files naming one project in one folder claim
+// its results folder at once (two processes released together, many times,
+// the folder without a record each time): exactly one gets it, and the other
+// is told whose results the folder holds.
+TEST_F(ProjectFile, OfTwoProcessesClaimingOneResultsFolderAtOnceExactlyOneGetsIt) {
+  SaveOne("Proj.kproj", 1);
+  fs::copy_file(dir / "Proj.kproj", dir / "Other.kproj");
+  QuorraProject a(L"A"), b(L"B");
+  AString error;
+  ASSERT_EQ(a.Open(Path("Proj.kproj"), &error), 0) << error.ToUtf8();
+  ASSERT_EQ(b.Open(Path("Other.kproj"), &error), 0) << error.ToUtf8();
+  ASSERT_EQ(GetProjectResultsDirectory(&a), GetProjectResultsDirectory(&b));
+  const auto claim = [](const QuorraProject& p) {
+    return [&p] {
+      AString why;
+      const ResultsFolderClaim c = ClaimResultsFolder_G(p, why);
+      return std::string(c == ResultsFolderClaim::k_Ours    ? "ours: "
+                         : c == ResultsFolderClaim::k_Taken ? "taken: "
+                                                            : "failed: ") +
+             why.ToUtf8();
+    };
+  };
+  const std::string files[] = {"Proj.kproj", "Other.kproj"};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(dir / "Proj.kresults");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    Child children[] = {StartChild(claim(a), go[0]), StartChild(claim(b), go[0])};
+    ASSERT_EQ(::write(go[1], "go", 2), 2);
+    ::close(go[0]);
+    ::close(go[1]);
+    const std::string answers[] = {Finish(children[0]), Finish(children[1])};
+    const bool won[] = {answers[0].rfind("ours: ", 0) == 0, answers[1].rfind("ours: ", 0) == 0};
+    ASSERT_EQ(won[0] + won[1], 1) << answers[0] << "\n" << answers[1];
+    const int w = won[0] ? 0 : 1;
+    const std::string& lost = answers[1 - w];
+    EXPECT_EQ(lost.rfind("taken: ", 0), 0u) << lost;
+    EXPECT_NE(lost.find("holds the results of the project file '" + (dir / files[w]).string() +
+                        "', not of this project's file '" + (dir / files[1 - w]).string() + "'"),
+              std::string::npos)
+        << lost;
+    EXPECT_NE(ReadText(dir / "Proj.kresults" / "%owner").find("ProjectFile='" + files[w] + "'"), std::string::npos);
+  }
+}
+
+// A save under a new name carries the results along. A desktop killed while
+// it saves (in the middle of the copy, and at other moments) leaves the new
+// results folder missing or whole: never half a copy that would pass for
+// results, nor one that still names the old file. The new file's next claim
+// of its folder works and clears away what the save left beside it.
+TEST_F(ProjectFile, ASaveUnderANewNameKilledWhileItCopiesLeavesTheNewResultsMissingOrWhole) {
+  const fs::path results = SaveSolved("orig", 2000);
+  QuorraProject orig(L"X");
+  AString error;
+  ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+  const std::map<std::string, std::string> before = Tree(results);
+  std::map<std::string, std::string> carried = before;
+  carried.erase("%owner");
+  const struct {
+    const char* when;
+    bool midCopy;  // while the copy reads the sweep's folder; else after the new folder's name is first seen
+    int afterMs;
+  } cases[] = {{"in the middle of the copy", true, 0},
+               {"as soon as the new folder's name is there", false, 0},
+               {"a moment later", false, 5},
+               {"later", false, 50}};
+  const fs::path copy = dir / "copy.kresults";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    Child child = StartChild([&] {
+      AString e;
+      return orig.Save(Path("copy.kproj"), &e) ? std::string("saved") : e.ToUtf8();
+    });
+    const bool seen = c.midCopy ? WaitFor(child.pid, [&] { return HasFolderOpen(child.pid, "orig.kresults/D1/S1"); })
+                                : WaitFor(child.pid, [&] { return !NamesStartingWith(dir, "copy.kresults").empty(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+    ::kill(child.pid, SIGKILL);
+    Finish(child);
+    ASSERT_TRUE(seen || !c.midCopy) << "the copy was not seen";
+    if (c.midCopy) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << "killed while it copied, yet there";
+    }
+    if (fs::exists(fs::symlink_status(copy))) {
+      std::map<std::string, std::string> there = Tree(copy);
+      EXPECT_NE(there["%owner"].find("ProjectFile='copy.kproj'"), std::string::npos) << there["%owner"];
+      there.erase("%owner");
+      EXPECT_TRUE(there == carried) << "the new results folder is not whole: " << there.size() << " files of "
+                                    << carried.size();
+    }
+    // The new file solves into its folder; nothing of the save is left.
+    QuorraProject again(L"Y");
+    ASSERT_EQ(again.Open(Path("copy.kproj"), &error), 0) << error.ToUtf8();
+    AString why;
+    EXPECT_EQ(ClaimResultsFolder_G(again, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
+    EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{"copy.kresults"});
+    EXPECT_TRUE(Tree(results) == before) << "the old results changed";
+    for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
+  }
+}
+
+// While a save copies results to its new folder, a second save to that name
+// is refused, and another desktop that opened the new file claims that
+// folder and writes a result into it; in the second case part of the old
+// results goes away meanwhile, so the copy fails. The save leaves the folder
+// as the other desktop left it: it copies nothing into it and removes only
+// what it made itself, and it says so: a warning, or false with the reason
+// naming what could not be copied.
+TEST_F(ProjectFile, ASaveLeavesTheNewResultsFolderAsAnotherDesktopFilledItMeanwhile) {
+  const fs::path results = SaveSolved("orig", 2000);
+  QuorraProject orig(L"X");
+  AString error;
+  ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+  const std::map<std::string, std::string> before = Tree(results);
+  const fs::path copy = dir / "copy.kresults";
+  for (const bool copyFails : {false, true}) {
+    SCOPED_TRACE(copyFails ? "the copy fails" : "the copy ends");
+    Child child = StartChild([&] {
+      messages()->ClearMessageWindow();
+      AString e;
+      std::string said = orig.Save(Path("copy.kproj"), &e) ? "saved\n" : "not saved: " + e.ToUtf8() + "\n";
+      for (const AString& line : messages()->GetMessageWindowLines()) said += line.ToUtf8() + "\n";
+      return said;
+    });
+    ASSERT_TRUE(WaitFor(child.pid, [&] { return HasFolderOpen(child.pid, "orig.kresults/D1/S1"); }));
+    ::kill(child.pid, SIGSTOP);
+    ASSERT_TRUE(WaitFor(child.pid, [&] { return hosttest::ProcessState(child.pid) == 'T'; }));
+
+    // A second save to that name meanwhile copies nothing: one copy is under way.
+    QuorraProject second(L"Z");
+    ASSERT_EQ(second.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+    EXPECT_FALSE(second.Save(Path("copy.kproj"), &error));
+    EXPECT_NE(error.Find(L"another program is copying results to '" + AString::FromUtf8(copy.string()) + L"' now"), -1)
+        << error.ToUtf8();
+
+    QuorraProject other(L"Y");
+    EXPECT_EQ(other.Open(Path("copy.kproj"), &error), 0) << error.ToUtf8();
+    AString why;
+    EXPECT_EQ(ClaimResultsFolder_G(other, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
+    WriteText(copy / "theirs.result", "solved by the other desktop\n");
+    const std::map<std::string, std::string> theirs = Tree(copy);
+    if (copyFails) fs::rename(results / "D1", dir / "D1-away");
+    ::kill(child.pid, SIGCONT);
+    const std::string said = Finish(child);
+    if (copyFails) fs::rename(dir / "D1-away", results / "D1");
+
+    if (copyFails) {
+      EXPECT_EQ(said.rfind("not saved: ", 0), 0u) << said;
+      EXPECT_NE(said.find("its results could not be copied from '" + results.string() + "'"), std::string::npos)
+          << said;
+      EXPECT_NE(said.find("cannot copy '" + (results / "D1" / "S1" / "freq_").string()), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.rfind("saved\n", 0), 0u) << said;
+      EXPECT_NE(said.find("already held files"), std::string::npos) << said;
+    }
+    EXPECT_TRUE(Tree(copy) == theirs) << "the other desktop's folder changed";
+    EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{"copy.kresults"});
+    EXPECT_TRUE(Tree(results) == before) << "the old results changed";
+    for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
+  }
 }
 
 }  // namespace

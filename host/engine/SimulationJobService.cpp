@@ -530,7 +530,10 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
         SolutionVariationKey(task->GetSetupID(), task->GetVariation(), solution, id::invalidID)};
     if (!manager->Simulate(run.get(), static_cast<IDesignInstance*>(job->GetDesignInstance()), keys, false, false,
                            false, false, 0, AString(), id::invalidID, id::invalidID)) {
-      reasons.push_back("The run of job '" + job->GetName().ToUtf8() + "' could not be started.");
+      // A run refused where it starts says why by its id.
+      const AString why = manager->GetSimulationErrorText(run->GetRunID());
+      reasons.push_back("The run of job '" + job->GetName().ToUtf8() + "' could not be started" +
+                        (why.empty() ? std::string(".") : ": " + why.ToUtf8()));
       failed.push_back(l.get());
       continue;
     }

@@ -77,7 +77,8 @@ namespace {
 // (30000/150 with the reason as its detail), as a run folder that cannot
 // be made does. A results folder that holds the results of another project
 // file (two files that name one project in one folder) is never solved
-// into: the solve starts nothing and says whose they are.
+// into: the engine manager refuses the run where every run starts, and the
+// command answers 547 with whose they are.
 QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* instance, EngineManager*& manager,
                                  AString& errorText) {
   IProject* project = instance ? instance->GetIProject() : nullptr;
@@ -105,7 +106,6 @@ QuorraCommandError CheckCanStart(EMDesignBase& design, DesignInstanceBase* insta
       if (QuorraMessageManager* mm = GetAppMessageManager()) mm->PostQuorraMessage(msg);
       return kCmdSimulationNotStarted;
     }
-    if (ClaimResultsFolder_G(*project, errorText) != ResultsFolderClaim::k_Ours) return kCmdSimulationNotStarted;
   }
   manager = dynamic_cast<EngineManager*>(design.GetIEngineManager());
   return kCmdSuccess;

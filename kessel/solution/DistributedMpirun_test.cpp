@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "host/engine/EngineProcess.h"
 #include "host/engine/EngineSettings.h"
@@ -496,6 +498,36 @@ TEST_F(DistribMpirun, TenMegabytesWrittenByARankKeepTheirHash) {
   ASSERT_TRUE(fs::exists(copy));
   EXPECT_EQ(fs::file_size(copy), 10u << 20);
   EXPECT_EQ(Sha256(copy), Sha256(src));
+  ReleaseAndCheck(mgr, temp);
+}
+
+// A job's engine writes through file transfer only into its run folder, the
+// distributed solve's temporary folder: the project's results folder is no
+// place it may write, also not by a path that leads there from its run
+// folder. Its task still ends well, and the refusal is heard.
+TEST_F(DistribMpirun, ARankNeverWritesIntoTheResultsFolderThroughFileTransfer) {
+  const fs::path src = root / "from-rank.txt";
+  std::ofstream(src) << "written by a rank\n";
+  const fs::path results = root / "project" / "Runs.kresults";
+  ASSERT_TRUE(fs::is_directory(results));
+  const std::map<std::string, std::string> before = runtest::FolderSnapshot(results);
+  SetMachines(1);
+  const AString temp = MakeTempDir();
+  const fs::path fromRunFolder = fs::relative(results, fs::path(temp.ToUtf8()));
+  ASSERT_FALSE(fromRunFolder.empty());
+  SetEngineExtraArguments({"--send-file", src.string(), (fromRunFolder / "escaped").string()});
+  auto mgr = MakeFreqMgr({1e9, 1.5e9}, true, temp);
+  mgr->CopyRefDataFileForNonPrimaryDistribSolve();
+  ASSERT_TRUE(mgr->StartSolve());
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_FALSE(fs::exists(results / "escaped_0"));
+  EXPECT_FALSE(fs::exists(results / "escaped_1"));
+  EXPECT_TRUE(runtest::FolderSnapshot(results) == before) << "a rank wrote into the results folder";
+  size_t refused = 0;
+  for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+    refused += e.text.Find(L"the desktop refused to make") >= 0 ? 1 : 0;
+  EXPECT_EQ(refused, 2u) << "one refusal per task";
   ReleaseAndCheck(mgr, temp);
 }
 

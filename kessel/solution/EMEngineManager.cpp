@@ -46,22 +46,14 @@ bool EMEngineManager::PrepareToSolve(IDesign* design) {
   if (saveBeforeSolving) {
     IProject* project = em->GetIProject();
     if (QUO_ASSERT_TEXT(project != nullptr, "proj != 0") && project->NeedsSaving(0)) {
-      if (!project->MustConfirmSave()) return project->SaveProject();
-      QuorraMessage question(QuorraMessage::k_Question, 5, 10204, 5290, 6, AString(), AString(), false);
-      if (em->GetIDesktop()->GetMessageManager()->AskUser(question, 52, 0, 1) != 6) return false;
-    }
-  }
-  // Every run writes into the project's results folder: never into one that
-  // holds the results of another project file (two files naming one project
-  // in one folder), nor one whose owner cannot be told.
-  if (IProject* project = em->GetIProject()) {
-    AString why;
-    if (ClaimResultsFolder_G(*project, why) != ResultsFolderClaim::k_Ours) {
-      QuorraMessage refused(QuorraMessage::k_Error, 0, 0, 0, 6, project->GetName(), AString(), false);
-      refused.SetMessageText(why);
-      IDesktop* desktop = em->GetIDesktop();
-      if (QuorraMessageManager* mm = desktop ? desktop->GetMessageManager() : nullptr) mm->PostQuorraMessage(refused);
-      return false;
+      if (!project->MustConfirmSave()) {
+        // A save is no permission to solve: the run that follows still has
+        // to pass the results-folder check where every run starts.
+        if (!project->SaveProject()) return false;
+      } else {
+        QuorraMessage question(QuorraMessage::k_Question, 5, 10204, 5290, 6, AString(), AString(), false);
+        if (em->GetIDesktop()->GetMessageManager()->AskUser(question, 52, 0, 1) != 6) return false;
+      }
     }
   }
   em->InitSolutionFileManager();

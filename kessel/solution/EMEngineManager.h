@@ -35,8 +35,10 @@ public:
 
   // A design that is not an EM design passes. With "SaveBeforeSolving" on
   // and unsaved edits: saves at once when the project needs no confirmation
-  // (answering the save's result), else asks 5/10204 and answers false
+  // (a save that fails answers false), else asks 5/10204 and answers false
   // unless Yes. Then initialises the solution-file manager and answers true.
+  // Whether the run may write into the project's results folder is decided
+  // after this, where every run starts (EngineManager::Simulate).
   bool PrepareToSolve(IDesign* design) override;
   // "NumberOfProcessors" (or "...Distributed") of the design options,
   // replaced by $QUORRA_NUM_PROCESSORS (or $QUORRA_NUM_PROCESSORS_DISTRIBUTED)

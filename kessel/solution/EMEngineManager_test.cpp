@@ -24,11 +24,14 @@ TEST_F(EMEngineManagerOps, PrepareToSolveAsksToSaveAsTheOptionsSay) {
   EXPECT_EQ(solutions->GetFileManagerInitCount(), inits + 1);
   EXPECT_TRUE(asked.empty());
 
-  // Unsaved edits in a project with a folder: saved without asking.
+  // Unsaved edits in a project with a folder: saved without asking, and the
+  // solve is prepared as after no save (whether it may write into the
+  // results folder is decided where the run starts).
   project->SetModified(true);
   EXPECT_TRUE(manager->PrepareToSolve(design));
   EXPECT_FALSE(project->IsModified());
   EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(solutions->GetFileManagerInitCount(), inits + 2);
 
   // A project never saved must confirm: 5/10204, Yes/No with a warning icon.
   QuorraProject fresh(L"Fresh", AString(), &desktop);
@@ -89,18 +92,10 @@ TEST_F(EMEngineManagerOps, SimulateLinkToARunningRunById) {
   EXPECT_FALSE(manager->SimulateLink(12345, text, nullptr));
   SetEngineExtraArguments({"--hang-after", "1"});
   const long runID = Start({L"Setup1"});
-  struct Pipe : DataLinkCBPipe {
-    const DataLinkRequest* GetLinkRequest() const override { return nullptr; }
-    void SimLinkDone(int, const AString&) override {}
-    void SimLinkRequestFailed(const AString&) override {}
-    void SetProgress(double) override {}
-    void SetMinorMessage(const AString&) override {}
-    bool ValidateCaller(const AString&) override { return true; }
-    AString GetErrorMsgForSimLinkRequest() const override { return AString(); }
-  };
+
   // The base run does not forward requests to its engine: false, but the
   // run keeps the pipe and the request counts as returned.
-  EXPECT_FALSE(manager->SimulateLink(runID, text, new Pipe));
+  EXPECT_FALSE(manager->SimulateLink(runID, text, new PartnerPipe));
   auto* run = dynamic_cast<EMEngineRun*>(manager->FindEngineRun(runID));
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->HasSimLinkCB());

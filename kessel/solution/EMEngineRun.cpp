@@ -407,13 +407,17 @@ bool NonBlockSimLinkCmd::DoIt() {
         return true;
       }
     }
+    mRunID = id::invalidID;
     if (manager->SimulateLink(mSetupID, mKeyID, mInstance, mPipe, mRunID)) {
       mPipe = nullptr;
       return true;
     }
   }
+  // A run refused where it starts (its project's results folder is another
+  // project file's) says why by its id: that is the reason the partner hears.
+  AString reason = manager && mRunID != id::invalidID ? manager->GetSimulationErrorText(mRunID) : AString();
   mRunID = id::invalidID;
-  AString reason = mPipe ? mPipe->GetErrorMsgForSimLinkRequest() : AString();
+  if (reason.empty() && mPipe) reason = mPipe->GetErrorMsgForSimLinkRequest();
   if (reason.empty()) reason = L"Failed to start simulation.";
   QuorraMessage msg(QuorraMessage::k_Error, 30000, 197, 0, 6, AString(), AString(), false);
   msg.AddArg(design ? design->GetName() : AString(), 0);

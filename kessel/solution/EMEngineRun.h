@@ -176,7 +176,10 @@ public:
   NonBlockSimLinkCmd& operator=(const NonBlockSimLinkCmd&) = delete;
 
   // False with 547 and message 30000/197 (design name, reason) when no run
-  // could take the request; the pipe is then deleted.
+  // could take the request; the pipe is then deleted. The reason: why the
+  // new run was refused at its start (its project's results folder is
+  // another project file's), else the pipe's, else "Failed to start
+  // simulation.".
   bool DoIt() override;
   bool PostDoIt() override;
   AString GetScriptCommand() const override { return AString(); }

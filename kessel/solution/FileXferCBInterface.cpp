@@ -204,10 +204,15 @@ bool EngineRunWFileXfer::HandleFileRecord(std::uint8_t kind, const std::string& 
   if (!mFileXfer) {
     auto own = std::make_unique<RunFileXfer>(GetEngineManager() ? GetEngineManager()->GetFactory() : nullptr);
     own->SetEngineManager(dynamic_cast<EngineManagerWFileXfer*>(GetEngineManager()));
-    std::vector<AString> areas;
-    if (!GetSolverDesignDataPath().empty()) areas.push_back(GetSolverDesignDataPath());
-    if (!GetResultsDirectory().empty()) areas.push_back(GetResultsDirectory());
-    own->SetAllowedDirectories(areas, areas);
+    // Each run writes only where it must (write folders are readable too):
+    // a local run into its run folder and its results folder; a distributed
+    // job's engine (a rank) only into its run folder, the distributed
+    // solve's temporary folder, through which its results reach the primary
+    // run. A job run reads the results folder but never writes into it.
+    std::vector<AString> read, write;
+    if (!GetSolverDesignDataPath().empty()) write.push_back(GetSolverDesignDataPath());
+    if (!GetResultsDirectory().empty()) (IsJobRun() ? read : write).push_back(GetResultsDirectory());
+    own->SetAllowedDirectories(read, write);
     mOwnFileXfer = std::move(own);
     mFileXfer = mOwnFileXfer.get();
   }

@@ -134,7 +134,9 @@ public:
 
   // Serves the engine's file-transfer records through the callback object.
   // A run without one gets its own at the first request, which reads and
-  // writes only inside the run's solver-input folder and results folder.
+  // writes only inside the run's solver-input folder and results folder; a
+  // distributed job's run writes only inside its solver-input folder (the
+  // distributed solve's temporary folder) and only reads its results folder.
   bool HandleFileRecord(std::uint8_t kind, const std::string& payload, std::string& reply) override;
 
   // The run's pause and resume commands: the host run's own hooks (which

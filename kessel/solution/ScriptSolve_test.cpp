@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
 
 #include "kessel/design/EMDesignComBase.h"
 #include "kessel/solution/testing/RunTestSupport.h"
@@ -208,54 +211,7 @@ TEST_F(ScriptSolve, AProjectOpenedFromAFileCopiedAloneIsSolved) {
   desktop.RemoveFactory(&factory);
 }
 
-// A project of the test product opened from its file: its design "Design"
-// with "Setup1", one sweep of `points` points (the test product's setups are
-// not stored), and that design's instance.
-struct OpenedProject {
-  std::unique_ptr<QuorraProject> project;
-  RunDesign* design = nullptr;
-  DesignInstanceBase* instance = nullptr;
-};
-
-OpenedProject OpenRunProject(QuorraDesktop& desktop, const fs::path& file, int points) {
-  OpenedProject o;
-  o.project = std::make_unique<QuorraProject>(L"", AString(), &desktop);
-  AString text;
-  EXPECT_EQ(o.project->Open(AString::FromUtf8(file.string()), &text), io::k_Read) << text.ToUtf8();
-  o.design = dynamic_cast<RunDesign*>(o.project->GetDesignMgr()->FindDesign(L"Design"));
-  if (!o.design) return o;
-  o.design->AddSetup(L"Setup1", 1, points);
-  o.design->manager->SetEngineGraceTimeMs(500);
-  std::vector<DesignInstanceBase*> instances;
-  o.design->GetDesignInstances(instances);
-  if (instances.size() == 1) o.instance = instances[0];
-  return o;
-}
-
-// Writes a project file of the test product (one design) that names the
-// project `storedName`, as a file saved under another name by an earlier
-// version does, or a file copied with cp.
-void WriteRunProject(QuorraDesktop& desktop, const fs::path& file, const std::string& storedName) {
-  fs::create_directories(file.parent_path());
-  {
-    QuorraProject p(L"Any", AString(), &desktop);
-    ASSERT_NE(p.GetDesignManager().InsertDesign(L"Test 3D"), nullptr);
-    AString text;
-    ASSERT_TRUE(p.Save(AString::FromUtf8(file.string()), &text)) << text.ToUtf8();
-  }
-  std::ifstream in(file);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  // The project's name: the first "Name" at the top level.
-  const size_t at = text.find("\n\tName='");
-  ASSERT_NE(at, std::string::npos) << text;
-  const size_t end = text.find("'\n", at + 8);
-  text.replace(at + 8, end - (at + 8), storedName);
-  std::ofstream(file, std::ios::trunc) << text;
-  for (const auto& e : fs::directory_iterator(file.parent_path()))
-    if (e.path().extension() == ".kresults") fs::remove_all(e.path());
-}
-
-// The case: orig.kproj, whose project is "MyProj", solved (5
+// A user's case: orig.kproj, whose project is "MyProj", solved (5
 // points), saved under copy.kproj and solved with 2 points. The copy is named
 // after its file and solves into copy.kresults, which the save filled with
 // orig's results; orig's five stay in MyProj.kresults, and orig still
@@ -295,8 +251,9 @@ TEST_F(ScriptSolve, ASaveUnderANewFileNameSolvesIntoResultsOfItsOwn) {
 
 // A file copied with cp beside its original names the same project, so the
 // same results folder: no solve of the copy (script, mesh operations or the
-// menu's run) touches the original's results, and the refusal says whose
-// they are and what to do. Saved under a new file name, the copy solves into
+// desktop's Analyze, also of a copy with unsaved edits, which is saved first)
+// touches the original's results, and the refusal says whose they are and
+// what to do. Saved under a new file name, the copy solves into
 // a folder of its own. The original moved with its results folder is still
 // theirs. Renamed by hand, the original no longer owns the folder, nor does
 // anyone else: a save under a new name carries its results along.
@@ -317,7 +274,6 @@ TEST_F(ScriptSolve, AFileCopiedBesideItsOriginalNeverSolvesOverItsResults) {
   OpenedProject copy = OpenRunProject(desktop, dir / "copy.kproj", 2);
   ASSERT_NE(copy.instance, nullptr);
   EXPECT_EQ(copy.project->GetName(), AString(L"MyProj"));
-  const int made = copy.design->manager->created;
   for (bool meshOps : {false, true}) {
     SCOPED_TRACE(meshOps ? "ApplyMeshOps" : "Solve");
     text.clear();
@@ -329,19 +285,47 @@ TEST_F(ScriptSolve, AFileCopiedBesideItsOriginalNeverSolvesOverItsResults) {
         << text.ToUtf8();
     EXPECT_NE(text.Find(L"Save this project under a new file name"), -1) << text.ToUtf8();
   }
-  // The menu's way (the engine manager's Simulate) is refused as well, with
-  // the same text in the message window.
-  app.GetMessageManager()->ClearMessageWindow();
-  long runID = id::invalidID;
-  EXPECT_FALSE(copy.design->manager->Simulate(
-      copy.instance, {SolutionVariationKey(1, copy.instance->GetCurrentVariationKey(), -1, -1)}, false, false, runID,
-      false, 0, AString(), -1, -1));
-  ASSERT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 1u);
-  EXPECT_NE(app.GetMessageManager()->GetMessageWindow()[0].text.Find(text), -1)
-      << app.GetMessageManager()->GetMessageWindow()[0].text.ToUtf8();
-  EXPECT_EQ(copy.design->manager->created, made) << "a run was made";
-  EXPECT_EQ(CountEntries(origSweep), 5u);
-  EXPECT_TRUE(fs::is_regular_file(origSweep / "freq_4.result"));
+  // The desktop's way (Analyze: the engine manager's Simulate for the
+  // setup's key) is refused as well, with the same text in the message
+  // window and as the run id's answer; also for a copy with unsaved edits,
+  // which is saved first (over its own file, as "SaveBeforeSolving" asks).
+  // The original's results stay as they were, byte for byte, and no run is
+  // prepared.
+  const std::map<std::string, std::string> origResults = FolderSnapshot(dir / "MyProj.kresults");
+  ASSERT_EQ(origResults.count("Design/Setup1/Sweep/freq_4.result"), 1u);
+  const std::set<std::string> runFolders = EntryNames(root / "tmp");
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "an edited copy" : "an unchanged copy");
+    if (edited) {
+      // Sweep made 1-2 GHz with 2 points, and a value the file stores
+      // changed: the project needs saving (the test product's setups are
+      // not stored, its values are).
+      copy.design->setups[1].sweeps[0].SetLinearCount(1e9, 2e9, 2);
+      copy.design->values->value = 42;
+      copy.project->SetModified(true);
+    }
+    app.GetMessageManager()->ClearMessageWindow();
+    long runID = id::invalidID;
+    EXPECT_FALSE(copy.design->manager->Simulate(
+        copy.instance, {SolutionVariationKey(1, copy.instance->GetCurrentVariationKey(), -1, -1)}, false, false, runID,
+        false, 0, AString(), -1, -1));
+    ASSERT_EQ(app.GetMessageManager()->GetMessageWindow().size(), 1u);
+    EXPECT_NE(app.GetMessageManager()->GetMessageWindow()[0].text.Find(text), -1)
+        << app.GetMessageManager()->GetMessageWindow()[0].text.ToUtf8();
+    EXPECT_EQ(copy.design->manager->GetSimulationRunStatus(runID), kRunFailed);
+    EXPECT_EQ(copy.design->manager->GetSimulationErrorText(runID), text);
+    EXPECT_TRUE(copy.design->manager->GetTrackedRuns().empty());
+    EXPECT_EQ(EntryNames(root / "tmp"), runFolders) << "a run was prepared";
+    EXPECT_TRUE(FolderSnapshot(dir / "MyProj.kresults") == origResults) << "the original's results were written";
+    EXPECT_FALSE(copy.project->IsModified());
+  }
+  {
+    // The edited copy was saved over its own file, under the name it stores.
+    OpenedProject saved = OpenRunProject(desktop, dir / "copy.kproj", 2);
+    ASSERT_NE(saved.design, nullptr);
+    EXPECT_EQ(saved.design->values->value, 42);
+    EXPECT_EQ(saved.project->GetName(), AString(L"MyProj"));
+  }
 
   // Saved under a new file name, the copy has a results folder of its own.
   ASSERT_TRUE(copy.project->Save(AString::FromUtf8((dir / "copy2.kproj").string()), &text)) << text.ToUtf8();

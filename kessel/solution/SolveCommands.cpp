@@ -56,6 +56,14 @@ bool CheckSetups(QuorraCommand& cmd, const IDesignInstance* instance, EngineMana
   return true;
 }
 
+// A run refused where it starts (its project's results folder is another
+// project file's) says why by its id: the command answers that nothing was
+// started, and why.
+void TakeStartRefusal(QuorraCommand& cmd, const EngineManager& manager, long runID) {
+  const AString why = runID == id::invalidID ? AString() : manager.GetSimulationErrorText(runID);
+  if (!why.empty()) cmd.SetErrorInfo(kCmdSimulationNotStarted, why);
+}
+
 }  // namespace
 
 bool FindSolveSetupID(const IDesignInstance* instance, const AString& name, long& setupID) {
@@ -111,8 +119,12 @@ bool CSolveBatchAsynchCmd::DoIt() {
   }
   std::vector<SolutionVariationKey> keys;
   if (!CheckSetups(*this, mInstance, mEngineManager, mSetupNames, keys)) return false;
-  return mEngineManager->Simulate(mInstance, keys, false, false, mRunID, false, 0, AString(), id::invalidID,
-                                  id::invalidID);
+  mRunID = id::invalidID;  // a copied command's id is no answer of this start
+  if (mEngineManager->Simulate(mInstance, keys, false, false, mRunID, false, 0, AString(), id::invalidID,
+                               id::invalidID))
+    return true;
+  TakeStartRefusal(*this, *mEngineManager, mRunID);
+  return false;
 }
 
 void CSolveBatchAsynchCmd::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {
@@ -142,7 +154,10 @@ bool CApplyMeshOpsCmd::DoIt() {
   }
   std::vector<SolutionVariationKey> keys;
   if (!CheckSetups(*this, mInstance, manager, mSetupNames, keys)) return false;
-  return field->ApplyMeshOps(mInstance, keys, mRunID);
+  mRunID = id::invalidID;
+  if (field->ApplyMeshOps(mInstance, keys, mRunID)) return true;
+  TakeStartRefusal(*this, *manager, mRunID);
+  return false;
 }
 
 void CApplyMeshOpsCmd::GetScriptArguments(std::vector<ScriptArgInfo>& args) const {

@@ -15,7 +15,9 @@
 // not exist."), or, for a setup held by a setup block of the project file that
 // could not be read (kept as it was read), saying so with the design, the
 // block and why; 540 "Solve setup %s is already being simulated." for the
-// first setup being simulated.
+// first setup being simulated; 547 with the reason when the engine manager
+// refused the run where it starts (the project's results folder holds
+// another project file's results).
 #pragma once
 
 #include <vector>

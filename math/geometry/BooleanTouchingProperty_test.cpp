@@ -178,7 +178,7 @@ void ExpectAllOperations(int kind, const Set& a, const Set& b, int samples, unsi
   }
 }
 
-// The cases the issue found, as they were reported.
+// The cases found by hand, as they were first seen.
 TEST(BooleanTouchingProperty, FoundCases) {
   {
     SCOPED_TRACE("a subtrahend that fills the first operand's hole exactly");

@@ -2,7 +2,9 @@
 // one sweep each, an instance that writes the sample solver input, a field
 // run with the engine callbacks, and a manager that makes those runs. A
 // fixture puts a desktop (with its own temporary folder), the application
-// object and a saved project around them. Only tests include this header.
+// object and a saved project around them; project files of the test product
+// are written and opened as a user's are, and a folder's files can be
+// compared byte for byte. Only tests include this header.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
+#include <string>
 
 #include "demo/engine/SampleSimData.h"
 #include "host/appframe/QuorraApp.h"
 #include "host/engine/EngineProcess.h"
+#include "host/linkbridge/DataLinkCBPipe.h"
 #include "host/engine/EngineSettings.h"
 #include "host/plinth/MessageManager.h"
 #include "host/viewkit/MessagePump.h"
@@ -243,6 +249,92 @@ protected:
   RunDesign* design = nullptr;
   RunInstance* instance = nullptr;
   TestManager* manager = nullptr;
+};
+
+// A project of the test product opened from its file: its design "Design"
+// with "Setup1", one sweep of `points` points (the test product's setups are
+// not stored), and that design's instance.
+struct OpenedProject {
+  std::unique_ptr<QuorraProject> project;
+  RunDesign* design = nullptr;
+  DesignInstanceBase* instance = nullptr;
+};
+
+inline OpenedProject OpenRunProject(QuorraDesktop& desktop, const fs::path& file, int points) {
+  OpenedProject o;
+  o.project = std::make_unique<QuorraProject>(L"", AString(), &desktop);
+  AString text;
+  EXPECT_EQ(o.project->Open(AString::FromUtf8(file.string()), &text), io::k_Read) << text.ToUtf8();
+  o.design = dynamic_cast<RunDesign*>(o.project->GetDesignMgr()->FindDesign(L"Design"));
+  if (!o.design) return o;
+  o.design->AddSetup(L"Setup1", 1, points);
+  o.design->manager->SetEngineGraceTimeMs(500);
+  std::vector<DesignInstanceBase*> instances;
+  o.design->GetDesignInstances(instances);
+  if (instances.size() == 1) o.instance = instances[0];
+  return o;
+}
+
+// Writes a project file of the test product (one design) that names the
+// project `storedName`, as a file saved under another name by an earlier
+// version does, or a file copied with cp.
+inline void WriteRunProject(QuorraDesktop& desktop, const fs::path& file, const std::string& storedName) {
+  fs::create_directories(file.parent_path());
+  {
+    QuorraProject p(L"Any", AString(), &desktop);
+    ASSERT_NE(p.GetDesignManager().InsertDesign(L"Test 3D"), nullptr);
+    AString text;
+    ASSERT_TRUE(p.Save(AString::FromUtf8(file.string()), &text)) << text.ToUtf8();
+  }
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  // The project's name: the first "Name" at the top level.
+  const size_t at = text.find("\n\tName='");
+  ASSERT_NE(at, std::string::npos) << text;
+  const size_t end = text.find("'\n", at + 8);
+  text.replace(at + 8, end - (at + 8), storedName);
+  std::ofstream(file, std::ios::trunc) << text;
+  for (const auto& e : fs::directory_iterator(file.parent_path()))
+    if (e.path().extension() == ".kresults") fs::remove_all(e.path());
+}
+
+// The names of the entries of a folder (none for a folder that is not there).
+inline std::set<std::string> EntryNames(const fs::path& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.insert(it->path().filename().string());
+  return names;
+}
+
+// Every regular file below `dir` (its path relative to `dir`) with its
+// bytes: two snapshots are equal when nothing below was written.
+inline std::map<std::string, std::string> FolderSnapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    files[fs::relative(it->path(), dir, ec).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+// The partner's end of a data-link request that knows no reason of its own
+// and records nothing: for tests that look at the run's side only.
+class PartnerPipe : public DataLinkCBPipe {
+public:
+  const DataLinkRequest* GetLinkRequest() const override { return &m_Request; }
+  void SimLinkDone(int, const AString&) override {}
+  void SimLinkRequestFailed(const AString&) override {}
+  void SetProgress(double) override {}
+  void SetMinorMessage(const AString&) override {}
+  bool ValidateCaller(const AString&) override { return true; }
+  AString GetErrorMsgForSimLinkRequest() const override { return AString(); }
+
+private:
+  DataLinkRequest m_Request;
 };
 
 }  // namespace runtest
