@@ -90,16 +90,16 @@ TEST(BooleanProperty, ContoursAreCleanAndAreasAddUp) {
 struct Problem {
   std::string kind, detail;
 };
-Problem ArcCaseProblem(const winding_reference::CaseSpec& spec) {
+Problem ArcCaseProblem(const winding_reference::CaseRecipe& recipe) {
   using namespace winding_reference;
-  const std::optional<BuiltCase> built = Build(spec);
+  const std::optional<BuiltCase> built = Build(recipe);
   if (!built) return {};
   const Unit acc(built->acc);
   double area[4];
   for (int op = 0; op < 4; ++op) {
     const std::string name = kOpNames[op];
     AssertRecorder rec;
-    const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, spec.form, acc);
+    const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, recipe.form, acc);
     if (rec.Count()) return {name + ": report \"" + rec.Reports()[0].condition + "\"", ""};
     for (const PolygonWithHoles& pwh : r) {
       std::vector<const Polygon*> contours{&pwh.GetOutline()};
@@ -155,20 +155,20 @@ TEST(BooleanProperty, ArcCasesAreCleanAndAreasAddUp) {
   std::vector<std::string> kinds_seen;
   for (int i = 0; i < run.count; ++i) {
     ArcCaseGenerator gen{std::mt19937_64(run.seed * 1000003ull + static_cast<unsigned long long>(i))};
-    CaseSpec spec = gen.Make(i % kCaseKindCount);
-    if (!Build(spec)) spec.form = kSets;
-    const Problem problem = ArcCaseProblem(spec);
+    CaseRecipe recipe = gen.Make(i % kCaseKindCount);
+    if (!Build(recipe)) recipe.form = kSets;
+    const Problem problem = ArcCaseProblem(recipe);
     if (problem.kind.empty()) continue;
-    const std::string kind = std::string(kCaseKindNames[spec.kind]) + " | " + problem.kind;
+    const std::string kind = std::string(kCaseKindNames[recipe.kind]) + " | " + problem.kind;
     if (!run.long_mode) {
       ADD_FAILURE() << "case " << i << " of the test's own seed: " << problem.kind << " " << problem.detail << "\n"
-                    << ReportCase(spec, -1, 0, Verdict{});
+                    << ReportCase(recipe, -1, 0, Verdict{});
       return;
     }
     if (std::find(kinds_seen.begin(), kinds_seen.end(), kind) != kinds_seen.end()) continue;
     kinds_seen.push_back(kind);
-    const CaseSpec small = Shrink(
-        spec, [&](const CaseSpec& d) { return ArcCaseProblem(d).kind == problem.kind; }, 400);
+    const CaseRecipe small = Shrink(
+        recipe, [&](const CaseRecipe& d) { return ArcCaseProblem(d).kind == problem.kind; }, 400);
     const Problem small_problem = ArcCaseProblem(small);
     std::ostringstream o;
     o << "ARC-PROPERTY " << kind << "\n"

@@ -196,7 +196,7 @@ TEST(BooleanWindingProperty, TheArcReferenceMeetsClosedForms) {
   for (int n = 1; n <= 8; ++n) {
     for (const double phase : {0.0, 0.3, pi / 2, 2.0, 4.0}) {
       SCOPED_TRACE(testing::Message() << n << " arcs from " << phase);
-      LoopSpec disc{LoopSpec::kDisc, {7, 7, r, phase}, n};
+      LoopRecipe disc{LoopRecipe::kDisc, {7, 7, r, phase}, n};
       const ArcContour c = *BuildLoop(disc, 1);
       EXPECT_NEAR(ReferenceArea(ArcSet{{c, {}}}), pi * r * r, 1e-12);
       EXPECT_NEAR(Perimeter(c), 2 * pi * r, 1e-12);
@@ -215,25 +215,25 @@ TEST(BooleanWindingProperty, TheArcReferenceMeetsClosedForms) {
       EXPECT_NEAR(ReferenceArea(ArcSet{CurvedShapeOf(ToPwh(ArcShape{c, {}}))}), pi * r * r, 1e-12);
     }
   }
-  const ArcSet two{{*BuildLoop({LoopSpec::kDisc, {0, 0, 1, 0.2}, 3}, 1), {}},
-                   {*BuildLoop({LoopSpec::kDisc, {1, 0, 1, 0}, 1}, 1), {}}};
+  const ArcSet two{{*BuildLoop({LoopRecipe::kDisc, {0, 0, 1, 0.2}, 3}, 1), {}},
+                   {*BuildLoop({LoopRecipe::kDisc, {1, 0, 1, 0}, 1}, 1), {}}};
   const double lens = 2 * pi / 3 - std::sqrt(3.0) / 2;
   EXPECT_NEAR(ReferenceAreaWhere(two, [](const std::vector<char>& in) { return in[0] && in[1]; }), lens, 1e-12);
   EXPECT_NEAR(ReferenceArea(two), 2 * pi - lens, 1e-12);
   const ArcSet ring{
-      {*BuildLoop({LoopSpec::kDisc, {5, 5, 4, 0.1}, 4}, 1), {*BuildLoop({LoopSpec::kDisc, {5, 5, 2, 1}, 2}, 1)}}};
+      {*BuildLoop({LoopRecipe::kDisc, {5, 5, 4, 0.1}, 4}, 1), {*BuildLoop({LoopRecipe::kDisc, {5, 5, 2, 1}, 2}, 1)}}};
   EXPECT_NEAR(ReferenceArea(ring), 12 * pi, 1e-12);
   EXPECT_FALSE(InShape(ring[0], 5, 5));
   EXPECT_TRUE(InShape(ring[0], 5, 8));
-  const ArcContour rounded = *BuildLoop({LoopSpec::kRoundRect, {1, 2, 7, 5, 1.25}}, 1);
+  const ArcContour rounded = *BuildLoop({LoopRecipe::kRoundRect, {1, 2, 7, 5, 1.25}}, 1);
   EXPECT_NEAR(ReferenceArea(ArcSet{{rounded, {}}}), 18 - (4 - pi) * 1.25 * 1.25, 1e-12);
   // Arcs 1 and 2 of a circle in 6: a third of the circle.
-  const ArcContour segment = *BuildLoop({LoopSpec::kSegment, {2, 3, 2, 0.5}, 6, 1, 3}, 1);
+  const ArcContour segment = *BuildLoop({LoopRecipe::kSegment, {2, 3, 2, 0.5}, 6, 1, 3}, 1);
   EXPECT_NEAR(ReferenceArea(ArcSet{{segment, {}}}), 2 * (2 * pi / 3 - std::sin(2 * pi / 3)), 1e-12);
-  const ArcContour annulus = *BuildLoop({LoopSpec::kAnnulus, {2, 3, 2, 0.5, 3}, 6, 4, 7}, 1);
+  const ArcContour annulus = *BuildLoop({LoopRecipe::kAnnulus, {2, 3, 2, 0.5, 3}, 6, 4, 7}, 1);
   EXPECT_NEAR(ReferenceArea(ArcSet{{annulus, {}}}), (9 - 4) / 2.0 * pi, 1e-12);
   // Millimetres.
-  const ArcContour small = *BuildLoop({LoopSpec::kDisc, {7, 7, r, 1}, 5}, 1e-3);
+  const ArcContour small = *BuildLoop({LoopRecipe::kDisc, {7, 7, r, 1}, 5}, 1e-3);
   EXPECT_NEAR(ReferenceArea(ArcSet{{small, {}}}), pi * r * r * 1e-6, 1e-18);
 }
 

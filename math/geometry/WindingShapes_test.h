@@ -374,7 +374,7 @@ inline P OnCircle(double cx, double cy, double r, double phase, int n, int j) {
   return {cx + r * std::cos(t), cy + r * std::sin(t)};
 }
 
-struct LoopSpec {
+struct LoopRecipe {
   enum Kind { kDisc, kDiameter, kSegment, kSector, kAnnulus, kRoundRect, kPolygon };
   Kind kind = kDisc;
   // kDisc: cx cy r phase (n arcs, 1 a whole circle); kDiameter: x0 y0 x1 y1
@@ -386,16 +386,16 @@ struct LoopSpec {
   std::vector<double> p;
   int n = 1, k0 = 0, k1 = 0;
 };
-struct ShapeSpec {
-  LoopSpec outline;
-  std::vector<LoopSpec> holes;
+struct ShapeRecipe {
+  LoopRecipe outline;
+  std::vector<LoopRecipe> holes;
 };
-struct OperandSpec {
-  std::vector<ShapeSpec> shapes;
+struct OperandRecipe {
+  std::vector<ShapeRecipe> shapes;
   bool repair = false;  // made valid by the library's repair before use
 };
 
-inline const char* LoopKindName(LoopSpec::Kind k) {
+inline const char* LoopKindName(LoopRecipe::Kind k) {
   static const char* const names[] = {"disc",           "diameter disc",     "circular segment", "sector",
                                       "annular sector", "rounded rectangle", "polygon"};
   return names[k];
@@ -403,7 +403,7 @@ inline const char* LoopKindName(LoopSpec::Kind k) {
 
 // The loop as a reference contour, coordinates times `scale`; nothing when
 // its numbers make no proper loop.
-inline std::optional<ArcContour> BuildLoop(const LoopSpec& l, double scale) {
+inline std::optional<ArcContour> BuildLoop(const LoopRecipe& l, double scale) {
   const std::vector<double>& p = l.p;
   ArcContour c;
   auto arc_to = [&c](const P& from, P centre, double r, bool ccw) {
@@ -415,14 +415,14 @@ inline std::optional<ArcContour> BuildLoop(const LoopSpec& l, double scale) {
     c.bend.push_back({});
   };
   switch (l.kind) {
-    case LoopSpec::kDisc: {
+    case LoopRecipe::kDisc: {
       if (p.size() != 4 || !(p[2] > 0) || l.n < 1) return std::nullopt;
       const P m{p[0] * scale, p[1] * scale};
       const double r = p[2] * scale;
       for (int j = 0; j < l.n; ++j) arc_to(OnCircle(m.x, m.y, r, p[3], l.n, j), m, r, true);
       return c;
     }
-    case LoopSpec::kDiameter: {
+    case LoopRecipe::kDiameter: {
       if (p.size() != 4 || (p[0] == p[2] && p[1] == p[3])) return std::nullopt;
       const P a{p[0] * scale, p[1] * scale}, b{p[2] * scale, p[3] * scale};
       const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -431,14 +431,14 @@ inline std::optional<ArcContour> BuildLoop(const LoopSpec& l, double scale) {
       arc_to(b, m, r, true);
       return c;
     }
-    case LoopSpec::kSegment:
-    case LoopSpec::kSector:
-    case LoopSpec::kAnnulus: {
-      const size_t want = l.kind == LoopSpec::kAnnulus ? 5 : 4;
+    case LoopRecipe::kSegment:
+    case LoopRecipe::kSector:
+    case LoopRecipe::kAnnulus: {
+      const size_t want = l.kind == LoopRecipe::kAnnulus ? 5 : 4;
       if (p.size() != want || !(p[2] > 0) || l.n < 2 || l.k1 <= l.k0 || l.k1 - l.k0 >= l.n) return std::nullopt;
       const P m{p[0] * scale, p[1] * scale};
       const double r = p[2] * scale;
-      if (l.kind == LoopSpec::kAnnulus) {
+      if (l.kind == LoopRecipe::kAnnulus) {
         const double R = p[4] * scale;
         if (!(R > r)) return std::nullopt;
         for (int j = l.k0; j < l.k1; ++j) arc_to(OnCircle(m.x, m.y, R, p[3], l.n, j), m, R, true);
@@ -449,10 +449,10 @@ inline std::optional<ArcContour> BuildLoop(const LoopSpec& l, double scale) {
       }
       for (int j = l.k0; j < l.k1; ++j) arc_to(OnCircle(m.x, m.y, r, p[3], l.n, j), m, r, true);
       line_from(OnCircle(m.x, m.y, r, p[3], l.n, l.k1));
-      if (l.kind == LoopSpec::kSector) line_from(m);
+      if (l.kind == LoopRecipe::kSector) line_from(m);
       return c;
     }
-    case LoopSpec::kRoundRect: {
+    case LoopRecipe::kRoundRect: {
       if (p.size() != 5) return std::nullopt;
       const double x0 = p[0] * scale, y0 = p[1] * scale, x1 = p[2] * scale, y1 = p[3] * scale, q = p[4] * scale;
       if (!(x1 > x0 && y1 > y0 && q >= 0 && 2 * q <= std::min(x1 - x0, y1 - y0))) return std::nullopt;
@@ -474,7 +474,7 @@ inline std::optional<ArcContour> BuildLoop(const LoopSpec& l, double scale) {
       }
       return c;
     }
-    case LoopSpec::kPolygon: {
+    case LoopRecipe::kPolygon: {
       if (p.size() < 6 || p.size() % 2) return std::nullopt;
       for (size_t i = 0; i < p.size(); i += 2) line_from({p[i] * scale, p[i + 1] * scale});
       double area2 = 0;
@@ -491,21 +491,21 @@ inline std::optional<ArcContour> BuildLoop(const LoopSpec& l, double scale) {
   return std::nullopt;
 }
 
-inline std::string DescribeLoop(const LoopSpec& l) {
+inline std::string DescribeLoop(const LoopRecipe& l) {
   std::ostringstream o;
   o << LoopKindName(l.kind) << " {";
   for (size_t i = 0; i < l.p.size(); ++i) o << (i ? ", " : "") << Num(l.p[i]);
   o << "}";
-  if (l.kind == LoopSpec::kDisc) o << " in " << l.n << (l.n == 1 ? " whole circle" : " arcs");
-  if (l.kind == LoopSpec::kSegment || l.kind == LoopSpec::kSector || l.kind == LoopSpec::kAnnulus)
+  if (l.kind == LoopRecipe::kDisc) o << " in " << l.n << (l.n == 1 ? " whole circle" : " arcs");
+  if (l.kind == LoopRecipe::kSegment || l.kind == LoopRecipe::kSector || l.kind == LoopRecipe::kAnnulus)
     o << " arcs " << l.k0 << ".." << l.k1 << " of " << l.n;
   return o.str();
 }
-inline std::string DescribeOperand(const OperandSpec& s) {
+inline std::string DescribeOperand(const OperandRecipe& s) {
   std::string o;
-  for (const ShapeSpec& sh : s.shapes) {
+  for (const ShapeRecipe& sh : s.shapes) {
     o += "{" + DescribeLoop(sh.outline);
-    for (const LoopSpec& h : sh.holes) o += " hole " + DescribeLoop(h);
+    for (const LoopRecipe& h : sh.holes) o += " hole " + DescribeLoop(h);
     o += "} ";
   }
   if (s.repair) o += "(through the repair)";
@@ -523,9 +523,9 @@ inline const char* const kCaseKindNames[] = {"crossing discs",
                                              "rounded rectangles",
                                              "sets with arcs"};
 
-struct CaseSpec {
+struct CaseRecipe {
   int kind = kCrossing;
-  OperandSpec a, b;
+  OperandRecipe a, b;
   int form = kSets;
   bool at_epsilon = false;  // the accuracy is the operands' own GetEpsilon()
   double acc_exp = -9;      // else 10^acc_exp times the coordinates' scale
@@ -540,13 +540,13 @@ struct BuiltCase {
   std::vector<std::string> repair_reports;
 };
 
-inline std::optional<ArcSet> BuildOperandRef(const OperandSpec& s, double scale) {
+inline std::optional<ArcSet> BuildOperandRef(const OperandRecipe& s, double scale) {
   ArcSet set;
-  for (const ShapeSpec& sh : s.shapes) {
+  for (const ShapeRecipe& sh : s.shapes) {
     std::optional<ArcContour> o = BuildLoop(sh.outline, scale);
     if (!o) return std::nullopt;
     ArcShape shape{*o, {}};
-    for (const LoopSpec& h : sh.holes) {
+    for (const LoopRecipe& h : sh.holes) {
       std::optional<ArcContour> hc = BuildLoop(h, scale);
       if (!hc) return std::nullopt;
       shape.holes.push_back(*hc);
@@ -557,7 +557,7 @@ inline std::optional<ArcSet> BuildOperandRef(const OperandSpec& s, double scale)
   return set;
 }
 
-inline std::optional<BuiltCase> Build(const CaseSpec& c) {
+inline std::optional<BuiltCase> Build(const CaseRecipe& c) {
   std::optional<ArcSet> a = BuildOperandRef(c.a, c.scale), b = BuildOperandRef(c.b, c.scale);
   if (!a || !b) return std::nullopt;
   BuiltCase out;
@@ -588,7 +588,7 @@ inline Verdict JudgeRepair(const ArcSet& ref, const PolygonWithHolesCollection& 
 
 // One operation of a case: its verdict, or nothing when the case does not
 // build. `which` 0 judges the operation; 1 and 2 the repair of a or b.
-inline std::optional<Verdict> Evaluate(const CaseSpec& c, int op, int which, int samples, unsigned seed) {
+inline std::optional<Verdict> Evaluate(const CaseRecipe& c, int op, int which, int samples, unsigned seed) {
   std::optional<BuiltCase> built = Build(c);
   if (!built) return std::nullopt;
   if (which == 1 || which == 2) {
@@ -614,22 +614,22 @@ struct ArcCaseGenerator {
   bool Chance(double p) { return U(0, 1) < p; }
   double Angle() { return U(0, 2 * kRefPi); }
 
-  LoopSpec Disc(double cx, double cy, double r, double phase, int n) {
-    return {LoopSpec::kDisc, {cx, cy, r, phase}, n};
+  LoopRecipe Disc(double cx, double cy, double r, double phase, int n) {
+    return {LoopRecipe::kDisc, {cx, cy, r, phase}, n};
   }
-  LoopSpec RandomDisc(double cx, double cy, double r) { return Disc(cx, cy, r, Angle(), I(1, 8)); }
-  LoopSpec Arcs(LoopSpec::Kind kind, const LoopSpec& disc, int n, int k0, int k1, double R = 0) {
-    LoopSpec l{kind, {disc.p[0], disc.p[1], disc.p[2], disc.p[3]}, n, k0, k1};
-    if (kind == LoopSpec::kAnnulus) l.p.push_back(R);
+  LoopRecipe RandomDisc(double cx, double cy, double r) { return Disc(cx, cy, r, Angle(), I(1, 8)); }
+  LoopRecipe Arcs(LoopRecipe::Kind kind, const LoopRecipe& disc, int n, int k0, int k1, double R = 0) {
+    LoopRecipe l{kind, {disc.p[0], disc.p[1], disc.p[2], disc.p[3]}, n, k0, k1};
+    if (kind == LoopRecipe::kAnnulus) l.p.push_back(R);
     return l;
   }
-  static ShapeSpec Alone(const LoopSpec& l) { return {l, {}}; }
-  static OperandSpec One(const ShapeSpec& s, bool repair = false) { return {{s}, repair}; }
+  static ShapeRecipe Alone(const LoopRecipe& l) { return {l, {}}; }
+  static OperandRecipe One(const ShapeRecipe& s, bool repair = false) { return {{s}, repair}; }
 
   // Two discs whose circles cross, as n arcs each or over whole-number
   // diameters.
-  CaseSpec Crossing() {
-    CaseSpec c;
+  CaseRecipe Crossing() {
+    CaseRecipe c;
     if (Chance(0.3)) {
       for (;;) {
         const double a[4] = {double(I(0, 15)), double(I(0, 15)), double(I(0, 15)), double(I(0, 15))};
@@ -637,8 +637,8 @@ struct ArcCaseGenerator {
         const double ra = std::hypot(a[2] - a[0], a[3] - a[1]) / 2, rb = std::hypot(b[2] - b[0], b[3] - b[1]) / 2;
         const double d = std::hypot((a[0] + a[2] - b[0] - b[2]) / 2, (a[1] + a[3] - b[1] - b[3]) / 2);
         if (ra < 1 || rb < 1 || ra > 8 || rb > 8 || !(d > std::fabs(ra - rb) + 0.05 && d < ra + rb - 0.05)) continue;
-        c.a = One(Alone({LoopSpec::kDiameter, {a[0], a[1], a[2], a[3]}}));
-        c.b = One(Alone({LoopSpec::kDiameter, {b[0], b[1], b[2], b[3]}}));
+        c.a = One(Alone({LoopRecipe::kDiameter, {a[0], a[1], a[2], a[3]}}));
+        c.b = One(Alone({LoopRecipe::kDiameter, {b[0], b[1], b[2], b[3]}}));
         return c;
       }
     }
@@ -653,8 +653,8 @@ struct ArcCaseGenerator {
 
   // Discs tangent outside or inside, at a vertex of one or both or between;
   // along an axis with whole numbers (tangent exactly) or in any direction.
-  CaseSpec Tangent() {
-    CaseSpec c;
+  CaseRecipe Tangent() {
+    CaseRecipe c;
     const bool axis = Chance(0.5);
     const double r1 = axis ? I(1, 6) : U(1, 6);
     double r2 = axis ? I(1, 6) : U(1, 6);
@@ -676,8 +676,8 @@ struct ArcCaseGenerator {
   // One circle split at other points: discs of other arc counts and first
   // vertices, diameters of whole numbers in other directions, a segment or
   // sector of the circle, a notched copy.
-  CaseSpec SameCircle() {
-    CaseSpec c;
+  CaseRecipe SameCircle() {
+    CaseRecipe c;
     const int pick = I(0, 3);
     if (pick == 1) {
       // Whole-number vectors of one length: (a, b) with a^2 + b^2 = L^2.
@@ -694,25 +694,25 @@ struct ArcCaseGenerator {
       const auto va = vs[static_cast<size_t>(I(0, int(vs.size()) - 1))];
       const auto vb = vs[static_cast<size_t>(I(0, int(vs.size()) - 1))];
       const double mx = 7.5 + I(-1, 1) * 0.5, my = 7.5 + I(-1, 1) * 0.5;
-      c.a = One(Alone({LoopSpec::kDiameter,
+      c.a = One(Alone({LoopRecipe::kDiameter,
                        {mx - va.first / 2.0, my - va.second / 2.0, mx + va.first / 2.0, my + va.second / 2.0}}));
-      c.b = One(Alone({LoopSpec::kDiameter,
+      c.b = One(Alone({LoopRecipe::kDiameter,
                        {mx - vb.first / 2.0, my - vb.second / 2.0, mx + vb.first / 2.0, my + vb.second / 2.0}}));
       return c;
     }
     const double cx = 7 + U(-1, 1), cy = 7 + U(-1, 1), r = U(1, 6);
-    const LoopSpec a = RandomDisc(cx, cy, r);
+    const LoopRecipe a = RandomDisc(cx, cy, r);
     c.a = One(Alone(a));
     if (pick == 0) {
       c.b = One(Alone(RandomDisc(cx, cy, r)));
     } else if (pick == 2) {
-      const LoopSpec b = RandomDisc(cx, cy, r);
+      const LoopRecipe b = RandomDisc(cx, cy, r);
       const int n = I(3, 8), k0 = I(0, n - 1), k1 = k0 + I(1, n - 1);
-      c.b = One(Alone(Arcs(Chance(0.5) ? LoopSpec::kSegment : LoopSpec::kSector, b, n, k0, k1)));
+      c.b = One(Alone(Arcs(Chance(0.5) ? LoopRecipe::kSegment : LoopRecipe::kSector, b, n, k0, k1)));
     } else {
       // A notched copy: a disc hole across the rim, made a notch by the repair.
       const double t = Angle(), rh = U(0.3, 0.6) * r, off = r + U(-0.7, 0.3) * rh;
-      ShapeSpec notched{RandomDisc(cx, cy, r), {RandomDisc(cx + off * std::cos(t), cy + off * std::sin(t), rh)}};
+      ShapeRecipe notched{RandomDisc(cx, cy, r), {RandomDisc(cx + off * std::cos(t), cy + off * std::sin(t), rh)}};
       c.b = One(notched, true);
     }
     return c;
@@ -721,27 +721,27 @@ struct ArcCaseGenerator {
   // Arcs of one circle, cut the same way, shared by both operands: the same
   // way (two segments, sectors or the disc) or the opposite way (an annular
   // sector outside them).
-  CaseSpec SharedArcs() {
-    CaseSpec c;
+  CaseRecipe SharedArcs() {
+    CaseRecipe c;
     const double cx = 7 + U(-1, 1), cy = 7 + U(-1, 1), r = U(1, 5);
     const int n = I(2, 8);
-    const LoopSpec disc = Disc(cx, cy, r, Angle(), n);
-    auto part = [&](LoopSpec::Kind kind) {
+    const LoopRecipe disc = Disc(cx, cy, r, Angle(), n);
+    auto part = [&](LoopRecipe::Kind kind) {
       const int k0 = I(0, n - 1), k1 = k0 + I(1, n - 1);
-      return kind == LoopSpec::kDisc ? disc : Arcs(kind, disc, n, k0, k1, r + U(0.5, 3));
+      return kind == LoopRecipe::kDisc ? disc : Arcs(kind, disc, n, k0, k1, r + U(0.5, 3));
     };
-    const LoopSpec::Kind same[] = {LoopSpec::kDisc, LoopSpec::kSegment, LoopSpec::kSector};
+    const LoopRecipe::Kind same[] = {LoopRecipe::kDisc, LoopRecipe::kSegment, LoopRecipe::kSector};
     c.a = One(Alone(part(same[I(0, 2)])));
-    c.b = One(Alone(part(Chance(0.5) ? LoopSpec::kAnnulus : same[I(0, 2)])));
+    c.b = One(Alone(part(Chance(0.5) ? LoopRecipe::kAnnulus : same[I(0, 2)])));
     return c;
   }
 
   // A disc or rounded rectangle with disc holes inside it, against the hole
   // itself, a disc inside the hole touching its rim, a disc across the
   // hole's rim, a disc over the hole and the outline, or the outline.
-  CaseSpec InHole() {
-    CaseSpec c;
-    ShapeSpec a;
+  CaseRecipe InHole() {
+    CaseRecipe c;
+    ShapeRecipe a;
     double cx = 7 + U(-1, 1), cy = 7 + U(-1, 1), room;
     if (Chance(0.6)) {
       const double R = U(4, 6.5);
@@ -749,13 +749,13 @@ struct ArcCaseGenerator {
       room = R;
     } else {
       const double w = U(4, 6.5), h = U(4, 6.5);
-      a.outline = {LoopSpec::kRoundRect, {cx - w, cy - h, cx + w, cy + h, U(0, 0.9) * std::min(w, h)}};
+      a.outline = {LoopRecipe::kRoundRect, {cx - w, cy - h, cx + w, cy + h, U(0, 0.9) * std::min(w, h)}};
       room = std::min(w, h) * 0.7;
     }
     const double rh = U(0.8, 0.45 * room);
     const double t = Angle(), off = U(0, room - rh - 0.2);
     const double hx = cx + off * std::cos(t), hy = cy + off * std::sin(t);
-    const LoopSpec hole = RandomDisc(hx, hy, rh);
+    const LoopRecipe hole = RandomDisc(hx, hy, rh);
     a.holes.push_back(hole);
     c.a = One(a);
     switch (I(0, 4)) {
@@ -779,10 +779,10 @@ struct ArcCaseGenerator {
   // An outline with a disc hole across its rim or touching it from inside,
   // made a notch by the repair, against that disc, a disc across it, or a
   // triangle at the notch.
-  CaseSpec Notch() {
-    CaseSpec c;
+  CaseRecipe Notch() {
+    CaseRecipe c;
     const double cx = 7 + U(-1, 1), cy = 7 + U(-1, 1);
-    ShapeSpec a;
+    ShapeRecipe a;
     double R;
     const int outline = I(0, 2);
     if (outline == 0) {
@@ -790,17 +790,17 @@ struct ArcCaseGenerator {
       a.outline = RandomDisc(cx, cy, R);
     } else if (outline == 1) {
       R = U(3, 6);
-      a.outline = {LoopSpec::kRoundRect, {cx - R, cy - R, cx + R, cy + R, U(0, 1) * R}};
+      a.outline = {LoopRecipe::kRoundRect, {cx - R, cy - R, cx + R, cy + R, U(0, 1) * R}};
     } else {
       R = U(3, 6);
-      a.outline = {LoopSpec::kPolygon, {cx - R, cy - R, cx + R, cy - R * U(0.5, 1), cx + R * U(-0.5, 0.5), cy + R}};
+      a.outline = {LoopRecipe::kPolygon, {cx - R, cy - R, cx + R, cy - R * U(0.5, 1), cx + R * U(-0.5, 0.5), cy + R}};
     }
     const double rh = U(0.1, 0.5) * R, t = Angle();
     // Touching the rim from inside (on a disc), or across it.
     const bool touching = outline == 0 && Chance(0.4);
     const double off = touching ? R - rh : R + U(-0.8, 0.8) * rh;
     const double hx = cx + off * std::cos(t), hy = cy + off * std::sin(t);
-    const LoopSpec hole = Disc(hx, hy, rh, touching && Chance(0.5) ? t : Angle(), I(1, 8));
+    const LoopRecipe hole = Disc(hx, hy, rh, touching && Chance(0.5) ? t : Angle(), I(1, 8));
     a.holes.push_back(hole);
     c.a = One(a, true);
     switch (I(0, 2)) {
@@ -814,7 +814,7 @@ struct ArcCaseGenerator {
         // A triangle with a vertex at the notch's outer point.
         const double px = cx + (off + rh) * std::cos(t), py = cy + (off + rh) * std::sin(t);
         const double s = U(1, 4), u = t + U(-1, 1);
-        c.b = One(Alone({LoopSpec::kPolygon,
+        c.b = One(Alone({LoopRecipe::kPolygon,
                          {px, py, px + s * std::cos(u), py + s * std::sin(u), px + s * std::cos(u + 0.6),
                           py + s * std::sin(u + 0.6)}}));
         break;
@@ -825,20 +825,20 @@ struct ArcCaseGenerator {
 
   // Rounded rectangles (arcs meeting straight sides) against each other or
   // discs: crossing, sharing a side or a corner arc.
-  CaseSpec RoundRects() {
-    CaseSpec c;
+  CaseRecipe RoundRects() {
+    CaseRecipe c;
     auto rect = [&](double cx, double cy) {
       const double w = U(1, 5), h = U(1, 5);
-      return LoopSpec{LoopSpec::kRoundRect, {cx - w, cy - h, cx + w, cy + h, U(0, 1) * std::min(w, h)}};
+      return LoopRecipe{LoopRecipe::kRoundRect, {cx - w, cy - h, cx + w, cy + h, U(0, 1) * std::min(w, h)}};
     };
-    const LoopSpec a = rect(7 + U(-2, 2), 7 + U(-2, 2));
+    const LoopRecipe a = rect(7 + U(-2, 2), 7 + U(-2, 2));
     c.a = One(Alone(a));
     switch (I(0, 2)) {
       case 0: c.b = One(Alone(rect(7 + U(-2, 2), 7 + U(-2, 2)))); break;
       case 1: {
         // The same corner radius and x range, shifted up: the sides and
         // corner arcs lie on each other's.
-        LoopSpec b = a;
+        LoopRecipe b = a;
         const double dy = U(0.2, 1) * (a.p[3] - a.p[1]);
         b.p[1] += dy;
         b.p[3] += dy;
@@ -859,9 +859,9 @@ struct ArcCaseGenerator {
 
   // Sets of two or three shapes with arcs: apart, touching, or a disc in
   // another element's hole; overlapping ones go through the repair.
-  CaseSpec Sets() {
-    CaseSpec c;
-    auto random_shape = [&]() -> ShapeSpec {
+  CaseRecipe Sets() {
+    CaseRecipe c;
+    auto random_shape = [&]() -> ShapeRecipe {
       const double cx = U(2, 12), cy = U(2, 12);
       if (Chance(0.25)) {
         const double R = U(2, 4);
@@ -869,21 +869,21 @@ struct ArcCaseGenerator {
       }
       if (Chance(0.3)) {
         const double w = U(1, 3), h = U(1, 3);
-        return Alone({LoopSpec::kRoundRect, {cx - w, cy - h, cx + w, cy + h, U(0, 1) * std::min(w, h)}});
+        return Alone({LoopRecipe::kRoundRect, {cx - w, cy - h, cx + w, cy + h, U(0, 1) * std::min(w, h)}});
       }
       return Alone(RandomDisc(cx, cy, U(1, 4)));
     };
     auto random_set = [&](int lo, int hi) {
-      OperandSpec o;
+      OperandRecipe o;
       const int n = I(lo, hi);
       for (int k = 0; k < n; ++k) o.shapes.push_back(random_shape());
       if (Chance(0.3) && !o.shapes.front().outline.p.empty()) {
         // A disc in the first shape's hole, or touching the first outline.
-        const ShapeSpec& f = o.shapes.front();
+        const ShapeRecipe& f = o.shapes.front();
         if (!f.holes.empty()) {
-          const LoopSpec& h = f.holes.front();
+          const LoopRecipe& h = f.holes.front();
           o.shapes.push_back(Alone(RandomDisc(h.p[0], h.p[1], U(0.2, 0.9) * h.p[2])));
-        } else if (f.outline.kind == LoopSpec::kDisc) {
+        } else if (f.outline.kind == LoopRecipe::kDisc) {
           const double t = Angle(), r = U(0.5, 2), d = f.outline.p[2] + r;
           o.shapes.push_back(Alone(RandomDisc(f.outline.p[0] + d * std::cos(t), f.outline.p[1] + d * std::sin(t), r)));
         }
@@ -903,8 +903,8 @@ struct ArcCaseGenerator {
   }
 
   // A case of the kind, with a random accuracy, scale and operand form.
-  CaseSpec Make(int kind) {
-    CaseSpec c;
+  CaseRecipe Make(int kind) {
+    CaseRecipe c;
     switch (kind) {
       case kCrossing: c = Crossing(); break;
       case kTangent: c = Tangent(); break;
@@ -937,21 +937,21 @@ inline std::vector<double> Roundings(double v) {
   return out;
 }
 
-inline std::vector<CaseSpec> SimplerCases(const CaseSpec& c) {
-  std::vector<CaseSpec> out;
+inline std::vector<CaseRecipe> SimplerCases(const CaseRecipe& c) {
+  std::vector<CaseRecipe> out;
   // Fewer elements and holes.
   for (int side = 0; side < 2; ++side) {
-    const OperandSpec& o = side ? c.b : c.a;
+    const OperandRecipe& o = side ? c.b : c.a;
     for (size_t i = 0; i < o.shapes.size() && o.shapes.size() > 1; ++i) {
-      CaseSpec d = c;
-      OperandSpec& od = side ? d.b : d.a;
+      CaseRecipe d = c;
+      OperandRecipe& od = side ? d.b : d.a;
       od.shapes.erase(od.shapes.begin() + static_cast<long>(i));
       out.push_back(d);
     }
     for (size_t i = 0; i < o.shapes.size(); ++i)
       for (size_t j = 0; j < o.shapes[i].holes.size(); ++j) {
-        CaseSpec d = c;
-        OperandSpec& od = side ? d.b : d.a;
+        CaseRecipe d = c;
+        OperandRecipe& od = side ? d.b : d.a;
         od.shapes[i].holes.erase(od.shapes[i].holes.begin() + static_cast<long>(j));
         out.push_back(d);
       }
@@ -960,42 +960,42 @@ inline std::vector<CaseSpec> SimplerCases(const CaseSpec& c) {
   static const int kSimpler[kFormCount][3] = {{-1, -1, -1}, {0, -1, -1}, {1, 4, 5}, {0, -1, -1}, {1, 3, 5}, {3, 0, -1}};
   for (const int f : kSimpler[c.form])
     if (f >= 0) {
-      CaseSpec d = c;
+      CaseRecipe d = c;
       d.form = f;
       out.push_back(d);
     }
   if (c.scale != 1) {
-    CaseSpec d = c;
+    CaseRecipe d = c;
     d.scale = 1;
     out.push_back(d);
   }
   if (!c.at_epsilon) {
     for (const double e : {-9.0, std::floor(c.acc_exp), std::ceil(c.acc_exp)})
       if (e != c.acc_exp) {
-        CaseSpec d = c;
+        CaseRecipe d = c;
         d.acc_exp = e;
         out.push_back(d);
       }
   }
   // Fewer arcs.
-  auto loops = [](CaseSpec& d) {
-    std::vector<LoopSpec*> v;
-    for (OperandSpec* o : {&d.a, &d.b})
-      for (ShapeSpec& s : o->shapes) {
+  auto loops = [](CaseRecipe& d) {
+    std::vector<LoopRecipe*> v;
+    for (OperandRecipe* o : {&d.a, &d.b})
+      for (ShapeRecipe& s : o->shapes) {
         v.push_back(&s.outline);
-        for (LoopSpec& h : s.holes) v.push_back(&h);
+        for (LoopRecipe& h : s.holes) v.push_back(&h);
       }
     return v;
   };
   {
-    CaseSpec probe = c;
+    CaseRecipe probe = c;
     const size_t count = loops(probe).size();
     for (size_t i = 0; i < count; ++i) {
-      const LoopSpec& l = *loops(probe)[i];
-      if (l.kind != LoopSpec::kDisc) continue;
+      const LoopRecipe& l = *loops(probe)[i];
+      if (l.kind != LoopRecipe::kDisc) continue;
       for (const int n : {1, 2, 4, l.n - 1})
         if (n >= 1 && n < l.n) {
-          CaseSpec d = c;
+          CaseRecipe d = c;
           loops(d)[i]->n = n;
           out.push_back(d);
         }
@@ -1005,15 +1005,15 @@ inline std::vector<CaseSpec> SimplerCases(const CaseSpec& c) {
   // and radii stay shared).
   std::vector<double> values;
   {
-    CaseSpec probe = c;
-    for (LoopSpec* l : loops(probe))
+    CaseRecipe probe = c;
+    for (LoopRecipe* l : loops(probe))
       for (const double v : l->p)
         if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
   }
   for (const double v : values)
     for (const double r : Roundings(v)) {
-      CaseSpec d = c;
-      for (LoopSpec* l : loops(d))
+      CaseRecipe d = c;
+      for (LoopRecipe* l : loops(d))
         for (double& x : l->p)
           if (x == v) x = r;
       out.push_back(d);
@@ -1023,11 +1023,11 @@ inline std::vector<CaseSpec> SimplerCases(const CaseSpec& c) {
 
 // The smallest case found from `c` for which `still_fails` holds, trying
 // at most `budget` candidates.
-inline CaseSpec Shrink(CaseSpec c, const std::function<bool(const CaseSpec&)>& still_fails, int budget) {
+inline CaseRecipe Shrink(CaseRecipe c, const std::function<bool(const CaseRecipe&)>& still_fails, int budget) {
   bool progress = true;
   while (progress && budget > 0) {
     progress = false;
-    for (const CaseSpec& d : SimplerCases(c)) {
+    for (const CaseRecipe& d : SimplerCases(c)) {
       if (--budget < 0) break;
       if (still_fails(d)) {
         c = d;
@@ -1040,10 +1040,10 @@ inline CaseSpec Shrink(CaseSpec c, const std::function<bool(const CaseSpec&)>& s
 }
 
 // ... that still fails operation `op` (or the repair `which`) with `signature`.
-inline CaseSpec Shrink(const CaseSpec& c, int op, int which, const std::string& signature, int budget) {
+inline CaseRecipe Shrink(const CaseRecipe& c, int op, int which, const std::string& signature, int budget) {
   return Shrink(
       c,
-      [&](const CaseSpec& d) {
+      [&](const CaseRecipe& d) {
         const std::optional<Verdict> v = Evaluate(d, op, which, 256, 1);
         return v && v->Failed() && v->Signature() == signature;
       },
@@ -1052,7 +1052,7 @@ inline CaseSpec Shrink(const CaseSpec& c, int op, int which, const std::string& 
 
 // A failing case as text: how it was made, the C++ of the library's
 // operands and call, the accuracy, expected against got, the reports.
-inline std::string ReportCase(const CaseSpec& c, int op, int which, const Verdict& v) {
+inline std::string ReportCase(const CaseRecipe& c, int op, int which, const Verdict& v) {
   std::ostringstream o;
   o << "kind: " << kCaseKindNames[c.kind] << "\n";
   const std::optional<BuiltCase> b = Build(c);
@@ -1126,7 +1126,7 @@ inline PropertyRun GetPropertyRun(unsigned long long ci_seed, int ci_count) {
 inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_seed, int ci_count, int samples) {
   const PropertyRun run = GetPropertyRun(ci_seed, ci_count);
   struct Seen {
-    CaseSpec spec;
+    CaseRecipe recipe;
     int op = 0, which = 0;
     std::string signature;
     long long count = 0;
@@ -1136,26 +1136,26 @@ inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_s
   std::vector<std::pair<std::string, Seen>> seen;
   for (int i = 0; i < run.count; ++i) {
     ArcCaseGenerator gen{std::mt19937_64(run.seed * 1000003ull + static_cast<unsigned long long>(i))};
-    CaseSpec spec = gen.Make(kinds[static_cast<size_t>(i) % kinds.size()]);
-    std::optional<BuiltCase> built = Build(spec);
+    CaseRecipe recipe = gen.Make(kinds[static_cast<size_t>(i) % kinds.size()]);
+    std::optional<BuiltCase> built = Build(recipe);
     if (!built) {
-      spec.form = kSets;
-      built = Build(spec);
+      recipe.form = kSets;
+      built = Build(recipe);
     }
     if (!built) continue;  // the repair left an operand empty
     const unsigned point_seed = static_cast<unsigned>(run.seed + static_cast<unsigned long long>(i));
     auto record = [&](int op, int which, const Verdict& v) {
       const std::string where = which ? std::string("repair") : std::string(kOpNames[op]);
-      const std::string key = std::string(kCaseKindNames[spec.kind]) + " | " + where + " | " + v.Signature();
+      const std::string key = std::string(kCaseKindNames[recipe.kind]) + " | " + where + " | " + v.Signature();
       if (!run.long_mode) {
         ADD_FAILURE() << "case " << i << " of the test's own seed fails (KESSEL_PROPERTY_COUNT=<n> runs more "
                       << "cases and shrinks what fails)\n"
-                      << ReportCase(spec, op, which, v);
+                      << ReportCase(recipe, op, which, v);
         return true;
       }
       auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == key; });
       if (it == seen.end()) {
-        seen.push_back({key, Seen{spec, op, which, v.Signature(), 0, static_cast<unsigned long long>(i), v}});
+        seen.push_back({key, Seen{recipe, op, which, v.Signature(), 0, static_cast<unsigned long long>(i), v}});
         it = seen.end() - 1;
       }
       ++it->second.count;
@@ -1164,7 +1164,7 @@ inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_s
     bool stop = false;
     bool repair_failed = false;
     for (int which = 1; which <= 2 && !stop; ++which) {
-      if (!(which == 1 ? spec.a.repair : spec.b.repair)) continue;
+      if (!(which == 1 ? recipe.a.repair : recipe.b.repair)) continue;
       const Verdict v = JudgeRepair(which == 1 ? built->a : built->b, which == 1 ? built->la : built->lb, built->acc,
                                     point_seed, built->repair_reports);
       if (v.Failed()) {
@@ -1174,7 +1174,7 @@ inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_s
     }
     for (int op = 0; op < 4 && !stop && !repair_failed; ++op) {
       AssertRecorder rec;
-      const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, spec.form, Unit(built->acc));
+      const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, recipe.form, Unit(built->acc));
       const std::vector<std::string> reports = rec.Conditions();
       const Verdict v = Judge(built->a, built->b, r, op, built->acc, samples, point_seed, reports);
       if (v.Failed()) stop = record(op, 0, v);
@@ -1184,13 +1184,13 @@ inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_s
   for (auto& [key, s] : seen) {
     // Shrinking checks 256 points from seed 1; a failure only other points
     // show is reported as it came.
-    const CaseSpec small = Shrink(s.spec, s.op, s.which, s.signature, 400);
+    const CaseRecipe small = Shrink(s.recipe, s.op, s.which, s.signature, 400);
     const std::optional<Verdict> v = Evaluate(small, s.op, s.which, 256, 1);
     const bool shrunk = v && v->Failed() && v->Signature() == s.signature;
     std::ostringstream o;
     o << "ARC-FAILURE " << key << "\n"
       << s.count << " failing case(s); " << run.Rerun(static_cast<int>(s.first_index)) << "\n"
-      << ReportCase(shrunk ? small : s.spec, s.op, s.which, shrunk ? *v : s.verdict);
+      << ReportCase(shrunk ? small : s.recipe, s.op, s.which, shrunk ? *v : s.verdict);
     std::printf("%s\n", o.str().c_str());
     std::fflush(stdout);
     ADD_FAILURE() << o.str();
