@@ -232,6 +232,12 @@ TEST(BooleanWindingProperty, TheArcReferenceMeetsClosedForms) {
   EXPECT_NEAR(ReferenceArea(ArcSet{{segment, {}}}), 2 * (2 * pi / 3 - std::sin(2 * pi / 3)), 1e-12);
   const ArcContour annulus = *BuildLoop({LoopRecipe::kAnnulus, {2, 3, 2, 0.5, 3}, 6, 4, 7}, 1);
   EXPECT_NEAR(ReferenceArea(ArcSet{{annulus, {}}}), (9 - 4) / 2.0 * pi, 1e-12);
+  // A hole touching its outline from inside, the outline's circle off by
+  // roundings (as read back from a result): the ring between them.
+  const ArcSet crescent{{{{{1.7016147011925495, 1.2422540771612982}},
+                          {{true, {5.0000000000000018, 4.9999999999999973}, 4.9999999999999991, true}}},
+                         {{{{3.3854255165455509, 1.9727900187682881}}, {{true, {6, 5}, 4, true}}}}}};
+  EXPECT_NEAR(ReferenceArea(crescent), 9 * pi, 1e-12);
   // Millimetres.
   const ArcContour small = *BuildLoop({LoopRecipe::kDisc, {7, 7, r, 1}, 5}, 1e-3);
   EXPECT_NEAR(ReferenceArea(ArcSet{{small, {}}}), pi * r * r * 1e-6, 1e-18);

@@ -451,9 +451,13 @@ inline double ReferenceAreaWhere(const ArcSet& set, const std::function<bool(con
       const Piece* piece;
       int dir;
     };
+    // Pieces in the order of their mean x over the slab: for pieces that do
+    // not cross inside it that is their order, also where two of them touch
+    // (circles tangent within a rounding), which x at one height may not
+    // tell.
     std::vector<X> xs;
     for (const Piece& p : pieces)
-      if (p.Lo() < ym && ym < p.Hi()) xs.push_back({p.XAt(ym), &p, p.b.y > p.a.y ? 1 : -1});
+      if (p.Lo() < ym && ym < p.Hi()) xs.push_back({p.Integral(y0, y1) / (y1 - y0), &p, p.b.y > p.a.y ? 1 : -1});
     std::sort(xs.begin(), xs.end(), [](const X& a, const X& b) { return a.x < b.x; });
     std::vector<int> w(contours_total, 0);
     for (const X& x : xs) w[x.piece->contour] += x.dir;
