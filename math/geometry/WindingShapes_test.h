@@ -283,7 +283,8 @@ struct Verdict {
 // The result `r` of operation `op` on the regions `a` and `b` at accuracy
 // `acc`: no report (`reports`), every contour counter-clockwise, the area of
 // the reference within 20 accuracies times the operands' perimeters (plus
-// 1e-10 of the squared scale for rounding), the elements' areas adding up to
+// 1e-10 of the squared scale for rounding), both as the result's contours
+// enclose it and as its GetArea() tells, the elements' areas adding up to
 // the area of their union (no two overlap), and at `samples` seeded points
 // farther than the margin from every boundary (20 accuracies, at least 1e-9
 // of the coordinates' scale), exactly one element holds a point the
@@ -306,19 +307,23 @@ inline Verdict Judge(const ArcSet& a, const ArcSet& b, const PolygonWithHolesCol
   v.got_area = r.GetArea().GetValue();
   std::ostringstream detail;
   detail << std::setprecision(10);
+  // The result's contours read back: each element's area and their
+  // union's, by the reference.
   const ArcSet got = CurvedSetOf(r);
   double elements_area = 0;
+  for (const ArcShape& e : got) elements_area += ReferenceArea(ArcSet{e});
   bool clockwise = false;
   for (const PolygonWithHoles& e : r) {
-    elements_area += e.GetArea().GetValue();
     clockwise = clockwise || !(e.GetOutline().GetPolyArc().GetSignedArea().GetValue() > 0);
     for (const Polygon& h : e.GetHoles()) clockwise = clockwise || !(h.GetPolyArc().GetSignedArea().GetValue() > 0);
   }
   const double union_area = got.empty() ? 0 : ReferenceArea(got);
   bool overlap = elements_area > union_area + tol;
-  bool wrong = std::fabs(v.got_area - v.expected_area) > tol;
+  bool wrong = std::fabs(union_area - v.expected_area) > tol;
+  const bool misread = std::fabs(v.got_area - elements_area) > tol;
   detail << "area got " << v.got_area << ", expected " << v.expected_area << " (tolerance " << tol << ")";
   if (overlap) detail << "; the elements' areas add up to " << elements_area << ", their union " << union_area;
+  else if (misread) detail << "; the result's contours enclose " << elements_area;
   // Sample points.
   const PiecedSet pa(a), pb(b), pg(got);
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -356,6 +361,8 @@ inline Verdict Judge(const ArcSet& a, const ArcSet& b, const PolygonWithHolesCol
     v.symptom = "overlapping elements";
   else if (wrong)
     v.symptom = "wrong region";
+  else if (misread)
+    v.symptom = "GetArea differs from the contours' area";
   else if (clockwise)
     v.symptom = "clockwise contour";
   v.detail = detail.str();
