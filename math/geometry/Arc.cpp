@@ -97,8 +97,13 @@ Arc::Arc(const Segment& chord, int cw_ccw, const Point& center) : m_Chord(chord)
   Unit r = (r1 + r2) * 0.5;
   const Area q = chord.GetLengthSquare() * 0.25;
   if (q > r.GetSquare()) r = chord.GetLength() * 0.5;
-  const Area d = r.GetSquare() - q;
-  const Unit sq = (d > k_Area_0 ? d : k_Area_0).GetSqrt();
+  // The centre's distance from the chord's midpoint is sqrt(r^2 - c^2/4)
+  // (r the quadratic mean of the two distances, Apollonius). Measured
+  // directly it keeps every digit; the square root of the difference keeps
+  // only half of them near a half circle, where the difference is a
+  // rounding: the two halves of a circle cut in two came out with radii
+  // some 1e-8 off, and points on the circle fell off them.
+  const Unit sq = (center - chord.GetMidPoint()).GetLength();
   const int side = GetOrientation_G(s, e, center);
   const bool short_side = cw_ccw == k_CCW ? side == k_CCW : side != k_CCW;
   const Unit height = short_side ? r - sq : r + sq;

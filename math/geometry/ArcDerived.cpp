@@ -148,11 +148,22 @@ Arc Arc::SnapToArcs(const std::vector<Arc>& arcs, const Unit& accuracy, bool* re
   const Arc* best = nullptr;
   bool best_reversed = false;
   Unit best_diff = k_InfiniteUnit;
+  // A full circle's chord is a point: the chord and the height leave its
+  // centre open (every circle of that diameter through the point), so a
+  // full circle takes only one of the same circle, its centre within the
+  // accuracy. Two discs drawn from a common vertex were made one.
+  const bool full = IsFullCircle();
+  const Point center = full ? GetCenter() : Point();
   for (const Arc& a : arcs) {
     if (this == &a) continue;
     Unit diff;
     bool rev = false;
-    if (a.m_Chord == m_Chord) {
+    if (full) {
+      if (!a.IsFullCircle() || a.GetStart() != GetStart() || !a.GetCenter().IsEqualTo(center, bound)) continue;
+      diff = (m_Height - a.m_Height).GetAbs();
+      rev = diff > (m_Height + a.m_Height).GetAbs();
+      if (rev) diff = (m_Height + a.m_Height).GetAbs();
+    } else if (a.m_Chord == m_Chord) {
       diff = (m_Height - a.m_Height).GetAbs();
     } else if (a.m_Chord == reversed) {
       diff = (m_Height + a.m_Height).GetAbs();

@@ -181,7 +181,11 @@ ArcPair Arc::GetIntersectionsWith(const Arc& other, const Unit& accuracy) const 
   if (IsEqualTo(reversed, accuracy)) return {Interpolate(reversed, 0.5), {}};
   if (other.IsSegment(accuracy)) return ToArcPair(GetIntersectionsWith(other.m_Chord, accuracy));
   if (IsSegment(accuracy)) return ToArcPair(other.GetIntersectionsWith(m_Chord, accuracy));
-  if (IntersectsWith(other, k_NullUnit)) {
+  // Arcs of one circle (within the accuracy) share what they overlap even
+  // where they do not meet exactly: drawn from different points, one circle
+  // may come out a rounding inside the other, and the nearest points alone
+  // would lose the common part.
+  if (IntersectsWith(other, k_NullUnit) || GetCircumference().IsEqualTo(other.GetCircumference(), accuracy)) {
     const auto common = m_Chord.GetCommonEndPoints(other.m_Chord, k_NullUnit);
     if (common.first.m_Success && common.second.m_Success)
       return {Arc(common.first.m_Value), Arc(common.second.m_Value)};

@@ -619,8 +619,12 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accura
     if (near.m_Success) opposite = near.m_Value;
     const int dir = GetOrientation();
     const Point center = GetCenter();
-    std::vector<Arc> ret = Arc(Segment(GetStart(), opposite), dir, center).Split(points, accuracy);
-    AppendTo_T(ret, Arc(Segment(opposite, GetStart()), dir, center).Split(points, accuracy));
+    // The halves on the circle itself: a half's height found from the chord
+    // alone (r + sqrt(r² - c²/4)) is off by the root of a rounding, which
+    // moves the half's circle by about 1e-8 of the radius.
+    const Unit radius = GetRadius();
+    std::vector<Arc> ret = PieceOnCircle(GetStart(), opposite, dir, center, radius).Split(points, accuracy);
+    AppendTo_T(ret, PieceOnCircle(opposite, GetStart(), dir, center, radius).Split(points, accuracy));
     QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Closed), "IsPolyArcSequence_G (ret, k_Closed)");
     return ret;
   }
@@ -1358,11 +1362,45 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
+  // Where two arcs run together or touch, the parts found end at the cuts,
+  // but either arc may have a vertex on the other away from them: inside a
+  // stretch they share, or where tangent circles meet (their crossings are
+  // found a root of a rounding apart, on either side of the touch point).
+  // Its own end is such a vertex, and for a full circle its start and the
+  // point opposite, where the split halves it. The other arc is cut there as
+  // well, or the two sets come out cut into different pieces between the
+  // same points, which then pair with nothing.
+  std::vector<Point> vertices_on_other;
   const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b)) {
+    const size_t before = parts.size();
     AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
+    if (parts.size() == before) continue;
+    const Unit bound = accuracy * 2.0;
+    for (const auto& [e, other] : {std::pair(&a[i], &b[j]), std::pair(&b[j], &a[i])}) {
+      const Point ends[2] = {e->GetStart(),
+                             e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd()};
+      for (const Point& p : ends) {
+        if (other->GetDistanceTo(p, bound) > accuracy) continue;
+        // Known as a part's end: within the accuracy by distance, the test
+        // by which the cut points are merged.
+        const Area reach = accuracy.GetSquare();
+        bool known = false;
+        for (size_t k = before; k < parts.size() && !known; ++k)
+          known =
+              p.GetDistanceSquareTo(parts[k].GetStart()) <= reach || p.GetDistanceSquareTo(parts[k].GetEnd()) <= reach;
+        if (!known) vertices_on_other.push_back(p);
+      }
+    }
+  }
   if (!parts.empty()) {
-    const std::vector<Point> points = MergeCoincidentPoints_G(GetArcEndPoints_G(parts, true), accuracy);
+    std::vector<Point> ends = GetArcEndPoints_G(parts, true);
+    if (!vertices_on_other.empty()) {
+      AppendTo_T(ends, vertices_on_other);
+      std::sort(ends.begin(), ends.end());
+      EraseAdjacentDuplicatePoints_T(ends);
+    }
+    const std::vector<Point> points = MergeCoincidentPoints_G(ends, accuracy);
     const PointIndex index(points);
     SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
     SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);

@@ -323,10 +323,36 @@ void SnapMutually(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& acc) {
 void SplitMutually(std::vector<Arc>& a, std::vector<Arc>& b, const Unit& acc) {
   SnapMutually(a, b, acc);
   std::vector<Arc> parts;
-  for (const Arc& x : a) AppendTo_T(parts, GetIntersectionsWithSet_G(x, b, acc));
+  // The ends of two arcs that meet (for a full circle its start and the
+  // point opposite), lying on the other arc away from the ends of their parts.
+  std::vector<Point> on_other;
+  for (const Arc& x : a) {
+    for (const Arc& y : b) {
+      const std::vector<Arc> xy = ToArcVector_G(x.GetIntersectionsWith(y, acc));
+      AppendTo_T(parts, xy);
+      if (xy.empty()) continue;
+      for (const auto& [e, other] : {std::pair(&x, &y), std::pair(&y, &x)}) {
+        const Point opposite = e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd();
+        for (const Point& p : {e->GetStart(), opposite}) {
+          if (other->GetDistanceTo(p, acc * 2.0) > acc) continue;
+          bool known = false;
+          for (const Arc& part : xy)
+            known = known || p.GetDistanceSquareTo(part.GetStart()) <= acc.GetSquare() ||
+                    p.GetDistanceSquareTo(part.GetEnd()) <= acc.GetSquare();
+          if (!known) on_other.push_back(p);
+        }
+      }
+    }
+  }
   bool cut = false;
   if (!parts.empty()) {
-    const std::vector<Point> pts = MergePoints(GetArcEndPoints_G(parts, true), acc);
+    std::vector<Point> ends = GetArcEndPoints_G(parts, true);
+    if (!on_other.empty()) {
+      AppendTo_T(ends, on_other);
+      std::sort(ends.begin(), ends.end());
+      ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    }
+    const std::vector<Point> pts = MergePoints(ends, acc);
     const std::vector<Arc> a0 = a, b0 = b;
     a = SplitAtPoints(SnapToPoints(a, pts, acc), pts, acc);
     b = SplitAtPoints(SnapToPoints(b, pts, acc), pts, acc);

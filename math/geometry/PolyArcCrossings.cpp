@@ -280,6 +280,38 @@ bool JoinPolyArcs_G(const std::vector<PolyArc>& contours, const Unit& accuracy, 
 
 // In-place splitting: each contour stays one contour.
 
+namespace {
+
+// The cuts of each edge that leave no piece shorter than the accuracy: a
+// point within the accuracy of the edge's end, or of a cut kept before it,
+// is left out (the snap to the other contour's vertices that follows moves
+// the vertex there instead). Where two contours touch along a stretch, or a
+// crossing is found twice a rounding apart, the records hold such points;
+// cut there, the contour would carry edges of no length, which no later
+// step can tell from a crossing.
+void DropNearCuts(SplitPointMap& map, const Unit& accuracy) {
+  for (auto it = map.begin(); it != map.end();) {
+    const Arc& edge = *it->first;
+    std::vector<Point>& points = it->second;
+    std::vector<Point> kept;
+    kept.reserve(points.size());
+    for (const Point& p : points) {
+      if (p.IsEqualTo(edge.GetStart(), accuracy) || p.IsEqualTo(edge.GetEnd(), accuracy)) continue;
+      bool near = false;
+      for (const Point& k : kept) near = near || p.IsEqualTo(k, accuracy);
+      if (!near) kept.push_back(p);
+    }
+    if (kept.empty()) {
+      it = map.erase(it);
+      continue;
+    }
+    points = std::move(kept);
+    ++it;
+  }
+}
+
+}  // namespace
+
 bool PolyArc::SplitAtSelfIntersections(const Unit& accuracy) {
   SplitPointMap map, unused;
   {
@@ -287,6 +319,7 @@ bool PolyArc::SplitAtSelfIntersections(const Unit& accuracy) {
     if (records.empty()) return false;
     MakeSplitPointMaps_G(records, true, map, unused, false);
   }
+  DropNearCuts(map, accuracy);
   const bool split = !map.empty();
   const PolyArc cut = SplitEdges(map);
   map.clear();  // its iterators walk this contour's old store
@@ -312,6 +345,8 @@ bool SplitAtMutualIntersections_G(PolyArc& c1, PolyArc& c2, const Unit& accuracy
     if (records.empty()) return changed;
     MakeSplitPointMaps_G(records, false, m1, m2, false);
   }
+  DropNearCuts(m1, accuracy);
+  DropNearCuts(m2, accuracy);
   if (m1.empty() && m2.empty()) return changed;
   const PolyArc n1 = c1.SplitEdges(m1);
   const PolyArc n2 = c2.SplitEdges(m2);

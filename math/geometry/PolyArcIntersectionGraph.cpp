@@ -218,6 +218,7 @@ private:
 // Edges and vertices
 
 bool PolyArcIntersectionGraphEdge::IsUsable(BooleanOperation op, bool forward) const {
+  if (m_Walk != 0) return (m_Walk > 0) == forward;
   switch (op) {
     case k_Union: return forward && m_InsideOther != k_EdgeInside;
     case k_Intersection: return forward && m_InsideOther != k_EdgeOutside;
@@ -691,7 +692,10 @@ bool PolyArcIntersectionGraph::PairCommonEdges() {
 // Extraction
 
 void PolyArcIntersectionGraph::ClearVisited() {
-  for (Edge& e : m_Edges) e.m_Visited = false;
+  for (Edge& e : m_Edges) {
+    e.m_Visited = false;
+    e.m_Walk = 0;
+  }
 }
 
 namespace {
@@ -745,23 +749,58 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
         piece.push_back(between[j]);
         (same ? along : against)[between[j]->m_Operand & 1] = true;
       }
-      const Edge* kept = nullptr;
-      if ((along[0] || against[0]) && (along[1] || against[1])) {
-        const bool left = KeepsPoint(op, along[0], along[1]);
-        if (left != KeepsPoint(op, against[0], against[1])) {
+      // Which operands hold the points on the piece's left and on its right.
+      // An operand with edges one way only holds the side they face. One
+      // with edges both ways (its boundary touches itself along the piece)
+      // or none (its partner edges did not pair) holds both sides or
+      // neither: the points next to the piece tell which.
+      bool in_left[2], in_right[2];
+      bool settled = true;
+      for (int k = 0; k < 2; ++k) {
+        in_left[k] = along[k];
+        in_right[k] = against[k];
+        if (along[k] != against[k]) continue;
+        const int side = SideAlongPiece(k, arc);
+        if (side < 0)
+          settled = false;
+        else
+          in_left[k] = in_right[k] = side != 0;
+      }
+      Edge* kept = nullptr;
+      if (!settled) {
+        // As the edges say: an operand with edges both ways holds both
+        // sides; edges of one operand alone cancel when opposite, and of
+        // equal ones the first stays.
+        if ((along[0] || against[0]) && (along[1] || against[1])) {
+          in_left[0] = along[0];
+          in_left[1] = along[1];
+          in_right[0] = against[0];
+          in_right[1] = against[1];
+          settled = true;
+        } else if (!(along[0] && against[0]) && !(along[1] && against[1])) {
+          kept = piece.front();
+        }
+      }
+      if (settled) {
+        const bool left = KeepsPoint(op, in_left[0], in_left[1]);
+        if (left != KeepsPoint(op, in_right[0], in_right[1])) {
+          // The piece bounds the result: one edge stays, walked with the
+          // kept side on its left, preferably one the operation walks that
+          // way anyway (the symmetric difference walks no common edge, yet
+          // keeps a piece where one operand's region is the same on both
+          // sides of it).
           const Arc& way = left ? arc : reversed;
-          for (const Edge* e : piece) {
+          for (Edge* e : piece) {
             if ((e->m_Arc == way && e->IsUsable(op, true)) || (e->m_Arc != way && e->IsUsable(op, false))) {
               kept = e;
               break;
             }
           }
+          if (!kept) {
+            kept = piece.front();
+            piece.front()->m_Walk = piece.front()->m_Arc == way ? 1 : -1;
+          }
         }
-      } else if (!(along[0] && against[0]) && !(along[1] && against[1])) {
-        // Edges of one operand alone (their partners did not pair): the
-        // other operand's side is not known here. Opposite ones cancel; of
-        // equal ones the first stays.
-        kept = piece.front();
       }
       for (Edge* e : piece) {
         if (e == kept) continue;
@@ -771,6 +810,40 @@ int PolyArcIntersectionGraph::ResolveCommonEdges(BooleanOperation op) {
     }
   }
   return count;
+}
+
+int PolyArcIntersectionGraph::SideAlongPiece(int operand, const Arc& piece) const {
+  // Two points off the piece's middle, one on either side, stepped out until
+  // both lie farther than the accuracy from the operand's contours (nearer
+  // points count as on them). Where the operand touches itself along the
+  // piece, its two contours there run within the accuracy of each other
+  // and part slowly (arcs that touch), so the first points clear of both
+  // tell the side; should a contour through the piece's ends come between,
+  // the two sides differ and nothing is told.
+  const Point m = piece.GetMidPoint();
+  Vector across;
+  double length;
+  if (piece.IsFullCircle()) {
+    across = piece.GetCenter() - m;
+    length = across.GetLength().GetValue();
+  } else {
+    const Vector chord = piece.GetEnd() - piece.GetStart();
+    across = Vector(-chord.m_Y, chord.m_X);
+    length = chord.GetLength().GetValue();
+  }
+  const double magnitude = std::fabs(m.m_X) + std::fabs(m.m_Y) + length;
+  if (!(length > 0) || !std::isfinite(magnitude)) return -1;
+  double d = 2 * std::fabs(m_CalcAccuracy.GetValue()) + 1e-12 * magnitude;
+  for (int step = 0; step < 12; ++step, d *= 2) {
+    const Vector offset = across * (d / length);
+    const IntersectionType left = RelationOfOperand(operand, m + offset, m_CalcAccuracy);
+    if (left == k_Intersecting) continue;
+    const IntersectionType right = RelationOfOperand(operand, m - offset, m_CalcAccuracy);
+    if (right == k_Intersecting) continue;
+    if (left != right) return -1;
+    return left == k_OtherInsideThis ? 1 : 0;
+  }
+  return -1;
 }
 
 bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loop& walk) {

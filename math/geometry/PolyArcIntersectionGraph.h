@@ -82,6 +82,10 @@ struct PolyArcIntersectionGraphEdge {
   int m_InsideOther = k_EdgeOutside;
   int m_Operand = 0;
   bool m_Visited = false;
+  // Set by the resolution of common edges for the one edge of coinciding
+  // ones that bounds the current extraction's result: 1 walked forward, -1
+  // backward, whatever the classification says; 0 by the classification.
+  signed char m_Walk = 0;
 };
 
 struct PolyArcIntersectionGraphVertex {
@@ -173,6 +177,11 @@ private:
   void ClassifySetEdges();
   // The other operand's relation to a point (the working copies').
   IntersectionType RelationOfOperand(int operand, const Point& p, const Unit& accuracy) const;
+  // Whether the operand holds the points on both sides next to the middle
+  // of a piece along which its region is the same on either side: 1 it
+  // does, 0 it does not, -1 the points do not tell (they differ, or stay on
+  // a contour).
+  int SideAlongPiece(int operand, const Arc& piece) const;
   // The edge's classification against the other operand: by the side of its
   // start, else of its end, else of its midpoint. `carried` holds the side of
   // the start when known from the previous arc of the same boundary

@@ -39,21 +39,27 @@ bool IsSimpleTouchingPoint_G(const Point& point, const PolyArc& contour, const U
     if (directions.size() == 1) sector = k_Degree_360;  // all around the one edge
     // The bisector first; a probe level with a vertex (the touching point
     // itself is one) leaves the count undecided, so other rays inside the
-    // sector are tried before the sector is given up.
+    // sector are tried before the sector is given up. Where the contour
+    // touches itself along a stretch (arcs that touch run within the
+    // accuracy of each other for a while), several vertices lie near the
+    // point and every probe close to it is level with one of them: the rays
+    // are then tried again farther out.
     OptionalValue_T<int> quadrants(false, 0);
-    for (double fraction : {0.5, 0.375, 0.625, 0.3125, 0.6875, 0.25, 0.75}) {
-      const Azimuth probe_direction = d + sector * fraction;
-      Unit length = start_length;
-      Point probe = point + Vector(probe_direction, length);
-      // Doubling leaves the contour's box after a bounded number of steps;
-      // the cap only guards against non-finite input.
-      for (int step = 0;
-           step < 2100 && (probe.IsEqualTo(point, accuracy) || contour.IsPointOnContour(probe, accuracy)); ++step) {
-        length = length * 2.0;
-        probe = point + Vector(probe_direction, length);
+    for (double reach = 1; reach <= 1 << 20 && !quadrants.m_Success; reach *= 16) {
+      for (double fraction : {0.5, 0.375, 0.625, 0.3125, 0.6875, 0.25, 0.75}) {
+        const Azimuth probe_direction = d + sector * fraction;
+        Unit length = start_length * reach;
+        Point probe = point + Vector(probe_direction, length);
+        // Doubling leaves the contour's box after a bounded number of steps;
+        // the cap only guards against non-finite input.
+        for (int step = 0;
+             step < 2100 && (probe.IsEqualTo(point, accuracy) || contour.IsPointOnContour(probe, accuracy)); ++step) {
+          length = length * 2.0;
+          probe = point + Vector(probe_direction, length);
+        }
+        quadrants = contour.GetQuadrantCount(probe, accuracy);
+        if (quadrants.m_Success) break;
       }
-      quadrants = contour.GetQuadrantCount(probe, accuracy);
-      if (quadrants.m_Success) break;
     }
     QUO_ASSERT_TEXT(quadrants.m_Success && quadrants.m_Value % 4 == 0,
                     "quadrants.m_Success && quadrants.m_Value % 4 == 0");

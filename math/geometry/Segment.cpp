@@ -183,9 +183,13 @@ Area Segment::GetDistanceSquareTo(const Point& p) const {
 Point Segment::GetNearestPointTo(const Point& p) const {
   if (m_Start == m_End) return m_Start;
   if (IntersectsWith(p, 0)) return p;
-  const Sides t = GetSides(*this, p);
-  if (t.d1 >= t.d2 + t.len) return m_End;
-  if (t.d2 >= t.d1 + t.len) return m_Start;
+  // The side of each end by the scalar products themselves: the same test
+  // as d1 >= d2 + L (and the other way round), but the difference of the
+  // squared distances drowns in their rounding for a segment far shorter
+  // than its distance from the point, and the offset then falls anywhere.
+  const Vector v = GetVector();
+  if (v.GetScalarProductWith(p - m_End) >= k_Area_0) return m_End;
+  if (v.GetScalarProductWith(p - m_Start) <= k_Area_0) return m_Start;
   const double offset = GetOffsetOf(p);
   QUO_ASSERT(offset >= -0.1 && offset <= 1.1);
   if (offset <= 0) return m_Start;

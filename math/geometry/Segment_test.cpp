@@ -120,6 +120,47 @@ TEST(Segment, ProjectionsAndNearestPoints) {
   EXPECT_FALSE(s.GetEndPointMatch(Point(1, 0), 0.2).m_Success);
 }
 
+// A segment far shorter than its distance from the point (a piece of a
+// tangent stretch seen from a circle's centre): the squared distances to its
+// ends differ by less than their rounding, so only the scalar products tell
+// on which side of each end the point's foot lies. The nearest point is the
+// foot, or the end beyond which it lies (as found in long double), without
+// a report.
+TEST(Segment, NearestPointOfAShortSegmentToAFarPoint) {
+  const Point far(7.78445, 3.9223);
+  AssertRecorder rec;
+  int inside = 0, before = 0, past = 0;
+  for (int k = 0; k < 600; ++k) {
+    SCOPED_TRACE(k);
+    const double t = k * 0.0107;
+    const Point s(far.m_X + 4 * std::cos(t), far.m_Y + 4 * std::sin(t));
+    const Vector along(-std::sin(t), std::cos(t));
+    const double length = 1e-8, shift = ((k % 7) - 3) * 0.4 * length;
+    const Segment seg(s + along * shift, s + along * (shift + length));
+    const Point n = seg.GetNearestPointTo(far);
+    const long double vx = seg.GetEnd().m_X - static_cast<long double>(seg.GetStart().m_X);
+    const long double vy = seg.GetEnd().m_Y - static_cast<long double>(seg.GetStart().m_Y);
+    const long double foot = (vx * (far.m_X - static_cast<long double>(seg.GetStart().m_X)) +
+                              vy * (far.m_Y - static_cast<long double>(seg.GetStart().m_Y))) /
+                             (vx * vx + vy * vy);
+    if (foot < -1e-3L) {
+      ++before;
+      EXPECT_EQ(n, seg.GetStart());
+    } else if (foot > 1 + 1e-3L) {
+      ++past;
+      EXPECT_EQ(n, seg.GetEnd());
+    } else if (foot > 1e-3L && foot < 1 - 1e-3L) {
+      ++inside;
+      const long double x = seg.GetStart().m_X + vx * foot, y = seg.GetStart().m_Y + vy * foot;
+      EXPECT_LT(std::hypot(static_cast<double>(x - n.m_X), static_cast<double>(y - n.m_Y)), 1e-14);
+    }
+  }
+  EXPECT_GT(inside, 10);
+  EXPECT_GT(before, 10);
+  EXPECT_GT(past, 10);
+  EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+}
+
 TEST(Segment, BoundedDistances) {
   const Segment s(Point(0, 0), Point(2, 0));
   EXPECT_EQ(s.GetDistanceTo(Point(1, 3), k_InfiniteUnit).GetValue(), 3.0);

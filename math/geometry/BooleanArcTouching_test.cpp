@@ -1,0 +1,453 @@
+// The four Boolean operations of shapes with arcs that share arcs or touch:
+// a disc filling the round notch it made, a disc whose small hole touches
+// its rim against that hole, a notched disc and a triangle at the notch,
+// discs with holes tangent outside at a vertex. Operands are built with the
+// library's own calls (circles from their diameters, arcs from chords and
+// centres) and made valid by its repair, as a user would. Each result is
+// checked in every operand form (polygons, polygons with holes, sets), both
+// ways round, at accuracies from the operands' own epsilon up to 1e-6 of
+// their size: its area against the closed form, and at sample points off
+// every boundary against membership in the operands' discs and straight
+// contours (a winding count, WindingReference_test.h). No assertion report
+// is allowed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/plinth/Assert.h"
+#include "math/geometry/ArcSet.h"
+#include "math/geometry/Circle.h"
+#include "math/geometry/PolyArcIntersection.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHoles.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/WindingReference_test.h"
+
+namespace geom {
+namespace {
+
+const double kPi = std::acos(-1.0);
+const char* const kOpNames[] = {"union", "intersection", "symmetric difference", "difference"};
+const char* const kFormNames[] = {"polygons", "polygons with holes", "sets"};
+
+using Membership = std::function<bool(double, double)>;
+
+// An operand: the set the repair made, and which points it holds.
+struct Operand {
+  PolygonWithHolesCollection set;
+  Membership holds;
+  double area;
+};
+
+bool Keeps(int op, bool in_a, bool in_b) {
+  switch (op) {
+    case 0: return in_a || in_b;
+    case 1: return in_a && in_b;
+    case 2: return in_a != in_b;
+    default: return in_a && !in_b;
+  }
+}
+
+bool InDisc(double x, double y, const Point& c, double r) {
+  const double dx = x - c.m_X, dy = y - c.m_Y;
+  return dx * dx + dy * dy < r * r;
+}
+
+// The area of the part of a disc of radius r beyond a chord at distance d
+// from its centre.
+double CircularSegment(double r, double d) { return r * r * std::acos(d / r) - d * std::sqrt(r * r - d * d); }
+
+// A disc as n counter-clockwise arcs, the first starting at angle t0.
+Polygon DiscOfArcs(const Point& c, double r, int n, double t0) {
+  std::vector<Point> v;
+  for (int k = 0; k < n; ++k) {
+    const double t = t0 + 2 * kPi * k / n;
+    v.emplace_back(c.m_X + r * std::cos(t), c.m_Y + r * std::sin(t));
+  }
+  std::vector<Arc> edges;
+  for (int k = 0; k < n; ++k) edges.emplace_back(Segment(v[k], v[(k + 1) % n]), k_CCW, c);
+  return Polygon(edges, false);
+}
+
+// The disc on the diameter from s to t as its two counter-clockwise halves.
+Polygon DiscOfHalves(const Point& s, const Point& t) {
+  const Point c = Circle(s, t).GetCenter();
+  return Polygon(std::vector<Arc>{Arc(Segment(s, t), k_CCW, c), Arc(Segment(t, s), k_CCW, c)}, false);
+}
+
+PolygonWithHolesCollection Repaired(const Polygon& outline, const std::vector<Polygon>& holes, const Unit& accuracy) {
+  return PolygonWithHoles(outline, PolygonCollection(holes)).MakePolygonsWithHoles(accuracy);
+}
+
+PolygonWithHolesCollection Run(int form, int op, const PolygonWithHolesCollection& a,
+                               const PolygonWithHolesCollection& b, const Unit& acc) {
+  if (form == 0) {
+    const Polygon& pa = a.begin()->GetOutline();
+    const Polygon& pb = b.begin()->GetOutline();
+    switch (op) {
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Subtract(pb, acc);
+    }
+  }
+  if (form == 1) {
+    const PolygonWithHoles& pa = *a.begin();
+    const PolygonWithHoles& pb = *b.begin();
+    switch (op) {
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Difference(pb, acc);
+    }
+  }
+  switch (op) {
+    case 0: return a.Unite(b, acc);
+    case 1: return a.Intersect(b, acc);
+    case 2: return a.SymmetricDifference(b, acc);
+    default: return a.Difference(b, acc);
+  }
+}
+
+// Whether the element holds the point: inside its outline and in none of
+// its holes, each contour asked on its own (a region's point index would be
+// built for every result, far dearer than the few points asked here).
+// -1 when a count is undecided (the point level with a vertex).
+int Holds(const PolygonWithHoles& e, const Point& p, const Unit& acc) {
+  const OptionalValue_T<int> outline = e.GetOutline().GetPolyArc().GetQuadrantCount(p, acc);
+  if (!outline.m_Success) return -1;
+  if (outline.m_Value != 4) return 0;
+  for (const Polygon& h : e.GetHoles()) {
+    const OptionalValue_T<int> hole = h.GetPolyArc().GetQuadrantCount(p, acc);
+    if (!hole.m_Success) return -1;
+    if (hole.m_Value != 0) return 0;
+  }
+  return 1;
+}
+
+bool IsOneElement(const PolygonWithHolesCollection& c) { return c.size() == 1; }
+bool IsOnePolygon(const PolygonWithHolesCollection& c) { return c.size() == 1 && !c.begin()->HasHoles(); }
+
+// Every operation on a and b in every form that fits them, at accuracy acc:
+// no report, the area of the closed form (the operands' areas and that of
+// their common part), outlines counter-clockwise, and at seeded points whose
+// memberships do not change within a small step, exactly one element holding
+// each point the operation keeps and none holding any other.
+void ExpectOperations(const Operand& a, const Operand& b, double common, const Unit& acc, unsigned seed) {
+  const Box box = a.set.GetBBox().GetUnion(b.set.GetBBox());
+  const double size = std::max(
+      {std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()), std::fabs(box.GetMaxY())});
+  // The accuracy may move every boundary by itself.
+  const double perimeter = 2 * (box.GetXRange().GetLength() + box.GetYRange().GetLength()) * 4;
+  const double tolerance = 1e-9 * size * size + perimeter * acc.GetValue();
+  const double areas[4] = {a.area + b.area - common, common, a.area + b.area - 2 * common, a.area - common};
+  for (int form = 0; form < 3; ++form) {
+    if (form == 0 && !(IsOnePolygon(a.set) && IsOnePolygon(b.set))) continue;
+    if (form == 1 && !(IsOneElement(a.set) && IsOneElement(b.set))) continue;
+    for (int op = 0; op < 4; ++op) {
+      SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form]);
+      AssertRecorder rec;
+      const PolygonWithHolesCollection r = Run(form, op, a.set, b.set, acc);
+      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+      EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+      for (const PolygonWithHoles& e : r) EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
+      std::mt19937 rng(seed);
+      std::uniform_real_distribution<double> x(box.GetMinX() - 1, box.GetMaxX() + 1);
+      std::uniform_real_distribution<double> y(box.GetMinY() - 1, box.GetMaxY() + 1);
+      const double step = 1e-3 * size;
+      int wrong = 0;
+      for (int k = 0; k < 150; ++k) {
+        const double px = x(rng), py = y(rng);
+        const bool in_a = a.holds(px, py), in_b = b.holds(px, py);
+        bool clear = true;
+        for (int d = 0; d < 8 && clear; ++d) {
+          const double qx = px + step * std::cos(d * kPi / 4), qy = py + step * std::sin(d * kPi / 4);
+          clear = a.holds(qx, qy) == in_a && b.holds(qx, qy) == in_b;
+        }
+        if (!clear) continue;
+        int holding = 0;
+        bool decided = true;
+        for (const PolygonWithHoles& e : r) {
+          const int h = Holds(e, Point(px, py), acc);
+          decided = decided && h >= 0;
+          holding += h > 0;
+        }
+        if (!decided) continue;
+        if (holding != (Keeps(op, in_a, in_b) ? 1 : 0) && ++wrong <= 3)
+          ADD_FAILURE() << holding << " elements hold (" << px << ", " << py << ")";
+      }
+    }
+  }
+}
+
+// The accuracies asked: the operands' own epsilon, then up to 1e-6 of
+// their size.
+std::vector<Unit> Accuracies(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b,
+                             const std::vector<double>& factors = {1e-12, 1e-9, 1e-6}) {
+  const Unit eps = a.GetEpsilon() > b.GetEpsilon() ? a.GetEpsilon() : b.GetEpsilon();
+  const Box box = a.GetBBox().GetUnion(b.GetBBox());
+  const double size = std::max(
+      {std::fabs(box.GetMinX()), std::fabs(box.GetMaxX()), std::fabs(box.GetMinY()), std::fabs(box.GetMaxY())});
+  std::vector<Unit> ret{eps};
+  for (double f : factors)
+    if (Unit(f * size) > eps) ret.emplace_back(f * size);
+  return ret;
+}
+
+void ExpectBothWays(const Operand& a, const Operand& b, double common, const Unit& acc, unsigned seed) {
+  {
+    SCOPED_TRACE("first with second");
+    ExpectOperations(a, b, common, acc, seed);
+  }
+  SCOPED_TRACE("second with first");
+  ExpectOperations(b, a, common, acc, seed);
+}
+
+// The quadrilateral (11,0) (12,0) (12,12) (0,12) with the disc on the
+// diameter (3,6)-(9,6) as a hole, which crosses the side from (0,12) to
+// (11,0): the repair makes the hole a round notch in the outline. The disc
+// fills the notch: the two share the notch's arc and nothing else.
+TEST(BooleanArcTouching, DiscFillingItsRoundNotch) {
+  const std::vector<Point> quad{{11, 0}, {12, 0}, {12, 12}, {0, 12}};
+  const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
+  const Point c(6, 6);
+  const double r = 3;
+  // The side's line 12 x + 11 y = 132 runs at 6 / sqrt(265) from the centre,
+  // which lies on the quadrilateral's side of it.
+  const double beyond = CircularSegment(r, 6 / std::sqrt(265.0));
+  const winding_reference::Contour q{{11, 0}, {12, 0}, {12, 12}, {0, 12}};
+  const Operand b{PolygonWithHolesCollection(disc), [&](double x, double y) { return InDisc(x, y, c, r); },
+                  kPi * r * r};
+  const PolygonWithHolesCollection plain(PolygonWithHoles(Polygon(quad, true), PolygonCollection()));
+  for (const Unit& acc : Accuracies(plain, b.set)) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const Operand a{Repaired(Polygon(quad, true), {disc}, acc),
+                    [&](double x, double y) { return winding_reference::Winding(q, x, y) != 0 && !InDisc(x, y, c, r); },
+                    78 - (kPi * r * r - beyond)};
+    ASSERT_TRUE(IsOnePolygon(a.set)) << "the repair made no notch";
+    ExpectBothWays(a, b, 0, acc, 1);
+  }
+}
+
+// The disc of radius about 4 on the diameter from (7,0) to
+// (8.5689,7.8446), with a hole of radius about 0.5 on the diameter from
+// (7,0) an eighth of the way along: the hole touches the rim at (7,0).
+struct TouchingHole {
+  Point p{7, 0}, q{8.5689, 7.8446};
+  Point h = p + (q - p) * (1.0 / 8);
+  Circle disc{p, q};
+  Circle hole{p, h};
+  bool InDisc(double x, double y) const { return geom::InDisc(x, y, disc.GetCenter(), disc.GetRadius().GetValue()); }
+  bool InHole(double x, double y) const { return geom::InDisc(x, y, hole.GetCenter(), hole.GetRadius().GetValue()); }
+  double DiscArea() const { return kPi * disc.GetRadius().GetSquare().GetValue(); }
+  double HoleArea() const { return kPi * hole.GetRadius().GetSquare().GetValue(); }
+};
+
+// The hole as one full circle stays a hole that touches the outline; as two
+// halves starting at the touch point, rounding lets it cross the rim by a
+// hair and the repair turns it into a notch, its two outline vertices 3e-8
+// apart. Either way, against the disc the hole leaves.
+TEST(BooleanArcTouching, DiscWhoseHoleTouchesItsRimAgainstThatHole) {
+  const TouchingHole t;
+  for (const bool halves : {false, true}) {
+    SCOPED_TRACE(halves ? "hole of two halves (a notch)" : "hole of one circle");
+    const Polygon outline = halves ? DiscOfHalves(t.p, t.q) : Polygon(t.disc);
+    const Polygon hole = halves ? DiscOfHalves(t.p, t.h) : Polygon(t.hole);
+    const Operand b{PolygonWithHolesCollection(hole), [&](double x, double y) { return t.InHole(x, y); }, t.HoleArea()};
+    const PolygonWithHolesCollection plain(outline);
+    for (const Unit& acc : Accuracies(plain, b.set)) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand a{Repaired(outline, {hole}, acc),
+                      [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); },
+                      t.DiscArea() - t.HoleArea()};
+      ASSERT_EQ(a.set.size(), 1u);
+      ExpectBothWays(a, b, 0, acc, 2);
+    }
+  }
+}
+
+// The triangle (7,0) (2,1) (3,0), whose side from (7,0) runs along the
+// disc's tangent there, and the notched disc: they touch at the notch.
+TEST(BooleanArcTouching, NotchedDiscAndTriangleAtTheNotch) {
+  const TouchingHole t;
+  const winding_reference::Contour tri{{7, 0}, {2, 1}, {3, 0}};
+  const Operand a{PolygonWithHolesCollection(Polygon(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true)),
+                  [&](double x, double y) { return winding_reference::Winding(tri, x, y) != 0; }, 2};
+  const PolygonWithHolesCollection plain(DiscOfHalves(t.p, t.q));
+  for (const Unit& acc : Accuracies(plain, a.set)) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const Operand b{Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc),
+                    [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); }, t.DiscArea() - t.HoleArea()};
+    // At a coarse accuracy the repair may leave the hole touching the rim.
+    if (acc == Accuracies(plain, a.set).front()) {
+      ASSERT_TRUE(IsOnePolygon(b.set)) << "the repair made no notch";
+    }
+    ASSERT_EQ(b.set.size(), 1u);
+    ExpectBothWays(a, b, 0, acc, 3);
+  }
+}
+
+// A disc of n arcs with two small holes, and a disc of m arcs outside it,
+// tangent at the first disc's vertex k.
+struct TangentCase {
+  int n;
+  double t0, radius;
+  int k, m;
+  double other_radius;
+};
+
+TEST(BooleanArcTouching, DiscWithHolesAndDiscTangentOutsideAtAVertex) {
+  const Point c(7, 7);
+  const TangentCase cases[] = {
+      {4, 5.1281327852112657, 4.7769304604547536, 2, 4, 1.017205183384212},
+      {5, 1.1386169258424141, 2.6122530594788507, 1, 4, 3.0413985370272609},
+      {4, 2.9949961348167089, 4.2390918924394434, 2, 5, 1.4331376061879295},
+      {2, 1.3802449167421744, 3.5174995255449875, 1, 3, 1.4734652911227606},
+  };
+  for (const TangentCase& tc : cases) {
+    SCOPED_TRACE(testing::Message() << tc.n << " arcs from " << tc.t0 << ", radius " << tc.radius << ", vertex " << tc.k
+                                    << ", " << tc.m << " arcs of radius " << tc.other_radius);
+    const Polygon outline = DiscOfArcs(c, tc.radius, tc.n, tc.t0);
+    const Point v = outline.GetEdges()[static_cast<size_t>(tc.k)].GetStart();
+    const Point c2 = c + (v - c) * ((tc.radius + tc.other_radius) / tc.radius);
+    const double tk = tc.t0 + 2 * kPi * tc.k / tc.n;
+    const Point h1 = c + Vector(0.3 * tc.radius, 0), h2 = c - Vector(0.3 * tc.radius, 0);
+    const double hr = 0.2 * tc.radius;
+    const std::vector<Polygon> holes{DiscOfArcs(h1, hr, 2, 1.0), DiscOfArcs(h2, hr, 3, 2.0)};
+    const Operand b{PolygonWithHolesCollection(DiscOfArcs(c2, tc.other_radius, tc.m, tk + kPi)),
+                    [&](double x, double y) { return InDisc(x, y, c2, tc.other_radius); },
+                    kPi * tc.other_radius * tc.other_radius};
+    const PolygonWithHolesCollection plain(outline);
+    for (const Unit& acc : Accuracies(plain, b.set, {1e-9, 1e-6})) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand a{Repaired(outline, holes, acc),
+                      [&](double x, double y) {
+                        return InDisc(x, y, c, tc.radius) && !InDisc(x, y, h1, hr) && !InDisc(x, y, h2, hr);
+                      },
+                      kPi * (tc.radius * tc.radius - 2 * hr * hr)};
+      ASSERT_EQ(a.set.size(), 1u);
+      ExpectBothWays(a, b, 0, acc, 4);
+    }
+  }
+}
+
+// A disc with a hole of two arcs, and a disc of two arcs inside the hole
+// that touches its rim at the hole's vertex: the crossings of the two circles
+// come out a little over the accuracy from that vertex, and the hole and the
+// inner disc must still be cut at the same points.
+TEST(BooleanArcTouching, DiscTouchingTheRimOfAHoleFromInside) {
+  const Point c(7.3870188666422836, 5.0568799990463678);
+  const double radius = 4.6051058261594449, r = 2.6416380757621747, r2 = 2.0749716586193911;
+  const double ta = 3.5390771530357124;
+  const Point touch(c.m_X + r * std::cos(ta), c.m_Y + r * std::sin(ta));
+  const Point c2 = c + (touch - c) * ((r - r2) / r);
+  const Polygon outline(Circle(c, Unit(radius)));
+  const Polygon hole = DiscOfArcs(c, r, 2, ta);
+  const Operand b{PolygonWithHolesCollection(DiscOfArcs(c2, r2, 2, ta + 1.3)),
+                  [&](double x, double y) { return InDisc(x, y, c2, r2); }, kPi * r2 * r2};
+  std::vector<Unit> accuracies = Accuracies(PolygonWithHolesCollection(outline), b.set);
+  accuracies.emplace_back(6.447587436475443e-08);
+  for (const Unit& acc : accuracies) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const Operand a{Repaired(outline, {hole}, acc),
+                    [&](double x, double y) { return InDisc(x, y, c, radius) && !InDisc(x, y, c, r); },
+                    kPi * (radius * radius - r * r)};
+    ASSERT_EQ(a.set.size(), 1u);
+    ExpectBothWays(a, b, 0, acc, 5);
+  }
+}
+
+// The contours of two touching operands split at their crossings stay
+// valid: no cut within the accuracy of a vertex or of another cut (a piece
+// of no length reads as a crossing), and the validity check can tell the
+// touching points apart without a report.
+TEST(BooleanArcTouching, TouchingContoursSplitAtTheirCrossings) {
+  const TouchingHole t;
+  for (const double acc : {1e-9, 1e-11}) {
+    SCOPED_TRACE(acc);
+    const PolygonWithHolesCollection notched = Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc);
+    ASSERT_TRUE(IsOnePolygon(notched));
+    PolygonWithHoles a = *notched.begin();
+    PolygonWithHoles b(DiscOfHalves(t.p, t.h), PolygonCollection());
+    AssertRecorder rec;
+    SplitPolygonsWithHolesAtCrossings_G(a, b, acc);
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    for (const PolygonWithHoles* s : {&a, &b}) {
+      for (const Arc& e : s->GetEdges()) EXPECT_FALSE(e.IsPoint(acc));
+      EXPECT_TRUE(IsGoodPolygonContour_G(s->GetOutline().GetPolyArc(), acc));
+    }
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+  }
+}
+
+// Two arc sets that run together along a stretch, or touch where their
+// circles are tangent, come out of the mutual split cut at the same points:
+// a vertex of one on the other (a full circle's start, the point where a
+// full circle is halved, the touch point of tangent circles) cuts both.
+TEST(BooleanArcTouching, MutualSplitCutsBothSetsAtTheSamePoints) {
+  struct Case {
+    const char* name;
+    std::vector<Arc> a, b;
+  };
+  const Polygon quad(std::vector<Point>{{11, 0}, {12, 0}, {12, 12}, {0, 12}}, true);
+  const Polygon disc(Circle(Point(3, 6), Point(9, 6)));
+  const PolygonWithHolesCollection notched = Repaired(quad, {disc}, 1e-9);
+  const Polygon tangent_a = DiscOfArcs(Point(7, 7), 2.6122530594788507, 5, 1.1386169258424141);
+  const Point v = tangent_a.GetEdges()[1].GetStart();
+  const Point c2 = Point(7, 7) + (v - Point(7, 7)) * ((2.6122530594788507 + 3.0413985370272609) / 2.6122530594788507);
+  const Case cases[] = {
+      {"a notch and the disc that fills it",
+       notched.begin()->GetOutline().MergeConsecutiveArcs(5e-10).m_Value.GetEdges(), disc.GetEdges()},
+      {"discs tangent at a vertex, each one full circle", tangent_a.MergeConsecutiveArcs(5e-10).m_Value.GetEdges(),
+       DiscOfArcs(c2, 3.0413985370272609, 4, 1.1386169258424141 + 2 * kPi / 5 + kPi)
+           .MergeConsecutiveArcs(5e-10)
+           .m_Value.GetEdges()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Arc> a = c.a, b = c.b;
+    SplitArcSetsMutually_G(a, b, 1e-9);
+    // Every piece of one set that runs along the other has a piece of the
+    // other with the same ends, the same way or the other.
+    for (const auto& [x, y] : {std::pair(&a, &b), std::pair(&b, &a)}) {
+      for (const Arc& e : *x) {
+        // Along the other set: its middle on one of the other's pieces.
+        Unit nearest(1);
+        for (const Arc& f : *y) nearest = f.GetDistanceTo(e.GetMidPoint(), nearest);
+        if (nearest > Unit(1e-9)) continue;
+        bool same = false;
+        for (const Arc& f : *y)
+          same = same || f.GetStartEndSegment() == e.GetStartEndSegment() ||
+                 f.GetStartEndSegment() == e.GetStartEndSegment().GetReversed();
+        EXPECT_TRUE(same) << "a piece from (" << e.GetStart().m_X << ", " << e.GetStart().m_Y << ") to ("
+                          << e.GetEnd().m_X << ", " << e.GetEnd().m_Y << ") has no partner";
+      }
+    }
+  }
+}
+
+// A full circle cut at points is halved on its own circle: points of the
+// circle stay within rounding of the pieces.
+TEST(BooleanArcTouching, FullCircleCutIntoHalvesOnItsCircle) {
+  const Point c(7, 7);
+  const double r = 2.6122530594788507;
+  const Arc circle = DiscOfArcs(c, r, 5, 1.1386169258424141).MergeConsecutiveArcs(5e-10).m_Value.GetEdges().front();
+  ASSERT_TRUE(circle.IsFullCircle());
+  const Point far(c.m_X + 10, c.m_Y + 10);
+  const std::vector<Arc> pieces = circle.Split({far}, Unit(1e-9));
+  ASSERT_EQ(pieces.size(), 2u);
+  for (int k = 0; k < 64; ++k) {
+    const Point on(c.m_X + r * std::cos(k * kPi / 32), c.m_Y + r * std::sin(k * kPi / 32));
+    Unit best(1);
+    for (const Arc& e : pieces) best = e.GetDistanceTo(on, best);
+    EXPECT_LT(best.GetValue(), 1e-13 * r) << "at angle " << k * 180.0 / 32;
+  }
+}
+
+}  // namespace
+}  // namespace geom
