@@ -1,5 +1,6 @@
-// Properties of the Booleans of arc polygons over many seeded random pairs,
-// and the same pairs as the CGAL differential discretised against Clipper 1.
+// Properties of the Booleans of arc polygons over many seeded random pairs
+// and generated arc cases, and the same pairs as the CGAL differential
+// discretised against Clipper 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "math/geometry/ArcPolygonSamples.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
+#include "math/geometry/WindingShapes_test.h"
 
 #ifdef KESSEL_HAVE_CLIPPER
 #include <polyclipping/clipper.hpp>
@@ -75,6 +77,106 @@ TEST(BooleanProperty, ContoursAreCleanAndAreasAddUp) {
     EXPECT_NEAR(area[k_Difference], a - area[k_Intersection], tol);
     EXPECT_NEAR(area[k_SymmetricDifference], area[k_Union] - area[k_Intersection], tol);
     EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Reports()[0].condition : "");
+  }
+}
+
+// The first way the four results of a generated arc case break a property
+// that needs no reference: a report, a contour that is open, clockwise or
+// crossing itself, an outline crossed by its holes, or areas that do not add
+// up (union plus intersection is A plus B, the difference is A less the
+// intersection, the symmetric difference the union less the intersection),
+// within 20 accuracies times the perimeters. The kind of problem (empty when
+// there is none) and the numbers.
+struct Problem {
+  std::string kind, detail;
+};
+Problem ArcCaseProblem(const winding_reference::CaseRecipe& recipe) {
+  using namespace winding_reference;
+  const std::optional<BuiltCase> built = Build(recipe);
+  if (!built) return {};
+  const Unit acc(built->acc);
+  double area[4];
+  for (int op = 0; op < 4; ++op) {
+    const std::string name = kOpNames[op];
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, recipe.form, acc);
+    if (rec.Count()) return {name + ": report \"" + rec.Reports()[0].condition + "\"", ""};
+    for (const PolygonWithHoles& pwh : r) {
+      std::vector<const Polygon*> contours{&pwh.GetOutline()};
+      for (size_t i = 0; i < pwh.GetHoles().size(); ++i) contours.push_back(&pwh.GetHoles()[i]);
+      for (const Polygon* p : contours) {
+        if (p->GetPolyArc().GetOpenClosed() != k_Closed || !IsPolyArcSequence_G(p->GetEdges(), k_Closed))
+          return {name + ": an open contour", ""};
+        if (!(p->GetPolyArc().GetSignedArea().GetValue() > 0)) return {name + ": a clockwise contour", ""};
+        if (p->GetPolyArc().IsSelfIntersecting(acc)) return {name + ": a contour crossing itself", ""};
+      }
+      const std::vector<Arc> edges = pwh.GetEdges();
+      for (const Arc& part : GetSelfIntersections_G(edges, acc)) {
+        bool tie = false;
+        for (const Arc& e : edges) tie = tie || (e.GetStart() - part.GetStart()).GetLength() < 10 * acc;
+        if (!tie)
+          return {name + ": a hole crossing its outline",
+                  "at " + Num(part.GetStart().m_X) + ", " + Num(part.GetStart().m_Y)};
+      }
+    }
+    area[op] = r.GetArea().GetValue();
+  }
+  const double a = built->la.GetArea().GetValue(), b = built->lb.GetArea().GetValue();
+  ArcSet both = built->a;
+  both.insert(both.end(), built->b.begin(), built->b.end());
+  const double scale = Scale(both);
+  const double tol = 20 * built->acc * Perimeter(both) + 1e-10 * scale * scale;
+  std::ostringstream o;
+  o << std::setprecision(10);
+  if (std::fabs(area[0] + area[1] - (a + b)) > tol) {
+    o << "union " << area[0] << " plus intersection " << area[1] << " for A plus B, " << a + b;
+    return {"areas: union plus intersection", o.str()};
+  }
+  if (std::fabs(area[3] - (a - area[1])) > tol) {
+    o << "difference " << area[3] << " for A " << a << " less the intersection " << area[1];
+    return {"areas: difference", o.str()};
+  }
+  if (std::fabs(area[2] - (area[0] - area[1])) > tol) {
+    o << "symmetric difference " << area[2] << " for the union " << area[0] << " less the intersection " << area[1];
+    return {"areas: symmetric difference", o.str()};
+  }
+  return {};
+}
+
+// The properties above for generated arc cases of every kind
+// (WindingShapes_test.h), each at its own accuracy (from the operands'
+// GetEpsilon() to 1e-6 of the coordinates), operand form and scale.
+// KESSEL_PROPERTY_SEED and KESSEL_PROPERTY_COUNT run more cases and report
+// each kind of problem once, shrunk; here the first failing case is reported
+// as it came.
+TEST(BooleanProperty, ArcCasesAreCleanAndAreasAddUp) {
+  using namespace winding_reference;
+  const PropertyRun run = GetPropertyRun(20270301, 64);
+  std::vector<std::string> kinds_seen;
+  for (int i = 0; i < run.count; ++i) {
+    ArcCaseGenerator gen{std::mt19937_64(run.seed * 1000003ull + static_cast<unsigned long long>(i))};
+    CaseRecipe recipe = gen.Make(i % kCaseKindCount);
+    if (!Build(recipe)) recipe.form = kSets;
+    const Problem problem = ArcCaseProblem(recipe);
+    if (problem.kind.empty()) continue;
+    const std::string kind = std::string(kCaseKindNames[recipe.kind]) + " | " + problem.kind;
+    if (!run.long_mode) {
+      ADD_FAILURE() << "case " << i << " of the test's own seed: " << problem.kind << " " << problem.detail << "\n"
+                    << ReportCase(recipe, -1, 0, Verdict{});
+      return;
+    }
+    if (std::find(kinds_seen.begin(), kinds_seen.end(), kind) != kinds_seen.end()) continue;
+    kinds_seen.push_back(kind);
+    const CaseRecipe small = Shrink(
+        recipe, [&](const CaseRecipe& d) { return ArcCaseProblem(d).kind == problem.kind; }, 400);
+    const Problem small_problem = ArcCaseProblem(small);
+    std::ostringstream o;
+    o << "ARC-PROPERTY " << kind << "\n"
+      << run.Rerun(i) << "\n"
+      << small_problem.kind << " " << small_problem.detail << "\n"
+      << ReportCase(small, -1, 0, Verdict{});
+    std::printf("%s\n", o.str().c_str());
+    ADD_FAILURE() << o.str();
   }
 }
 

@@ -1,10 +1,12 @@
 // The four Boolean operations where the operands' boundaries coincide or
 // touch, for polygons, polygons with holes and sets, against the winding
-// reference (WindingReference_test.h): a subtrahend that is exactly a hole or
-// an outline, sides shared the same way and the opposite way, vertices on
-// edges, pieces touching at a point, semicircles and circles among them.
-// Every shape is built on whole coordinates (arcs are semicircles over whole
-// chords and circles of whole radius), so touching really touches. No
+// reference (WindingReference_test.h, exact for arcs too): a subtrahend that
+// is exactly a hole or an outline, sides shared the same way and the
+// opposite way, vertices on edges, pieces touching at a point, semicircles
+// and circles among them; and generated arc cases: tangent discs, arcs
+// shared either way, discs in holes and notches made by the repair. The
+// hand-made shapes are built on whole coordinates (arcs are semicircles over
+// whole chords and circles of whole radius), so touching really touches. No
 // assertion report is allowed.
 #include <gtest/gtest.h>
 
@@ -25,11 +27,6 @@ namespace {
 using namespace winding_reference;
 
 const Unit kAcc = 1e-9;
-const double kPi = std::acos(-1.0);
-// Pieces of the reference's polyline along a semicircle (twice that along a
-// circle).
-const int kArcPieces = 128;
-
 // A closed contour: vertices, and for each edge (to the next vertex) 0 for a
 // straight edge or +1 / -1 for a semicircle bulging to the left / right of
 // the edge's direction; or a whole circle.
@@ -56,18 +53,6 @@ Loop CircleLoop(double x, double y, double r) {
   return l;
 }
 
-bool HasArcs(const Loop& l) {
-  return l.circle || std::any_of(l.bulge.begin(), l.bulge.end(), [](int b) { return b != 0; });
-}
-bool HasArcs(const Set& s) {
-  for (const Region& r : s) {
-    if (HasArcs(r.outline)) return true;
-    for (const Loop& h : r.holes)
-      if (HasArcs(h)) return true;
-  }
-  return false;
-}
-
 // The library's polygon, counter-clockwise.
 Polygon ToPolygon(const Loop& l) {
   if (l.circle) return Polygon(Circle(Point(l.centre.x, l.centre.y), l.radius));
@@ -91,41 +76,32 @@ PolygonWithHolesCollection ToSet(const Set& s) {
   return PolygonWithHolesCollection(v);
 }
 
-// The reference's contour: arcs as polylines with kArcPieces pieces per
-// half turn. `sliver` grows by the area between each arc and its polyline.
-Contour ToContour(const Loop& l, double& sliver) {
-  Contour c;
-  auto add_arc = [&](P m, double r, double from, double sweep, int pieces) {
-    for (int k = 0; k < pieces; ++k) {
-      const double t = from + sweep * k / pieces;
-      c.push_back({m.x + r * std::cos(t), m.y + r * std::sin(t)});
-    }
-    const double step = std::fabs(sweep) / pieces;
-    sliver += r * r / 2 * (std::fabs(sweep) - pieces * std::sin(step));
-  };
+// The reference's contour: a semicircle bulging left of its chord's
+// direction runs clockwise round the chord's middle.
+ArcContour ToArcContour(const Loop& l) {
+  ArcContour c;
   if (l.circle) {
-    add_arc(l.centre, l.radius, 0, 2 * kPi, 2 * kArcPieces);
+    c.v.push_back({l.centre.x + l.radius, l.centre.y});
+    c.bend.push_back({true, l.centre, l.radius, true});
     return c;
   }
   for (size_t i = 0; i < l.v.size(); ++i) {
     const P& a = l.v[i];
     const P& b = l.v[(i + 1) % l.v.size()];
-    if (l.bulge[i] == 0) {
-      c.push_back(a);
-      continue;
-    }
-    // Bulging left of a -> b runs clockwise round the chord's middle.
-    const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    add_arc(m, std::hypot(b.x - a.x, b.y - a.y) / 2, std::atan2(a.y - m.y, a.x - m.x), l.bulge[i] > 0 ? -kPi : kPi,
-            kArcPieces);
+    c.v.push_back(a);
+    if (l.bulge[i] == 0)
+      c.bend.push_back({});
+    else
+      c.bend.push_back(
+          {true, {(a.x + b.x) / 2, (a.y + b.y) / 2}, std::hypot(b.x - a.x, b.y - a.y) / 2, l.bulge[i] < 0});
   }
   return c;
 }
-std::vector<Shape> ToShapes(const Set& s, double& sliver) {
-  std::vector<Shape> v;
+ArcSet ToArcSet(const Set& s) {
+  ArcSet v;
   for (const Region& r : s) {
-    Shape sh{ToContour(r.outline, sliver), {}};
-    for (const Loop& h : r.holes) sh.holes.push_back(ToContour(h, sliver));
+    ArcShape sh{ToArcContour(r.outline), {}};
+    for (const Loop& h : r.holes) sh.holes.push_back(ToArcContour(h));
     v.push_back(sh);
   }
   return v;
@@ -181,54 +157,18 @@ PolygonWithHolesCollection Run(int kind, const Set& a, const Set& b, int op) {
   }
 }
 
-// op on a and b against the reference: no report, the reference's area
-// (within the arcs' slivers), every outline counter-clockwise, and at sample
-// points off every boundary exactly one element holds a point op keeps and
-// none holds any other. Straight results are read back through the
-// reference's own winding count; results with arcs answer for themselves.
+// op on a and b against the reference (Judge, WindingShapes_test.h): no
+// report, every contour counter-clockwise, the reference's area, no two
+// elements overlapping, and at sample points off every boundary exactly one
+// element holds a point op keeps and none holds any other.
 void ExpectBoolean(int kind, const Set& a, const Set& b, int op, int samples, unsigned seed) {
   SCOPED_TRACE(std::string(kOpNames[op]) + " (kind " + std::to_string(kind) + ") of " + Describe(a) + "and " +
                Describe(b));
   AssertRecorder rec;
   const PolygonWithHolesCollection r = Run(kind, a, b, op);
   const std::vector<std::string> reports = rec.Conditions();
-  EXPECT_TRUE(reports.empty()) << (reports.empty() ? std::string() : reports.front());
-  double sliver = 0;
-  const std::vector<Shape> sa = ToShapes(a, sliver), sb = ToShapes(b, sliver);
-  std::vector<Shape> both = sa;
-  both.insert(both.end(), sb.begin(), sb.end());
-  const size_t na = sa.size();
-  const double expected = ReferenceAreaWhere(both, [&](const std::vector<char>& in) {
-    const bool in_a = std::any_of(in.begin(), in.begin() + static_cast<long>(na), [](char c) { return c != 0; });
-    const bool in_b = std::any_of(in.begin() + static_cast<long>(na), in.end(), [](char c) { return c != 0; });
-    return Keeps(op, in_a, in_b);
-  });
-  EXPECT_NEAR(r.GetArea().GetValue(), expected, 1e-6 + sliver);
-  for (const PolygonWithHoles& e : r) EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
-  auto in_region = [&](double x, double y) { return Keeps(op, InSet(sa, x, y), InSet(sb, x, y)); };
-  bool arcs = HasArcs(a) || HasArcs(b);
-  for (const PolygonWithHoles& e : r) arcs = arcs || e.GetArcEdgeCount() > 0;
-  if (!arcs) {
-    std::vector<Shape> got;
-    for (const PolygonWithHoles& e : r) got.push_back(ShapeOf(e));
-    ExpectSampledRegion(both, got, in_region, samples, seed);
-    return;
-  }
-  // Points well off the polylines lie off the arcs too, on the same side.
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> coord(-0.5, 15.5);
-  for (int k = 0; k < samples; ++k) {
-    const double x = coord(rng), y = coord(rng);
-    bool near_edge = false;
-    for (const Shape& s : both) {
-      near_edge = near_edge || DistanceToEdges(s.outline, x, y) < 1e-3;
-      for (const Contour& h : s.holes) near_edge = near_edge || DistanceToEdges(h, x, y) < 1e-3;
-    }
-    if (near_edge) continue;
-    int holding = 0;
-    for (const PolygonWithHoles& e : r) holding += e.GetRelationTo(Point(x, y), kAcc) == k_OtherInsideThis;
-    EXPECT_EQ(holding, in_region(x, y) ? 1 : 0) << "at (" << x << ", " << y << ")";
-  }
+  const Verdict v = Judge(ToArcSet(a), ToArcSet(b), r, op, kAcc.GetValue(), samples, seed, reports);
+  EXPECT_FALSE(v.Failed()) << v.Signature() << ": " << v.detail;
 }
 
 void ExpectAllOperations(int kind, const Set& a, const Set& b, int samples, unsigned seed) {
@@ -459,6 +399,29 @@ TEST(BooleanTouchingProperty, Polygons) { CheckRandomCases(20261301, 0, 600); }
 TEST(BooleanTouchingProperty, PolygonsWithHoles) { CheckRandomCases(20261302, 1, 400); }
 
 TEST(BooleanTouchingProperty, Sets) { CheckRandomCases(20261303, 2, 300); }
+
+// Generated arc cases (WindingShapes_test.h), every operation in a random
+// operand form at a random accuracy from the operands' GetEpsilon() to 1e-6
+// of the coordinates, a quarter of them in millimetres. KESSEL_PROPERTY_SEED
+// and KESSEL_PROPERTY_COUNT run more cases and shrink what fails.
+
+// Discs tangent outside and inside, at vertices or between them, along an
+// axis on whole numbers or in any direction.
+TEST(BooleanTouchingProperty, TangentDiscs) { CheckArcCases({kTangent}, 20270201, 60, 48); }
+
+// Arcs of one circle, cut the same way, shared the same way (discs,
+// segments, sectors) or the opposite way (an annular sector outside).
+TEST(BooleanTouchingProperty, SharedArcs) { CheckArcCases({kSharedArcs}, 20270202, 60, 48); }
+
+// A disc or rounded rectangle with a disc hole against the hole itself, a
+// disc inside it touching its rim, a disc across its rim, one over the hole
+// and the outline, or the outline.
+TEST(BooleanTouchingProperty, DiscsAndHoles) { CheckArcCases({kInHole}, 20270203, 60, 48); }
+
+// An outline with a disc hole across its rim or touching it from inside,
+// repaired into a notch (the repair checked against the reference first),
+// against that disc, a disc across it, or a triangle at the notch.
+TEST(BooleanTouchingProperty, NotchesThroughTheRepair) { CheckArcCases({kNotch}, 20270204, 60, 48); }
 
 }  // namespace
 }  // namespace geom

@@ -188,5 +188,85 @@ TEST(BooleanWindingProperty, SimplePolygons) { CheckRandomPairs(20261220, 1000, 
 
 TEST(BooleanWindingProperty, SimplePolygonsWithHoles) { CheckRandomPairs(20261222, 400, 2); }
 
+// The reference's arcs against closed forms: discs of any number of arcs
+// either way round, a lens and its union, a ring, a rounded rectangle, a
+// circular segment and an annular sector; and a library disc read back.
+TEST(BooleanWindingProperty, TheArcReferenceMeetsClosedForms) {
+  const double pi = kRefPi, r = 3;
+  for (int n = 1; n <= 8; ++n) {
+    for (const double phase : {0.0, 0.3, pi / 2, 2.0, 4.0}) {
+      SCOPED_TRACE(testing::Message() << n << " arcs from " << phase);
+      LoopRecipe disc{LoopRecipe::kDisc, {7, 7, r, phase}, n};
+      const ArcContour c = *BuildLoop(disc, 1);
+      EXPECT_NEAR(ReferenceArea(ArcSet{{c, {}}}), pi * r * r, 1e-12);
+      EXPECT_NEAR(Perimeter(c), 2 * pi * r, 1e-12);
+      EXPECT_EQ(Winding(c, 7, 7), 1);
+      EXPECT_EQ(Winding(c, 7, 9.9), 1);
+      EXPECT_EQ(Winding(c, 10.1, 7), 0);
+      EXPECT_NEAR(DistanceToEdges(c, 7, 11), 1, 1e-12);
+      ArcContour back = c;  // the same disc run clockwise
+      std::reverse(back.v.begin(), back.v.end());
+      std::rotate(back.v.begin(), back.v.end() - 1, back.v.end());
+      std::reverse(back.bend.begin(), back.bend.end());
+      for (Bend& k : back.bend) k.ccw = false;
+      EXPECT_EQ(Winding(back, 7, 7), -1);
+      EXPECT_NEAR(ReferenceArea(ArcSet{{back, {}}}), pi * r * r, 1e-12);
+      // Read back from the library's polygon.
+      EXPECT_NEAR(ReferenceArea(ArcSet{CurvedShapeOf(ToPwh(ArcShape{c, {}}))}), pi * r * r, 1e-12);
+    }
+  }
+  const ArcSet two{{*BuildLoop({LoopRecipe::kDisc, {0, 0, 1, 0.2}, 3}, 1), {}},
+                   {*BuildLoop({LoopRecipe::kDisc, {1, 0, 1, 0}, 1}, 1), {}}};
+  const double lens = 2 * pi / 3 - std::sqrt(3.0) / 2;
+  EXPECT_NEAR(ReferenceAreaWhere(two, [](const std::vector<char>& in) { return in[0] && in[1]; }), lens, 1e-12);
+  EXPECT_NEAR(ReferenceArea(two), 2 * pi - lens, 1e-12);
+  const ArcSet ring{
+      {*BuildLoop({LoopRecipe::kDisc, {5, 5, 4, 0.1}, 4}, 1), {*BuildLoop({LoopRecipe::kDisc, {5, 5, 2, 1}, 2}, 1)}}};
+  EXPECT_NEAR(ReferenceArea(ring), 12 * pi, 1e-12);
+  EXPECT_FALSE(InShape(ring[0], 5, 5));
+  EXPECT_TRUE(InShape(ring[0], 5, 8));
+  const ArcContour rounded = *BuildLoop({LoopRecipe::kRoundRect, {1, 2, 7, 5, 1.25}}, 1);
+  EXPECT_NEAR(ReferenceArea(ArcSet{{rounded, {}}}), 18 - (4 - pi) * 1.25 * 1.25, 1e-12);
+  // Arcs 1 and 2 of a circle in 6: a third of the circle.
+  const ArcContour segment = *BuildLoop({LoopRecipe::kSegment, {2, 3, 2, 0.5}, 6, 1, 3}, 1);
+  EXPECT_NEAR(ReferenceArea(ArcSet{{segment, {}}}), 2 * (2 * pi / 3 - std::sin(2 * pi / 3)), 1e-12);
+  const ArcContour annulus = *BuildLoop({LoopRecipe::kAnnulus, {2, 3, 2, 0.5, 3}, 6, 4, 7}, 1);
+  EXPECT_NEAR(ReferenceArea(ArcSet{{annulus, {}}}), (9 - 4) / 2.0 * pi, 1e-12);
+  // A hole touching its outline from inside, the outline's circle off by
+  // roundings (as read back from a result): the ring between them.
+  const ArcSet crescent{{{{{1.7016147011925495, 1.2422540771612982}},
+                          {{true, {5.0000000000000018, 4.9999999999999973}, 4.9999999999999991, true}}},
+                         {{{{3.3854255165455509, 1.9727900187682881}}, {{true, {6, 5}, 4, true}}}}}};
+  EXPECT_NEAR(ReferenceArea(crescent), 9 * pi, 1e-12);
+  // Millimetres.
+  const ArcContour small = *BuildLoop({LoopRecipe::kDisc, {7, 7, r, 1}, 5}, 1e-3);
+  EXPECT_NEAR(ReferenceArea(ArcSet{{small, {}}}), pi * r * r * 1e-6, 1e-18);
+}
+
+// Shapes with arcs (WindingShapes_test.h): every operation, in a random
+// operand form, at a random accuracy from the operands' GetEpsilon() to 1e-6
+// of the coordinates, a quarter of them in millimetres (coordinates near
+// 7e-3), against the reference's exact arcs. KESSEL_PROPERTY_SEED and
+// KESSEL_PROPERTY_COUNT run more cases and shrink what fails.
+
+// Two discs whose circles cross: n equal arcs each (a whole circle for n 1)
+// from a random first vertex, or two half circles over whole-number
+// diameters.
+TEST(BooleanWindingProperty, CrossingDiscs) { CheckArcCases({kCrossing}, 20270101, 60, 48); }
+
+// One circle cut at different points in the two operands: other arc counts
+// and first vertices, whole-number diameters in other directions, a segment
+// or sector of it, a notched copy.
+TEST(BooleanWindingProperty, TheSameCircleSplitElsewhere) { CheckArcCases({kSameCircle}, 20270102, 60, 48); }
+
+// Arcs meeting straight sides: rounded rectangles crossing each other,
+// lying along each other's sides and corner arcs, discs round a corner.
+TEST(BooleanWindingProperty, RoundedRectangles) { CheckArcCases({kRoundRects}, 20270103, 60, 48); }
+
+// Sets of two or three discs, rounded rectangles and discs with holes,
+// apart, touching, nested in a hole, or united by the repair where they
+// overlap.
+TEST(BooleanWindingProperty, SetsWithArcs) { CheckArcCases({kArcSets}, 20270104, 40, 48); }
+
 }  // namespace
 }  // namespace geom
