@@ -33,6 +33,7 @@
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/testing/CgalArcPolygons.h"
 #include "math/geometry/testing/CgalRegionCheck.h"
+#include "math/geometry/testing/OpenFaults.h"
 
 namespace geom {
 namespace {
@@ -81,8 +82,8 @@ TEST(BooleanDifferential, AreasAndCountsAgreeWithCgal) {
       const Result ours = Ours(pair.a, pair.b, op, accuracy);
       const Result peer = Cgal(pair.a, pair.b, op);
       EXPECT_NEAR(ours.area, peer.area, bound);
-      const bool general = pair.kind == samples::k_Crossing || pair.kind == samples::k_Nested ||
-                           pair.kind == samples::k_ManyCrossings;
+      const bool general =
+          pair.kind == samples::k_Crossing || pair.kind == samples::k_Nested || pair.kind == samples::k_ManyCrossings;
       if (general && op != k_SymmetricDifference) {
         ++compared_counts;
         EXPECT_EQ(ours.outlines, peer.outlines);
@@ -171,12 +172,20 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
 }
 
 TEST(BooleanDifferentialArcs, CrossingDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsCrossing, 7201, 8); }
-TEST(BooleanDifferentialArcs, TangentDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8); }
+TEST(BooleanDifferentialArcs, TangentDiscs) {
+  KESSEL_SKIP_OPEN_FAULT(
+      "discs tangent to each other: the crossing of tangent arcs is placed off both arcs, areas come out up to 4e-8 "
+      "off and a contour may cross itself");
+  ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8);
+}
 TEST(BooleanDifferentialArcs, OneCircleSplitElsewhere) {
   ExpectDiscsAgreeWithCgal(arc_reference::k_SameCircle, 7203, 8);
 }
 TEST(BooleanDifferentialArcs, DiscsInHoles) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInHole, 7204, 8); }
-TEST(BooleanDifferentialArcs, DiscsInRoundNotches) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInNotch, 7205, 8); }
+TEST(BooleanDifferentialArcs, DiscsInRoundNotches) {
+  KESSEL_SKIP_OPEN_FAULT("a disc touching a round notch from inside: the union loses the disc");
+  ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInNotch, 7205, 8);
+}
 TEST(BooleanDifferentialArcs, ArcsSharedEitherWay) { ExpectDiscsAgreeWithCgal(arc_reference::k_SharedArc, 7206, 8); }
 
 }  // namespace

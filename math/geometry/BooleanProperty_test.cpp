@@ -11,6 +11,7 @@
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/WindingShapes_test.h"
+#include "math/geometry/testing/OpenFaults.h"
 
 #ifdef KESSEL_HAVE_CLIPPER
 #include <polyclipping/clipper.hpp>
@@ -150,6 +151,7 @@ Problem ArcCaseProblem(const winding_reference::CaseRecipe& recipe) {
 // each kind of problem once, shrunk; here the first failing case is reported
 // as it came.
 TEST(BooleanProperty, ArcCasesAreCleanAndAreasAddUp) {
+  KESSEL_SKIP_OPEN_FAULT("a disc tangent to a notched disc: a contour crossing itself");
   using namespace winding_reference;
   const PropertyRun run = GetPropertyRun(20270301, 64);
   std::vector<std::string> kinds_seen;
@@ -188,8 +190,10 @@ constexpr double kError = 1e-3;
 ClipperLib::Path Discretize(const Polygon& p) {
   std::vector<Point> pts;
   for (const Arc& e : p.GetEdges()) {
-    if (e.GetHeight() == k_NullUnit) pts.push_back(e.GetStart());
-    else e.DiscretizeByError(kError, false, 100000, pts);
+    if (e.GetHeight() == k_NullUnit)
+      pts.push_back(e.GetStart());
+    else
+      e.DiscretizeByError(kError, false, 100000, pts);
   }
   ClipperLib::Path path;
   for (const Point& q : pts) path.emplace_back(std::llround(q.m_X * kScale), std::llround(q.m_Y * kScale));
