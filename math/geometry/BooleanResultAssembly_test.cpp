@@ -17,6 +17,7 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcRegionReference_test.h"
+#include "math/geometry/DiscCases_test.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingShapes_test.h"
@@ -34,21 +35,6 @@ Loop Straight(const std::vector<P>& v) {
   return l;
 }
 
-// A disc as `arcs` equal counter-clockwise arcs, the first vertex at `first`
-// on the circle round `centre`.
-Loop Disc(const P& centre, const P& first, int arcs) {
-  const double r = std::hypot(first.x - centre.x, first.y - centre.y);
-  const double from = std::atan2(first.y - centre.y, first.x - centre.x);
-  const double h = -r * (1 - std::cos(kPi / arcs));
-  Loop l;
-  l.edges.push_back({first.x, first.y, h});
-  for (int k = 1; k < arcs; ++k) {
-    const double t = from + 2 * kPi * k / arcs;
-    l.edges.push_back({centre.x + r * std::cos(t), centre.y + r * std::sin(t), h});
-  }
-  return l;
-}
-
 // The sets of the found case: A one triangle, B a triangle that crosses it
 // and one that touches it only at A's vertex (13, 15). The symmetric
 // difference has a hole where A and B's first triangle overlap; the hole
@@ -58,7 +44,7 @@ const Region kB1{Straight({{13, 14}, {1.9230769230769234, 18.615384615384613}, {
 const Region kB2{Straight({{11, 18}, {13, 15}, {24.076923076923077, 10.384615384615387}}), {}};
 // The same with B's second element a disc of four arcs touching A at
 // (13, 15) from outside, its box holding the hole's.
-const Region kB2Disc{Disc({25, 31}, {13, 15}, 4), {}};
+const Region kB2Disc{DiscLoop({25, 31}, {13, 15}, 4), {}};
 
 // One way to run an operation: which operand is `this`, and in what form
 // the other goes.
@@ -321,9 +307,9 @@ TEST(ArcRegionReference, AreasInClosedForm) {
   EXPECT_NEAR(ReferenceArea({{c1, {}}}, {{c2, {}}}, [](bool a, bool b) { return a != b; }), 8 * kPi - 2 * lens, 1e-12);
   for (const int n : {2, 3, 4, 5, 8}) {
     SCOPED_TRACE(testing::Message() << n << " arcs");
-    EXPECT_NEAR(ReferenceArea({{Disc({1, 1}, {3.5, 1}, n), {}}}, {}, first), 6.25 * kPi, 1e-13);
-    EXPECT_NEAR(ReferenceArea({{Disc({1, 1}, {3.5, 1}, n), {Disc({1.5, 1}, {1.5, 3}, n)}}}, {}, first), 2.25 * kPi,
-                1e-13);
+    EXPECT_NEAR(ReferenceArea({{DiscLoop({1, 1}, {3.5, 1}, n), {}}}, {}, first), 6.25 * kPi, 1e-13);
+    EXPECT_NEAR(ReferenceArea({{DiscLoop({1, 1}, {3.5, 1}, n), {DiscLoop({1.5, 1}, {1.5, 3}, n)}}}, {}, first),
+                2.25 * kPi, 1e-13);
   }
   // Half a disc, and the larger part of a disc cut by a chord of 2 at
   // height 3 (radius 5/3).
@@ -366,7 +352,7 @@ struct TouchingSets {
   Loop DiscThrough(const P& v) {
     const double r = std::uniform_int_distribution<int>(1, 4)(rng);
     const double t = std::uniform_real_distribution<double>(0, 2 * kPi)(rng);
-    return Disc({v.x + r * std::cos(t), v.y + r * std::sin(t)}, v, std::uniform_int_distribution<int>(2, 4)(rng));
+    return DiscLoop({v.x + r * std::cos(t), v.y + r * std::sin(t)}, v, std::uniform_int_distribution<int>(2, 4)(rng));
   }
   Region Shape(const P& v) {
     Loop l;
