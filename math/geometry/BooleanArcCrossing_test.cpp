@@ -459,31 +459,57 @@ TEST(BooleanArcCrossing, NotchedDiscInItsFullCircle) {
   }
 }
 
-// A disc with a full-circle hole against the hole's own circle, drawn as the
-// same full circle, from another start, as two halves, as three or eight
-// arcs: the shapes only touch along the whole circle. Near the origin and
-// near 1000, with either shape first. Drawn from different starts, one
-// circle may come out a rounding inside the other.
+// A disc with a full-circle hole, and the hole's own circle drawn alone:
+// the two touch along the whole circle and share no area.
+struct HoleCase {
+  const char* name;
+  Point centre;
+  double radius;
+  int arcs;  // of the outline
+  double start;
+  Point hole_centre;
+  double hole_radius, hole_start;
+  int disc_arcs;  // of the hole's circle drawn alone; 1 a full circle
+  double disc_start;
+  bool disc_first;
+};
+
+void ExpectHoleAgainstItsCircle(const HoleCase& c) {
+  const double base = c.centre.m_X;
+  SCOPED_TRACE(std::string(c.name) + " near (" + std::to_string(base) + ", " + std::to_string(base) + ")" +
+               (c.disc_first ? ", disc first" : ""));
+  const PolygonWithHoles holed =
+      Region(Disc(c.centre, c.radius, c.arcs, c.start), {Disc(c.hole_centre, c.hole_radius, 1, c.hole_start)});
+  const PolygonWithHoles disc = Region(Disc(c.hole_centre, c.hole_radius, c.disc_arcs, c.disc_start));
+  const double holed_area = kPi * (c.radius * c.radius - c.hole_radius * c.hole_radius);
+  const double disc_area = kPi * c.hole_radius * c.hole_radius;
+  if (c.disc_first)
+    ExpectAllOperations(disc, holed, disc_area, holed_area, 0, base, 30, 5);
+  else
+    ExpectAllOperations(holed, disc, holed_area, disc_area, 0, base, 30, 4);
+}
+
+// The hole's circle drawn as the same full circle, from another start, as
+// two halves, as three or eight arcs; near the origin and near 1000, either
+// shape first.
 TEST(BooleanArcCrossing, FullCircleHoleAgainstItsCircle) {
-  struct Case {
-    const char* name;
-    Point centre;
-    double radius;
-    int arcs;  // of the outline
-    double start;
-    Point hole_centre;
-    double hole_radius, hole_start;
-    int disc_arcs;  // of the hole's circle drawn alone; 1 a full circle
-    double disc_start;
-    bool disc_first;
-  };
   const Point c7(7.6812, 7.3901), h7(8.1184, 7.3927), c1000(1000.6812, 1000.3901), h1000(1001.1184, 1000.3927);
-  const Case cases[] = {
+  const HoleCase cases[] = {
       {"the same full circle", c7, 4.3174, 3, 0.51, h7, 3.4396, 0.9897, 1, 0.9897, false},
       {"a full circle from elsewhere", c1000, 4.3174, 3, 0.51, h1000, 3.4396, 0.9897, 1, 2.4, false},
       {"two halves", c1000, 4.3174, 3, 0.51, h1000, 3.4396, 0.9897, 2, 0.3, true},
       {"three arcs", c1000, 4.3174, 3, 0.51, h1000, 3.4396, 0.9897, 3, 1.7, false},
       {"eight arcs", c7, 4.3174, 3, 0.51, h7, 3.4396, 0.9897, 8, 2.2, true},
+  };
+  for (const HoleCase& c : cases) ExpectHoleAgainstItsCircle(c);
+}
+
+// Found by a generator of such pairs: drawn from different starts, one circle
+// comes out a rounding inside the other (the arcs do not meet exactly), or
+// points of a small circle near 1000 lie farther off it than a rounding of
+// its radius.
+TEST(BooleanArcCrossing, FullCircleHolesFoundByAGenerator) {
+  const HoleCase cases[] = {
       {"a full circle from elsewhere in a disc of eight arcs",
        {7.450863845188711, 7.2612226739741992},
        4.0375512826767519,
@@ -517,21 +543,19 @@ TEST(BooleanArcCrossing, FullCircleHoleAgainstItsCircle) {
        1,
        4.8052445313746759,
        false},
+      {"four arcs in a disc of three",
+       {1000.7778886389405, 1000.5054585343862},
+       2.8705257096056256,
+       3,
+       -2.0062637570900113,
+       {1001.4314843345968, 1000.5054585343862},
+       0.55696284465009094,
+       0.46457364816787838,
+       4,
+       -1.6492505108662538,
+       false},
   };
-  for (const Case& c : cases) {
-    const double base = c.centre.m_X;
-    SCOPED_TRACE(std::string(c.name) + " near (" + std::to_string(base) + ", " + std::to_string(base) + ")" +
-                 (c.disc_first ? ", disc first" : ""));
-    const PolygonWithHoles holed =
-        Region(Disc(c.centre, c.radius, c.arcs, c.start), {Disc(c.hole_centre, c.hole_radius, 1, c.hole_start)});
-    const PolygonWithHoles disc = Region(Disc(c.hole_centre, c.hole_radius, c.disc_arcs, c.disc_start));
-    const double holed_area = kPi * (c.radius * c.radius - c.hole_radius * c.hole_radius);
-    const double disc_area = kPi * c.hole_radius * c.hole_radius;
-    if (c.disc_first)
-      ExpectAllOperations(disc, holed, disc_area, holed_area, 0, base, 30, 5);
-    else
-      ExpectAllOperations(holed, disc, holed_area, disc_area, 0, base, 30, 4);
-  }
+  for (const HoleCase& c : cases) ExpectHoleAgainstItsCircle(c);
 }
 
 // Seeded pairs of discs whose circles cross clearly: each disc of 2, 3, 4
