@@ -225,18 +225,13 @@ Angle Arc::GetAngle() const {
   if (GetStart() == GetEnd()) return ccw ? k_Degree_360 : -k_Degree_360;
   const Area c2 = m_Chord.GetLengthSquare();
   if (m_Height.GetSquare() * 4.0 == c2) return ccw ? k_Degree_180 : -k_Degree_180;
-  if (!IsBig()) {
-    const double half = c2.GetSqrt().GetValue() * 0.5;
-    return Angle(k_Radians, -4.0 * std::atan(m_Height.GetValue() / half));
-  }
-  const double h = m_Height.GetValue();
-  const double hc = c2.GetValue() / (4.0 * h);
-  const double e = (hc + h) * 0.5;
-  double x = (e - h) / e;
-  if (x > 1) x = 1;
-  if (x < -1) x = -1;
-  const double a = 2.0 * std::acos(x);
-  return Angle(k_Radians, ccw ? a : -a);
+  // tan(angle / 4) = h / (c / 2) for small and big arcs alike. The cosine
+  // form for a big arc, 2 acos(1 - h / r), loses the angle of an arc that is
+  // nearly a whole circle (its argument lies within roundings of -1, where a
+  // rounding of the argument moves the angle by 1e-8), and with it the
+  // sector areas of contours that hold such arcs.
+  const double half = c2.GetSqrt().GetValue() * 0.5;
+  return Angle(k_Radians, -4.0 * std::atan(m_Height.GetValue() / half));
 }
 
 Unit Arc::GetLength() const {

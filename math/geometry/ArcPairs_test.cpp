@@ -86,6 +86,56 @@ TEST(ArcPairs, IntersectionsOfTwoArcs) {
   }
 }
 
+// Arcs whose circles touch from inside, a rounding apart from tangent: what
+// they share lies on both arcs, and is the same whichever arc is asked. The
+// circles' "crossings" came out far off both (up to 1.6 away), differently
+// by which was asked, and cut contours where nothing met.
+TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
+  auto arc = [](double x0, double y0, double x1, double y1, double h) {
+    return Arc(Segment(Point(x0, y0), Point(x1, y1)), Unit(h));
+  };
+  struct Case {
+    const char* what;
+    Arc a, b;
+    double accuracy;
+    size_t parts;
+  };
+  const std::vector<Case> cases = {
+      {"a notch's two edges, tangent where they join",
+       arc(8.4815998017390122, 9.2819567391738449, 6.5806277736227763, 10.458806565969688, 1.1178852840572961),
+       arc(6.5806277736227763, 10.458806565969688, 11.796770120418499, 8.9748814653995534, -3.5905529840155537),
+       2.6194091607797397e-12, 1},
+      {"a hole's edge touching the rim's circle beside the arc",
+       arc(10.020198157109428, 9.0545167953529564, 9.2166848729770461, 8.5193966676073813, 0.4826974127856451),
+       arc(9.5763777951654241, 9.2678178706427303, 10.162225047938596, 2.5598425826320019, -3.3667185887727009),
+       5.3285525159052544e-09, 0},
+      {"a hole's edge through a vertex of the rim, tangent there",
+       arc(4.9463060943830897, 9.3750912983792158, 4.3638323876870073, 5.2506022155933625, -2.0827077215137488),
+       arc(3.768284657374299, 5.4283615340581228, 5.9797932186672407, 5.0156966677236809, -0.14440028196501226),
+       3.0888906670255275e-12, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Unit acc(c.accuracy);
+    AssertRecorder rec;
+    for (const bool swapped : {false, true}) {
+      const Arc& x = swapped ? c.b : c.a;
+      const Arc& y = swapped ? c.a : c.b;
+      EXPECT_EQ(x.IntersectsWith(y, acc), c.parts > 0) << "swapped " << swapped;
+      const Arc::ArcPair got = x.GetIntersectionsWith(y, acc);
+      const size_t n = (got.first.m_Success ? 1 : 0) + (got.second.m_Success ? 1 : 0);
+      EXPECT_EQ(n, c.parts) << "swapped " << swapped;
+      for (const OptionalValue_T<Arc>* p : {&got.first, &got.second}) {
+        if (!p->m_Success) continue;
+        ASSERT_TRUE(p->m_Value.IsPoint(acc));
+        EXPECT_LE(x.GetDistanceTo(p->m_Value.GetStart(), k_InfiniteUnit).GetValue(), c.accuracy);
+        EXPECT_LE(y.GetDistanceTo(p->m_Value.GetStart(), k_InfiniteUnit).GetValue(), c.accuracy);
+      }
+    }
+    EXPECT_EQ(rec.Count(), 0u);
+  }
+}
+
 TEST(ArcPairs, IntersectionsWithOtherShapes) {
   const Arc upper = CcwArc(kO, 1, 0, 180);
   // A segment across the arc's span meets it twice.

@@ -170,6 +170,29 @@ TEST(Arc, ChordCentreConstructorKeepsHalfCirclesOnTheirCircle) {
   }
 }
 
+// An arc a little short of a whole circle: its angle and its sector area
+// keep their digits (the cosine of the angle's half lies within roundings of
+// -1 there, and an angle taken through it came out 1e-8 off).
+TEST(Arc, AngleOfAnArcNearlyAWholeCircle) {
+  for (const double gap : {1e-3, 1e-5, 1e-7, 1e-9}) {
+    for (const double r : {0.002, 1.0, 5.0, 800.0}) {
+      SCOPED_TRACE(testing::Message() << "gap " << gap << " r " << r);
+      const Point c(7, 3);
+      const Point s = c + Vector(r * std::cos(0.3), r * std::sin(0.3));
+      const Point e = c + Vector(r * std::cos(0.3 - gap), r * std::sin(0.3 - gap));
+      const Arc big(Segment(s, e), k_CCW, c);
+      ASSERT_TRUE(big.IsBig());
+      // The angle the chord's true ends span, from their own azimuths.
+      const double sweep = 2 * k_Pi - std::fabs(std::remainder(std::atan2(e.m_Y - c.m_Y, e.m_X - c.m_X) -
+                                                                  std::atan2(s.m_Y - c.m_Y, s.m_X - c.m_X),
+                                                              2 * k_Pi));
+      EXPECT_NEAR(big.GetAngle().GetValue(k_Radians), sweep, 1e-13);
+      EXPECT_NEAR(big.GetReversed().GetAngle().GetValue(k_Radians), -sweep, 1e-13);
+      EXPECT_NEAR(big.GetLength().GetValue(), r * sweep, 1e-13 * (r + 8));
+    }
+  }
+}
+
 TEST(Arc, ChordCentreConstructorFallsBackToStraight) {
   AssertRecorder rec;
   // The centre's foot lies 0.5 off the chord's midpoint: more than a tenth of

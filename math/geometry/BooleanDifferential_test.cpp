@@ -173,9 +173,6 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
 
 TEST(BooleanDifferentialArcs, CrossingDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsCrossing, 7201, 8); }
 TEST(BooleanDifferentialArcs, TangentDiscs) {
-  KESSEL_SKIP_OPEN_FAULT(
-      "discs tangent to each other: the crossing of tangent arcs is placed off both arcs, areas come out up to 4e-8 "
-      "off and a contour may cross itself");
   ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8);
 }
 TEST(BooleanDifferentialArcs, OneCircleSplitElsewhere) {

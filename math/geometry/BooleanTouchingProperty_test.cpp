@@ -20,7 +20,6 @@
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingShapes_test.h"
-#include "math/geometry/testing/OpenFaults.h"
 
 namespace geom {
 namespace {
@@ -414,9 +413,6 @@ TEST(BooleanTouchingProperty, Sets) { CheckRandomCases(20261303, 2, 300); }
 // Discs tangent outside and inside, at vertices or between them, along an
 // axis on whole numbers or in any direction.
 TEST(BooleanTouchingProperty, TangentDiscs) {
-  KESSEL_SKIP_OPEN_FAULT(
-      "discs tangent to each other: the crossing of tangent arcs is placed off both arcs, areas come out up to 4e-8 "
-      "off and a contour may cross itself");
   CheckArcCases({kTangent}, 20270201, 60, 48);
 }
 

@@ -269,6 +269,14 @@ std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersec
   // Concentric circles have no crossing points (equal ones were handled above).
   const Vector v = o.m_Center - m_Center;
   if (v.IsNull()) return {};
+  // One circle inside the other, meeting only within the accuracy: the
+  // disks' common point lies inside the smaller disk, on neither circle, and
+  // the chord through it would give two points far off both. They come
+  // nearest on the line of centres, and meet once, halfway between.
+  if (!IntersectsWith(o, k_NullUnit) && GetCircle().IntersectsWith(o.GetCircle(), k_NullUnit)) {
+    const DistanceSegment nearest = GetDistanceSegmentTo(o, DistanceSegment(k_InfiniteUnit));
+    return {Arc(nearest.GetSegment().GetMidPoint()), {}};
+  }
   const Point f = GetCircle().GetCommonPoint(o.GetCircle());
   const Vector fc = f - m_Center;
   const Area h2 = m_Radius.GetSquare() - fc.GetLengthSquare();

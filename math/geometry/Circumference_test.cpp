@@ -277,6 +277,50 @@ TEST(Circumference, TangentCircles) {
   EXPECT_EQ(kUnit.GetTangentCircle(k_Azimuth_0, 0.5, 1), Circumference(Point(1.5, 0), 0.5));
 }
 
+// Circles that touch from inside only within the accuracy (one a rounding
+// inside the other) meet once, where they come nearest, whichever is asked;
+// the disks' common point lies inside the smaller disk and gave two
+// "crossings" far off both circles.
+TEST(Circumference, CirclesTouchingFromInsideWithinTheAccuracyMeetOnce) {
+  struct Case {
+    Circumference big, small;
+    double accuracy;
+  };
+  const std::vector<Case> cases = {
+      // A small circle 1e-10 inside a big one, tangent at (3, 0).
+      {Circumference(Point(0, 0), 3), Circumference(Point(2, 0), 1 - 1e-10), 1e-9},
+      // The same along a slant, at millimetre scale.
+      {Circumference(Point(0.007, 0.007), 0.003), Circumference(Point(0.0082, 0.0086), 0.001 - 1e-13), 1e-12},
+      // Two arcs' circles from a repaired notch, a rounding apart from tangent.
+      {Arc(Segment(Point(6.5806277736227763, 10.458806565969688), Point(11.796770120418499, 8.9748814653995534)),
+           Unit(-3.5905529840155537))
+           .GetCircumference(),
+       Arc(Segment(Point(8.4815998017390122, 9.2819567391738449), Point(6.5806277736227763, 10.458806565969688)),
+           Unit(1.1178852840572961))
+           .GetCircumference(),
+       2.6194091607797397e-12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "small circle at " << c.small.GetCenter().m_X << ", " << c.small.GetCenter().m_Y);
+    const Unit acc(c.accuracy);
+    ASSERT_TRUE(c.big.IntersectsWith(c.small, acc));
+    const auto x = c.big.GetIntersectionsWith(c.small, acc);
+    const auto y = c.small.GetIntersectionsWith(c.big, acc);
+    ASSERT_TRUE(x.first.m_Success);
+    ASSERT_TRUE(y.first.m_Success);
+    EXPECT_FALSE(x.second.m_Success);
+    EXPECT_FALSE(y.second.m_Success);
+    const Point p = x.first.m_Value.GetStart(), q = y.first.m_Value.GetStart();
+    EXPECT_TRUE(x.first.m_Value.IsPoint(k_NullUnit));
+    EXPECT_LE(c.big.GetSignedDistanceTo(p).GetAbs().GetValue(), c.accuracy);
+    EXPECT_LE(c.small.GetSignedDistanceTo(p).GetAbs().GetValue(), c.accuracy);
+    EXPECT_TRUE(p.IsEqualTo(q, acc));
+    // The touch lies on the line of centres, beyond the small circle's centre.
+    const Vector u = (c.small.GetCenter() - c.big.GetCenter()).GetWithLength(k_UnitOne);
+    EXPECT_TRUE(p.IsEqualTo(c.big.GetCenter() + u * c.big.GetRadius().GetValue(), acc));
+  }
+}
+
 TEST(Circumference, DiscretizeByAngleGivesFourTwoAndOnePoints) {
   struct Case {
     double step_deg;

@@ -34,7 +34,6 @@
 #include "math/geometry/PolygonSetSamples.h"
 #include "math/geometry/testing/CgalArcPolygons.h"
 #include "math/geometry/testing/CgalRegionCheck.h"
-#include "math/geometry/testing/OpenFaults.h"
 
 namespace geom {
 namespace {
@@ -212,9 +211,6 @@ TEST(PolygonSetBooleanDifferentialArcs, CrossingDiscs) {
   ExpectDiscSetsAgreeWithCgal(arc_reference::k_DiscsCrossing, 7211, 6);
 }
 TEST(PolygonSetBooleanDifferentialArcs, TangentDiscs) {
-  KESSEL_SKIP_OPEN_FAULT(
-      "discs tangent to each other: the crossing of tangent arcs is placed off both arcs, areas come out up to 4e-8 "
-      "off and a contour may cross itself");
   ExpectDiscSetsAgreeWithCgal(arc_reference::k_DiscsTangent, 7212, 6);
 }
 TEST(PolygonSetBooleanDifferentialArcs, OneCircleSplitElsewhere) {
