@@ -485,12 +485,14 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
 //
 // The height is r + d for the piece on the far side of the centre and
 // (c/2)^2 / (r + d) for the near one (r - d without the cancellation), d
-// being the centre's distance to the chord. Where both ends lie on the
-// circle (to the rounding of the radius and of their places), d is measured
-// from the centre itself, which keeps every digit; r - sqrt(r^2 - c^2/4)
-// keeps only half of them near a half circle (the square root of a
-// difference near 0). Ends off the circle keep the radius:
-// d = sqrt((r - c/2)(r + c/2)).
+// being the centre's distance to the chord, measured from the centre itself:
+// r - sqrt(r^2 - c^2/4) keeps only half the digits near a half circle (the
+// square root of a difference near 0). Where an end lies off the circle
+// (beyond the rounding of the radius and of the places), the piece's centre
+// is the circle's centre moved onto the chord's bisector, r its distance
+// from the ends: a piece that kept the radius instead turned about its ends,
+// and near a half circle an end 1e-6 off moved the piece's centre, and so
+// its middle, by the root of that times the radius (some 3e-3).
 Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, const Unit& radius) {
   const double cx = b.m_X - a.m_X, cy = b.m_Y - a.m_Y;
   const double c2 = cx * cx + cy * cy;
@@ -510,14 +512,10 @@ Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, 
       1e-13 * r + 16 * DBL_EPSILON *
                       (std::max(std::fabs(center.m_X), std::fabs(center.m_Y)) +
                        std::max({std::fabs(a.m_X), std::fabs(a.m_Y), std::fabs(b.m_X), std::fabs(b.m_Y)}));
-  double d;
-  if (std::fabs(ra - r) <= rounding && std::fabs(rb - r) <= rounding) {
-    d = std::min(std::fabs(left), r);
-  } else {
-    const double half = std::min(0.5 * c, r);
-    d = std::sqrt((r - half) * (r + half));
-  }
-  const double h = near_side ? 0.25 * c2 / (r + d) : r + d;
+  double d = std::fabs(left), rp = r;
+  if (std::fabs(ra - r) <= rounding && std::fabs(rb - r) <= rounding) d = std::min(d, r);
+  else rp = std::hypot(d, 0.5 * c);
+  const double h = near_side ? 0.25 * c2 / (rp + d) : rp + d;
   return Arc(Segment(a, b), Unit(dir == k_CCW ? -h : h));
 }
 
