@@ -31,7 +31,7 @@ struct Disc {
   double radius;
 };
 
-PolygonWithHolesCollection Run(int form, int op, const Polygon& a, const Polygon& b, const Unit& acc) {
+PolygonWithHolesCollection RunOp(int form, int op, const Polygon& a, const Polygon& b, const Unit& acc) {
   if (form == 0) {
     switch (op) {
       case 0: return a.Unite(b, acc);
@@ -80,7 +80,7 @@ void ExpectOperations(const Polygon& a, const Polygon& b, const Disc& ca, const 
     for (int op = 0; op < 4; ++op) {
       SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form]);
       AssertRecorder rec;
-      const PolygonWithHolesCollection r = Run(form, op, a, b, acc);
+      const PolygonWithHolesCollection r = RunOp(form, op, a, b, acc);
       EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
       EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
       double worst = 0;
@@ -113,6 +113,14 @@ Polygon WholeCircle(const Disc& d, double t) {
   return Polygon(std::vector<Arc>{Arc(Segment(s, s), Unit(-2 * d.radius), to_center.GetAzimuth())}, false);
 }
 
+// A disc as two counter-clockwise arcs, a short one from angle t0 to t1 and
+// the long rest.
+Polygon DiscOfTwoArcs(const Disc& d, double t0, double t1) {
+  const Point s(d.center.m_X + d.radius * std::cos(t0), d.center.m_Y + d.radius * std::sin(t0));
+  const Point e(d.center.m_X + d.radius * std::cos(t1), d.center.m_Y + d.radius * std::sin(t1));
+  return Polygon(std::vector<Arc>{Arc(Segment(s, e), k_CCW, d.center), Arc(Segment(e, s), k_CCW, d.center)}, false);
+}
+
 struct TangentCase {
   const char* name;
   Disc a, b;
@@ -133,40 +141,143 @@ TEST(BooleanArcTangent, WholeCirclesCutFarAlongTheTangent) {
   for (const TangentCase& c : cases) {
     SCOPED_TRACE(c.name);
     // The touch lies on the line of the centres, at angle 0 from a's centre.
-    const Polygon a = WholeCircle(c.a, 0);
-    for (const Unit& acc : Accuracies(a, WholeCircle(c.b, 0))) {
-      SCOPED_TRACE("accuracy " + std::to_string(acc.GetValue()));
-      // A point of b at distance t along from the touch lies about
-      // t^2 (1/r_a +- 1/r_b) / 2 off a's circle.
-      const double k = 0.5 * (c.inside ? 1 / c.b.radius - 1 / c.a.radius : 1 / c.a.radius + 1 / c.b.radius);
-      const double t = std::sqrt(0.9 * acc.GetValue() / k);
-      const double from_b = c.inside ? t / c.b.radius : kPi - t / c.b.radius;
-      const Polygon b = WholeCircle(c.b, from_b);
-      const double common = c.inside ? kPi * c.b.radius * c.b.radius : 0;
-      ExpectOperations(a, b, c.a, c.b, common, acc);
+    // a as a whole circle from the touch, or (b outside) as a long arc from
+    // just before the touch round to a short one.
+    for (int shape = 0; shape < (c.inside ? 1 : 2); ++shape) {
+      const Polygon a = shape == 0 ? WholeCircle(c.a, 0) : DiscOfTwoArcs(c.a, -0.08, -1e-3);
+      SCOPED_TRACE(shape == 0 ? "a whole circle" : "a long arc and a short one");
+      for (const Unit& acc : Accuracies(a, WholeCircle(c.b, 0))) {
+        SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+        // A point of b at distance t along from the touch lies about
+        // t^2 (1/r_a +- 1/r_b) / 2 off a's circle.
+        const double k = 0.5 * (c.inside ? 1 / c.b.radius - 1 / c.a.radius : 1 / c.a.radius + 1 / c.b.radius);
+        const double t = std::sqrt(0.9 * acc.GetValue() / k);
+        const double from_b = c.inside ? t / c.b.radius : kPi - t / c.b.radius;
+        const Polygon b = WholeCircle(c.b, from_b);
+        const double common = c.inside ? kPi * c.b.radius * c.b.radius : 0;
+        ExpectOperations(a, b, c.a, c.b, common, acc);
+      }
     }
   }
 }
 
-// The first case as found: two equal circles touching from outside, b
-// starting 3.2e-3 from the touch, within 2.1e-6 of a's circle. The
-// difference came out larger than a itself.
-TEST(BooleanArcTangent, EqualCirclesTouchingOutside) {
-  const Polygon a = Polygon(
-      std::vector<Arc>{Arc(Segment(Point(11, 7), Point(11, 7)), Unit(-10), Azimuth(k_Radians, 3.1415926535897931))},
-      false);
-  const Polygon b = Polygon(
-      std::vector<Arc>{Arc(Segment(Point(11.000001007872553, 7.0031747006969542),
-                               Point(11.000001007872553, 7.0031747006969542)),
-                           Unit(-10), Azimuth(k_Radians, 6.2825503669975333))},
-      false);
-  const Disc ca{a.GetEdges().front().GetCenter(), 5}, cb{b.GetEdges().front().GetCenter(), 5};
-  for (const Unit& acc : Accuracies(a, b)) {
-    SCOPED_TRACE("accuracy " + std::to_string(acc.GetValue()));
-    ExpectOperations(a, b, ca, cb, 0, acc);
+Disc CircleOf(const Polygon& p) {
+  const Arc e = p.GetEdges().front();
+  return Disc{e.GetCenter(), e.GetRadius().GetValue()};
+}
+
+// Discs whose circles touch, with a vertex of one within the given accuracy
+// of the other's circle far from the touch, as the long runs found them:
+// two equal circles touching outside, b starting 3.2e-3 from the touch
+// (the difference came out larger than a itself), and a disc of five arcs
+// inside a disc of two, touching at a vertex of a 8e-4 from b's (the
+// intersection took in a bulge of 1.8e-3).
+TEST(BooleanArcTangent, DiscsWithAVertexFarFromTheTouch) {
+  struct Case {
+    const char* name;
+    Polygon a, b;
+    bool inside;
+    Unit accuracy;
+  };
+  const Case cases[] = {
+      {"outside, equal whole circles",
+       Polygon(std::vector<Arc>{Arc(Segment(Point(11, 7), Point(11, 7)), Unit(-10),
+                                    Azimuth(k_Radians, 3.1415926535897931))},
+               false),
+       Polygon(std::vector<Arc>{Arc(Segment(Point(11.000001007872553, 7.0031747006969542),
+                                            Point(11.000001007872553, 7.0031747006969542)),
+                                    Unit(-10), Azimuth(k_Radians, 6.2825503669975333))},
+               false),
+       false, Unit(2.0999999999999998e-06)},
+      {"inside, five arcs in two",
+       Polygon(std::vector<Arc>{Arc(Segment(Point(7.6156136254205382, 7.3360653868848509),
+                                            Point(11.132456037207563, -1.6781658089805775)),
+                                    Unit(-4.8379888539003844)),
+                                Arc(Segment(Point(11.132456037207563, -1.6781658089805775),
+                                            Point(7.6156136254205382, 7.3360653868848509)),
+                                    Unit(-4.8379888539003844))},
+               false),
+       Polygon(
+           std::vector<Arc>{
+               Arc(Segment(Point(7.6163836250618786, 7.336365721348951), Point(6.21325884898787, 5.1505120796745913)),
+                   Unit(-0.42198035607095158)),
+               Arc(Segment(Point(6.21325884898787, 5.1505120796745913), Point(7.8585397975343492, 3.1405951957204832)),
+                   Unit(-0.42198035607095158)),
+               Arc(Segment(Point(7.8585397975343492, 3.1405951957204832), Point(10.27850412085275, 4.0842518885489252)),
+                   Unit(-0.42198035607095158)),
+               Arc(Segment(Point(10.27850412085275, 4.0842518885489252), Point(10.128843375679182, 6.6773806823823305)),
+                   Unit(-0.42198035607095158)),
+               Arc(Segment(Point(10.128843375679182, 6.6773806823823305), Point(7.6163836250618786, 7.336365721348951)),
+                   Unit(-0.42198035607095158))},
+           false),
+       true, Unit(1.4212023685214435e-07)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Disc ca = CircleOf(c.a), cb = CircleOf(c.b);
+    const double common = c.inside ? kPi * cb.radius * cb.radius : 0;
+    std::vector<Unit> accuracies = Accuracies(c.a, c.b);
+    accuracies.push_back(c.accuracy);
+    for (const Unit& acc : accuracies) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      ExpectOperations(c.a, c.b, ca, cb, common, acc);
+    }
   }
-  SCOPED_TRACE("accuracy 2.1e-6");
-  ExpectOperations(a, b, ca, cb, 0, Unit(2.0999999999999998e-06));
+}
+
+// A notched disc of eight arcs against the whole circle it was cut from,
+// which starts elsewhere: the notched disc's vertices lie within the
+// accuracy of the circle, which is cut there. The difference left a lens
+// of 1.3e-5 between the circle's half and an arc rebuilt through a vertex.
+TEST(BooleanArcTangent, NotchedDiscAgainstItsCircle) {
+  const Polygon a = Polygon(
+      std::vector<Arc>{
+          Arc(Segment(Point(3.8026741353608839, 6.9153617585152309), Point(3.8018353143149448, 6.9121070601897072)),
+              Unit(-5.4745447721179983e-07)),
+          Arc(Segment(Point(3.8018353143149448, 6.9121070601897072), Point(4.0723263722344498, 6.9097337578685334)),
+              Unit(0.010606895967621589)),
+          Arc(Segment(Point(4.0723263722344498, 6.9097337578685334), Point(3.959080406984167, 5.1868454715120444)),
+              Unit(0.78128104174826496)),
+          Arc(Segment(Point(3.959080406984167, 5.1868454715120444), Point(4.0777842705165295, 4.9604636220457152)),
+              Unit(-0.0031683903698570557)),
+          Arc(Segment(Point(4.0777842705165295, 4.9604636220457152), Point(5.654638241484772, 3.7726741353608837)),
+              Unit(-0.1963425355866017)),
+          Arc(Segment(Point(5.654638241484772, 3.7726741353608837), Point(7.6095363779542851, 4.0477842705165301)),
+              Unit(-0.19634253558660181)),
+          Arc(Segment(Point(7.6095363779542851, 4.0477842705165301), Point(8.7973258646391166, 5.6246382414847726)),
+              Unit(-0.19634253558660164)),
+          Arc(Segment(Point(8.7973258646391166, 5.6246382414847726), Point(8.5222157294834702, 7.5795363779542857)),
+              Unit(-0.19634253558660181)),
+          Arc(Segment(Point(8.5222157294834702, 7.5795363779542857), Point(6.9453617585152276, 8.7673258646391172)),
+              Unit(-0.19634253558660164)),
+          Arc(Segment(Point(6.9453617585152276, 8.7673258646391172), Point(4.9904636220457155, 8.4922157294834708)),
+              Unit(-0.19634253558660161)),
+          Arc(Segment(Point(4.9904636220457155, 8.4922157294834708), Point(3.8026741353608839, 6.9153617585152309)),
+              Unit(-0.19634253558660128))},
+      false);
+  const Polygon b = Polygon(std::vector<Arc>{Arc(Segment(Point(5.584496278130235, 8.7481409761230076),
+                                                         Point(5.584496278130235, 8.7481409761230076)),
+                                                 Unit(-5.1587317331101366), Azimuth(k_Radians, 4.9934708303561379))},
+                            false);
+  // a lies in b: the union is b's disc, the intersection a itself.
+  const Disc cb = CircleOf(b);
+  const double area_a = a.GetArea().GetValue(), area_b = kPi * cb.radius * cb.radius;
+  const double areas[4] = {area_b, area_a, area_b - area_a, 0};
+  std::vector<Unit> accuracies = Accuracies(a, b);
+  accuracies.emplace_back(8.8793658665550683e-09);
+  for (const Unit& acc : accuracies) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    const double tolerance = 4 * 2 * kPi * cb.radius * 2 * acc.GetValue() + 1e-12 * area_b;
+    for (int form = 0; form < 3; ++form) {
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form]);
+        AssertRecorder rec;
+        const PolygonWithHolesCollection r = RunOp(form, op, a, b, acc);
+        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+        EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+      }
+    }
+  }
 }
 
 }  // namespace
