@@ -149,13 +149,14 @@ inline Loop LoopOf(const Polygon& p) {
   for (const Arc& e : edges) l.edges.push_back({e.GetStart().GetX(), e.GetStart().GetY(), e.GetHeight().GetValue()});
   return l;
 }
+inline Region RegionOf(const PolygonWithHoles& e) {
+  Region r{LoopOf(e.GetOutline()), {}};
+  for (const Polygon& h : e.GetHoles()) r.holes.push_back(LoopOf(h));
+  return r;
+}
 inline Set SetOf(const PolygonWithHolesCollection& c) {
   Set s;
-  for (const PolygonWithHoles& e : c) {
-    Region r{LoopOf(e.GetOutline()), {}};
-    for (const Polygon& h : e.GetHoles()) r.holes.push_back(LoopOf(h));
-    s.push_back(r);
-  }
+  for (const PolygonWithHoles& e : c) s.push_back(RegionOf(e));
   return s;
 }
 

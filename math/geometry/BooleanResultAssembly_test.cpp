@@ -1,8 +1,8 @@
 // Which outline of a Boolean result a hole goes to: the one that really
 // encloses it, never one that only touches it at a vertex or whose box
 // happens to hold the hole's box. A hole may touch its own outline, also on
-// the outline's box. Checked against the winding references
-// (WindingReference_test.h, ArcRegionReference_test.h): areas, and at
+// the outline's box. Checked against the winding reference
+// (WindingReference_test.h, arcs as ArcRegionReference_test.h gives them): areas, and at
 // sampled points exactly one element holding a point the operation keeps and
 // none holding any other, so elements that overlap fail too. No assertion
 // report is allowed.
@@ -289,8 +289,9 @@ TEST(BooleanResultOverlap, OneCircleSplitElsewhereIsOneDisc) {
   }
 }
 
-// The arc reference's areas against closed forms, so that its exact slabs
-// can be trusted where the library is checked against them.
+// The reference's areas of contours of chords and heights against closed
+// forms, so that its exact slabs can be trusted where the library is checked
+// against them.
 TEST(ArcRegionReference, AreasInClosedForm) {
   Loop c1, c2;
   c1.circle = c2.circle = true;
