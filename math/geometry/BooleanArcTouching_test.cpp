@@ -362,6 +362,44 @@ TEST(BooleanArcTouching, DiscTouchingTheRimOfAHoleFromInside) {
   }
 }
 
+// The rectangle (1,1)-(13,9) with a disc hole crossing its top side, which
+// the repair makes a round notch, and a smaller disc inside the notch's
+// circle touching the notch from inside. The union keeps both whole,
+// touching at one point: a disc whose edges' middles lie on the other
+// element's contour (a whole circle halved opposite the touch) was taken
+// to share its area.
+TEST(BooleanArcTouching, DiscTouchingARoundNotchFromInside) {
+  const Point c(6.5225837773575055, 7.7801666799087092);
+  const double r = 3.19604509790372, r2 = 1.1715827537698302;
+  const winding_reference::Contour rect{{1, 1}, {13, 1}, {13, 9}, {1, 9}};
+  const Polygon outline(std::vector<Point>{{1, 1}, {13, 1}, {13, 9}, {1, 9}}, true);
+  const Polygon hole(Circle(c, Unit(r)));
+  // The notch's circle runs 1.22 above the top side.
+  const double notch = kPi * r * r - CircularSegment(r, 9 - c.m_Y);
+  struct Case {
+    double ta;     // the touch point's angle on the notch's circle
+    int arcs;      // the disc's arcs (1: a whole circle)
+    double start;  // the disc's first vertex, from the touch point
+  };
+  for (const Case k : {Case{-0.134, 2, 0}, Case{-0.134, 1, 0}, Case{-0.9, 5, 0}, Case{0.5, 5, kPi}}) {
+    const Point touch(c.m_X + r * std::cos(k.ta), c.m_Y + r * std::sin(k.ta));
+    const Point c2 = c + (touch - c) * ((r - r2) / r);
+    SCOPED_TRACE(testing::Message() << "touch at " << k.ta << ", disc of " << k.arcs << " arcs from " << k.start);
+    const Polygon disc = k.arcs == 1 ? Polygon(Circle(c2, Unit(r2))) : DiscOfArcs(c2, r2, k.arcs, k.ta + k.start);
+    const Operand b{PolygonWithHolesCollection(disc), [&](double x, double y) { return InDisc(x, y, c2, r2); },
+                    kPi * r2 * r2};
+    for (const Unit& acc : Accuracies(PolygonWithHolesCollection(outline), b.set)) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand a{
+          Repaired(outline, {hole}, acc),
+          [&](double x, double y) { return winding_reference::Winding(rect, x, y) != 0 && !InDisc(x, y, c, r); },
+          96 - notch};
+      ASSERT_TRUE(IsOnePolygon(a.set)) << "the repair made no notch";
+      ExpectBothWays(a, b, 0, acc, 6);
+    }
+  }
+}
+
 // The contours of two touching operands split at their crossings stay
 // valid: no cut within the accuracy of a vertex or of another cut (a piece
 // of no length reads as a crossing), and the validity check can tell the
