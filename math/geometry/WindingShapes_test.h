@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
-#include "math/geometry/Circumference.h"
 #include "math/geometry/ArcRegionReference_test.h"
+#include "math/geometry/Circumference.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingReference_test.h"
 
