@@ -30,6 +30,7 @@ if " r = " not in text:
         if ("| " + name + ":") in b[0]:
             op = OPS[name]
             break
+    op = 0 if op is None else op
     poly = "const Polygon a" in text
     text += f"\n  const PolygonWithHolesCollection r = a.{CALLS[0 if poly else 1][op]}(b, Unit({acc}));"
 open(out, "w").write(text + "\n")
