@@ -72,6 +72,54 @@ bool CheckBound(const DistanceSegment& cur_distance) {
   return QUO_ASSERT_TEXT(cur_distance.GetLength() >= k_NullUnit, "cur_distance >= k_NullUnit");
 }
 
+// Whether two circles touch within the accuracy: the sliver where they
+// come nearest (the gap between them, or the lens they overlap in) is no
+// wider than the accuracy.
+bool AreTangentWithin(const Circumference& c1, const Circumference& c2, const Unit& accuracy) {
+  const Unit d = (c2.GetCenter() - c1.GetCenter()).GetLength();
+  const Unit r1 = c1.GetRadius(), r2 = c2.GetRadius();
+  return (d - (r1 + r2)).GetAbs() <= accuracy || (d - (r1 - r2).GetAbs()).GetAbs() <= accuracy;
+}
+
+// Tangent curves meet once. Rounding of a circle's centre and radius moves
+// the touch along the tangent by far more than the accuracy (by the root of
+// the rounding times the radius, some 1e-8 of the coordinates), or splits
+// it into two crossings that far apart with a sliver of no width between: a
+// contour with a cusp then seemed to cross itself beside the cusp, and two
+// tangent discs were cut at different points. The touch is an end of
+// either edge that lies on the other (the one nearest the crossing found),
+// else the middle of the crossings found.
+template <class Other, class Pair>
+Point OneTouch(const Arc& a, const Other& other, const Pair& crossings, const Unit& accuracy) {
+  const Point found = crossings.second.m_Success
+                          ? GetMiddlePoint_G(crossings.first.m_Value.GetStart(), crossings.second.m_Value.GetStart())
+                          : crossings.first.m_Value.GetStart();
+  OptionalValue_T<Point> end;
+  for (const Point& e : {a.GetStart(), a.GetEnd(), other.GetStart(), other.GetEnd()}) {
+    if (!a.IntersectsWith(e, accuracy) || !other.IntersectsWith(e, accuracy)) continue;
+    if (!end.m_Success || e.GetDistanceSquareTo(found) < end.m_Value.GetDistanceSquareTo(found)) end = e;
+  }
+  return end.m_Success ? end.m_Value : found;
+}
+
+// The crossings found, or the one touch when the curves are tangent within
+// the accuracy.
+ArcPair TouchOnceIfTangent(const Arc& a, const Arc& other, const ArcPair& crossings, const Unit& accuracy) {
+  if (!crossings.first.m_Success || HasPiece(crossings, accuracy)) return crossings;
+  const Circumference c1 = a.GetCircumference(), c2 = other.GetCircumference();
+  if (c1.IsEqualTo(c2, accuracy) || !AreTangentWithin(c1, c2, accuracy)) return crossings;
+  return {Arc(OneTouch(a, other, crossings, accuracy)), {}};
+}
+
+SegmentPair TouchOnceIfTangent(const Arc& a, const Segment& s, const SegmentPair& crossings, const Unit& accuracy) {
+  if (!crossings.first.m_Success || !crossings.first.m_Value.IsPoint(accuracy)) return crossings;
+  if (crossings.second.m_Success && !crossings.second.m_Value.IsPoint(accuracy)) return crossings;
+  const Circumference c = a.GetCircumference();
+  const Unit d = Line(s.GetStart(), s.GetEnd()).GetDistanceTo(c.GetCenter(), k_InfiniteUnit);
+  if ((d - c.GetRadius()).GetAbs() > accuracy) return crossings;
+  return {Segment(OneTouch(a, s, crossings, accuracy)), {}};
+}
+
 }  // namespace
 
 // Intersections
@@ -90,7 +138,7 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     SegmentPair ret;
     if (x.first.m_Success) ret.first = Segment(x.first.m_Value);
     if (x.second.m_Success) ret.second = Segment(x.second.m_Value);
-    return ret;
+    return TouchOnceIfTangent(*this, s, ret, accuracy);
   }
   Point sp;
   if (s.IsPoint(accuracy, &sp)) {
@@ -109,6 +157,7 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     if (!ret.first.m_Success) ret.first = Segment(p->m_Value);
     else ret.second = Segment(p->m_Value);
   }
+  ret = TouchOnceIfTangent(*this, s, ret, accuracy);
   if (common.first.m_Success) return KeepCommonFirst<Segment>(common.first.m_Value, ret, accuracy);
   return ret;
 }
@@ -147,8 +196,10 @@ namespace {
 // crossings, the overlaps of arcs of one circle, or the crossings of the two
 // circles that lie in both spans.
 ArcPair GetCrossingsOfCurved(const Arc& a, const Arc& other, const Unit& accuracy) {
-  if (a.IsFullCircle()) return other.GetIntersectionsWith(a.GetCircumference(), accuracy);
-  if (other.IsFullCircle()) return a.GetIntersectionsWith(other.GetCircumference(), accuracy);
+  if (a.IsFullCircle())
+    return TouchOnceIfTangent(a, other, other.GetIntersectionsWith(a.GetCircumference(), accuracy), accuracy);
+  if (other.IsFullCircle())
+    return TouchOnceIfTangent(a, other, a.GetIntersectionsWith(other.GetCircumference(), accuracy), accuracy);
   const Circumference c1 = a.GetCircumference();
   const Circumference c2 = other.GetCircumference();
   if (c1.IsEqualTo(c2, accuracy)) return GetArcOverlap_G(a, other, c1.Interpolate(c2, 0.5), accuracy);
@@ -169,7 +220,7 @@ ArcPair GetCrossingsOfCurved(const Arc& a, const Arc& other, const Unit& accurac
     if (!ret.first.m_Success) ret.first = *x;
     else ret.second = *x;
   }
-  return ret;
+  return TouchOnceIfTangent(a, other, ret, accuracy);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "math/geometry/ArcSet.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/Line.h"
+#include "math/geometry/PolyArc.h"
 #include "math/geometry/Triangle.h"
 
 namespace geom {
@@ -113,6 +114,10 @@ TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
        arc(4.9463060943830897, 9.3750912983792158, 4.3638323876870073, 5.2506022155933625, -2.0827077215137488),
        arc(3.768284657374299, 5.4283615340581228, 5.9797932186672407, 5.0156966677236809, -0.14440028196501226),
        3.0888906670255275e-12, 1},
+      {"a rim's edge and a hole's edge joined at a cusp, their circles crossing beside it",
+       arc(9.1039455299782421, 7.7478215585873222, 9.5230334677693929, 6.7417479798625255, 0.1185296395003065),
+       arc(9.5230334677693929, 6.7417479798625255, 9.4514413475783261, 7.5025835557323202, -0.024386547962384555),
+       2.2185130747462698e-12, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -133,6 +138,40 @@ TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
       }
     }
     EXPECT_EQ(rec.Count(), 0u);
+  }
+}
+
+// Contours with cusps where an edge leaves along the tangent of the edge
+// before it: the part of a disc between its rim and a hole tangent to the
+// rim, cut off by another disc; a rounded rectangle less a disc on one of
+// its corner circles, which touches two sides. They do not cross
+// themselves at any accuracy (the crossings of the tangent curves, a
+// rounding beside the cusp, read as a second meeting of its edges).
+TEST(ArcPairs, AContourWithACuspDoesNotCrossItself) {
+  auto arc = [](double x0, double y0, double x1, double y1, double h) {
+    return Arc(Segment(Point(x0, y0), Point(x1, y1)), Unit(h));
+  };
+  const std::vector<std::vector<Arc>> contours{
+      {arc(9.5230334677693929, 6.7417479798625255, 9.4514413475783261, 7.5025835557323202, -0.024386547962384555),
+       arc(9.4514413475783261, 7.5025835557323202, 9.1039455299782421, 7.7478215585873222, -0.013621240734686768),
+       arc(9.1039455299782421, 7.7478215585873222, 9.5230334677693929, 6.7417479798625255, 0.1185296395003065)},
+      {arc(7.0794314711422963, 6.1648389081892621, 8.1133418742490484, 5.13092850508251, -0.30282534593065097),
+       arc(8.1133418742490484, 5.13092850508251, 8.4991930069297918, 5.13092850508251, 0),
+       arc(8.4991930069297918, 5.13092850508251, 9.533103457158159, 6.1648390059027198, 1.7649954090759445),
+       arc(9.533103457158159, 6.1648390059027198, 9.533103457158159, 7.0622961678826019, 0),
+       arc(9.533103457158159, 7.0622961678826019, 8.4991930540514069, 8.096206570989354, -0.30282534593065097),
+       arc(8.4991930540514069, 8.096206570989354, 8.1133418742490484, 8.096206570989354, 0),
+       arc(8.1133418742490484, 8.096206570989354, 7.0794314711422963, 7.0622961678826019, -0.30282534593065097),
+       arc(7.0794314711422963, 7.0622961678826019, 7.0794314711422963, 6.1648389081892621, 0)},
+  };
+  for (size_t i = 0; i < contours.size(); ++i) {
+    const PolyArc contour(k_Closed, contours[i]);
+    for (const double acc : {2.2185130747462698e-12, 1e-11, 3.3224770022299356e-09, 1e-7}) {
+      SCOPED_TRACE(testing::Message() << "contour " << i << ", accuracy " << acc);
+      AssertRecorder rec;
+      EXPECT_FALSE(contour.IsSelfIntersecting(Unit(acc)));
+      EXPECT_EQ(rec.Count(), 0u);
+    }
   }
 }
 

@@ -183,9 +183,10 @@ TEST(Arc, AngleOfAnArcNearlyAWholeCircle) {
       const Arc big(Segment(s, e), k_CCW, c);
       ASSERT_TRUE(big.IsBig());
       // The angle the chord's true ends span, from their own azimuths.
-      const double sweep = 2 * k_Pi - std::fabs(std::remainder(std::atan2(e.m_Y - c.m_Y, e.m_X - c.m_X) -
-                                                                  std::atan2(s.m_Y - c.m_Y, s.m_X - c.m_X),
-                                                              2 * k_Pi));
+      const double sweep =
+          2 * k_Pi -
+          std::fabs(std::remainder(std::atan2(e.m_Y - c.m_Y, e.m_X - c.m_X) - std::atan2(s.m_Y - c.m_Y, s.m_X - c.m_X),
+                                   2 * k_Pi));
       EXPECT_NEAR(big.GetAngle().GetValue(k_Radians), sweep, 1e-13);
       EXPECT_NEAR(big.GetReversed().GetAngle().GetValue(k_Radians), -sweep, 1e-13);
       EXPECT_NEAR(big.GetLength().GetValue(), r * sweep, 1e-13 * (r + 8));

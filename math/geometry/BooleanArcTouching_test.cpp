@@ -246,23 +246,38 @@ struct TouchingHole {
   bool InHole(double x, double y) const { return geom::InDisc(x, y, hole.GetCenter(), hole.GetRadius().GetValue()); }
   double DiscArea() const { return kPi * disc.GetRadius().GetSquare().GetValue(); }
   double HoleArea() const { return kPi * hole.GetRadius().GetSquare().GetValue(); }
+  // The disc with the hole as a notch, its two outline vertices 3e-8 apart
+  // round (7,0): what the repair once made of the hole as two halves, when
+  // the tangent circles' touch came out as two crossings that far apart. A
+  // user's shape may still hold it.
+  Polygon Notched() const {
+    const Point n1(6.999999985388202, 2.9223225441203959e-09), n2(7.000000014611798, -2.9223221000311861e-09);
+    const Point m(7.1961124999999999, 0.98057499999999997);
+    return Polygon(
+        std::vector<Arc>{Arc(Segment(n1, m), Unit(0.49999685335987737)), Arc(Segment(m, n2), Unit(0.49999685335987726)),
+                         Arc(Segment(n2, q), Unit(-3.9999748790330827)),
+                         Arc(Segment(q, n1), Unit(-3.9999748790330827))},
+        false);
+  }
 };
 
-// The hole as one full circle stays a hole that touches the outline; as two
-// halves starting at the touch point, rounding lets it cross the rim by a
-// hair and the repair turns it into a notch, its two outline vertices 3e-8
-// apart. Either way, against the disc the hole leaves.
+// The hole as one full circle, or as two halves starting at the touch point
+// (rounding puts their circles a hair across each other), stays through
+// the repair a hole that touches the outline; the notch an earlier repair
+// made of it is asked as well. Each against the disc the hole leaves.
 TEST(BooleanArcTouching, DiscWhoseHoleTouchesItsRimAgainstThatHole) {
   const TouchingHole t;
-  for (const bool halves : {false, true}) {
-    SCOPED_TRACE(halves ? "hole of two halves (a notch)" : "hole of one circle");
-    const Polygon outline = halves ? DiscOfHalves(t.p, t.q) : Polygon(t.disc);
-    const Polygon hole = halves ? DiscOfHalves(t.p, t.h) : Polygon(t.hole);
+  for (const int form : {0, 1, 2}) {
+    SCOPED_TRACE(form == 0 ? "hole of one circle" : form == 1 ? "hole of two halves" : "the notch");
+    const Polygon outline = form == 1 ? DiscOfHalves(t.p, t.q) : Polygon(t.disc);
+    const Polygon hole = form == 1 ? DiscOfHalves(t.p, t.h) : Polygon(t.hole);
     const Operand b{PolygonWithHolesCollection(hole), [&](double x, double y) { return t.InHole(x, y); }, t.HoleArea()};
     const PolygonWithHolesCollection plain(outline);
     for (const Unit& acc : Accuracies(plain, b.set)) {
+      // The notch's mouth, 3e-8 wide, closes at a coarser accuracy.
+      if (form == 2 && acc > Unit(1e-8)) continue;
       SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
-      const Operand a{Repaired(outline, {hole}, acc),
+      const Operand a{form == 2 ? PolygonWithHolesCollection(t.Notched()) : Repaired(outline, {hole}, acc),
                       [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); },
                       t.DiscArea() - t.HoleArea()};
       ASSERT_EQ(a.set.size(), 1u);
@@ -272,23 +287,28 @@ TEST(BooleanArcTouching, DiscWhoseHoleTouchesItsRimAgainstThatHole) {
 }
 
 // The triangle (7,0) (2,1) (3,0), whose side from (7,0) runs along the
-// disc's tangent there, and the notched disc: they touch at the notch.
+// disc's tangent there, and the disc whose hole touches its rim at (7,0):
+// as the notch (its two vertices 3e-8 apart at the triangle's vertex), and
+// as the repair makes it of the hole as two halves.
 TEST(BooleanArcTouching, NotchedDiscAndTriangleAtTheNotch) {
   const TouchingHole t;
   const winding_reference::Contour tri{{7, 0}, {2, 1}, {3, 0}};
   const Operand a{PolygonWithHolesCollection(Polygon(std::vector<Point>{{7, 0}, {2, 1}, {3, 0}}, true)),
                   [&](double x, double y) { return winding_reference::Winding(tri, x, y) != 0; }, 2};
   const PolygonWithHolesCollection plain(DiscOfHalves(t.p, t.q));
-  for (const Unit& acc : Accuracies(plain, a.set)) {
-    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
-    const Operand b{Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc),
-                    [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); }, t.DiscArea() - t.HoleArea()};
-    // At a coarse accuracy the repair may leave the hole touching the rim.
-    if (acc == Accuracies(plain, a.set).front()) {
-      ASSERT_TRUE(IsOnePolygon(b.set)) << "the repair made no notch";
+  for (const bool notch : {true, false}) {
+    SCOPED_TRACE(notch ? "the notch" : "through the repair");
+    for (const Unit& acc : Accuracies(plain, a.set)) {
+      // The notch's mouth, 3e-8 wide, closes at a coarser accuracy.
+      if (notch && acc > Unit(1e-8)) continue;
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand b{notch ? PolygonWithHolesCollection(t.Notched())
+                            : Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc),
+                      [&](double x, double y) { return t.InDisc(x, y) && !t.InHole(x, y); },
+                      t.DiscArea() - t.HoleArea()};
+      ASSERT_EQ(b.set.size(), 1u);
+      ExpectBothWays(a, b, 0, acc, 3);
     }
-    ASSERT_EQ(b.set.size(), 1u);
-    ExpectBothWays(a, b, 0, acc, 3);
   }
 }
 
@@ -336,6 +356,54 @@ TEST(BooleanArcTouching, DiscWithHolesAndDiscTangentOutsideAtAVertex) {
   }
 }
 
+// A disc of five arcs with a hole tangent to its rim at the disc's first
+// vertex (the hole's halves start there), against that hole drawn as its
+// own disc from other points. The hole's arc through the vertex and the
+// rim's arc from it meet only there, a rounding apart from tangent; that
+// touch was missed, the hole's disc was taken to hold the whole outline,
+// and the union of the sets came out 13.63 for 62.30.
+TEST(BooleanArcTouching, DiscWhoseHoleTouchesItsRimAtAVertexAgainstThatHole) {
+  const Point v(3.768284657374299, 5.4283615340581228);
+  const std::vector<Point> rim{v,
+                               {5.9797932186672407, 5.0156966677236809},
+                               {10.1065578178038, 9.7731821131887813},
+                               {5.3490723723386981, 13.899946712325342},
+                               {1.2223077732021386, 9.1424612668602414}};
+  const double heights[] = {-0.14440028196501226, -1.30434288471531, -1.3043428847153105, -1.30434288471531,
+                            -0.61106713033187299};
+  std::vector<Arc> edges;
+  for (size_t k = 0; k < rim.size(); ++k) edges.emplace_back(Segment(rim[k], rim[(k + 1) % 5]), Unit(heights[k]));
+  const Polygon outline(edges, false);
+  const Arc hole_half(
+      Segment(Point(4.9463060943830897, 9.3750912983792158), Point(4.3638323876870073, 5.2506022155933625)),
+      Unit(-2.0827077215137488));
+  const Point hc = hole_half.GetCenter();
+  const double hr = hole_half.GetRadius().GetValue();
+  const Point oc = outline.GetEdges().front().GetCenter();
+  const double orad = outline.GetEdges().front().GetRadius().GetValue();
+  // The hole as two halves from the vertex, and as the other operand two
+  // halves from elsewhere on the same circle.
+  const Point far = hc + (hc - v);
+  const Polygon hole(std::vector<Arc>{Arc(Segment(v, far), k_CCW, hc), Arc(Segment(far, v), k_CCW, hc)}, false);
+  const Polygon other(
+      std::vector<Arc>{hole_half, Arc(Segment(hole_half.GetEnd(), hole_half.GetStart()), hole_half.GetHeight())},
+      false);
+  const Operand a{PolygonWithHolesCollection(PolygonWithHoles(outline, PolygonCollection(std::vector<Polygon>{hole}))),
+                  [&](double x, double y) { return InDisc(x, y, oc, orad) && !InDisc(x, y, hc, hr); },
+                  kPi * (orad * orad - hr * hr)};
+  const Operand b{PolygonWithHolesCollection(other), [&](double x, double y) { return InDisc(x, y, hc, hr); },
+                  kPi * hr * hr};
+  ASSERT_NEAR(outline.GetArea().GetValue(), kPi * orad * orad, 1e-9);
+  for (const Unit& acc : Accuracies(a.set, b.set)) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    ExpectBothWays(a, b, 0, acc, 7);
+  }
+  {
+    SCOPED_TRACE("accuracy 3.0888906670255275e-12");
+    ExpectBothWays(a, b, 0, Unit(3.0888906670255275e-12), 7);
+  }
+}
+
 // A disc with a hole of two arcs, and a disc of two arcs inside the hole
 // that touches its rim at the hole's vertex: the crossings of the two circles
 // come out a little over the accuracy from that vertex, and the hole and the
@@ -362,6 +430,44 @@ TEST(BooleanArcTouching, DiscTouchingTheRimOfAHoleFromInside) {
   }
 }
 
+// The rectangle (1,1)-(13,9) with a disc hole crossing its top side, which
+// the repair makes a round notch, and a smaller disc inside the notch's
+// circle touching the notch from inside. The union keeps both whole,
+// touching at one point: a disc whose edges' middles lie on the other
+// element's contour (a whole circle halved opposite the touch) was taken
+// to share its area.
+TEST(BooleanArcTouching, DiscTouchingARoundNotchFromInside) {
+  const Point c(6.5225837773575055, 7.7801666799087092);
+  const double r = 3.19604509790372, r2 = 1.1715827537698302;
+  const winding_reference::Contour rect{{1, 1}, {13, 1}, {13, 9}, {1, 9}};
+  const Polygon outline(std::vector<Point>{{1, 1}, {13, 1}, {13, 9}, {1, 9}}, true);
+  const Polygon hole(Circle(c, Unit(r)));
+  // The notch's circle runs 1.22 above the top side.
+  const double notch = kPi * r * r - CircularSegment(r, 9 - c.m_Y);
+  struct Case {
+    double ta;     // the touch point's angle on the notch's circle
+    int arcs;      // the disc's arcs (1: a whole circle)
+    double start;  // the disc's first vertex, from the touch point
+  };
+  for (const Case k : {Case{-0.134, 2, 0}, Case{-0.134, 1, 0}, Case{-0.9, 5, 0}, Case{0.5, 5, kPi}}) {
+    const Point touch(c.m_X + r * std::cos(k.ta), c.m_Y + r * std::sin(k.ta));
+    const Point c2 = c + (touch - c) * ((r - r2) / r);
+    SCOPED_TRACE(testing::Message() << "touch at " << k.ta << ", disc of " << k.arcs << " arcs from " << k.start);
+    const Polygon disc = k.arcs == 1 ? Polygon(Circle(c2, Unit(r2))) : DiscOfArcs(c2, r2, k.arcs, k.ta + k.start);
+    const Operand b{PolygonWithHolesCollection(disc), [&](double x, double y) { return InDisc(x, y, c2, r2); },
+                    kPi * r2 * r2};
+    for (const Unit& acc : Accuracies(PolygonWithHolesCollection(outline), b.set)) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const Operand a{
+          Repaired(outline, {hole}, acc),
+          [&](double x, double y) { return winding_reference::Winding(rect, x, y) != 0 && !InDisc(x, y, c, r); },
+          96 - notch};
+      ASSERT_TRUE(IsOnePolygon(a.set)) << "the repair made no notch";
+      ExpectBothWays(a, b, 0, acc, 6);
+    }
+  }
+}
+
 // The contours of two touching operands split at their crossings stay
 // valid: no cut within the accuracy of a vertex or of another cut (a piece
 // of no length reads as a crossing), and the validity check can tell the
@@ -370,9 +476,7 @@ TEST(BooleanArcTouching, TouchingContoursSplitAtTheirCrossings) {
   const TouchingHole t;
   for (const double acc : {1e-9, 1e-11}) {
     SCOPED_TRACE(acc);
-    const PolygonWithHolesCollection notched = Repaired(DiscOfHalves(t.p, t.q), {DiscOfHalves(t.p, t.h)}, acc);
-    ASSERT_TRUE(IsOnePolygon(notched));
-    PolygonWithHoles a = *notched.begin();
+    PolygonWithHoles a(t.Notched(), PolygonCollection());
     PolygonWithHoles b(DiscOfHalves(t.p, t.h), PolygonCollection());
     AssertRecorder rec;
     SplitPolygonsWithHolesAtCrossings_G(a, b, acc);

@@ -34,7 +34,6 @@
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/testing/CgalArcPolygons.h"
 #include "math/geometry/testing/CgalRegionCheck.h"
-#include "math/geometry/testing/OpenFaults.h"
 
 namespace geom {
 namespace {
@@ -184,15 +183,12 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
 }
 
 TEST(BooleanDifferentialArcs, CrossingDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsCrossing, 7201, 8); }
-TEST(BooleanDifferentialArcs, TangentDiscs) {
-  ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8);
-}
+TEST(BooleanDifferentialArcs, TangentDiscs) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscsTangent, 7202, 8); }
 TEST(BooleanDifferentialArcs, OneCircleSplitElsewhere) {
   ExpectDiscsAgreeWithCgal(arc_reference::k_SameCircle, 7203, 8);
 }
 TEST(BooleanDifferentialArcs, DiscsInHoles) { ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInHole, 7204, 8); }
 TEST(BooleanDifferentialArcs, DiscsInRoundNotches) {
-  KESSEL_SKIP_OPEN_FAULT("a disc touching a round notch from inside: the union loses the disc");
   ExpectDiscsAgreeWithCgal(arc_reference::k_DiscInNotch, 7205, 8);
 }
 TEST(BooleanDifferentialArcs, ArcsSharedEitherWay) { ExpectDiscsAgreeWithCgal(arc_reference::k_SharedArc, 7206, 8); }

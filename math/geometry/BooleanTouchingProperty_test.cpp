@@ -412,9 +412,7 @@ TEST(BooleanTouchingProperty, Sets) { CheckRandomCases(20261303, 2, 300); }
 
 // Discs tangent outside and inside, at vertices or between them, along an
 // axis on whole numbers or in any direction.
-TEST(BooleanTouchingProperty, TangentDiscs) {
-  CheckArcCases({kTangent}, 20270201, 60, 48);
-}
+TEST(BooleanTouchingProperty, TangentDiscs) { CheckArcCases({kTangent}, 20270201, 60, 48); }
 
 // Arcs of one circle, cut the same way, shared the same way (discs,
 // segments, sectors) or the opposite way (an annular sector outside).

@@ -301,7 +301,8 @@ TEST(Circumference, CirclesTouchingFromInsideWithinTheAccuracyMeetOnce) {
        2.6194091607797397e-12},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "small circle at " << c.small.GetCenter().m_X << ", " << c.small.GetCenter().m_Y);
+    SCOPED_TRACE(testing::Message() << "small circle at " << c.small.GetCenter().m_X << ", "
+                                    << c.small.GetCenter().m_Y);
     const Unit acc(c.accuracy);
     ASSERT_TRUE(c.big.IntersectsWith(c.small, acc));
     const auto x = c.big.GetIntersectionsWith(c.small, acc);

@@ -1121,18 +1121,23 @@ namespace {
 
 // Where a loop of a result lies against an outline of the same result: they
 // do not cross but may touch, at vertices or where they run along each other,
-// so the first middle of the loop's edges that lies off the outline's contour
-// (within the accuracy) tells; k_Intersecting when none does.
+// so the first point of the loop's edges that lies off the outline's contour
+// (within the accuracy) tells; k_Intersecting when none does. Each edge is
+// asked at its middle, then at its quarters: a loop that touches the outline
+// at one point may have an edge's middle there (a disc of one whole circle
+// touching the outline opposite its start).
 IntersectionType LoopSide(const Polygon& loop, const Polygon& outline, const Unit& accuracy) {
   const PolyArc& contour = outline.GetPolyArc();
-  for (PolyArc::EdgeIterator it = loop.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != loop.GetPolyArc().GetEdgesEnd();
-       ++it) {
-    const Point probe = it->GetMidPoint();
-    // The contour first: a point on a full circle may otherwise count as
-    // inside.
-    if (contour.IsPointOnContour(probe, accuracy)) continue;
-    const IntersectionType r = outline.GetRelationTo(probe, accuracy);
-    if (r != k_Intersecting) return r;
+  for (const double rate : {0.5, 0.25, 0.75}) {
+    for (PolyArc::EdgeIterator it = loop.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != loop.GetPolyArc().GetEdgesEnd();
+         ++it) {
+      const Point probe = rate == 0.5 ? it->GetMidPoint() : it->GetPointAtRate(rate);
+      // The contour first: a point on a full circle may otherwise count as
+      // inside.
+      if (contour.IsPointOnContour(probe, accuracy)) continue;
+      const IntersectionType r = outline.GetRelationTo(probe, accuracy);
+      if (r != k_Intersecting) return r;
+    }
   }
   return k_Intersecting;
 }
