@@ -488,11 +488,12 @@ std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
 // being the centre's distance to the chord, measured from the centre itself:
 // r - sqrt(r^2 - c^2/4) keeps only half the digits near a half circle (the
 // square root of a difference near 0). Where an end lies off the circle
-// (beyond the rounding of the radius and of the places), the piece's centre
-// is the circle's centre moved onto the chord's bisector, r its distance
-// from the ends: a piece that kept the radius instead turned about its ends,
-// and near a half circle an end 1e-6 off moved the piece's centre, and so
-// its middle, by the root of that times the radius (some 3e-3).
+// (beyond the rounding of the radius and of the places), the piece keeps the
+// radius, d = sqrt((r - c/2)(r + c/2)), as long as that moves its middle by
+// no more than the ends are off; else (near a half circle, where an end
+// 1e-6 off moved the middle by the root of that times the radius, some
+// 3e-3) its centre is the circle's centre moved onto the chord's bisector,
+// r its distance from the ends.
 Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, const Unit& radius) {
   const double cx = b.m_X - a.m_X, cy = b.m_Y - a.m_Y;
   const double c2 = cx * cx + cy * cy;
@@ -513,8 +514,14 @@ Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, 
                       (std::max(std::fabs(center.m_X), std::fabs(center.m_Y)) +
                        std::max({std::fabs(a.m_X), std::fabs(a.m_Y), std::fabs(b.m_X), std::fabs(b.m_Y)}));
   double d = std::fabs(left), rp = r;
-  if (std::fabs(ra - r) <= rounding && std::fabs(rb - r) <= rounding) d = std::min(d, r);
-  else rp = std::hypot(d, 0.5 * c);
+  if (std::fabs(ra - r) <= rounding && std::fabs(rb - r) <= rounding) {
+    d = std::min(d, r);
+  } else {
+    const double half = std::min(0.5 * c, r);
+    const double kept = std::sqrt((r - half) * (r + half));
+    if (std::fabs(kept - d) <= std::max(std::fabs(ra - r), std::fabs(rb - r))) d = kept;
+    else rp = std::hypot(d, 0.5 * c);
+  }
   const double h = near_side ? 0.25 * c2 / (rp + d) : rp + d;
   return Arc(Segment(a, b), Unit(dir == k_CCW ? -h : h));
 }

@@ -88,7 +88,9 @@ void ExpectOperations(const Polygon& a, const Polygon& b, const Disc& ca, const 
         for (const Arc& edge : e.GetEdges())
           for (const Point& p : {edge.GetStart(), edge.GetMidPoint(), edge.GetEnd()})
             worst = std::max(worst, OffCircles(p, ca, cb));
-      EXPECT_LE(worst, 2 * acc.GetValue());
+      // Ends within the accuracy of both circles; an arc between them may
+      // bulge a little beyond.
+      EXPECT_LE(worst, 3 * acc.GetValue());
     }
   }
 }
