@@ -519,8 +519,10 @@ Arc PieceOnCircle(const Point& a, const Point& b, int dir, const Point& center, 
   } else {
     const double half = std::min(0.5 * c, r);
     const double kept = std::sqrt((r - half) * (r + half));
-    if (std::fabs(kept - d) <= std::max(std::fabs(ra - r), std::fabs(rb - r))) d = kept;
-    else rp = std::hypot(d, 0.5 * c);
+    if (std::fabs(kept - d) <= std::max(std::fabs(ra - r), std::fabs(rb - r)))
+      d = kept;
+    else
+      rp = std::hypot(d, 0.5 * c);
   }
   const double h = near_side ? 0.25 * c2 / (rp + d) : rp + d;
   return Arc(Segment(a, b), Unit(dir == k_CCW ? -h : h));
