@@ -632,6 +632,25 @@ TEST(BooleanArcTouching, UnionOfADiscWithADiscInsideTouchingIt) {
       }
     }
   }
+  // The same disc with a round hole twice: the merge of polygons with holes.
+  for (const double s : {1.0, 1e-3}) {
+    SCOPED_TRACE(testing::Message() << "the same disc with a hole twice at scale " << s);
+    const Point c(7.4635385165642224 * s, 6.8498294373324775 * s);
+    const double r = 3.6621866383909174, r2 = 1.3;
+    const PolygonWithHoles ring(Polygon(Circle(c, Unit(r * s))),
+                                PolygonCollection(std::vector<Polygon>{Polygon(Circle(c, Unit(r2 * s)))}));
+    const double area = kPi * (r * r - r2 * r2) * s * s;
+    for (const Unit& acc : Accuracies(PolygonWithHolesCollection(ring), PolygonWithHolesCollection(ring))) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const double tolerance = 1e-9 * area + 8 * kPi * r * s * acc.GetValue();
+      AssertRecorder rec;
+      const PolygonWithHolesCollection r1 = ring.Unite(ring, acc);
+      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+      ASSERT_EQ(r1.size(), 1u);
+      EXPECT_EQ(r1.begin()->GetHoles().size(), 1u);
+      EXPECT_NEAR(r1.GetArea().GetValue(), area, tolerance);
+    }
+  }
 }
 
 }  // namespace
