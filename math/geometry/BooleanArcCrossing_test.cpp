@@ -3,8 +3,9 @@
 // a rim. Every operation in every operand form (Polygon, PolygonWithHoles,
 // PolygonWithHolesCollection), at accuracies from the operands' own epsilon
 // up to 1e-6 of the coordinates, is checked against areas in closed form and
-// at sample points against an independent winding count over the arcs; no
-// assertion report may come.
+// at sample points against the winding reference, the arcs read back
+// through their ends and heights (ArcRegionReference_test.h); no assertion
+// report may come.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcRegionReference_test.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
@@ -26,111 +28,6 @@ namespace geom {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-// An independent region test for contours of arcs, from the arcs' stored
-// ends and heights alone: the winding number of the polygon of the chords,
-// plus, for each arc, +1 (counter-clockwise) or -1 (clockwise) where the
-// point lies between the arc and its chord. A full circle winds once round
-// its disc.
-namespace arc_winding {
-
-struct Circ {
-  double cx, cy, r;
-};
-
-// The arc's circle, from its chord and height (or, for a full circle, its
-// start, height and centre azimuth).
-Circ CircleOf(const Arc& a) {
-  const double h = a.GetHeight().GetValue();
-  const double sx = a.GetStart().m_X, sy = a.GetStart().m_Y;
-  if (a.GetStart() == a.GetEnd()) {
-    const double r = std::fabs(h) / 2, az = a.GetCenterAzimuth().GetValue();
-    return {sx + r * std::cos(az), sy + r * std::sin(az), r};
-  }
-  const double dx = a.GetEnd().m_X - sx, dy = a.GetEnd().m_Y - sy;
-  const double c = std::hypot(dx, dy);
-  const double nx = -dy / c, ny = dx / c;  // left of the chord
-  const double r = (h * h + c * c / 4) / (2 * std::fabs(h));
-  // The arc's middle lies h along the left normal; the centre r back from it.
-  const double k = h - std::copysign(r, h);
-  return {sx + dx / 2 + k * nx, sy + dy / 2 + k * ny, r};
-}
-
-// Whether (x, y) lies on the arc's bulge side of its chord line.
-bool OnBulgeSide(const Arc& a, double x, double y) {
-  const double sx = a.GetStart().m_X, sy = a.GetStart().m_Y;
-  const double dx = a.GetEnd().m_X - sx, dy = a.GetEnd().m_Y - sy;
-  const double left = dx * (y - sy) - dy * (x - sx);
-  return a.GetHeight().GetValue() > 0 ? left > 0 : left < 0;
-}
-
-int Winding(const std::vector<Arc>& contour, double x, double y) {
-  int w = 0;
-  for (const Arc& a : contour) {
-    const double h = a.GetHeight().GetValue();
-    const Point& s = a.GetStart();
-    const Point& e = a.GetEnd();
-    if (s != e) {
-      const double cross = (e.m_X - s.m_X) * (y - s.m_Y) - (x - s.m_X) * (e.m_Y - s.m_Y);
-      if (s.m_Y <= y && e.m_Y > y && cross > 0) ++w;
-      if (e.m_Y <= y && s.m_Y > y && cross < 0) --w;
-    }
-    if (h == 0) continue;
-    const Circ c = CircleOf(a);
-    const bool in_disc = std::hypot(x - c.cx, y - c.cy) < c.r;
-    if (in_disc && (s == e || OnBulgeSide(a, x, y))) w += h < 0 ? 1 : -1;
-  }
-  return w;
-}
-
-double DistanceToArc(const Arc& a, double x, double y) {
-  const Point& s = a.GetStart();
-  const Point& e = a.GetEnd();
-  const double to_ends = std::min(std::hypot(x - s.m_X, y - s.m_Y), std::hypot(x - e.m_X, y - e.m_Y));
-  if (a.GetHeight().GetValue() == 0) {
-    const double dx = e.m_X - s.m_X, dy = e.m_Y - s.m_Y, l2 = dx * dx + dy * dy;
-    const double t = l2 > 0 ? std::clamp(((x - s.m_X) * dx + (y - s.m_Y) * dy) / l2, 0.0, 1.0) : 0.0;
-    return std::hypot(s.m_X + t * dx - x, s.m_Y + t * dy - y);
-  }
-  const Circ c = CircleOf(a);
-  const double d = std::hypot(x - c.cx, y - c.cy);
-  if (d == 0) return c.r;
-  // The circle's point nearest to (x, y) lies on the arc when it is on the
-  // bulge side of the chord (or the arc is a full circle).
-  const double qx = c.cx + (x - c.cx) * c.r / d, qy = c.cy + (y - c.cy) * c.r / d;
-  if (s == e || OnBulgeSide(a, qx, qy)) return std::fabs(d - c.r);
-  return to_ends;
-}
-
-struct Shape {
-  std::vector<Arc> outline;
-  std::vector<std::vector<Arc>> holes;
-};
-
-bool InShape(const Shape& s, double x, double y) {
-  if (Winding(s.outline, x, y) == 0) return false;
-  for (const auto& h : s.holes)
-    if (Winding(h, x, y) != 0) return false;
-  return true;
-}
-
-double DistanceToShape(const Shape& s, double x, double y) {
-  double d = 1e300;
-  for (const Arc& a : s.outline) d = std::min(d, DistanceToArc(a, x, y));
-  for (const auto& h : s.holes)
-    for (const Arc& a : h) d = std::min(d, DistanceToArc(a, x, y));
-  return d;
-}
-
-Shape ShapeOf(const PolygonWithHoles& e) {
-  Shape s{e.GetPolygon().GetEdges(), {}};
-  for (const Polygon& h : e.GetHoles()) s.holes.push_back(h.GetEdges());
-  return s;
-}
-
-}  // namespace arc_winding
-
-using arc_winding::Shape;
 
 // Operands
 
@@ -260,21 +157,22 @@ bool ExpectOperation(const PolygonWithHoles& a, const PolygonWithHoles& b, int o
     ADD_FAILURE() << "area " << area << " for " << expected_area << " (" << r.size() << " elements)";
     ok = false;
   }
-  const Shape sa = arc_winding::ShapeOf(a), sb = arc_winding::ShapeOf(b);
-  std::vector<Shape> got;
-  for (const PolygonWithHoles& e : r) got.push_back(arc_winding::ShapeOf(e));
+  // The operands and the result read back through their arcs' ends and
+  // heights alone, asked through the winding reference.
+  auto pieced = [](const arc_reference::Set& s) { return arc_reference::PiecedSet(arc_reference::CurvedSet(s)); };
+  const arc_reference::PiecedSet sa = pieced({arc_reference::RegionOf(a)}), sb = pieced({arc_reference::RegionOf(b)}),
+                                 got = pieced(arc_reference::SetOf(r));
   const double margin = 10 * accuracy.GetValue() + 1e-9 * scale;
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> ux(sample_box.GetXRange().GetMin(), sample_box.GetXRange().GetMax());
   std::uniform_real_distribution<double> uy(sample_box.GetYRange().GetMin(), sample_box.GetYRange().GetMax());
   for (int k = 0; k < samples && ok; ++k) {
     const double x = ux(rng), y = uy(rng);
-    bool near = arc_winding::DistanceToShape(sa, x, y) < margin || arc_winding::DistanceToShape(sb, x, y) < margin;
-    for (const Shape& s : got) near = near || arc_winding::DistanceToShape(s, x, y) < margin;
-    if (near) continue;
-    int holding = 0;
-    for (const Shape& s : got) holding += arc_winding::InShape(s, x, y);
-    const int expected = Keeps(op, arc_winding::InShape(sa, x, y), arc_winding::InShape(sb, x, y)) ? 1 : 0;
+    if (sa.DistanceToBoundary(x, y) < margin || sb.DistanceToBoundary(x, y) < margin ||
+        got.DistanceToBoundary(x, y) < margin)
+      continue;
+    const int holding = got.Holding(x, y);
+    const int expected = Keeps(op, sa.InSet(x, y), sb.InSet(x, y)) ? 1 : 0;
     if (holding != expected) {
       ADD_FAILURE() << "(" << x << ", " << y << ") lies in " << holding << " result elements, expected " << expected;
       ok = false;

@@ -170,6 +170,7 @@ TEST(BooleanProperty, ArcCasesAreCleanAndAreasAddUp) {
   using namespace winding_reference;
   const PropertyRun run = GetPropertyRun(20270301, 64);
   std::vector<std::string> kinds_seen;
+  std::vector<long long> kind_counts;  // how many cases showed each kind seen
   for (int i = 0; i < run.count; ++i) {
     ArcCaseGenerator gen{std::mt19937_64(run.seed * 1000003ull + static_cast<unsigned long long>(i))};
     CaseRecipe recipe = gen.Make(i % kCaseKindCount);
@@ -182,8 +183,13 @@ TEST(BooleanProperty, ArcCasesAreCleanAndAreasAddUp) {
                     << ReportCase(recipe, -1, 0, Verdict{});
       return;
     }
-    if (std::find(kinds_seen.begin(), kinds_seen.end(), kind) != kinds_seen.end()) continue;
+    const auto known = std::find(kinds_seen.begin(), kinds_seen.end(), kind);
+    if (known != kinds_seen.end()) {
+      ++kind_counts[static_cast<size_t>(known - kinds_seen.begin())];
+      continue;
+    }
     kinds_seen.push_back(kind);
+    kind_counts.push_back(1);
     const CaseRecipe small = Shrink(
         recipe, [&](const CaseRecipe& d) { return ArcCaseProblem(d).kind == problem.kind; }, 400);
     const Problem small_problem = ArcCaseProblem(small);
@@ -195,6 +201,8 @@ TEST(BooleanProperty, ArcCasesAreCleanAndAreasAddUp) {
     std::printf("%s\n", o.str().c_str());
     ADD_FAILURE() << o.str();
   }
+  for (size_t k = 0; k < kinds_seen.size(); ++k)
+    std::printf("ARC-PROPERTY-COUNT %s: %lld of %d cases\n", kinds_seen[k].c_str(), kind_counts[k], run.count);
 }
 
 #ifdef KESSEL_HAVE_CLIPPER

@@ -1,8 +1,8 @@
 // Which outline of a Boolean result a hole goes to: the one that really
 // encloses it, never one that only touches it at a vertex or whose box
 // happens to hold the hole's box. A hole may touch its own outline, also on
-// the outline's box. Checked against the winding references
-// (WindingReference_test.h, ArcRegionReference_test.h): areas, and at
+// the outline's box. Checked against the winding reference
+// (WindingReference_test.h, arcs as ArcRegionReference_test.h gives them): areas, and at
 // sampled points exactly one element holding a point the operation keeps and
 // none holding any other, so elements that overlap fail too. No assertion
 // report is allowed.
@@ -131,13 +131,10 @@ void ExpectOperation(Form form, const Set& a, const Set& b, const Areas& areas, 
   auto keep = [&](bool in_a, bool in_b) { return a_first ? Keeps(op, in_a, in_b) : Keeps(op, in_b, in_a); };
   const double expected = areas.area[op][a_first ? 0 : 1];
   EXPECT_NEAR(r.GetArea().GetValue(), expected, 1e-9 * (1 + expected) + 100 * acc.GetValue());
-  auto in_region = [&](double x, double y) { return keep(InSet(a, x, y), InSet(b, x, y)); };
-  const Set got = SetOf(r);
-  for (const P& p : points) {
-    int holding = 0;
-    for (const Region& e : got) holding += InRegion(e, p.x, p.y);
-    EXPECT_EQ(holding, in_region(p.x, p.y) ? 1 : 0) << "at (" << p.x << ", " << p.y << ")";
-  }
+  const PiecedSet pa(CurvedSet(a)), pb(CurvedSet(b)), got(CurvedSet(SetOf(r)));
+  auto in_region = [&](double x, double y) { return keep(pa.InSet(x, y), pb.InSet(x, y)); };
+  for (const P& p : points)
+    EXPECT_EQ(got.Holding(p.x, p.y), in_region(p.x, p.y) ? 1 : 0) << "at (" << p.x << ", " << p.y << ")";
   Box box = ToSet(a).GetBBox().GetUnion(ToSet(b).GetBBox());
   ExpectSampledRegion(a, b, r, in_region, box.GetExpanded(0.5), 1e-4, samples, seed);
 }
@@ -292,8 +289,9 @@ TEST(BooleanResultOverlap, OneCircleSplitElsewhereIsOneDisc) {
   }
 }
 
-// The arc reference's areas against closed forms, so that its exact slabs
-// can be trusted where the library is checked against them.
+// The reference's areas of contours of chords and heights against closed
+// forms, so that its exact slabs can be trusted where the library is checked
+// against them.
 TEST(ArcRegionReference, AreasInClosedForm) {
   Loop c1, c2;
   c1.circle = c2.circle = true;
@@ -302,14 +300,15 @@ TEST(ArcRegionReference, AreasInClosedForm) {
   c1.radius = c2.radius = 2;
   const double lens = 2 * 4 * std::acos(3.0 / 4) - 1.5 * std::sqrt(16 - 9.0);
   auto first = [](bool a, bool) { return a; };
-  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {}, first), 4 * kPi, 1e-13);
+  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {}, first), 4 * kRefPi, 1e-13);
   EXPECT_NEAR(ReferenceArea({{c1, {}}}, {{c2, {}}}, [](bool a, bool b) { return a && b; }), lens, 1e-13);
-  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {{c2, {}}}, [](bool a, bool b) { return a != b; }), 8 * kPi - 2 * lens, 1e-12);
+  EXPECT_NEAR(ReferenceArea({{c1, {}}}, {{c2, {}}}, [](bool a, bool b) { return a != b; }), 8 * kRefPi - 2 * lens,
+              1e-12);
   for (const int n : {2, 3, 4, 5, 8}) {
     SCOPED_TRACE(testing::Message() << n << " arcs");
-    EXPECT_NEAR(ReferenceArea({{DiscLoop({1, 1}, {3.5, 1}, n), {}}}, {}, first), 6.25 * kPi, 1e-13);
+    EXPECT_NEAR(ReferenceArea({{DiscLoop({1, 1}, {3.5, 1}, n), {}}}, {}, first), 6.25 * kRefPi, 1e-13);
     EXPECT_NEAR(ReferenceArea({{DiscLoop({1, 1}, {3.5, 1}, n), {DiscLoop({1.5, 1}, {1.5, 3}, n)}}}, {}, first),
-                2.25 * kPi, 1e-13);
+                2.25 * kRefPi, 1e-13);
   }
   // Half a disc, and the larger part of a disc cut by a chord of 2 at
   // height 3 (radius 5/3).
@@ -317,8 +316,8 @@ TEST(ArcRegionReference, AreasInClosedForm) {
   half.edges[0].h = -2;
   big.edges[0].h = -3;
   const double r = 5.0 / 3;
-  EXPECT_NEAR(ReferenceArea({{half, {}}}, {}, first), 2 * kPi, 1e-13);
-  EXPECT_NEAR(ReferenceArea({{big, {}}}, {}, first), r * r * (kPi - std::asin(1 / r)) + (3 - r), 1e-13);
+  EXPECT_NEAR(ReferenceArea({{half, {}}}, {}, first), 2 * kRefPi, 1e-13);
+  EXPECT_NEAR(ReferenceArea({{big, {}}}, {}, first), r * r * (kRefPi - std::asin(1 / r)) + (3 - r), 1e-13);
 }
 
 // Seeded sets of triangles, triangles with a side bulged outward and discs
@@ -351,7 +350,7 @@ struct TouchingSets {
   // A disc of 2 to 4 arcs through v.
   Loop DiscThrough(const P& v) {
     const double r = std::uniform_int_distribution<int>(1, 4)(rng);
-    const double t = std::uniform_real_distribution<double>(0, 2 * kPi)(rng);
+    const double t = std::uniform_real_distribution<double>(0, 2 * kRefPi)(rng);
     return DiscLoop({v.x + r * std::cos(t), v.y + r * std::sin(t)}, v, std::uniform_int_distribution<int>(2, 4)(rng));
   }
   Region Shape(const P& v) {

@@ -25,6 +25,8 @@ namespace geom {
 namespace {
 
 using namespace winding_reference;
+using arc_reference::ToRegion;
+using arc_reference::ToSet;
 
 const Unit kAcc = 1e-9;
 // A closed contour: vertices, and for each edge (to the next vertex) 0 for a
@@ -65,20 +67,10 @@ Polygon ToPolygon(const Loop& l) {
   }
   return Polygon(edges, true);
 }
-PolygonWithHoles ToRegion(const Region& r) {
-  PolygonWithHoles p(ToPolygon(r.outline), PolygonCollection());
-  for (const Loop& h : r.holes) p.AddHole(ToPolygon(h));
-  return p;
-}
-PolygonWithHolesCollection ToSet(const Set& s) {
-  std::vector<PolygonWithHoles> v;
-  for (const Region& r : s) v.push_back(ToRegion(r));
-  return PolygonWithHolesCollection(v);
-}
 
 // The reference's contour: a semicircle bulging left of its chord's
 // direction runs clockwise round the chord's middle.
-ArcContour ToArcContour(const Loop& l) {
+ArcContour Curved(const Loop& l) {
   ArcContour c;
   if (l.circle) {
     c.v.push_back({l.centre.x + l.radius, l.centre.y});
@@ -97,15 +89,6 @@ ArcContour ToArcContour(const Loop& l) {
   }
   return c;
 }
-ArcSet ToArcSet(const Set& s) {
-  ArcSet v;
-  for (const Region& r : s) {
-    ArcShape sh{ToArcContour(r.outline), {}};
-    for (const Loop& h : r.holes) sh.holes.push_back(ToArcContour(h));
-    v.push_back(sh);
-  }
-  return v;
-}
 
 std::string Describe(const Loop& l) {
   if (l.circle)
@@ -115,15 +98,6 @@ std::string Describe(const Loop& l) {
   for (size_t i = 0; i < l.v.size(); ++i) {
     o += "(" + std::to_string(static_cast<int>(l.v[i].x)) + "," + std::to_string(static_cast<int>(l.v[i].y)) + ")";
     if (l.bulge[i]) o += l.bulge[i] > 0 ? "^" : "v";
-  }
-  return o;
-}
-std::string Describe(const Set& s) {
-  std::string o;
-  for (const Region& r : s) {
-    o += "{" + Describe(r.outline);
-    for (const Loop& h : r.holes) o += " hole " + Describe(h);
-    o += "} ";
   }
   return o;
 }
@@ -162,12 +136,12 @@ PolygonWithHolesCollection Run(int kind, const Set& a, const Set& b, int op) {
 // elements overlapping, and at sample points off every boundary exactly one
 // element holds a point op keeps and none holds any other.
 void ExpectBoolean(int kind, const Set& a, const Set& b, int op, int samples, unsigned seed) {
-  SCOPED_TRACE(std::string(kOpNames[op]) + " (kind " + std::to_string(kind) + ") of " + Describe(a) + "and " +
-               Describe(b));
+  SCOPED_TRACE(std::string(kOpNames[op]) + " (kind " + std::to_string(kind) + ") of " + DescribeRegions(a) + "and " +
+               DescribeRegions(b));
   AssertRecorder rec;
   const PolygonWithHolesCollection r = Run(kind, a, b, op);
   const std::vector<std::string> reports = rec.Conditions();
-  const Verdict v = Judge(ToArcSet(a), ToArcSet(b), r, op, kAcc.GetValue(), samples, seed, reports);
+  const Verdict v = Judge(CurvedSet(a), CurvedSet(b), r, op, kAcc.GetValue(), samples, seed, reports);
   EXPECT_FALSE(v.Failed()) << v.Signature() << ": " << v.detail;
 }
 
@@ -189,7 +163,7 @@ TEST(BooleanTouchingProperty, FoundCases) {
     EXPECT_NEAR(d.GetArea().GetValue(), 108, 1e-9);
     EXPECT_EQ(d.size(), 1u);
     EXPECT_EQ(d.GetHoleCount(), 1);
-    const PolygonWithHolesCollection ds = ToSet({a}).Difference(ToSet({b}), kAcc);
+    const PolygonWithHolesCollection ds = ToSet(Set{a}).Difference(ToSet(Set{b}), kAcc);
     EXPECT_NEAR(ds.GetArea().GetValue(), 108, 1e-9);
     EXPECT_EQ(ds.GetHoleCount(), 1);
     EXPECT_EQ(rec.Count(), 0u);

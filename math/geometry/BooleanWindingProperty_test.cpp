@@ -212,7 +212,7 @@ TEST(BooleanWindingProperty, TheArcReferenceMeetsClosedForms) {
       EXPECT_EQ(Winding(back, 7, 7), -1);
       EXPECT_NEAR(ReferenceArea(ArcSet{{back, {}}}), pi * r * r, 1e-12);
       // Read back from the library's polygon.
-      EXPECT_NEAR(ReferenceArea(ArcSet{CurvedShapeOf(ToPwh(ArcShape{c, {}}))}), pi * r * r, 1e-12);
+      EXPECT_NEAR(ReferenceArea(CurvedSetOf(arc_reference::ToSet(ArcSet{{c, {}}}))), pi * r * r, 1e-12);
     }
   }
   const ArcSet two{{*BuildLoop({LoopRecipe::kDisc, {0, 0, 1, 0.2}, 3}, 1), {}},

@@ -53,11 +53,11 @@ inline Loop DiscLoop(const P& centre, const P& first, int arcs) {
     return l;
   }
   const double from = std::atan2(first.y - centre.y, first.x - centre.x);
-  const double h = -r * (1 - std::cos(kPi / arcs));
+  const double h = -r * (1 - std::cos(kRefPi / arcs));
   Loop l;
   l.edges.push_back({first.x, first.y, h});
   for (int k = 1; k < arcs; ++k) {
-    const double t = from + 2 * kPi * k / arcs;
+    const double t = from + 2 * kRefPi * k / arcs;
     l.edges.push_back({centre.x + r * std::cos(t), centre.y + r * std::sin(t), h});
   }
   return l;
@@ -100,7 +100,7 @@ struct DiscCases {
 
   double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
   int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-  double Angle() { return Uniform(0, 2 * kPi); }
+  double Angle() { return Uniform(0, 2 * kRefPi); }
   // One to eight arcs, a whole circle now and then.
   int Arcs() { return rng() % 6 == 0 ? 1 : Int(2, 8); }
   P NearCentre() { return {7 + Uniform(-1, 1), 7 + Uniform(-1, 1)}; }
@@ -168,8 +168,8 @@ struct DiscCases {
     if (inside && r2 > r1) std::swap(r1, r2);
     const P t = NearCentre();
     const double u = Angle();
-    const P c1 = OnCircle(t, r1, u + kPi);
-    const P c2 = inside ? OnCircle(t, r2, u + kPi) : OnCircle(t, r2, u);
+    const P c1 = OnCircle(t, r1, u + kRefPi);
+    const P c2 = inside ? OnCircle(t, r2, u + kRefPi) : OnCircle(t, r2, u);
     const int at = Int(0, 3);  // 0 neither, 1 A's vertex, 2 B's, 3 both
     c.what = std::string(inside ? "inside" : "outside") + ", contact a vertex of " +
              (at == 0   ? "neither"
@@ -195,7 +195,7 @@ struct DiscCases {
       c.b = {{DiscLoop(m, OnCircle(m, r, Angle()), Arcs()), {}}};
       return;
     }
-    const double t0 = Angle(), t1 = t0 + Uniform(0.5, variant == 1 ? 2 * kPi - 0.5 : kPi);
+    const double t0 = Angle(), t1 = t0 + Uniform(0.5, variant == 1 ? 2 * kRefPi - 0.5 : kRefPi);
     Loop cap;
     AppendCcwArc(cap, m, r, t0, t1, Int(1, 4));
     AppendVertex(cap, OnCircle(m, r, t1));
@@ -235,7 +235,7 @@ struct DiscCases {
       c.what = "a disc touching the hole's rim inside";
       const double r = rh * Uniform(0.2, 0.8), t = Angle();
       const P contact = OnCircle(m, rh, t);
-      c.b = {{DiscLoop(OnCircle(contact, r, t + kPi), contact, std::max(2, Arcs())), {}}};
+      c.b = {{DiscLoop(OnCircle(contact, r, t + kRefPi), contact, std::max(2, Arcs())), {}}};
     } else if (variant == 2) {
       c.what = "a disc across the hole's rim";
       const P centre = OnCircle(m, rh * Uniform(0.5, 1.5), Angle());
@@ -260,7 +260,7 @@ struct DiscCases {
     // below, to its left end (angle tl).
     const double tr = std::atan2(y - m.y, half);
     double tl = std::atan2(y - m.y, -half);
-    while (tl >= tr) tl -= 2 * kPi;
+    while (tl >= tr) tl -= 2 * kRefPi;
     Loop a;
     a.edges = {{1, 1, 0}, {13, 1, 0}, {13, y, 0}};
     AppendCwArc(a, m, r, tl, tr, Int(1, 4));
@@ -276,7 +276,7 @@ struct DiscCases {
       const double t = Uniform(tl + 0.2, tr - 0.2);
       const P contact = OnCircle(m, r, t);
       const double rb = r * Uniform(0.2, 0.5);
-      c.b = {{DiscLoop(OnCircle(contact, rb, t + kPi), contact, std::max(2, Arcs())), {}}};
+      c.b = {{DiscLoop(OnCircle(contact, rb, t + kRefPi), contact, std::max(2, Arcs())), {}}};
     } else {
       c.what = "a disc across the notch";
       const P centre = OnCircle(m, r * Uniform(0.6, 1.4), Uniform(tl, tr));

@@ -315,7 +315,9 @@ PolygonWithHolesCollection UniteRange(std::vector<PolygonWithHoles>& v, size_t f
                    });
   const PolygonWithHolesCollection low = UniteRange(v, first, mid, accuracy);
   const PolygonWithHolesCollection high = UniteRange(v, mid, last, accuracy);
-  return low.Unite(high, accuracy);
+  // Both halves were made on the way: at the pieces' own epsilon, theirs may
+  // come out a rounding above it.
+  return low.Unite(high, CoveringAccuracy(CoveringAccuracy(accuracy, low), high));
 }
 
 // Many elements are merged in one flat graph (near-linear in edges plus

@@ -23,12 +23,6 @@ using namespace winding_reference;
 
 const Unit kAcc = 1e-9;
 
-std::string Describe(const std::vector<Shape>& set) {
-  std::string out;
-  for (const Shape& s : set) out += "{" + Describe(s) + "} ";
-  return out;
-}
-
 // The repaired set against the reference: the same area, every element a
 // counter-clockwise outline with counter-clockwise holes, all of straight
 // edges, and at sample points off every edge exactly one element holds a

@@ -138,6 +138,49 @@ TEST(PolygonWithHolesRepair, FigureEightHoleKeepsBothLobesOut) {
     EXPECT_EQ(e.ClassifyPoint(Point(4.7, 4), kAcc), k_NoIntersection);
 }
 
+// Overlapping discs in millimetres repaired at the set's own epsilon: the
+// unions made on the way may have an epsilon a rounding above it, which the
+// next union must take instead of reporting the accuracy too fine.
+TEST(PolygonWithHolesRepair, OverlappingDiscsAtTheSetsOwnEpsilon) {
+  const PolygonWithHolesCollection raw(std::vector<PolygonWithHoles>{
+      PolygonWithHoles(Polygon(std::vector<Arc>{Arc(Segment(Point(0.0068331622960578174, 0.0057016226182961391),
+                                                            Point(0.0068331622960578174, 0.0057016226182961391)),
+                                                    Unit(-0.0051251836968982606), Azimuth(k_Radians, k_Pi))},
+                               false),
+                       PolygonCollection()),
+      PolygonWithHoles(Polygon(std::vector<Arc>{Arc(Segment(Point(0.0046102764631181844, 0.0032742472842813169),
+                                                            Point(0.0046102764631181844, 0.0032742472842813169)),
+                                                    Unit(-0.006744), Azimuth(k_Radians, 6.0876210447333801))},
+                               false),
+                       PolygonCollection()),
+      PolygonWithHoles(Polygon(std::vector<Arc>{Arc(Segment(Point(0.0092431702832718628, 0.0044007477820675357),
+                                                            Point(0.010747350945851381, 0.00091378447082935245)),
+                                                    Unit(-0.0007865007182621147)),
+                                                Arc(Segment(Point(0.010747350945851381, 0.00091378447082935245),
+                                                            Point(0.014234314257089563, 0.002417965133408871)),
+                                                    Unit(-0.0007865007182621147)),
+                                                Arc(Segment(Point(0.014234314257089563, 0.002417965133408871),
+                                                            Point(0.012730133594510045, 0.0059049284446470538)),
+                                                    Unit(-0.0007865007182621147)),
+                                                Arc(Segment(Point(0.012730133594510045, 0.0059049284446470538),
+                                                            Point(0.0092431702832718628, 0.0044007477820675357)),
+                                                    Unit(-0.00078650071826211437))},
+                               false),
+                       PolygonCollection()),
+      PolygonWithHoles(
+          Polygon(std::vector<Arc>{Arc(Segment(Point(0.0040576010984949215, 0.00076246252778654905),
+                                               Point(0.0040576010984949215, 0.00076246252778654905)),
+                                       Unit(-0.0025103893216824429), Azimuth(k_Radians, 1.925706465204108))},
+                  false),
+          PolygonCollection())});
+  AssertRecorder rec;
+  const PolygonWithHolesCollection repaired = raw.MakePolygonsWithHoles(raw.GetEpsilon());
+  EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+  // The discs overlap: less than their sum, more than the largest.
+  EXPECT_LT(repaired.GetArea().GetValue(), raw.GetArea().GetValue() * (1 - 1e-3));
+  EXPECT_GT(repaired.GetArea().GetValue(), k_Pi * 0.003372 * 0.003372);
+}
+
 TEST(PolygonSetSplit, SplitAtCrossings) {
   PolygonWithHolesCollection a(Region(Square(0, 0, 4), {Square(1, 1, 1)}));
   PolygonWithHolesCollection b(std::vector<PolygonWithHoles>{Region(Square(2, 2, 4)), Region(Square(20, 0, 1))});

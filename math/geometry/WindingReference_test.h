@@ -4,14 +4,21 @@
 // shapes. Windings come from a plain ray crossing count and areas from
 // horizontal slabs, exact but for the rounding of crossing heights and of
 // the closed-form integrals under arcs; nothing of the library is used.
+// Regions given another way (the library's own arcs of chord and height,
+// ArcRegionReference_test.h, or a test's own notation) are asked here once
+// made the arcs below by CurvedSet.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace geom::winding_reference {
@@ -39,31 +46,88 @@ inline int Winding(const Contour& c, double x, double y) {
   return w;
 }
 
-inline bool InShape(const Shape& s, double x, double y) {
+// Whether a shape (an outline and holes of any contour that Winding takes)
+// holds (x, y), which lies on none of its edges: the outline winds round it
+// and no hole does.
+template <class Region>
+bool InShape(const Region& s, double x, double y) {
   if (Winding(s.outline, x, y) == 0) return false;
-  for (const Contour& h : s.holes)
+  for (const auto& h : s.holes)
     if (Winding(h, x, y) != 0) return false;
   return true;
 }
 
-inline bool InSet(const std::vector<Shape>& set, double x, double y) {
-  for (const Shape& s : set)
+template <class Regions>
+bool InSet(const Regions& set, double x, double y) {
+  for (const auto& s : set)
     if (InShape(s, x, y)) return true;
   return false;
 }
 
+inline double DistanceToSegment(const P& a, const P& b, double x, double y) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
+}
+
 inline double DistanceToEdges(const Contour& c, double x, double y) {
   double best = 1e300;
-  for (size_t i = 0; i < c.size(); ++i) {
-    const P& a = c[i];
-    const P& b = c[(i + 1) % c.size()];
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    best = std::min(best, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+  for (size_t i = 0; i < c.size(); ++i) best = std::min(best, DistanceToSegment(c[i], c[(i + 1) % c.size()], x, y));
+  return best;
+}
+
+// The distance from (x, y) to the nearest edge of a set of shapes of any
+// contour that DistanceToEdges takes.
+template <class Regions>
+double DistanceToBoundary(const Regions& set, double x, double y) {
+  double best = 1e300;
+  for (const auto& s : set) {
+    best = std::min(best, DistanceToEdges(s.outline, x, y));
+    for (const auto& h : s.holes) best = std::min(best, DistanceToEdges(h, x, y));
   }
   return best;
+}
+
+// Where the lines through the segments p0 p1 and q0 q1 cross: the fractions
+// (t along p, u along q) from their starts; nothing for parallel lines.
+inline std::optional<std::pair<double, double>> LinesCross(const P& p0, const P& p1, const P& q0, const P& q1) {
+  const double rx = p1.x - p0.x, ry = p1.y - p0.y;
+  const double sx = q1.x - q0.x, sy = q1.y - q0.y;
+  const double d = rx * sy - ry * sx;
+  if (d == 0) return std::nullopt;
+  return std::make_pair(((q0.x - p0.x) * sy - (q0.y - p0.y) * sx) / d, ((q0.x - p0.x) * ry - (q0.y - p0.y) * rx) / d);
+}
+
+// The fractions along the segment a b from a at which its line meets the
+// circle round `centre`; nothing where the line passes the circle by (by
+// more than `slack` of the discriminant's scale: a line that comes within a
+// rounding of touching meets it once, at the nearest point).
+inline std::optional<std::array<double, 2>> LineMeetsCircle(const P& a, const P& b, const P& centre, double r,
+                                                            double slack) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double fx = a.x - centre.x, fy = a.y - centre.y;
+  const double qa = dx * dx + dy * dy, qb = 2 * (dx * fx + dy * fy), qc = fx * fx + fy * fy - r * r;
+  const double disc = qb * qb - 4 * qa * qc;
+  if (qa == 0 || disc < -slack * qb * qb) return std::nullopt;
+  const double root = std::sqrt(std::max(0.0, disc));
+  return std::array<double, 2>{(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)};
+}
+
+// Which shapes of `set` hold the points round which the contours wind `w`
+// (the contours numbered over the set: shape s's outline first_contour[s],
+// its holes right after it).
+template <class Regions>
+std::vector<char> Memberships(const Regions& set, const std::vector<size_t>& first_contour, const std::vector<int>& w) {
+  std::vector<char> in(set.size(), 0);
+  for (size_t s = 0; s < set.size(); ++s) {
+    const size_t c0 = first_contour[s];
+    if (w[c0] == 0) continue;
+    bool in_hole = false;
+    for (size_t h = 0; h < set[s].holes.size() && !in_hole; ++h) in_hole = w[c0 + 1 + h] != 0;
+    in[s] = !in_hole;
+  }
+  return in;
 }
 
 // The area of the points whose shape memberships (in_shape[s] for shape s
@@ -94,15 +158,10 @@ inline double ReferenceAreaWhere(const std::vector<Shape>& set,
   for (const E& e : edges) ys.push_back(e.a.y);
   for (size_t i = 0; i < edges.size(); ++i) {
     for (size_t j = i + 1; j < edges.size(); ++j) {
-      const P& p = edges[i].a;
-      const P& q = edges[j].a;
-      const double rx = edges[i].b.x - p.x, ry = edges[i].b.y - p.y;
-      const double sx = edges[j].b.x - q.x, sy = edges[j].b.y - q.y;
-      const double d = rx * sy - ry * sx;
-      if (d == 0) continue;
-      const double t = ((q.x - p.x) * sy - (q.y - p.y) * sx) / d;
-      const double u = ((q.x - p.x) * ry - (q.y - p.y) * rx) / d;
-      if (t > 0 && t < 1 && u > 0 && u < 1) ys.push_back(p.y + t * ry);
+      const auto tu = LinesCross(edges[i].a, edges[i].b, edges[j].a, edges[j].b);
+      if (!tu) continue;
+      const auto [t, u] = *tu;
+      if (t > 0 && t < 1 && u > 0 && u < 1) ys.push_back(edges[i].a.y + t * (edges[i].b.y - edges[i].a.y));
     }
   }
   std::sort(ys.begin(), ys.end());
@@ -131,25 +190,10 @@ inline double ReferenceAreaWhere(const std::vector<Shape>& set,
     for (const X& x : xs) w[x.contour] += x.dir;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       w[xs[i].contour] -= xs[i].dir;
-      std::vector<char> in(set.size(), 0);
-      for (size_t s = 0; s < set.size(); ++s) {
-        const size_t c0 = first_contour[s];
-        if (w[c0] == 0) continue;
-        bool in_hole = false;
-        for (size_t h = 0; h < set[s].holes.size() && !in_hole; ++h) in_hole = w[c0 + 1 + h] != 0;
-        in[s] = !in_hole;
-      }
-      if (keep(in)) area += (xs[i + 1].x - xs[i].x) * (y1 - y0);
+      if (keep(Memberships(set, first_contour, w))) area += (xs[i + 1].x - xs[i].x) * (y1 - y0);
     }
   }
   return area;
-}
-
-// The area of the set's region (the union of its shapes).
-inline double ReferenceArea(const std::vector<Shape>& set) {
-  return ReferenceAreaWhere(set, [](const std::vector<char>& in) {
-    return std::any_of(in.begin(), in.end(), [](char c) { return c != 0; });
-  });
 }
 
 // Checks a result against the region it should cover at `samples` seeded
@@ -163,14 +207,7 @@ void ExpectSampledRegion(const std::vector<Shape>& operands, const std::vector<S
   std::uniform_real_distribution<double> coord(-0.5, 15.5);
   for (int k = 0; k < samples; ++k) {
     const double x = coord(rng), y = coord(rng);
-    bool near_edge = false;
-    for (const std::vector<Shape>* shapes : {&operands, &got}) {
-      for (const Shape& s : *shapes) {
-        near_edge = near_edge || DistanceToEdges(s.outline, x, y) < 1e-6;
-        for (const Contour& h : s.holes) near_edge = near_edge || DistanceToEdges(h, x, y) < 1e-6;
-      }
-    }
-    if (near_edge) continue;
+    if (DistanceToBoundary(operands, x, y) < 1e-6 || DistanceToBoundary(got, x, y) < 1e-6) continue;
     int holding = 0;
     for (const Shape& s : got) holding += InShape(s, x, y);
     EXPECT_EQ(holding, in_region(x, y) ? 1 : 0) << "at (" << x << ", " << y << ")";
@@ -197,11 +234,19 @@ struct ArcShape {
 };
 using ArcSet = std::vector<ArcShape>;
 
-inline ArcContour Curved(const Contour& c) { return {c, std::vector<Bend>(c.size())}; }
-inline ArcShape Curved(const Shape& s) {
-  ArcShape a{Curved(s.outline), {}};
-  for (const Contour& h : s.holes) a.holes.push_back(Curved(h));
-  return a;
+// A region or a set of regions of another form as arcs of this one: its
+// contours made ArcContours by the Curved of their own form.
+template <class Region>
+ArcShape CurvedShape(const Region& r) {
+  ArcShape s{Curved(r.outline), {}};
+  for (const auto& h : r.holes) s.holes.push_back(Curved(h));
+  return s;
+}
+template <class Regions>
+ArcSet CurvedSet(const Regions& set) {
+  ArcSet v;
+  for (const auto& r : set) v.push_back(CurvedShape(r));
+  return v;
 }
 
 inline constexpr double kRefPi = 3.14159265358979323846;
@@ -262,12 +307,7 @@ struct Piece {
     return c.x * (y1 - y0) + side * (g(PhiAt(y1)) - g(PhiAt(y0)));
   }
   double DistanceTo(double x, double y) const {
-    if (!arc) {
-      const double dx = b.x - a.x, dy = b.y - a.y;
-      const double len2 = dx * dx + dy * dy;
-      const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0;
-      return std::hypot(a.x + t * dx - x, a.y + t * dy - y);
-    }
+    if (!arc) return DistanceToSegment(a, b, x, y);
     // The circle's point nearest to (x, y), when it lies on this piece.
     const double d = std::hypot(x - c.x, y - c.y);
     if (d > 0) {
@@ -315,43 +355,24 @@ inline std::vector<Piece> Pieces(const ArcContour& c, size_t contour = 0) {
   return out;
 }
 
-// The winding number of the contour at (x, y), which lies on no edge.
-inline int Winding(const ArcContour& c, double x, double y) {
+// The winding number at (x, y), which lies on no edge, of a contour given
+// by its pieces.
+inline int Winding(const std::vector<Piece>& pieces, double x, double y) {
   int w = 0;
-  for (const Piece& p : Pieces(c)) {
+  for (const Piece& p : pieces) {
     if (p.a.y <= y && p.b.y > y && p.XAt(y) > x) ++w;
     if (p.b.y <= y && p.a.y > y && p.XAt(y) > x) --w;
   }
   return w;
 }
+inline int Winding(const ArcContour& c, double x, double y) { return Winding(Pieces(c), x, y); }
 
-inline bool InShape(const ArcShape& s, double x, double y) {
-  if (Winding(s.outline, x, y) == 0) return false;
-  for (const ArcContour& h : s.holes)
-    if (Winding(h, x, y) != 0) return false;
-  return true;
-}
-
-inline bool InSet(const ArcSet& set, double x, double y) {
-  for (const ArcShape& s : set)
-    if (InShape(s, x, y)) return true;
-  return false;
-}
-
-inline double DistanceToEdges(const ArcContour& c, double x, double y) {
+inline double DistanceToEdges(const std::vector<Piece>& pieces, double x, double y) {
   double best = 1e300;
-  for (const Piece& p : Pieces(c)) best = std::min(best, p.DistanceTo(x, y));
+  for (const Piece& p : pieces) best = std::min(best, p.DistanceTo(x, y));
   return best;
 }
-
-inline double DistanceToBoundary(const ArcSet& set, double x, double y) {
-  double best = 1e300;
-  for (const ArcShape& s : set) {
-    best = std::min(best, DistanceToEdges(s.outline, x, y));
-    for (const ArcContour& h : s.holes) best = std::min(best, DistanceToEdges(h, x, y));
-  }
-  return best;
-}
+inline double DistanceToEdges(const ArcContour& c, double x, double y) { return DistanceToEdges(Pieces(c), x, y); }
 
 // The largest coordinate magnitude of the set (centres and radii included):
 // the scale that margins and tolerances are stated in.
@@ -380,25 +401,16 @@ inline void CrossingHeights(const Piece& p, const Piece& q, std::vector<double>&
     if (y > lo && y < hi) ys.push_back(y);
   };
   if (!p.arc && !q.arc) {
-    const double rx = p.b.x - p.a.x, ry = p.b.y - p.a.y;
-    const double sx = q.b.x - q.a.x, sy = q.b.y - q.a.y;
-    const double d = rx * sy - ry * sx;
-    if (d == 0) return;
-    const double t = ((q.a.x - p.a.x) * sy - (q.a.y - p.a.y) * sx) / d;
-    if (t > 0 && t < 1) keep(p.a.y + t * ry);
+    const auto tu = LinesCross(p.a, p.b, q.a, q.b);
+    if (tu && tu->first > 0 && tu->first < 1) keep(p.a.y + tu->first * (p.b.y - p.a.y));
     return;
   }
   if (p.arc != q.arc) {
     const Piece& s = p.arc ? q : p;
     const Piece& a = p.arc ? p : q;
-    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
-    const double fx = s.a.x - a.c.x, fy = s.a.y - a.c.y;
-    const double qa = dx * dx + dy * dy, qb = 2 * (dx * fx + dy * fy), qc = fx * fx + fy * fy - a.r * a.r;
-    const double disc = qb * qb - 4 * qa * qc;
-    if (qa == 0 || disc < 0) return;
-    const double root = std::sqrt(disc);
-    for (const double t : {(-qb - root) / (2 * qa), (-qb + root) / (2 * qa)})
-      if (t >= 0 && t <= 1) keep(s.a.y + t * dy);
+    if (const auto ts = LineMeetsCircle(s.a, s.b, a.c, a.r, 0))
+      for (const double t : *ts)
+        if (t >= 0 && t <= 1) keep(s.a.y + t * (s.b.y - s.a.y));
     return;
   }
   const double dx = q.c.x - p.c.x, dy = q.c.y - p.c.y;
@@ -463,23 +475,31 @@ inline double ReferenceAreaWhere(const ArcSet& set, const std::function<bool(con
     for (const X& x : xs) w[x.piece->contour] += x.dir;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
       w[xs[i].piece->contour] -= xs[i].dir;
-      std::vector<char> in(set.size(), 0);
-      for (size_t s = 0; s < set.size(); ++s) {
-        const size_t c0 = first_contour[s];
-        if (w[c0] == 0) continue;
-        bool in_hole = false;
-        for (size_t h = 0; h < set[s].holes.size() && !in_hole; ++h) in_hole = w[c0 + 1 + h] != 0;
-        in[s] = !in_hole;
-      }
-      if (keep(in)) area += xs[i + 1].piece->Integral(y0, y1) - xs[i].piece->Integral(y0, y1);
+      if (keep(Memberships(set, first_contour, w)))
+        area += xs[i + 1].piece->Integral(y0, y1) - xs[i].piece->Integral(y0, y1);
     }
   }
   return area;
 }
 
-inline double ReferenceArea(const ArcSet& set) {
+// The area of the set's region (the union of its shapes).
+template <class Regions>
+double ReferenceArea(const Regions& set) {
   return ReferenceAreaWhere(set, [](const std::vector<char>& in) {
     return std::any_of(in.begin(), in.end(), [](char c) { return c != 0; });
+  });
+}
+
+// The area of the points in the operands' combinations that `keep` keeps
+// (keep(in a, in b)).
+inline double ReferenceArea(const ArcSet& a, const ArcSet& b, const std::function<bool(bool, bool)>& keep) {
+  ArcSet both = a;
+  both.insert(both.end(), b.begin(), b.end());
+  const size_t na = a.size();
+  return ReferenceAreaWhere(both, [&](const std::vector<char>& in) {
+    const bool in_a = std::any_of(in.begin(), in.begin() + static_cast<long>(na), [](char c) { return c != 0; });
+    const bool in_b = std::any_of(in.begin() + static_cast<long>(na), in.end(), [](char c) { return c != 0; });
+    return keep(in_a, in_b);
   });
 }
 
@@ -507,42 +527,41 @@ class PiecedSet {
 public:
   explicit PiecedSet(const ArcSet& set) {
     for (const ArcShape& s : set) {
-      std::vector<std::vector<Piece>> contours{Pieces(s.outline)};
-      for (const ArcContour& h : s.holes) contours.push_back(Pieces(h));
-      m_Shapes.push_back(std::move(contours));
+      PiecedShape p{Pieces(s.outline), {}};
+      for (const ArcContour& h : s.holes) p.holes.push_back(Pieces(h));
+      m_Shapes.push_back(std::move(p));
     }
   }
-  size_t size() const { return m_Shapes.size(); }
-  bool InShape(size_t s, double x, double y) const {
-    const std::vector<std::vector<Piece>>& c = m_Shapes[s];
-    if (Winding(c[0], x, y) == 0) return false;
-    for (size_t h = 1; h < c.size(); ++h)
-      if (Winding(c[h], x, y) != 0) return false;
-    return true;
+  bool InSet(double x, double y) const { return winding_reference::InSet(m_Shapes, x, y); }
+  // How many of the set's shapes hold (x, y).
+  int Holding(double x, double y) const {
+    int n = 0;
+    for (const PiecedShape& s : m_Shapes) n += InShape(s, x, y);
+    return n;
   }
-  bool InSet(double x, double y) const {
-    for (size_t s = 0; s < m_Shapes.size(); ++s)
-      if (InShape(s, x, y)) return true;
-    return false;
-  }
-  double DistanceToBoundary(double x, double y) const {
-    double best = 1e300;
-    for (const auto& contours : m_Shapes)
-      for (const auto& pieces : contours)
-        for (const Piece& p : pieces) best = std::min(best, p.DistanceTo(x, y));
-    return best;
-  }
+  double DistanceToBoundary(double x, double y) const { return winding_reference::DistanceToBoundary(m_Shapes, x, y); }
 
 private:
-  static int Winding(const std::vector<Piece>& pieces, double x, double y) {
-    int w = 0;
-    for (const Piece& p : pieces) {
-      if (p.a.y <= y && p.b.y > y && p.XAt(y) > x) ++w;
-      if (p.b.y <= y && p.a.y > y && p.XAt(y) > x) --w;
-    }
-    return w;
-  }
-  std::vector<std::vector<std::vector<Piece>>> m_Shapes;
+  struct PiecedShape {
+    std::vector<Piece> outline;
+    std::vector<std::vector<Piece>> holes;
+  };
+  std::vector<PiecedShape> m_Shapes;
 };
+
+// "outline hole hole ..." of a region, and "{region} {region} ..." of a set,
+// each contour as the Describe of its own form tells it.
+template <class Region>
+std::string DescribeRegion(const Region& r) {
+  std::string o = Describe(r.outline);
+  for (const auto& h : r.holes) o += " hole " + Describe(h);
+  return o;
+}
+template <class Regions>
+std::string DescribeRegions(const Regions& set) {
+  std::string o;
+  for (const auto& r : set) o += "{" + DescribeRegion(r) + "} ";
+  return o;
+}
 
 }  // namespace geom::winding_reference

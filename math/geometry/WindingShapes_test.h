@@ -1,7 +1,8 @@
 // The reference's shapes (WindingReference_test.h) as the library's polygons
 // and back, and as text for a failing case's trace; shapes with arcs, the
 // seeded generators of arc cases, the check of one Boolean against the
-// reference, and the shrinking of a failing case to a small one.
+// reference, and the shrinking of a failing case to a small one. Results are
+// read back through the library's own arcs (ArcRegionReference_test.h).
 #pragma once
 
 #include <cinttypes>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcRegionReference_test.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingReference_test.h"
@@ -62,19 +64,14 @@ inline Shape ShapeOf(const PolygonWithHoles& e) {
   return s;
 }
 
-// "(x,y)(x,y)... hole (x,y)..."
-inline std::string Describe(const Shape& s) {
+// "(x,y)(x,y)...", "(x,y)(x,y)... hole (x,y)..." and "{...} {...} ".
+inline std::string Describe(const Contour& c) {
   std::ostringstream o;
-  auto put = [&o](const Contour& c) {
-    for (const P& p : c) o << "(" << p.x << "," << p.y << ")";
-  };
-  put(s.outline);
-  for (const Contour& h : s.holes) {
-    o << " hole ";
-    put(h);
-  }
+  for (const P& p : c) o << "(" << p.x << "," << p.y << ")";
   return o.str();
 }
+inline std::string Describe(const Shape& s) { return DescribeRegion(s); }
+inline std::string Describe(const std::vector<Shape>& set) { return DescribeRegions(set); }
 
 // ---------------------------------------------------------------------------
 // Shapes with arcs.
@@ -105,59 +102,8 @@ inline Polygon ToPolygon(const ArcContour& c) {
   return Polygon(edges, true);
 }
 
-inline PolygonWithHoles ToPwh(const ArcShape& s) {
-  PolygonWithHoles pwh(ToPolygon(s.outline), PolygonCollection());
-  for (const ArcContour& h : s.holes) pwh.AddHole(ToPolygon(h));
-  return pwh;
-}
-
-inline PolygonWithHolesCollection ToCollection(const ArcSet& set) {
-  std::vector<PolygonWithHoles> v;
-  for (const ArcShape& s : set) v.push_back(ToPwh(s));
-  return PolygonWithHolesCollection(v);
-}
-
-// A library contour read back into the reference, its arcs' circles worked
-// out here from chord and height: the arc's middle lies `height` left of the
-// chord's middle, the centre a radius from there towards the chord.
-inline ArcContour CurvedOf(const Polygon& p) {
-  ArcContour c;
-  for (const Arc& e : p.GetEdges()) {
-    const Point s = e.GetStart(), t = e.GetEnd();
-    const double h = e.GetHeight().GetValue();
-    c.v.push_back({s.m_X, s.m_Y});
-    Bend k;
-    if (h != 0) {
-      k.arc = true;
-      k.ccw = h < 0;
-      if (s == t) {
-        k.r = std::fabs(h) / 2;
-        const double az = e.GetCenterAzimuth().GetValue();
-        k.centre = {s.m_X + k.r * std::cos(az), s.m_Y + k.r * std::sin(az)};
-      } else {
-        const double dx = t.m_X - s.m_X, dy = t.m_Y - s.m_Y;
-        const double len = std::hypot(dx, dy);
-        k.r = (len * len / 4 + h * h) / (2 * std::fabs(h));
-        const double off = h - (h > 0 ? k.r : -k.r);
-        k.centre = {(s.m_X + t.m_X) / 2 - dy / len * off, (s.m_Y + t.m_Y) / 2 + dx / len * off};
-      }
-    }
-    c.bend.push_back(k);
-  }
-  return c;
-}
-
-inline ArcShape CurvedShapeOf(const PolygonWithHoles& e) {
-  ArcShape s{CurvedOf(e.GetOutline()), {}};
-  for (const Polygon& h : e.GetHoles()) s.holes.push_back(CurvedOf(h));
-  return s;
-}
-
-inline ArcSet CurvedSetOf(const PolygonWithHolesCollection& c) {
-  ArcSet v;
-  for (const PolygonWithHoles& e : c) v.push_back(CurvedShapeOf(e));
-  return v;
-}
+// A library result read back into the reference.
+inline ArcSet CurvedSetOf(const PolygonWithHolesCollection& c) { return CurvedSet(arc_reference::SetOf(c)); }
 
 // C++ that builds the library's values bit for bit, for a failing case's
 // report.
@@ -295,15 +241,10 @@ inline Verdict Judge(const ArcSet& a, const ArcSet& b, const PolygonWithHolesCol
   v.reports = reports;
   ArcSet both = a;
   both.insert(both.end(), b.begin(), b.end());
-  const size_t na = a.size();
   const double scale = Scale(both);
   const double margin = std::max(20 * acc, 1e-9 * scale);
   const double tol = 20 * acc * Perimeter(both) + 1e-10 * scale * scale;
-  v.expected_area = ReferenceAreaWhere(both, [&](const std::vector<char>& in) {
-    const bool in_a = std::any_of(in.begin(), in.begin() + static_cast<long>(na), [](char c) { return c != 0; });
-    const bool in_b = std::any_of(in.begin() + static_cast<long>(na), in.end(), [](char c) { return c != 0; });
-    return Keeps(op, in_a, in_b);
-  });
+  v.expected_area = ReferenceArea(a, b, [op](bool in_a, bool in_b) { return Keeps(op, in_a, in_b); });
   v.got_area = r.GetArea().GetValue();
   std::ostringstream detail;
   detail << std::setprecision(10);
@@ -344,8 +285,7 @@ inline Verdict Judge(const ArcSet& a, const ArcSet& b, const PolygonWithHolesCol
         pg.DistanceToBoundary(x, y) < margin)
       continue;
     const bool keep = Keeps(op, pa.InSet(x, y), pb.InSet(x, y));
-    int holding = 0;
-    for (size_t s = 0; s < pg.size(); ++s) holding += pg.InShape(s, x, y);
+    const int holding = pg.Holding(x, y);
     if (holding == (keep ? 1 : 0)) continue;
     if (holding > 1)
       overlap = true;
@@ -498,7 +438,7 @@ inline std::optional<ArcContour> BuildLoop(const LoopRecipe& l, double scale) {
   return std::nullopt;
 }
 
-inline std::string DescribeLoop(const LoopRecipe& l) {
+inline std::string Describe(const LoopRecipe& l) {
   std::ostringstream o;
   o << LoopKindName(l.kind) << " {";
   for (size_t i = 0; i < l.p.size(); ++i) o << (i ? ", " : "") << Num(l.p[i]);
@@ -509,14 +449,7 @@ inline std::string DescribeLoop(const LoopRecipe& l) {
   return o.str();
 }
 inline std::string DescribeOperand(const OperandRecipe& s) {
-  std::string o;
-  for (const ShapeRecipe& sh : s.shapes) {
-    o += "{" + DescribeLoop(sh.outline);
-    for (const LoopRecipe& h : sh.holes) o += " hole " + DescribeLoop(h);
-    o += "} ";
-  }
-  if (s.repair) o += "(through the repair)";
-  return o;
+  return DescribeRegions(s.shapes) + (s.repair ? "(through the repair)" : "");
 }
 
 // The kinds of generated case.
@@ -572,7 +505,7 @@ inline std::optional<BuiltCase> Build(const CaseRecipe& c) {
   out.b = *b;
   ArcSet both = out.a;
   both.insert(both.end(), out.b.begin(), out.b.end());
-  const PolygonWithHolesCollection ra = ToCollection(out.a), rb = ToCollection(out.b);
+  const PolygonWithHolesCollection ra = arc_reference::ToSet(out.a), rb = arc_reference::ToSet(out.b);
   out.acc = c.at_epsilon ? std::max(ra.GetEpsilon().GetValue(), rb.GetEpsilon().GetValue())
                          : std::pow(10.0, c.acc_exp) * Scale(both);
   AssertRecorder rec;
@@ -1086,7 +1019,7 @@ inline std::string ReportCase(const CaseRecipe& c, int op, int which, const Verd
           << Num(b->acc) << "));\n";
     } else {
       const ArcSet& ref = which == 1 ? b->a : b->b;
-      o << "  const PolygonWithHolesCollection raw = " << CppOf(ToCollection(ref)) << ";\n";
+      o << "  const PolygonWithHolesCollection raw = " << CppOf(arc_reference::ToSet(ref)) << ";\n";
       o << "  const PolygonWithHolesCollection r = raw.MakePolygonsWithHoles(Unit(" << Num(b->acc) << "));\n";
     }
   }

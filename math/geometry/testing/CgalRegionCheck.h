@@ -3,7 +3,7 @@
 // operands exactly one element of ours holding a point that CGAL's region
 // holds, and none holding any other (so our elements do not overlap). Our
 // result is read back through its arcs' end points and heights and asked
-// through the arc reference's winding count (ArcRegionReference_test.h);
+// through the winding reference (ArcRegionReference_test.h);
 // CGAL answers for its own region exactly. Include after CgalArcPolygons.h.
 #pragma once
 
@@ -41,12 +41,13 @@ struct CgalAnswer {
              unsigned seed)
       : m_Summary(Summarise(region)) {
     const double margin = 1e-4 * magnitude;
+    const arc_reference::PiecedSet boundaries(arc_reference::CurvedSet(operands));
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> ux(box.GetMinX() - margin * 10, box.GetMaxX() + margin * 10);
     std::uniform_real_distribution<double> uy(box.GetMinY() - margin * 10, box.GetMaxY() + margin * 10);
     for (int k = 0; k < samples; ++k) {
       const double x = ux(rng), y = uy(rng);
-      if (arc_reference::DistanceToSet(operands, x, y) < margin) continue;
+      if (boundaries.DistanceToBoundary(x, y) < margin) continue;
       m_Points.push_back({x, y, Contains(region, x, y)});
     }
   }
@@ -67,11 +68,10 @@ inline void ExpectAgreesWithCgal(const CgalAnswer& expected, const PolygonWithHo
   const double bound = accuracy.GetValue() * perimeters + 1e-11 * magnitude * magnitude;
   EXPECT_NEAR(got.GetArea().GetValue(), expected.m_Summary.area, bound);
   for (const PolygonWithHoles& e : got) EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
-  const arc_reference::Set ours = arc_reference::SetOf(got);
+  const arc_reference::PiecedSet ours(arc_reference::CurvedSet(arc_reference::SetOf(got)));
   int wrong = 0;
   for (const CgalAnswer::Sample& p : expected.m_Points) {
-    int holding = 0;
-    for (const arc_reference::Region& r : ours) holding += arc_reference::InRegion(r, p.x, p.y);
+    const int holding = ours.Holding(p.x, p.y);
     const int want = p.inside ? 1 : 0;
     if (holding != want && ++wrong <= 3)
       ADD_FAILURE() << holding << " elements hold (" << p.x << ", " << p.y << "), CGAL's region " << want;
