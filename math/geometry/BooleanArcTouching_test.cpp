@@ -553,5 +553,105 @@ TEST(BooleanArcTouching, FullCircleCutIntoHalvesOnItsCircle) {
   }
 }
 
+// One disc inside another (or the same disc twice) whose boundaries coincide
+// or touch at a vertex: every form of the union gives the outer disc as one
+// element. The union of two polygons with holes merges them as a set first,
+// and that merge asked only points inside the set's box exactly: a point of
+// the boundary computed a rounding off the box's side read as outside every
+// other element, so both operands came back whole, overlapping.
+TEST(BooleanArcTouching, UnionOfADiscWithADiscInsideTouchingIt) {
+  struct Case {
+    const char* name;
+    double scale;
+    Polygon outer, inner;
+    double area;  // of the outer disc, at scale 1
+  };
+  std::vector<Case> cases;
+  for (const double s : {1.0, 1e-3}) {
+    const Point c(7.4635385165642224 * s, 6.8498294373324775 * s);
+    const double r = 3.6621866383909174;
+    const Polygon whole(Circle(c, Unit(r * s)));
+    const Polygon halves = DiscOfHalves(Point(-1.5 * s, 8 * s), Point(16 * s, 8 * s));
+    cases.push_back({"the same disc twice, a whole circle", s, whole, whole, kPi * r * r});
+    cases.push_back({"the same disc twice, as two halves", s, halves, halves, kPi * 8.75 * 8.75});
+    cases.push_back({"the same disc, a whole circle and two halves", s, whole,
+                     DiscOfHalves(Point(c.m_X - r * s, c.m_Y), Point(c.m_X + r * s, c.m_Y)), kPi * r * r});
+    // The disc of radius 3 about (9, 6) as six arcs and that of radius 2
+    // about (9, 5) as three, both from their lowest point (9, 3).
+    cases.push_back({"a disc inside touching at a common vertex", s,
+                     DiscOfArcs(Point(9 * s, 6 * s), 3 * s, 6, -kPi / 2),
+                     DiscOfArcs(Point(9 * s, 5 * s), 2 * s, 3, -kPi / 2), kPi * 9});
+  }
+  // The same two discs with the vertices a generated run found them at.
+  cases.push_back(
+      {"a disc inside touching at a common vertex, as found", 1.0,
+       Polygon(
+           std::vector<Arc>{
+               Arc(Segment(Point(9, 3), Point(11.598076211353316, 4.4999999999999982)), Unit(-0.40192378864668366)),
+               Arc(Segment(Point(11.598076211353316, 4.4999999999999982),
+                           Point(11.598076211353316, 7.4999999999999982)),
+                   Unit(-0.40192378864668421)),
+               Arc(Segment(Point(11.598076211353316, 7.4999999999999982), Point(9.0000000000000018, 9)),
+                   Unit(-0.40192378864668421)),
+               Arc(Segment(Point(9.0000000000000018, 9), Point(6.401923788646684, 7.4999999999999991)),
+                   Unit(-0.40192378864668488)),
+               Arc(Segment(Point(6.401923788646684, 7.4999999999999991), Point(6.4019237886466822, 4.5000000000000027)),
+                   Unit(-0.4019237886466831)),
+               Arc(Segment(Point(6.4019237886466822, 4.5000000000000027), Point(9, 3)), Unit(-0.40192378864668488))},
+           false),
+       Polygon(
+           std::vector<Arc>{
+               Arc(Segment(Point(9, 3), Point(10.732050807568879, 5.9999999999999982)), Unit(-0.99999999999999911)),
+               Arc(Segment(Point(10.732050807568879, 5.9999999999999982), Point(7.2679491924311224, 6)),
+                   Unit(-1.0000000000000009)),
+               Arc(Segment(Point(7.2679491924311224, 6), Point(9, 3)), Unit(-0.99999999999999933))},
+           false),
+       kPi * 9});
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.name << " at scale " << k.scale);
+    const PolygonWithHoles outer(k.outer, PolygonCollection()), inner(k.inner, PolygonCollection());
+    const double area = k.area * k.scale * k.scale;
+    for (const Unit& acc : Accuracies(PolygonWithHolesCollection(outer), PolygonWithHolesCollection(inner))) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const double tolerance = 1e-9 * area + 8 * kPi * std::sqrt(area / kPi) * acc.GetValue();
+      const std::pair<const char*, std::function<PolygonWithHolesCollection()>> forms[] = {
+          {"outer with inner", [&] { return outer.Unite(inner, acc); }},
+          {"inner with outer", [&] { return inner.Unite(outer, acc); }},
+          {"outer with the inner polygon", [&] { return outer.Unite(k.inner, acc); }},
+          {"inner with the outer polygon", [&] { return inner.Unite(k.outer, acc); }},
+          {"polygons", [&] { return k.outer.Unite(k.inner, acc); }},
+          {"sets", [&] { return PolygonWithHolesCollection(outer).Unite(PolygonWithHolesCollection(inner), acc); }},
+      };
+      for (const auto& [form, unite] : forms) {
+        SCOPED_TRACE(form);
+        AssertRecorder rec;
+        const PolygonWithHolesCollection r = unite();
+        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+        EXPECT_EQ(r.size(), 1u);
+        EXPECT_NEAR(r.GetArea().GetValue(), area, tolerance);
+      }
+    }
+  }
+  // The same disc with a round hole twice: the merge of polygons with holes.
+  for (const double s : {1.0, 1e-3}) {
+    SCOPED_TRACE(testing::Message() << "the same disc with a hole twice at scale " << s);
+    const Point c(7.4635385165642224 * s, 6.8498294373324775 * s);
+    const double r = 3.6621866383909174, r2 = 1.3;
+    const PolygonWithHoles ring(Polygon(Circle(c, Unit(r * s))),
+                                PolygonCollection(std::vector<Polygon>{Polygon(Circle(c, Unit(r2 * s)))}));
+    const double area = kPi * (r * r - r2 * r2) * s * s;
+    for (const Unit& acc : Accuracies(PolygonWithHolesCollection(ring), PolygonWithHolesCollection(ring))) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      const double tolerance = 1e-9 * area + 8 * kPi * r * s * acc.GetValue();
+      AssertRecorder rec;
+      const PolygonWithHolesCollection r1 = ring.Unite(ring, acc);
+      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+      ASSERT_EQ(r1.size(), 1u);
+      EXPECT_EQ(r1.begin()->GetHoles().size(), 1u);
+      EXPECT_NEAR(r1.GetArea().GetValue(), area, tolerance);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace geom

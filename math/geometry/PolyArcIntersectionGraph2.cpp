@@ -101,6 +101,25 @@ RoundShape GetRoundShape(const std::vector<Arc>& edges, const Unit& accuracy) {
   return s;
 }
 
+// A point against every element of the set but the one under `except`, as
+// ClassifyPointExcept answers it, but a point outside the set's box within
+// the accuracy is still asked of the elements near it: a point computed on
+// a boundary (an arc's middle, a merged circle's start) may fall a rounding
+// outside the box, and would read as outside an element it lies on.
+template <class Set, class Relation>
+int ClassifyExcept(const Set& set, typename Set::Iterator except, const Point& p, const Unit& a,
+                   const Relation& relation) {
+  if (set.GetBBox().Contains(p)) return set.ClassifyPointExcept(except, p, a);
+  bool on = false;
+  for (auto it = set.BeginInBox(1, p.GetBBox().GetExpanded(a)); it != set.end(); ++it) {
+    if (it == except) continue;
+    const int r = relation(*it, p, a);
+    if (r == k_OtherInsideThis) return r;
+    on = on || r == k_Intersecting;
+  }
+  return on ? k_Intersecting : k_NoIntersection;
+}
+
 }  // namespace
 
 PolyArcIntersectionGraph2::PolyArcIntersectionGraph2(const Unit& accuracy)
@@ -140,9 +159,10 @@ void PolyArcIntersectionGraph2::Build(const PolygonCollection& s) {
   MakeGraph(
       n, [](const Polygon& e) { return e.GetEdges(); },
       [&](PolygonCollection::Iterator it, const Arc& arc) {
-        int r = n.ClassifyPointExcept(it, arc.GetStart(), a);
-        if (r == k_Intersecting) r = n.ClassifyPointExcept(it, arc.GetEnd(), a);
-        if (r == k_Intersecting) r = n.ClassifyPointExcept(it, arc.GetMidPoint(), a);
+        auto relation = [](const Polygon& e, const Point& p, const Unit& acc) { return e.GetRelationTo(p, acc); };
+        int r = ClassifyExcept(n, it, arc.GetStart(), a, relation);
+        if (r == k_Intersecting) r = ClassifyExcept(n, it, arc.GetEnd(), a, relation);
+        if (r == k_Intersecting) r = ClassifyExcept(n, it, arc.GetMidPoint(), a, relation);
         return r;
       });
 }
@@ -166,7 +186,10 @@ void PolyArcIntersectionGraph2::Build(const PolygonWithHolesCollection& s) {
   MakeGraph(
       n, [](const PolygonWithHoles& e) { return e.GetEdges(); },
       [&](PolygonWithHolesCollection::Iterator it, const Arc& arc) {
-        return n.ClassifyPointExcept(it, arc.GetMidPoint(), a);
+        return ClassifyExcept(n, it, arc.GetMidPoint(), a,
+                              [](const PolygonWithHoles& e, const Point& p, const Unit& acc) {
+                                return static_cast<int>(e.ClassifyPoint(p, acc));
+                              });
       });
 }
 
