@@ -143,9 +143,9 @@ TEST(BooleanArcTangent, WholeCirclesCutFarAlongTheTangent) {
   for (const TangentCase& c : cases) {
     SCOPED_TRACE(c.name);
     // The touch lies on the line of the centres, at angle 0 from a's centre.
-    // a as a whole circle from the touch, or (b outside) as a long arc from
+    // a as a whole circle from the touch, or as a long arc from
     // just before the touch round to a short one.
-    for (int shape = 0; shape < (c.inside ? 1 : 2); ++shape) {
+    for (int shape = 0; shape < 2; ++shape) {
       const Polygon a = shape == 0 ? WholeCircle(c.a, 0) : DiscOfTwoArcs(c.a, -0.08, -1e-3);
       SCOPED_TRACE(shape == 0 ? "a whole circle" : "a long arc and a short one");
       for (const Unit& acc : Accuracies(a, WholeCircle(c.b, 0))) {

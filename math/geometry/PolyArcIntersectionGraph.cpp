@@ -1302,6 +1302,10 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     const Box& qbox = hole_boxes[h];
     if (outlines.empty() || !all.OverlapsWith(qbox)) return -1;
     const Unit eps = all.GetUnion(qbox).GetEpsilon();
+    // The second pass lets a hole poke out by up to the accuracy: a hole that
+    // touches its outline where a cut moved the outline's piece of circle by
+    // the accuracy (a hole tangent to the rim inside) is still its own.
+    const Unit slack = eps * 100.0 > accuracy ? eps * 100.0 : accuracy;
     grid.CollectNear(qbox, static_cast<unsigned>(outlines.size()), near);
     // The outlines whose boxes hold the hole's box. A hole may touch its
     // outline, also where the outline's box ends: the boxes' bounds count
@@ -1309,7 +1313,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     size_t kept = 0;
     for (const unsigned i : near) {
       if (!boxes[i].OverlapsWith(qbox)) continue;
-      const Box b = outline_boxes[i].GetExpanded(boxes_only ? eps * 100.0 : eps);
+      const Box b = outline_boxes[i].GetExpanded(boxes_only ? slack : eps);
       if ((b & qbox) == qbox) near[kept++] = i;
     }
     near.resize(kept);
@@ -1323,7 +1327,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
         // that pokes out by a rounding still finds its outline, one that
         // only touches an outline does not take it.
         if ((own & qbox) != own && !e.IntersectsWith(qbox, k_NullUnit)) continue;
-        if (LoopOutside(g, e.GetPolygon(), eps * 100.0)) continue;
+        if (LoopOutside(g, e.GetPolygon(), slack)) continue;
       } else if (near.size() > 1 && !LoopLiesInside(g, e.GetPolygon(), eps)) {
         // A hole of a result lies in some outline, whose box holds the
         // hole's: a single outline so found needs no test.
