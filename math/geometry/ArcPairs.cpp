@@ -104,9 +104,9 @@ Point OneTouch(const Arc& a, const Other& other, const Pair& crossings, const Un
 
 // The crossings found, or the one touch when the curves are tangent within
 // the accuracy.
-ArcPair TouchOnceIfTangent(const Arc& a, const Arc& other, const ArcPair& crossings, const Unit& accuracy) {
+ArcPair TouchOnceIfTangent(const Arc& a, const Arc& other, const Circumference& c1, const Circumference& c2,
+                           const ArcPair& crossings, const Unit& accuracy) {
   if (!crossings.first.m_Success || HasPiece(crossings, accuracy)) return crossings;
-  const Circumference c1 = a.GetCircumference(), c2 = other.GetCircumference();
   if (c1.IsEqualTo(c2, accuracy) || !AreTangentWithin(c1, c2, accuracy)) return crossings;
   return {Arc(OneTouch(a, other, crossings, accuracy)), {}};
 }
@@ -196,12 +196,10 @@ namespace {
 // crossings, the overlaps of arcs of one circle, or the crossings of the two
 // circles that lie in both spans.
 ArcPair GetCrossingsOfCurved(const Arc& a, const Arc& other, const Unit& accuracy) {
-  if (a.IsFullCircle())
-    return TouchOnceIfTangent(a, other, other.GetIntersectionsWith(a.GetCircumference(), accuracy), accuracy);
-  if (other.IsFullCircle())
-    return TouchOnceIfTangent(a, other, a.GetIntersectionsWith(other.GetCircumference(), accuracy), accuracy);
   const Circumference c1 = a.GetCircumference();
   const Circumference c2 = other.GetCircumference();
+  if (a.IsFullCircle()) return TouchOnceIfTangent(a, other, c1, c2, other.GetIntersectionsWith(c1, accuracy), accuracy);
+  if (other.IsFullCircle()) return TouchOnceIfTangent(a, other, c1, c2, a.GetIntersectionsWith(c2, accuracy), accuracy);
   if (c1.IsEqualTo(c2, accuracy)) return GetArcOverlap_G(a, other, c1.Interpolate(c2, 0.5), accuracy);
   const auto near_common = a.GetStartEndSegment().GetCommonEndPoints(other.GetStartEndSegment(), accuracy);
   if (near_common.first.m_Success && near_common.second.m_Success)
@@ -220,7 +218,7 @@ ArcPair GetCrossingsOfCurved(const Arc& a, const Arc& other, const Unit& accurac
     if (!ret.first.m_Success) ret.first = *x;
     else ret.second = *x;
   }
-  return TouchOnceIfTangent(a, other, ret, accuracy);
+  return TouchOnceIfTangent(a, other, c1, c2, ret, accuracy);
 }
 
 }  // namespace

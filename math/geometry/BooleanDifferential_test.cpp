@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <random>
@@ -134,16 +133,10 @@ PolygonWithHolesCollection OursOf(const PolygonWithHoles& a, const PolygonWithHo
 // every operation as polygons (when neither has holes) and as polygons with
 // holes, either operand first.
 void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
-  // For a long run, KESSEL_BOOLEAN_SEED=<s> moves to other cases and
-  // KESSEL_BOOLEAN_GO_ON=1 goes on after a failing case, naming it on stdout.
-  const char* seed_env = std::getenv("KESSEL_BOOLEAN_SEED");
-  const bool go_on = std::getenv("KESSEL_BOOLEAN_GO_ON") != nullptr;
-  arc_reference::DiscCases gen{
-      std::mt19937(seed + (seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) * 100003u : 0u))};
+  arc_reference::DiscCaseWalk walk(kind, seed);
   const char* op_names[] = {"union", "intersection", "symmetric difference", "difference"};
   for (int n = 0; n < CasesPerKind(cases); ++n) {
-    const arc_reference::DiscCase c = gen.Make(kind);
-    const int parts_before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    const arc_reference::DiscCase c = walk.Next();
     SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what << "): A = "
                                     << arc_reference::Describe(c.a) << "B = " << arc_reference::Describe(c.b));
     const PolygonWithHoles a = arc_reference::ToRegion(c.a.front()), b = arc_reference::ToRegion(c.b.front());
@@ -173,12 +166,7 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
         }
       }
     }
-    if (go_on) {
-      if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > parts_before)
-        std::printf("ARC-DIFF %s case %d failed\n", arc_reference::DiscKindName(kind), n);
-      continue;
-    }
-    if (::testing::Test::HasFailure()) return;
+    if (walk.StopsAfter(n)) return;
   }
 }
 

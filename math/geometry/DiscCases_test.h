@@ -9,8 +9,12 @@
 //   const DiscCase c = cases.Make(k_DiscsCrossing);
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,6 +320,41 @@ struct DiscCases {
     }
     c.b = {{b, {}}};
   }
+};
+
+// A comparison test's walk through its generated cases. A long run moves to
+// other cases with KESSEL_BOOLEAN_SEED=<s> and goes on after a failing case
+// with KESSEL_BOOLEAN_GO_ON=1, naming each ("ARC-DIFF <kind> case <n>
+// failed"); otherwise the walk stops at the first failing case.
+class DiscCaseWalk {
+ public:
+  DiscCaseWalk(int kind, unsigned seed)
+      : m_Kind(kind), m_GoOn(std::getenv("KESSEL_BOOLEAN_GO_ON") != nullptr), m_Cases{std::mt19937(SeedFor(seed))} {}
+  // The next case; its failures count from here.
+  DiscCase Next() {
+    m_PartsBefore = FailureParts();
+    return m_Cases.Make(m_Kind);
+  }
+  DiscCases& Cases() { return m_Cases; }
+  // After case n: whether the walk stops there.
+  bool StopsAfter(int n) const {
+    if (!m_GoOn) return ::testing::Test::HasFailure();
+    if (FailureParts() > m_PartsBefore) std::printf("ARC-DIFF %s case %d failed\n", DiscKindName(m_Kind), n);
+    return false;
+  }
+
+ private:
+  static unsigned SeedFor(unsigned seed) {
+    const char* other = std::getenv("KESSEL_BOOLEAN_SEED");
+    return seed + (other ? static_cast<unsigned>(std::strtoul(other, nullptr, 10)) * 100003u : 0u);
+  }
+  static int FailureParts() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  }
+  int m_Kind;
+  bool m_GoOn;
+  DiscCases m_Cases;
+  int m_PartsBefore = 0;
 };
 
 }  // namespace geom::arc_reference

@@ -23,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <list>
 #include <random>
@@ -135,19 +134,13 @@ PolygonWithHolesCollection Apply(const PolygonWithHolesCollection& x, const Othe
 }
 
 void ExpectDiscSetsAgreeWithCgal(int kind, unsigned seed, int ci_cases) {
-  // For a long run, KESSEL_BOOLEAN_SEED=<s> moves to other cases and
-  // KESSEL_BOOLEAN_GO_ON=1 goes on after a failing case, naming it on stdout.
-  const char* seed_env = std::getenv("KESSEL_BOOLEAN_SEED");
-  const bool go_on = std::getenv("KESSEL_BOOLEAN_GO_ON") != nullptr;
-  arc_reference::DiscCases gen{
-      std::mt19937(seed + (seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) * 100003u : 0u))};
+  arc_reference::DiscCaseWalk walk(kind, seed);
   const char* op_names[] = {"union", "intersection", "symmetric difference", "difference"};
   const char* env = std::getenv("KESSEL_BOOLEAN_CASES");
   const int cases = env ? std::atoi(env) : ci_cases;
   for (int n = 0; n < cases; ++n) {
-    const arc_reference::DiscCase c = gen.Make(kind);
-    const int parts_before = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
-    const auto [beside_a, beside_b] = gen.Beside(c.scale);
+    const arc_reference::DiscCase c = walk.Next();
+    const auto [beside_a, beside_b] = walk.Cases().Beside(c.scale);
     arc_reference::Set set_a = c.a, set_b = c.b;
     set_a.push_back(beside_a);
     set_b.push_back(beside_b);
@@ -210,12 +203,7 @@ void ExpectDiscSetsAgreeWithCgal(int kind, unsigned seed, int ci_cases) {
         ExpectAgreesWithCgal(*peer, got, accuracy, perimeters, m);
       }
     }
-    if (go_on) {
-      if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > parts_before)
-        std::printf("ARC-DIFF %s case %d failed\n", arc_reference::DiscKindName(kind), n);
-      continue;
-    }
-    if (::testing::Test::HasFailure()) return;
+    if (walk.StopsAfter(n)) return;
   }
 }
 
