@@ -1365,6 +1365,65 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, const Unit
   SplitArcSetsMutually_G(a, b, GetArcBoxes_G(a), GetArcBoxes_G(b), accuracy, changed);
 }
 
+namespace {
+
+// The intersection parts of x and y appended to `parts`, and the ends of
+// either that lie on the other away from those parts to `on_other`; whether
+// the two meet at all. Where two arcs run together or touch, the parts found
+// end at the cuts, but either arc may have a vertex on the other away from
+// them: inside a stretch they share, or where tangent circles meet (their
+// crossings are found a root of a rounding apart, on either side of the
+// touch point). Its own end is such a vertex, and for a full circle its
+// start and the point opposite, where the split halves it. The other arc is
+// cut there as well, or the two come out cut into different pieces between
+// the same points, which then pair with nothing.
+bool AppendCuts(const Arc& x, const Arc& y, const Unit& accuracy, std::vector<Arc>& parts,
+                std::vector<Point>& on_other) {
+  const size_t before = parts.size();
+  AppendTo_T(parts, ToArcVector_G(x.GetIntersectionsWith(y, accuracy)));
+  if (parts.size() == before) return false;
+  const Unit bound = accuracy * 2.0;
+  for (const auto& [e, other] : {std::pair(&x, &y), std::pair(&y, &x)}) {
+    const Point ends[2] = {e->GetStart(),
+                           e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd()};
+    for (const Point& p : ends) {
+      if (other->GetDistanceTo(p, bound) > accuracy) continue;
+      // Known as a part's end: within the accuracy by distance, the test
+      // by which the cut points are merged.
+      const Area reach = accuracy.GetSquare();
+      bool known = false;
+      for (size_t k = before; k < parts.size() && !known; ++k)
+        known =
+            p.GetDistanceSquareTo(parts[k].GetStart()) <= reach || p.GetDistanceSquareTo(parts[k].GetEnd()) <= reach;
+      if (!known) on_other.push_back(p);
+    }
+  }
+  return true;
+}
+
+// The points where the arcs are cut: the parts' ends and the vertices on
+// other arcs, those within the accuracy of each other merged.
+std::vector<Point> GetCutPoints(const std::vector<Arc>& parts, const std::vector<Point>& on_other,
+                                const Unit& accuracy) {
+  std::vector<Point> ends = GetArcEndPoints_G(parts, true);
+  if (!on_other.empty()) {
+    AppendTo_T(ends, on_other);
+    std::sort(ends.begin(), ends.end());
+    EraseAdjacentDuplicatePoints_T(ends);
+  }
+  return MergeCoincidentPoints_G(ends, accuracy);
+}
+
+void ErasePointArcs(std::vector<Arc>& list, bool* any) {
+  // In place: a copy of the list would fault in fresh pages for nothing
+  // when, as mostly, no piece shrank to a point.
+  const auto kept = std::remove_if(list.begin(), list.end(), [](const Arc& e) { return e.IsPoint(k_NullUnit); });
+  *any = *any || kept != list.end();
+  list.erase(kept, list.end());
+}
+
+}  // namespace
+
 void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vector<Box> boxes_a,
                             std::vector<Box> boxes_b, const Unit& accuracy, bool* changed) {
   if (!QUO_ASSERT(boxes_a.size() == a.size() && boxes_b.size() == b.size())) {
@@ -1377,45 +1436,12 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   SnapArcSetsMutuallyBoxed(a, b, accuracy, &any, &boxes_a, &boxes_b);
   bool cut = false;
   std::vector<Arc> parts;
-  // Where two arcs run together or touch, the parts found end at the cuts,
-  // but either arc may have a vertex on the other away from them: inside a
-  // stretch they share, or where tangent circles meet (their crossings are
-  // found a root of a rounding apart, on either side of the touch point).
-  // Its own end is such a vertex, and for a full circle its start and the
-  // point opposite, where the split halves it. The other arc is cut there as
-  // well, or the two sets come out cut into different pieces between the
-  // same points, which then pair with nothing.
   std::vector<Point> vertices_on_other;
   const box_grid::WorkVector<Box> grown_b = GrownBoxes(boxes_b, accuracy);
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b)) {
-    const size_t before = parts.size();
-    AppendTo_T(parts, ToArcVector_G(a[i].GetIntersectionsWith(b[j], accuracy)));
-    if (parts.size() == before) continue;
-    const Unit bound = accuracy * 2.0;
-    for (const auto& [e, other] : {std::pair(&a[i], &b[j]), std::pair(&b[j], &a[i])}) {
-      const Point ends[2] = {e->GetStart(),
-                             e->IsFullCircle() ? e->GetStart() + (e->GetCenter() - e->GetStart()) * 2.0 : e->GetEnd()};
-      for (const Point& p : ends) {
-        if (other->GetDistanceTo(p, bound) > accuracy) continue;
-        // Known as a part's end: within the accuracy by distance, the test
-        // by which the cut points are merged.
-        const Area reach = accuracy.GetSquare();
-        bool known = false;
-        for (size_t k = before; k < parts.size() && !known; ++k)
-          known =
-              p.GetDistanceSquareTo(parts[k].GetStart()) <= reach || p.GetDistanceSquareTo(parts[k].GetEnd()) <= reach;
-        if (!known) vertices_on_other.push_back(p);
-      }
-    }
-  }
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes_a, accuracy), &grown_b))
+    AppendCuts(a[i], b[j], accuracy, parts, vertices_on_other);
   if (!parts.empty()) {
-    std::vector<Point> ends = GetArcEndPoints_G(parts, true);
-    if (!vertices_on_other.empty()) {
-      AppendTo_T(ends, vertices_on_other);
-      std::sort(ends.begin(), ends.end());
-      EraseAdjacentDuplicatePoints_T(ends);
-    }
-    const std::vector<Point> points = MergeCoincidentPoints_G(ends, accuracy);
+    const std::vector<Point> points = GetCutPoints(parts, vertices_on_other, accuracy);
     const PointIndex index(points);
     SnapArcsToPointsInPlace(a, points, index, accuracy, &cut, &boxes_a);
     SnapArcsToPointsInPlace(b, points, index, accuracy, &cut, &boxes_b);
@@ -1423,14 +1449,38 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
     b = SplitArcsAtIndexedPoints(b, boxes_b, points, index, accuracy, &cut);
   }
   if (cut) SnapArcSetsMutually_G(a, b, accuracy, &any);
-  // In place: a copy of each list would fault in fresh pages for nothing
-  // when, as mostly, no piece shrank to a point.
-  for (std::vector<Arc>* list : {&a, &b}) {
-    const auto kept = std::remove_if(list->begin(), list->end(), [](const Arc& e) { return e.IsPoint(k_NullUnit); });
-    any = any || kept != list->end();
-    list->erase(kept, list->end());
-  }
+  ErasePointArcs(a, &any);
+  ErasePointArcs(b, &any);
   if ((any || cut) && changed) *changed = true;
+}
+
+void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
+  if (arcs.size() < 2) return;
+  std::vector<Box> boxes = GetArcBoxes_G(arcs);
+  std::vector<Arc> parts, pair_parts;
+  std::vector<Point> on_other, pair_on_other;
+  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes, accuracy), nullptr)) {
+    const Arc& x = arcs[i];
+    const Arc& y = arcs[j];
+    // Neighbours along a contour meet at their common end.
+    if (x.GetEnd() == y.GetStart() || y.GetEnd() == x.GetStart()) continue;
+    pair_parts.clear();
+    pair_on_other.clear();
+    if (!AppendCuts(x, y, accuracy, pair_parts, pair_on_other)) continue;
+    bool inner = !pair_on_other.empty();
+    for (const Arc& part : pair_parts) inner = inner || IsInnerCrossing(part, x, y, accuracy);
+    if (!inner) continue;
+    AppendTo_T(parts, pair_parts);
+    AppendTo_T(on_other, pair_on_other);
+  }
+  if (parts.empty()) return;
+  const std::vector<Point> points = GetCutPoints(parts, on_other, accuracy);
+  const PointIndex index(points);
+  bool cut = false;
+  SnapArcsToPointsInPlace(arcs, points, index, accuracy, &cut, &boxes);
+  arcs = SplitArcsAtIndexedPoints(arcs, boxes, points, index, accuracy, &cut);
+  ErasePointArcs(arcs, &cut);
+  if (cut && changed) *changed = true;
 }
 
 std::pair<std::vector<Point>, std::vector<Point>> GetMutualSplitPoints_G(const Arc& a1, const Arc& a2,

@@ -115,6 +115,12 @@ std::vector<Arc> SplitArcsAtPoints_G(const std::vector<Arc>& arcs, const std::ve
                                      const Unit& accuracy, bool* changed = nullptr);
 // The set cut at its own crossings.
 std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Unit& accuracy, bool* changed = nullptr);
+// The contours of one operand (elements of a set, a hole and its outline)
+// cut where they touch or cross each other other than at common ends: both
+// arcs then end at exactly the same Point there, and a boundary made of
+// their pieces passes that point as a vertex. Arcs that follow each other
+// (one's end the other's start) are not compared.
+void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* changed = nullptr);
 // Both sets cut at their mutual crossings, nearby end points and equal-chord
 // heights made identical, point arcs removed. Afterwards an arc of a and an
 // arc of b meet only at end points that are exactly equal.

@@ -155,7 +155,13 @@ void ExpectOperations(const Operand& a, const Operand& b, double common, const U
       const PolygonWithHolesCollection r = Run(form, op, a.set, b.set, acc);
       EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
       EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
-      for (const PolygonWithHoles& e : r) EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
+      for (const PolygonWithHoles& e : r) {
+        EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
+        // A contour passes a point where the region touches itself as a
+        // vertex, where it is cut into loops: none touches itself.
+        EXPECT_FALSE(e.GetOutline().GetPolyArc().IsSelfIntersecting(acc));
+        for (const Polygon& h : e.GetHoles()) EXPECT_FALSE(h.GetPolyArc().IsSelfIntersecting(acc));
+      }
       std::mt19937 rng(seed);
       std::uniform_real_distribution<double> x(box.GetMinX() - 1, box.GetMaxX() + 1);
       std::uniform_real_distribution<double> y(box.GetMinY() - 1, box.GetMaxY() + 1);
@@ -649,6 +655,82 @@ TEST(BooleanArcTouching, UnionOfADiscWithADiscInsideTouchingIt) {
       ASSERT_EQ(r1.size(), 1u);
       EXPECT_EQ(r1.begin()->GetHoles().size(), 1u);
       EXPECT_NEAR(r1.GetArea().GetValue(), area, tolerance);
+    }
+  }
+}
+
+// An operand whose contours touch each other away from their vertices: two
+// elements of a set, or a hole and its outline. Where the other operand
+// joins the two sides elsewhere, the result's boundary passes the touch
+// point twice and must be cut into loops there (an outline and a hole that
+// touch, or two elements), not come out as one contour touching itself
+// inside an edge.
+TEST(BooleanArcTouching, ContoursOfOneOperandTouchingAwayFromTheirVertices) {
+  using winding_reference::Contour;
+  using winding_reference::Winding;
+  struct Case {
+    const char* name;
+    Operand a, b;
+    double common;
+  };
+  std::vector<Case> cases;
+  {
+    // A square and a diamond whose left vertex lies in the square's right
+    // side; a rectangle across both above it.
+    const Contour sq{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, dia{{2, 1}, {3, 0}, {4, 1}, {3, 2}},
+        rect{{1, 1.5}, {3.5, 1.5}, {3.5, 3}, {1, 3}};
+    const PolygonWithHolesCollection a(std::vector<PolygonWithHoles>{
+        PolygonWithHoles(Polygon(std::vector<Point>{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true), PolygonCollection()),
+        PolygonWithHoles(Polygon(std::vector<Point>{{2, 1}, {3, 0}, {4, 1}, {3, 2}}, true), PolygonCollection())});
+    cases.push_back(
+        {"a square and a diamond touching at the diamond's vertex",
+         {a, [=](double x, double y) { return Winding(sq, x, y) != 0 || Winding(dia, x, y) != 0; }, 6},
+         {PolygonWithHolesCollection(Polygon(std::vector<Point>{{1, 1.5}, {3.5, 1.5}, {3.5, 3}, {1, 3}}, true)),
+          [=](double x, double y) { return Winding(rect, x, y) != 0; }, 3.75},
+         0.75});
+  }
+  {
+    // Two discs of radius 2 tangent at (7, 5), each as arcs whose middle is
+    // the touch point; a disc of radius 1.5 about (7, 7) across both.
+    const Point c1(5, 5), c2(9, 5), c3(7, 7);
+    const PolygonWithHolesCollection a(
+        std::vector<PolygonWithHoles>{PolygonWithHoles(DiscOfArcs(c1, 2, 3, -kPi / 2), PolygonCollection()),
+                                      PolygonWithHoles(DiscOfArcs(c2, 2, 4, kPi / 4 + 0.3), PolygonCollection())});
+    // Each lens of the small disc with a big one: circles of radii 2 and
+    // 1.5 whose centres lie sqrt(8) apart.
+    const double d = std::sqrt(8.0), x = (d * d + 4 - 2.25) / (2 * d);
+    const double lens = CircularSegment(2, x) + CircularSegment(1.5, d - x);
+    cases.push_back({"two discs tangent inside their arcs",
+                     {a, [=](double px, double py) { return InDisc(px, py, c1, 2) || InDisc(px, py, c2, 2); }, 8 * kPi},
+                     {PolygonWithHolesCollection(DiscOfArcs(c3, 1.5, 2, 0.1)),
+                      [=](double px, double py) { return InDisc(px, py, c3, 1.5); }, 2.25 * kPi},
+                     2 * lens});
+  }
+  {
+    // A square whose triangular hole touches its bottom side at (2, 0); a
+    // thin rectangle from below through the side into the hole.
+    const Contour sq{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, tri{{1, 1}, {2, 0}, {3, 1}},
+        rect{{1.5, -1}, {1.8, -1}, {1.8, 1.5}, {1.5, 1.5}};
+    const PolygonWithHoles a(
+        Polygon(std::vector<Point>{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true),
+        PolygonCollection(std::vector<Polygon>{Polygon(std::vector<Point>{{1, 1}, {2, 0}, {3, 1}}, true)}));
+    // The rectangle's part in the square, 0.45, less its part in the hole:
+    // the triangle's left side x = 2 - y enters it at y = 0.2, and from
+    // y = 0.5 the hole spans its width.
+    const double common = 0.45 - (0.045 + 0.15);
+    cases.push_back(
+        {"a hole touching its outline at the hole's vertex",
+         {PolygonWithHolesCollection(a),
+          [=](double x, double y) { return Winding(sq, x, y) != 0 && Winding(tri, x, y) == 0; }, 15},
+         {PolygonWithHolesCollection(Polygon(std::vector<Point>{{1.5, -1}, {1.8, -1}, {1.8, 1.5}, {1.5, 1.5}}, true)),
+          [=](double x, double y) { return Winding(rect, x, y) != 0; }, 0.75},
+         common});
+  }
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const Unit& acc : Accuracies(k.a.set, k.b.set)) {
+      SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+      ExpectBothWays(k.a, k.b, k.common, acc, 3);
     }
   }
 }

@@ -455,6 +455,13 @@ void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
   std::vector<Arc> a1 = m_WorkingSets[0].GetEdges();
   std::vector<Arc> a2 = m_WorkingSets[1].GetEdges();
   for (int i = 0; i < 2; ++i) m_SetProbes[i] = std::make_unique<RegionSetProbe>(m_WorkingSets[i], m_CalcAccuracy);
+  // Elements of a set may touch each other, and holes their outline, away
+  // from any vertex: a result's boundary passing such a point twice must
+  // have a vertex there, where its walk is cut into simple loops.
+  std::vector<Arc>* own[2] = {&a1, &a2};
+  for (int i = 0; i < 2; ++i)
+    if (m_WorkingSets[i].size() > 1 || m_WorkingSets[i].GetHoleCount() > 0)
+      SplitArcSetAtTouches_G(*own[i], m_CalcAccuracy);
   SplitArcSetsMutually_G(a1, a2, GetArcBoxes_G(a1), GetArcBoxes_G(a2), m_CalcAccuracy);
   const std::vector<Arc>* lists[2] = {&a1, &a2};
   // The pieces are classified once they are linked (ClassifySetEdges): the

@@ -162,6 +162,30 @@ TEST(PolyArcIntersection, AccuracyDecides) {
   EXPECT_TRUE(merged[0].IsEqualTo(Point(2, 0), 1e-5));
 }
 
+// Neighbours that cross at a very flat angle run within the accuracy of
+// each other for a stretch past their joint, and the crossing found may lie
+// anywhere along it: that is the joint again. Neighbours that part and meet
+// again cross.
+TEST(PolyArcIntersection, NeighboursJoinedAtAFlatAngle) {
+  // A union's outline: the triangle's side from (7,0) leaves the circle
+  // about 5e-6 rad off its tangent at the last vertex, and the side and the
+  // arc before it meet again 3e-11 from there, 12 accuracies away.
+  const PolyArc flat(
+      k_Closed, std::vector<Arc>{Arc(Segment(Point(2, 1), Point(3, 0)), 0), Arc(Segment(Point(3, 0), Point(7, 0)), 0),
+                                 Arc(Segment(Point(7, 0), Point(6.9999807692203966, 3.8461559208613494e-06)),
+                                     Unit(-7.9999497729553086)),
+                                 Arc(Segment(Point(6.9999807692203966, 3.8461559208613494e-06), Point(2, 1)), 0)});
+  EXPECT_FALSE(flat.IsSelfIntersecting(2.6166679681879718e-12));
+  EXPECT_FALSE(flat.GetSelfIntersections(2.6166679681879718e-12).empty());
+  // An arc bulging through (2,-1) and a side from its end that cuts back
+  // through it.
+  const PolyArc back(k_Closed, std::vector<Arc>{Arc(Segment(Point(0, 0), Point(4, 0)), -1),
+                                                Arc(Segment(Point(4, 0), Point(-1, -2)), 0),
+                                                Arc(Segment(Point(-1, -2), Point(0, 0)), 0)});
+  EXPECT_TRUE(back.IsSelfIntersecting(kAcc));
+  EXPECT_TRUE(back.IsSelfIntersecting(1e-3));
+}
+
 TEST(PolyArcIntersection, PolygonForwards) {
   const Polygon eight(FigureEight(), false);
   EXPECT_TRUE(eight.IsSelfIntersecting(kAcc));
