@@ -112,6 +112,20 @@ bool ArcPointOrder::operator()(const Point& p1, const Point& p2) const {
 
 // Intersection tests
 
+namespace {
+
+// Whether an end of either curve lies within the accuracy of the other.
+// Where a curve ends beside the other at a flat angle, the crossing of
+// their lines or circles lies beyond that end by far more than the
+// accuracy, and the span tests alone miss the touch.
+template <class Other>
+bool EndsMeet(const Arc& arc, const Other& other, const Unit& accuracy) {
+  return other.IntersectsWith(arc.GetStart(), accuracy) || other.IntersectsWith(arc.GetEnd(), accuracy) ||
+         arc.IntersectsWith(other.GetStart(), accuracy) || arc.IntersectsWith(other.GetEnd(), accuracy);
+}
+
+}  // namespace
+
 bool Arc::IntersectsWith(const Point& p, const Unit& accuracy) const {
   if (IsSegment(accuracy)) return m_Chord.IntersectsWith(p, accuracy);
   if (IsEndPoint(p, accuracy)) return true;
@@ -133,7 +147,8 @@ bool Arc::IntersectsWith(const Segment& s, const Unit& accuracy) const {
   if (IsFullCircle()) return circle.IntersectsWith(s, accuracy);
   const auto x = circle.GetIntersectionsWith(s, accuracy);
   if (x.first.m_Success && IsInSpan(x.first.m_Value, accuracy)) return true;
-  return x.second.m_Success && IsInSpan(x.second.m_Value, accuracy);
+  if (x.second.m_Success && IsInSpan(x.second.m_Value, accuracy)) return true;
+  return EndsMeet(*this, s, accuracy);
 }
 
 bool Arc::IntersectsWith(const Line& l, const Unit& accuracy) const {
@@ -174,7 +189,7 @@ bool Arc::IntersectsWith(const Arc& a, const Unit& accuracy) const {
     p = intersections.second.m_Value.GetStart();
     if (IsInSpan(p, accuracy) && a.IsInSpan(p, accuracy)) return true;
   }
-  return false;
+  return EndsMeet(*this, a, accuracy);
 }
 
 bool Arc::IntersectsWith(const Circumference& c, const Unit& accuracy) const {

@@ -163,6 +163,32 @@ TEST(ArcQueries, IntersectionTable) {
   }
 }
 
+// An arc that ends beside a segment, 6.7e-9 from it, and leaves it at a
+// flat angle, so that its circle crosses the segment's line far beyond its
+// end: the two meet within any accuracy above that distance, whichever is
+// asked and as arcs or as a segment (a repaired notch's tip beside a
+// triangle's corner in its mouth once read as apart, and the triangle then
+// as holding the notched disc).
+TEST(ArcQueries, EndBesideTheOtherAtAFlatAngle) {
+  const Segment s(Point(1.5000000000000002, 9.4914347250096025), Point(2.6390401076608603, 10.524285762895159));
+  const Arc arc(Segment(Point(2.6390400499233579, 10.52428570148011), Point(1.1471896697294275, 7.093941429182423)),
+                Unit(-0.32521867578723862));
+  // The same end beside a flat arc over the segment's chord.
+  const Arc flat(s, Unit(-1e-12));
+  const double gap = arc.GetDistanceTo(Arc(s), Unit(1)).GetValue();
+  ASSERT_GT(gap, 5e-9);
+  ASSERT_LT(gap, 8e-9);
+  for (const auto& [accuracy, meets] : {std::pair(1.2269900793876685e-08, true), std::pair(4e-9, false)}) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << accuracy);
+    EXPECT_EQ(arc.IntersectsWith(s, accuracy), meets);
+    EXPECT_EQ(arc.IntersectsWith(Arc(s), accuracy), meets);
+    EXPECT_EQ(Arc(s).IntersectsWith(arc, accuracy), meets);
+    EXPECT_EQ(arc.GetReversed().IntersectsWith(s, accuracy), meets);
+    EXPECT_EQ(arc.IntersectsWith(flat, accuracy), meets);
+    EXPECT_EQ(flat.IntersectsWith(arc.GetReversed(), accuracy), meets);
+  }
+}
+
 // Distances from an arc to a shape against the least distance from dense
 // samples of the arc (the samples overestimate by at most the chord sagitta).
 TEST(ArcQueries, DistancesAgainstDenseSampling) {

@@ -231,7 +231,13 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
       Segment(end, joint).IntersectsWith(start, accuracy))
     candidate = Arc(start, end);
   else
-    candidate = Arc(start, joint, end);
+    // The circle through three points is found to the rounding over their
+    // spacing: through the joint, a short arc beside a long one would tilt
+    // the long one's circle (by 1e-12 of the coordinates for an arc of 1e-3
+    // of them), enough for a tangent circle to cross it twice. The middle of
+    // the longer arc lies well away from both ends.
+    candidate =
+        Arc(start, (joint - start).GetLength() >= (end - joint).GetLength() ? a1.GetMidPoint() : a2.GetMidPoint(), end);
   QUO_ASSERT(candidate.GetHeight().GetAbs() < k_InfiniteUnit);
   const Unit distance_bound = bound();
   if (candidate.GetDistanceTo(a1.GetMidPoint(), distance_bound) < accuracy &&

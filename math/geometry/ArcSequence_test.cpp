@@ -141,6 +141,28 @@ TEST(ArcMerge, MergeArcsTable) {
   EXPECT_TRUE(rec.Has("a1.GetEnd() == a2.GetStart()"));
 }
 
+// A short arc after a long one of the same circle: the merged arc keeps
+// the circle to the rounding of the coordinates, not of the short arc's
+// length (a repaired hole's piece of 5e-3 beside one of 2.5 once tilted it
+// by 3e-12, and the outline tangent to the hole then crossed it twice).
+TEST(ArcMerge, ShortArcBesideALongOneKeepsTheCircle) {
+  const Arc a1(Segment(Point(10.321092065469145, 6.1396372394212868), Point(10.747118818306532, 8.6087774165461521)),
+               Unit(-0.33568997380181986));
+  const Arc a2(Segment(Point(10.747118818306532, 8.6087774165461521), Point(10.745373022496011, 8.6135049878361194)),
+               Unit(-1.267036622842093e-06));
+  const Unit acc(2.6416277440819277e-12);
+  const Circumference circle = a1.GetCircumference();
+  for (const bool long_first : {true, false}) {
+    SCOPED_TRACE(long_first ? "long first" : "short first");
+    const OptionalValue_T<Arc> m =
+        long_first ? MergeArcs_G(a1, a2, acc) : MergeArcs_G(a2.GetReversed(), a1.GetReversed(), acc);
+    ASSERT_TRUE(m.m_Success);
+    const Circumference merged = m.m_Value.GetCircumference();
+    EXPECT_LT((merged.GetCenter() - circle.GetCenter()).GetLength().GetValue(), 2e-13);
+    EXPECT_NEAR(merged.GetRadius().GetValue(), circle.GetRadius().GetValue(), 2e-13);
+  }
+}
+
 TEST(ArcMerge, QuickTurnTestRefusesOnlyWhatCannotMerge) {
   // Pieces of one arc whose middles were pushed off by up to half the
   // accuracy still merge, over many lengths and curvatures; a joint that

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,59 @@ TEST(BooleanArcTangent, NotchedDiscAgainstItsCircle) {
         EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
       }
     }
+  }
+}
+
+// A small disc against a disc whose hole touches its rim inside, the small
+// one crossing both circles 1.9e-3 from the touch, where the sliver of the
+// ring between them is 1e-6 wide: the piece of the small disc's circle
+// across the sliver lies within the accuracy of both circles. The union's
+// merge took that piece from the outline's walk over to the hole's, which
+// then closed no outline ("i != ret.end()", and the merge was redone).
+TEST(BooleanArcTangent, UnionAcrossTheSliverBesideATangentHole) {
+  const PolygonWithHoles a(
+      Polygon(std::vector<Arc>{Arc(
+                  Segment(Point(5.1631784255060404, 9.2124648200152262), Point(5.1631784255060404, 9.2124648200152262)),
+                  Unit(-0.91190552652076629), Azimuth(k_Radians, 1.8580456936390579))},
+              false),
+      PolygonCollection());
+  const Point v(4.582752939877766, 9.574055286784688);
+  const PolygonWithHoles b(
+      Polygon(
+          std::vector<Arc>{Arc(Segment(v, Point(7.7635931357794199, 10.718404275616047)), Unit(-8.7404598451622775)),
+                           Arc(Segment(Point(7.7635931357794199, 10.718404275616047), v), Unit(-0.32685005029877989))},
+          false),
+      PolygonCollection(std::vector<Polygon>{Polygon(
+          std::vector<Arc>{Arc(Segment(v, Point(4.1928448778335285, 8.9827619600303308)), Unit(-0.046379094631847945)),
+                           Arc(Segment(Point(4.1928448778335285, 8.9827619600303308), v), Unit(-2.7041067699435368))},
+          false)}));
+  const Disc ca = CircleOf(a.GetOutline()), cb = CircleOf(b.GetOutline()), ch = CircleOf(b.GetHoles()[0]);
+  // The part of a disc (r1) that a disc (r2) at distance d covers.
+  auto lens = [](double r1, double r2, double d) {
+    const double x = (d * d + r1 * r1 - r2 * r2) / (2 * d);
+    auto segment = [](double r, double t) { return r * r * std::acos(t / r) - t * std::sqrt(r * r - t * t); };
+    return segment(r1, x) + segment(r2, d - x);
+  };
+  auto apart = [](const Disc& p, const Disc& q) { return (p.center - q.center).GetLength().GetValue(); };
+  const double common = lens(ca.radius, cb.radius, apart(ca, cb)) - lens(ca.radius, ch.radius, apart(ca, ch));
+  const double area = kPi * (ca.radius * ca.radius + cb.radius * cb.radius - ch.radius * ch.radius) - common;
+  const Unit acc(5.3629190899819194e-07);
+  const std::pair<const char*, std::function<PolygonWithHolesCollection()>> forms[] = {
+      {"a with b", [&] { return a.Unite(b, acc); }},
+      {"b with a", [&] { return b.Unite(a, acc); }},
+      {"the merge of both",
+       [&] {
+         return PolygonWithHolesCollection(std::vector<PolygonWithHoles>{a, b}).Merge(acc);
+       }},
+  };
+  for (const auto& [form, unite] : forms) {
+    SCOPED_TRACE(form);
+    AssertRecorder rec;
+    const PolygonWithHolesCollection r = unite();
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r.begin()->GetHoles().size(), 1u);
+    EXPECT_NEAR(r.GetArea().GetValue(), area, 1e-5);
   }
 }
 

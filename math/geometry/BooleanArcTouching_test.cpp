@@ -659,6 +659,49 @@ TEST(BooleanArcTouching, UnionOfADiscWithADiscInsideTouchingIt) {
   }
 }
 
+// A triangle in a disc's round notch, its corner in the notch's mouth
+// (1.5e-7 wide) and 6.7e-9 from one tip: the two only touch there. The
+// corner's side and the tip's arc met at a flat angle and read as apart, so
+// the triangle seemed to hold the disc at its tip, and the difference came
+// out as the triangle with the disc as a hole (area -72.5).
+TEST(BooleanArcTouching, TriangleInARoundNotchWithItsCornerInTheMouth) {
+  const Polygon a(
+      std::vector<Point>{{2.6390401076608603, 10.524285762895159}, {1, 10}, {1.5000000000000002, 9.4914347250096025}},
+      false);
+  const Polygon b(
+      std::vector<Arc>{
+          Arc(Segment(Point(2.6390400499233579, 10.52428570148011), Point(1.1471896697294275, 7.093941429182423)),
+              Unit(-0.32521867578723862)),
+          Arc(Segment(Point(1.1471896697294275, 7.093941429182423), Point(9.1244275194919737, 1.7584651973943624)),
+              Unit(-2.7704336353066266)),
+          Arc(Segment(Point(9.1244275194919737, 1.7584651973943624), Point(9.7564665526272272, 11.334693943213509)),
+              Unit(-2.7704336353066266)),
+          Arc(Segment(Point(9.7564665526272272, 11.334693943213509), Point(2.6390401653983644, 10.524285824310205)),
+              Unit(-1.3132698221383352)),
+          Arc(Segment(Point(2.6390401653983644, 10.524285824310205), Point(2.6390400499233579, 10.52428570148011)),
+              Unit(5.4536539693113317))},
+      false);
+  const Unit acc(1.2269900793876685e-08);
+  const double area_a = a.GetArea().GetValue(), area_b = b.GetArea().GetValue();
+  ASSERT_GT(area_b, 70);
+  const PolygonWithHolesCollection sa(a), sb(b);
+  const double tolerance = 1e-9 * area_b;
+  for (int form = 0; form < 3; ++form) {
+    for (const bool swap : {false, true}) {
+      const double areas[4] = {area_a + area_b, 0, area_a + area_b, swap ? area_b : area_a};
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form] + (swap ? ", the disc first" : ""));
+        AssertRecorder rec;
+        const PolygonWithHolesCollection r = swap ? geom::Run(form, op, sb, sa, acc) : geom::Run(form, op, sa, sb, acc);
+        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+        EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+        for (const PolygonWithHoles& e : r)
+          EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), e.GetHoles().GetArea().GetValue());
+      }
+    }
+  }
+}
+
 // An operand whose contours touch each other away from their vertices: two
 // elements of a set, or a hole and its outline. Where the other operand
 // joins the two sides elsewhere, the result's boundary passes the touch

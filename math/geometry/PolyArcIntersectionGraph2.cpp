@@ -421,13 +421,15 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph2::TraceLoop(Vertex* start)
   ret.m_Start = static_cast<long>(start - m_Vertices.data());
   while (true) {
     if (!QUO_ASSERT(cur)) break;
+    // Where loops of the union touch, any edge leaving the vertex does;
+    // an edge that only lies within the accuracy of another boundary
+    // (common, with no partner) may also be a sliver of the inside, which
+    // would take the walk across to another loop: it comes last.
     Edge* edge = nullptr;
     for (PolyArcIntersectionGraphEdge* g : cur->m_LeavingEdges) {
-      if (!QUO_ASSERT(g)) continue;
-      if (!g->m_Visited) {
-        edge = g;
-        break;
-      }
+      if (!QUO_ASSERT(g) || g->m_Visited) continue;
+      if (!edge || (edge->m_InsideOther == k_CommonEdge && g->m_InsideOther != k_CommonEdge)) edge = g;
+      if (edge->m_InsideOther != k_CommonEdge) break;
     }
     if (!edge) break;
     edges.push_back(edge);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcSet.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 
 namespace geom {
@@ -37,9 +38,9 @@ bool IsDeepInBoth(const PolygonWithHoles& a, const PolygonWithHoles& b, const Po
   return a.ClassifyPoint(p, accuracy) == k_OtherInsideThis && b.ClassifyPoint(p, accuracy) == k_OtherInsideThis;
 }
 
-bool FindsDeepPointFrom(const PolygonWithHoles& from, const PolygonWithHoles& a, const PolygonWithHoles& b,
+bool FindsDeepPointFrom(const std::vector<Arc>& from, const PolygonWithHoles& a, const PolygonWithHoles& b,
                         const PolygonWithHoles& in, const Unit& accuracy, double reach) {
-  for (const Arc& e : from.GetEdges()) {
+  for (const Arc& e : from) {
     const Point m = e.GetMidPoint();
     if (in.ClassifyPoint(m, accuracy) != k_OtherInsideThis) continue;
     // The tangent at an arc's middle runs along its chord.
@@ -63,9 +64,13 @@ bool ShareArea(const PolygonWithHoles& a, const PolygonWithHoles& b, const Unit&
   if (common.IsEmpty()) return false;
   if (IsDeepInBoth(a, b, common.GetCenter(), accuracy)) return true;
   const double reach = std::hypot(common.GetXRange().GetLength(), common.GetYRange().GetLength());
-  PolygonWithHoles ca = a, cb = b;
-  SplitPolygonsWithHolesAtCrossings_G(ca, cb, accuracy);
-  return FindsDeepPointFrom(ca, a, b, cb, accuracy, reach) || FindsDeepPointFrom(cb, a, b, ca, accuracy, reach);
+  // The edges (holes reversed: the region on their left) cut where they
+  // meet. Only the pieces are wanted, not contours: a cut that snaps a
+  // vertex may leave a contour that is no longer simple (the tip of a
+  // notch whose mouth is a few accuracies wide), which matters nothing here.
+  std::vector<Arc> ea = a.GetEdges(), eb = b.GetEdges();
+  SplitArcSetsMutually_G(ea, eb, accuracy);
+  return FindsDeepPointFrom(ea, a, b, b, accuracy, reach) || FindsDeepPointFrom(eb, a, b, a, accuracy, reach);
 }
 
 }  // namespace
