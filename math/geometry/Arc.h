@@ -332,6 +332,12 @@ struct ArcPointOrder {
   Arc m_Arc;
 };
 
+// Whether two curves that meet at p and at q stay within the accuracy of
+// each other between (the middle of p and q lies within the accuracy of
+// both): where curves touch or cross at a very flat angle, their meeting is
+// known only along such a stretch, and p and q are one meeting.
+bool MeetAsOneBetween_G(const Arc& a, const Arc& b, const Point& p, const Point& q, const Unit& accuracy);
+
 // Whether p's direction from c lies in the span from s to e turning in dir;
 // decided by orientations alone.
 bool IsInAngularSpan_G(const Point& p, const Point& c, const Point& s, const Point& e, int dir);

@@ -45,14 +45,19 @@ ArcPair KeepInSpan(const Arc& arc, const ArcPair& crossings, const Unit& accurac
 // it is (a crossing computed near it would differ by rounding), then a
 // crossing that lies elsewhere (two circles, or a circle and a line, meet
 // twice, so edges that touch only at the shared end may still cross once more).
+// A crossing along the stretch where the two run within the accuracy of
+// each other from the common end is that end again.
 template <class Part>
 std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>> KeepCommonFirst(
-    const Point& common, const std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>>& others,
-    const Unit& accuracy) {
+    const Point& common, const std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>>& others, const Arc& a,
+    const Arc& b, const Unit& accuracy) {
   std::pair<OptionalValue_T<Part>, OptionalValue_T<Part>> ret{Part(common), {}};
   for (const OptionalValue_T<Part>* x : {&others.first, &others.second}) {
     if (!x->m_Success) continue;
-    if (x->m_Value.IsPoint(accuracy) && x->m_Value.GetStart().IsEqualTo(common, accuracy)) continue;
+    if (x->m_Value.IsPoint(accuracy)) {
+      const Point& p = x->m_Value.GetStart();
+      if (p.IsEqualTo(common, accuracy) || MeetAsOneBetween_G(a, b, common, p, accuracy)) continue;
+    }
     ret.second = *x;
     break;
   }
@@ -124,6 +129,12 @@ SegmentPair TouchOnceIfTangent(const Arc& a, const Segment& s, const SegmentPair
 
 // Intersections
 
+bool MeetAsOneBetween_G(const Arc& a, const Arc& b, const Point& p, const Point& q, const Unit& accuracy) {
+  const Point m((p.m_X + q.m_X) * 0.5, (p.m_Y + q.m_Y) * 0.5);
+  const Unit bound = accuracy * 2.0;
+  return a.GetDistanceTo(m, bound) <= accuracy && b.GetDistanceTo(m, bound) <= accuracy;
+}
+
 SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) const {
   if (!GetBoundingBox().OverlapsWith(GetExpandedBBox_T(s, accuracy))) return {};
   if (IsSegment(accuracy)) return {m_Chord.GetIntersectionWith(s, accuracy), {}};
@@ -158,7 +169,7 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     else ret.second = Segment(p->m_Value);
   }
   ret = TouchOnceIfTangent(*this, s, ret, accuracy);
-  if (common.first.m_Success) return KeepCommonFirst<Segment>(common.first.m_Value, ret, accuracy);
+  if (common.first.m_Success) return KeepCommonFirst<Segment>(common.first.m_Value, ret, *this, Arc(s), accuracy);
   return ret;
 }
 
@@ -241,11 +252,17 @@ ArcPair Arc::GetIntersectionsWith(const Arc& other, const Unit& accuracy) const 
     const ArcPair crossings = GetCrossingsOfCurved(*this, other, accuracy);
     if (common.first.m_Success &&
         (TouchOnlyAtJoint_G(*this, other) || !HasPiece(crossings, accuracy)))
-      return KeepCommonFirst<Arc>(common.first.m_Value, crossings, accuracy);
+      return KeepCommonFirst<Arc>(common.first.m_Value, crossings, *this, other, accuracy);
     return crossings;
   }
+  // Within the accuracy only: where they come nearest, unless that is the
+  // end they share again (tangent circles that miss each other by a
+  // rounding, one starting where the other ends).
   const DistanceSegment ds = GetDistanceSegmentTo(other, DistanceSegment(k_InfiniteUnit));
-  return {Arc(ds.GetSegment().GetMidPoint()), {}};
+  const ArcPair nearest{Arc(ds.GetSegment().GetMidPoint()), {}};
+  const auto common = m_Chord.GetCommonEndPoints(other.m_Chord, k_NullUnit);
+  if (common.first.m_Success) return KeepCommonFirst<Arc>(common.first.m_Value, nearest, *this, other, accuracy);
+  return nearest;
 }
 
 std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> GetArcOverlap_G(const Arc& arc1, const Arc& arc2,

@@ -283,6 +283,28 @@ TEST(BooleanArcTangent, NotchedDiscAgainstItsCircle) {
   }
 }
 
+// A whole circle inside another, touching it where the other starts, and
+// starting itself 0.0116 along from there (1.5e-6 inside the other): cut at
+// the touch, its short piece's circle is known to 1e-10 only, and the two
+// came out meeting again 5.5e-12 from the touch, beyond the operands' own
+// epsilon. The merge of polygons with holes then kept the inner circle for
+// their union.
+TEST(BooleanArcTangent, WholeCircleInsideAnotherTouchingWhereItStarts) {
+  const Polygon a(std::vector<Arc>{Arc(Segment(Point(12.733329447430389, 5.8215494495298579),
+                                               Point(12.733329447430389, 5.8215494495298579)),
+                                       Unit(-9.5356900086180421), Azimuth(k_Radians, 2.7834073464102076))},
+                  false);
+  const Polygon b(std::vector<Arc>{Arc(
+                      Segment(Point(12.72925616905327, 5.810708125608369), Point(12.72925616905327, 5.810708125608369)),
+                      Unit(-10.677430401483699), Azimuth(k_Radians, 2.780978308435536))},
+                  false);
+  const Disc ca = CircleOf(a), cb = CircleOf(b);
+  for (const Unit& acc : Accuracies(a, b)) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
+    ExpectOperations(a, b, ca, cb, kPi * ca.radius * ca.radius, acc);
+  }
+}
+
 // A small disc against a disc whose hole touches its rim inside, the small
 // one crossing both circles 1.9e-3 from the touch, where the sliver of the
 // ring between them is 1e-6 wide: the piece of the small disc's circle

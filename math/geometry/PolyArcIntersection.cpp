@@ -168,22 +168,6 @@ std::vector<Point> PolyArc::GetSelfIntersectionPoints(const Unit& accuracy) cons
   return points;
 }
 
-namespace {
-
-// Whether neighbours joined at v that meet again at p only run within the
-// accuracy of each other from v to p: where they cross at v at a very flat
-// angle, their crossing is known only along a stretch about the accuracy
-// over the angle long, and p is v again. Neighbours that part between v and
-// p cross there.
-bool IsFlatJoint(const Arc& a, const Arc& b, const Point& v, const Point& p, const Unit& accuracy) {
-  if (p == v) return false;
-  const Point m((v.m_X + p.m_X) * 0.5, (v.m_Y + p.m_Y) * 0.5);
-  const Unit bound = accuracy * 2.0;
-  return a.GetDistanceTo(m, bound) <= accuracy && b.GetDistanceTo(m, bound) <= accuracy;
-}
-
-}  // namespace
-
 bool PolyArc::IsSelfIntersecting(const Unit& accuracy) const {
   if (size() < 2) return false;
   const EdgeTree& tree = m_ImplRefCounter->GetTree();
@@ -207,7 +191,10 @@ bool PolyArc::IsSelfIntersecting(const Unit& accuracy) const {
         Point p;
         if (!piece.IsPoint(accuracy, &p)) return true;
         p = piece.GetStart();
-        if ((successor || closing) && IsFlatJoint(a, b, successor ? a.GetEnd() : a.GetStart(), p, accuracy)) continue;
+        // Neighbours that cross at their joint at a very flat angle meet
+        // again along the stretch where they run within the accuracy.
+        const Point& joint = successor ? a.GetEnd() : a.GetStart();
+        if ((successor || closing) && p != joint && MeetAsOneBetween_G(a, b, joint, p, accuracy)) continue;
         if (!a.IsEndPoint(p, accuracy) || !b.IsEndPoint(p, accuracy)) return true;
         if (!successor && !closing) return true;
         if (p == a.GetEnd() && !(successor && p == b.GetStart())) return true;

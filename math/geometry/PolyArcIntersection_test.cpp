@@ -176,7 +176,8 @@ TEST(PolyArcIntersection, NeighboursJoinedAtAFlatAngle) {
                                      Unit(-7.9999497729553086)),
                                  Arc(Segment(Point(6.9999807692203966, 3.8461559208613494e-06), Point(2, 1)), 0)});
   EXPECT_FALSE(flat.IsSelfIntersecting(2.6166679681879718e-12));
-  EXPECT_FALSE(flat.GetSelfIntersections(2.6166679681879718e-12).empty());
+  // Nor is any crossing of theirs recorded beyond the joint.
+  EXPECT_TRUE(flat.GetSelfIntersections(2.6166679681879718e-12).empty());
   // An arc bulging through (2,-1) and a side from its end that cuts back
   // through it.
   const PolyArc back(k_Closed, std::vector<Arc>{Arc(Segment(Point(0, 0), Point(4, 0)), -1),
