@@ -497,6 +497,16 @@ inline std::optional<ArcSet> BuildOperandRef(const OperandRecipe& s, double scal
   return set;
 }
 
+// Whether the elements of an operand overlap (share more than a rounding
+// of area), so that only the repair makes a valid set of them.
+inline bool ElementsOverlap(const OperandRecipe& o) {
+  const std::optional<ArcSet> ref = BuildOperandRef(o, 1);
+  if (!ref || ref->size() < 2) return false;
+  double sum = 0;
+  for (const ArcShape& s : *ref) sum += ReferenceArea(ArcSet{s});
+  return sum > ReferenceArea(*ref) + 1e-9;
+}
+
 inline std::optional<BuiltCase> Build(const CaseRecipe& c) {
   std::optional<ArcSet> a = BuildOperandRef(c.a, c.scale), b = BuildOperandRef(c.b, c.scale);
   if (!a || !b) return std::nullopt;
@@ -829,12 +839,7 @@ struct ArcCaseGenerator {
         }
       }
       // Elements must not overlap: when they do, the repair unites them.
-      std::optional<ArcSet> ref = BuildOperandRef(o, 1);
-      if (ref) {
-        double sum = 0;
-        for (const ArcShape& s : *ref) sum += ReferenceArea(ArcSet{s});
-        o.repair = sum > ReferenceArea(*ref) + 1e-9;
-      }
+      o.repair = ElementsOverlap(o);
       return o;
     };
     c.a = random_set(2, 3);
@@ -956,6 +961,9 @@ inline std::vector<CaseRecipe> SimplerCases(const CaseRecipe& c) {
       for (LoopRecipe* l : loops(d))
         for (double& x : l->p)
           if (x == v) x = r;
+      // Rounder numbers may make elements that touched overlap: such a set
+      // is no valid operand without the repair, and no simpler case.
+      if ((!d.a.repair && ElementsOverlap(d.a)) || (!d.b.repair && ElementsOverlap(d.b))) continue;
       out.push_back(d);
     }
   return out;
