@@ -1454,14 +1454,24 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   if ((any || cut) && changed) *changed = true;
 }
 
-void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* changed) {
+void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, const std::vector<char>* asked,
+                            bool* changed) {
   if (arcs.size() < 2) return;
-  std::vector<Box> boxes = GetArcBoxes_G(arcs);
+  if (asked && asked->size() != arcs.size()) asked = nullptr;
+  // Only the arcs asked about take part in the pair search.
+  std::vector<size_t> ids;
+  std::vector<Box> boxes;
+  for (size_t k = 0; k < arcs.size(); ++k) {
+    if (asked && !(*asked)[k]) continue;
+    ids.push_back(k);
+    boxes.push_back(arcs[k].GetBBox());
+  }
+  if (ids.size() < 2) return;
   std::vector<Arc> parts, pair_parts;
   std::vector<Point> on_other, pair_on_other;
   for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes, accuracy), nullptr)) {
-    const Arc& x = arcs[i];
-    const Arc& y = arcs[j];
+    const Arc& x = arcs[ids[i]];
+    const Arc& y = arcs[ids[j]];
     // Neighbours along a contour meet at their common end.
     if (x.GetEnd() == y.GetStart() || y.GetEnd() == x.GetStart()) continue;
     pair_parts.clear();
@@ -1477,6 +1487,7 @@ void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* 
   const std::vector<Point> points = GetCutPoints(parts, on_other, accuracy);
   const PointIndex index(points);
   bool cut = false;
+  boxes = GetArcBoxes_G(arcs);
   SnapArcsToPointsInPlace(arcs, points, index, accuracy, &cut, &boxes);
   arcs = SplitArcsAtIndexedPoints(arcs, boxes, points, index, accuracy, &cut);
   ErasePointArcs(arcs, &cut);

@@ -119,8 +119,10 @@ std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Un
 // cut where they touch or cross each other other than at common ends: both
 // arcs then end at exactly the same Point there, and a boundary made of
 // their pieces passes that point as a vertex. Arcs that follow each other
-// (one's end the other's start) are not compared.
-void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, bool* changed = nullptr);
+// (one's end the other's start) are not compared, and with `asked` (a flag
+// per arc) only the arcs flagged are.
+void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, const std::vector<char>* asked = nullptr,
+                            bool* changed = nullptr);
 // Both sets cut at their mutual crossings, nearby end points and equal-chord
 // heights made identical, point arcs removed. Afterwards an arc of a and an
 // arc of b meet only at end points that are exactly equal.

@@ -440,6 +440,50 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
   PairCommonEdges();
 }
 
+namespace {
+
+// A flag for each of the set's edges (`edge_count`, element by element):
+// whether it may touch another contour of the set, being an edge of an
+// element with holes or of one whose box (grown by the accuracy) meets
+// another element's. Empty when no edge may.
+std::vector<char> EdgesThatMayTouch(const PolygonWithHolesCollection& set, size_t edge_count, const Unit& accuracy) {
+  const std::vector<PolygonWithHoles> v = set.GetElements();
+  std::vector<Box> boxes;
+  std::vector<box_grid::Bounds> bounds;
+  boxes.reserve(v.size());
+  bounds.reserve(v.size());
+  bool usable = true;
+  for (const PolygonWithHoles& e : v) {
+    const Box b = e.GetBBox();
+    boxes.push_back(b.IsEmpty() ? b : b.GetExpanded(accuracy.GetAbs() * 2.0 + b.GetEpsilon() * 4.0));
+    usable = usable && box_grid::IsUsable(boxes.back());
+    if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
+  }
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
+                                      : std::span<const box_grid::Bounds>());
+  std::vector<char> element(v.size(), 0);
+  std::vector<unsigned> near;
+  bool any = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].HasHoles()) element[i] = 1;
+    if (!element[i]) {
+      grid.CollectNear(boxes[i], static_cast<unsigned>(v.size()), near);
+      for (const unsigned j : near)
+        if (j != i && boxes[i].OverlapsWith(boxes[j])) element[i] = element[j] = 1;
+    }
+    any = any || element[i];
+  }
+  std::vector<char> ret;
+  if (!any) return ret;
+  ret.reserve(edge_count);
+  for (size_t i = 0; i < v.size(); ++i) ret.insert(ret.end(), static_cast<size_t>(v[i].GetVertexCount()), element[i]);
+  // Edges counted otherwise than they were listed: all are asked.
+  if (ret.size() != edge_count) ret.assign(edge_count, 1);
+  return ret;
+}
+
+}  // namespace
+
 void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
                                      const PolygonWithHolesCollection& second) {
   m_OfSets = true;
@@ -459,9 +503,10 @@ void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
   // from any vertex: a result's boundary passing such a point twice must
   // have a vertex there, where its walk is cut into simple loops.
   std::vector<Arc>* own[2] = {&a1, &a2};
-  for (int i = 0; i < 2; ++i)
-    if (m_WorkingSets[i].size() > 1 || m_WorkingSets[i].GetHoleCount() > 0)
-      SplitArcSetAtTouches_G(*own[i], m_CalcAccuracy);
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<char> asked = EdgesThatMayTouch(m_WorkingSets[i], own[i]->size(), m_CalcAccuracy);
+    if (!asked.empty()) SplitArcSetAtTouches_G(*own[i], m_CalcAccuracy, &asked);
+  }
   SplitArcSetsMutually_G(a1, a2, GetArcBoxes_G(a1), GetArcBoxes_G(a2), m_CalcAccuracy);
   const std::vector<Arc>* lists[2] = {&a1, &a2};
   // The pieces are classified once they are linked (ClassifySetEdges): the
