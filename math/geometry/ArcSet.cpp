@@ -1414,6 +1414,18 @@ std::vector<Point> GetCutPoints(const std::vector<Arc>& parts, const std::vector
   return MergeCoincidentPoints_G(ends, accuracy);
 }
 
+// Whether two curved arcs lie on circles that stay clearly more than the
+// accuracy apart, one beside or inside the other (a hole's circle well
+// inside its outline's): a quick answer before their crossings are sought.
+bool CirclesClearlyApart(const Arc& x, const Arc& y, const Unit& accuracy) {
+  if (x.IsSegment(k_NullUnit) || y.IsSegment(k_NullUnit)) return false;
+  const Circumference cx = x.GetCircumference(), cy = y.GetCircumference();
+  const double d = (cx.GetCenter() - cy.GetCenter()).GetLength().GetValue();
+  const double rx = cx.GetRadius().GetValue(), ry = cy.GetRadius().GetValue();
+  const double margin = 2 * std::fabs(accuracy.GetValue()) + 1e-9 * (rx + ry + d);
+  return d > rx + ry + margin || d + std::min(rx, ry) + margin < std::max(rx, ry);
+}
+
 void ErasePointArcs(std::vector<Arc>& list, bool* any) {
   // In place: a copy of the list would fault in fresh pages for nothing
   // when, as mostly, no piece shrank to a point.
@@ -1454,35 +1466,58 @@ void SplitArcSetsMutually_G(std::vector<Arc>& a, std::vector<Arc>& b, std::vecto
   if ((any || cut) && changed) *changed = true;
 }
 
-void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, const std::vector<char>* asked,
+void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, const std::vector<int>* groups,
                             bool* changed) {
   if (arcs.size() < 2) return;
-  if (asked && asked->size() != arcs.size()) asked = nullptr;
-  // Only the arcs asked about take part in the pair search.
-  std::vector<size_t> ids;
-  std::vector<Box> boxes;
-  for (size_t k = 0; k < arcs.size(); ++k) {
-    if (asked && !(*asked)[k]) continue;
-    ids.push_back(k);
-    boxes.push_back(arcs[k].GetBBox());
-  }
-  if (ids.size() < 2) return;
+  if (groups && groups->size() != arcs.size()) groups = nullptr;
   std::vector<Arc> parts, pair_parts;
   std::vector<Point> on_other, pair_on_other;
-  for (const auto& [i, j] : GetOverlappingPairs(GrownBoxes(boxes, accuracy), nullptr)) {
-    const Arc& x = arcs[ids[i]];
-    const Arc& y = arcs[ids[j]];
+  auto ask = [&](const Arc& x, const Arc& y) {
     // Neighbours along a contour meet at their common end.
-    if (x.GetEnd() == y.GetStart() || y.GetEnd() == x.GetStart()) continue;
+    if (x.GetEnd() == y.GetStart() || y.GetEnd() == x.GetStart()) return;
+    if (CirclesClearlyApart(x, y, accuracy)) return;
     pair_parts.clear();
     pair_on_other.clear();
-    if (!AppendCuts(x, y, accuracy, pair_parts, pair_on_other)) continue;
+    if (!AppendCuts(x, y, accuracy, pair_parts, pair_on_other)) return;
     bool inner = !pair_on_other.empty();
     for (const Arc& part : pair_parts) inner = inner || IsInnerCrossing(part, x, y, accuracy);
-    if (!inner) continue;
+    if (!inner) return;
     AppendTo_T(parts, pair_parts);
     AppendTo_T(on_other, pair_on_other);
+  };
+  // The arcs of group 0 (all of them without groups) go through the sweep
+  // together; each other group, whose arcs follow each other (an element
+  // with holes apart from the rest), asks its pairs whose boxes meet
+  // directly while it is small.
+  constexpr size_t k_AllPairsUpTo = 24;
+  std::vector<size_t> swept, run;
+  std::vector<Box> boxes;
+  auto ask_all = [&](const std::vector<size_t>& ids) {
+    if (ids.size() < 2) return;
+    boxes.clear();
+    for (const size_t k : ids) boxes.push_back(GrownBox(arcs[k], accuracy));
+    if (ids.size() <= k_AllPairsUpTo) {
+      for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t j = i + 1; j < ids.size(); ++j)
+          if (boxes[i].OverlapsWith(boxes[j])) ask(arcs[ids[i]], arcs[ids[j]]);
+      return;
+    }
+    box_grid::WorkVector<Box> grown(box_grid::WorkMemory());
+    grown.assign(boxes.begin(), boxes.end());
+    for (const auto& [i, j] : GetOverlappingPairs(grown, nullptr)) ask(arcs[ids[i]], arcs[ids[j]]);
+  };
+  for (size_t k = 0; k < arcs.size();) {
+    const int g = groups ? (*groups)[k] : 0;
+    if (g == 0) swept.push_back(k);
+    if (g <= 0) {
+      ++k;
+      continue;
+    }
+    run.clear();
+    for (; k < arcs.size() && (*groups)[k] == g; ++k) run.push_back(k);
+    ask_all(run);
   }
+  ask_all(swept);
   if (parts.empty()) return;
   const std::vector<Point> points = GetCutPoints(parts, on_other, accuracy);
   const PointIndex index(points);

@@ -119,9 +119,10 @@ std::vector<Arc> SplitArcSetAtCrossings_G(const std::vector<Arc>& arcs, const Un
 // cut where they touch or cross each other other than at common ends: both
 // arcs then end at exactly the same Point there, and a boundary made of
 // their pieces passes that point as a vertex. Arcs that follow each other
-// (one's end the other's start) are not compared, and with `asked` (a flag
-// per arc) only the arcs flagged are.
-void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, const std::vector<char>* asked = nullptr,
+// (one's end the other's start) are not compared, and with `groups` (one
+// per arc) only arcs of the same group, a group of -1 with none; the arcs of
+// a group other than 0 follow each other.
+void SplitArcSetAtTouches_G(std::vector<Arc>& arcs, const Unit& accuracy, const std::vector<int>* groups = nullptr,
                             bool* changed = nullptr);
 // Both sets cut at their mutual crossings, nearby end points and equal-chord
 // heights made identical, point arcs removed. Afterwards an arc of a and an

@@ -442,11 +442,13 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
 
 namespace {
 
-// A flag for each of the set's edges (`edge_count`, element by element):
-// whether it may touch another contour of the set, being an edge of an
-// element with holes or of one whose box (grown by the accuracy) meets
-// another element's. Empty when no edge may.
-std::vector<char> EdgesThatMayTouch(const PolygonWithHolesCollection& set, size_t edge_count, const Unit& accuracy) {
+// The group of each of the set's edges (`edge_count`, element by element)
+// in which it is asked for touches with other contours of the set: the
+// edges of the elements whose boxes (grown by the accuracy) meet another
+// element's are one group; an element with holes apart from the others is
+// a group of its own; the other edges are asked nothing (-1). Empty when
+// no edge is asked.
+std::vector<int> TouchGroups(const PolygonWithHolesCollection& set, size_t edge_count, const Unit& accuracy) {
   const std::vector<PolygonWithHoles> v = set.GetElements();
   std::vector<Box> boxes;
   std::vector<box_grid::Bounds> bounds;
@@ -459,26 +461,28 @@ std::vector<char> EdgesThatMayTouch(const PolygonWithHolesCollection& set, size_
     usable = usable && box_grid::IsUsable(boxes.back());
     if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
   }
+  // The pairs of boxes that meet, through a grid of them (a sweep along
+  // one axis would compare every pair of long strips stacked across it).
   const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
                                       : std::span<const box_grid::Bounds>());
-  std::vector<char> element(v.size(), 0);
+  std::vector<char> meets(v.size(), 0);
   std::vector<unsigned> near;
+  for (size_t i = 0; i < v.size(); ++i) {
+    grid.CollectNear(boxes[i], static_cast<unsigned>(v.size()), near);
+    for (const unsigned j : near)
+      if (j > i && boxes[i].OverlapsWith(boxes[j])) meets[i] = meets[j] = 1;
+  }
+  std::vector<int> ret;
+  ret.reserve(edge_count);
   bool any = false;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (v[i].HasHoles()) element[i] = 1;
-    if (!element[i]) {
-      grid.CollectNear(boxes[i], static_cast<unsigned>(v.size()), near);
-      for (const unsigned j : near)
-        if (j != i && boxes[i].OverlapsWith(boxes[j])) element[i] = element[j] = 1;
-    }
-    any = any || element[i];
+    const int group = meets[i] ? 0 : v[i].HasHoles() ? static_cast<int>(i) + 1 : -1;
+    any = any || group >= 0;
+    ret.insert(ret.end(), static_cast<size_t>(v[i].GetVertexCount()), group);
   }
-  std::vector<char> ret;
-  if (!any) return ret;
-  ret.reserve(edge_count);
-  for (size_t i = 0; i < v.size(); ++i) ret.insert(ret.end(), static_cast<size_t>(v[i].GetVertexCount()), element[i]);
-  // Edges counted otherwise than they were listed: all are asked.
-  if (ret.size() != edge_count) ret.assign(edge_count, 1);
+  if (!any) return {};
+  // Edges counted otherwise than they were listed: all are one group.
+  if (ret.size() != edge_count) ret.assign(edge_count, 0);
   return ret;
 }
 
@@ -504,8 +508,8 @@ void PolyArcIntersectionGraph::Build(const PolygonWithHolesCollection& first,
   // have a vertex there, where its walk is cut into simple loops.
   std::vector<Arc>* own[2] = {&a1, &a2};
   for (int i = 0; i < 2; ++i) {
-    const std::vector<char> asked = EdgesThatMayTouch(m_WorkingSets[i], own[i]->size(), m_CalcAccuracy);
-    if (!asked.empty()) SplitArcSetAtTouches_G(*own[i], m_CalcAccuracy, &asked);
+    const std::vector<int> groups = TouchGroups(m_WorkingSets[i], own[i]->size(), m_CalcAccuracy);
+    if (!groups.empty()) SplitArcSetAtTouches_G(*own[i], m_CalcAccuracy, &groups);
   }
   SplitArcSetsMutually_G(a1, a2, GetArcBoxes_G(a1), GetArcBoxes_G(a2), m_CalcAccuracy);
   const std::vector<Arc>* lists[2] = {&a1, &a2};
