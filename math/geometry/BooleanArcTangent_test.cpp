@@ -305,6 +305,54 @@ TEST(BooleanArcTangent, WholeCircleInsideAnotherTouchingWhereItStarts) {
   }
 }
 
+// A disc in a round hole, touching its rim from inside, the hole's start
+// 6.8e-3 along from the touch and, at the coarse accuracy, within it of the
+// disc's circle. Cut there, the hole's short piece came out straight (within
+// the accuracy of its chord) and the disc's curved, 5.2e-6 apart: the two
+// pieces of the one stretch paired with nothing, a walk ended nowhere and
+// the difference reported "!m_DeadEnd || exact.m_Success".
+TEST(BooleanArcTangent, DiscInAHoleTouchingItsRimFarFromTheHolesStart) {
+  const PolygonWithHoles a(
+      Polygon(std::vector<Arc>{Arc(
+                  Segment(Point(8.2833969840715405, 5.9766812708211523), Point(8.2833969840715405, 5.9766812708211523)),
+                  Unit(-2.1382319999999999), Azimuth(k_Radians, 2.8584073464102069))},
+              false),
+      PolygonCollection());
+  const Box outline(2.5962687154859365, 0.37149055480336646, 11.334747181313258, 12.409711375306653);
+  const Polygon hole(std::vector<Arc>{Arc(Segment(Point(7.6155337437248853, 7.2825702395068141),
+                                                  Point(7.6155337437248853, 7.2825702395068141)),
+                                          Unit(-2.6923133432147441), Azimuth(k_Radians, 4.368988716569973))},
+                     false);
+  const PolygonWithHoles b(Polygon(outline, Unit(3.6108093717174232)), PolygonCollection(std::vector<Polygon>{hole}));
+  const double area_a = a.GetArea().GetValue(), area_b = b.GetArea().GetValue();
+  const Unit acc(4.6785505760246773e-06);
+  const double tolerance = 4 * acc.GetValue() * 2 * kPi * 1.35 + 1e-12 * area_b;
+  const PolygonWithHolesCollection sa(a), sb(b);
+  for (const bool sets : {false, true}) {
+    for (const bool swap : {false, true}) {
+      const double areas[4] = {area_a + area_b, 0, area_a + area_b, swap ? area_b : area_a};
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(testing::Message() << kOpNames[op] << (sets ? " of sets" : " of polygons with holes")
+                                        << (swap ? ", the rectangle first" : ""));
+        AssertRecorder rec;
+        const PolygonWithHoles& x = swap ? b : a;
+        const PolygonWithHoles& y = swap ? a : b;
+        const PolygonWithHolesCollection& cx = swap ? sb : sa;
+        const PolygonWithHolesCollection& cy = swap ? sa : sb;
+        PolygonWithHolesCollection r;
+        switch (op) {
+          case 0: r = sets ? cx.Unite(cy, acc) : x.Unite(y, acc); break;
+          case 1: r = sets ? cx.Intersect(cy, acc) : x.Intersect(y, acc); break;
+          case 2: r = sets ? cx.SymmetricDifference(cy, acc) : x.SymmetricDifference(y, acc); break;
+          default: r = sets ? cx.Difference(cy, acc) : x.Difference(y, acc); break;
+        }
+        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+        EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+      }
+    }
+  }
+}
+
 // A small disc against a disc whose hole touches its rim inside, the small
 // one crossing both circles 1.9e-3 from the touch, where the sliver of the
 // ring between them is 1e-6 wide: the piece of the small disc's circle

@@ -650,12 +650,17 @@ PolyArcIntersectionGraphVertex* PolyArcIntersectionGraph::FindVertex(const Point
 
 // Pairing of common edges
 
+// Each piece of a stretch two boundaries share may lie up to the accuracy
+// off its own curve (a piece within the accuracy of its chord is made
+// straight), so the two pieces of one stretch may differ by twice that.
+Unit PolyArcIntersectionGraph::GetPairingAccuracy() const { return m_CalcAccuracy * 2.0; }
+
 bool PolyArcIntersectionGraph::FindCommonPartner(Edge* edge, const std::vector<Edge*>& list) {
   QUO_ASSERT(edge->m_InsideOther == k_CommonEdge);
   edge->m_InsideOther = k_EdgeUnpaired;
+  const Unit pairing = GetPairingAccuracy();
   for (const Edge* q : list) {
-    if (q->m_Arc.IsEqualTo(edge->m_Arc, m_CalcAccuracy) ||
-        q->m_Arc.GetReversed().IsEqualTo(edge->m_Arc, m_CalcAccuracy)) {
+    if (q->m_Arc.IsEqualTo(edge->m_Arc, pairing) || q->m_Arc.GetReversed().IsEqualTo(edge->m_Arc, pairing)) {
       edge->m_InsideOther = k_CommonEdge;
       return true;
     }
@@ -728,7 +733,7 @@ bool AverageCoincidingEdges(PolyArcIntersectionGraphEdge& e1, PolyArcIntersectio
 }  // namespace graph_detail
 
 bool PolyArcIntersectionGraph::TryPairCommonEdges(Edge& e1, Edge& e2) {
-  return graph_detail::AverageCoincidingEdges(e1, e2, m_CalcAccuracy, false);
+  return graph_detail::AverageCoincidingEdges(e1, e2, GetPairingAccuracy(), false);
 }
 
 bool PolyArcIntersectionGraph::PairCommonEdges() {

@@ -146,6 +146,8 @@ public:
   Vertex* FindVertex(const Point& p);
   bool PairCommonEdges();
   bool TryPairCommonEdges(Edge& e1, Edge& e2);
+  // How far apart two pieces of one shared stretch may lie.
+  Unit GetPairingAccuracy() const;
   bool FindCommonPartner(Edge* edge, const std::vector<Edge*>& list);
   void ReclassifyUnpairedCommonEdges(const Unit& mid_accuracy);
   void ClearVisited();
