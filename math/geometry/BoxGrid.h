@@ -40,6 +40,18 @@ inline Bounds GetBounds(const Box& b) {
           b.GetYRange().GetRawMax()};
 }
 
+// The bounds of every box, for a grid of them; none when some box is not
+// usable (a grid of none is not built, and its searches list every box).
+inline std::vector<Bounds> GetGridBounds(const std::vector<Box>& boxes) {
+  std::vector<Bounds> ret;
+  ret.reserve(boxes.size());
+  for (const Box& b : boxes) {
+    if (!IsUsable(b)) return {};
+    ret.push_back(GetBounds(b));
+  }
+  return ret;
+}
+
 inline bool Meet(const Bounds& p, const Bounds& q) {
   return p.m_MinX <= q.m_MaxX && q.m_MinX <= p.m_MaxX && p.m_MinY <= q.m_MaxY && q.m_MinY <= p.m_MaxY;
 }

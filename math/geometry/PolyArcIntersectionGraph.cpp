@@ -451,20 +451,14 @@ namespace {
 std::vector<int> TouchGroups(const PolygonWithHolesCollection& set, size_t edge_count, const Unit& accuracy) {
   const std::vector<PolygonWithHoles> v = set.GetElements();
   std::vector<Box> boxes;
-  std::vector<box_grid::Bounds> bounds;
   boxes.reserve(v.size());
-  bounds.reserve(v.size());
-  bool usable = true;
   for (const PolygonWithHoles& e : v) {
     const Box b = e.GetBBox();
     boxes.push_back(b.IsEmpty() ? b : b.GetExpanded(accuracy.GetAbs() * 2.0 + b.GetEpsilon() * 4.0));
-    usable = usable && box_grid::IsUsable(boxes.back());
-    if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
   }
   // The pairs of boxes that meet, through a grid of them (a sweep along
   // one axis would compare every pair of long strips stacked across it).
-  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
-                                      : std::span<const box_grid::Bounds>());
+  const box_grid::BoxGrid grid(box_grid::GetGridBounds(boxes));
   std::vector<char> meets(v.size(), 0);
   std::vector<unsigned> near;
   for (size_t i = 0; i < v.size(); ++i) {
@@ -1222,17 +1216,9 @@ bool LoopOutside(const Polygon& loop, const Polygon& outline, const Unit& accura
 bool OutlinesOverlap(const std::vector<PolygonWithHoles>& v, const Unit& accuracy) {
   if (v.size() < 2) return false;
   std::vector<Box> boxes;
-  std::vector<box_grid::Bounds> bounds;
   boxes.reserve(v.size());
-  bounds.reserve(v.size());
-  bool usable = true;
-  for (const PolygonWithHoles& e : v) {
-    boxes.push_back(e.GetPolygon().GetBBox());
-    usable = usable && box_grid::IsUsable(boxes.back());
-    if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
-  }
-  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
-                                      : std::span<const box_grid::Bounds>());
+  for (const PolygonWithHoles& e : v) boxes.push_back(e.GetPolygon().GetBBox());
+  const box_grid::BoxGrid grid(box_grid::GetGridBounds(boxes));
   std::vector<unsigned> near;
   for (size_t j = 0; j < v.size(); ++j) {
     const Polygon& inner = v[j].GetPolygon();
