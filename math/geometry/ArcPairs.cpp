@@ -130,7 +130,7 @@ SegmentPair TouchOnceIfTangent(const Arc& a, const Segment& s, const SegmentPair
 // Intersections
 
 bool MeetAsOneBetween_G(const Arc& a, const Arc& b, const Point& p, const Point& q, const Unit& accuracy) {
-  const Point m((p.m_X + q.m_X) * 0.5, (p.m_Y + q.m_Y) * 0.5);
+  const Point m = GetMiddlePoint_G(p, q);
   const Unit bound = accuracy * 2.0;
   return a.GetDistanceTo(m, bound) <= accuracy && b.GetDistanceTo(m, bound) <= accuracy;
 }

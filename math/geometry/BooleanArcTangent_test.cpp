@@ -19,6 +19,7 @@
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/WindingShapes_test.h"
 
 namespace geom {
 namespace {
@@ -32,32 +33,25 @@ struct Disc {
   double radius;
 };
 
+// Operation `op` on a and b as polygons (form 0: their outlines), polygons
+// with holes (1) or sets (2).
+PolygonWithHolesCollection RunOp(int form, int op, const PolygonWithHoles& a, const PolygonWithHoles& b,
+                                 const Unit& acc) {
+  return winding_reference::RunForm(PolygonWithHolesCollection(a), PolygonWithHolesCollection(b), op, form, acc);
+}
+
 PolygonWithHolesCollection RunOp(int form, int op, const Polygon& a, const Polygon& b, const Unit& acc) {
-  if (form == 0) {
-    switch (op) {
-      case 0: return a.Unite(b, acc);
-      case 1: return a.Intersect(b, acc);
-      case 2: return a.SymmetricDifference(b, acc);
-      default: return a.Subtract(b, acc);
-    }
-  }
-  if (form == 1) {
-    const PolygonWithHoles pa(a, PolygonCollection()), pb(b, PolygonCollection());
-    switch (op) {
-      case 0: return pa.Unite(pb, acc);
-      case 1: return pa.Intersect(pb, acc);
-      case 2: return pa.SymmetricDifference(pb, acc);
-      default: return pa.Difference(pb, acc);
-    }
-  }
-  const PolygonWithHolesCollection sa(std::vector<PolygonWithHoles>{PolygonWithHoles(a, PolygonCollection())});
-  const PolygonWithHolesCollection sb(std::vector<PolygonWithHoles>{PolygonWithHoles(b, PolygonCollection())});
-  switch (op) {
-    case 0: return sa.Unite(sb, acc);
-    case 1: return sa.Intersect(sb, acc);
-    case 2: return sa.SymmetricDifference(sb, acc);
-    default: return sa.Difference(sb, acc);
-  }
+  return RunOp(form, op, PolygonWithHoles(a, PolygonCollection()), PolygonWithHoles(b, PolygonCollection()), acc);
+}
+
+// One result, with no report and the area expected.
+PolygonWithHolesCollection ExpectCleanArea(const std::function<PolygonWithHolesCollection()>& run, double area,
+                                           double tolerance) {
+  AssertRecorder rec;
+  PolygonWithHolesCollection r = run();
+  EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+  EXPECT_NEAR(r.GetArea().GetValue(), area, tolerance);
+  return r;
 }
 
 // How far p lies from the nearer of the two circles.
@@ -80,10 +74,8 @@ void ExpectOperations(const Polygon& a, const Polygon& b, const Disc& ca, const 
   for (int form = 0; form < 3; ++form) {
     for (int op = 0; op < 4; ++op) {
       SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form]);
-      AssertRecorder rec;
-      const PolygonWithHolesCollection r = RunOp(form, op, a, b, acc);
-      EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
-      EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+      const PolygonWithHolesCollection r =
+          ExpectCleanArea([&] { return RunOp(form, op, a, b, acc); }, areas[op], tolerance);
       double worst = 0;
       for (const PolygonWithHoles& e : r)
         for (const Arc& edge : e.GetEdges())
@@ -274,10 +266,7 @@ TEST(BooleanArcTangent, NotchedDiscAgainstItsCircle) {
     for (int form = 0; form < 3; ++form) {
       for (int op = 0; op < 4; ++op) {
         SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form]);
-        AssertRecorder rec;
-        const PolygonWithHolesCollection r = RunOp(form, op, a, b, acc);
-        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
-        EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+        ExpectCleanArea([&] { return RunOp(form, op, a, b, acc); }, areas[op], tolerance);
       }
     }
   }
@@ -327,27 +316,13 @@ TEST(BooleanArcTangent, DiscInAHoleTouchingItsRimFarFromTheHolesStart) {
   const double area_a = a.GetArea().GetValue(), area_b = b.GetArea().GetValue();
   const Unit acc(4.6785505760246773e-06);
   const double tolerance = 4 * acc.GetValue() * 2 * kPi * 1.35 + 1e-12 * area_b;
-  const PolygonWithHolesCollection sa(a), sb(b);
-  for (const bool sets : {false, true}) {
+  for (const int form : {1, 2}) {
     for (const bool swap : {false, true}) {
       const double areas[4] = {area_a + area_b, 0, area_a + area_b, swap ? area_b : area_a};
       for (int op = 0; op < 4; ++op) {
-        SCOPED_TRACE(testing::Message() << kOpNames[op] << (sets ? " of sets" : " of polygons with holes")
-                                        << (swap ? ", the rectangle first" : ""));
-        AssertRecorder rec;
-        const PolygonWithHoles& x = swap ? b : a;
-        const PolygonWithHoles& y = swap ? a : b;
-        const PolygonWithHolesCollection& cx = swap ? sb : sa;
-        const PolygonWithHolesCollection& cy = swap ? sa : sb;
-        PolygonWithHolesCollection r;
-        switch (op) {
-          case 0: r = sets ? cx.Unite(cy, acc) : x.Unite(y, acc); break;
-          case 1: r = sets ? cx.Intersect(cy, acc) : x.Intersect(y, acc); break;
-          case 2: r = sets ? cx.SymmetricDifference(cy, acc) : x.SymmetricDifference(y, acc); break;
-          default: r = sets ? cx.Difference(cy, acc) : x.Difference(y, acc); break;
-        }
-        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
-        EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+        SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form] + (swap ? ", the rectangle first" : ""));
+        ExpectCleanArea([&] { return swap ? RunOp(form, op, b, a, acc) : RunOp(form, op, a, b, acc); }, areas[op],
+                        tolerance);
       }
     }
   }
@@ -397,12 +372,9 @@ TEST(BooleanArcTangent, UnionAcrossTheSliverBesideATangentHole) {
   };
   for (const auto& [form, unite] : forms) {
     SCOPED_TRACE(form);
-    AssertRecorder rec;
-    const PolygonWithHolesCollection r = unite();
-    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+    const PolygonWithHolesCollection r = ExpectCleanArea(unite, area, 1e-5);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r.begin()->GetHoles().size(), 1u);
-    EXPECT_NEAR(r.GetArea().GetValue(), area, 1e-5);
   }
 }
 

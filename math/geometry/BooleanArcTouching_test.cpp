@@ -27,6 +27,7 @@
 #include "math/geometry/PolygonWithHoles.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingReference_test.h"
+#include "math/geometry/WindingShapes_test.h"
 
 namespace geom {
 namespace {
@@ -84,34 +85,11 @@ PolygonWithHolesCollection Repaired(const Polygon& outline, const std::vector<Po
   return PolygonWithHoles(outline, PolygonCollection(holes)).MakePolygonsWithHoles(accuracy);
 }
 
+// Operation `op` on a and b as polygons (form 0: their first outlines),
+// polygons with holes (1: their first elements) or sets (2).
 PolygonWithHolesCollection Run(int form, int op, const PolygonWithHolesCollection& a,
                                const PolygonWithHolesCollection& b, const Unit& acc) {
-  if (form == 0) {
-    const Polygon& pa = a.begin()->GetOutline();
-    const Polygon& pb = b.begin()->GetOutline();
-    switch (op) {
-      case 0: return pa.Unite(pb, acc);
-      case 1: return pa.Intersect(pb, acc);
-      case 2: return pa.SymmetricDifference(pb, acc);
-      default: return pa.Subtract(pb, acc);
-    }
-  }
-  if (form == 1) {
-    const PolygonWithHoles& pa = *a.begin();
-    const PolygonWithHoles& pb = *b.begin();
-    switch (op) {
-      case 0: return pa.Unite(pb, acc);
-      case 1: return pa.Intersect(pb, acc);
-      case 2: return pa.SymmetricDifference(pb, acc);
-      default: return pa.Difference(pb, acc);
-    }
-  }
-  switch (op) {
-    case 0: return a.Unite(b, acc);
-    case 1: return a.Intersect(b, acc);
-    case 2: return a.SymmetricDifference(b, acc);
-    default: return a.Difference(b, acc);
-  }
+  return winding_reference::RunForm(a, b, op, form, acc);
 }
 
 // Whether the element holds the point: inside its outline and in none of

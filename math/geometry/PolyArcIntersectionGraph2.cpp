@@ -428,8 +428,11 @@ PolyArcIntersectionGraphLoop PolyArcIntersectionGraph2::TraceLoop(Vertex* start)
     Edge* edge = nullptr;
     for (PolyArcIntersectionGraphEdge* g : cur->m_LeavingEdges) {
       if (!QUO_ASSERT(g) || g->m_Visited) continue;
-      if (!edge || (edge->m_InsideOther == k_CommonEdge && g->m_InsideOther != k_CommonEdge)) edge = g;
-      if (edge->m_InsideOther != k_CommonEdge) break;
+      if (g->m_InsideOther != k_CommonEdge) {
+        edge = g;
+        break;
+      }
+      if (!edge) edge = g;
     }
     if (!edge) break;
     edges.push_back(edge);

@@ -49,16 +49,10 @@ std::pair<IntersectionSplit, IntersectionSplit> SplitBoth(const PolygonWithHoles
     const Box box = e.GetBBox();
     return box.IsEmpty() ? box : box.GetExpanded(accuracy.GetAbs() * 2.0 + box.GetEpsilon() * 4.0);
   };
-  std::vector<box_grid::Bounds> bounds;
   std::vector<Box> boxes_b;
-  bounds.reserve(vb.size());
-  bool usable = true;
-  for (const PolygonWithHoles& f : vb) {
-    boxes_b.push_back(grown(f));
-    usable = usable && box_grid::IsUsable(boxes_b.back());
-    if (usable) bounds.push_back(box_grid::GetBounds(boxes_b.back()));
-  }
-  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds) : std::span<const box_grid::Bounds>());
+  boxes_b.reserve(vb.size());
+  for (const PolygonWithHoles& f : vb) boxes_b.push_back(grown(f));
+  const box_grid::BoxGrid grid(box_grid::GetGridBounds(boxes_b));
   // Outlines that cross meet (a point of both boundaries lies in both
   // regions, never in a hole): most pairs are settled by their outline
   // edges; the full test takes the rest (one inside the other, in a hole).
