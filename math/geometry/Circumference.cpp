@@ -284,6 +284,16 @@ std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersec
   // Concentric circles have no crossing points (equal ones were handled above).
   const Vector v = o.m_Center - m_Center;
   if (v.IsNull()) return {};
+  // The crossings are found about the smaller circle: their half-chord is
+  // the root of a difference of squares of this circle's radius, and about
+  // a circle far larger than the chord that difference cancels (an arc of
+  // radius 94 put its crossing with one of 0.014 1e-12 off the small one).
+  // The same pair comes back in the order this circle's frame gives it.
+  if (o.m_Radius < m_Radius) {
+    const auto swapped = o.GetIntersectionsWith(*this, accuracy);
+    if (!swapped.second.m_Success) return swapped;
+    return {swapped.second, swapped.first};
+  }
   // One circle inside the other, meeting only within the accuracy: the
   // disks' common point lies inside the smaller disk, on neither circle, and
   // the chord through it would give two points far off both. They come

@@ -260,7 +260,8 @@ TEST(Circumference, Distances) {
 }
 
 TEST(Circumference, TangentCircles) {
-  const OptionalValue_T<Point> c = ComputeTangentCircle_G(kUnit, true, Line(Point(-5, -2), Point(5, -2)), false, 1, 0.5);
+  const OptionalValue_T<Point> c =
+      ComputeTangentCircle_G(kUnit, true, Line(Point(-5, -2), Point(5, -2)), false, 1, 0.5);
   ASSERT_TRUE(c.m_Success);
   // Outside the unit circle (centre distance 1.5) and 0.5 left of (above) y = -2.
   EXPECT_NEAR(c.m_Value.m_Y, -1.5, 1e-15);
@@ -330,19 +331,18 @@ TEST(Circumference, DiscretizeByAngleGivesFourTwoAndOnePoints) {
     std::vector<double> azimuths;
   };
   const Case cases[] = {
-      {100, false, k_CCW, {0, 90, 180, 270}},
-      {100, false, k_CW, {0, 270, 180, 90}},
-      {100, true, k_CCW, {0, 90, 180, 270, 0}},
-      {200, false, k_CCW, {0, 180}},
-      {200, true, k_CCW, {0, 180, 0}},
-      {400, true, k_CCW, {0}},
+      {100, false, k_CCW, {0, 90, 180, 270}},   {100, false, k_CW, {0, 270, 180, 90}},
+      {100, true, k_CCW, {0, 90, 180, 270, 0}}, {200, false, k_CCW, {0, 180}},
+      {200, true, k_CCW, {0, 180, 0}},          {400, true, k_CCW, {0}},
       {90, false, k_CCW, {0, 90, 180, 270}},  // an exact divisor is not increased
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step_deg << " closing " << c.closing << " dir " << c.direction);
-    const std::vector<Point> pts = kUnit.DiscretizeByAngle(c.direction, k_Azimuth_0, c.closing, Angle(k_Degrees, c.step_deg));
+    const std::vector<Point> pts =
+        kUnit.DiscretizeByAngle(c.direction, k_Azimuth_0, c.closing, Angle(k_Degrees, c.step_deg));
     ASSERT_EQ(pts.size(), c.azimuths.size());
-    for (size_t i = 0; i < pts.size(); ++i) ExpectNear(pts[i], kUnit.GetPointAt(Azimuth(k_Degrees, c.azimuths[i])), 1e-15);
+    for (size_t i = 0; i < pts.size(); ++i)
+      ExpectNear(pts[i], kUnit.GetPointAt(Azimuth(k_Degrees, c.azimuths[i])), 1e-15);
   }
   // By error: the step whose chord lies within the error.
   const std::vector<Point> pts = kUnit.DiscretizeByError(k_CCW, k_Azimuth_0, false, 1 - std::cos(k_Pi / 8));
@@ -404,6 +404,35 @@ TEST(Circumference, StoredFormAndDamage) {
   Circumference target = c;
   EXPECT_EQ(target.ReadFromBlock(io::CBlock(L"b"), L"circle"), -1);
   EXPECT_EQ(target, c);
+}
+
+// Two circles of very different size: the half-chord of their crossings
+// taken about the large one is the root of a difference of two squares of
+// its radius, which cancels. Either way round, the crossings lie on both.
+TEST(Circumference, CrossingsOfASmallAndAHugeCircleLieOnBoth) {
+  const Arc small(Segment(Point(0.0389486, 0.047513699999999999), Point(0.013567899999999999, 0.039242399999999997)),
+                  Unit(0.010238125941577511));
+  const Arc huge(
+      Segment(Point(0.08041849999999999, -0.085204799999999997), Point(0.019354799999999998, 0.052796799999999998)),
+      Unit(3.0264486165991762e-05));
+  ASSERT_GT(huge.GetRadius().GetValue(), 90);
+  ASSERT_LT(small.GetRadius().GetValue(), 0.02);
+  const Circumference a = small.GetCircumference(), b = huge.GetCircumference();
+  for (const bool swap : {false, true}) {
+    SCOPED_TRACE(swap ? "the huge circle asking" : "the small circle asking");
+    const auto x = swap ? b.GetIntersectionsWith(a, k_NullUnit) : a.GetIntersectionsWith(b, k_NullUnit);
+    ASSERT_TRUE(x.first.m_Success && x.second.m_Success);
+    for (const Arc* p : {&x.first.m_Value, &x.second.m_Value}) {
+      EXPECT_LT(a.GetDistanceTo(p->GetStart(), Unit(1)).GetValue(), 1e-16);
+      EXPECT_LT(b.GetDistanceTo(p->GetStart(), Unit(1)).GetValue(), 1e-13);
+    }
+  }
+  // The arcs themselves meet where the circles do, whichever asks.
+  const auto one = small.GetIntersectionsWith(huge, Unit(1e-13));
+  const auto two = huge.GetIntersectionsWith(small, Unit(1e-13));
+  ASSERT_TRUE(one.first.m_Success && two.first.m_Success);
+  EXPECT_LT(small.GetDistanceTo(two.first.m_Value.GetStart(), Unit(1)).GetValue(), 1e-16);
+  EXPECT_TRUE(one.first.m_Value.GetStart().IsEqualTo(two.first.m_Value.GetStart(), Unit(1e-16)));
 }
 
 }  // namespace

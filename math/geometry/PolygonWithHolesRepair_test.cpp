@@ -78,7 +78,8 @@ TEST(PolygonWithHolesRepair, MakePolygonsWithHoles) {
       {"hole across the outline cuts a notch", Region(Square(0, 0, 10), {Square(9, 4, 2)}), 1, 0, 98},
       {"hole over an earlier hole", Region(Square(0, 0, 10), {Square(2, 2, 4), Square(4, 4, 4)}), 1, 1, 100 - 28},
       {"self-crossing hole", Region(Square(0, 0, 10), {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})}), 1, 2, 98, true},
-      {"self-crossing hole across the outline", Region(Square(0, 0, 10), {Raw({{9, 3}, {12, 6}, {12, 3}, {9, 6}})}), 1, 0, 98},
+      {"self-crossing hole across the outline", Region(Square(0, 0, 10), {Raw({{9, 3}, {12, 6}, {12, 3}, {9, 6}})}), 1,
+       0, 98},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +182,41 @@ TEST(PolygonWithHolesRepair, OverlappingDiscsAtTheSetsOwnEpsilon) {
   EXPECT_GT(repaired.GetArea().GetValue(), k_Pi * 0.003372 * 0.003372);
 }
 
+// A contour of arcs crossing itself four times, one of its sides a nearly
+// straight arc of radius 94 crossing an arc of radius 0.014. At 1e-13 the
+// crossing used to be taken 1e-12 off the small arc, the contour was not cut
+// there, and the repair silently lost two of its five regions. Far from the
+// origin, at the shifted contour's own epsilon, the regions are the same.
+TEST(PolygonWithHolesRepair, ArcContourCrossingItselfAtATightAccuracy) {
+  const double v[][3] = {{0.0389486, 0.047513699999999999, 0.010238125941577511},
+                         {0.013567899999999999, 0.039242399999999997, 0.014442806713316242},
+                         {0.0132821, -0.057914899999999998, -0.019210818281179754},
+                         {-0.07330529999999999, 0.0130616, -0.0097112135372520447},
+                         {-0.013557899999999999, -0.011053799999999999, 0.015835814632231816},
+                         {0.08041849999999999, -0.085204799999999997, 3.0264486165991762e-05},
+                         {0.019354799999999998, 0.052796799999999998, 0.012067363829154349}};
+  const double kArea = 0.00314381698736;  // the non-zero winding region, five pieces
+  for (const double shift : {0.0, 1000.0}) {
+    std::vector<Arc> edges;
+    for (size_t i = 0; i < 7; ++i) {
+      const auto& a = v[i];
+      const auto& b = v[(i + 1) % 7];
+      edges.emplace_back(Segment(Point(a[0] + shift, a[1] + shift), Point(b[0] + shift, b[1] + shift)), Unit(a[2]));
+    }
+    const Polygon contour(edges, false);
+    std::vector<Unit> accuracies{contour.GetEpsilon()};
+    if (shift == 0) accuracies = {Unit(1e-13), Unit(1e-12), Unit(1e-10)};
+    for (const Unit& acc : accuracies) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", accuracy " + std::to_string(acc.GetValue()));
+      AssertRecorder rec;
+      const PolygonWithHolesCollection r = contour.MakePolygonsWithHoles(acc, false, false);
+      EXPECT_EQ(rec.Count(), 0u);
+      EXPECT_EQ(r.size(), 5u);
+      EXPECT_NEAR(r.GetArea().GetValue(), kArea, 1e-11 + acc.GetValue() * contour.GetPolyArc().GetLength().GetValue());
+    }
+  }
+}
+
 TEST(PolygonSetSplit, SplitAtCrossings) {
   PolygonWithHolesCollection a(Region(Square(0, 0, 4), {Square(1, 1, 1)}));
   PolygonWithHolesCollection b(std::vector<PolygonWithHoles>{Region(Square(2, 2, 4)), Region(Square(20, 0, 1))});
@@ -226,8 +262,8 @@ TEST(PolygonSetConstructors, FromPolygonsAndFromOutlinesWithHoles) {
 }
 
 TEST(PolygonSetEdits, PointAndArcTreesNearOrFar) {
-  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}),
-                                                                     Region(Square(10, 0, 2))});
+  const PolygonWithHolesCollection set(
+      std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}), Region(Square(10, 0, 2))});
   PointTree far_points;
   far_points.Insert(Point(50, 50));
   EXPECT_FALSE(set.IntersectsWithAnyPoint(far_points, kAcc));
@@ -257,11 +293,11 @@ TEST(PolygonSetEdits, PointAndArcTreesNearOrFar) {
 }
 
 TEST(PolygonSetClip, ClipToBox) {
-  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}),
-                                                                     Region(Square(10, 0, 2))});
+  const PolygonWithHolesCollection set(
+      std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}), Region(Square(10, 0, 2))});
   EXPECT_TRUE(set.ClipToBox(Box(), kAcc).empty());
   EXPECT_TRUE(set.ClipToBox(Box(30, 30, 40, 40), kAcc).empty());
-  EXPECT_TRUE(set.ClipToBox(Box(5, 5, 9, 9), kAcc).empty());    // within the set's box, meeting no element
+  EXPECT_TRUE(set.ClipToBox(Box(5, 5, 9, 9), kAcc).empty());  // within the set's box, meeting no element
   EXPECT_EQ(set.ClipToBox(Box(-1, -1, 13, 5), kAcc), set);
   const PolygonWithHolesCollection half = set.ClipToBox(Box(-1, -1, 11, 2), kAcc);
   EXPECT_NEAR(AreaOf(half), 8 - 2 + 2, 1e-9);
