@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "host/plinth/Assert.h"
+#include "math/geometry/Line.h"
 #include "math/geometry/Segment.h"
+#include "math/geometry/Triangle.h"
+#include "math/geometry/Circle.h"
 
 namespace geom {
 namespace {
@@ -32,8 +36,7 @@ TEST(SegmentIntersection, Table) {
       {"collinear, touching at an end", S(0, 0, 2, 0), S(2, 0, 5, 0), 0, true, Segment(Point(2, 0))},
       {"collinear, apart", S(0, 0, 2, 0), S(3, 0, 5, 0), 0, false, Segment()},
       // The other's start is a common end point within the accuracy.
-      {"collinear, apart within the accuracy", S(0, 0, 2, 0), S(2.25, 0, 5, 0), 0.5, true,
-       Segment(Point(2.25, 0))},
+      {"collinear, apart within the accuracy", S(0, 0, 2, 0), S(2.25, 0, 5, 0), 0.5, true, Segment(Point(2.25, 0))},
       {"equal segments", S(1, 1, 3, 2), S(1, 1, 3, 2), 0, true, S(1, 1, 3, 2)},
       {"against the reverse", S(1, 1, 3, 2), S(3, 2, 1, 1), 0, true, S(3, 2, 1, 1)},
       {"shared start, overlapping", S(0, 0, 4, 0), S(0, 0, 2, 0), 0, true, S(0, 0, 2, 0)},
@@ -60,7 +63,7 @@ TEST(SegmentIntersection, Table) {
 
 TEST(SegmentIntersection, ProperCrossings) {
   EXPECT_TRUE(S(0, 0, 4, 4).CrossesProperly(S(0, 4, 4, 0), 0));
-  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0, 2, 3), 0));  // an end on the other
+  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0, 2, 3), 0));      // an end on the other
   EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0.1, 2, 3), 0.2));  // an end within the accuracy
   EXPECT_TRUE(S(0, 0, 4, 0).CrossesProperly(S(2, -0.1, 2, 3), 0.05));
   EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(1, 0, 3, 0), 0));  // collinear
@@ -116,6 +119,54 @@ TEST(SegmentIntersection, NearlyParallelPieces) {
   ASSERT_TRUE(q.m_Success);
   EXPECT_EQ(q.m_Value, S(0, -0.001, 10, 0.001));
   EXPECT_EQ(rec.Count(), 0u);
+}
+
+// Short segments far from the origin: the crossing (of two segments, of a
+// line and a segment) and the centre through three points keep their
+// digits, against the same formulas in long double about one end. Products
+// of whole coordinates lost the crossing by 1e-5 near (1000, 1000) and by
+// more than the segments' length near (1e5, 1e5); a centre of three points
+// 1e-6 apart on a circle by 1e-3.
+TEST(SegmentIntersection, CrossingsAndCentresKeepTheirDigitsFarFromTheOrigin) {
+  struct Case {
+    double offset, length, bound;
+  };
+  for (const Case& c : {Case{1, 1e-3, 1e-15}, Case{1000, 1e-3, 1e-12}, Case{1000, 1, 1e-12}, Case{1e5, 1e-3, 1e-10}}) {
+    SCOPED_TRACE("near " + std::to_string(c.offset) + ", length " + std::to_string(c.length));
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    auto near = [&] { return Point(c.offset + u(rng) * c.length, c.offset + u(rng) * c.length); };
+    double worst_segments = 0, worst_line = 0, worst_centre = 0;
+    for (int k = 0; k < 3000; ++k) {
+      const Point a = near(), b = near(), p = near(), q = near();
+      const Segment s(a, b), t(p, q);
+      if (s.IntersectsWith(t, 0)) {
+        const long double rx = (long double)b.m_X - a.m_X, ry = (long double)b.m_Y - a.m_Y;
+        const long double sx = (long double)q.m_X - p.m_X, sy = (long double)q.m_Y - p.m_Y;
+        const long double f =
+            (((long double)p.m_X - a.m_X) * sy - ((long double)p.m_Y - a.m_Y) * sx) / (rx * sy - ry * sx);
+        const long double ex = a.m_X + rx * f, ey = a.m_Y + ry * f;
+        for (const Point& x : {s.GetIntersectionPointWith(t), t.GetIntersectionPointWith(s)})
+          worst_segments = std::max(worst_segments, (double)std::hypot(x.m_X - ex, x.m_Y - ey));
+        const Point xl = Line(p, q).GetIntersectionPoint(s);
+        worst_line = std::max(worst_line, (double)std::hypot(xl.m_X - ex, xl.m_Y - ey));
+      }
+      // Three points on a circle 1e-3 across the segments' length.
+      const double r = c.length * 100, a0 = u(rng) * 3;
+      const Point o = near();
+      auto at = [&](double t) { return Point(o.m_X + r * std::cos(t), o.m_Y + r * std::sin(t)); };
+      const Point m1 = at(a0), m2 = at(a0 + 3.7e-4), m3 = at(a0 + 1e-3);
+      const long double bx = (long double)m2.m_X - m1.m_X, by = (long double)m2.m_Y - m1.m_Y;
+      const long double cx = (long double)m3.m_X - m1.m_X, cy = (long double)m3.m_Y - m1.m_Y;
+      const long double d = 2 * (bx * cy - by * cx), bb = bx * bx + by * by, cc = cx * cx + cy * cy;
+      const Point centre = Triangle(m1, m2, m3).GetCircumCircle().GetCenter();
+      worst_centre = std::max(worst_centre, (double)std::hypot(centre.m_X - (m1.m_X + (cy * bb - by * cc) / d),
+                                                               centre.m_Y - (m1.m_Y + (bx * cc - cx * bb) / d)));
+    }
+    EXPECT_LT(worst_segments, c.bound);
+    EXPECT_LT(worst_line, c.bound * 100);
+    EXPECT_LT(worst_centre, c.bound * 1e4);
+  }
 }
 
 }  // namespace
