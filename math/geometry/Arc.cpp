@@ -94,16 +94,23 @@ Arc::Arc(const Segment& chord, int cw_ccw, const Point& center) : m_Chord(chord)
       return;
     }
   }
+  // The radius is the arithmetic mean of the two distances, and the height
+  // follows from it and the chord: r -+ sqrt(r^2 - c^2/4). As r1 + r2 >= c,
+  // raising r to c/2 mends a rounding only.
   Unit r = (r1 + r2) * 0.5;
   const Area q = chord.GetLengthSquare() * 0.25;
   if (q > r.GetSquare()) r = chord.GetLength() * 0.5;
-  // The centre's distance from the chord's midpoint is sqrt(r^2 - c^2/4)
-  // (r the quadratic mean of the two distances, Apollonius). Measured
-  // directly it keeps every digit; the square root of the difference keeps
-  // only half of them near a half circle, where the difference is a
-  // rounding: the two halves of a circle cut in two came out with radii
-  // some 1e-8 off, and points on the circle fell off them.
-  const Unit sq = (center - chord.GetMidPoint()).GetLength();
+  // With d the centre's distance from the chord's midpoint, r1^2 + r2^2 =
+  // 2 d^2 + c^2/2, so for the mean r: r^2 - c^2/4 = d^2 - ((r1 - r2)/2)^2
+  // exactly. Taken as that product it keeps its digits; the difference
+  // r^2 - c^2/4 is a rounding near a half circle, and its square root kept
+  // only half of them (the halves of a circle cut in two came out with radii
+  // some 1e-8 off). d alone is the value only for a centre equally far from
+  // both ends.
+  const Unit d = (center - chord.GetMidPoint()).GetLength();
+  const Unit half_gap = (r1 - r2).GetAbs() * 0.5;
+  const Area sq2 = (d - half_gap) * (d + half_gap);
+  const Unit sq = (sq2 > k_Area_0 ? sq2 : k_Area_0).GetSqrt();
   const int side = GetOrientation_G(s, e, center);
   const bool short_side = cw_ccw == k_CCW ? side == k_CCW : side != k_CCW;
   const Unit height = short_side ? r - sq : r + sq;

@@ -189,6 +189,35 @@ TEST(ArcQueries, EndBesideTheOtherAtAFlatAngle) {
   }
 }
 
+// Two curved arcs on circles of radius 10 whose centres lie 5e-5 apart: the
+// circles cross at an angle of 5e-6, and one arc ends 0.1 short of that
+// crossing, 5e-7 outside the other arc's circle and beside its span. Neither
+// circle crossing lies on both arcs, so only the end shows that the two meet
+// within any accuracy above 5e-7.
+TEST(ArcQueries, ArcEndBesideAnotherArcAtAFlatAngle) {
+  const Point c(3, 2);
+  const Arc other(Circumference(c, 10), Azimuth(k_Radians, k_Pi / 3), Azimuth(k_Radians, 2 * k_Pi / 3), k_CCW);
+  const Arc ending(Circumference(c + Vector(5e-5, 0), 10), Azimuth(k_Radians, k_Pi / 6),
+                   Azimuth(k_Radians, k_Pi / 2 - 0.01), k_CCW);
+  ASSERT_FALSE(ending.IsSegment(1e-6));
+  ASSERT_FALSE(other.IsSegment(1e-6));
+  const double gap = other.GetDistanceTo(ending.GetEnd(), Unit(1)).GetValue();
+  ASSERT_GT(gap, 4.9e-7);
+  ASSERT_LT(gap, 5.1e-7);
+  // The circles cross 0.1 beyond the end and opposite it: off the ending arc.
+  const auto crossings = other.GetCircumference().GetIntersectionsWith(ending.GetCircumference(), Unit(1e-6));
+  ASSERT_TRUE(crossings.first.m_Success && crossings.second.m_Success);
+  for (const auto* x : {&crossings.first, &crossings.second})
+    EXPECT_GT(x->m_Value.GetStart().GetDistanceTo(ending.GetEnd(), Unit(1)).GetValue(), 0.09);
+  for (const auto& [accuracy, meets] : {std::pair(1e-6, true), std::pair(2.5e-7, false)}) {
+    SCOPED_TRACE(testing::Message() << "accuracy " << accuracy);
+    EXPECT_EQ(ending.IntersectsWith(other, accuracy), meets);
+    EXPECT_EQ(other.IntersectsWith(ending, accuracy), meets);
+    EXPECT_EQ(ending.GetReversed().IntersectsWith(other, accuracy), meets);
+    EXPECT_EQ(other.IntersectsWith(ending.GetReversed(), accuracy), meets);
+  }
+}
+
 // Distances from an arc to a shape against the least distance from dense
 // samples of the arc (the samples overestimate by at most the chord sagitta).
 TEST(ArcQueries, DistancesAgainstDenseSampling) {

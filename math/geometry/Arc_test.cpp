@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -168,6 +169,58 @@ TEST(Arc, ChordCentreConstructorKeepsHalfCirclesOnTheirCircle) {
     // The sagitta of the arc over that angle.
     EXPECT_NEAR(half.GetHeight().GetValue(), -r * (1 - std::cos(sweep / 2)), tol);
   }
+}
+
+// The chord-centre constructor takes the radius as the mean of the centre's
+// distances from the two ends and the height from that radius and the chord:
+// r - sqrt(r^2 - c^2/4) on the short side, r + sqrt(...) on the other. The
+// centre's own distance from the chord's midpoint gives the same only for a
+// centre equally far from both ends. The reference is worked in long double.
+TEST(Arc, ChordCentreConstructorHeightFromTheMeanRadius) {
+  struct Case {
+    const char* name;
+    Point s, e, center;
+    int cw_ccw;
+  };
+  const Point o(0, 0), two(2, 0), far_s(1000, -3000), far_e(1002, -3000);
+  const Case cases[] = {
+      {"equidistant, short", o, two, Point(1, 1), k_CCW},
+      {"equidistant, big", o, two, Point(1, 1), k_CW},
+      {"off the bisector, short", o, two, Point(1.1, 1), k_CCW},
+      {"off the bisector, big", o, two, Point(1.1, 1), k_CW},
+      {"off the bisector, right side", o, two, Point(0.93, -0.4), k_CW},
+      {"off the bisector, near the line", o, two, Point(1.05, 1e-3), k_CCW},
+      {"on the line, ccw", o, two, Point(1.05, 0), k_CCW},
+      {"on the line, cw", o, two, Point(0.9, 0), k_CW},
+      {"half circle", o, two, Point(1, 0), k_CCW},
+      {"slanted chord", Point(-0.3, 0.7), Point(1.9, 2.1), Point(0.1, 2.3), k_CW},
+      {"far from the origin", far_s, far_e, Point(1001.1, -2999), k_CCW},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    using LD = long double;
+    const auto dist = [](const Point& a, const Point& b) {
+      const LD dx = LD(a.m_X) - LD(b.m_X), dy = LD(a.m_Y) - LD(b.m_Y);
+      return std::sqrt(dx * dx + dy * dy);
+    };
+    const LD c = dist(t.s, t.e);
+    LD r = (dist(t.center, t.s) + dist(t.center, t.e)) / 2;
+    if (r < c / 2) r = c / 2;
+    const LD s = std::sqrt(std::max(LD(0), r * r - c * c / 4));
+    // The centre left of start -> end is the short side of a ccw arc; on the
+    // line it counts as right.
+    const LD side = (LD(t.e.m_X) - LD(t.s.m_X)) * (LD(t.center.m_Y) - LD(t.s.m_Y)) -
+                    (LD(t.e.m_Y) - LD(t.s.m_Y)) * (LD(t.center.m_X) - LD(t.s.m_X));
+    const bool short_side = t.cw_ccw == k_CCW ? side > 0 : side <= 0;
+    const LD magnitude = short_side ? r - s : r + s;
+    const double expected = double(t.cw_ccw == k_CCW ? -magnitude : magnitude);
+    const Arc arc(Segment(t.s, t.e), t.cw_ccw, t.center);
+    EXPECT_NEAR(arc.GetHeight().GetValue(), expected, 1e-14 * (1 + std::fabs(expected)));
+  }
+  // The off-bisector case in full: r = (sqrt 2.21 + sqrt 1.81) / 2.
+  EXPECT_NEAR(Arc(Segment(o, two), k_CCW, Point(1.1, 1)).GetHeight().GetValue(), -0.413481522556439, 1e-14);
+  // A centre on the chord's line gives a half circle over the chord.
+  EXPECT_NEAR(Arc(Segment(o, two), k_CCW, Point(1.05, 0)).GetHeight().GetValue(), -1, 1e-15);
 }
 
 // An arc a little short of a whole circle: its angle and its sector area
@@ -520,10 +573,10 @@ TEST(Arc, TriangleCircumCircleAndDisks) {
     double dist;
   };
   const Case cases[] = {
-      {Circle(Point(1, 1), 0.5), true, k_Intersecting, 0},       // inside the triangle
-      {Circle(Point(1, 1), 10), true, k_ThisInsideOther, 0},     // holds every vertex
+      {Circle(Point(1, 1), 0.5), true, k_Intersecting, 0},    // inside the triangle
+      {Circle(Point(1, 1), 10), true, k_ThisInsideOther, 0},  // holds every vertex
       {Circle(Point(5, 5), 1), false, k_NoIntersection, std::sqrt(2.0) * 3 - 1},
-      {Circle(Point(2, -1), 1), true, k_Intersecting, 0},        // touches the bottom edge
+      {Circle(Point(2, -1), 1), true, k_Intersecting, 0},  // touches the bottom edge
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.disk.GetCenter().m_X << "," << k.disk.GetCenter().m_Y);

@@ -747,6 +747,28 @@ TEST(BooleanArcTouching, ContoursOfOneOperandTouchingAwayFromTheirVertices) {
           [=](double x, double y) { return Winding(rect, x, y) != 0; }, 0.75},
          common});
   }
+  {
+    // A disc of radius 5 about (6, 6) whose round hole of radius 2 about
+    // (9, 6) touches its rim from inside at (11, 6), inside an arc of each;
+    // a rectangle across the touch point. Their common part is two horns
+    // meeting there: circles tangent from inside are not apart for the touch
+    // search.
+    const Point c(6, 6), h(9, 6);
+    const Contour rect{{10, 5}, {12, 5}, {12, 7}, {10, 7}};
+    const PolygonWithHoles a(DiscOfArcs(c, 5, 3, kPi / 2),
+                             PolygonCollection(std::vector<Polygon>{DiscOfArcs(h, 2, 2, kPi / 2)}));
+    // The rectangle's part in the disc less its part in the hole: in each the
+    // full height 2 up to where the circle is 1 from the centres' line, then
+    // the circle's segment beyond that.
+    const double in_disc = 2 * (std::sqrt(24.0) - 4) + CircularSegment(5, std::sqrt(24.0));
+    const double in_hole = 2 * (std::sqrt(3.0) - 1) + CircularSegment(2, std::sqrt(3.0));
+    cases.push_back({"a disc whose round hole touches its rim from inside, away from their vertices",
+                     {PolygonWithHolesCollection(a),
+                      [=](double x, double y) { return InDisc(x, y, c, 5) && !InDisc(x, y, h, 2); }, 21 * kPi},
+                     {PolygonWithHolesCollection(Polygon(std::vector<Point>{{10, 5}, {12, 5}, {12, 7}, {10, 7}}, true)),
+                      [=](double x, double y) { return Winding(rect, x, y) != 0; }, 4},
+                     in_disc - in_hole});
+  }
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     for (const Unit& acc : Accuracies(k.a.set, k.b.set)) {
