@@ -83,16 +83,22 @@ inline CSet ToCgalSet(const PolygonWithHolesCollection& set) {
 
 // The signed area: the chords' shoelace sum plus, for every arc, the circular
 // segment between chord and arc (added for a counter-clockwise arc, which
-// bulges to the right of its chord).
+// bulges to the right of its chord). The chords are taken from the first
+// vertex, so that small shapes far from the origin keep their digits.
 inline double SignedArea(const CPolygon& pg) {
   double twice = 0, segments = 0;
+  double x0 = 0, y0 = 0;
+  if (pg.curves_begin() != pg.curves_end()) {
+    x0 = CGAL::to_double(pg.curves_begin()->source().x());
+    y0 = CGAL::to_double(pg.curves_begin()->source().y());
+  }
   for (auto it = pg.curves_begin(); it != pg.curves_end(); ++it) {
-    const double sx = CGAL::to_double(it->source().x()), sy = CGAL::to_double(it->source().y());
-    const double tx = CGAL::to_double(it->target().x()), ty = CGAL::to_double(it->target().y());
+    const double sx = CGAL::to_double(it->source().x()) - x0, sy = CGAL::to_double(it->source().y()) - y0;
+    const double tx = CGAL::to_double(it->target().x()) - x0, ty = CGAL::to_double(it->target().y()) - y0;
     twice += sx * ty - tx * sy;
     if (it->is_linear()) continue;
     const auto& circle = it->supporting_circle();
-    const double cx = CGAL::to_double(circle.center().x()), cy = CGAL::to_double(circle.center().y());
+    const double cx = CGAL::to_double(circle.center().x()) - x0, cy = CGAL::to_double(circle.center().y()) - y0;
     const double r2 = CGAL::to_double(circle.squared_radius());
     const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
     double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
