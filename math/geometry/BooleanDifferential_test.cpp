@@ -80,7 +80,9 @@ TEST(BooleanDifferential, AreasAndCountsAgreeWithCgal) {
     const Unit accuracy = placement::AccuracyFor(at, Unit(1e-9), std::max(pair.a.GetEpsilon(), pair.b.GetEpsilon()));
     SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind) << ", placed "
                                     << at.Describe());
-    const double bound = accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) + 1e-12 * at.step * at.step;
+    // At the operands' epsilon, a few accuracies along their boundaries.
+    const double bound = (at.IsHome() ? 1 : 4) * accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) +
+                         1e-12 * at.step * at.step;
     AssertRecorder rec;
     for (const BooleanOperation op : ops) {
       SCOPED_TRACE(op_names[op]);

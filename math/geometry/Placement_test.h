@@ -8,10 +8,13 @@
 // Far placements put the shapes near (1, 1), (1000, 1000) or (1e5, 1e5),
 // from 1e-6 to 1e-1 of the coordinates in size, where a formula that
 // multiplies whole coordinates loses the digits that tell the shapes
-// apart. The step is a power of two and the offset a whole number of steps:
-// whole grid coordinates stay whole (touching shapes still touch exactly),
-// and a coordinate taken back is the library's own double, exactly (its
-// difference from the offset is exact, as both lie within a factor of two).
+// apart. Half of them are exact: the step is a power of two and the offset
+// a whole number of steps, so whole grid coordinates stay whole (touching
+// shapes still touch exactly, and products of such short coordinates are
+// exact too). The others take any step and offset: every coordinate is
+// rounded, as coordinates written in decimals are, so that sides along each
+// other lie along each other within a rounding. A coordinate taken back
+// differs from the offset exactly (both lie within a factor of two).
 #pragma once
 
 #include <cmath>
@@ -65,24 +68,25 @@ inline std::string Placement::Near() const {
 inline const Placement kFixedFar[] = {{1, 1, 0x1p-12}, {1000, 1000, 0x1p-8}, {1e5, 1e5, 0x1p-4}};
 
 // A far placement near (o, o) for shapes within [0, side]^2: their size a
-// random 1e-6 to 1e-1 of the coordinates (the step the nearest power of
-// two), the offset up to 30 % beyond o in each direction.
-inline Placement FarPlacement(std::mt19937_64& rng, double o, double side) {
+// random 1e-6 to 1e-1 of the coordinates, the offset up to 30 % beyond o in
+// each direction; `exact` as above.
+inline Placement FarPlacement(std::mt19937_64& rng, double o, double side, bool exact) {
   std::uniform_real_distribution<double> u(0, 1);
   const double fraction = std::pow(10.0, -6 + 5 * u(rng));
+  const double ox = o * (1 + 0.3 * u(rng)), oy = o * (1 + 0.3 * u(rng));
+  if (!exact) return {ox, oy, fraction * o / side};
   const double step = std::exp2(std::round(std::log2(fraction * o / side)));
-  const double ox = std::round(o * (1 + 0.3 * u(rng)) / step) * step;
-  const double oy = std::round(o * (1 + 0.3 * u(rng)) / step) * step;
-  return {ox, oy, step};
+  return {std::round(ox / step) * step, std::round(oy / step) * step, step};
 }
 
 // The placement of case `index` of a seeded run: even cases at home, odd
-// ones far, near each of kFarOffsets in turn. From a generator of its own,
-// so that the cases' shapes are those the run made before placements.
+// ones far, near each of kFarOffsets in turn, exact and rounded in turn.
+// From a generator of its own, so that the cases' shapes are those the run
+// made before placements.
 inline Placement PlacementOfCase(unsigned long long seed, long long index, double side) {
   if (index % 2 == 0) return {};
   std::mt19937_64 rng(seed * 2654435761ull + static_cast<unsigned long long>(index));
-  return FarPlacement(rng, kFarOffsets[(index / 2) % 3], side);
+  return FarPlacement(rng, kFarOffsets[(index / 2) % 3], side, (index / 6) % 2 == 0);
 }
 
 // The accuracy a case runs at: `home` at home, the operands' own epsilon

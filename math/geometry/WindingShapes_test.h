@@ -883,7 +883,7 @@ struct ArcCaseGenerator {
     // Half the cases far from the origin (drawn last, so that the cases at
     // home are those made before), mostly at the operands' epsilon.
     if (Chance(0.5)) {
-      c.place = placement::FarPlacement(rng, placement::kFarOffsets[I(0, 2)], 15);
+      c.place = placement::FarPlacement(rng, placement::kFarOffsets[I(0, 2)], 15, Chance(0.5));
       c.scale = 1;
       c.at_epsilon = Chance(0.6);
     }
