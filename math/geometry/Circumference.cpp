@@ -109,9 +109,9 @@ Circumference Circumference::RoundTo(const Unit& c) const {
 }
 
 Circumference Circumference::Interpolate(const Circumference& other, double t) const {
-  return Circumference(Point((1 - t) * m_Center.m_X + t * other.m_Center.m_X,
-                             (1 - t) * m_Center.m_Y + t * other.m_Center.m_Y),
-                       m_Radius * (1 - t) + other.m_Radius * t);
+  return Circumference(
+      Point((1 - t) * m_Center.m_X + t * other.m_Center.m_X, (1 - t) * m_Center.m_Y + t * other.m_Center.m_Y),
+      m_Radius * (1 - t) + other.m_Radius * t);
 }
 
 Circumference Circumference::GetTangentCircle(const Azimuth& a, const Unit& radius, int side) const {
@@ -194,9 +194,15 @@ IntersectionType FromBool(bool b) { return b ? k_Intersecting : k_NoIntersection
 IntersectionType LineOnly(IntersectionType t) { return t == k_OtherInsideThis ? k_NoIntersection : t; }
 }  // namespace
 
-IntersectionType Circumference::GetRelationTo(const Point& p, const Unit& a) const { return FromBool(IntersectsWith(p, a)); }
-IntersectionType Circumference::GetRelationTo(const Line& l, const Unit& a) const { return FromBool(IntersectsWith(l, a)); }
-IntersectionType Circumference::GetRelationTo(const Segment& s, const Unit& a) const { return FromBool(IntersectsWith(s, a)); }
+IntersectionType Circumference::GetRelationTo(const Point& p, const Unit& a) const {
+  return FromBool(IntersectsWith(p, a));
+}
+IntersectionType Circumference::GetRelationTo(const Line& l, const Unit& a) const {
+  return FromBool(IntersectsWith(l, a));
+}
+IntersectionType Circumference::GetRelationTo(const Segment& s, const Unit& a) const {
+  return FromBool(IntersectsWith(s, a));
+}
 IntersectionType Circumference::GetRelationTo(const Circumference& o, const Unit& a) const {
   return FromBool(IntersectsWith(o, a));
 }
@@ -227,12 +233,21 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
   if (!GetBBox().OverlapsWith(GetExpandedBBox_T(s, accuracy)) || !IntersectsWith(s, accuracy)) return {};
   if (s.IsPoint(accuracy)) return {GetProjectionOf(s.GetStart(), accuracy), {}};
   if (IsPoint(accuracy)) return {s.GetProjectionOf(m_Center, accuracy), {}};
-  const auto line_cross = GetIntersectionsWith(Line(s.GetStart(), s.GetEnd()), accuracy);
+  // The segment's line is taken in the centre's frame: a line's offset
+  // carries the rounding of whole coordinates, which far from the origin
+  // dwarfs a small circle's own digits.
+  const Vector shift = m_Center.ToVector();
+  const auto line_cross =
+      Circumference(k_Origin, m_Radius).GetIntersectionsWith(Line(s.GetStart() - shift, s.GetEnd() - shift), accuracy);
   std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> ret;
-  for (const OptionalValue_T<Point>* x : {&line_cross.first, &line_cross.second}) {
-    if (!x->m_Success || !s.ContainsProjectionOf(x->m_Value, accuracy)) continue;
-    if (!ret.first.m_Success) ret.first = *x;
-    else ret.second = *x;
+  for (const OptionalValue_T<Point>* local : {&line_cross.first, &line_cross.second}) {
+    if (!local->m_Success) continue;
+    const Point x = local->m_Value + shift;
+    if (!s.ContainsProjectionOf(x, accuracy)) continue;
+    if (!ret.first.m_Success)
+      ret.first = x;
+    else
+      ret.second = x;
   }
   if (!ret.first.m_Success) {
     // They meet (IntersectsWith holds), but the line's crossings fell a
@@ -259,8 +274,8 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
   return ret;
 }
 
-std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersectionsWith(
-    const Circumference& o, const Unit& accuracy) const {
+std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersectionsWith(const Circumference& o,
+                                                                                          const Unit& accuracy) const {
   if (!IntersectsWith(o, accuracy)) return {};
   if (IsEqualTo(o, accuracy * 0.5)) {
     const Circumference mean(GetMiddlePoint_G(m_Center, o.m_Center), (m_Radius + o.m_Radius) * 0.5);
@@ -442,8 +457,7 @@ DistanceSegment Circumference::GetDistanceSegmentTo(const Triangle& t, const Dis
   return ret;
 }
 
-DistanceSegment Circumference::GetDistanceSegmentTo(const Circumference& o,
-                                                    const DistanceSegment& cur_distance) const {
+DistanceSegment Circumference::GetDistanceSegmentTo(const Circumference& o, const DistanceSegment& cur_distance) const {
   CheckBound(cur_distance);
   if (cur_distance.GetLength() == k_NullUnit) return cur_distance;
   if (!GetExpandedBBox_T(*this, cur_distance.GetLength()).OverlapsWith(o.GetBBox())) return cur_distance;
@@ -459,9 +473,12 @@ DistanceSegment Circumference::GetDistanceSegmentTo(const Circumference& o,
   const Vector u = v.GetWithLength(k_UnitOne);
   const Unit r = m_Radius, ro = o.m_Radius;
   DistanceSegment candidate;
-  if (L >= r && L >= ro) candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center - u * ro.GetValue());
-  else if (r > ro) candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center + u * ro.GetValue());
-  else candidate = DistanceSegment(m_Center - u * r.GetValue(), o.m_Center - u * ro.GetValue());
+  if (L >= r && L >= ro)
+    candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center - u * ro.GetValue());
+  else if (r > ro)
+    candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center + u * ro.GetValue());
+  else
+    candidate = DistanceSegment(m_Center - u * r.GetValue(), o.m_Center - u * ro.GetValue());
   return candidate.GetLength() < cur_distance.GetLength() ? candidate : cur_distance;
 }
 
@@ -471,8 +488,8 @@ DistanceSegment Circumference::GetDistanceSegmentTo(const Circle& disk, const Di
 
 // Tangent circles
 
-OptionalValue_T<Point> ComputeTangentCircle_G(const Circumference& c, bool circle_side, const Line& l,
-                                              bool line_side, int choice, const Unit& radius) {
+OptionalValue_T<Point> ComputeTangentCircle_G(const Circumference& c, bool circle_side, const Line& l, bool line_side,
+                                              int choice, const Unit& radius) {
   QUO_ASSERT(radius >= 0);
   const Unit d = circle_side ? c.GetRadius() + radius : c.GetRadius() - radius;
   if (d < k_NullUnit) return {};
@@ -490,7 +507,8 @@ OptionalValue_T<Point> ComputeTangentCircle_G(const Circumference& c1, int side1
   const Unit d1 = side1 == 1 ? c1.GetRadius() + radius : c1.GetRadius() - radius;
   const Unit d2 = side2 == 1 ? c2.GetRadius() + radius : c2.GetRadius() - radius;
   if (d1 < k_NullUnit || d2 < k_NullUnit) return {};
-  const auto cross = Circumference(c1.GetCenter(), d1).GetIntersectionsWith(Circumference(c2.GetCenter(), d2), k_NullUnit);
+  const auto cross =
+      Circumference(c1.GetCenter(), d1).GetIntersectionsWith(Circumference(c2.GetCenter(), d2), k_NullUnit);
   if (!cross.first.m_Success) return {};
   const Point p1 = cross.first.m_Value.GetStart();
   if (!cross.second.m_Success) return p1;

@@ -34,8 +34,10 @@ Line::Line(const Point& point, const Azimuth& azimuth, bool along) {
 }
 
 Line::Line(const Point& point, const Vector& vector, int mode) {
-  if (mode == 1) *this = Line(point, point + vector);
-  else *this = Line(point, point + vector.GetRotatedCW(k_Degree_90));
+  if (mode == 1)
+    *this = Line(point, point + vector);
+  else
+    *this = Line(point, point + vector.GetRotatedCW(k_Degree_90));
 }
 
 Azimuth Line::GetNormalAzimuth() const { return GetNormal().GetAzimuth(); }
@@ -125,9 +127,15 @@ Point Line::GetIntersectionPoint(const Segment& s) const {
   const Point& s0 = s.GetStart();
   const Point& s1 = s.GetEnd();
   const Vector d = s1 - s0;
-  const double k = s0.m_X * s1.m_Y - s0.m_Y * s1.m_X;
+  // The crossing is taken along the segment from the end nearer the line, by
+  // that end's value over the change of the value along the segment: the
+  // cross product of the ends' position vectors cancels away from the
+  // origin and lost the point for short segments there.
   const double den = -(m_A * d.m_X + m_B * d.m_Y);
-  return Point((d.m_X * m_C - k * m_B) / den, (d.m_Y * m_C + k * m_A) / den);
+  const double f0 = GetValueAt(s0);
+  const double f1 = GetValueAt(s1);
+  if (std::fabs(f0) <= std::fabs(f1)) return s0 + d * (f0 / den);
+  return s1 + d * (f1 / den);
 }
 
 OptionalValue_T<Segment> Line::GetIntersectionWith(const Line& other, const Unit& size, const Unit& accuracy) const {
@@ -222,9 +230,12 @@ DistanceSegment Line::GetDistanceSegmentTo(const Segment& s, const DistanceSegme
 DistanceSegment Line::GetDistanceSegmentTo(const Line& o, const DistanceSegment& cur_distance) const {
   QUO_ASSERT(cur_distance.GetLength() >= k_NullUnit);
   DistanceSegment ds;
-  if (IsEqualTo(o, 0)) ds = DistanceSegment(GetBasePoint());
-  else if (IntersectsWith(o, 0)) ds = DistanceSegment(GetIntersectionPoint(o));
-  else ds = DistanceSegment(GetProjection(o.GetBasePoint()), o.GetBasePoint());
+  if (IsEqualTo(o, 0))
+    ds = DistanceSegment(GetBasePoint());
+  else if (IntersectsWith(o, 0))
+    ds = DistanceSegment(GetIntersectionPoint(o));
+  else
+    ds = DistanceSegment(GetProjection(o.GetBasePoint()), o.GetBasePoint());
   return ds < cur_distance ? ds : cur_distance;
 }
 

@@ -1,6 +1,7 @@
 // Segment against segment: meeting tests, the crossing point and the common
 // piece.
 #include <cmath>
+#include <utility>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Box.h"
@@ -117,16 +118,29 @@ Point Segment::GetIntersectionPointWith(const Segment& seg) const {
     const Range_T<double> y = GetYRange().GetIntersection(seg.GetYRange());
     return Point(x.GetCenter(), y.GetCenter());
   }
-  const double h = m_End.m_X - m_Start.m_X;
-  const double l = m_Start.m_Y - m_End.m_Y;
-  const double m = m_Start.m_X * m_End.m_Y - m_End.m_X * m_Start.m_Y;
-  const double o = seg.m_End.m_X - seg.m_Start.m_X;
-  const double t = seg.m_Start.m_Y - seg.m_End.m_Y;
-  const double u = seg.m_Start.m_X * seg.m_End.m_Y - seg.m_End.m_X * seg.m_Start.m_Y;
-  const double w = l * o - h * t;
+  // The crossing is taken from an end of the shorter segment, along it, by
+  // the ratio of two cross products of differences. Products of whole
+  // coordinates (x0 * y1 - x1 * y0) cancel away from the origin: for short
+  // segments near (1000, 1000) they lost the point by more than its
+  // segments' length. The same end and ratio are chosen whichever segment
+  // asks and whichever way the segments run, so the point does not depend
+  // on the order of the question.
+  const auto lower_first = [](const Segment& s) {
+    return s.m_End < s.m_Start ? std::make_pair(s.m_End, s.m_Start) : std::make_pair(s.m_Start, s.m_End);
+  };
+  auto p = lower_first(*this);
+  auto q = lower_first(seg);
+  const double lp = p.first.GetDistanceSquareTo(p.second).GetValue();
+  const double lq = q.first.GetDistanceSquareTo(q.second).GetValue();
+  if (lq < lp || (lq == lp && q < p)) std::swap(p, q);
+  const Vector r = p.second - p.first;
+  const Vector s = q.second - q.first;
+  const double w = r.GetCrossProduct(s).GetValue();
   const bool div = w != 0;
   QUO_ASSERT(div);
-  return Point((1 / w) * (u * h - o * m), (1 / w) * (t * m - u * l));
+  if (!div) return p.first;
+  const double k = (q.first - p.first).GetCrossProduct(s).GetValue();
+  return p.first + r * (k / w);
 }
 
 std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Segment::GetCommonEndPoints(const Segment& s,
@@ -167,8 +181,7 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   QUO_ASSERT((GetBBox() & k_BigBox) == GetBBox());
   QUO_ASSERT((s.GetBBox() & k_BigBox) == s.GetBBox());
   QUO_ASSERT_TEXT(IntersectsWith(s, accuracy), "IntersectsWith (s, accuracy)");
-  if (IsEqualTo(f, accuracy))
-    return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
+  if (IsEqualTo(f, accuracy)) return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
   const OptionalValue_T<Segment> points = PieceOfPoints(*this, f, accuracy);
   if (points.m_Success) return points.m_Value;
   // Exactly parallel segments that meet lie on one line. Their common line is
@@ -189,7 +202,7 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   const Area a22 = c1.GetDistanceSquareTo(d1);
   const Point start = a11 <= a21 ? a1 : c1;
   const Point end = a21 <= a22 ? b1 : d1;
-  QUO_ASSERT(start.GetDistanceSquareTo (end) == base::GetMinOf_T (a11, a12, a21, a22));
+  QUO_ASSERT(start.GetDistanceSquareTo(end) == base::GetMinOf_T(a11, a12, a21, a22));
   CheckPiece(*this, f, Segment(start, end), accuracy);
   if (start.IsEqualTo(end, accuracy)) return Segment(GetMiddlePoint_G(start, end));
   return Segment(start, end);

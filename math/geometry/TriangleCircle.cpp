@@ -8,8 +8,19 @@ namespace geom {
 Circle Triangle::GetCircumCircle() const {
   Segment longest;
   if (IsSegment(k_NullUnit, &longest)) return Circle(longest);
-  const Point center = Segment(m_A, m_B).GetBisector().GetIntersectionPoint(Segment(m_A, m_C).GetBisector());
-  return Circle(center, center.GetDistanceTo(m_A, k_InfiniteUnit));
+  // The centre about the first corner, from the other two corners' offsets:
+  // the crossing of the two sides' bisectors as lines carries the rounding
+  // of the corners' whole coordinates, divided by the sine of the angle
+  // between the bisectors, which lost the centre of a flat arc far from the
+  // origin.
+  const Vector b = m_B - m_A;
+  const Vector c = m_C - m_A;
+  const double d = 2 * b.GetCrossProduct(c).GetValue();
+  const double bb = b.GetScalarProductWith(b).GetValue();
+  const double cc = c.GetScalarProductWith(c).GetValue();
+  const Vector u((c.m_Y * bb - b.m_Y * cc) / d, (b.m_X * cc - c.m_X * bb) / d);
+  const Point center = m_A + u;
+  return Circle(center, u.GetLength());
 }
 
 bool Triangle::IntersectsWith(const Circle& o, const Unit& accuracy) const {
