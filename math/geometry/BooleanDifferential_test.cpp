@@ -41,9 +41,10 @@ namespace {
 using namespace cgal;
 using Result = cgal::Summary;
 
-Result Cgal(const Polygon& a, const Polygon& b, BooleanOperation op) {
-  CSet set(ToCgal(a));
-  const CPolygon pb = ToCgal(b);
+// The operands moved by -origin, exactly.
+Result Cgal(const Polygon& a, const Polygon& b, BooleanOperation op, const Point& origin) {
+  CSet set(ToCgal(a, origin));
+  const CPolygon pb = ToCgal(b, origin);
   switch (op) {
     case k_Union: set.join(pb); break;
     case k_Intersection: set.intersection(pb); break;
@@ -87,7 +88,7 @@ TEST(BooleanDifferential, AreasAndCountsAgreeWithCgal) {
     for (const BooleanOperation op : ops) {
       SCOPED_TRACE(op_names[op]);
       const Result ours = Ours(pair.a, pair.b, op, accuracy);
-      const Result peer = Cgal(pair.a, pair.b, op);
+      const Result peer = Cgal(pair.a, pair.b, op, Point(at.ox, at.oy));
       EXPECT_NEAR(ours.area, peer.area, bound);
       const bool general =
           pair.kind == samples::k_Crossing || pair.kind == samples::k_Nested || pair.kind == samples::k_ManyCrossings;
@@ -165,15 +166,18 @@ void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
     SCOPED_TRACE(testing::Message() << "accuracy " << accuracy.GetValue());
     arc_reference::Set operands = c.a;
     operands.insert(operands.end(), c.b.begin(), c.b.end());
-    const CSet ca = ToCgalSet(sa), cb = ToCgalSet(sb);
-    const double perimeters = cgal::Perimeter(sa) + cgal::Perimeter(sb);
+    const Point origin(at.ox, at.oy);
+    const CSet ca = ToCgalSet(sa, origin), cb = ToCgalSet(sb, origin);
+    // At the operands' epsilon far from the origin, a few accuracies along
+    // their boundaries.
+    const double perimeters = (at.IsHome() ? 1 : 4) * (cgal::Perimeter(sa) + cgal::Perimeter(sb));
     const Box box = sa.GetBBox().GetUnion(sb.GetBBox());
     const bool polygons = !a.HasHoles() && !b.HasHoles();
     for (const bool a_first : {true, false}) {
       for (int op = 0; op < 4; ++op) {
         SCOPED_TRACE(testing::Message() << (a_first ? "A " : "B ") << op_names[op] << (a_first ? " B" : " A"));
         const CgalAnswer peer(a_first ? Boolean(ca, cb, op) : Boolean(cb, ca, op), operands, box, m, 60,
-                              static_cast<unsigned>(n));
+                              static_cast<unsigned>(n), origin);
         for (const bool as_polygons : {true, false}) {
           if (as_polygons && !polygons) continue;
           SCOPED_TRACE(as_polygons ? "as polygons" : "as polygons with holes");
