@@ -55,7 +55,9 @@ Range_T<double> Circle::GetYRange() const {
   return Range_T<double>(m_Center.m_Y - m_Radius.GetValue(), m_Center.m_Y + m_Radius.GetValue());
 }
 
-bool Circle::IsEqualTo(const Circle& o, const Unit& accuracy) const { return GetBBox().IsEqualTo(o.GetBBox(), accuracy); }
+bool Circle::IsEqualTo(const Circle& o, const Unit& accuracy) const {
+  return GetBBox().IsEqualTo(o.GetBBox(), accuracy);
+}
 
 bool Circle::GetQuadrantFromPoint(const Point& p, int* quadrant) const {
   if (p.GetDistanceSquareTo(m_Center) < m_Radius.GetSquare()) return false;
@@ -194,7 +196,7 @@ OptionalValue_T<Segment> IntersectLine(const Circle& circle, double na, double n
     if (!m.m_Success) return {};
     const Segment chord = m.m_Value.GetSwappedXY().GetReversed();
     const Vector tang_l = direction, tang_s = chord.GetVector();
-    QUO_ASSERT(tang_l.GetScalarProductWith (tang_s) >= k_NullArea);
+    QUO_ASSERT(tang_l.GetScalarProductWith(tang_s) >= k_NullArea);
     return chord;
   }
   const double f = na * center.m_X + nb * center.m_Y + c;
@@ -242,13 +244,19 @@ OptionalValue_T<Segment> Circle::IntersectWithSegment(const Segment& s, const Un
   const bool start_in = IsPointInside(s.GetStart(), k_NullUnit);
   const bool end_in = IsPointInside(s.GetEnd(), k_NullUnit);
   if (start_in && end_in) return s;
-  const OptionalValue_T<Segment> chord = IntersectWithLine(Line(s.GetStart(), s.GetEnd()), accuracy);
-  if (!chord.m_Success) {
+  // The chord is found in the centre's frame: a line's offset carries the
+  // rounding of whole coordinates, which far from the origin dwarfs a small
+  // disc's own digits.
+  const Vector shift = m_Center.ToVector();
+  const OptionalValue_T<Segment> local =
+      Circle(k_Origin, m_Radius).IntersectWithLine(Line(s.GetStart() - shift, s.GetEnd() - shift), accuracy);
+  if (!local.m_Success) {
     QUO_ASSERT(!start_in && !end_in);
     return {};
   }
-  const Point P = start_in ? s.GetStart() : chord.m_Value.GetNearestPointTo(s.GetStart());
-  const Point Q = end_in ? s.GetEnd() : chord.m_Value.GetNearestPointTo(s.GetEnd());
+  const Segment chord(local.m_Value.GetStart() + shift, local.m_Value.GetEnd() + shift);
+  const Point P = start_in ? s.GetStart() : chord.GetNearestPointTo(s.GetStart());
+  const Point Q = end_in ? s.GetEnd() : chord.GetNearestPointTo(s.GetEnd());
   if (P.IsEqualTo(Q, accuracy)) return Segment(GetMiddlePoint_G(P, Q));
   return Segment(P, Q);
 }
@@ -267,8 +275,7 @@ Point Circle::GetCommonPoint(const Circle& o) const {
   const Area center_dist_square = v.GetLengthSquare();
   QUO_ASSERT(center_dist_square != k_Area_0);
   const Unit d = center_dist_square.GetSqrt();
-  const double x =
-      (center_dist_square + m_Radius.GetSquare() - o.m_Radius.GetSquare()).GetValue() / d.GetValue() * 0.5;
+  const double x = (center_dist_square + m_Radius.GetSquare() - o.m_Radius.GetSquare()).GetValue() / d.GetValue() * 0.5;
   if (x == 0) return m_Center;
   return m_Center + v.GetWithLength(Unit(x));
 }
