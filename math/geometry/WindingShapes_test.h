@@ -537,7 +537,12 @@ inline std::optional<BuiltCase> Build(const CaseRecipe& c) {
   out.lb = c.b.repair ? rb.MakePolygonsWithHoles(out.acc) : rb;
   out.repair_reports = rec.Conditions();
   if (out.la.empty() || out.lb.empty()) return std::nullopt;
-  if (c.at_epsilon) out.acc = std::max(out.la.GetEpsilon().GetValue(), out.lb.GetEpsilon().GetValue());
+  // The repair's result may reach a little farther from the origin than
+  // its input: far from it, an accuracy clamped to the operands' epsilon
+  // follows.
+  if (c.at_epsilon || !c.place.IsHome())
+    out.acc = std::max(c.at_epsilon ? 0.0 : out.acc,
+                       std::max(out.la.GetEpsilon().GetValue(), out.lb.GetEpsilon().GetValue()));
   if (!FormFits(c.form, out.la, out.lb)) return std::nullopt;
   return out;
 }
