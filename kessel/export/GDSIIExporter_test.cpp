@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,6 +352,59 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
   for (const PolygonWithHoles& piece : pieces) area += piece.GetArea().GetValue();
   EXPECT_NEAR(area, pwh.GetArea().GetValue(), 1e-9 * pwh.GetArea().GetValue());
   EXPECT_GE(CountRecords(out.str(), 0x08), 2);
+}
+
+// Cutting a star of 1,000 straight edges (radius 1e-3 to 1.1e-2, vertices on
+// a 1e-7 grid) to a limit of 200 points, near (0.01, 0.01), (1, 1) and
+// (1000, 1000): the cuts are clips at the star's own epsilon, where crossing
+// points of its short edges with the cut lines must keep their digits. No
+// piece is lost (the pieces' areas add up to the star's), and nothing is
+// reported.
+TEST(GDSIIExporter, StarsFarFromTheOriginAreCutWithoutLoss) {
+  ArcDiscretization rules;
+  for (const double centre : {0.01, 1.0, 1000.0}) {
+    std::mt19937_64 rng(770);
+    std::uniform_real_distribution<double> radius(1e-3, 1.1e-2);
+    int failed = 0;
+    std::string first;
+    for (int s = 0; s < 3; ++s) {
+      const double base = std::round(centre * 1e7);
+      std::vector<Point> pts;
+      for (int k = 0; k < 1000; ++k) {
+        const double t = 2 * k_Pi * k / 1000, r = radius(rng);
+        pts.emplace_back((base + std::round(r * std::cos(t) * 1e7)) / 1e7,
+                         (base + std::round(r * std::sin(t) * 1e7)) / 1e7);
+      }
+      const PolygonWithHoles star(Polygon(pts, true), PolygonCollection());
+      std::ostringstream out;
+      GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 200, rules, FixedClock);
+      gds.SetCurrentLayer(AString(L"metal1"));
+      AssertRecorder asserts;
+      std::vector<PolygonWithHoles> pieces;
+      gds.SplitToVertexLimit(star, pieces);
+      double area = 0;
+      bool empty_piece = false;
+      for (const PolygonWithHoles& piece : pieces) {
+        empty_piece = empty_piece || !(piece.GetArea().GetValue() > 0);
+        area += piece.GetArea().GetValue();
+      }
+      const double whole = star.GetArea().GetValue();
+      const double tol = 4 * star.GetEpsilon().GetValue() * star.GetOutline().GetPolyArc().GetLength().GetValue();
+      std::ostringstream problem;
+      problem.precision(17);
+      if (pieces.size() < 5)
+        problem << pieces.size() << " pieces";
+      else if (std::fabs(area - whole) > tol)
+        problem << pieces.size() << " pieces holding " << area << " of " << whole;
+      else if (empty_piece)
+        problem << "an empty piece";
+      else if (!asserts.Conditions().empty())
+        problem << "report \"" << asserts.Conditions().front() << "\"";
+      if (problem.str().empty()) continue;
+      if (++failed == 1) first = "star " + std::to_string(s) + ": " + problem.str();
+    }
+    EXPECT_EQ(failed, 0) << "of 3 stars near (" << centre << ", " << centre << "); the first: " << first;
+  }
 }
 
 // Writing a set at once gives the bytes of its polygons written step by

@@ -30,6 +30,7 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcPolygonSamples.h"
 #include "math/geometry/DiscCases_test.h"
+#include "math/geometry/Placement_test.h"
 #include "math/geometry/PolyArcIntersectionGraph.h"
 #include "math/geometry/testing/CgalArcPolygons.h"
 #include "math/geometry/testing/CgalRegionCheck.h"
@@ -40,9 +41,10 @@ namespace {
 using namespace cgal;
 using Result = cgal::Summary;
 
-Result Cgal(const Polygon& a, const Polygon& b, BooleanOperation op) {
-  CSet set(ToCgal(a));
-  const CPolygon pb = ToCgal(b);
+// The operands moved by -origin, exactly.
+Result Cgal(const Polygon& a, const Polygon& b, BooleanOperation op, const Point& origin) {
+  CSet set(ToCgal(a, origin));
+  const CPolygon pb = ToCgal(b, origin);
   switch (op) {
     case k_Union: set.join(pb); break;
     case k_Intersection: set.intersection(pb); break;
@@ -65,21 +67,28 @@ Result Ours(const Polygon& a, const Polygon& b, BooleanOperation op, const Unit&
 
 double Perimeter(const Polygon& p) { return p.GetPolyArc().GetLength().GetValue(); }
 
+// Every other pair far from the origin (placement::PlacementOfCase), at the
+// operands' own epsilon.
 TEST(BooleanDifferential, AreasAndCountsAgreeWithCgal) {
   std::mt19937 rng(samples::k_PairSeed);
-  const Unit accuracy = 1e-9;
   const BooleanOperation ops[] = {k_Union, k_Intersection, k_SymmetricDifference, k_Difference};
   const char* op_names[] = {"union", "intersection", "symmetric difference", "difference"};
   int compared_counts = 0;
   for (int i = 0; i < 24; ++i) {
-    const samples::Pair pair = samples::MakePair(rng, i % samples::k_PairKindCount);
-    SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind));
-    const double bound = accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) + 1e-12;
+    const samples::Pair made = samples::MakePair(rng, i % samples::k_PairKindCount);
+    const placement::Placement at = placement::PlacementOfCase(samples::k_PairSeed, i, 25);
+    const samples::Pair pair{placement::Place(made.a, at), placement::Place(made.b, at), made.kind};
+    const Unit accuracy = placement::AccuracyFor(at, Unit(1e-9), std::max(pair.a.GetEpsilon(), pair.b.GetEpsilon()));
+    SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind) << ", placed "
+                                    << at.Describe());
+    // At the operands' epsilon, a few accuracies along their boundaries.
+    const double bound = (at.IsHome() ? 1 : 4) * accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) +
+                         1e-12 * at.step * at.step;
     AssertRecorder rec;
     for (const BooleanOperation op : ops) {
       SCOPED_TRACE(op_names[op]);
       const Result ours = Ours(pair.a, pair.b, op, accuracy);
-      const Result peer = Cgal(pair.a, pair.b, op);
+      const Result peer = Cgal(pair.a, pair.b, op, Point(at.ox, at.oy));
       EXPECT_NEAR(ours.area, peer.area, bound);
       const bool general =
           pair.kind == samples::k_Crossing || pair.kind == samples::k_Nested || pair.kind == samples::k_ManyCrossings;
@@ -94,10 +103,10 @@ TEST(BooleanDifferential, AreasAndCountsAgreeWithCgal) {
   EXPECT_GT(compared_counts, 20);
 }
 
-// Accuracies from the operands' own epsilon up to 1e-6 of their coordinates.
-std::vector<Unit> AccuraciesFor(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b) {
+// Accuracies from the operands' own epsilon up to 1e-6 of `m`, their
+// coordinates' magnitude (or their size, far from the origin).
+std::vector<Unit> AccuraciesFor(const PolygonWithHolesCollection& a, const PolygonWithHolesCollection& b, double m) {
   const Unit eps = std::max(a.GetEpsilon(), b.GetEpsilon());
-  const double m = Magnitude(a, b);
   std::vector<Unit> ret{eps};
   for (const double k : {1e-10, 1e-9, 1e-8, 1e-7, 1e-6})
     if (Unit(k * m) > eps) ret.push_back(Unit(k * m));
@@ -131,30 +140,44 @@ PolygonWithHolesCollection OursOf(const PolygonWithHoles& a, const PolygonWithHo
 
 // The cases of one kind, each at one of the accuracies in turn, through
 // every operation as polygons (when neither has holes) and as polygons with
-// holes, either operand first.
+// holes, either operand first. Every other case is placed far from the
+// origin (placement::PlacementOfCase), where the accuracies, margins and
+// roundings go with the shapes' size.
 void ExpectDiscsAgreeWithCgal(int kind, unsigned seed, int cases) {
   arc_reference::DiscCaseWalk walk(kind, seed);
   const char* op_names[] = {"union", "intersection", "symmetric difference", "difference"};
   for (int n = 0; n < CasesPerKind(cases); ++n) {
-    const arc_reference::DiscCase c = walk.Next();
-    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what << "): A = "
-                                    << arc_reference::Describe(c.a) << "B = " << arc_reference::Describe(c.b));
+    const arc_reference::DiscCase made = walk.Next();
+    const placement::Placement at = placement::PlacementOfCase(seed, n, 16);
+    arc_reference::DiscCase c = made;
+    for (arc_reference::Set* s : {&c.a, &c.b})
+      for (arc_reference::Region& r : *s) {
+        r.outline = placement::Place(r.outline, at);
+        for (arc_reference::Loop& h : r.holes) h = placement::Place(h, at);
+      }
+    SCOPED_TRACE(testing::Message() << arc_reference::DiscKindName(kind) << " case " << n << " (" << c.what
+                                    << "): A = " << arc_reference::Describe(made.a)
+                                    << "B = " << arc_reference::Describe(made.b) << "placed " << at.Describe());
     const PolygonWithHoles a = arc_reference::ToRegion(c.a.front()), b = arc_reference::ToRegion(c.b.front());
     const PolygonWithHolesCollection sa(a), sb(b);
-    const std::vector<Unit> accuracies = AccuraciesFor(sa, sb);
+    const double m = at.IsHome() ? Magnitude(sa, sb) : 16 * at.step;
+    const std::vector<Unit> accuracies = AccuraciesFor(sa, sb, m);
     const Unit accuracy = accuracies[static_cast<size_t>(n) % accuracies.size()];
     SCOPED_TRACE(testing::Message() << "accuracy " << accuracy.GetValue());
     arc_reference::Set operands = c.a;
     operands.insert(operands.end(), c.b.begin(), c.b.end());
-    const CSet ca = ToCgalSet(sa), cb = ToCgalSet(sb);
-    const double m = Magnitude(sa, sb), perimeters = cgal::Perimeter(sa) + cgal::Perimeter(sb);
+    const Point origin(at.ox, at.oy);
+    const CSet ca = ToCgalSet(sa, origin), cb = ToCgalSet(sb, origin);
+    // At the operands' epsilon far from the origin, a few accuracies along
+    // their boundaries.
+    const double perimeters = (at.IsHome() ? 1 : 4) * (cgal::Perimeter(sa) + cgal::Perimeter(sb));
     const Box box = sa.GetBBox().GetUnion(sb.GetBBox());
     const bool polygons = !a.HasHoles() && !b.HasHoles();
     for (const bool a_first : {true, false}) {
       for (int op = 0; op < 4; ++op) {
         SCOPED_TRACE(testing::Message() << (a_first ? "A " : "B ") << op_names[op] << (a_first ? " B" : " A"));
         const CgalAnswer peer(a_first ? Boolean(ca, cb, op) : Boolean(cb, ca, op), operands, box, m, 60,
-                              static_cast<unsigned>(n));
+                              static_cast<unsigned>(n), origin);
         for (const bool as_polygons : {true, false}) {
           if (as_polygons && !polygons) continue;
           SCOPED_TRACE(as_polygons ? "as polygons" : "as polygons with holes");

@@ -57,12 +57,17 @@ void ExpectCleanContours(const PolygonWithHolesCollection& c, const Unit& accura
   }
 }
 
+// Every other pair far from the origin (placement::PlacementOfCase, the
+// pairs' coordinates within about -12 to 12), at the operands' epsilon.
 TEST(BooleanProperty, ContoursAreCleanAndAreasAddUp) {
   std::mt19937 rng(4711);
-  const Unit accuracy = 1e-9;
   for (int i = 0; i < 180; ++i) {
-    const samples::Pair pair = samples::MakePair(rng, i % samples::k_PairKindCount);
-    SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind));
+    const samples::Pair made = samples::MakePair(rng, i % samples::k_PairKindCount);
+    const placement::Placement at = placement::PlacementOfCase(4711, i, 25);
+    const samples::Pair pair{placement::Place(made.a, at), placement::Place(made.b, at), made.kind};
+    const Unit accuracy = placement::AccuracyFor(at, Unit(1e-9), std::max(pair.a.GetEpsilon(), pair.b.GetEpsilon()));
+    SCOPED_TRACE(testing::Message() << "pair " << i << ", " << samples::PairKindName(pair.kind) << ", placed "
+                                    << at.Describe());
     AssertRecorder rec;
     double area[4];
     for (const BooleanOperation op : kOps) {
@@ -72,7 +77,7 @@ TEST(BooleanProperty, ContoursAreCleanAndAreasAddUp) {
       area[op] = r.GetArea().GetValue();
     }
     const double a = pair.a.GetArea().GetValue(), b = pair.b.GetArea().GetValue();
-    const double tol = 10 * accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) + 1e-10;
+    const double tol = 10 * accuracy.GetValue() * (Perimeter(pair.a) + Perimeter(pair.b)) + 1e-10 * at.step * at.step;
     EXPECT_NEAR(area[k_Union] + area[k_Intersection], a + b, tol);
     EXPECT_NEAR(area[k_Difference], a - area[k_Intersection], tol);
     EXPECT_NEAR(area[k_SymmetricDifference], area[k_Union] - area[k_Intersection], tol);
@@ -141,8 +146,10 @@ Problem ArcCaseProblem(const winding_reference::CaseRecipe& recipe) {
   const double a = built->la.GetArea().GetValue(), b = built->lb.GetArea().GetValue();
   ArcSet both = built->a;
   both.insert(both.end(), built->b.begin(), built->b.end());
-  const double scale = Scale(both);
-  const double tol = 20 * built->acc * Perimeter(both) + 1e-10 * scale * scale;
+  // The reference's shapes are in the generator's terms, the library's
+  // areas placed.
+  const double step = built->place.step, scale = Scale(both) * step;
+  const double tol = 20 * built->acc * Perimeter(both) * step + 1e-10 * scale * scale;
   std::ostringstream o;
   o << std::setprecision(10);
   if (std::fabs(area[0] + area[1] - (a + b)) > tol) {

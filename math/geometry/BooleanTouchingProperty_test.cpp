@@ -102,53 +102,78 @@ std::string Describe(const Loop& l) {
   return o;
 }
 
-// kind 0: polygons, 1: polygons with holes, 2: sets.
-PolygonWithHolesCollection Run(int kind, const Set& a, const Set& b, int op) {
+// The shapes placed far from home (placement::Placement): vertices and
+// centres moved, radii scaled; semicircles stay over their chords.
+Loop Placed(const Loop& l, const placement::Placement& at) {
+  Loop out = l;
+  for (P& v : out.v) v = at.Place(v);
+  out.centre = at.Place(l.centre);
+  out.radius = l.radius * at.step;
+  return out;
+}
+Set Placed(const Set& s, const placement::Placement& at) {
+  if (at.IsHome()) return s;
+  Set out;
+  for (const Region& r : s) {
+    Region t{Placed(r.outline, at), {}};
+    for (const Loop& h : r.holes) t.holes.push_back(Placed(h, at));
+    out.push_back(t);
+  }
+  return out;
+}
+
+// kind 0: polygons, 1: polygons with holes, 2: sets; at `acc`.
+PolygonWithHolesCollection Run(int kind, const Set& a, const Set& b, int op, const Unit& acc) {
   if (kind == 0) {
     const Polygon pa = ToPolygon(a.front().outline), pb = ToPolygon(b.front().outline);
     switch (op) {
-      case 0: return pa.Unite(pb, kAcc);
-      case 1: return pa.Intersect(pb, kAcc);
-      case 2: return pa.SymmetricDifference(pb, kAcc);
-      default: return pa.Subtract(pb, kAcc);
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Subtract(pb, acc);
     }
   }
   if (kind == 1) {
     const PolygonWithHoles pa = ToRegion(a.front()), pb = ToRegion(b.front());
     switch (op) {
-      case 0: return pa.Unite(pb, kAcc);
-      case 1: return pa.Intersect(pb, kAcc);
-      case 2: return pa.SymmetricDifference(pb, kAcc);
-      default: return pa.Difference(pb, kAcc);
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Difference(pb, acc);
     }
   }
   const PolygonWithHolesCollection pa = ToSet(a), pb = ToSet(b);
   switch (op) {
-    case 0: return pa.Unite(pb, kAcc);
-    case 1: return pa.Intersect(pb, kAcc);
-    case 2: return pa.SymmetricDifference(pb, kAcc);
-    default: return pa.Difference(pb, kAcc);
+    case 0: return pa.Unite(pb, acc);
+    case 1: return pa.Intersect(pb, acc);
+    case 2: return pa.SymmetricDifference(pb, acc);
+    default: return pa.Difference(pb, acc);
   }
 }
 
 // op on a and b against the reference (Judge, WindingShapes_test.h): no
 // report, every contour counter-clockwise, the reference's area, no two
 // elements overlapping, and at sample points off every boundary exactly one
-// element holds a point op keeps and none holds any other.
-void ExpectBoolean(int kind, const Set& a, const Set& b, int op, int samples, unsigned seed) {
+// element holds a point op keeps and none holds any other. Placed `at`,
+// at kAcc at home and at the operands' own epsilon far from it.
+void ExpectBoolean(int kind, const Set& a, const Set& b, int op, int samples, unsigned seed,
+                   const placement::Placement& at = {}) {
   SCOPED_TRACE(std::string(kOpNames[op]) + " (kind " + std::to_string(kind) + ") of " + DescribeRegions(a) + "and " +
-               DescribeRegions(b));
+               DescribeRegions(b) + "placed " + at.Describe());
+  const Set pa = Placed(a, at), pb = Placed(b, at);
+  const Unit acc = placement::AccuracyFor(at, kAcc, std::max(ToSet(pa).GetEpsilon(), ToSet(pb).GetEpsilon()));
   AssertRecorder rec;
-  const PolygonWithHolesCollection r = Run(kind, a, b, op);
+  const PolygonWithHolesCollection r = Run(kind, pa, pb, op, acc);
   const std::vector<std::string> reports = rec.Conditions();
-  const Verdict v = Judge(CurvedSet(a), CurvedSet(b), r, op, kAcc.GetValue(), samples, seed, reports);
+  const Verdict v = Judge(CurvedSet(a), CurvedSet(b), r, op, acc.GetValue(), samples, seed, reports, at);
   EXPECT_FALSE(v.Failed()) << v.Signature() << ": " << v.detail;
 }
 
-void ExpectAllOperations(int kind, const Set& a, const Set& b, int samples, unsigned seed) {
+void ExpectAllOperations(int kind, const Set& a, const Set& b, int samples, unsigned seed,
+                         const placement::Placement& at = {}) {
   for (int op = 0; op < 4; ++op) {
-    ExpectBoolean(kind, a, b, op, samples, seed);
-    ExpectBoolean(kind, b, a, op, samples, seed);
+    ExpectBoolean(kind, a, b, op, samples, seed, at);
+    ExpectBoolean(kind, b, a, op, samples, seed, at);
   }
 }
 
@@ -238,6 +263,37 @@ TEST(BooleanTouchingProperty, SharedAndTouchingArcs) {
     for (int kind = 0; kind < 3; ++kind) {
       if ((kind == 0 && (holes || !single)) || (kind == 1 && !single)) continue;
       ExpectAllOperations(kind, c.a, c.b, 200, 11);
+    }
+  }
+}
+
+// The same shapes far from the origin (placement::kFixedFar), as polygons
+// with holes and as sets, at their own epsilon.
+TEST(BooleanTouchingProperty, SharedAndTouchingArcsFarFromTheOrigin) {
+  Loop bulged = Rect(2, 2, 8, 6);
+  bulged.bulge[2] = -1;
+  const Loop half_disc{{{2, 6}, {8, 6}}, {0, -1}};
+  const Loop cap{{{8, 6}, {8, 10}, {2, 10}, {2, 6}}, {0, 0, 0, 1}};
+  struct Case {
+    const char* name;
+    Set a, b;
+  };
+  const Case cases[] = {
+      {"a semicircle shared the same way", {{bulged, {}}}, {{half_disc, {}}}},
+      {"a semicircle shared the opposite way", {{bulged, {}}}, {{cap, {}}}},
+      {"a disc fills a hole exactly", {{Rect(0, 0, 12, 12), {CircleLoop(6, 6, 3)}}}, {{CircleLoop(6, 6, 3), {}}}},
+      {"a disc touches a side from outside", {{Rect(2, 2, 8, 6), {}}}, {{CircleLoop(5, 8, 2), {}}}},
+      {"two discs touch", {{CircleLoop(4, 6, 2), {}}}, {{CircleLoop(8, 6, 2), {}}}},
+      {"rectangles sharing part of a side", {{Rect(2, 2, 8, 6), {}}}, {{Rect(8, 3, 11, 9), {}}}},
+      {"a rectangle over part of a bottom side", {{Rect(2, 2, 8, 6), {}}}, {{Rect(3, 2, 10, 4), {}}}},
+      {"a subtrahend that fills the first operand's hole",
+       {{Rect(0, 0, 12, 12), {Rect(3, 3, 9, 9)}}},
+       {{Rect(3, 3, 9, 9), {}}}},
+  };
+  for (const placement::Placement& at : placement::kFixedFar) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      for (int kind = 1; kind < 3; ++kind) ExpectAllOperations(kind, c.a, c.b, 100, 11, at);
     }
   }
 }
@@ -346,31 +402,38 @@ struct Generator {
   }
 };
 
+// Every other case far from the origin (placement::PlacementOfCase).
+// KESSEL_PROPERTY_SEED and KESSEL_PROPERTY_COUNT run more cases and report
+// each kind of failure once.
 void CheckRandomCases(unsigned seed, int kind, int cases) {
-  Generator g{std::mt19937(seed)};
-  for (int n = 0; n < cases; ++n) {
-    Set a, b;
-    if (kind == 0) {
-      a = {{g.RandomLoop(), {}}};
-      b = {g.Partner(a.front())};
-      b.front().holes.clear();
-    } else if (kind == 1) {
-      a = {g.RandomRegion()};
-      b = {g.Partner(a.front())};
-    } else {
-      a = g.RandomSet();
-      const unsigned pick = g.rng() % 4;
-      if (pick == 0 && !a.front().holes.empty())
-        b = {{a.front().holes.front(), {}}};
-      else if (pick == 1)
-        b = {a.back()};
-      else
-        b = g.RandomSet();
-    }
-    SCOPED_TRACE("case " + std::to_string(n));
-    for (int op = 0; op < 4; ++op) ExpectBoolean(kind, a, b, op, 24, static_cast<unsigned>(n));
-    if (::testing::Test::HasFailure()) return;
-  }
+  const PropertyRun run = GetPropertyRun(seed, cases);
+  Generator g{std::mt19937(static_cast<unsigned>(run.seed))};
+  placement::Placement at;
+  RunCases(
+      run, [&](int) { return at.Near(); },
+      [&](int n) {
+        Set a, b;
+        if (kind == 0) {
+          a = {{g.RandomLoop(), {}}};
+          b = {g.Partner(a.front())};
+          b.front().holes.clear();
+        } else if (kind == 1) {
+          a = {g.RandomRegion()};
+          b = {g.Partner(a.front())};
+        } else {
+          a = g.RandomSet();
+          const unsigned pick = g.rng() % 4;
+          if (pick == 0 && !a.front().holes.empty())
+            b = {{a.front().holes.front(), {}}};
+          else if (pick == 1)
+            b = {a.back()};
+          else
+            b = g.RandomSet();
+        }
+        at = placement::PlacementOfCase(run.seed, n, 10);
+        SCOPED_TRACE("case " + std::to_string(n));
+        for (int op = 0; op < 4; ++op) ExpectBoolean(kind, a, b, op, 24, static_cast<unsigned>(n), at);
+      });
 }
 
 TEST(BooleanTouchingProperty, Polygons) { CheckRandomCases(20261301, 0, 600); }

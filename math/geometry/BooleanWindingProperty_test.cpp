@@ -24,42 +24,65 @@ using namespace winding_reference;
 const Unit kAcc = 1e-9;
 
 // Polygons (no holes) go through the polygon operations, others through
-// those of polygons with holes.
-PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op) {
+// those of polygons with holes; the operands placed `at`, at kAcc at home
+// and at their own epsilon far from it (the accuracy used in `acc`).
+PolygonWithHolesCollection Run(const Shape& a, const Shape& b, int op, const placement::Placement& at, Unit& acc) {
   if (a.holes.empty() && b.holes.empty()) {
-    const Polygon pa = Raw(a.outline, true), pb = Raw(b.outline, true);
+    const Polygon pa = Raw(a.outline, true, at), pb = Raw(b.outline, true, at);
+    acc = placement::AccuracyFor(at, kAcc, std::max(pa.GetEpsilon(), pb.GetEpsilon()));
     switch (op) {
-      case 0: return pa.Unite(pb, kAcc);
-      case 1: return pa.Intersect(pb, kAcc);
-      case 2: return pa.SymmetricDifference(pb, kAcc);
-      default: return pa.Subtract(pb, kAcc);
+      case 0: return pa.Unite(pb, acc);
+      case 1: return pa.Intersect(pb, acc);
+      case 2: return pa.SymmetricDifference(pb, acc);
+      default: return pa.Subtract(pb, acc);
     }
   }
-  const PolygonWithHoles pa = ToPwh(a, true), pb = ToPwh(b, true);
+  const PolygonWithHoles pa = ToPwh(a, true, at), pb = ToPwh(b, true, at);
+  acc = placement::AccuracyFor(at, kAcc, std::max(pa.GetEpsilon(), pb.GetEpsilon()));
   switch (op) {
-    case 0: return pa.Unite(pb, kAcc);
-    case 1: return pa.Intersect(pb, kAcc);
-    case 2: return pa.SymmetricDifference(pb, kAcc);
-    default: return pa.Difference(pb, kAcc);
+    case 0: return pa.Unite(pb, acc);
+    case 1: return pa.Intersect(pb, acc);
+    case 2: return pa.SymmetricDifference(pb, acc);
+    default: return pa.Difference(pb, acc);
   }
+}
+
+double GridPerimeter(const Contour& c) {
+  double l = 0;
+  for (size_t i = 0; i < c.size(); ++i)
+    l += std::hypot(c[(i + 1) % c.size()].x - c[i].x, c[(i + 1) % c.size()].y - c[i].y);
+  return l;
+}
+double GridPerimeter(const Shape& s) {
+  double l = GridPerimeter(s.outline);
+  for (const Contour& h : s.holes) l += GridPerimeter(h);
+  return l;
 }
 
 // The result of op on a and b against the reference: the same area, and at
 // sample points off every edge exactly one element holds a point the
-// predicate keeps and none holds any other; no assertion report comes.
-void ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned seed) {
-  SCOPED_TRACE(std::string(kOpNames[op]) + " of " + Describe(a) + " and " + Describe(b));
+// predicate keeps and none holds any other; no assertion report comes. Far
+// from home the result may lie the accuracy off the reference's edges: the
+// area within 20 accuracies times the perimeters, the points farther than
+// 20 accuracies from the edges.
+void ExpectBoolean(const Shape& a, const Shape& b, int op, int samples, unsigned seed,
+                   const placement::Placement& at = {}) {
+  SCOPED_TRACE(std::string(kOpNames[op]) + " of " + Describe(a) + " and " + Describe(b) + ", placed " + at.Describe());
   AssertRecorder rec;
-  const PolygonWithHolesCollection r = Run(a, b, op);
+  Unit acc;
+  const PolygonWithHolesCollection r = Run(a, b, op, at, acc);
   EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
   const std::vector<Shape> both{a, b};
   const double expected =
       ReferenceAreaWhere(both, [op](const std::vector<char>& in) { return Keeps(op, in[0] != 0, in[1] != 0); });
-  EXPECT_NEAR(r.GetArea().GetValue(), expected, 1e-6);
+  const double grid_acc = at.IsHome() ? 0 : acc.GetValue() / at.step;
+  EXPECT_NEAR(placement::BackArea(r.GetArea().GetValue(), at), expected,
+              1e-6 + 20 * grid_acc * (GridPerimeter(a) + GridPerimeter(b)));
   std::vector<Shape> got;
-  for (const PolygonWithHoles& e : r) got.push_back(ShapeOf(e));
+  for (const PolygonWithHoles& e : r) got.push_back(placement::BackShape(e, at));
   ExpectSampledRegion(
-      both, got, [&](double x, double y) { return Keeps(op, InShape(a, x, y), InShape(b, x, y)); }, samples, seed);
+      both, got, [&](double x, double y) { return Keeps(op, InShape(a, x, y), InShape(b, x, y)); }, samples, seed,
+      std::max(1e-6, 20 * grid_acc));
 }
 
 TEST(BooleanWindingProperty, FoundCases) {
@@ -164,24 +187,30 @@ bool RandomHole(std::mt19937& rng, int side, const Contour& outline, const std::
 // Seeded pairs of one kind, every operation on each; stops at the first
 // failing pair, which the trace shows. Holes lie inside their outline, apart
 // from each other. (Operands that cross themselves are no valid operands:
-// repair them first, see docs/geometry.md.)
+// repair them first, see docs/geometry.md.) Every other pair is placed far
+// from the origin (placement::PlacementOfCase). KESSEL_PROPERTY_SEED and
+// KESSEL_PROPERTY_COUNT run more pairs and report each kind of failure once.
 void CheckRandomPairs(unsigned seed, int pairs, int max_holes) {
-  std::mt19937 rng(seed);
-  for (int n = 0; n < pairs; ++n) {
-    const int side = n % 2 ? 6 : 15;
-    Shape s[2];
-    for (Shape& x : s) {
-      x.outline = RandomContour(rng, side);
-      const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
-      for (int h = 0; h < holes; ++h) {
-        Contour c;
-        if (RandomHole(rng, side, x.outline, x.holes, c)) x.holes.push_back(c);
-      }
-    }
-    SCOPED_TRACE("pair " + std::to_string(n));
-    for (int op = 0; op < 4; ++op) ExpectBoolean(s[0], s[1], op, 24, static_cast<unsigned>(n));
-    if (::testing::Test::HasFailure()) return;
-  }
+  const PropertyRun run = GetPropertyRun(seed, pairs);
+  std::mt19937 rng(static_cast<unsigned>(run.seed));
+  placement::Placement at;
+  RunCases(
+      run, [&](int) { return at.Near(); },
+      [&](int n) {
+        const int side = n % 2 ? 6 : 15;
+        Shape s[2];
+        for (Shape& x : s) {
+          x.outline = RandomContour(rng, side);
+          const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
+          for (int h = 0; h < holes; ++h) {
+            Contour c;
+            if (RandomHole(rng, side, x.outline, x.holes, c)) x.holes.push_back(c);
+          }
+        }
+        at = placement::PlacementOfCase(run.seed, n, side);
+        SCOPED_TRACE("pair " + std::to_string(n));
+        for (int op = 0; op < 4; ++op) ExpectBoolean(s[0], s[1], op, 24, static_cast<unsigned>(n), at);
+      });
 }
 
 TEST(BooleanWindingProperty, SimplePolygons) { CheckRandomPairs(20261220, 1000, 0); }

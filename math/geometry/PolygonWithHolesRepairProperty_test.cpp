@@ -23,36 +23,63 @@ using namespace winding_reference;
 
 const Unit kAcc = 1e-9;
 
+double GridPerimeter(const Contour& c) {
+  double l = 0;
+  for (size_t i = 0; i < c.size(); ++i)
+    l += std::hypot(c[(i + 1) % c.size()].x - c[i].x, c[(i + 1) % c.size()].y - c[i].y);
+  return l;
+}
+
 // The repaired set against the reference: the same area, every element a
 // counter-clockwise outline with counter-clockwise holes, all of straight
 // edges, and at sample points off every edge exactly one element holds a
 // point of the region and none a point outside it (no two elements overlap).
-// The elements are read back through the reference's own winding count.
-void ExpectRegion(const std::vector<Shape>& set, const PolygonWithHolesCollection& r, int samples, unsigned seed) {
-  SCOPED_TRACE(Describe(set));
-  EXPECT_NEAR(r.GetArea().GetValue(), ReferenceArea(set), 1e-6);
+// The elements are read back through the reference's own winding count,
+// taken back from where they were placed (`at`); far from home, repaired at
+// accuracy `acc`, they may lie the accuracy off the reference's edges.
+void ExpectRegion(const std::vector<Shape>& set, const PolygonWithHolesCollection& r, int samples, unsigned seed,
+                  const placement::Placement& at = {}, const Unit& acc = kAcc) {
+  SCOPED_TRACE(Describe(set) + " placed " + at.Describe());
+  const double grid_acc = at.IsHome() ? 0 : acc.GetValue() / at.step;
+  double perimeter = 0;
+  for (const Shape& s : set) {
+    perimeter += GridPerimeter(s.outline);
+    for (const Contour& h : s.holes) perimeter += GridPerimeter(h);
+  }
+  EXPECT_NEAR(placement::BackArea(r.GetArea().GetValue(), at), ReferenceArea(set), 1e-6 + 20 * grid_acc * perimeter);
   std::vector<Shape> got;
   for (const PolygonWithHoles& e : r) {
     EXPECT_GT(e.GetOutline().GetPolyArc().GetSignedArea().GetValue(), 0);
     EXPECT_EQ(e.GetOutline().GetArcEdgeCount(), 0);
-    Shape s{Vertices(e.GetOutline()), {}};
     for (const Polygon& h : e.GetHoles()) {
       EXPECT_GT(h.GetPolyArc().GetSignedArea().GetValue(), 0);
       EXPECT_EQ(h.GetArcEdgeCount(), 0);
-      s.holes.push_back(Vertices(h));
     }
-    got.push_back(s);
+    got.push_back(placement::BackShape(e, at));
   }
-  ExpectSampledRegion(set, got, [&](double x, double y) { return InSet(set, x, y); }, samples, seed);
+  ExpectSampledRegion(
+      set, got, [&](double x, double y) { return InSet(set, x, y); }, samples, seed, std::max(1e-6, 20 * grid_acc));
 }
 
-// The three ways into the repair: a polygon, a polygon with holes, a set.
-PolygonWithHolesCollection Repair(const std::vector<Shape>& set) {
-  if (set.size() == 1 && set.front().holes.empty()) return Raw(set.front().outline, false).MakePolygonsWithHoles(kAcc, false, false);
-  if (set.size() == 1) return ToPwh(set.front(), false).MakePolygonsWithHoles(kAcc);
+// The three ways into the repair: a polygon, a polygon with holes, a set;
+// placed `at`, at kAcc at home and at the set's own epsilon far from it
+// (the accuracy used in `acc`).
+PolygonWithHolesCollection Repair(const std::vector<Shape>& set, const placement::Placement& at, Unit& acc) {
   std::vector<PolygonWithHoles> elements;
-  for (const Shape& s : set) elements.push_back(ToPwh(s, false));
-  return PolygonWithHolesCollection(elements).MakePolygonsWithHoles(kAcc);
+  Unit epsilon;
+  for (const Shape& s : set) {
+    elements.push_back(ToPwh(s, false, at));
+    epsilon = std::max(epsilon, elements.back().GetEpsilon());
+  }
+  acc = placement::AccuracyFor(at, kAcc, epsilon);
+  if (set.size() == 1 && set.front().holes.empty())
+    return Raw(set.front().outline, false, at).MakePolygonsWithHoles(acc, false, false);
+  if (set.size() == 1) return elements.front().MakePolygonsWithHoles(acc);
+  return PolygonWithHolesCollection(elements).MakePolygonsWithHoles(acc);
+}
+PolygonWithHolesCollection Repair(const std::vector<Shape>& set) {
+  Unit acc;
+  return Repair(set, {}, acc);
 }
 
 TEST(PolygonWithHolesRepairProperty, FoundCasesCoverTheNonZeroRegion) {
@@ -140,25 +167,33 @@ Contour RandomContour(std::mt19937& rng, int side) {
 // Seeded cases of one kind: `elements` shapes (2 or 3 when more than one),
 // each with up to `max_holes` holes (at least one for a single shape with
 // holes), half of them on the grid 0..15 and half on 0..4. Stops at the
-// first failing case, which the trace shows.
+// first failing case, which the trace shows. Every other case is placed far
+// from the origin (placement::PlacementOfCase). KESSEL_PROPERTY_SEED and
+// KESSEL_PROPERTY_COUNT run more cases and report each kind of failure once.
 void CheckRandomShapes(unsigned seed, int cases, int elements, int max_holes) {
-  std::mt19937 rng(seed);
-  for (int n = 0; n < cases; ++n) {
-    const int side = n % 2 ? 4 : 15;
-    std::vector<Shape> set(static_cast<size_t>(elements == 1 ? 1 : 2 + static_cast<int>(rng() % 2)));
-    for (Shape& s : set) {
-      s.outline = RandomContour(rng, side);
-      const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
-      for (int h = 0; h < holes; ++h) s.holes.push_back(RandomContour(rng, side));
-    }
-    if (elements == 1 && max_holes && set.front().holes.empty()) set.front().holes.push_back(RandomContour(rng, side));
-    SCOPED_TRACE("case " + std::to_string(n));
-    AssertRecorder rec;
-    const PolygonWithHolesCollection r = Repair(set);
-    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
-    ExpectRegion(set, r, 24, static_cast<unsigned>(n));
-    if (::testing::Test::HasFailure()) return;
-  }
+  const PropertyRun run = GetPropertyRun(seed, cases);
+  std::mt19937 rng(static_cast<unsigned>(run.seed));
+  placement::Placement at;
+  RunCases(
+      run, [&](int) { return at.Near(); },
+      [&](int n) {
+        const int side = n % 2 ? 4 : 15;
+        std::vector<Shape> set(static_cast<size_t>(elements == 1 ? 1 : 2 + static_cast<int>(rng() % 2)));
+        for (Shape& s : set) {
+          s.outline = RandomContour(rng, side);
+          const int holes = max_holes ? static_cast<int>(rng() % static_cast<unsigned>(max_holes + 1)) : 0;
+          for (int h = 0; h < holes; ++h) s.holes.push_back(RandomContour(rng, side));
+        }
+        if (elements == 1 && max_holes && set.front().holes.empty())
+          set.front().holes.push_back(RandomContour(rng, side));
+        at = placement::PlacementOfCase(run.seed, n, side);
+        SCOPED_TRACE("case " + std::to_string(n));
+        AssertRecorder rec;
+        Unit acc;
+        const PolygonWithHolesCollection r = Repair(set, at, acc);
+        EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Conditions().front() : std::string());
+        ExpectRegion(set, r, 24, static_cast<unsigned>(n), at, acc);
+      });
 }
 
 TEST(PolygonWithHolesRepairProperty, RandomPolygons) { CheckRandomShapes(20261216, 2000, 1, 0); }

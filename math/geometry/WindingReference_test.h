@@ -197,17 +197,17 @@ inline double ReferenceAreaWhere(const std::vector<Shape>& set,
 }
 
 // Checks a result against the region it should cover at `samples` seeded
-// points of [-0.5, 15.5]^2 that lie off every edge of `operands` and `got`:
-// exactly one shape of `got` holds a point where `in_region(x, y)` holds, and
-// none holds any other (no two shapes overlap).
+// points of [-0.5, 15.5]^2 that lie farther than `margin` from every edge of
+// `operands` and `got`: exactly one shape of `got` holds a point where
+// `in_region(x, y)` holds, and none holds any other (no two shapes overlap).
 template <class InRegion>
 void ExpectSampledRegion(const std::vector<Shape>& operands, const std::vector<Shape>& got, InRegion in_region,
-                         int samples, unsigned seed) {
+                         int samples, unsigned seed, double margin = 1e-6) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> coord(-0.5, 15.5);
   for (int k = 0; k < samples; ++k) {
     const double x = coord(rng), y = coord(rng);
-    if (DistanceToBoundary(operands, x, y) < 1e-6 || DistanceToBoundary(got, x, y) < 1e-6) continue;
+    if (DistanceToBoundary(operands, x, y) < margin || DistanceToBoundary(got, x, y) < margin) continue;
     int holding = 0;
     for (const Shape& s : got) holding += InShape(s, x, y);
     EXPECT_EQ(holding, in_region(x, y) ? 1 : 0) << "at (" << x << ", " << y << ")";

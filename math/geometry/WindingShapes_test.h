@@ -5,6 +5,9 @@
 // read back through the library's own arcs (ArcRegionReference_test.h).
 #pragma once
 
+#include <gtest/gtest-spi.h>
+
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcRegionReference_test.h"
 #include "math/geometry/Circumference.h"
+#include "math/geometry/Placement_test.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/WindingReference_test.h"
 
@@ -39,16 +43,15 @@ inline bool Keeps(int op, bool a, bool b) {
 }
 
 // `orient` as Polygon's own constructor: true makes the contour
-// counter-clockwise, false keeps the way it runs (a repair's input).
-inline Polygon Raw(const Contour& c, bool orient) {
-  std::vector<Point> pts;
-  for (const P& p : c) pts.emplace_back(p.x, p.y);
-  return Polygon(pts, orient);
+// counter-clockwise, false keeps the way it runs (a repair's input). The
+// vertices placed `at` (placement::Placement).
+inline Polygon Raw(const Contour& c, bool orient, const placement::Placement& at = {}) {
+  return Polygon(placement::Place(c, at), orient);
 }
 
-inline PolygonWithHoles ToPwh(const Shape& s, bool orient) {
-  PolygonWithHoles pwh(Raw(s.outline, orient), PolygonCollection());
-  for (const Contour& h : s.holes) pwh.AddHole(Raw(h, orient));
+inline PolygonWithHoles ToPwh(const Shape& s, bool orient, const placement::Placement& at = {}) {
+  PolygonWithHoles pwh(Raw(s.outline, orient, at), PolygonCollection());
+  for (const Contour& h : s.holes) pwh.AddHole(Raw(h, orient, at));
   return pwh;
 }
 
@@ -227,7 +230,8 @@ struct Verdict {
 };
 
 // The result `r` of operation `op` on the regions `a` and `b` at accuracy
-// `acc`: no report (`reports`), every contour counter-clockwise, the area of
+// `acc` (the library's operands and result placed `at`, the regions and
+// everything below in the generator's terms): no report (`reports`), every contour counter-clockwise, the area of
 // the reference within 20 accuracies times the operands' perimeters (plus
 // 1e-10 of the squared scale for rounding), both as the result's contours
 // enclose it and as its GetArea() tells, the elements' areas adding up to
@@ -236,7 +240,9 @@ struct Verdict {
 // of the coordinates' scale), exactly one element holds a point the
 // operation keeps and none holds any other.
 inline Verdict Judge(const ArcSet& a, const ArcSet& b, const PolygonWithHolesCollection& r, int op, double acc,
-                     int samples, unsigned seed, const std::vector<std::string>& reports) {
+                     int samples, unsigned seed, const std::vector<std::string>& reports,
+                     const placement::Placement& at = {}) {
+  acc /= at.step;
   Verdict v;
   v.reports = reports;
   ArcSet both = a;
@@ -245,12 +251,12 @@ inline Verdict Judge(const ArcSet& a, const ArcSet& b, const PolygonWithHolesCol
   const double margin = std::max(20 * acc, 1e-9 * scale);
   const double tol = 20 * acc * Perimeter(both) + 1e-10 * scale * scale;
   v.expected_area = ReferenceArea(a, b, [op](bool in_a, bool in_b) { return Keeps(op, in_a, in_b); });
-  v.got_area = r.GetArea().GetValue();
+  v.got_area = placement::BackArea(r.GetArea().GetValue(), at);
   std::ostringstream detail;
   detail << std::setprecision(10);
   // The result's contours read back: each element's area and their
   // union's, by the reference.
-  const ArcSet got = CurvedSetOf(r);
+  const ArcSet got = CurvedSet(placement::BackSet(r, at));
   double elements_area = 0;
   for (const ArcShape& e : got) elements_area += ReferenceArea(ArcSet{e});
   bool clockwise = false;
@@ -470,13 +476,15 @@ struct CaseRecipe {
   bool at_epsilon = false;  // the accuracy is the operands' own GetEpsilon()
   double acc_exp = -9;      // else 10^acc_exp times the coordinates' scale
   double scale = 1;         // 1, or 1e-3: millimetres
+  placement::Placement place;  // where the library's operands lie
 };
 
 // A case made into the reference's regions and the library's operands.
 struct BuiltCase {
-  ArcSet a, b;
-  PolygonWithHolesCollection la, lb;
-  double acc = 0;
+  ArcSet a, b;                        // in the generator's terms
+  PolygonWithHolesCollection la, lb;  // placed
+  double acc = 0;                     // the library's, placed
+  placement::Placement place;
   std::vector<std::string> repair_reports;
 };
 
@@ -515,15 +523,26 @@ inline std::optional<BuiltCase> Build(const CaseRecipe& c) {
   out.b = *b;
   ArcSet both = out.a;
   both.insert(both.end(), out.b.begin(), out.b.end());
-  const PolygonWithHolesCollection ra = arc_reference::ToSet(out.a), rb = arc_reference::ToSet(out.b);
-  out.acc = c.at_epsilon ? std::max(ra.GetEpsilon().GetValue(), rb.GetEpsilon().GetValue())
-                         : std::pow(10.0, c.acc_exp) * Scale(both);
+  out.place = c.place;
+  const PolygonWithHolesCollection ra = arc_reference::ToSet(placement::Place(out.a, c.place)),
+                                   rb = arc_reference::ToSet(placement::Place(out.b, c.place));
+  const double epsilon = std::max(ra.GetEpsilon().GetValue(), rb.GetEpsilon().GetValue());
+  // Far from the origin an accuracy relative to the shapes' size, no finer
+  // than the operands' epsilon.
+  out.acc = c.at_epsilon       ? epsilon
+            : c.place.IsHome() ? std::pow(10.0, c.acc_exp) * Scale(both)
+                               : std::max(epsilon, std::pow(10.0, c.acc_exp) * Scale(both) * c.place.step);
   AssertRecorder rec;
   out.la = c.a.repair ? ra.MakePolygonsWithHoles(out.acc) : ra;
   out.lb = c.b.repair ? rb.MakePolygonsWithHoles(out.acc) : rb;
   out.repair_reports = rec.Conditions();
   if (out.la.empty() || out.lb.empty()) return std::nullopt;
-  if (c.at_epsilon) out.acc = std::max(out.la.GetEpsilon().GetValue(), out.lb.GetEpsilon().GetValue());
+  // The repair's result may reach a little farther from the origin than
+  // its input: far from it, an accuracy clamped to the operands' epsilon
+  // follows.
+  if (c.at_epsilon || !c.place.IsHome())
+    out.acc = std::max(c.at_epsilon ? 0.0 : out.acc,
+                       std::max(out.la.GetEpsilon().GetValue(), out.lb.GetEpsilon().GetValue()));
   if (!FormFits(c.form, out.la, out.lb)) return std::nullopt;
   return out;
 }
@@ -531,9 +550,9 @@ inline std::optional<BuiltCase> Build(const CaseRecipe& c) {
 // The check of a repaired operand against its reference: the repair
 // itself must give the region.
 inline Verdict JudgeRepair(const ArcSet& ref, const PolygonWithHolesCollection& got, double acc, unsigned seed,
-                           const std::vector<std::string>& reports) {
+                           const std::vector<std::string>& reports, const placement::Placement& at) {
   // The union with an empty set: the region itself.
-  return Judge(ref, ArcSet{}, got, 0, acc, 48, seed, reports);
+  return Judge(ref, ArcSet{}, got, 0, acc, 48, seed, reports, at);
 }
 
 // One operation of a case: its verdict, or nothing when the case does not
@@ -545,11 +564,11 @@ inline std::optional<Verdict> Evaluate(const CaseRecipe& c, int op, int which, i
     const bool first = which == 1;
     if (!(first ? c.a.repair : c.b.repair)) return std::nullopt;
     return JudgeRepair(first ? built->a : built->b, first ? built->la : built->lb, built->acc, seed,
-                       built->repair_reports);
+                       built->repair_reports, built->place);
   }
   AssertRecorder rec;
   const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, c.form, Unit(built->acc));
-  return Judge(built->a, built->b, r, op, built->acc, samples, seed, rec.Conditions());
+  return Judge(built->a, built->b, r, op, built->acc, samples, seed, rec.Conditions(), built->place);
 }
 
 // ---------------------------------------------------------------------------
@@ -866,6 +885,13 @@ struct ArcCaseGenerator {
     c.acc_exp = U(-12, -6);
     c.scale = Chance(0.25) ? 1e-3 : 1;
     c.form = I(0, kFormCount - 1);
+    // Half the cases far from the origin (drawn last, so that the cases at
+    // home are those made before), mostly at the operands' epsilon.
+    if (Chance(0.5)) {
+      c.place = placement::FarPlacement(rng, placement::kFarOffsets[I(0, 2)], 15, Chance(0.5));
+      c.scale = 1;
+      c.at_epsilon = Chance(0.6);
+    }
     return c;
   }
 };
@@ -912,6 +938,11 @@ inline std::vector<CaseRecipe> SimplerCases(const CaseRecipe& c) {
   if (c.scale != 1) {
     CaseRecipe d = c;
     d.scale = 1;
+    out.push_back(d);
+  }
+  if (!c.place.IsHome()) {
+    CaseRecipe d = c;
+    d.place = {};
     out.push_back(d);
   }
   if (!c.at_epsilon) {
@@ -1012,7 +1043,7 @@ inline std::string ReportCase(const CaseRecipe& c, int op, int which, const Verd
     o << "operation: the repair (MakePolygonsWithHoles) of operand " << (which == 1 ? "a" : "b") << "\n";
   o << "accuracy: " << (b ? Num(b->acc) : "?") << " ("
     << (c.at_epsilon ? std::string("the operands' GetEpsilon()") : "1e" + Num(c.acc_exp) + " of the coordinates")
-    << "), scale " << Num(c.scale) << "\n";
+    << "), scale " << Num(c.scale) << ", placed " << c.place.Describe() << "\n";
   if (v.Failed()) {
     o << "symptom: " << v.Signature() << "\n";
     o << "expected vs got: " << v.detail << "\n";
@@ -1027,7 +1058,8 @@ inline std::string ReportCase(const CaseRecipe& c, int op, int which, const Verd
           << Num(b->acc) << "));\n";
     } else {
       const ArcSet& ref = which == 1 ? b->a : b->b;
-      o << "  const PolygonWithHolesCollection raw = " << CppOf(arc_reference::ToSet(ref)) << ";\n";
+      o << "  const PolygonWithHolesCollection raw = " << CppOf(arc_reference::ToSet(placement::Place(ref, c.place)))
+        << ";\n";
       o << "  const PolygonWithHolesCollection r = raw.MakePolygonsWithHoles(Unit(" << Num(b->acc) << "));\n";
     }
   }
@@ -1064,6 +1096,68 @@ inline PropertyRun GetPropertyRun(unsigned long long ci_seed, int ci_count) {
     run.long_mode = true;
   }
   return run;
+}
+
+// Runs `check(i)` for the run's cases i, whose failures are the test's own
+// EXPECTs. Without a long run the first failing case stops the run, its
+// failures reported as they came. With one each case's failures are caught,
+// and each kind of failure (`kind_of(i)` and the first failure's text, its
+// numbers blanked) is reported once, as it first came (with the case's
+// traces), with the number of cases that showed it.
+inline std::string BlankNumbers(const std::string& text) {
+  std::string o;
+  for (size_t i = 0; i < text.size();) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    const bool starts = digit || ((text[i] == '-' || text[i] == '.') && i + 1 < text.size() &&
+                                  std::isdigit(static_cast<unsigned char>(text[i + 1])) != 0);
+    if (!starts) {
+      o += text[i++];
+      continue;
+    }
+    o += '#';
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || text[i] == '.' ||
+                               text[i] == 'e' || text[i] == '-' || text[i] == '+'))
+      ++i;
+  }
+  return o;
+}
+inline void RunCases(const PropertyRun& run, const std::function<std::string(int)>& kind_of,
+                     const std::function<void(int)>& check) {
+  if (!run.long_mode) {
+    for (int i = 0; i < run.count; ++i) {
+      check(i);
+      if (::testing::Test::HasFailure()) return;
+    }
+    return;
+  }
+  struct Seen {
+    std::string key, first;
+    long long count = 0;
+  };
+  std::vector<Seen> seen;
+  for (int i = 0; i < run.count; ++i) {
+    ::testing::TestPartResultArray results;
+    {
+      ::testing::ScopedFakeTestPartResultReporter catcher(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      check(i);
+    }
+    if (results.size() == 0) continue;
+    const std::string message = results.GetTestPartResult(0).message();
+    const std::string what = message.substr(0, message.find("Google Test trace:"));
+    const std::string key = kind_of(i) + " | " + BlankNumbers(what.substr(0, 300));
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.key == key; });
+    if (it == seen.end()) {
+      seen.push_back({key, run.Rerun(i) + "\n" + message, 0});
+      it = seen.end() - 1;
+    }
+    ++it->count;
+  }
+  for (const Seen& s : seen) {
+    std::printf("GRID-FAILURE %s\n%lld of %d cases; %s\n", s.key.c_str(), s.count, run.count, s.first.c_str());
+    std::fflush(stdout);
+    ADD_FAILURE() << "GRID-FAILURE " << s.key << "\n" << s.count << " of " << run.count << " cases; " << s.first;
+  }
 }
 
 // Runs the run's cases of the given kinds (case i of kind kinds[i % size]),
@@ -1114,7 +1208,7 @@ inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_s
     for (int which = 1; which <= 2 && !stop; ++which) {
       if (!(which == 1 ? recipe.a.repair : recipe.b.repair)) continue;
       const Verdict v = JudgeRepair(which == 1 ? built->a : built->b, which == 1 ? built->la : built->lb, built->acc,
-                                    point_seed, built->repair_reports);
+                                    point_seed, built->repair_reports, built->place);
       if (v.Failed()) {
         repair_failed = true;
         stop = record(0, which, v);
@@ -1124,7 +1218,7 @@ inline void CheckArcCases(const std::vector<int>& kinds, unsigned long long ci_s
       AssertRecorder rec;
       const PolygonWithHolesCollection r = RunForm(built->la, built->lb, op, recipe.form, Unit(built->acc));
       const std::vector<std::string> reports = rec.Conditions();
-      const Verdict v = Judge(built->a, built->b, r, op, built->acc, samples, point_seed, reports);
+      const Verdict v = Judge(built->a, built->b, r, op, built->acc, samples, point_seed, reports, built->place);
       if (v.Failed()) stop = record(op, 0, v);
     }
     if (stop) return;

@@ -29,21 +29,27 @@ using CSet = CGAL::General_polygon_set_2<Traits>;
 using CCurve = Traits::Curve_2;
 using CXCurve = Traits::X_monotone_curve_2;
 
-inline K::Point_2 ToCgal(const Point& p) { return K::Point_2(p.m_X, p.m_Y); }
+// Every conversion may take the shapes moved by -origin, exactly (CGAL's
+// numbers are exact): small shapes far from the origin then keep their
+// digits when CGAL's answer is summed up in doubles.
+inline K::Point_2 ToCgal(const Point& p, const Point& origin = Point(0, 0)) {
+  if (origin.m_X == 0 && origin.m_Y == 0) return K::Point_2(p.m_X, p.m_Y);
+  return K::Point_2(K::FT(p.m_X) - K::FT(origin.m_X), K::FT(p.m_Y) - K::FT(origin.m_Y));
+}
 
-inline CPolygon ToCgal(const Polygon& pg) {
+inline CPolygon ToCgal(const Polygon& pg, const Point& origin = Point(0, 0)) {
   Traits traits;
   std::vector<CXCurve> curves;
   for (const Arc& e : pg.GetEdges()) {
     CCurve curve;
     if (e.GetHeight() == k_NullUnit) {
-      curve = CCurve(K::Segment_2(ToCgal(e.GetStart()), ToCgal(e.GetEnd())));
+      curve = CCurve(K::Segment_2(ToCgal(e.GetStart(), origin), ToCgal(e.GetEnd(), origin)));
     } else if (e.IsFullCircle()) {
       const double r = e.GetRadius().GetValue();
-      curve = CCurve(K::Circle_2(ToCgal(e.GetCenter()), K::FT(r) * K::FT(r),
+      curve = CCurve(K::Circle_2(ToCgal(e.GetCenter(), origin), K::FT(r) * K::FT(r),
                                  e.GetOrientation() == k_CCW ? CGAL::COUNTERCLOCKWISE : CGAL::CLOCKWISE));
     } else {
-      curve = CCurve(ToCgal(e.GetStart()), ToCgal(e.GetMidPoint()), ToCgal(e.GetEnd()));
+      curve = CCurve(ToCgal(e.GetStart(), origin), ToCgal(e.GetMidPoint(), origin), ToCgal(e.GetEnd(), origin));
     }
     std::list<boost::variant<Traits::Point_2, CXCurve>> parts;
     traits.make_x_monotone_2_object()(curve, std::back_inserter(parts));
@@ -56,26 +62,27 @@ inline CPolygon ToCgal(const Polygon& pg) {
 
 // A region as CGAL's polygon with holes: the outline counter-clockwise, the
 // holes clockwise.
-inline CPolygonWithHoles ToCgalRegion(const PolygonWithHoles& region) {
+inline CPolygonWithHoles ToCgalRegion(const PolygonWithHoles& region, const Point& origin = Point(0, 0)) {
   std::vector<CPolygon> holes;
   holes.reserve(region.GetHoles().size());
   for (const Polygon& h : region.GetHoles()) {
-    holes.push_back(ToCgal(h));
+    holes.push_back(ToCgal(h, origin));
     holes.back().reverse_orientation();
   }
-  return CPolygonWithHoles(ToCgal(region.GetPolygon()), holes.begin(), holes.end());
+  return CPolygonWithHoles(ToCgal(region.GetPolygon(), origin), holes.begin(), holes.end());
 }
 
-inline std::vector<CPolygonWithHoles> ToCgalRegions(const PolygonWithHolesCollection& set) {
+inline std::vector<CPolygonWithHoles> ToCgalRegions(const PolygonWithHolesCollection& set,
+                                                    const Point& origin = Point(0, 0)) {
   std::vector<CPolygonWithHoles> out;
   out.reserve(set.size());
-  for (const PolygonWithHoles& e : set) out.push_back(ToCgalRegion(e));
+  for (const PolygonWithHoles& e : set) out.push_back(ToCgalRegion(e, origin));
   return out;
 }
 
 // The union of a set's regions.
-inline CSet ToCgalSet(const PolygonWithHolesCollection& set) {
-  const std::vector<CPolygonWithHoles> regions = ToCgalRegions(set);
+inline CSet ToCgalSet(const PolygonWithHolesCollection& set, const Point& origin = Point(0, 0)) {
+  const std::vector<CPolygonWithHoles> regions = ToCgalRegions(set, origin);
   CSet out;
   out.join(regions.begin(), regions.end());
   return out;
@@ -83,16 +90,22 @@ inline CSet ToCgalSet(const PolygonWithHolesCollection& set) {
 
 // The signed area: the chords' shoelace sum plus, for every arc, the circular
 // segment between chord and arc (added for a counter-clockwise arc, which
-// bulges to the right of its chord).
+// bulges to the right of its chord). The chords are taken from the first
+// vertex, so that small shapes far from the origin keep their digits.
 inline double SignedArea(const CPolygon& pg) {
   double twice = 0, segments = 0;
+  double x0 = 0, y0 = 0;
+  if (pg.curves_begin() != pg.curves_end()) {
+    x0 = CGAL::to_double(pg.curves_begin()->source().x());
+    y0 = CGAL::to_double(pg.curves_begin()->source().y());
+  }
   for (auto it = pg.curves_begin(); it != pg.curves_end(); ++it) {
-    const double sx = CGAL::to_double(it->source().x()), sy = CGAL::to_double(it->source().y());
-    const double tx = CGAL::to_double(it->target().x()), ty = CGAL::to_double(it->target().y());
+    const double sx = CGAL::to_double(it->source().x()) - x0, sy = CGAL::to_double(it->source().y()) - y0;
+    const double tx = CGAL::to_double(it->target().x()) - x0, ty = CGAL::to_double(it->target().y()) - y0;
     twice += sx * ty - tx * sy;
     if (it->is_linear()) continue;
     const auto& circle = it->supporting_circle();
-    const double cx = CGAL::to_double(circle.center().x()), cy = CGAL::to_double(circle.center().y());
+    const double cx = CGAL::to_double(circle.center().x()) - x0, cy = CGAL::to_double(circle.center().y()) - y0;
     const double r2 = CGAL::to_double(circle.squared_radius());
     const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
     double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
@@ -139,10 +152,11 @@ inline CSet Boolean(const CSet& a, const CSet& b, int op) {
   return set;
 }
 
-// Whether the set's region holds (x, y) strictly (a point on its boundary
-// does not count), exactly.
-inline bool Contains(const CSet& set, double x, double y) {
-  return set.oriented_side(Traits::Point_2(K::FT(x), K::FT(y))) == CGAL::ON_POSITIVE_SIDE;
+// Whether the set's region (moved by -origin) holds (x, y) strictly (a point
+// on its boundary does not count), exactly.
+inline bool Contains(const CSet& set, double x, double y, const Point& origin = Point(0, 0)) {
+  return set.oriented_side(Traits::Point_2(K::FT(x) - K::FT(origin.m_X), K::FT(y) - K::FT(origin.m_Y))) ==
+         CGAL::ON_POSITIVE_SIDE;
 }
 
 inline Summary Summarise(const CSet& set) {

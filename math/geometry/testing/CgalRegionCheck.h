@@ -35,10 +35,11 @@ inline double Perimeter(const PolygonWithHolesCollection& c) {
 // CGAL's answer for one operation, with its verdict at seeded points of
 // the operands' box (grown a little) away from every boundary of the
 // operands (`operands`: the reference's shapes of both), found once for
-// every form of ours it is compared with.
+// every form of ours it is compared with. `region` is the answer moved by
+// -origin (ToCgal), the operands, box and points are not.
 struct CgalAnswer {
   CgalAnswer(const CSet& region, const arc_reference::Set& operands, const Box& box, double magnitude, int samples,
-             unsigned seed)
+             unsigned seed, const Point& origin = Point(0, 0))
       : m_Summary(Summarise(region)) {
     const double margin = 1e-4 * magnitude;
     const arc_reference::PiecedSet boundaries(arc_reference::CurvedSet(operands));
@@ -48,7 +49,7 @@ struct CgalAnswer {
     for (int k = 0; k < samples; ++k) {
       const double x = ux(rng), y = uy(rng);
       if (boundaries.DistanceToBoundary(x, y) < margin) continue;
-      m_Points.push_back({x, y, Contains(region, x, y)});
+      m_Points.push_back({x, y, Contains(region, x, y, origin)});
     }
   }
   struct Sample {
