@@ -233,12 +233,18 @@ TEST(BooleanTouchingProperty, FoundCases) {
 
 // Arc-edged shapes that share a semicircle (the same way or the opposite
 // way), a disc that fills a hole, circles touching a side or each other.
+// The loops both tables share: a rectangle whose top side bulges up to
+// (5, 9), the same semicircle the same way, and the semicircle the other way.
+struct BulgedLoops {
+  Loop bulged = Rect(2, 2, 8, 6);
+  Loop half_disc{{{2, 6}, {8, 6}}, {0, -1}};
+  Loop cap{{{8, 6}, {8, 10}, {2, 10}, {2, 6}}, {0, 0, 0, 1}};
+  BulgedLoops() { bulged.bulge[2] = -1; }
+};
+
 TEST(BooleanTouchingProperty, SharedAndTouchingArcs) {
-  Loop bulged = Rect(2, 2, 8, 6);  // its top side bulges up to (5, 9)
-  bulged.bulge[2] = -1;
-  const Loop half_disc{{{2, 6}, {8, 6}}, {0, -1}};                   // the same semicircle, the same way
-  const Loop cap{{{8, 6}, {8, 10}, {2, 10}, {2, 6}}, {0, 0, 0, 1}};  // the semicircle the other way
-  const Loop low_half{{{8, 6}, {2, 6}}, {0, 1}};                     // the semicircle's mirror below the chord
+  const auto [bulged, half_disc, cap] = BulgedLoops();
+  const Loop low_half{{{8, 6}, {2, 6}}, {0, 1}};  // the semicircle's mirror below the chord
   struct Case {
     const char* name;
     Set a, b;
@@ -270,10 +276,7 @@ TEST(BooleanTouchingProperty, SharedAndTouchingArcs) {
 // The same shapes far from the origin (placement::kFixedFar), as polygons
 // with holes and as sets, at their own epsilon.
 TEST(BooleanTouchingProperty, SharedAndTouchingArcsFarFromTheOrigin) {
-  Loop bulged = Rect(2, 2, 8, 6);
-  bulged.bulge[2] = -1;
-  const Loop half_disc{{{2, 6}, {8, 6}}, {0, -1}};
-  const Loop cap{{{8, 6}, {8, 10}, {2, 10}, {2, 6}}, {0, 0, 0, 1}};
+  const auto [bulged, half_disc, cap] = BulgedLoops();
   struct Case {
     const char* name;
     Set a, b;
