@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "host/appframe/DesignBase.h"
@@ -200,6 +201,34 @@ int CreateResultsOwner(const fs::path& results, const AString& fileName, AString
 // in ".kresults".
 
 fs::path CopyWorkOf(const fs::path& target) { return fs::path(target.string() + "%copy"); }
+
+// A rename is ordered after nothing the system still holds in memory: a
+// power cut right after it could leave the new folder with its owner record
+// over files not yet written, passing for that file's results. Each file
+// and folder of the copy is written to the disk before the copy takes its
+// place.
+std::function<int(int, const std::string&)>& CopySync() {
+  static std::function<int(int, const std::string&)> sync;
+  return sync;
+}
+
+// Syncs `path`, a file or folder the copy made; false with `why`.
+bool SyncCopied(const fs::path& path, bool folder, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+  if (fd < 0) {
+    why = "cannot open '" + path.string() + "' to write it to the disk: " + std::strerror(errno);
+    return false;
+  }
+  const auto& sync = CopySync();
+  const int r = sync ? sync(fd, path.string()) : ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  // A file system that cannot sync a folder (EINVAL) keeps its entries as
+  // it does.
+  if (r == 0 || (folder && err == EINVAL)) return true;
+  why = "cannot write '" + path.string() + "' to the disk (fsync): " + std::strerror(err);
+  return false;
+}
 fs::path CopyLockOf(const fs::path& target) { return fs::path(target.string() + "%lock"); }
 
 // The folder a copy replaces: for a results folder that is a link to a
@@ -282,9 +311,14 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
         if (ec) break;
         for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
           if (!CopyTree(it->path(), to / it->path().filename(), why)) return false;
+        if (!ec) return SyncCopied(to, true, why);
         break;
+      // A link is written with the folder that holds it.
       case fs::file_type::symlink: fs::copy_symlink(from, to, ec); break;
-      case fs::file_type::regular: fs::copy_file(from, to, ec); break;
+      case fs::file_type::regular:
+        fs::copy_file(from, to, ec);
+        if (!ec) return SyncCopied(to, false, why);
+        break;
       default: why = "cannot copy '" + from.string() + "': it is neither a file nor a folder"; return false;
     }
   }
@@ -331,10 +365,16 @@ CopyOutcome CopyResultsTo(const fs::path& from, const fs::path& folder, const AS
   AString recordWhy;
   if (reason.empty() && CreateResultsOwner(work, fileName, recordWhy) != 1)
     reason = recordWhy.empty() ? "its owner record was there" : recordWhy.ToUtf8();
+  // Everything in it on the disk before it takes the new folder's place.
+  if (reason.empty()) SyncCopied(work, true, reason);
   if (reason.empty()) {
     // rename(2) takes the place of a missing or empty folder only.
     if (::rename(work.c_str(), target.c_str()) == 0) {
-      SyncFolder(target.parent_path());
+      // The new name on the disk too. Should that fail, a power cut may
+      // take the rename back: the new folder is missing then, and what is
+      // left beside it is cleared away as a stopped save's.
+      std::string ignored;
+      SyncCopied(target.parent_path(), true, ignored);
       return CopyOutcome::k_Copied;
     }
     const int err = errno;
@@ -382,6 +422,10 @@ io::CBlock ItemsTakenFromProjectBlock() {
 }
 
 }  // namespace
+
+void SetResultsCopySyncForTesting(std::function<int(int fd, const std::string& path)> sync) {
+  CopySync() = std::move(sync);
+}
 
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {
   // The host program's own stderr is no place for a library's messages; it

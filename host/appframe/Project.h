@@ -15,6 +15,7 @@
 //   back.Open(L"/tmp/demo/Demo.kproj");              // designs made by their factories
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -170,8 +171,9 @@ public:
   // save under another file carries the project's results along: the old
   // results folder (when it is the project's own, ClaimResultsFolder_G) is
   // copied, without its owner record, to a temporary folder beside the new
-  // one, given the new owner record and renamed into place when the new one
-  // is missing or empty, so that a save stopped at any point leaves the new
+  // one, given the new owner record, written to the disk (each file and
+  // folder) and renamed into place when the new one is missing or empty, so
+  // that a save stopped at any point, also by a power cut, leaves the new
   // folder missing or whole (the next claim of that folder removes what was
   // left beside it). A new results folder that already holds something, also
   // one filled by another program during the copy, is left as it is, with a
@@ -219,3 +221,10 @@ private:
 // Posts a message about a project to the desktop's message window (null: the
 // global desktop); to standard error only when there is no message window.
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text);
+
+// How a save's results copy writes what it made to the disk before the copy
+// takes its place: fsync(2) of each file and folder it made (given open, as
+// `fd`, with its path), and of the new folder's parent once renamed. Tests
+// may set another (empty: fsync again), to see what is synced when or to
+// make a sync fail (-1 with errno set).
+void SetResultsCopySyncForTesting(std::function<int(int fd, const std::string& path)> sync);

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -777,6 +779,75 @@ TEST_F(ProjectFile, ASaveUnderANewNameKilledWhileItCopiesLeavesTheNewResultsMiss
     AString why;
     EXPECT_EQ(ClaimResultsFolder_G(again, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
     EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{"copy.kresults"});
+    EXPECT_TRUE(Tree(results) == before) << "the old results changed";
+    for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
+  }
+}
+
+// A save under a new name writes every file and folder of its copy to the
+// disk before the copy takes the new folder's place, and the new name after:
+// a power cut right after the save must not leave the new folder with its
+// owner record over files never written. A sync that fails fails the save,
+// with the reason, and nothing takes the new folder's place.
+TEST_F(ProjectFile, ASaveUnderANewNameWritesItsCopyToTheDiskBeforeItTakesThePlace) {
+  const fs::path results = SaveSolved("orig", 20);
+  const std::map<std::string, std::string> before = Tree(results);
+  const fs::path copy = dir / "copy.kresults";
+  const fs::path work = dir / "copy.kresults%copy";
+  struct Synced {
+    std::string path;
+    bool placed;  // the new folder was there when it was synced
+  };
+  std::vector<Synced> synced;
+  std::string failing;  // the path whose sync fails (empty: none)
+  SetResultsCopySyncForTesting([&](int fd, const std::string& path) {
+    synced.push_back({path, fs::exists(fs::symlink_status(copy))});
+    if (path == failing) {
+      errno = EIO;
+      return -1;
+    }
+    return ::fsync(fd);
+  });
+  struct Reset {
+    ~Reset() { SetResultsCopySyncForTesting({}); }
+  } reset;
+  AString error;
+  {
+    QuorraProject orig(L"X");
+    ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+    ASSERT_TRUE(orig.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+  }
+  ASSERT_TRUE(fs::is_directory(copy));
+  // Each file and folder of the copy (its owner record is written whole by
+  // itself, a link with its folder) synced before the rename, under its
+  // name in the copy's own folder.
+  std::set<std::string> expected{work.string()};
+  for (auto it = fs::recursive_directory_iterator(copy); it != fs::recursive_directory_iterator(); ++it)
+    if (!it->is_symlink() && (it->is_directory() || it->path().filename() != "%owner"))
+      expected.insert((work / fs::relative(it->path(), copy)).string());
+  ASSERT_EQ(expected.size(), 24u);  // the folder, D1, S1, 20 files, the profile
+  std::set<std::string> beforeRename;
+  for (const Synced& s : synced)
+    if (!s.placed) beforeRename.insert(s.path);
+  EXPECT_TRUE(beforeRename == expected) << beforeRename.size() << " synced of " << expected.size();
+  ASSERT_FALSE(synced.empty());
+  EXPECT_EQ(synced.back().path, dir.string());
+  EXPECT_TRUE(synced.back().placed) << "the new name is not synced after the rename";
+  for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
+
+  for (const fs::path& fails : {work / "D1" / "S1" / "freq_7.result", work / "D1", work}) {
+    SCOPED_TRACE(fails.string());
+    failing = fails.string();
+    synced.clear();
+    QuorraProject orig(L"X");
+    ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+    EXPECT_FALSE(orig.Save(Path("copy.kproj"), &error));
+    EXPECT_NE(error.Find(AString::FromUtf8("its results could not be copied from '" + results.string() + "' to '" +
+                                           copy.string() + "' (cannot write '" + fails.string() +
+                                           "' to the disk (fsync): " + std::strerror(EIO) + ")")),
+              -1)
+        << error.ToUtf8();
+    EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{}) << "the failed copy is left";
     EXPECT_TRUE(Tree(results) == before) << "the old results changed";
     for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
   }

@@ -185,6 +185,58 @@ std::string OutputEnd(const std::string& logPath) {
   return "; it ends: '" + text + "'";
 }
 
+// A folder that is this user's alone: a real folder (no link to one) that
+// no one else may enter.
+bool IsPrivateFolder(const std::string& dir) {
+  struct stat st {};
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Where a job's socket is made. A socket's name holds at most 107 bytes,
+// and the work folder lies in the desktop's temporary folder, under a
+// $TMPDIR of any length: the socket goes to a new folder (mode 0700) of its
+// own in a folder of this user's alone with a short path, the user's
+// runtime folder ($XDG_RUNTIME_DIR, private by its standard, checked here)
+// or else "/tmp/kessel-<uid>" (never $TMPDIR, which may be as long). Only
+// when neither can be had is it made in the work folder itself, as
+// `inWorkFolder`. `folder` is the new folder (to be removed with the
+// socket), empty for the work folder; `why` gathers what ruled the private
+// folders out.
+std::string SocketPathFor(const std::string& name, const std::string& inWorkFolder, std::string& folder,
+                          std::string& why) {
+  folder.clear();
+  std::vector<std::string> bases;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+    std::string dir = runtime;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (IsPrivateFolder(dir))
+      bases.push_back(dir + "/kessel");
+    else
+      why += " $XDG_RUNTIME_DIR ('" + dir + "') is no folder of this user's alone.";
+  }
+  bases.push_back("/tmp/kessel-" + std::to_string(geteuid()));
+  constexpr std::size_t room = sizeof(sockaddr_un{}.sun_path);
+  for (const std::string& base : bases) {
+    std::string pattern = base + "/s-XXXXXX";
+    if (pattern.size() + 1 + name.size() >= room) {
+      why += " The folder '" + base + "' has too long a path itself.";
+      continue;
+    }
+    AString error;
+    if (!LFN_MakePrivateDirectory(AString::FromUtf8(base), error)) {
+      why += " No private folder for sockets: " + error.ToUtf8() + ".";
+      continue;
+    }
+    if (!mkdtemp(pattern.data())) {
+      why += " No folder can be made in '" + base + "': " + std::strerror(errno) + ".";
+      continue;
+    }
+    folder = pattern;
+    return folder + "/" + name;
+  }
+  return inWorkFolder;
+}
+
 }  // namespace
 
 // ---- tasks and jobs --------------------------------------------------------------
@@ -214,6 +266,9 @@ struct SimulationJobService::Launch {
   int status = 0;  // mpirun's wait status once reaped
   bool statusKnown = false;  // false when another waiter took it (ECHILD)
   std::string socketPath, logPath;
+  // The socket's own folder (removed with it); empty when the socket is in
+  // the work folder.
+  std::string socketFolder;
   int listener = -1;
   struct Pending {
     int fd;
@@ -236,6 +291,8 @@ struct SimulationJobService::Launch {
     if (r == mpirun || (r < 0 && errno == ECHILD)) reaped = true;
     return reaped;
   }
+  // Once the rank has greeted (or the launch has failed) nothing more may
+  // connect: the listener goes, and so do the socket and its folder.
   void CloseStartFds() {
     for (Pending& p : pending) close(p.fd);
     pending.clear();
@@ -244,6 +301,11 @@ struct SimulationJobService::Launch {
       unlink(socketPath.c_str());
     }
     listener = -1;
+    if (!socketFolder.empty()) {
+      unlink(socketPath.c_str());
+      rmdir(socketFolder.c_str());
+      socketFolder.clear();
+    }
   }
   // Connections and greetings that have arrived; a proper greeting makes the
   // connection the rank's.
@@ -387,13 +449,15 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     auto l = std::make_unique<Launch>();
     l->jobID = job->GetJobID();
     l->slot = static_cast<int>(i);
-    const std::string base = (workDir + AString::Formatted(L"job-%d", job->GetJobID())).ToUtf8();
-    l->socketPath = base + ".sock";
+    const std::string name = (AString::Formatted(L"job-%d", job->GetJobID())).ToUtf8();
+    const std::string base = workDir.ToUtf8() + name;
     l->logPath = base + "-mpirun.log";
+    std::string whyNotPrivate;
+    l->socketPath = SocketPathFor(name + ".sock", base + ".sock", l->socketFolder, whyNotPrivate);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (l->socketPath.size() >= sizeof addr.sun_path) {
-      reasons.push_back("The work folder's path is too long for a socket: '" + l->socketPath + "'.");
+      reasons.push_back("The work folder's path is too long for a socket: '" + l->socketPath + "'." + whyNotPrivate);
       continue;
     }
     std::memcpy(addr.sun_path, l->socketPath.c_str(), l->socketPath.size() + 1);
@@ -407,8 +471,7 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
                        chmod(l->socketPath.c_str(), 0600) == 0;
     if (!bound || listen(l->listener, 4) != 0) {
       reasons.push_back("The socket '" + l->socketPath + "' could not be made: " + std::strerror(errno) + ".");
-      if (l->listener >= 0) close(l->listener);
-      l->listener = -1;
+      l->CloseStartFds();
       continue;
     }
 

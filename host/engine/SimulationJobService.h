@@ -7,9 +7,15 @@
 // --run-dir <folder>` (an argument vector, no shell; i is the job's place in
 // the list), so that one rank that dies (and mpirun ending its job for it)
 // costs only that job's machine. Each rank connects back over its
-// job's Unix socket in the work folder (the distributed solve's temporary
-// folder), greets with its rank (0), host and process id, and then speaks
-// the engine record protocol over the socket (host/engine/EngineProtocol.h).
+// job's Unix socket, greets with its rank (0), host and process id, and then
+// speaks the engine record protocol over the socket
+// (host/engine/EngineProtocol.h). The socket is made where its name fits
+// the 107 bytes a socket's name may have whatever the work folder's path:
+// in a new folder (mode 0700; the socket 0600) of its own inside a folder of
+// the user's alone, "$XDG_RUNTIME_DIR/kessel" when that runtime folder is the
+// user's alone, else "/tmp/kessel-<uid>" (in the work folder only when
+// neither can be had). Socket and folder are removed as soon as the rank
+// has greeted or its launch has failed.
 // For every rank that connected in time the job's engine manager makes the
 // product's run (CreateJobEngineRun), which adopts the connection and gets
 // the job's task; the job's result is 5004. A rank that has not connected
@@ -90,8 +96,8 @@ public:
   SimulationTask* GetNewTask();
   SimulationTask* GetTask() const { return m_Task.get(); }
   // Where the job's run comes from: the engine manager that makes it, the
-  // design instance it solves, and the work folder (the rank's socket and
-  // the run's solver-input folder).
+  // design instance it solves, and the work folder (the run's solver-input
+  // folder, where mpirun's log goes too).
   void SetLaunch(EngineManager* manager, DesignInstanceBase* instance, const AString& workDir) {
     m_Manager = manager;
     m_Instance = instance;

@@ -78,9 +78,12 @@ elif what == 'silent':
 elif what == 'hello':
     until_closed(connect(hello(0, play[1])))
 elif what == 'mode':
-    # What anyone else on the machine would meet: the socket's mode while
-    # the rank may connect, written beside it before the greeting.
-    open(path + '.mode', 'w').write('%o' % (os.stat(path).st_mode & 0o7777))
+    # What anyone else on the machine would meet while the rank may connect:
+    # the modes of the socket and of its folder, the folder's owner and the
+    # socket's path, written into the run folder before the greeting.
+    folder = os.lstat(os.path.dirname(path))
+    open(os.path.join(args[args.index('--run-dir') + 1], 'mode'), 'w').write('%o %o %d %s' % (
+        os.stat(path).st_mode & 0o7777, folder.st_mode & 0o7777, folder.st_uid, path))
     until_closed(connect(hello(0, play[1])))
 elif what == 'saywhy':
     # A launcher that explains itself at length, then gives up.
@@ -122,14 +125,15 @@ protected:
     SetEngineProgram(std::string());
     fs::remove_all(dir);
   }
-  // One job per play (see the stand-in).
-  std::vector<SimulationJob*> MakeJobs(const std::vector<std::string>& plays) {
-    std::ofstream out(dir / "plays");
+  // One job per play (see the stand-in), working in `work` (`dir` when empty).
+  std::vector<SimulationJob*> MakeJobs(const std::vector<std::string>& plays, fs::path work = {}) {
+    if (work.empty()) work = dir;
+    std::ofstream out(work / "plays");
     std::vector<SimulationJob*> jobs;
     for (size_t i = 0; i < plays.size(); ++i) {
       out << plays[i] << "\n";
       SimulationJob* job = service.CreateJob(AString::Formatted(L"job %d", static_cast<int>(i)));
-      job->SetLaunch(&manager, nullptr, AString::FromUtf8(dir.string()));
+      job->SetLaunch(&manager, nullptr, AString::FromUtf8(work.string()));
       job->GetNewTask()->AddTaskInfo(L"/p/x", 1, 3, L"Nominal", {5}, false, false, false);
       jobs.push_back(job);
     }
@@ -227,17 +231,124 @@ TEST_F(JobService, ALauncherReapedElsewhereHasAnUnknownStatus) {
   EXPECT_EQ(why.find("exit code"), std::string::npos) << why;
 }
 
+// What the stand-in playing "mode" saw of its job's socket.
+struct SocketSeen {
+  std::string socketMode, folderMode;
+  uid_t folderOwner = 0;
+  std::string path;
+};
+SocketSeen ReadSocketSeen(const fs::path& work) {
+  SocketSeen seen;
+  std::ifstream in(work / "mode");
+  in >> seen.socketMode >> seen.folderMode >> seen.folderOwner >> seen.path;
+  return seen;
+}
+
+// An environment variable set (or unset, for null) until the end of a scope.
+class EnvSet {
+public:
+  EnvSet(const char* name, const char* value) : m_Name(name) {
+    if (const char* old = std::getenv(name)) m_Old = old;
+    m_Had = std::getenv(name) != nullptr;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvSet() {
+    if (m_Had)
+      setenv(m_Name.c_str(), m_Old.c_str(), 1);
+    else
+      unsetenv(m_Name.c_str());
+  }
+  EnvSet(const EnvSet&) = delete;
+  EnvSet& operator=(const EnvSet&) = delete;
+
+private:
+  std::string m_Name, m_Old;
+  bool m_Had = false;
+};
+
 // The socket a rank connects to is the user's alone: no one else on the
-// machine may connect to the desktop and speak for a rank.
+// machine may connect to the desktop and speak for a rank. It is there only
+// until the rank has greeted.
 TEST_F(JobService, TheJobSocketIsForItsUserOnly) {
   std::vector<SimulationJob*> jobs = MakeJobs({"mode:hostM"});
   std::map<long, long> results;
   ASSERT_TRUE(service.StartJobs(jobs, results)) << service.GetLastStartError().ToUtf8() << Logs();
-  std::ifstream in(dir / ("job-" + std::to_string(jobs[0]->GetJobID()) + ".sock.mode"));
-  std::string mode;
-  in >> mode;
-  EXPECT_EQ(mode, "600");
+  const SocketSeen seen = ReadSocketSeen(dir);
+  EXPECT_EQ(seen.socketMode, "600");
+  EXPECT_EQ(seen.folderMode, "700");
+  EXPECT_EQ(seen.folderOwner, geteuid());
+  ASSERT_FALSE(seen.path.empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(seen.path)));
+  EXPECT_FALSE(fs::exists(fs::path(seen.path).parent_path()));
   service.ReleaseJobs(Ids(jobs));
+}
+
+// A socket's name holds at most 107 bytes, and the work folder lies under
+// $TMPDIR, of any length: the job's socket is made in a short folder of the
+// user's alone, the runtime folder when that is the user's alone and short,
+// else one of the user's in /tmp. The launch starts from a work folder far
+// longer than a socket's name, and nothing of the socket is left once the
+// rank has greeted.
+TEST_F(JobService, AJobStartsWhateverTheLengthOfTheWorkFolder) {
+  // Short paths of its own, whatever the length of the test's $TMPDIR.
+  const fs::path base = "/tmp/kessel-long-jobs-" + std::to_string(getpid());
+  fs::remove_all(base);
+  struct Remove {
+    fs::path folder;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove_all(folder, ec);
+    }
+  } remove{base};
+  const fs::path tmpdir = base / std::string(100 - base.string().size() - 1, 't');
+  ASSERT_EQ(tmpdir.string().size(), 100u);
+  const fs::path work = tmpdir / ("kessel-" + std::to_string(geteuid())) / "run-abcdef";
+  fs::create_directories(work);
+  const fs::path privateRuntime = base / "run-user";
+  const fs::path openRuntime = base / "run-open";
+  const fs::path longRuntime = tmpdir / "run-user";
+  for (const fs::path& d : {privateRuntime, openRuntime, longRuntime}) fs::create_directories(d);
+  fs::permissions(privateRuntime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::permissions(longRuntime, fs::perms::owner_all, fs::perm_options::replace);
+  fs::permissions(openRuntime,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec,
+                  fs::perm_options::replace);
+  const std::string inTmp = "/tmp/kessel-" + std::to_string(geteuid()) + "/";
+  const struct {
+    const char* what;
+    const char* runtime;  // $XDG_RUNTIME_DIR (null: not set)
+    std::string under;    // where the socket is made
+  } cases[] = {
+      {"no runtime folder", nullptr, inTmp},
+      {"a private runtime folder", privateRuntime.c_str(), (privateRuntime / "kessel").string() + "/"},
+      {"a runtime folder others may enter", openRuntime.c_str(), inTmp},
+      {"a runtime folder of a long path", longRuntime.c_str(), inTmp},
+      {"a relative runtime folder", "run-user", inTmp},
+  };
+  const EnvSet longTmp("TMPDIR", tmpdir.c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EnvSet runtime("XDG_RUNTIME_DIR", c.runtime);
+    fs::remove(work / "mode");
+    std::vector<SimulationJob*> jobs = MakeJobs({"mode:hostL"}, work);
+    std::map<long, long> results;
+    EXPECT_TRUE(service.StartJobs(jobs, results)) << service.GetLastStartError().ToUtf8() << Logs();
+    EXPECT_EQ(results[jobs[0]->GetJobID()], k_JobStarted);
+    const SocketSeen seen = ReadSocketSeen(work);
+    EXPECT_LT(seen.path.size(), 108u) << seen.path;
+    EXPECT_TRUE(seen.path.starts_with(c.under)) << seen.path;
+    EXPECT_EQ(seen.socketMode, "600");
+    EXPECT_EQ(seen.folderMode, "700");
+    EXPECT_EQ(seen.folderOwner, geteuid());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(seen.path))) << seen.path;
+    EXPECT_FALSE(fs::exists(fs::path(seen.path).parent_path())) << seen.path;
+    service.ReleaseJobs(Ids(jobs));
+  }
+  for (const auto& e : fs::directory_iterator(work)) EXPECT_FALSE(e.path().string().ends_with(".sock")) << e.path();
 }
 
 // A launch that cannot be made says why and where: here mpirun's log

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -529,6 +530,47 @@ TEST_F(DistribMpirun, ARankNeverWritesIntoTheResultsFolderThroughFileTransfer) {
     refused += e.text.Find(L"the desktop refused to make") >= 0 ? 1 : 0;
   EXPECT_EQ(refused, 2u) << "one refusal per task";
   ReleaseAndCheck(mgr, temp);
+}
+
+// A user's solve starts whatever the length of $TMPDIR. With no runtime
+// folder the desktop's temporary folder is "$TMPDIR/kessel-<uid>": under a
+// $TMPDIR of 100 characters no socket's name (107 bytes at most) fits in a
+// run folder there.
+TEST_F(DistribMpirun, ASolveStartsUnderATemporaryFolderOfAHundredCharacters) {
+  std::string tmpdir = "/tmp/kessel-long-" + std::to_string(getpid()) + "-";
+  tmpdir += std::string(100 - tmpdir.size(), 'x');
+  fs::create_directories(tmpdir);
+  struct Restore {
+    std::string tmpdir;
+    std::map<std::string, std::optional<std::string>> env;
+    QuorraDesktop& desktop;
+    AString temp;
+    ~Restore() {
+      for (const auto& [name, value] : env) value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+      desktop.SetTempDirectory(temp);
+      std::error_code ec;
+      fs::remove_all(tmpdir, ec);
+    }
+  } restore{tmpdir, {}, desktop, desktop.GetTempDirectory()};
+  for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR"}) {
+    const char* value = std::getenv(name);
+    restore.env[name] = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  setenv("TMPDIR", tmpdir.c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  desktop.SetTempDirectory(AString());  // the desktop's own choice
+  ASSERT_EQ(desktop.GetTempDirectory().ToUtf8(), tmpdir + "/kessel-" + std::to_string(geteuid()));
+
+  SetMachines(2);
+  AString temp;
+  auto mgr = Start(3, true, temp);
+  ASSERT_GE((temp + L"job-1.sock").ToUtf8().size(), 108u) << "a socket would fit in the run folder";
+  ASSERT_TRUE(mgr->StartSolve()) << (Texts(152).empty() ? std::string() : Texts(152).back().ToUtf8());
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{true});
+  EXPECT_EQ(Headings(), 3u);
+  ReleaseAndCheck(mgr, temp);
+  EXPECT_TRUE(ProcessesNaming(tmpdir).empty());
 }
 
 // One rank killed (kill -9 of its mpirun's child) costs only its machine:

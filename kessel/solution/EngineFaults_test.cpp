@@ -125,6 +125,12 @@ protected:
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "run");
+    // The socket's name must fit 107 bytes whatever $TMPDIR is: it goes to
+    // a short folder of its own, as the desktop's do.
+    char folder[] = "/tmp/kessel-rank-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
+    socketDir = folder;
+    socketPath = (socketDir / "sock").string();
   }
   void TearDown() override {
     if (engine.pid > 0) {
@@ -134,8 +140,11 @@ protected:
     for (const fs::path& p : planted) fs::remove(p);
     std::error_code ec;
     fs::remove_all(root, ec);
+    if (!socketDir.empty()) fs::remove_all(socketDir, ec);
   }
   fs::path root;
+  fs::path socketDir;
+  std::string socketPath;
   Engine engine;
   std::vector<fs::path> planted;
 };
@@ -215,7 +224,6 @@ private:
 TEST_F(EngineRank, AStepResultGoesToTheDesktopPastLinksPlantedInTheTemporaryFolder) {
   const fs::path victim = root / "someone-elses-file";
   std::ofstream(victim) << "not the engine's to replace\n";
-  const std::string socketPath = (root / "sock").string();
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listener, 0);
   sockaddr_un addr{};
@@ -319,7 +327,6 @@ TEST_F(EngineRank, ARankThatCannotStartItsWorkerSaysWhyAndFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const bool becomeNobody = c.call == 0 && geteuid() == 0;
-    const std::string socketPath = (root / "sock").string();
     engine = StartEngine({"--distributed", socketPath, "--slot", "0", "--run-dir", (root / "run").string()}, [&] {
       if (c.call != 0) return FailSystemCall(c.call, c.arg, c.value, c.err);
       const gid_t nobody = 65534;

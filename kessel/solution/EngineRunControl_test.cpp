@@ -168,24 +168,35 @@ TEST_F(RunControl, AStopWhileTheRunIsPreparedEndsItThereAndStartsNoEngine) {
 // A local run stopped cleanly is no abort and no success: its text and a
 // warning in the message window name what it did not solve (a setup of
 // which nothing was solved by its name), the points it solved are whole and
-// named nowhere. An abort keeps its own text.
+// named nowhere. The result files an earlier run left of a setup this run
+// never reached are none of its results: their points are named as not
+// solved. An abort keeps its own text.
 TEST_F(RunControl, ACleanStopIsNoAbortAndNamesWhatWasNotSolved) {
   struct Case {
     const char* what;
     std::vector<AString> setups;
     bool clean;
+    bool earlierResults = false;  // Setup2 solved by an earlier run first
   };
   const Case cases[] = {
       {"clean stop of one setup", {L"Setup1"}, true},
       {"clean stop of two setups", {L"Setup1", L"Setup2"}, true},
+      {"clean stop of two setups, the second's results of an earlier run there", {L"Setup1", L"Setup2"}, true, true},
       {"abort", {L"Setup1", L"Setup2"}, false},
   };
+  const std::vector<std::string> earlierFiles{"freq_0.result", "freq_1.result", "freq_2.result"};
   const char* const freqs[] = {"1e+09", "3e+09", "5e+09", "7e+09", "9e+09"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     app.GetMessageManager()->ClearMessageWindow();
     fs::remove_all(ResultsDir());
     SetEngineExtraArguments({"--delay-ms", "150"});
+    if (c.earlierResults) {
+      AString earlier;
+      ASSERT_EQ(design->Solve(instance, {L"Setup2"}, earlier), kCmdSuccess) << earlier.ToUtf8();
+      ASSERT_EQ(ResultFiles(ResultsDir() / "Setup2" / "Sweep"), earlierFiles);
+      app.GetMessageManager()->ClearMessageWindow();
+    }
     // Once two points of Setup1 are solved (40 %), from the script's wait.
     CMessagePump& pump = CMessagePump::Get();
     long runID = id::invalidID;
@@ -223,7 +234,11 @@ TEST_F(RunControl, ACleanStopIsNoAbortAndNamesWhatWasNotSolved) {
     if (c.setups.size() == 2) {
       expected += "; Setup2 (all its 3 points)";
       left += 3;
-      EXPECT_FALSE(fs::exists(ResultsDir() / "Setup2"));
+      // Never reached by this run: what is there is the earlier run's.
+      if (c.earlierResults)
+        EXPECT_EQ(ResultFiles(ResultsDir() / "Setup2" / "Sweep"), earlierFiles);
+      else
+        EXPECT_FALSE(fs::exists(ResultsDir() / "Setup2"));
     }
     EXPECT_EQ(text.ToUtf8(), "Simulation stopped cleanly by the user before all its points were solved; " +
                                  std::to_string(left) + " points were not solved: " + expected + ".");
