@@ -477,7 +477,7 @@ TEST(BlockText, ReadAtAPositionMovesPastTheBlock) {
 class BlockFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    m_Dir = std::filesystem::path(::testing::TempDir()) / ("blockfile-" + std::to_string(getpid()));
+    m_Dir = TempDirOthersCanReach(::testing::TempDir()) / ("blockfile-" + std::to_string(getpid()));
     std::filesystem::create_directories(m_Dir);
   }
   void TearDown() override { std::filesystem::remove_all(m_Dir); }

@@ -36,7 +36,7 @@ std::string ReadText(const fs::path& p) {
 class ReplacingFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("kessel-replacing-" + std::to_string(::getpid()));
+    dir = TempDirOthersCanReach(fs::temp_directory_path()) / ("kessel-replacing-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -38,7 +38,7 @@ class SettingsFiles : public ::testing::Test {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_Dir = fs::path(::testing::TempDir()) / ("settings-" + std::to_string(getpid()) + "-" + info->name());
+    m_Dir = TempDirOthersCanReach(::testing::TempDir()) / ("settings-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(m_Dir);
     m_File = m_Dir / "sub" / "desktop-settings.txt";
   }

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,7 @@ std::string AsUsers(uid_t realUid, uid_t effectiveUid, const std::vector<gid_t>&
     if (n > 0) answer.append(buf, static_cast<size_t>(n));
   ::close(fds[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return answer;
 }
 
@@ -67,4 +68,19 @@ std::string AsUser(uid_t uid, const std::vector<gid_t>& groups, const Body& body
 template <class Body>
 std::string AsNobody(const Body& body) {
   return AsUser(65534, {65534}, body);
+}
+
+// The folder under which a test makes what another user must reach: the
+// temporary folder when every folder on its path lets others pass, else
+// /tmp. A per-user temporary folder (0700, as some systems set TMPDIR at
+// login) would keep nobody out of everything the test makes there.
+inline std::filesystem::path TempDirOthersCanReach(const std::filesystem::path& temp) {
+  const std::filesystem::path full = std::filesystem::absolute(temp);
+  std::filesystem::path at;
+  for (const auto& part : full) {
+    at /= part;
+    struct stat st {};
+    if (::stat(at.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return "/tmp";
+  }
+  return full;
 }
