@@ -246,14 +246,15 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
     return candidate.GetDistanceTo(piece.GetPointAtRate(rate), distance_bound) < within;
   };
   if (!near(a1, 0.5, accuracy) || !near(a2, 0.5, accuracy)) return {};
-  // A merged arc of more than a half circle has its centre set by a chord
-  // shorter than its diameter, and a short chord turns the circle with
+  // A merged arc that goes most of the way round (its chord shorter than
+  // its radius: a height above 1.87 chords) has its centre set by a chord
+  // far shorter than its diameter, and a short chord turns the circle with
   // every rounding of its ends: a notched disc's rim merged round to a
   // mouth 1e-7 wide passed the pieces' middles and quarters within the
   // accuracy, yet lay up to 1e-8 off the rim all round, and the disc's area
   // moved by 1e-7. Such a merge is kept only where it stays within half the
   // accuracy of the pieces' middles and quarters.
-  if (candidate.IsBig()) {
+  if (candidate.GetHeight().GetAbs() > Segment(start, end).GetLength() * 1.8) {
     const Unit half = accuracy * 0.5;
     for (const Arc* piece : {&a1, &a2})
       for (const double rate : {0.25, 0.5, 0.75})
