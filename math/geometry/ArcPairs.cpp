@@ -294,7 +294,12 @@ std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> GetArcOverlap_G(const Arc&
   if (m >= h) {
     if (h > 1) return {};
     if (m <= 1) return {a2, {}};
-    return {make_part(a2.GetStart(), a1.GetEnd(), true), {}};
+    // A rate of 0 takes the second start for the first within the accuracy
+    // in each coordinate, which may still lie before it by more than the
+    // accuracy (up to its diagonal), where the snapping above (by distance)
+    // left it: the common part then starts at the first arc's start.
+    const bool before = h == 0 && !a1.IsInSpan(a2.GetStart(), k_NullUnit);
+    return {make_part(before ? a1.GetStart() : a2.GetStart(), a1.GetEnd(), true), {}};
   }
   std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> ret;
   auto add = [&](const Arc& a) {

@@ -143,6 +143,45 @@ TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
   }
 }
 
+// Arcs of one circle, the second starting a little before the first: within
+// the accuracy in each coordinate (points the same within it), but further
+// apart than the accuracy. What they share is the first arc, and lies on
+// both; it took the second's start, beyond the first arc, and came out
+// longer than it. Near the origin, and a hole's edge against the hole's
+// disc split elsewhere, near (1e5, 1e5) at a coarse accuracy.
+TEST(ArcPairs, ArcsOfOneCircleWhoseStartsAreTheSameOnlyInEachCoordinateShareOnlyWhatIsOnBoth) {
+  struct Case {
+    const char* what;
+    Arc a, b;
+    double accuracy;
+  };
+  const double back = 1.3e-3;  // radians of the unit circle: |dx| = |dy| = 0.92e-3 at 45 degrees
+  const std::vector<Case> cases = {
+      {"a unit circle, the second arc back from 45 degrees by 1.3 accuracies", CcwArc(kO, 1, 45, 135),
+       CcwArc(kO, 1, 45 - back * 180 / k_Pi, 200).GetReversed(), 1e-3},
+      {"near (1e5, 1e5)",
+       ArcOver(102004.78369779569, 120048.14139573291, 102004.78390120977, 120048.14066720681, 8.6320671554814931e-05),
+       ArcOver(102004.78379698133, 120048.14038272985, 102004.7836921923, 120048.14140204591, -0.00016647069413350921),
+       6.4705330587592723e-06},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Unit acc(c.accuracy);
+    AssertRecorder rec;
+    const Arc::ArcPair got = c.a.GetIntersectionsWith(c.b, acc);
+    ASSERT_TRUE(got.first.m_Success);
+    EXPECT_FALSE(got.second.m_Success);
+    const Arc& part = got.first.m_Value;
+    EXPECT_NEAR(part.GetLength().GetValue(), c.a.GetLength().GetValue(), c.accuracy);
+    EXPECT_LE(part.GetLength().GetValue(), c.a.GetLength().GetValue() * (1 + 1e-12));
+    for (const Point& p : {part.GetStart(), part.GetMidPoint(), part.GetEnd()}) {
+      EXPECT_LE(c.a.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+      EXPECT_LE(c.b.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+    }
+    EXPECT_EQ(rec.Count(), 0u) << (rec.Count() ? rec.Reports()[0].condition : "");
+  }
+}
+
 // Contours with cusps where an edge leaves along the tangent of the edge
 // before it: the part of a disc between its rim and a hole tangent to the
 // rim, cut off by another disc; a rounded rectangle less a disc on one of

@@ -249,7 +249,8 @@ OptionalValue_T<Segment> Circle::IntersectWithSegment(const Segment& s, const Un
   // disc's own digits.
   const Vector shift = m_Center.ToVector();
   const OptionalValue_T<Segment> local =
-      Circle(k_Origin, m_Radius).IntersectWithLine(Line(s.GetStart() - shift, s.GetEnd() - shift), accuracy);
+      Circle(k_Origin, m_Radius)
+          .IntersectWithLine(Line::ThroughRelativeTo(s.GetStart(), s.GetEnd(), m_Center), accuracy);
   if (!local.m_Success) {
     QUO_ASSERT(!start_in && !end_in);
     return {};

@@ -238,7 +238,8 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
   // dwarfs a small circle's own digits.
   const Vector shift = m_Center.ToVector();
   const auto line_cross =
-      Circumference(k_Origin, m_Radius).GetIntersectionsWith(Line(s.GetStart() - shift, s.GetEnd() - shift), accuracy);
+      Circumference(k_Origin, m_Radius)
+          .GetIntersectionsWith(Line::ThroughRelativeTo(s.GetStart(), s.GetEnd(), m_Center), accuracy);
   std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> ret;
   for (const OptionalValue_T<Point>* local : {&line_cross.first, &line_cross.second}) {
     if (!local->m_Success) continue;

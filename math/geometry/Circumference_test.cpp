@@ -177,6 +177,39 @@ TEST(Circumference, ASegmentMeetsTheCircleAlikeInBothDirections) {
   EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
+// A segment far shorter than the circle's radius, near the top of a big
+// circle near the origin (a side of a point's box, grown by the accuracy
+// 2.8e-15, around a vertex on the circle): it is no point, and it meets the
+// circle (and its disc) near the top, without a report. Taken with its ends
+// moved into the circle's frame, its ends came a rounding of that frame
+// apart, not a line's two points.
+TEST(Circumference, ASegmentShorterThanTheRoundingOfTheCirclesFrameMeetsItWhereItCrosses) {
+  const Circumference c(Point(0.0070134460444785142, -0.018286898546310357), Unit(0.026540128982716241));
+  const Segment s(Point(0.0070134460444813088, 0.0082532304364030928),
+                  Point(0.0070134460444813088, 0.008253230436408682));
+  const double top = 0.008253230436405884;  // the centre's y + the radius
+  AssertRecorder asserts;
+  for (const Segment& t : {s, s.GetReversed()}) {
+    SCOPED_TRACE(t == s ? "forward" : "reversed");
+    ASSERT_TRUE(c.IntersectsWith(t, 0));
+    const auto x = c.GetIntersectionsWith(t, 0);
+    ASSERT_TRUE(x.first.m_Success);
+    EXPECT_FALSE(x.second.m_Success);
+    EXPECT_EQ(x.first.m_Value.m_X, s.GetStart().m_X);
+    EXPECT_NEAR(x.first.m_Value.m_Y, top, 1e-17);
+    const OptionalValue_T<Segment> in = c.GetCircle().IntersectWithSegment(t, k_NullUnit);
+    ASSERT_TRUE(in.m_Success);
+    const Point lower = t.GetStart().m_Y < t.GetEnd().m_Y ? t.GetStart() : t.GetEnd();
+    EXPECT_EQ(in.m_Value.GetLength() > k_NullUnit, true);
+    for (const Point& p : {in.m_Value.GetStart(), in.m_Value.GetEnd()}) {
+      EXPECT_EQ(p.m_X, s.GetStart().m_X);
+      EXPECT_GE(p.m_Y, lower.m_Y);
+      EXPECT_LE(p.m_Y, top + 1e-17);
+    }
+  }
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 // A crossing of the segment's line is kept only within the accuracy of the
 // segment. Here both crossings of the line y = 0.995 (x = +-0.0999) lie
 // farther than 0.01 past the ends, while the end (0.05, 0.995) lies 0.004

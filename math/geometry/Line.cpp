@@ -27,6 +27,14 @@ Line::Line(const Point& pa, const Point& pb) {
   }
 }
 
+Line Line::ThroughRelativeTo(const Point& pa, const Point& pb, const Point& origin) {
+  const Point a = pa - origin.ToVector(), b = pb - origin.ToVector();
+  // Both moved ends are as good as the ends themselves, and put the line
+  // through either alike, whichever way it runs.
+  if (!a.IsEqualTo(b, GetCombinedEpsilon_T(a, b))) return Line(a, b);
+  return Line(k_Origin, k_Origin + (pb - pa)).GetRelativeTo(k_Origin + (origin - pa));
+}
+
 Line::Line(const Point& point, const Azimuth& azimuth, bool along) {
   Vector v(azimuth, 1.0);
   if (!along) v = v.GetRotatedCW(k_Degree_90);

@@ -61,6 +61,12 @@ public:
   Line GetShifted(double d) const { return Line(m_A, m_B, m_C - d); }
   // The same line in coordinates whose origin is p.
   Line GetRelativeTo(const Point& p) const { return Line(m_A, m_B, m_C + m_A * p.m_X + m_B * p.m_Y); }
+  // The line through pa and pb, directed from pa to pb, in coordinates whose
+  // origin is `origin`: through the moved ends, unless they come within the
+  // rounding of that frame's scale (a segment far shorter than its distance
+  // from `origin`), where they have lost its direction; then from pb - pa
+  // itself and the offset of origin - pa.
+  static Line ThroughRelativeTo(const Point& pa, const Point& pb, const Point& origin);
   // The foot of the perpendicular from the origin.
   Point GetBasePoint() const { return Point(-m_A * m_C, -m_B * m_C); }
   Point GetProjection(const Point& p) const;

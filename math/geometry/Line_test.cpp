@@ -33,6 +33,15 @@ TEST(Line, ConstructionFromTwoPoints) {
   ExpectLine(Line(Point(1, 1), k_Azimuth_90, true), -1, 0, 1);
   ExpectLine(Line(Point(1, 1), k_Azimuth_90, false), 0, 1, -1);  // turned clockwise: along +x
   ExpectLine(Line(Point(1, 1), Vector(0, 2), 0), 0, 1, -1);
+  // Through two points, in coordinates whose origin is a third: the line
+  // of the points less that origin.
+  ExpectLine(Line::ThroughRelativeTo(Point(3, 4), Point(5, 4), Point(1, 1)), 0, 1, -3);
+  ExpectLine(Line::ThroughRelativeTo(Point(3, 4), Point(3, 1), Point(1, 1)), 1, 0, -2);
+  const Line slanted = Line::ThroughRelativeTo(Point(1003, 1004), Point(1006, 1008), Point(1000, 1000));
+  EXPECT_NEAR(slanted.GetA(), -0.8, 2e-16);
+  EXPECT_NEAR(slanted.GetB(), 0.6, 2e-16);
+  EXPECT_NEAR(slanted.GetValueAt(Point(3, 4)), 0, 1e-15);
+  EXPECT_NEAR(slanted.GetValueAt(Point(0, 0)), Line(Point(3, 4), Point(6, 8)).GetValueAt(Point(0, 0)), 1e-15);
   AssertRecorder rec;
   ExpectLine(Line(Point(2, 3), Point(2, 3)), 0, -1, 3);
   EXPECT_TRUE(rec.Has("!pa.IsEqualTo (pb, GetCombinedEpsilon_T (pa, pb))"));

@@ -88,6 +88,26 @@ inline CSet ToCgalSet(const PolygonWithHolesCollection& set, const Point& origin
   return out;
 }
 
+// A number of CGAL's as the double nearest it, within a few roundings.
+// CGAL's own to_double takes a lazy number's interval as soon as that is
+// within 1e-5 of itself, and a coordinate a0 + a1 sqrt(root) (where curves
+// meet) as the doubles' sum, which loses every digit when the two terms
+// nearly cancel, as they do where two circles a rounding apart cross: the
+// crossing points of a sliver between them then stray by far more than the
+// sliver's width. Here the exact values are rounded, and a cancelling sum
+// is taken as (a0^2 - a1^2 root) / (a0 - a1 sqrt(root)), whose numerator is
+// exact and whose denominator does not cancel.
+inline double ToDouble(const K::FT& x) { return CGAL::to_double(CGAL::exact(x)); }
+
+template <class Root>
+double ToDouble(const Root& x) {
+  if (!x.is_extended()) return ToDouble(x.a0());
+  const auto a0 = CGAL::exact(x.a0()), a1 = CGAL::exact(x.a1()), root = CGAL::exact(x.root());
+  const double d0 = CGAL::to_double(a0), t = CGAL::to_double(a1) * std::sqrt(CGAL::to_double(root));
+  if (CGAL::sign(a0) == CGAL::ZERO || CGAL::sign(a1) == CGAL::ZERO || CGAL::sign(a0) == CGAL::sign(a1)) return d0 + t;
+  return CGAL::to_double(a0 * a0 - a1 * a1 * root) / (d0 - t);
+}
+
 // The signed area: the chords' shoelace sum plus, for every arc, the circular
 // segment between chord and arc (added for a counter-clockwise arc, which
 // bulges to the right of its chord). The chords are taken from the first
@@ -96,17 +116,17 @@ inline double SignedArea(const CPolygon& pg) {
   double twice = 0, segments = 0;
   double x0 = 0, y0 = 0;
   if (pg.curves_begin() != pg.curves_end()) {
-    x0 = CGAL::to_double(pg.curves_begin()->source().x());
-    y0 = CGAL::to_double(pg.curves_begin()->source().y());
+    x0 = ToDouble(pg.curves_begin()->source().x());
+    y0 = ToDouble(pg.curves_begin()->source().y());
   }
   for (auto it = pg.curves_begin(); it != pg.curves_end(); ++it) {
-    const double sx = CGAL::to_double(it->source().x()) - x0, sy = CGAL::to_double(it->source().y()) - y0;
-    const double tx = CGAL::to_double(it->target().x()) - x0, ty = CGAL::to_double(it->target().y()) - y0;
+    const double sx = ToDouble(it->source().x()) - x0, sy = ToDouble(it->source().y()) - y0;
+    const double tx = ToDouble(it->target().x()) - x0, ty = ToDouble(it->target().y()) - y0;
     twice += sx * ty - tx * sy;
     if (it->is_linear()) continue;
     const auto& circle = it->supporting_circle();
-    const double cx = CGAL::to_double(circle.center().x()) - x0, cy = CGAL::to_double(circle.center().y()) - y0;
-    const double r2 = CGAL::to_double(circle.squared_radius());
+    const double cx = ToDouble(circle.center().x()) - x0, cy = ToDouble(circle.center().y()) - y0;
+    const double r2 = ToDouble(circle.squared_radius());
     const bool ccw = it->orientation() == CGAL::COUNTERCLOCKWISE;
     double sweep = std::atan2(ty - cy, tx - cx) - std::atan2(sy - cy, sx - cx);
     // A piece of an arc so short that the rounding of its end points turns
