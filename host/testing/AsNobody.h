@@ -52,7 +52,8 @@ std::string AsUsers(uid_t realUid, uid_t effectiveUid, const std::vector<gid_t>&
     if (n > 0) answer.append(buf, static_cast<size_t>(n));
   ::close(fds[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   return answer;
 }
 

@@ -81,10 +81,8 @@ void AppendToArcSequence_G(std::vector<Arc>& to, const Arc& arc) {
   }
   const Point& last = to.back().GetEnd();
   // A full circle is moved whole; any other arc is bent to close the gap.
-  if (arc.IsCircumference())
-    to.emplace_back(Segment(last, last), arc.GetHeight(), arc.GetCenterAzimuth());
-  else
-    to.emplace_back(Segment(last, arc.GetEnd()), arc.GetHeight());
+  if (arc.IsCircumference()) to.emplace_back(Segment(last, last), arc.GetHeight(), arc.GetCenterAzimuth());
+  else to.emplace_back(Segment(last, arc.GetEnd()), arc.GetHeight());
 }
 
 void AppendToArcSequence_G(std::vector<Arc>& to, const std::vector<Arc>& arcs) {
@@ -128,8 +126,8 @@ bool TurnsTooMuchToMerge(const Arc& a1, const Arc& a2, const Unit& accuracy) {
   // (Only within ranges where no product below overflows or underflows.)
   const double s1 = std::sqrt(v1.m_X * v1.m_X + v1.m_Y * v1.m_Y), s2 = std::sqrt(v2.m_X * v2.m_X + v2.m_Y * v2.m_Y);
   const double h1 = a1.GetHeight().GetValue(), h2 = a2.GetHeight().GetValue();
-  if (s1 > 1e-60 && s2 > 1e-60 && s1 < 1e60 && s2 < 1e60 && std::fabs(h1) < 1e20 * s1 && std::fabs(h2) < 1e20 * s2 &&
-      accuracy.GetValue() >= 0) {
+  if (s1 > 1e-60 && s2 > 1e-60 && s1 < 1e60 && s2 < 1e60 && std::fabs(h1) < 1e20 * s1 &&
+      std::fabs(h2) < 1e20 * s2 && accuracy.GetValue() >= 0) {
     const double near_slack = 16 * accuracy.GetValue() * (1 / s1 + 1 / s2) + 1e-9;
     if (near_slack < 0.999) {
       const double t1 = 2 * h1 / s1, t2 = 2 * h2 / s2;
@@ -297,17 +295,18 @@ OptionalValue_T<std::vector<Arc>> SimplifyArcSequence_G(std::span<const Arc> arc
   }
   QUO_ASSERT(ret.m_Value.empty() || ret.m_Value.back().GetEnd() == cur_arc.GetStart());
   ret.m_Value.push_back(cur_arc);
-  QUO_ASSERT(IsPolyArcSequence_G(ret.m_Value, open_closed));
+  QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
   if (open_closed == k_Closed && ret.m_Value.size() >= 2 && budget >= k_NullUnit &&
       MergeClosingPair(ret.m_Value, budget))
     changed = true;
-  QUO_ASSERT(IsPolyArcSequence_G(ret.m_Value, open_closed));
+  QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
   ret.m_Success = changed;
   return ret;
 }
 
-OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, int open_closed, const Unit& accuracy) {
-  QUO_ASSERT(IsPolyArcSequence_G(arcs, open_closed));
+OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, int open_closed,
+                                                  const Unit& accuracy) {
+  QUO_ASSERT(IsPolyArcSequence_G (arcs, open_closed));
   OptionalValue_T<std::vector<Arc>> ret(false, arcs);
   if (arcs.size() < 2) return ret;
   ret.m_Value.clear();
@@ -338,7 +337,7 @@ OptionalValue_T<std::vector<Arc>> MergeTinyArcs_G(const std::vector<Arc>& arcs, 
       (IsTiny(ret.m_Value.back(), accuracy) || IsTiny(ret.m_Value.front(), accuracy)) &&
       MergeClosingPair(ret.m_Value, accuracy))
     changed = true;
-  QUO_ASSERT(IsPolyArcSequence_G(ret.m_Value, open_closed));
+  QUO_ASSERT(IsPolyArcSequence_G (ret.m_Value, open_closed));
   ret.m_Success = changed;
   return ret;
 }

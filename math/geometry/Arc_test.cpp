@@ -573,10 +573,10 @@ TEST(Arc, TriangleCircumCircleAndDisks) {
     double dist;
   };
   const Case cases[] = {
-      {Circle(Point(1, 1), 0.5), true, k_Intersecting, 0},    // inside the triangle
-      {Circle(Point(1, 1), 10), true, k_ThisInsideOther, 0},  // holds every vertex
+      {Circle(Point(1, 1), 0.5), true, k_Intersecting, 0},       // inside the triangle
+      {Circle(Point(1, 1), 10), true, k_ThisInsideOther, 0},     // holds every vertex
       {Circle(Point(5, 5), 1), false, k_NoIntersection, std::sqrt(2.0) * 3 - 1},
-      {Circle(Point(2, -1), 1), true, k_Intersecting, 0},  // touches the bottom edge
+      {Circle(Point(2, -1), 1), true, k_Intersecting, 0},        // touches the bottom edge
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.disk.GetCenter().m_X << "," << k.disk.GetCenter().m_Y);

@@ -55,9 +55,7 @@ Range_T<double> Circle::GetYRange() const {
   return Range_T<double>(m_Center.m_Y - m_Radius.GetValue(), m_Center.m_Y + m_Radius.GetValue());
 }
 
-bool Circle::IsEqualTo(const Circle& o, const Unit& accuracy) const {
-  return GetBBox().IsEqualTo(o.GetBBox(), accuracy);
-}
+bool Circle::IsEqualTo(const Circle& o, const Unit& accuracy) const { return GetBBox().IsEqualTo(o.GetBBox(), accuracy); }
 
 bool Circle::GetQuadrantFromPoint(const Point& p, int* quadrant) const {
   if (p.GetDistanceSquareTo(m_Center) < m_Radius.GetSquare()) return false;
@@ -196,7 +194,7 @@ OptionalValue_T<Segment> IntersectLine(const Circle& circle, double na, double n
     if (!m.m_Success) return {};
     const Segment chord = m.m_Value.GetSwappedXY().GetReversed();
     const Vector tang_l = direction, tang_s = chord.GetVector();
-    QUO_ASSERT(tang_l.GetScalarProductWith(tang_s) >= k_NullArea);
+    QUO_ASSERT(tang_l.GetScalarProductWith (tang_s) >= k_NullArea);
     return chord;
   }
   const double f = na * center.m_X + nb * center.m_Y + c;
@@ -276,7 +274,8 @@ Point Circle::GetCommonPoint(const Circle& o) const {
   const Area center_dist_square = v.GetLengthSquare();
   QUO_ASSERT(center_dist_square != k_Area_0);
   const Unit d = center_dist_square.GetSqrt();
-  const double x = (center_dist_square + m_Radius.GetSquare() - o.m_Radius.GetSquare()).GetValue() / d.GetValue() * 0.5;
+  const double x =
+      (center_dist_square + m_Radius.GetSquare() - o.m_Radius.GetSquare()).GetValue() / d.GetValue() * 0.5;
   if (x == 0) return m_Center;
   return m_Center + v.GetWithLength(Unit(x));
 }

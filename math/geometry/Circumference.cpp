@@ -109,9 +109,9 @@ Circumference Circumference::RoundTo(const Unit& c) const {
 }
 
 Circumference Circumference::Interpolate(const Circumference& other, double t) const {
-  return Circumference(
-      Point((1 - t) * m_Center.m_X + t * other.m_Center.m_X, (1 - t) * m_Center.m_Y + t * other.m_Center.m_Y),
-      m_Radius * (1 - t) + other.m_Radius * t);
+  return Circumference(Point((1 - t) * m_Center.m_X + t * other.m_Center.m_X,
+                             (1 - t) * m_Center.m_Y + t * other.m_Center.m_Y),
+                       m_Radius * (1 - t) + other.m_Radius * t);
 }
 
 Circumference Circumference::GetTangentCircle(const Azimuth& a, const Unit& radius, int side) const {
@@ -194,15 +194,9 @@ IntersectionType FromBool(bool b) { return b ? k_Intersecting : k_NoIntersection
 IntersectionType LineOnly(IntersectionType t) { return t == k_OtherInsideThis ? k_NoIntersection : t; }
 }  // namespace
 
-IntersectionType Circumference::GetRelationTo(const Point& p, const Unit& a) const {
-  return FromBool(IntersectsWith(p, a));
-}
-IntersectionType Circumference::GetRelationTo(const Line& l, const Unit& a) const {
-  return FromBool(IntersectsWith(l, a));
-}
-IntersectionType Circumference::GetRelationTo(const Segment& s, const Unit& a) const {
-  return FromBool(IntersectsWith(s, a));
-}
+IntersectionType Circumference::GetRelationTo(const Point& p, const Unit& a) const { return FromBool(IntersectsWith(p, a)); }
+IntersectionType Circumference::GetRelationTo(const Line& l, const Unit& a) const { return FromBool(IntersectsWith(l, a)); }
+IntersectionType Circumference::GetRelationTo(const Segment& s, const Unit& a) const { return FromBool(IntersectsWith(s, a)); }
 IntersectionType Circumference::GetRelationTo(const Circumference& o, const Unit& a) const {
   return FromBool(IntersectsWith(o, a));
 }
@@ -245,10 +239,8 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
     if (!local->m_Success) continue;
     const Point x = local->m_Value + shift;
     if (!s.ContainsProjectionOf(x, accuracy)) continue;
-    if (!ret.first.m_Success)
-      ret.first = x;
-    else
-      ret.second = x;
+    if (!ret.first.m_Success) ret.first = x;
+    else ret.second = x;
   }
   if (!ret.first.m_Success) {
     // They meet (IntersectsWith holds), but the line's crossings fell a
@@ -275,8 +267,8 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
   return ret;
 }
 
-std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersectionsWith(const Circumference& o,
-                                                                                          const Unit& accuracy) const {
+std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersectionsWith(
+    const Circumference& o, const Unit& accuracy) const {
   if (!IntersectsWith(o, accuracy)) return {};
   if (IsEqualTo(o, accuracy * 0.5)) {
     const Circumference mean(GetMiddlePoint_G(m_Center, o.m_Center), (m_Radius + o.m_Radius) * 0.5);
@@ -468,7 +460,8 @@ DistanceSegment Circumference::GetDistanceSegmentTo(const Triangle& t, const Dis
   return ret;
 }
 
-DistanceSegment Circumference::GetDistanceSegmentTo(const Circumference& o, const DistanceSegment& cur_distance) const {
+DistanceSegment Circumference::GetDistanceSegmentTo(const Circumference& o,
+                                                    const DistanceSegment& cur_distance) const {
   CheckBound(cur_distance);
   if (cur_distance.GetLength() == k_NullUnit) return cur_distance;
   if (!GetExpandedBBox_T(*this, cur_distance.GetLength()).OverlapsWith(o.GetBBox())) return cur_distance;
@@ -484,12 +477,9 @@ DistanceSegment Circumference::GetDistanceSegmentTo(const Circumference& o, cons
   const Vector u = v.GetWithLength(k_UnitOne);
   const Unit r = m_Radius, ro = o.m_Radius;
   DistanceSegment candidate;
-  if (L >= r && L >= ro)
-    candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center - u * ro.GetValue());
-  else if (r > ro)
-    candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center + u * ro.GetValue());
-  else
-    candidate = DistanceSegment(m_Center - u * r.GetValue(), o.m_Center - u * ro.GetValue());
+  if (L >= r && L >= ro) candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center - u * ro.GetValue());
+  else if (r > ro) candidate = DistanceSegment(m_Center + u * r.GetValue(), o.m_Center + u * ro.GetValue());
+  else candidate = DistanceSegment(m_Center - u * r.GetValue(), o.m_Center - u * ro.GetValue());
   return candidate.GetLength() < cur_distance.GetLength() ? candidate : cur_distance;
 }
 
@@ -499,8 +489,8 @@ DistanceSegment Circumference::GetDistanceSegmentTo(const Circle& disk, const Di
 
 // Tangent circles
 
-OptionalValue_T<Point> ComputeTangentCircle_G(const Circumference& c, bool circle_side, const Line& l, bool line_side,
-                                              int choice, const Unit& radius) {
+OptionalValue_T<Point> ComputeTangentCircle_G(const Circumference& c, bool circle_side, const Line& l,
+                                              bool line_side, int choice, const Unit& radius) {
   QUO_ASSERT(radius >= 0);
   const Unit d = circle_side ? c.GetRadius() + radius : c.GetRadius() - radius;
   if (d < k_NullUnit) return {};
@@ -518,8 +508,7 @@ OptionalValue_T<Point> ComputeTangentCircle_G(const Circumference& c1, int side1
   const Unit d1 = side1 == 1 ? c1.GetRadius() + radius : c1.GetRadius() - radius;
   const Unit d2 = side2 == 1 ? c2.GetRadius() + radius : c2.GetRadius() - radius;
   if (d1 < k_NullUnit || d2 < k_NullUnit) return {};
-  const auto cross =
-      Circumference(c1.GetCenter(), d1).GetIntersectionsWith(Circumference(c2.GetCenter(), d2), k_NullUnit);
+  const auto cross = Circumference(c1.GetCenter(), d1).GetIntersectionsWith(Circumference(c2.GetCenter(), d2), k_NullUnit);
   if (!cross.first.m_Success) return {};
   const Point p1 = cross.first.m_Value.GetStart();
   if (!cross.second.m_Success) return p1;

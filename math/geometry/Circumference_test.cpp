@@ -293,8 +293,7 @@ TEST(Circumference, Distances) {
 }
 
 TEST(Circumference, TangentCircles) {
-  const OptionalValue_T<Point> c =
-      ComputeTangentCircle_G(kUnit, true, Line(Point(-5, -2), Point(5, -2)), false, 1, 0.5);
+  const OptionalValue_T<Point> c = ComputeTangentCircle_G(kUnit, true, Line(Point(-5, -2), Point(5, -2)), false, 1, 0.5);
   ASSERT_TRUE(c.m_Success);
   // Outside the unit circle (centre distance 1.5) and 0.5 left of (above) y = -2.
   EXPECT_NEAR(c.m_Value.m_Y, -1.5, 1e-15);
@@ -364,18 +363,19 @@ TEST(Circumference, DiscretizeByAngleGivesFourTwoAndOnePoints) {
     std::vector<double> azimuths;
   };
   const Case cases[] = {
-      {100, false, k_CCW, {0, 90, 180, 270}},   {100, false, k_CW, {0, 270, 180, 90}},
-      {100, true, k_CCW, {0, 90, 180, 270, 0}}, {200, false, k_CCW, {0, 180}},
-      {200, true, k_CCW, {0, 180, 0}},          {400, true, k_CCW, {0}},
+      {100, false, k_CCW, {0, 90, 180, 270}},
+      {100, false, k_CW, {0, 270, 180, 90}},
+      {100, true, k_CCW, {0, 90, 180, 270, 0}},
+      {200, false, k_CCW, {0, 180}},
+      {200, true, k_CCW, {0, 180, 0}},
+      {400, true, k_CCW, {0}},
       {90, false, k_CCW, {0, 90, 180, 270}},  // an exact divisor is not increased
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.step_deg << " closing " << c.closing << " dir " << c.direction);
-    const std::vector<Point> pts =
-        kUnit.DiscretizeByAngle(c.direction, k_Azimuth_0, c.closing, Angle(k_Degrees, c.step_deg));
+    const std::vector<Point> pts = kUnit.DiscretizeByAngle(c.direction, k_Azimuth_0, c.closing, Angle(k_Degrees, c.step_deg));
     ASSERT_EQ(pts.size(), c.azimuths.size());
-    for (size_t i = 0; i < pts.size(); ++i)
-      ExpectNear(pts[i], kUnit.GetPointAt(Azimuth(k_Degrees, c.azimuths[i])), 1e-15);
+    for (size_t i = 0; i < pts.size(); ++i) ExpectNear(pts[i], kUnit.GetPointAt(Azimuth(k_Degrees, c.azimuths[i])), 1e-15);
   }
   // By error: the step whose chord lies within the error.
   const std::vector<Point> pts = kUnit.DiscretizeByError(k_CCW, k_Azimuth_0, false, 1 - std::cos(k_Pi / 8));

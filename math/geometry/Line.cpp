@@ -42,10 +42,8 @@ Line::Line(const Point& point, const Azimuth& azimuth, bool along) {
 }
 
 Line::Line(const Point& point, const Vector& vector, int mode) {
-  if (mode == 1)
-    *this = Line(point, point + vector);
-  else
-    *this = Line(point, point + vector.GetRotatedCW(k_Degree_90));
+  if (mode == 1) *this = Line(point, point + vector);
+  else *this = Line(point, point + vector.GetRotatedCW(k_Degree_90));
 }
 
 Azimuth Line::GetNormalAzimuth() const { return GetNormal().GetAzimuth(); }
@@ -238,12 +236,9 @@ DistanceSegment Line::GetDistanceSegmentTo(const Segment& s, const DistanceSegme
 DistanceSegment Line::GetDistanceSegmentTo(const Line& o, const DistanceSegment& cur_distance) const {
   QUO_ASSERT(cur_distance.GetLength() >= k_NullUnit);
   DistanceSegment ds;
-  if (IsEqualTo(o, 0))
-    ds = DistanceSegment(GetBasePoint());
-  else if (IntersectsWith(o, 0))
-    ds = DistanceSegment(GetIntersectionPoint(o));
-  else
-    ds = DistanceSegment(GetProjection(o.GetBasePoint()), o.GetBasePoint());
+  if (IsEqualTo(o, 0)) ds = DistanceSegment(GetBasePoint());
+  else if (IntersectsWith(o, 0)) ds = DistanceSegment(GetIntersectionPoint(o));
+  else ds = DistanceSegment(GetProjection(o.GetBasePoint()), o.GetBasePoint());
   return ds < cur_distance ? ds : cur_distance;
 }
 

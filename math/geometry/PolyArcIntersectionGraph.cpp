@@ -129,8 +129,7 @@ public:
     const Reach* r = m_Reach.data() + m_ReachFirst[k];
     for (size_t i = 0; i < m_ReachCount[k]; ++i, ++r) {
       const double dx = p.m_X - r->m_X, dy = p.m_Y - r->m_Y;
-      const double d =
-          r->m_Line ? std::fabs(dx * r->m_A + dy * r->m_B) : std::fabs(std::sqrt(dx * dx + dy * dy) - r->m_A);
+      const double d = r->m_Line ? std::fabs(dx * r->m_A + dy * r->m_B) : std::fabs(std::sqrt(dx * dx + dy * dy) - r->m_A);
       const double margin = box_grid::RoundingBound(std::fabs(p.m_X) + std::fabs(p.m_Y) + std::fabs(r->m_X) +
                                                     std::fabs(r->m_Y) + (r->m_Line ? 0 : std::fabs(r->m_A)));
       if (!(d > reach + margin)) return false;
@@ -222,11 +221,14 @@ bool PolyArcIntersectionGraphEdge::IsUsable(BooleanOperation op, bool forward) c
   switch (op) {
     case k_Union: return forward && m_InsideOther != k_EdgeInside;
     case k_Intersection: return forward && m_InsideOther != k_EdgeOutside;
-    case k_SymmetricDifference: return forward ? m_InsideOther == k_EdgeOutside : m_InsideOther == k_EdgeInside;
+    case k_SymmetricDifference:
+      return forward ? m_InsideOther == k_EdgeOutside : m_InsideOther == k_EdgeInside;
     case k_Difference:
       return forward ? m_Operand == 0 && m_InsideOther != k_EdgeInside
                      : m_Operand == 1 && m_InsideOther != k_EdgeOutside;
-    default: QUO_ASSERT(!"This should never happen!"); return false;
+    default:
+      QUO_ASSERT(!"This should never happen!");
+      return false;
   }
 }
 
@@ -408,9 +410,10 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
   std::pmr::vector<std::pair<Point, size_t>> by_start(&m_ListMemory);
   by_start.reserve(m_Edges.size());
   for (size_t i = 0; i < m_Edges.size(); ++i) by_start.emplace_back(m_Edges[i].m_Arc.GetStart(), i);
-  std::sort(by_start.begin(), by_start.end(), [](const auto& x, const auto& y) {
-    return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
-  });
+  std::sort(by_start.begin(), by_start.end(),
+            [](const auto& x, const auto& y) {
+              return x.first < y.first || (!(y.first < x.first) && x.second < y.second);
+            });
   m_Vertices.reserve(by_start.size());
   std::pmr::vector<size_t> start_vertex(m_Edges.size(), &m_ListMemory);
   for (size_t k = 0; k < by_start.size(); ++k) {
@@ -428,7 +431,7 @@ void PolyArcIntersectionGraph::MakeEdgesAndVertices(const std::vector<Arc>* list
     // An edge mostly ends where the next edge of its boundary starts.
     const size_t next = i + 1 < m_Edges.size() && m_Edges[i + 1].m_Operand == edge.m_Operand ? i + 1 : i;
     Vertex* v2 = next != i && m_Edges[next].m_Arc.GetStart() == edge.m_Arc.GetEnd() ? &m_Vertices[start_vertex[next]]
-                                                                                    : FindVertex(edge.m_Arc.GetEnd());
+                                                                                   : FindVertex(edge.m_Arc.GetEnd());
     // An end without a vertex leaves the edge out of the graph: it is never
     // linked, so no walk can take it.
     if (!QUO_ASSERT(v1 && v2)) continue;
@@ -583,16 +586,12 @@ void PolyArcIntersectionGraph::ClassifySetEdges() {
       const Edge* other_out = nullptr;
       int own_ins = 0, own_outs = 0, other_ins = 0, other_outs = 0;
       for (const Edge* g : v->m_EnteringEdges) {
-        if (g->m_Operand == e.m_Operand)
-          own_in = g, ++own_ins;
-        else
-          other_in = g, ++other_ins;
+        if (g->m_Operand == e.m_Operand) own_in = g, ++own_ins;
+        else other_in = g, ++other_ins;
       }
       for (const Edge* g : v->m_LeavingEdges) {
-        if (g->m_Operand == e.m_Operand)
-          ++own_outs;
-        else
-          other_out = g, ++other_outs;
+        if (g->m_Operand == e.m_Operand) ++own_outs;
+        else other_out = g, ++other_outs;
       }
       if (own_ins == 1 && own_outs == 1) {
         if (other_ins == 0 && other_outs == 0) {
@@ -626,10 +625,7 @@ void PolyArcIntersectionGraph::ClassifySetEdges() {
       case k_NoIntersection: e.m_InsideOther = k_EdgeOutside; break;
       case k_OtherInsideThis: e.m_InsideOther = k_EdgeInside; break;
       case k_Intersecting: e.m_InsideOther = k_CommonEdge; break;
-      default:
-        QUO_ASSERT(!"This should never happen!");
-        e.m_InsideOther = k_CommonEdge;
-        break;
+      default: QUO_ASSERT(!"This should never happen!"); e.m_InsideOther = k_CommonEdge; break;
     }
     return true;
   };
@@ -641,7 +637,8 @@ void PolyArcIntersectionGraph::ClassifySetEdges() {
     if (e.m_InsideOther == k_CommonEdge) m_Common[e.m_Operand].push_back(&e);
 }
 
-IntersectionType PolyArcIntersectionGraph::RelationOfOperand(int operand, const Point& p, const Unit& accuracy) const {
+IntersectionType PolyArcIntersectionGraph::RelationOfOperand(int operand, const Point& p,
+                                                             const Unit& accuracy) const {
   if (m_OfSets) return m_SetProbes[operand]->GetRelationTo(p, accuracy);
   return m_Working[operand].GetRelationTo(p, accuracy);
 }
@@ -678,10 +675,8 @@ void PolyArcIntersectionGraph::ReclassifyUnpairedCommonEdges(const Unit& mid_acc
   };
   std::vector<Edge*> paired;
   for (Edge* e : m_Common[0]) {
-    if (FindCommonPartner(e, m_Common[1]))
-      paired.push_back(e);
-    else
-      retest(e, 1);
+    if (FindCommonPartner(e, m_Common[1])) paired.push_back(e);
+    else retest(e, 1);
   }
   for (Edge* e : m_Common[1]) {
     if (!FindCommonPartner(e, paired)) retest(e, 0);
@@ -946,8 +941,7 @@ bool PolyArcIntersectionGraph::TraceWalk(Vertex* start, BooleanOperation op, Loo
     edge->m_Visited = true;
   }
   if (cur == start) {
-    walk.m_IsClosed =
-        QUO_ASSERT_TEXT(IsPolyArcSequence_G(walk.m_Arcs, k_Closed), "IsPolyArcSequence_G (ret.m_Arcs, k_Closed)");
+    walk.m_IsClosed = QUO_ASSERT_TEXT(IsPolyArcSequence_G(walk.m_Arcs, k_Closed), "IsPolyArcSequence_G (ret.m_Arcs, k_Closed)");
   } else {
     // A dead end: a later walk may take these edges again, except the one
     // this walk began with.
@@ -985,8 +979,7 @@ std::vector<PolyArc> PolyArcIntersectionGraph::TraceLoops(BooleanOperation op) {
     if (k + k_LinkAhead / 2 < count) {
       // And then the flags of the first edge leaving it.
       const Vertex& w = m_Vertices[k + k_LinkAhead / 2];
-      if (!w.m_LeavingEdges.empty() && w.m_LeavingEdges.front())
-        __builtin_prefetch(&w.m_LeavingEdges.front()->m_InsideOther);
+      if (!w.m_LeavingEdges.empty() && w.m_LeavingEdges.front()) __builtin_prefetch(&w.m_LeavingEdges.front()->m_InsideOther);
     }
     Vertex& v = m_Vertices[k];
     if (!v.FindNextEdge(op)) continue;
@@ -1079,12 +1072,9 @@ bool CutWalkAtRepeatedVertices_G(const std::vector<Arc>& arcs, long first, const
     for (size_t i = 0; i < ends.size() && simple; ++i) {
       const long end = ends[i];
       if (end < 0 || end >= count) return false;
-      if (i + 1 == ends.size())
-        simple = end == first;
-      else if (position[static_cast<size_t>(end)] >= 0)
-        simple = false;
-      else
-        position[static_cast<size_t>(end)] = static_cast<long>(i + 1);
+      if (i + 1 == ends.size()) simple = end == first;
+      else if (position[static_cast<size_t>(end)] >= 0) simple = false;
+      else position[static_cast<size_t>(end)] = static_cast<long>(i + 1);
     }
     if (simple) return false;
     position[static_cast<size_t>(first)] = -1;
@@ -1179,12 +1169,10 @@ PolygonWithHolesCollection PolyArcIntersectionGraph::Extract(BooleanOperation op
     const OptionalValue_T<PolygonWithHolesCollection> exact = ExtractByWinding(op);
     if (exact.m_Success) return exact.m_Value;
     // Neither way gives the region: the walks' result, reported.
-    if (orphaned)
-      QUO_ASSERT_TEXT(false, "i != ret.end()");
+    if (orphaned) QUO_ASSERT_TEXT(false, "i != ret.end()");
     else if (overlapping)
       QUO_ASSERT_TEXT(false, "!overlapping || exact.m_Success");
-    else
-      QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
+    else QUO_ASSERT_TEXT(false, "!m_DeadEnd || exact.m_Success");
   }
   return ret;
 }
@@ -1277,12 +1265,9 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
       orientation = area > k_Area_0 ? k_CCW : area < k_Area_0 ? k_CW : 2;
     }
     try {
-      if (orientation == k_CCW)
-        outlines.emplace_back(Polygon(loop, false), PolygonCollection());
-      else if (orientation == k_CW)
-        holes.push_back(Polygon(loop.GetReversed(), false));
-      else
-        flats.push_back(Polygon(loop, false));
+      if (orientation == k_CCW) outlines.emplace_back(Polygon(loop, false), PolygonCollection());
+      else if (orientation == k_CW) holes.push_back(Polygon(loop.GetReversed(), false));
+      else flats.push_back(Polygon(loop, false));
     } catch (const Exception&) {
       // Only this loop is lost: emptying the whole result here would turn a
       // union into a wrong answer reported only as an assertion.
@@ -1335,7 +1320,7 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     if (!holes_usable) continue;
     const box_grid::Bounds b = box_grid::GetBounds(hole_boxes.back());
     const double m = 1e3 * box_grid::RoundingBound(std::fabs(b.m_MinX) + std::fabs(b.m_MaxX) + std::fabs(b.m_MinY) +
-                                                   std::fabs(b.m_MaxY));
+                                                  std::fabs(b.m_MaxY));
     hole_bounds.push_back({b.m_MinX - m, b.m_MaxX + m, b.m_MinY - m, b.m_MaxY + m});
   }
   const box_grid::BoxGrid hole_grid(holes_usable ? std::span<const box_grid::Bounds>(hole_bounds)
@@ -1409,10 +1394,8 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
     long owner = innermost(h, false);
     if (owner < 0) owner = innermost(h, true);
     if (owner < 0) {
-      if (orphaned)
-        *orphaned = true;
-      else
-        QUO_ASSERT_TEXT(false, "i != ret.end()");
+      if (orphaned) *orphaned = true;
+      else QUO_ASSERT_TEXT(false, "i != ret.end()");
       continue;
     }
     found_for[static_cast<size_t>(owner)].push_back(h);
@@ -1449,10 +1432,8 @@ PolygonWithHolesCollection AssembleLoops_G(const std::vector<PolyArc>& loops, co
   std::vector<Polygon> apart;
   for (const Polygon& g : flats) {
     const PolygonWithHolesCollection::Iterator it = ret.FindInnermostContaining(g, false);
-    if (it != ret.end() && it->IntersectsWith(g, accuracy))
-      found[&*it].AddPolygon(g);
-    else
-      apart.push_back(g);
+    if (it != ret.end() && it->IntersectsWith(g, accuracy)) found[&*it].AddPolygon(g);
+    else apart.push_back(g);
   }
   add_holes();
   for (const Polygon& g : apart) ret.AddPolygonWithHoles(PolygonWithHoles(g, PolygonCollection()));

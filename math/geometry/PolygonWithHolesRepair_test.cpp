@@ -78,8 +78,7 @@ TEST(PolygonWithHolesRepair, MakePolygonsWithHoles) {
       {"hole across the outline cuts a notch", Region(Square(0, 0, 10), {Square(9, 4, 2)}), 1, 0, 98},
       {"hole over an earlier hole", Region(Square(0, 0, 10), {Square(2, 2, 4), Square(4, 4, 4)}), 1, 1, 100 - 28},
       {"self-crossing hole", Region(Square(0, 0, 10), {Raw({{3, 3}, {5, 5}, {5, 3}, {3, 5}})}), 1, 2, 98, true},
-      {"self-crossing hole across the outline", Region(Square(0, 0, 10), {Raw({{9, 3}, {12, 6}, {12, 3}, {9, 6}})}), 1,
-       0, 98},
+      {"self-crossing hole across the outline", Region(Square(0, 0, 10), {Raw({{9, 3}, {12, 6}, {12, 3}, {9, 6}})}), 1, 0, 98},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,8 +261,8 @@ TEST(PolygonSetConstructors, FromPolygonsAndFromOutlinesWithHoles) {
 }
 
 TEST(PolygonSetEdits, PointAndArcTreesNearOrFar) {
-  const PolygonWithHolesCollection set(
-      std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}), Region(Square(10, 0, 2))});
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}),
+                                                                     Region(Square(10, 0, 2))});
   PointTree far_points;
   far_points.Insert(Point(50, 50));
   EXPECT_FALSE(set.IntersectsWithAnyPoint(far_points, kAcc));
@@ -293,11 +292,11 @@ TEST(PolygonSetEdits, PointAndArcTreesNearOrFar) {
 }
 
 TEST(PolygonSetClip, ClipToBox) {
-  const PolygonWithHolesCollection set(
-      std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}), Region(Square(10, 0, 2))});
+  const PolygonWithHolesCollection set(std::vector<PolygonWithHoles>{Region(Square(0, 0, 4), {Square(1, 1, 2)}),
+                                                                     Region(Square(10, 0, 2))});
   EXPECT_TRUE(set.ClipToBox(Box(), kAcc).empty());
   EXPECT_TRUE(set.ClipToBox(Box(30, 30, 40, 40), kAcc).empty());
-  EXPECT_TRUE(set.ClipToBox(Box(5, 5, 9, 9), kAcc).empty());  // within the set's box, meeting no element
+  EXPECT_TRUE(set.ClipToBox(Box(5, 5, 9, 9), kAcc).empty());    // within the set's box, meeting no element
   EXPECT_EQ(set.ClipToBox(Box(-1, -1, 13, 5), kAcc), set);
   const PolygonWithHolesCollection half = set.ClipToBox(Box(-1, -1, 11, 2), kAcc);
   EXPECT_NEAR(AreaOf(half), 8 - 2 + 2, 1e-9);

@@ -181,7 +181,8 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   QUO_ASSERT((GetBBox() & k_BigBox) == GetBBox());
   QUO_ASSERT((s.GetBBox() & k_BigBox) == s.GetBBox());
   QUO_ASSERT_TEXT(IntersectsWith(s, accuracy), "IntersectsWith (s, accuracy)");
-  if (IsEqualTo(f, accuracy)) return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
+  if (IsEqualTo(f, accuracy))
+    return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
   const OptionalValue_T<Segment> points = PieceOfPoints(*this, f, accuracy);
   if (points.m_Success) return points.m_Value;
   // Exactly parallel segments that meet lie on one line. Their common line is
@@ -202,7 +203,7 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   const Area a22 = c1.GetDistanceSquareTo(d1);
   const Point start = a11 <= a21 ? a1 : c1;
   const Point end = a21 <= a22 ? b1 : d1;
-  QUO_ASSERT(start.GetDistanceSquareTo(end) == base::GetMinOf_T(a11, a12, a21, a22));
+  QUO_ASSERT(start.GetDistanceSquareTo (end) == base::GetMinOf_T (a11, a12, a21, a22));
   CheckPiece(*this, f, Segment(start, end), accuracy);
   if (start.IsEqualTo(end, accuracy)) return Segment(GetMiddlePoint_G(start, end));
   return Segment(start, end);

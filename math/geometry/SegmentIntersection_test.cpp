@@ -36,7 +36,8 @@ TEST(SegmentIntersection, Table) {
       {"collinear, touching at an end", S(0, 0, 2, 0), S(2, 0, 5, 0), 0, true, Segment(Point(2, 0))},
       {"collinear, apart", S(0, 0, 2, 0), S(3, 0, 5, 0), 0, false, Segment()},
       // The other's start is a common end point within the accuracy.
-      {"collinear, apart within the accuracy", S(0, 0, 2, 0), S(2.25, 0, 5, 0), 0.5, true, Segment(Point(2.25, 0))},
+      {"collinear, apart within the accuracy", S(0, 0, 2, 0), S(2.25, 0, 5, 0), 0.5, true,
+       Segment(Point(2.25, 0))},
       {"equal segments", S(1, 1, 3, 2), S(1, 1, 3, 2), 0, true, S(1, 1, 3, 2)},
       {"against the reverse", S(1, 1, 3, 2), S(3, 2, 1, 1), 0, true, S(3, 2, 1, 1)},
       {"shared start, overlapping", S(0, 0, 4, 0), S(0, 0, 2, 0), 0, true, S(0, 0, 2, 0)},
@@ -63,7 +64,7 @@ TEST(SegmentIntersection, Table) {
 
 TEST(SegmentIntersection, ProperCrossings) {
   EXPECT_TRUE(S(0, 0, 4, 4).CrossesProperly(S(0, 4, 4, 0), 0));
-  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0, 2, 3), 0));      // an end on the other
+  EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0, 2, 3), 0));  // an end on the other
   EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(2, 0.1, 2, 3), 0.2));  // an end within the accuracy
   EXPECT_TRUE(S(0, 0, 4, 0).CrossesProperly(S(2, -0.1, 2, 3), 0.05));
   EXPECT_FALSE(S(0, 0, 4, 0).CrossesProperly(S(1, 0, 3, 0), 0));  // collinear
@@ -120,7 +121,6 @@ TEST(SegmentIntersection, NearlyParallelPieces) {
   EXPECT_EQ(q.m_Value, S(0, -0.001, 10, 0.001));
   EXPECT_EQ(rec.Count(), 0u);
 }
-
 // Short segments far from the origin: the crossing (of two segments, of a
 // line and a segment) and the centre through three points keep their
 // digits, against the same formulas in long double about one end. Products
@@ -168,6 +168,7 @@ TEST(SegmentIntersection, CrossingsAndCentresKeepTheirDigitsFarFromTheOrigin) {
     EXPECT_LT(worst_centre, c.bound * 1e4);
   }
 }
+
 
 }  // namespace
 }  // namespace geom
