@@ -6,7 +6,9 @@
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcSet.h"
+#include "math/geometry/Circle.h"
 #include "math/geometry/SegmentChains.h"
+#include "math/geometry/Triangle.h"
 
 namespace geom {
 
@@ -154,9 +156,9 @@ bool TurnsTooMuchToMerge(const Arc& a1, const Arc& a2, const Unit& accuracy) {
 // one farther than four times the accuracy from the line through the other
 // two): the merged arc would then be the one through start, joint and end,
 // and a midpoint farther from its circle than the accuracy is no nearer to
-// the arc. The circle is found here in plain arithmetic; the margin allows
-// far more than the rounding of either computation, whose error grows with
-// the longest side cubed over the triangle's doubled area.
+// the arc. The circle is the triangle's circumcircle; the margin allows far
+// more than its rounding, which grows with the longest side cubed over the
+// triangle's doubled area.
 bool MissesCircleThroughEnds(const Point& start, const Point& joint, const Point& end, const Arc& a1, const Arc& a2,
                              const Unit& accuracy) {
   const double acc = accuracy.GetValue();
@@ -167,9 +169,8 @@ bool MissesCircleThroughEnds(const Point& start, const Point& joint, const Point
   const double longest = std::sqrt(std::max({b2, c2, ex * ex + ey * ey}));
   const double cross = bx * cy - by * cx;
   if (!(acc >= 0) || !std::isfinite(cross) || !(longest > 0) || !(std::fabs(cross) > 4 * acc * longest)) return false;
-  const double k = 0.5 / cross;
-  const double ux = (cy * b2 - by * c2) * k, uy = (bx * c2 - cx * b2) * k;
-  const double ox = start.m_X + ux, oy = start.m_Y + uy, r = std::hypot(ux, uy);
+  const Circle through = Triangle(start, joint, end).GetCircumCircle();
+  const double ox = through.GetCenter().m_X, oy = through.GetCenter().m_Y, r = through.GetRadius().GetValue();
   const double size = std::fabs(start.m_X) + std::fabs(start.m_Y) + longest + r;
   const double margin = 1e-9 * (size + longest * longest * longest / std::fabs(cross)) + 1e-290;
   if (!std::isfinite(margin) || !(margin < acc + 1)) return false;

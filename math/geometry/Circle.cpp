@@ -227,6 +227,14 @@ OptionalValue_T<Segment> Circle::IntersectWithLine(const Line& l, const Unit& ac
   return IntersectLine(*this, l.GetA(), l.GetB(), l.GetC(), accuracy);
 }
 
+OptionalValue_T<Segment> Circle::IntersectWithLineOf(const Segment& s, const Unit& accuracy) const {
+  const Line line = Line::ThroughRelativeTo(s.GetStart(), s.GetEnd(), m_Center);
+  const OptionalValue_T<Segment> local = Circle(k_Origin, m_Radius).IntersectWithLine(line, accuracy);
+  if (!local.m_Success) return {};
+  const Vector shift = m_Center.ToVector();
+  return Segment(local.m_Value.GetStart() + shift, local.m_Value.GetEnd() + shift);
+}
+
 OptionalValue_T<Segment> Circle::IntersectWithSegment(const Segment& s, const Unit& accuracy) const {
   if (!IntersectsWith(s, accuracy)) return {};
   if (s.GetStart().IsEqualTo(s.GetEnd(), accuracy)) {
@@ -242,20 +250,13 @@ OptionalValue_T<Segment> Circle::IntersectWithSegment(const Segment& s, const Un
   const bool start_in = IsPointInside(s.GetStart(), k_NullUnit);
   const bool end_in = IsPointInside(s.GetEnd(), k_NullUnit);
   if (start_in && end_in) return s;
-  // The chord is found in the centre's frame: a line's offset carries the
-  // rounding of whole coordinates, which far from the origin dwarfs a small
-  // disc's own digits.
-  const Vector shift = m_Center.ToVector();
-  const OptionalValue_T<Segment> local =
-      Circle(k_Origin, m_Radius)
-          .IntersectWithLine(Line::ThroughRelativeTo(s.GetStart(), s.GetEnd(), m_Center), accuracy);
-  if (!local.m_Success) {
+  const OptionalValue_T<Segment> chord = IntersectWithLineOf(s, accuracy);
+  if (!chord.m_Success) {
     QUO_ASSERT(!start_in && !end_in);
     return {};
   }
-  const Segment chord(local.m_Value.GetStart() + shift, local.m_Value.GetEnd() + shift);
-  const Point P = start_in ? s.GetStart() : chord.GetNearestPointTo(s.GetStart());
-  const Point Q = end_in ? s.GetEnd() : chord.GetNearestPointTo(s.GetEnd());
+  const Point P = start_in ? s.GetStart() : chord.m_Value.GetNearestPointTo(s.GetStart());
+  const Point Q = end_in ? s.GetEnd() : chord.m_Value.GetNearestPointTo(s.GetEnd());
   if (P.IsEqualTo(Q, accuracy)) return Segment(GetMiddlePoint_G(P, Q));
   return Segment(P, Q);
 }

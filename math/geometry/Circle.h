@@ -100,6 +100,11 @@ public:
   OptionalValue_T<Point> GetIntersection(const Point& p, const Unit& accuracy) const;
   // The chord of the line, directed like the line.
   OptionalValue_T<Segment> IntersectWithLine(const Line& l, const Unit& accuracy) const;
+  // The chord of the line through the segment's ends, directed like the
+  // segment, found in the disk's own frame: a line's offset carries the
+  // rounding of whole coordinates, which far from the origin dwarfs a small
+  // disk's own digits.
+  OptionalValue_T<Segment> IntersectWithLineOf(const Segment& s, const Unit& accuracy) const;
   // The part of the segment in the disk.
   OptionalValue_T<Segment> IntersectWithSegment(const Segment& s, const Unit& accuracy) const;
   // A point of both disks: for crossing rims the middle of the common chord.

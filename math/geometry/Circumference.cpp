@@ -227,20 +227,20 @@ std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> Circumference::GetInte
   if (!GetBBox().OverlapsWith(GetExpandedBBox_T(s, accuracy)) || !IntersectsWith(s, accuracy)) return {};
   if (s.IsPoint(accuracy)) return {GetProjectionOf(s.GetStart(), accuracy), {}};
   if (IsPoint(accuracy)) return {s.GetProjectionOf(m_Center, accuracy), {}};
-  // The segment's line is taken in the centre's frame: a line's offset
-  // carries the rounding of whole coordinates, which far from the origin
-  // dwarfs a small circle's own digits.
-  const Vector shift = m_Center.ToVector();
-  const auto line_cross =
-      Circumference(k_Origin, m_Radius)
-          .GetIntersectionsWith(Line::ThroughRelativeTo(s.GetStart(), s.GetEnd(), m_Center), accuracy);
+  // The crossings of the segment's line, as the line's crossings (one where
+  // they are the same within the accuracy).
+  std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> line_cross;
+  const OptionalValue_T<Segment> chord = GetCircle().IntersectWithLineOf(s, accuracy);
+  if (chord.m_Success) {
+    line_cross.first = chord.m_Value.GetStart();
+    const Segment& c = chord.m_Value;
+    if (!c.GetStart().IsEqualTo(c.GetEnd(), accuracy)) line_cross.second = c.GetEnd();
+  }
   std::pair<OptionalValue_T<Point>, OptionalValue_T<Point>> ret;
-  for (const OptionalValue_T<Point>* local : {&line_cross.first, &line_cross.second}) {
-    if (!local->m_Success) continue;
-    const Point x = local->m_Value + shift;
-    if (!s.ContainsProjectionOf(x, accuracy)) continue;
-    if (!ret.first.m_Success) ret.first = x;
-    else ret.second = x;
+  for (const OptionalValue_T<Point>* x : {&line_cross.first, &line_cross.second}) {
+    if (!x->m_Success || !s.ContainsProjectionOf(x->m_Value, accuracy)) continue;
+    if (!ret.first.m_Success) ret.first = *x;
+    else ret.second = *x;
   }
   if (!ret.first.m_Success) {
     // They meet (IntersectsWith holds), but the line's crossings fell a
