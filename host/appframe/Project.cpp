@@ -133,11 +133,29 @@ bool WriteAndSync(int fd, const std::string& text) {
   return ::fsync(fd) == 0;
 }
 
-void SyncFolder(const fs::path& folder) {
+// How the results code writes a folder (or, for a results copy, the file
+// system that holds it) to the disk: fsync(2) or syncfs(2) when no test has
+// set another.
+std::function<int(int, const std::string&)>& ResultsSync() {
+  static std::function<int(int, const std::string&)> sync;
+  return sync;
+}
+
+// Writes `folder`'s entries to the disk; false with `why`. A file system
+// that cannot sync a folder (EINVAL) keeps its entries as it does.
+bool SyncFolder(const fs::path& folder, std::string& why) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) {
+    why = "cannot open '" + folder.string() + "' to write it to the disk: " + std::strerror(errno);
+    return false;
+  }
+  const auto& sync = ResultsSync();
+  const int r = sync ? sync(fd, folder.string()) : ::fsync(fd);
+  const int err = errno;
   ::close(fd);
+  if (r == 0 || err == EINVAL) return true;
+  why = "cannot write '" + folder.string() + "' to the disk (fsync): " + std::strerror(err);
+  return false;
 }
 
 // Makes the owner record of `results`, naming `fileName`, unless it has one:
@@ -184,7 +202,14 @@ int CreateResultsOwner(const fs::path& results, const AString& fileName, AString
   } else if (!ok) {
     return fail("it cannot be made", err);
   }
-  SyncFolder(results);
+  // A record whose name may not reach the disk is taken back: the folder is
+  // not claimed until it can be, and a results copy is not put in place.
+  if (std::string folderWhy; !SyncFolder(results, folderWhy)) {
+    ::unlink(record.c_str());
+    why = L"The owner record '" + AString::FromUtf8(record.string()) +
+          L"' of the results folder cannot be written: " + AString::FromUtf8(folderWhy) + L".";
+    return -1;
+  }
   return 1;
 }
 
@@ -204,29 +229,19 @@ fs::path CopyWorkOf(const fs::path& target) { return fs::path(target.string() + 
 
 // A rename is ordered after nothing the system still holds in memory: a
 // power cut right after it could leave the new folder with its owner record
-// over files not yet written, passing for that file's results. Each file
-// and folder of the copy is written to the disk before the copy takes its
-// place.
-std::function<int(int, const std::string&)>& CopySync() {
-  static std::function<int(int, const std::string&)> sync;
-  return sync;
-}
-
-// Syncs `path`, a file or folder the copy made; false with `why`.
-bool SyncCopied(const fs::path& path, bool folder, std::string& why) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-  if (fd < 0) {
-    why = "cannot open '" + path.string() + "' to write it to the disk: " + std::strerror(errno);
-    return false;
-  }
-  const auto& sync = CopySync();
-  const int r = sync ? sync(fd, path.string()) : ::fsync(fd);
-  const int err = errno;
-  ::close(fd);
-  // A file system that cannot sync a folder (EINVAL) keeps its entries as
-  // it does.
-  if (r == 0 || (folder && err == EINVAL)) return true;
-  why = "cannot write '" + path.string() + "' to the disk (fsync): " + std::strerror(err);
+// over files not yet written, passing for that file's results. So the copy
+// is written to the disk, whole, before it takes its place: once every file
+// and folder of it is made, by one syncfs(2) of the file system that holds
+// it (the copy makes every file and folder of it itself, so all are there).
+// One fsync(2) per file would wait for the disk once per file: some 5 ms
+// each, seconds for a sweep of a few thousand points; the file system's
+// sync waits once. It reports a write-back failure on that file system
+// since `fd` was opened, so the folder is opened before the first file is
+// copied into it.
+bool SyncCopy(int fd, const fs::path& work, std::string& why) {
+  const auto& sync = ResultsSync();
+  if ((sync ? sync(fd, work.string()) : ::syncfs(fd)) == 0) return true;
+  why = "cannot write '" + work.string() + "' to the disk (syncfs): " + std::strerror(errno);
   return false;
 }
 fs::path CopyLockOf(const fs::path& target) { return fs::path(target.string() + "%lock"); }
@@ -311,14 +326,9 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string& why) {
         if (ec) break;
         for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
           if (!CopyTree(it->path(), to / it->path().filename(), why)) return false;
-        if (!ec) return SyncCopied(to, true, why);
         break;
-      // A link is written with the folder that holds it.
       case fs::file_type::symlink: fs::copy_symlink(from, to, ec); break;
-      case fs::file_type::regular:
-        fs::copy_file(from, to, ec);
-        if (!ec) return SyncCopied(to, false, why);
-        break;
+      case fs::file_type::regular: fs::copy_file(from, to, ec); break;
       default: why = "cannot copy '" + from.string() + "': it is neither a file nor a folder"; return false;
     }
   }
@@ -353,6 +363,16 @@ CopyOutcome CopyResultsTo(const fs::path& from, const fs::path& folder, const AS
   const bool made = reason.empty() && fs::create_directory(work, from, ec);
   if (reason.empty() && !made)
     reason = "cannot make '" + work.string() + "': " + (ec ? ec.message() : std::string("it is there"));
+  // Open before anything is written into it: its sync reports what failed
+  // to reach the disk from then on.
+  const int workFd = made ? ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  if (made && workFd < 0) reason = "cannot open '" + work.string() + "': " + std::strerror(errno);
+  struct CloseFd {
+    int fd;
+    ~CloseFd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeWork{workFd};
   for (auto it = fs::directory_iterator(from, ec); reason.empty() && !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     // Not the old owner record, nor what a write of it left.
@@ -366,15 +386,16 @@ CopyOutcome CopyResultsTo(const fs::path& from, const fs::path& folder, const AS
   if (reason.empty() && CreateResultsOwner(work, fileName, recordWhy) != 1)
     reason = recordWhy.empty() ? "its owner record was there" : recordWhy.ToUtf8();
   // Everything in it on the disk before it takes the new folder's place.
-  if (reason.empty()) SyncCopied(work, true, reason);
+  if (reason.empty()) SyncCopy(workFd, work, reason);
   if (reason.empty()) {
     // rename(2) takes the place of a missing or empty folder only.
     if (::rename(work.c_str(), target.c_str()) == 0) {
       // The new name on the disk too. Should that fail, a power cut may
       // take the rename back: the new folder is missing then, and what is
-      // left beside it is cleared away as a stopped save's.
+      // left beside it is cleared away as a stopped save's. The copy is
+      // whole and in place, so the save stands.
       std::string ignored;
-      SyncCopied(target.parent_path(), true, ignored);
+      SyncFolder(target.parent_path(), ignored);
       return CopyOutcome::k_Copied;
     }
     const int err = errno;
@@ -424,7 +445,7 @@ io::CBlock ItemsTakenFromProjectBlock() {
 }  // namespace
 
 void SetResultsCopySyncForTesting(std::function<int(int fd, const std::string& path)> sync) {
-  CopySync() = std::move(sync);
+  ResultsSync() = std::move(sync);
 }
 
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {

@@ -171,8 +171,8 @@ public:
   // save under another file carries the project's results along: the old
   // results folder (when it is the project's own, ClaimResultsFolder_G) is
   // copied, without its owner record, to a temporary folder beside the new
-  // one, given the new owner record, written to the disk (each file and
-  // folder) and renamed into place when the new one is missing or empty, so
+  // one, given the new owner record, written to the disk (all of it, by one
+  // sync of its file system once it is whole) and renamed into place when the new one is missing or empty, so
   // that a save stopped at any point, also by a power cut, leaves the new
   // folder missing or whole (the next claim of that folder removes what was
   // left beside it). A new results folder that already holds something, also
@@ -222,9 +222,11 @@ private:
 // global desktop); to standard error only when there is no message window.
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text);
 
-// How a save's results copy writes what it made to the disk before the copy
-// takes its place: fsync(2) of each file and folder it made (given open, as
-// `fd`, with its path), and of the new folder's parent once renamed. Tests
-// may set another (empty: fsync again), to see what is synced when or to
-// make a sync fail (-1 with errno set).
+// How the results code writes to the disk what it made, each given open as
+// `fd` with its path: syncfs(2) of the file system of a save's results copy
+// (given its folder, once every file of the copy is written and before it
+// takes its place), and fsync(2) of a folder an owner record was made in and
+// of the new folder's parent once the copy is renamed. Tests may set another
+// (empty: the system's again), to see what is synced when or to make a sync
+// fail (-1 with errno set).
 void SetResultsCopySyncForTesting(std::function<int(int fd, const std::string& path)> sync);

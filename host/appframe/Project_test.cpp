@@ -784,11 +784,15 @@ TEST_F(ProjectFile, ASaveUnderANewNameKilledWhileItCopiesLeavesTheNewResultsMiss
   }
 }
 
-// A save under a new name writes every file and folder of its copy to the
-// disk before the copy takes the new folder's place, and the new name after:
-// a power cut right after the save must not leave the new folder with its
-// owner record over files never written. A sync that fails fails the save,
-// with the reason, and nothing takes the new folder's place.
+// A save under a new name writes its whole copy to the disk before the copy
+// takes the new folder's place, and the new name after: a power cut right
+// after the save must not leave the new folder with its owner record over
+// files never written. The copy is written by one sync of its file system
+// once every file of it is there, not file by file (one wait for the disk
+// each). A sync that fails, the copy's or that of the folder its owner
+// record was made in, fails the save with the reason, and nothing takes the
+// new folder's place; a claim of a results folder whose record cannot be
+// written to the disk fails alike and leaves no record.
 TEST_F(ProjectFile, ASaveUnderANewNameWritesItsCopyToTheDiskBeforeItTakesThePlace) {
   const fs::path results = SaveSolved("orig", 20);
   const std::map<std::string, std::string> before = Tree(results);
@@ -797,12 +801,13 @@ TEST_F(ProjectFile, ASaveUnderANewNameWritesItsCopyToTheDiskBeforeItTakesThePlac
   struct Synced {
     std::string path;
     bool placed;  // the new folder was there when it was synced
+    std::map<std::string, std::string> copied;  // what the copy's folder held then
   };
   std::vector<Synced> synced;
-  std::string failing;  // the path whose sync fails (empty: none)
+  size_t failing = 0;  // the sync that fails, counted from 1 (0: none)
   SetResultsCopySyncForTesting([&](int fd, const std::string& path) {
-    synced.push_back({path, fs::exists(fs::symlink_status(copy))});
-    if (path == failing) {
+    synced.push_back({path, fs::exists(fs::symlink_status(copy)), path == work.string() ? Tree(work) : std::map<std::string, std::string>{}});
+    if (synced.size() == failing) {
       errno = EIO;
       return -1;
     }
@@ -818,39 +823,71 @@ TEST_F(ProjectFile, ASaveUnderANewNameWritesItsCopyToTheDiskBeforeItTakesThePlac
     ASSERT_TRUE(orig.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
   }
   ASSERT_TRUE(fs::is_directory(copy));
-  // Each file and folder of the copy (its owner record is written whole by
-  // itself, a link with its folder) synced before the rename, under its
-  // name in the copy's own folder.
-  std::set<std::string> expected{work.string()};
-  for (auto it = fs::recursive_directory_iterator(copy); it != fs::recursive_directory_iterator(); ++it)
-    if (!it->is_symlink() && (it->is_directory() || it->path().filename() != "%owner"))
-      expected.insert((work / fs::relative(it->path(), copy)).string());
-  ASSERT_EQ(expected.size(), 24u);  // the folder, D1, S1, 20 files, the profile
-  std::set<std::string> beforeRename;
-  for (const Synced& s : synced)
-    if (!s.placed) beforeRename.insert(s.path);
-  EXPECT_TRUE(beforeRename == expected) << beforeRename.size() << " synced of " << expected.size();
-  ASSERT_FALSE(synced.empty());
-  EXPECT_EQ(synced.back().path, dir.string());
-  EXPECT_TRUE(synced.back().placed) << "the new name is not synced after the rename";
+  std::map<std::string, std::string> whole = before;
+  whole["%owner"] = ReadText(copy / "%owner");
+  EXPECT_NE(whole["%owner"].find("ProjectFile='copy.kproj'"), std::string::npos) << whole["%owner"];
+  EXPECT_TRUE(Tree(copy) == whole);
+  // The folder of the owner record, the copy (whole by then), both before
+  // the rename; the new name after it. Three syncs for 20 files.
+  ASSERT_EQ(synced.size(), 3u);
+  const struct {
+    const char* what;
+    std::string path;
+    bool placed;
+  } expected[] = {{"the owner record's folder", work.string(), false},
+                  {"the copy", work.string(), false},
+                  {"the new name", dir.string(), true}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].what);
+    EXPECT_EQ(synced[i].path, expected[i].path);
+    EXPECT_EQ(synced[i].placed, expected[i].placed);
+  }
+  EXPECT_TRUE(synced[1].copied == whole) << "synced with " << synced[1].copied.size() << " files of " << whole.size();
   for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
 
-  for (const fs::path& fails : {work / "D1" / "S1" / "freq_7.result", work / "D1", work}) {
-    SCOPED_TRACE(fails.string());
-    failing = fails.string();
+  const struct {
+    const char* what;
+    size_t fails;
+    std::string reason;
+  } failures[] = {
+      {"the owner record's folder", 1,
+       "The owner record '" + (work / "%owner").string() + "' of the results folder cannot be written: cannot write '" +
+           work.string() + "' to the disk (fsync): " + std::strerror(EIO) + "."},
+      {"the copy", 2, "cannot write '" + work.string() + "' to the disk (syncfs): " + std::strerror(EIO)},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.what);
+    failing = f.fails;
     synced.clear();
     QuorraProject orig(L"X");
     ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
     EXPECT_FALSE(orig.Save(Path("copy.kproj"), &error));
     EXPECT_NE(error.Find(AString::FromUtf8("its results could not be copied from '" + results.string() + "' to '" +
-                                           copy.string() + "' (cannot write '" + fails.string() +
-                                           "' to the disk (fsync): " + std::strerror(EIO) + ")")),
+                                           copy.string() + "' (" + f.reason + ")")),
               -1)
         << error.ToUtf8();
     EXPECT_EQ(NamesStartingWith(dir, "copy.kresults"), std::vector<std::string>{}) << "the failed copy is left";
     EXPECT_TRUE(Tree(results) == before) << "the old results changed";
     for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
   }
+
+  // A claim whose record's folder cannot be synced.
+  SaveOne("p.kproj", 1);
+  const fs::path own = dir / "p.kresults";
+  fs::remove(own / "%owner");
+  QuorraProject p(L"P");
+  ASSERT_EQ(p.Open(Path("p.kproj"), &error), 0) << error.ToUtf8();
+  synced.clear();
+  failing = 1;
+  AString why;
+  EXPECT_EQ(ClaimResultsFolder_G(p, why), ResultsFolderClaim::k_Failed);
+  EXPECT_EQ(why.ToUtf8(), "The owner record '" + (own / "%owner").string() +
+                              "' of the results folder cannot be written: cannot write '" + own.string() +
+                              "' to the disk (fsync): " + std::strerror(EIO) + ".");
+  EXPECT_EQ(NamesStartingWith(own, ""), std::vector<std::string>{}) << "a record is left";
+  failing = 0;
+  EXPECT_EQ(ClaimResultsFolder_G(p, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
+  EXPECT_NE(ReadText(own / "%owner").find("ProjectFile='p.kproj'"), std::string::npos);
 }
 
 // While a save copies results to its new folder, a second save to that name
