@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "host/appframe/DesignInstance.h"
@@ -185,54 +186,174 @@ std::string OutputEnd(const std::string& logPath) {
   return "; it ends: '" + text + "'";
 }
 
-// A folder that is this user's alone: a real folder (no link to one) that
-// no one else may enter.
-bool IsPrivateFolder(const std::string& dir) {
+// Descriptors closed at the end of a scope, but for those taken out.
+struct FdsClosed {
+  std::vector<int> fds;
+  int Keep(int fd) {
+    if (fd >= 0) fds.push_back(fd);
+    return fd;
+  }
+  ~FdsClosed() {
+    for (int fd : fds) close(fd);
+  }
+};
+
+// Opens the folder `name` in the folder `at` (by its path `shown`, for the
+// reasons), made (mode 0700) when `make` and missing, and checks what was
+// opened, never the name again: a real folder (no link to one) of this
+// user's. One that others may enter is narrowed to 0700 when `narrow`, else
+// refused. -1 with `why`.
+int OpenOwnFolder(int at, const std::string& name, const std::string& shown, bool make, bool narrow,
+                  std::string& why) {
+  if (make && mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    why = "cannot create the folder '" + shown + "': " + std::strerror(errno);
+    return -1;
+  }
+  const int fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP || errno == ENOTDIR
+              ? "'" + shown + "' is not a folder (a symbolic link or a file is in its place)"
+              : "cannot open the folder '" + shown + "': " + std::strerror(errno);
+    return -1;
+  }
   struct stat st {};
-  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+  if (fstat(fd, &st) != 0) {
+    why = "cannot use the folder '" + shown + "': " + std::strerror(errno);
+  } else if (st.st_uid != geteuid()) {
+    why = "the folder '" + shown + "' belongs to user " + std::to_string(st.st_uid) + ", not to this user (" +
+          std::to_string(geteuid()) + ")";
+  } else if ((st.st_mode & 077) != 0 && !narrow) {
+    why = "others may enter the folder '" + shown + "'";
+  } else if ((st.st_mode & 077) != 0 && fchmod(fd, 0700) != 0) {
+    why = "the folder '" + shown + "' is open to other users and cannot be narrowed: " + std::strerror(errno);
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
 }
 
-// Where a job's socket is made. A socket's name holds at most 107 bytes,
-// and the work folder lies in the desktop's temporary folder, under a
-// $TMPDIR of any length: the socket goes to a new folder (mode 0700) of its
-// own in a folder of this user's alone with a short path, the user's
+// Makes a new folder (mode 0700) "<prefix><6 characters>" in the folder
+// `at` and opens it, checked as made: its name in `name`, -1 with errno.
+int MakeNewFolder(int at, const std::string& prefix, std::string& name) {
+  static const char k_Chars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device seed;
+  std::minstd_rand pick(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = prefix;
+    for (int i = 0; i < 6; ++i) name += k_Chars[pick() % (sizeof k_Chars - 1)];
+    if (mkdirat(at, name.c_str(), 0700) != 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    const int fd = openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0) return fd;
+    // Not the folder just made: whoever put it there keeps it.
+    if (fd >= 0) close(fd);
+    errno = EEXIST;
+    return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+// A job socket's own folder, held open from its making to its removal, so
+// that what is done in it by name can be checked against the folder made.
+struct SimulationJobService::SocketFolder {
+  int parentFd = -1;  // the folder it was made in
+  int fd = -1;
+  std::string name;  // its name in the parent
+  std::string path;
+  void Remove(const std::string& socketName) {
+    if (fd < 0) return;
+    unlinkat(fd, socketName.c_str(), 0);
+    unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    close(fd);
+    close(parentFd);
+    fd = parentFd = -1;
+    path.clear();
+  }
+};
+
+namespace {
+
+// Where a job's socket `name` is made. A socket's name holds at most 107
+// bytes, and the work folder lies in the desktop's temporary folder, under
+// a $TMPDIR of any length: the socket goes to a new folder (mode 0700) of
+// its own in a folder of this user's alone with a short path: the user's
 // runtime folder ($XDG_RUNTIME_DIR, private by its standard, checked here)
-// or else "/tmp/kessel-<uid>" (never $TMPDIR, which may be as long). Only
-// when neither can be had is it made in the work folder itself, as
-// `inWorkFolder`. `folder` is the new folder (to be removed with the
-// socket), empty for the work folder; `why` gathers what ruled the private
-// folders out.
-std::string SocketPathFor(const std::string& name, const std::string& inWorkFolder, std::string& folder,
-                          std::string& why) {
-  folder.clear();
-  std::vector<std::string> bases;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+// or else "<tmp>/kessel-<uid>" (never $TMPDIR, which may be as long), and
+// when that one is refused (another user made it first, or it is a link) a
+// new "<tmp>/kessel-<uid>-XXXXXX" itself. Every folder is checked as opened
+// and the new one made relative to it, and a shared <tmp> must keep others
+// from renaming what is in it (sticky), since the socket is reached by its
+// name. Only when none of these can be had is the socket made in the work
+// folder itself, as `inWorkFolder`. `folder` is the new folder (held open
+// until removed with the socket), none for the work folder; `why` gathers
+// what ruled the private folders out.
+std::string SocketPathFor(const std::string& name, const std::string& inWorkFolder, const std::string& tmp,
+                          SimulationJobService::SocketFolder& folder, std::string& why) {
+  FdsClosed opened;
+  constexpr std::size_t room = sizeof(sockaddr_un{}.sun_path);
+  auto fits = [&](const std::string& parent, const std::string& prefix) {
+    return parent.size() + 1 + prefix.size() + 6 + 1 + name.size() < room;
+  };
+  // The socket's folder made in `parent` (open as `parentFd`); false with
+  // the reason in `why`.
+  auto makeIn = [&](const std::string& parent, int parentFd, const std::string& prefix) {
+    std::string made;
+    const int fd = MakeNewFolder(parentFd, prefix, made);
+    const int keptParent = fd < 0 ? -1 : fcntl(parentFd, F_DUPFD_CLOEXEC, 0);
+    if (keptParent < 0) {
+      why += " No folder can be made in '" + parent + "': " + std::strerror(errno) + ".";
+      if (fd >= 0) {
+        unlinkat(parentFd, made.c_str(), AT_REMOVEDIR);
+        close(fd);
+      }
+      return false;
+    }
+    folder.parentFd = keptParent;
+    folder.fd = fd;
+    folder.name = made;
+    folder.path = parent + "/" + made;
+    return true;
+  };
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0]) {
     std::string dir = runtime;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (IsPrivateFolder(dir))
-      bases.push_back(dir + "/kessel");
+    std::string refused;
+    int fd = -1;
+    if (dir[0] != '/')
+      refused = "it is no absolute path";
+    else if (!fits(dir + "/kessel", "s-"))
+      refused = "its path is too long";
     else
-      why += " $XDG_RUNTIME_DIR ('" + dir + "') is no folder of this user's alone.";
+      fd = opened.Keep(OpenOwnFolder(AT_FDCWD, dir, dir, false, false, refused));
+    const int own = fd < 0 ? -1 : opened.Keep(OpenOwnFolder(fd, "kessel", dir + "/kessel", true, true, refused));
+    if (own < 0)
+      why += " $XDG_RUNTIME_DIR ('" + dir + "') is no folder for sockets: " + refused + ".";
+    else if (makeIn(dir + "/kessel", own, "s-"))
+      return folder.path + "/" + name;
   }
-  bases.push_back("/tmp/kessel-" + std::to_string(geteuid()));
-  constexpr std::size_t room = sizeof(sockaddr_un{}.sun_path);
-  for (const std::string& base : bases) {
-    std::string pattern = base + "/s-XXXXXX";
-    if (pattern.size() + 1 + name.size() >= room) {
-      why += " The folder '" + base + "' has too long a path itself.";
-      continue;
-    }
-    AString error;
-    if (!LFN_MakePrivateDirectory(AString::FromUtf8(base), error)) {
-      why += " No private folder for sockets: " + error.ToUtf8() + ".";
-      continue;
-    }
-    if (!mkdtemp(pattern.data())) {
-      why += " No folder can be made in '" + base + "': " + std::strerror(errno) + ".";
-      continue;
-    }
-    folder = pattern;
-    return folder + "/" + name;
+  const std::string uid = std::to_string(geteuid());
+  const int tmpFd = opened.Keep(open(tmp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (tmpFd < 0 || fstat(tmpFd, &st) != 0) {
+    why += " No folder for sockets in '" + tmp + "': " + std::strerror(errno) + ".";
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !(st.st_mode & S_ISVTX) && st.st_uid != geteuid()) {
+    why += " No folder for sockets in '" + tmp + "': others may rename what is in it (it is not sticky).";
+  } else if (!fits(tmp + "/kessel-" + uid, "s-")) {
+    why += " The folder '" + tmp + "' has too long a path itself.";
+  } else {
+    std::string refused;
+    const int own = opened.Keep(OpenOwnFolder(tmpFd, "kessel-" + uid, tmp + "/kessel-" + uid, true, true, refused));
+    if (own < 0) why += " No private folder for sockets: " + refused + ".";
+    if (own >= 0 && makeIn(tmp + "/kessel-" + uid, own, "s-")) return folder.path + "/" + name;
+    // A new folder of the user's own when that one is refused or full.
+    if (makeIn(tmp, tmpFd, "kessel-" + uid + "-")) return folder.path + "/" + name;
   }
   return inWorkFolder;
 }
@@ -266,9 +387,10 @@ struct SimulationJobService::Launch {
   int status = 0;  // mpirun's wait status once reaped
   bool statusKnown = false;  // false when another waiter took it (ECHILD)
   std::string socketPath, logPath;
-  // The socket's own folder (removed with it); empty when the socket is in
-  // the work folder.
-  std::string socketFolder;
+  // The socket's name, and its own folder (removed with it); none when the
+  // socket is in the work folder.
+  std::string socketName;
+  SocketFolder socketFolder;
   int listener = -1;
   struct Pending {
     int fd;
@@ -298,14 +420,10 @@ struct SimulationJobService::Launch {
     pending.clear();
     if (listener >= 0) {
       close(listener);
-      unlink(socketPath.c_str());
+      if (socketFolder.fd < 0) unlink(socketPath.c_str());
     }
     listener = -1;
-    if (!socketFolder.empty()) {
-      unlink(socketPath.c_str());
-      rmdir(socketFolder.c_str());
-      socketFolder.clear();
-    }
+    socketFolder.Remove(socketName);
   }
   // Connections and greetings that have arrived; a proper greeting makes the
   // connection the rank's.
@@ -453,7 +571,9 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     const std::string base = workDir.ToUtf8() + name;
     l->logPath = base + "-mpirun.log";
     std::string whyNotPrivate;
-    l->socketPath = SocketPathFor(name + ".sock", base + ".sock", l->socketFolder, whyNotPrivate);
+    l->socketName = name + ".sock";
+    l->socketPath = SocketPathFor(l->socketName, base + ".sock", m_SharedTempFolder.empty() ? "/tmp" : m_SharedTempFolder,
+                                  l->socketFolder, whyNotPrivate);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (l->socketPath.size() >= sizeof addr.sun_path) {
@@ -462,15 +582,30 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     }
     std::memcpy(addr.sun_path, l->socketPath.c_str(), l->socketPath.size() + 1);
     l->listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    unlink(l->socketPath.c_str());
+    if (l->socketFolder.fd < 0) unlink(l->socketPath.c_str());
     // Made private before listen(): until then no one can connect. The mode is
     // set on the socket file, never through the process-wide umask, which
-    // another thread's new files would share for that moment.
-    const bool bound = l->listener >= 0 &&
-                       bind(l->listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                       chmod(l->socketPath.c_str(), 0600) == 0;
-    if (!bound || listen(l->listener, 4) != 0) {
-      reasons.push_back("The socket '" + l->socketPath + "' could not be made: " + std::strerror(errno) + ".");
+    // another thread's new files would share for that moment. A socket is
+    // made by its path: it must have come to be in the folder made for it
+    // (held open), not in one put in that folder's place meanwhile.
+    bool bound = l->listener >= 0 &&
+                 (m_BindForTesting ? m_BindForTesting(l->listener, l->socketPath)
+                                   : bind(l->listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr)) == 0;
+    std::string why = bound ? std::string() : std::strerror(errno);
+    if (bound && l->socketFolder.fd >= 0) {
+      struct stat st {};
+      bound = fstatat(l->socketFolder.fd, l->socketName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+              S_ISSOCK(st.st_mode);
+      if (!bound) why = "it is not in the folder made for it, '" + l->socketFolder.path + "' (that name was replaced)";
+    }
+    if (bound) {
+      bound = (l->socketFolder.fd >= 0 ? fchmodat(l->socketFolder.fd, l->socketName.c_str(), 0600, 0)
+                                       : chmod(l->socketPath.c_str(), 0600)) == 0 &&
+              listen(l->listener, 4) == 0;
+      if (!bound) why = std::strerror(errno);
+    }
+    if (!bound) {
+      reasons.push_back("The socket '" + l->socketPath + "' could not be made: " + why + ".");
       l->CloseStartFds();
       continue;
     }

@@ -13,9 +13,13 @@
 // the 107 bytes a socket's name may have whatever the work folder's path:
 // in a new folder (mode 0700; the socket 0600) of its own inside a folder of
 // the user's alone, "$XDG_RUNTIME_DIR/kessel" when that runtime folder is the
-// user's alone, else "/tmp/kessel-<uid>" (in the work folder only when
-// neither can be had). Socket and folder are removed as soon as the rank
-// has greeted or its launch has failed.
+// user's alone, else "/tmp/kessel-<uid>", or, when another user made that
+// first or it is a link, a new "/tmp/kessel-<uid>-XXXXXX" itself (in the
+// work folder only when none can be had). Each folder is checked as it was
+// opened (never by its name again) and the new one made inside it; a socket
+// that did not come to be in the new folder, held open meanwhile, is
+// refused. Socket and folder are removed as soon as the rank has greeted or
+// its launch has failed.
 // For every rank that connected in time the job's engine manager makes the
 // product's run (CreateJobEngineRun), which adopts the connection and gets
 // the job's task; the job's result is 5004. A rank that has not connected
@@ -52,8 +56,10 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/plinth/AString.h"
@@ -153,6 +159,16 @@ public:
   void SetConnectTimeoutMs(int ms) { m_ConnectTimeoutMs = ms; }
   void SetGraceTimeMs(int ms) { m_GraceMs = ms; }
 
+  // Tests: the shared temporary folder in which the user's socket folder is
+  // made ("/tmp" when empty), and what binds a job's socket to its path
+  // (bind(2) when empty; 0, or -1 with errno).
+  void SetSharedTempFolderForTesting(const std::string& folder) { m_SharedTempFolder = folder; }
+  void SetSocketBindForTesting(std::function<int(int fd, const std::string& path)> bind) {
+    m_BindForTesting = std::move(bind);
+  }
+
+  struct SocketFolder;
+
 private:
   struct Launch;
   Launch* LaunchOf(long jobID) const;
@@ -170,6 +186,8 @@ private:
   int m_ConnectTimeoutMs = 20000;
   int m_GraceMs = 3000;
   AString m_LastStartError;
+  std::string m_SharedTempFolder;
+  std::function<int(int, const std::string&)> m_BindForTesting;
 };
 
 // The desktop's service (one per process).

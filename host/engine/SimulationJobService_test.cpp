@@ -12,12 +12,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/appframe/EngineManager.h"
 #include "host/engine/EngineProcess.h"
@@ -349,6 +355,267 @@ TEST_F(JobService, AJobStartsWhateverTheLengthOfTheWorkFolder) {
     service.ReleaseJobs(Ids(jobs));
   }
   for (const auto& e : fs::directory_iterator(work)) EXPECT_FALSE(e.path().string().ends_with(".sock")) << e.path();
+}
+
+// Short folders of a test's own, with a stand-in for /tmp (sticky, open to
+// all) that the service makes the user's socket folder in, and a work folder
+// under a $TMPDIR too long for a socket: a start that falls back to the work
+// folder fails.
+class SocketFolders {
+public:
+  explicit SocketFolders(SimulationJobService& service)
+      : base("/tmp/kessel-sockdirs-" + std::to_string(getpid())),
+        shared(base / "tmp"),
+        own(shared / ("kessel-" + std::to_string(geteuid()))),
+        tmpdir(base / std::string(100 - base.string().size() - 1, 't')),
+        work(tmpdir / "run-abcdef"),
+        m_Service(service) {
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    fs::create_directories(work);
+    fs::create_directories(shared);
+    ResetShared();
+    service.SetSharedTempFolderForTesting(shared.string());
+  }
+  ~SocketFolders() {
+    m_Service.SetSharedTempFolderForTesting(std::string());
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+  // The stand-in for /tmp as a system keeps it, with nothing in it.
+  void ResetShared() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(shared)) fs::remove_all(e.path(), ec);
+    (void)!::chown(shared.c_str(), geteuid(), getegid());
+    ::chmod(shared.c_str(), 01777);
+  }
+  // A folder of mode 0700 at `path`, of the user `uid`.
+  static void MakeFolder(const fs::path& path, uid_t uid) {
+    fs::create_directories(path);
+    ::chmod(path.c_str(), 0700);
+    (void)!::chown(path.c_str(), uid, uid);
+  }
+  std::vector<std::string> SharedNames() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(shared)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const fs::path base, shared, own, tmpdir, work;
+
+private:
+  SimulationJobService& m_Service;
+};
+
+// The current folder set until the end of a scope.
+class InFolder {
+public:
+  explicit InFolder(const fs::path& folder) : m_Old(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(m_Old); }
+
+private:
+  fs::path m_Old;
+};
+
+// The socket goes only where no one else can reach it or put something in
+// its place, and the start never falls back to the work folder (too long
+// here) while a folder of the user's own can be had: a runtime folder that
+// is a link, another user's, or given relative to the current folder is
+// passed over, as is one whose socket would not fit a socket's name (107
+// bytes and the closing zero: a path of 107 bytes fits, one of 108 does not);
+// "<tmp>/kessel-<uid>" made first by another user, or a link, gives way to a
+// new folder of the user's own in <tmp>, and one open to others is narrowed.
+// A <tmp> where others may rename what is in it is not used.
+TEST_F(JobService, TheSocketFolderIsOneNoOtherUserCanReachOrReplace) {
+  SocketFolders f(service);
+  const bool root = geteuid() == 0;
+  const std::string own = f.own.string() + "/s-";
+  const std::string fresh = f.own.string() + "-";
+  const fs::path runtime = f.base / "run";
+  const fs::path elsewhere = f.base / "elsewhere";
+  // The runtime folder whose socket path has `bytes` bytes.
+  auto runtimeOfLength = [&](const std::string& socketName, size_t bytes) {
+    const size_t rest = std::string("/kessel/s-XXXXXX/").size() + socketName.size();
+    const fs::path dir = f.base / std::string(bytes - rest - f.base.string().size() - 1, 'r');
+    SocketFolders::MakeFolder(dir, geteuid());
+    return dir.string();
+  };
+  struct Case {
+    const char* what;
+    bool needsRoot;
+    // Sets the case up for a job's socket name: $XDG_RUNTIME_DIR (empty:
+    // unset) and where the socket must be made (empty: nowhere).
+    std::function<std::pair<std::string, std::string>(const std::string&)> setUp;
+  };
+  const Case cases[] = {
+      {"a runtime folder that is a link to a private folder", false,
+       [&](const std::string&) {
+         SocketFolders::MakeFolder(runtime, geteuid());
+         fs::create_directory_symlink(runtime, f.base / "run-link");
+         return std::make_pair((f.base / "run-link").string(), own);
+       }},
+      {"a runtime folder of another user", true,
+       [&](const std::string&) {
+         SocketFolders::MakeFolder(f.base / "run-nobody", 65534);
+         return std::make_pair((f.base / "run-nobody").string(), own);
+       }},
+      {"a relative runtime folder", false,
+       [&](const std::string&) {
+         SocketFolders::MakeFolder(runtime, geteuid());
+         return std::make_pair(std::string("run"), own);
+       }},
+      {"a runtime folder whose socket path has 107 bytes", false,
+       [&](const std::string& name) {
+         const std::string dir = runtimeOfLength(name, 107);
+         return std::make_pair(dir, dir + "/kessel/s-");
+       }},
+      {"a runtime folder whose socket path would have 108 bytes", false,
+       [&](const std::string& name) { return std::make_pair(runtimeOfLength(name, 108), own); }},
+      {"the folder in <tmp> open to others (narrowed)", false,
+       [&](const std::string&) {
+         SocketFolders::MakeFolder(f.own, geteuid());
+         ::chmod(f.own.c_str(), 0777);
+         return std::make_pair(std::string(), own);
+       }},
+      {"the folder in <tmp> made first by another user", true,
+       [&](const std::string&) {
+         SocketFolders::MakeFolder(f.own, 65534);
+         return std::make_pair(std::string(), fresh);
+       }},
+      {"the folder in <tmp> a link to a private folder", false,
+       [&](const std::string&) {
+         SocketFolders::MakeFolder(elsewhere, geteuid());
+         fs::create_directory_symlink(elsewhere, f.own);
+         return std::make_pair(std::string(), fresh);
+       }},
+      {"a <tmp> where others may rename what is in it", true,
+       [&](const std::string&) {
+         ::chmod(f.shared.c_str(), 0777);
+         (void)!::chown(f.shared.c_str(), 65534, 65534);
+         return std::make_pair(std::string(), std::string());
+       }},
+  };
+  const EnvSet longTmp("TMPDIR", f.tmpdir.c_str());
+  const InFolder inBase(f.base);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsRoot && !root) continue;
+    f.ResetShared();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(f.base))
+      if (e.path() != f.shared && e.path() != f.tmpdir) fs::remove_all(e.path(), ec);
+    fs::remove(f.work / "mode");
+    std::vector<SimulationJob*> jobs = MakeJobs({"mode:hostS"}, f.work);
+    const auto [runtimeDir, under] = c.setUp("job-" + std::to_string(jobs[0]->GetJobID()) + ".sock");
+    const EnvSet runtimeEnv("XDG_RUNTIME_DIR", runtimeDir.empty() ? nullptr : runtimeDir.c_str());
+    const std::vector<std::string> sharedBefore = f.SharedNames();
+    std::map<long, long> results;
+    const bool started = service.StartJobs(jobs, results);
+    const std::string why = service.GetLastStartError().ToUtf8();
+    if (under.empty()) {
+      EXPECT_FALSE(started);
+      EXPECT_NE(why.find("The work folder's path is too long for a socket: '" + f.work.string()), std::string::npos)
+          << why;
+      EXPECT_NE(why.find("No folder for sockets in '" + f.shared.string() +
+                         "': others may rename what is in it (it is not sticky)."),
+                std::string::npos)
+          << why;
+    } else {
+      EXPECT_TRUE(started) << why << Logs();
+      const SocketSeen seen = ReadSocketSeen(f.work);
+      EXPECT_TRUE(seen.path.starts_with(under)) << seen.path;
+      EXPECT_LT(seen.path.size(), 108u) << seen.path;
+      EXPECT_EQ(seen.socketMode, "600");
+      EXPECT_EQ(seen.folderMode, "700");
+      EXPECT_EQ(seen.folderOwner, geteuid());
+      EXPECT_FALSE(fs::exists(fs::symlink_status(seen.path))) << seen.path;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(seen.path).parent_path()))) << seen.path;
+    }
+    service.ReleaseJobs(Ids(jobs));
+    // Nothing made in <tmp> is left, nor in a folder passed over.
+    std::vector<std::string> sharedNow = f.SharedNames();
+    if (sharedBefore.empty() && under == own) sharedNow.erase(std::remove(sharedNow.begin(), sharedNow.end(), f.own.filename().string()), sharedNow.end());
+    EXPECT_EQ(sharedNow, sharedBefore);
+    if (under == own) {
+      struct stat st {};
+      EXPECT_EQ(::lstat(f.own.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700 && st.st_uid == geteuid()) << std::oct << st.st_mode;
+      EXPECT_TRUE(fs::is_empty(f.own));
+    }
+    for (const fs::path& passed : {runtime, elsewhere, f.base / "run-nobody"})
+      if (fs::is_directory(fs::symlink_status(passed))) {
+        EXPECT_TRUE(fs::is_empty(passed)) << passed;
+      }
+  }
+}
+
+// A socket that cannot be bound, or that did not come to be in the folder
+// made for it (another folder put in that one's place while it was bound),
+// fails its job's start with the reason, and the folder made for it goes.
+TEST_F(JobService, ASocketNotMadeInItsOwnFolderFailsItsStartAndLeavesNothing) {
+  SocketFolders f(service);
+  const EnvSet noRuntime("XDG_RUNTIME_DIR", nullptr);
+  auto bind = [](int fd, const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  };
+  std::string boundAt;  // the socket's path, as the bind was asked
+  const struct {
+    const char* what;
+    std::function<int(int, const std::string&)> bind;
+    std::string reason;  // after "The socket '<path>' could not be made: "
+    std::vector<std::string> left;  // in the user's folder in <tmp>
+  } cases[] = {
+      {"the bind fails",
+       [&](int, const std::string& path) {
+         boundAt = path;
+         errno = EADDRINUSE;
+         return -1;
+       },
+       std::string(std::strerror(EADDRINUSE)) + ".",
+       {}},
+      {"another folder in its place",
+       [&](int fd, const std::string& path) {
+         boundAt = path;
+         const fs::path folder = fs::path(path).parent_path();
+         fs::rename(folder, folder.string() + "-away");
+         fs::create_directory(folder);
+         return bind(fd, path);
+       },
+       "it is not in the folder made for it, '%' (that name was replaced).",
+       {"%-away/", "%/"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    f.ResetShared();
+    service.SetSocketBindForTesting(c.bind);
+    std::vector<SimulationJob*> jobs = MakeJobs({"hello:hostF"}, f.work);
+    std::map<long, long> results;
+    EXPECT_FALSE(service.StartJobs(jobs, results));
+    service.SetSocketBindForTesting({});
+    const std::string folder = fs::path(boundAt).parent_path().string();
+    ASSERT_TRUE(boundAt.starts_with(f.own.string() + "/s-")) << boundAt;
+    std::string reason = c.reason;
+    if (const size_t at = reason.find('%'); at != std::string::npos) reason.replace(at, 1, folder);
+    EXPECT_EQ(service.GetLastStartError().ToUtf8(), "The socket '" + boundAt + "' could not be made: " + reason);
+    EXPECT_NE(results[jobs[0]->GetJobID()], k_JobStarted);
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(f.own))
+      left.push_back(fs::relative(e.path(), f.own).string() + (e.is_directory() ? "/" : ""));
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected;
+    for (std::string name : c.left) {
+      name.replace(name.find('%'), 1, fs::path(folder).filename().string());
+      expected.push_back(name);
+    }
+    if (!c.left.empty()) expected.push_back(fs::path(folder).filename().string() + "/" + fs::path(boundAt).filename().string());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    service.ReleaseJobs(Ids(jobs));
+  }
 }
 
 // A launch that cannot be made says why and where: here mpirun's log
