@@ -133,7 +133,9 @@ BENCHMARK(BM_ResultsCopy_CpSync)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The root's name is made first, so that it outlives this.
 struct RemoveRoot {
+  RemoveRoot() { Root(); }
   ~RemoveRoot() {
     std::error_code ec;
     fs::remove_all(Root(), ec);

@@ -532,6 +532,42 @@ TEST_F(DistribMpirun, ARankNeverWritesIntoTheResultsFolderThroughFileTransfer) {
   ReleaseAndCheck(mgr, temp);
 }
 
+// A distributed solve's job runs are held to the check every run starts
+// with, since they write where the project's runs write: a project file
+// whose results folder holds another file's results (here another file took
+// the folder after the solve's primary run had started) has no job run
+// start, the solve fails and says why, and the folder is left as it was.
+TEST_F(DistribMpirun, NoJobRunStartsInAResultsFolderOfAnotherProjectFile) {
+  const fs::path project = root / "project";
+  const fs::path results = project / "Runs.kresults";
+  std::string record;
+  {
+    std::ifstream in(results / "%owner");
+    record.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = record.find("ProjectFile='Runs.kproj'");
+  ASSERT_NE(at, std::string::npos) << record;
+  record.replace(at, std::string("ProjectFile='Runs.kproj'").size(), "ProjectFile='Other.kproj'");
+  fs::copy_file(project / "Runs.kproj", project / "Other.kproj");
+  std::ofstream(results / "%owner", std::ios::trunc) << record;
+  const std::map<std::string, std::string> before = runtest::FolderSnapshot(results);
+  SetMachines(2);
+  AString temp;
+  auto mgr = Start(2, true, temp);
+  mgr->StartSolve();
+  ASSERT_TRUE(PumpUntilReleased());
+  EXPECT_EQ(primary->releases, std::vector<bool>{false});
+  EXPECT_TRUE(distrib->GetTrackedRuns().empty()) << "a job's run was started";
+  const std::string whose = "holds the results of the project file '" + (project / "Other.kproj").string() + "'";
+  size_t refused = 0;
+  for (const auto& e : app.GetMessageManager()->GetMessageWindow())
+    refused += e.text.ToUtf8().find(whose) != std::string::npos ? 1 : 0;
+  EXPECT_GE(refused, 1u) << "the refusal is not heard";
+  EXPECT_TRUE(runtest::FolderSnapshot(results) == before) << "the other file's results were written";
+  mgr.reset();
+  EXPECT_FALSE(fs::exists(temp.ToUtf8()));
+}
+
 // A user's solve starts whatever the length of $TMPDIR. With no runtime
 // folder the desktop's temporary folder is "$TMPDIR/kessel-<uid>": under a
 // $TMPDIR of 100 characters no socket's name (107 bytes at most) fits in a
