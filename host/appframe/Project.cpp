@@ -206,8 +206,8 @@ int CreateResultsOwner(const fs::path& results, const AString& fileName, AString
   // not claimed until it can be, and a results copy is not put in place.
   if (std::string folderWhy; !SyncFolder(results, folderWhy)) {
     ::unlink(record.c_str());
-    why = L"The owner record '" + AString::FromUtf8(record.string()) +
-          L"' of the results folder cannot be written: " + AString::FromUtf8(folderWhy) + L".";
+    why = L"The owner record '" + AString::FromUtf8(record.string()) + L"' of the results folder cannot be written: " +
+          AString::FromUtf8(folderWhy) + L".";
     return -1;
   }
   return 1;

@@ -806,7 +806,8 @@ TEST_F(ProjectFile, ASaveUnderANewNameWritesItsCopyToTheDiskBeforeItTakesThePlac
   std::vector<Synced> synced;
   size_t failing = 0;  // the sync that fails, counted from 1 (0: none)
   SetResultsCopySyncForTesting([&](int fd, const std::string& path) {
-    synced.push_back({path, fs::exists(fs::symlink_status(copy)), path == work.string() ? Tree(work) : std::map<std::string, std::string>{}});
+    synced.push_back({path, fs::exists(fs::symlink_status(copy)),
+                      path == work.string() ? Tree(work) : std::map<std::string, std::string>{}});
     if (synced.size() == failing) {
       errno = EIO;
       return -1;

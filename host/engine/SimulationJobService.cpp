@@ -203,8 +203,7 @@ struct FdsClosed {
 // opened, never the name again: a real folder (no link to one) of this
 // user's. One that others may enter is narrowed to 0700 when `narrow`, else
 // refused. -1 with `why`.
-int OpenOwnFolder(int at, const std::string& name, const std::string& shown, bool make, bool narrow,
-                  std::string& why) {
+int OpenOwnFolder(int at, const std::string& name, const std::string& shown, bool make, bool narrow, std::string& why) {
   if (make && mkdirat(at, name.c_str(), 0700) != 0 && errno != EEXIST) {
     why = "cannot create the folder '" + shown + "': " + std::strerror(errno);
     return -1;
@@ -572,8 +571,9 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     l->logPath = base + "-mpirun.log";
     std::string whyNotPrivate;
     l->socketName = name + ".sock";
-    l->socketPath = SocketPathFor(l->socketName, base + ".sock", m_SharedTempFolder.empty() ? "/tmp" : m_SharedTempFolder,
-                                  l->socketFolder, whyNotPrivate);
+    l->socketPath =
+        SocketPathFor(l->socketName, base + ".sock", m_SharedTempFolder.empty() ? "/tmp" : m_SharedTempFolder,
+                      l->socketFolder, whyNotPrivate);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (l->socketPath.size() >= sizeof addr.sun_path) {
@@ -594,8 +594,7 @@ bool SimulationJobService::StartJobs(const std::vector<SimulationJob*>& jobs, st
     std::string why = bound ? std::string() : std::strerror(errno);
     if (bound && l->socketFolder.fd >= 0) {
       struct stat st {};
-      bound = fstatat(l->socketFolder.fd, l->socketName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-              S_ISSOCK(st.st_mode);
+      bound = fstatat(l->socketFolder.fd, l->socketName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode);
       if (!bound) why = "it is not in the folder made for it, '" + l->socketFolder.path + "' (that name was replaced)";
     }
     if (bound) {

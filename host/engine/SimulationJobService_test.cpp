@@ -535,12 +535,14 @@ TEST_F(JobService, TheSocketFolderIsOneNoOtherUserCanReachOrReplace) {
     service.ReleaseJobs(Ids(jobs));
     // Nothing made in <tmp> is left, nor in a folder passed over.
     std::vector<std::string> sharedNow = f.SharedNames();
-    if (sharedBefore.empty() && under == own) sharedNow.erase(std::remove(sharedNow.begin(), sharedNow.end(), f.own.filename().string()), sharedNow.end());
+    if (sharedBefore.empty() && under == own)
+      sharedNow.erase(std::remove(sharedNow.begin(), sharedNow.end(), f.own.filename().string()), sharedNow.end());
     EXPECT_EQ(sharedNow, sharedBefore);
     if (under == own) {
       struct stat st {};
       EXPECT_EQ(::lstat(f.own.c_str(), &st), 0);
-      EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700 && st.st_uid == geteuid()) << std::oct << st.st_mode;
+      EXPECT_TRUE(S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700 && st.st_uid == geteuid())
+          << std::oct << st.st_mode;
       EXPECT_TRUE(fs::is_empty(f.own));
     }
     for (const fs::path& passed : {runtime, elsewhere, f.base / "run-nobody"})
@@ -552,7 +554,9 @@ TEST_F(JobService, TheSocketFolderIsOneNoOtherUserCanReachOrReplace) {
 
 // A socket that cannot be bound, or that did not come to be in the folder
 // made for it (another folder put in that one's place while it was bound),
-// fails its job's start with the reason, and the folder made for it goes.
+// fails its job's start with the reason. The folder made for it goes after
+// a failed bind; what was put in its place is left to whoever put it there
+// (the folder moved away, found by no name of the service's, stays too).
 TEST_F(JobService, ASocketNotMadeInItsOwnFolderFailsItsStartAndLeavesNothing) {
   SocketFolders f(service);
   const EnvSet noRuntime("XDG_RUNTIME_DIR", nullptr);
@@ -566,7 +570,7 @@ TEST_F(JobService, ASocketNotMadeInItsOwnFolderFailsItsStartAndLeavesNothing) {
   const struct {
     const char* what;
     std::function<int(int, const std::string&)> bind;
-    std::string reason;  // after "The socket '<path>' could not be made: "
+    std::string reason;             // after "The socket '<path>' could not be made: "
     std::vector<std::string> left;  // in the user's folder in <tmp>
   } cases[] = {
       {"the bind fails",
@@ -611,7 +615,8 @@ TEST_F(JobService, ASocketNotMadeInItsOwnFolderFailsItsStartAndLeavesNothing) {
       name.replace(name.find('%'), 1, fs::path(folder).filename().string());
       expected.push_back(name);
     }
-    if (!c.left.empty()) expected.push_back(fs::path(folder).filename().string() + "/" + fs::path(boundAt).filename().string());
+    if (!c.left.empty())
+      expected.push_back(fs::path(folder).filename().string() + "/" + fs::path(boundAt).filename().string());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);
     service.ReleaseJobs(Ids(jobs));
