@@ -226,6 +226,41 @@ Circumference Arc::GetCircumference() const {
 
 Point Arc::GetCenter() const { return GetCircumference().GetCenter(); }
 
+ArcCircleOffset GetArcCircleOffset_G(const Arc& arc, const Point& p) {
+  const Point& s = arc.GetStart();
+  const Point& e = arc.GetEnd();
+  if (arc.GetHeight() == k_NullUnit) return {arc.GetStartEndSegment().GetDistanceTo(p, k_InfiniteUnit), Vector()};
+  if (s == e) {
+    const Circumference circle = arc.GetCircumference();
+    const Vector v = p - circle.GetCenter();
+    const double len = v.GetLength().GetValue();
+    return {circle.GetSignedDistanceTo(p), len > 0 ? Vector(v.m_X / len, v.m_Y / len) : Vector()};
+  }
+  // x along the chord from its midpoint, y along the chord turned
+  // counter-clockwise; the arc's midpoint lies at (0, h), the centre at
+  // (0, yc) with yc = h - sign(h) r, and yc^2 - r^2 = -c^2/4 exactly. The
+  // point's power x^2 + (y - yc)^2 - r^2 then is
+  // (x - c/2)(x + c/2) + y (y - 2h) + 2 sign(h) r y, whose terms are of the
+  // chord's size, and the distance is the power over (|p - centre| + r).
+  const Vector v = e - s;
+  const double c = v.GetLength().GetValue();
+  const double ux = v.m_X / c, uy = v.m_Y / c;
+  const Point m = arc.GetStartEndSegment().GetMidPoint();
+  const double dx = p.m_X - m.m_X, dy = p.m_Y - m.m_Y;
+  const double x = dx * ux + dy * uy;
+  const double y = dy * ux - dx * uy;
+  const double h = arc.GetHeight().GetValue();
+  const double side = h > 0 ? 1.0 : -1.0;
+  const double r = arc.GetRadius().GetValue();
+  const double half = c * 0.5;
+  const double power = (x - half) * (x + half) + y * (y - 2.0 * h) + 2.0 * side * r * y;
+  const double over = (y - h) + side * r;  // the point's height over the centre
+  const double to_centre = std::hypot(x, over);
+  const Vector out = to_centre > 0 ? Vector((x * ux - over * uy) / to_centre, (x * uy + over * ux) / to_centre)
+                                   : Vector();
+  return {Unit(power / (to_centre + r)), out};
+}
+
 Angle Arc::GetAngle() const {
   if (m_Height == k_NullUnit) return k_Degree_0;
   const bool ccw = m_Height < k_NullUnit;

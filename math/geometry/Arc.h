@@ -338,6 +338,19 @@ struct ArcPointOrder {
 // known only along such a stretch, and p and q are one meeting.
 bool MeetAsOneBetween_G(const Arc& a, const Arc& b, const Point& p, const Point& q, const Unit& accuracy);
 
+// Where a point lies against a curved arc's supporting circle: its signed
+// distance from the circle (negative inside the disk) and the unit vector
+// from the centre towards it (null at the centre). Both come from the chord
+// and the height in the chord's own frame, never through the centre: a
+// nearly straight arc has a huge radius (c^2 / 8h), and the centre's
+// rounding alone would swamp the distance of any point near the arc. A full
+// circle is measured from its centre.
+struct ArcCircleOffset {
+  Unit m_Distance;
+  Vector m_Outward;
+};
+ArcCircleOffset GetArcCircleOffset_G(const Arc& arc, const Point& p);
+
 // Whether p's direction from c lies in the span from s to e turning in dir;
 // decided by orientations alone.
 bool IsInAngularSpan_G(const Point& p, const Point& c, const Point& s, const Point& e, int dir);

@@ -73,6 +73,19 @@ DistanceSegment Better(const DistanceSegment& candidate, const DistanceSegment& 
   return candidate < cur ? candidate : cur;
 }
 
+// Where an arc and a shape that meet exactly give no crossing point (an end
+// of one lies on the other, found by the meeting test's own end check, while
+// the crossings of the curves' circles or lines came out a rounding off the
+// spans): an end of either that lies on the other, else nothing.
+template <class Other>
+OptionalValue_T<Point> FindMeetingEnd(const Arc& arc, const Other& other) {
+  for (const Point& e : {arc.GetStart(), arc.GetEnd()})
+    if (other.IntersectsWith(e, k_NullUnit)) return e;
+  for (const Point& e : {other.GetStart(), other.GetEnd()})
+    if (arc.IntersectsWith(e, k_NullUnit)) return e;
+  return {};
+}
+
 bool CheckBound(const DistanceSegment& cur_distance) {
   return QUO_ASSERT_TEXT(cur_distance.GetLength() >= k_NullUnit, "cur_distance >= k_NullUnit");
 }
@@ -376,11 +389,12 @@ DistanceSegment Arc::GetDistanceSegmentTo(const Segment& s, const DistanceSegmen
   if (IsFullCircle()) return circle.GetDistanceSegmentTo(s, cur_distance);
   if (IntersectsWith(s, k_NullUnit)) {
     const SegmentPair x = GetIntersectionsWith(s, k_NullUnit);
-    if (QUO_ASSERT(x.first.m_Success)) {
+    if (x.first.m_Success) {
       QUO_ASSERT_TEXT(x.first.m_Value.IsPoint(k_NullUnit), "ss.IsPoint(0, NULL)");
       return DistanceSegment(x.first.m_Value.GetStart());
     }
-    return cur_distance;
+    const OptionalValue_T<Point> end = FindMeetingEnd(*this, s);
+    if (end.m_Success) return DistanceSegment(end.m_Value);
   }
   DistanceSegment best = cur_distance;
   best = s.GetDistanceSegmentTo(GetStart(), best.GetReversed()).GetReversed();
@@ -405,11 +419,13 @@ DistanceSegment Arc::GetDistanceSegmentTo(const Line& l, const DistanceSegment& 
   if (IsFullCircle()) return circle.GetDistanceSegmentTo(l, cur_distance);
   if (IntersectsWith(l, k_NullUnit)) {
     const SegmentPair x = GetIntersectionsWith(l, k_NullUnit);
-    if (QUO_ASSERT_TEXT(x.first.m_Success, "sv.first.m_Success")) {
+    if (x.first.m_Success) {
       QUO_ASSERT_TEXT(x.first.m_Value.IsPoint(k_NullUnit), "ss.IsPoint(0, NULL)");
       return DistanceSegment(x.first.m_Value.GetStart());
     }
-    return cur_distance;
+    // An end on the line is where they meet.
+    for (const Point& e : {GetStart(), GetEnd()})
+      if (l.Contains(e, k_NullUnit)) return DistanceSegment(e);
   }
   DistanceSegment best = cur_distance;
   best = l.GetDistanceSegmentTo(GetStart(), best.GetReversed()).GetReversed();
@@ -428,8 +444,9 @@ DistanceSegment Arc::GetDistanceSegmentTo(const Circumference& c, const Distance
   if (IsFullCircle()) return circle.GetDistanceSegmentTo(c, cur_distance);
   if (IntersectsWith(c, k_NullUnit)) {
     const ArcPair x = GetIntersectionsWith(c, k_NullUnit);
-    if (QUO_ASSERT(x.first.m_Success)) return DistanceSegment(x.first.m_Value.GetStart());
-    return cur_distance;
+    if (x.first.m_Success) return DistanceSegment(x.first.m_Value.GetStart());
+    for (const Point& e : {GetStart(), GetEnd()})
+      if (c.IntersectsWith(e, k_NullUnit)) return DistanceSegment(e);
   }
   const DistanceSegment ds = circle.GetDistanceSegmentTo(c, cur_distance);
   if (ds != cur_distance && IsInSpan(ds.GetSegment().GetStart(), k_NullUnit)) return ds;
@@ -449,8 +466,9 @@ DistanceSegment Arc::GetDistanceSegmentTo(const Arc& a, const DistanceSegment& c
   if (a.IsFullCircle()) return GetDistanceSegmentTo(a.GetCircumference(), cur_distance);
   if (IntersectsWith(a, k_NullUnit)) {
     const ArcPair x = GetIntersectionsWith(a, k_NullUnit);
-    if (QUO_ASSERT(x.first.m_Success)) return DistanceSegment(x.first.m_Value.GetStart());
-    return cur_distance;
+    if (x.first.m_Success) return DistanceSegment(x.first.m_Value.GetStart());
+    const OptionalValue_T<Point> end = FindMeetingEnd(*this, a);
+    if (end.m_Success) return DistanceSegment(end.m_Value);
   }
   DistanceSegment best = cur_distance;
   best = a.GetDistanceSegmentTo(GetStart(), best.GetReversed()).GetReversed();

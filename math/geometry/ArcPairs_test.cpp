@@ -290,6 +290,57 @@ TEST(ArcPairs, DistanceSegmentsAgreeWithDistances) {
   }
 }
 
+// Curves that meet exactly where the crossing of their circles or lines
+// comes out a rounding off a span (an end of one lies on the other): the
+// distance is 0, and the distance segment is the zero-length one where they
+// meet, not the bound with the report "x.first.m_Success".
+TEST(ArcPairs, DistanceSegmentsOfCurvesThatMeetOnlyAtAnEnd) {
+  const Arc half(Segment(Point(0, 0), Point(1, 0)), 0.5);
+  const Segment through(Point(0.52382013601392829, -0.87934790449184919),
+                        Point(1.4761798639860717, 0.87934790449184919));
+  ASSERT_EQ(half.GetDistanceTo(through, Unit(10)), k_NullUnit);
+  const DistanceSegment ds = half.GetDistanceSegmentTo(through, DistanceSegment(Unit(10)));
+  EXPECT_EQ(ds.GetLength(), k_NullUnit);
+  ExpectNear(ds.GetSegment().GetStart(), Point(1, 0), 1e-15);
+  // Contours that touch there: the half disk and a triangle on the
+  // segment's far side.
+  const PolyArc disk(k_Closed, std::vector<Arc>{half, Arc(Point(1, 0), Point(0, 0))});
+  const PolyArc tri(k_Closed, std::vector<Point>{through.GetStart(), Point(3, 0), through.GetEnd()});
+  for (const auto& [from, to] : {std::pair(disk, tri), std::pair(tri, disk)}) {
+    EXPECT_EQ(from.GetDistanceTo(to, k_InfiniteUnit), k_NullUnit);
+    const DistanceSegment c = from.GetDistanceSegmentTo(to, DistanceSegment(k_InfiniteUnit));
+    EXPECT_EQ(c.GetLength(), k_NullUnit);
+    ExpectNear(c.GetSegment().GetStart(), Point(1, 0), 1e-15);
+  }
+  // Arcs, lines, segments and circles through an arc's end in every
+  // direction: the segment always agrees with the distance, and where that
+  // is 0 it lies on both.
+  std::mt19937 rng(81);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const DistanceSegment bound(Unit(10));
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    const Point at(u(rng) * 100, u(rng) * 100);
+    const Arc arc(Segment(at, at + Vector(u(rng), u(rng))), u(rng) * 0.6);
+    const Point end = i % 2 ? arc.GetEnd() : arc.GetStart();
+    const Vector d(u(rng), u(rng));
+    const Segment s(end - d * (0.5 + u(rng) * 0.4), end + d * (0.5 + u(rng) * 0.4));
+    const Arc other(s.GetStart(), end, s.GetEnd() + Vector(u(rng), u(rng)) * 0.3);
+    const Line line(s.GetStart(), s.GetEnd());
+    const Circumference circle(end + Vector(0.0, 0.5), 0.5);
+    const std::pair<DistanceSegment, Unit> results[] = {
+        {arc.GetDistanceSegmentTo(s, bound), arc.GetDistanceTo(s, Unit(10))},
+        {arc.GetDistanceSegmentTo(line, bound), arc.GetDistanceTo(line, Unit(10))},
+        {arc.GetDistanceSegmentTo(circle, bound), arc.GetDistanceTo(circle, Unit(10))},
+        {arc.GetDistanceSegmentTo(other, bound), arc.GetDistanceTo(other, Unit(10))}};
+    for (const auto& [seg, dist] : results) {
+      EXPECT_NEAR(seg.GetLength().GetValue(), dist.GetValue(), 1e-12);
+      EXPECT_LT(seg.GetLength().GetValue(), 1e-9);
+      EXPECT_TRUE(arc.IntersectsWith(seg.GetSegment().GetStart(), Unit(1e-12)));
+    }
+  }
+}
+
 TEST(ArcPairs, Relations) {
   const Arc upper = CcwArc(kO, 1, 0, 180);
   EXPECT_EQ(upper.GetRelationTo(Circle(kO, 2.0), 0), k_ThisInsideOther);

@@ -131,10 +131,13 @@ bool Arc::IntersectsWith(const Point& p, const Unit& accuracy) const {
   if (IsEndPoint(p, accuracy)) return true;
   if (!GetExpandedBoundingBox_T(*this, accuracy).Contains(p) || !GetExpandedBBox_T(*this, accuracy).Contains(p))
     return false;
-  const Circumference circle = GetCircumference();
-  if (!circle.IntersectsWith(p, accuracy)) return false;
+  // Measured in the chord's frame: through the centre, the rounding of a
+  // nearly straight arc's far centre would exceed the distance.
+  const ArcCircleOffset o = GetArcCircleOffset_G(*this, p);
+  if (o.m_Distance.GetAbs() > accuracy) return false;
   if (!IsInSpan(p, k_NullUnit)) return false;
-  const Point q = circle.GetNearestPointTo(p);
+  const Point q = o.m_Outward.IsNull() ? GetCircumference().GetNearestPointTo(p)
+                                       : p - o.m_Outward * o.m_Distance.GetValue();
   if (!IsInSpan(q, k_NullUnit)) return false;
   return q.IsEqualTo(p, accuracy);
 }
@@ -264,7 +267,10 @@ Unit Arc::GetDistanceTo(const Point& p, const Unit& cur_distance) const {
   if (IsSegment(k_NullUnit)) return m_Chord.GetDistanceTo(p, cur_distance);
   if (IsEndPoint(p, k_NullUnit)) return k_NullUnit;
   if (!GetExpandedBoundingBox_T(*this, cur_distance).Contains(p)) return cur_distance;
-  if (IsInSpan(p, k_NullUnit)) return GetCircumference().GetDistanceTo(p, cur_distance);
+  if (IsInSpan(p, k_NullUnit)) {
+    const Unit d = GetArcCircleOffset_G(*this, p).m_Distance.GetAbs();
+    return d < cur_distance ? d : cur_distance;
+  }
   return GetEnd().GetDistanceTo(p, GetStart().GetDistanceTo(p, cur_distance));
 }
 
@@ -280,7 +286,11 @@ DistanceSegment Arc::GetDistanceSegmentTo(const Point& p, const DistanceSegment&
     // Every arc point is nearest to the centre; the circle's own answer there
     // (its right point) need not lie on the arc.
     if (p == circle.GetCenter()) return GetStart().GetDistanceSegmentTo(p, cur_distance);
-    return circle.GetDistanceSegmentTo(p, cur_distance);
+    const ArcCircleOffset o = GetArcCircleOffset_G(*this, p);
+    if (o.m_Distance == k_NullUnit) return DistanceSegment(p);
+    if (o.m_Outward.IsNull()) return circle.GetDistanceSegmentTo(p, cur_distance);
+    const DistanceSegment ds(p - o.m_Outward * o.m_Distance.GetValue(), p);
+    return ds < cur_distance ? ds : cur_distance;
   }
   return GetEnd().GetDistanceSegmentTo(p, GetStart().GetDistanceSegmentTo(p, cur_distance));
 }

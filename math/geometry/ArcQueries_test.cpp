@@ -333,5 +333,73 @@ TEST(ArcQueries, NearestEndPointOverAnArcTree) {
   EXPECT_EQ(f.m_Value, far);
 }
 
+// A nearly straight arc's radius is huge (c^2 / 8h): measured through the
+// centre, the rounding of the centre and of the radius swamped the distances
+// of points near the arc (the point 2e-9 above the middle of a unit chord
+// arcing 1e-9 below it came out at distance 0). Points are placed at known
+// distances along the arc's normals, worked out in long double from the
+// chord's frame, near the origin and far from it.
+TEST(ArcQueries, NearlyStraightArcsMeasurePointsNearThem) {
+  const Arc seen(Segment(Point(0, 0), Point(1, 0)), -1e-09);
+  EXPECT_NEAR(seen.GetDistanceTo(Point(0.5, 1e-09), k_InfiniteUnit).GetValue(), 2e-9, 1e-24);
+  const Point places[] = {Point(0, 0), Point(1000, 1000), Point(1e5, 1e5)};
+  const Vector chords[] = {Vector(1, 0), Vector(0.6, -0.8), Vector(-30, 70)};
+  const double heights[] = {1e-12, 1e-10, 1e-9, 1e-8, 1e-6, 1e-4, 1e-2, 0.1};
+  for (const Point& at : places) {
+    for (const Vector& v : chords) {
+      const Point s = at + Vector(0.25, -0.125);
+      const Point e = s + v;
+      using L = long double;
+      const L dx = static_cast<L>(e.m_X) - s.m_X, dy = static_cast<L>(e.m_Y) - s.m_Y;
+      const L c = std::sqrt(dx * dx + dy * dy);
+      const L ux = dx / c, uy = dy / c;
+      const L mx = (static_cast<L>(s.m_X) + e.m_X) / 2, my = (static_cast<L>(s.m_Y) + e.m_Y) / 2;
+      // Rounding the placed point to doubles moves it by a rounding of its
+      // coordinates.
+      const double tol = 4e-16 * (1 + std::fabs(at.m_X) + std::fabs(at.m_Y) + std::fabs(v.m_X) + std::fabs(v.m_Y));
+      for (const double rel : heights) {
+        for (const double sign : {-1.0, 1.0}) {
+          const double h = sign * rel * static_cast<double>(c);
+          const Arc arc(Segment(s, e), h);
+          const L a = std::fabs(static_cast<L>(h));
+          const L r = (a + c * c / (4 * a)) / 2;
+          for (const double xr : {0.0, -0.3, 0.45}) {
+            // The arc's point at x along the chord from its midpoint, and its
+            // unit normal pointing away from the centre, in the chord's frame
+            // (y along the chord turned counter-clockwise, the arc's middle at
+            // (0, h)).
+            const L x = xr * c;
+            const L root = std::sqrt(r * r - x * x);
+            const L y = h - sign * (x * x / (r + root));
+            const L nx = x / r, ny = sign * root / r;
+            auto world = [&](L lx, L ly) {
+              return Point(static_cast<double>(mx + lx * ux - ly * uy), static_cast<double>(my + lx * uy + ly * ux));
+            };
+            const Point on = world(x, y);
+            for (const double off : {0.5, -0.5, 2.0, -2.0}) {
+              const L delta = off * (a < 1e-6L * c ? a : 1e-6L * c);
+              const Point p = world(x + delta * nx, y + delta * ny);
+              SCOPED_TRACE(testing::Message() << "at " << at.m_X << " chord " << v.m_X << ", " << v.m_Y << " height "
+                                              << h << " x " << xr << " off " << off);
+              const double want = static_cast<double>(std::fabs(delta));
+              EXPECT_NEAR(arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), want, tol);
+              const DistanceSegment ds = arc.GetDistanceSegmentTo(p, DistanceSegment(k_InfiniteUnit));
+              EXPECT_NEAR(ds.GetLength().GetValue(), want, tol);
+              ExpectNear(ds.GetSegment().GetStart(), on, tol);
+              ExpectNear(ds.GetSegment().GetEnd(), p, 0);
+              ExpectNear(arc.GetNearestPointTo(p), on, tol);
+              // (Within an accuracy above the height the arc is its chord.)
+              if (want > 4 * tol && static_cast<L>(want + tol) < a) {
+                EXPECT_TRUE(arc.IntersectsWith(p, Unit(want + tol)));
+                EXPECT_FALSE(arc.IntersectsWith(p, Unit(want - 2 * tol)));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace geom

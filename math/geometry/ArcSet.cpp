@@ -613,7 +613,10 @@ private:
     if (m_Bound == k_NullUnit) return m_Bound;
     if (m_Arc.IsEndPoint(p, k_NullUnit)) return k_NullUnit;
     if (!m_Box.Contains(p)) return m_Bound;
-    if (InSpan(p)) return m_Circle.GetDistanceTo(p, m_Bound);
+    if (InSpan(p)) {
+      const Unit d = GetArcCircleOffset_G(m_Arc, p).m_Distance.GetAbs();
+      return d < m_Bound ? d : m_Bound;
+    }
     return m_Arc.GetEnd().GetDistanceTo(p, m_Arc.GetStart().GetDistanceTo(p, m_Bound));
   }
   const Arc& m_Arc;

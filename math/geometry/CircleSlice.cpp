@@ -27,23 +27,46 @@ bool CircleSlice::IsCircle(Circle* out) const {
 
 namespace {
 
-// Whether the arc's height clearly exceeds its epsilon (that of its exact
-// box, which lies in the chord's box grown by the height), so that the exact
-// box need not be found to tell that the arc is curved.
-bool IsClearlyCurved(const Arc& a) {
-  const Point& s = a.GetStart();
-  const Point& e = a.GetEnd();
-  const double h = a.GetHeight().GetAbs().GetValue();
-  const double size = 2 * (std::fabs(s.m_X) + std::fabs(e.m_X) + std::fabs(s.m_Y) + std::fabs(e.m_Y)) + 4 * h;
-  return h > size * 1e-12 + 1e-290;
+// The area between an arc of at most a half circle and its chord, from the
+// chord c and the height's magnitude a alone. With t = 2a/c (the tangent of
+// a quarter of the central angle) it is c^2 (t/3 + t^3/15 - t^5/105 + ...),
+// the k-th term (-1)^k t^(2k-1) / ((2k+1)(2k-1)(2k-3)); in closed form
+// c^2 ((1+t^2)^2 atan(t) - t (1-t^2)) / (8 t^2). The sector minus the
+// triangle (start, end, centre) loses every digit of a nearly straight arc,
+// whose huge radius makes both some c^3/h while their difference is 2ch/3;
+// the series keeps them where the closed form would cancel.
+double GetSmallSliceArea(double c, double a) {
+  const double t = 2.0 * a / c;
+  const double t2 = t * t;
+  double sum;
+  if (t < 0.25) {
+    sum = t / 3.0 + t * t2 / 15.0;
+    double power = t * t2;
+    for (int k = 3; k < 40; ++k) {
+      power *= t2;
+      const double term = power / ((2.0 * k + 1) * (2.0 * k - 1) * (2.0 * k - 3));
+      sum += k % 2 ? -term : term;
+      if (term < sum * 1e-18) break;
+    }
+  } else {
+    sum = ((1 + t2) * (1 + t2) * std::atan(t) - t * (1 - t2)) / (8.0 * t2);
+  }
+  return c * c * sum;
 }
 
 }  // namespace
 
 Area CircleSlice::GetArea() const {
   Area ret;
-  if (!IsClearlyCurved(m_Arc) && IsSegment(GetEpsilon())) {
-    ret = Triangle(m_Arc.GetStart(), m_Arc.GetMidPoint(), m_Arc.GetEnd()).GetSignedArea();
+  const Unit h = m_Arc.GetHeight();
+  const double c = m_Arc.GetStartEndSegment().GetLength().GetValue();
+  if (h == k_NullUnit || !(c > 0)) {
+    // Straight (no area), or a full circle: the sector is the whole disk.
+    if (h != k_NullUnit) ret = m_Arc.GetSectorArea();
+  } else if (!m_Arc.IsBig()) {
+    // Counter-clockwise (negative height) counts positive.
+    const double a = GetSmallSliceArea(c, h.GetAbs().GetValue());
+    ret = Area(h < k_NullUnit ? a : -a);
   } else {
     ret = m_Arc.GetSectorArea() - Triangle(m_Arc.GetStart(), m_Arc.GetEnd(), m_Arc.GetCenter()).GetSignedArea();
   }
@@ -61,7 +84,9 @@ bool CircleSlice::IntersectsWith(const Point& p, const Unit& accuracy) const {
   if (!GetExpandedBoundingBox_T(*this, accuracy).Contains(p)) return false;
   if (GetStartEndSegment().IntersectsWith(p, accuracy)) return true;
   if (IsSegment(accuracy)) return false;
-  if (!GetCircle().IsPointInside(p, accuracy)) return false;
+  // The disk test from the chord and the height: a nearly straight arc's
+  // centre lies so far out that its rounding exceeds the bulge.
+  if (GetArcCircleOffset_G(m_Arc, p).m_Distance > accuracy) return false;
   if (IsCircle()) return true;
   return GetOrientation_G(m_Arc.GetStart(), p, m_Arc.GetEnd()) == GetOrientation();
 }

@@ -95,15 +95,18 @@ const EllipseParam& AddEllipsePoint_G(double t, bool symmetric, const Point& cos
 }
 
 bool FitEllipseArcs_G(double a, double b, double tolerance, const EllipseParam& first,
-                      const EllipseParam& second, EllipseParamSet& set, bool symmetric, double prev_error) {
+                      const EllipseParam& second, EllipseParamSet& set, bool symmetric, double /*prev_error*/) {
   const double err =
       GetEllipseArcError_G(a, b, Point(first.m_Cos, first.m_Sin), Point(second.m_Cos, second.m_Sin));
+  // A piece of parameter span d strays at most max(a, b) d^2 / 8 from its
+  // chord, so above this floor the halving ends within some twenty levels.
+  // The error need not fall from one level to the next (a half that holds
+  // the sharp end of a thin ellipse strays further from its short chord than
+  // the whole from its long one): stopping there left chords many times the
+  // tolerance off the ellipse.
+  tolerance = std::max(tolerance, k_MinToleranceFactor * std::max(a, b));
   // Written so that a NaN error also ends the refinement.
   if (!(err > tolerance)) return false;
-  if (err > prev_error) {
-    QUO_ASSERT(!"Error is not improving");
-    return false;
-  }
   const double t = (first.m_T + second.m_T) / 2.0;
   // Parameters next to each other in doubles cannot be split any further.
   if (!(t > first.m_T && t < second.m_T)) return false;

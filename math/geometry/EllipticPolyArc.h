@@ -51,7 +51,11 @@ PolyArc MakeEllipticPolyArc_G(const Point& centre, const Vector& axis, double ra
 // Refines the interval first..second of the set (half-axes a and b) until each
 // chord is within the tolerance; symmetric adds the three mirror parameters of
 // every new one (first quadrant of a full ellipse). True when the interval was
-// split. An error that does not improve on the previous one reports and stops.
+// split. A tolerance below 1e-10 of the larger half-axis is raised to it, so
+// that the refinement always ends. prev_error, the error of the interval this
+// one was split from, does not bound the refinement: near the sharp end of a
+// thin ellipse a half may well stray further from its own chord than the
+// whole did.
 bool FitEllipseArcs_G(double a, double b, double tolerance, const EllipseParam& first,
                       const EllipseParam& second, EllipseParamSet& set, bool symmetric, double prev_error);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -119,6 +120,61 @@ TEST(EllipticPolyArc, ArcsRunFromStartToEnd) {
                                            Angle(k_Radians, k_Pi), 0.001),
                      tall, 0, k_Pi, 0.001);
   EXPECT_EQ(rec.Count(), 0u);
+}
+
+// Every edge within the tolerance of its piece of the ellipse: the piece
+// between the edge's two vertices sampled against the edge itself, so that
+// no short edge at a sharp end goes unseen between samples.
+void ExpectEdgesWithin(const PolyArc& pa, const Ellipse& e, double tol) {
+  int worst_edge = -1;
+  double worst = 0;
+  const std::vector<Arc> edges = pa.GetEdges();
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const double t0 = e.ParamOf(edges[i].GetStart());
+    double span = e.ParamOf(edges[i].GetEnd()) - t0;
+    if (span < 0) span += kTwoPi;
+    for (int k = 1; k < 16; ++k) {
+      const double d = edges[i].GetDistanceTo(e.At(t0 + span * k / 16), k_InfiniteUnit).GetValue();
+      if (d > worst) worst = d, worst_edge = static_cast<int>(i);
+    }
+  }
+  EXPECT_LE(worst, tol * (1 + 1e-9)) << "edge " << worst_edge << " of " << edges.size();
+}
+
+// Halving a piece of a thin ellipse need not bring it nearer its chord: a
+// half that holds the sharp end strays further from its short chord than the
+// whole from its long one. Refinement stopped there ("Error is not
+// improving") and left chords many times the tolerance off the ellipse.
+TEST(EllipticPolyArc, ThinEllipsesAreRefinedUntilEveryEdgeIsWithinTolerance) {
+  {
+    // The case seen: 5 edges, 0.0424 off against 0.00075.
+    const Ellipse e{Point(0, 0), Vector(1, 0), 0.05};
+    const PolyArc pa = MakeEllipticPolyArc_G(e.c, e.axis, e.ratio, Angle(k_Radians, 6), Angle(k_Radians, 1), 0);
+    ASSERT_EQ(pa.GetOpenClosed(), k_Open);
+    ExpectEdgesWithin(pa, e, 0.015 * 0.05);
+    ExpectApproximates(pa, e, 6, 1 + kTwoPi, 0.015 * 0.05);
+  }
+  std::mt19937 rng(81);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int i = 0; i < 300; ++i) {
+    const double a = 0.1 + 10 * u(rng);
+    const double az = kTwoPi * u(rng);
+    // Ratios from 1/100 to 3, either way round.
+    const double ratio = std::exp(std::log(0.01) + std::log(300.0) * u(rng)) * (u(rng) < 0.2 ? -1 : 1);
+    const Ellipse e{Point(200 * u(rng) - 100, 200 * u(rng) - 100), Vector(a * std::cos(az), a * std::sin(az)), ratio};
+    const double b = a * std::fabs(ratio);
+    const double given = u(rng) < 0.5 ? 0 : (1e-4 + 0.02 * u(rng)) * std::min(a, b);
+    const double tol = given > 0 ? given : 0.015 * std::min(a, b);
+    const double start = 6.2 * u(rng) - 3.1;
+    const double end = i % 10 == 0 ? start + kTwoPi : 6.2 * u(rng) - 3.1;
+    if (std::fabs(end - start) < 0.01) continue;
+    SCOPED_TRACE(testing::Message() << "case " << i << ": axis " << a << " ratio " << ratio << " from " << start
+                                    << " to " << end << " tolerance " << tol);
+    const PolyArc pa = MakeEllipticPolyArc_G(e.c, e.axis, e.ratio, Angle(k_Radians, start), Angle(k_Radians, end),
+                                             given);
+    ASSERT_FALSE(pa.empty());
+    ExpectEdgesWithin(pa, e, tol);
+  }
 }
 
 TEST(EllipticPolyArc, BadEllipsesReportAndGiveTheEmptyClosedContour) {

@@ -225,6 +225,39 @@ TEST(Polygon, PointInside) {
   EXPECT_TRUE(flat.IsPointInside(Point(1, 0), 0));
 }
 
+// A square whose bottom side arcs by h (below it for a negative h): the
+// slice of a nearly straight side lost its digits through the side's far
+// centre, and so did the winding count of points in its bulge ("qi.m_Success
+// && qi.m_Value % 4 == 0" and the answer outside for a point inside).
+TEST(Polygon, NearlyStraightSidesKeepTheirAreaAndTheirBulge) {
+  base::SetRandomSeed_G(81);
+  for (const Point& at : {Point(0, 0), Point(1000, 1000), Point(1e5, 1e5)}) {
+    for (const double h : {-1e-9, 1e-9, -1e-7, 1e-6}) {
+      SCOPED_TRACE(testing::Message() << "at " << at.m_X << ", " << at.m_Y << " height " << h);
+      const std::vector<Arc> edges{Arc(Segment(at, at + Vector(1, 0)), h), Arc(at + Vector(1, 0), at + Vector(1, 1)),
+                                   Arc(at + Vector(1, 1), at + Vector(0, 1)), Arc(at + Vector(0, 1), at)};
+      const Polygon sq(edges, false);
+      // The slice of a shallow arc is 2ch/3 (plus terms of h^3).
+      EXPECT_NEAR(sq.GetArea().GetValue(), 1 - 2.0 / 3.0 * h, 4e-16);
+      for (const double x : {0.2, 0.5, 0.7}) {
+        // Where the side runs at x: below the chord, out of the square, for
+        // h < 0; above it, into the square, for h > 0.
+        const double y = h * (1 - (2 * x - 1) * (2 * x - 1));
+        EXPECT_EQ(sq.IsPointInside(at + Vector(x, y * 0.5), 0), h < 0) << x;
+        EXPECT_EQ(sq.IsPointInside(at + Vector(x, y * 1.5), 0), h > 0) << x;
+        EXPECT_EQ(sq.IsPointInside(at + Vector(x, -y * 0.5), 0), h < 0) << x;
+      }
+    }
+  }
+  // The case seen.
+  const Arc bottom(Segment(Point(0, 0), Point(1, 0)), -1e-09);
+  const Polygon seen(std::vector<Arc>{bottom, Arc(Point(1, 0), Point(1, 1)), Arc(Point(1, 1), Point(0, 1)),
+                                      Arc(Point(0, 1), Point(0, 0))},
+                     false);
+  EXPECT_NEAR(seen.GetArea().GetValue(), 1.0000000006666667, 1e-16);
+  EXPECT_TRUE(seen.IsPointInside(Point(0.5, -5e-10), 0));
+}
+
 TEST(PolyArc, QuadrantCount) {
   const PolyArc sq = Square(0, 0, 4).GetPolyArc();
   struct Case {
