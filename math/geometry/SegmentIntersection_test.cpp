@@ -170,5 +170,37 @@ TEST(SegmentIntersection, CrossingsAndCentresKeepTheirDigitsFarFromTheOrigin) {
 }
 
 
+// The crossing point of two segments does not depend on the question's
+// order: which segment asks, which way each runs, and for segments of equal
+// length (one the other mirrored across the diagonal through the crossing)
+// which of the two it is taken along. Short segments near (1000, 1000),
+// where the two ways along differ in their last digits.
+TEST(SegmentIntersection, CrossingPointIsTheSameWhicheverWayItIsAsked) {
+  std::mt19937_64 rng(81);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto near = [&] { return Point(1000 + u(rng) * 1e-3, 1000 + u(rng) * 1e-3); };
+  AssertRecorder asserts;
+  int crossing = 0, mirrored = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const Point a = near(), b = near();
+    const bool mirror = k % 2 == 1;
+    // Mirrored across y = x: the same length exactly.
+    const Segment s(a, b);
+    const Segment t = mirror ? Segment(Point(a.m_Y, a.m_X), Point(b.m_Y, b.m_X)) : Segment(near(), near());
+    if (!s.IntersectsWith(t, 0) || s.IsParallelTo(t, k_NullUnit)) continue;
+    ++(mirror ? mirrored : crossing);
+    const Point x = s.GetIntersectionPointWith(t);
+    for (const Segment& p : {s, s.GetReversed()})
+      for (const Segment& q : {t, t.GetReversed()}) {
+        EXPECT_EQ(p.GetIntersectionPointWith(q), x) << k;
+        EXPECT_EQ(q.GetIntersectionPointWith(p), x) << k;
+      }
+  }
+  EXPECT_GT(crossing, 100);
+  EXPECT_GT(mirrored, 100);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
+
 }  // namespace
 }  // namespace geom
