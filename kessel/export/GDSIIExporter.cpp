@@ -471,13 +471,20 @@ void GDSIIExporter::SplitToLimit(const PolygonWithHoles& pwh, std::int32_t limit
   const bool across_x = box.GetMaxX() - box.GetMinX() > box.GetMaxY() - box.GetMinY();
   const double xm = (box.GetMinX() + box.GetMaxX()) * 0.5;
   const double ym = (box.GetMinY() + box.GetMaxY()) * 0.5;
-  const Box halves[] = {across_x ? Box(box.GetMinX(), box.GetMinY(), xm, box.GetMaxY())
-                                 : Box(box.GetMinX(), box.GetMinY(), box.GetMaxX(), ym),
-                        across_x ? Box(xm, box.GetMinY(), box.GetMaxX(), box.GetMaxY())
-                                 : Box(box.GetMinX(), ym, box.GetMaxX(), box.GetMaxY())};
   const Unit accuracy = pwh.GetEpsilon();
+  // The halves reach past the polygon's box on every side but the cut. A
+  // side on the box would run along the edges an earlier cut left on its
+  // line, whose ends lie up to the accuracy off that line, and meet them as
+  // overlaps ending farther off the side than an overlap's check allows.
+  const double m = accuracy.GetValue() * 16;
+  const double x0 = box.GetMinX() - m, y0 = box.GetMinY() - m, x1 = box.GetMaxX() + m, y1 = box.GetMaxY() + m;
+  const Box halves[] = {across_x ? Box(x0, y0, xm, y1) : Box(x0, y0, x1, ym),
+                        across_x ? Box(xm, y0, x1, y1) : Box(x0, ym, x1, y1)};
   for (const Box& half : halves) {
-    for (const PolygonWithHoles& piece : ClipWithHolesToBox(pwh, half, accuracy)) {
+    // The grown half is a little larger than the polygon: the cut takes an
+    // accuracy both accept.
+    const Unit cut_accuracy = std::max(accuracy, half.GetEpsilon());
+    for (const PolygonWithHoles& piece : ClipWithHolesToBox(pwh, half, cut_accuracy)) {
       const int piece_count = CountDiscretizedPoints(piece);
       // A cut that does not lower the count would go on for ever.
       if (piece_count > 0.9 * limit && piece_count < count) SplitToLimit(piece, limit, depth + 1, pieces);

@@ -407,6 +407,42 @@ TEST(GDSIIExporter, StarsFarFromTheOriginAreCutWithoutLoss) {
   }
 }
 
+// Stars of 1,000 straight edges at the origin (radius 1e-3 to 1.1e-2,
+// vertices on a 1e-7 grid) cut to a limit of 200 points: each cut leaves
+// vertices up to its accuracy off its line, and a later cut whose box had a
+// side on that line met those edges as overlaps ending between 0.8 and 1
+// accuracy off the side, which the overlap's check reported. The cuts report
+// nothing and the pieces hold the star's area.
+TEST(GDSIIExporter, StarsAtTheOriginAreCutWithoutReports) {
+  ArcDiscretization rules;
+  std::mt19937_64 rng(770);
+  std::uniform_real_distribution<double> radius(1e-3, 1.1e-2);
+  for (int s = 0; s < 10; ++s) {
+    SCOPED_TRACE("star " + std::to_string(s));
+    std::vector<Point> pts;
+    for (int k = 0; k < 1000; ++k) {
+      const double t = 2 * k_Pi * k / 1000, r = radius(rng);
+      pts.emplace_back(std::round(r * std::cos(t) * 1e7) / 1e7, std::round(r * std::sin(t) * 1e7) / 1e7);
+    }
+    const PolygonWithHoles star(Polygon(pts, true), PolygonCollection());
+    std::ostringstream out;
+    GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 200, rules, FixedClock);
+    gds.SetCurrentLayer(AString(L"metal1"));
+    AssertRecorder asserts;
+    std::vector<PolygonWithHoles> pieces;
+    gds.SplitToVertexLimit(star, pieces);
+    EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+    EXPECT_GE(pieces.size(), 5u);
+    double area = 0;
+    for (const PolygonWithHoles& piece : pieces) {
+      EXPECT_GT(piece.GetArea().GetValue(), 0);
+      area += piece.GetArea().GetValue();
+    }
+    const double tol = 4 * star.GetEpsilon().GetValue() * star.GetOutline().GetPolyArc().GetLength().GetValue();
+    EXPECT_NEAR(area, star.GetArea().GetValue(), tol);
+  }
+}
+
 // Writing a set at once gives the bytes of its polygons written step by
 // step (cut to the limit, holes joined, each piece as a boundary), for
 // straight polygons with and without holes, clockwise ones, arcs, repeated

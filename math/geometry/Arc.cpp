@@ -106,8 +106,11 @@ Arc::Arc(const Segment& chord, int cw_ccw, const Point& center) : m_Chord(chord)
   // r^2 - c^2/4 is a rounding near a half circle, and its square root kept
   // only half of them (the halves of a circle cut in two came out with radii
   // some 1e-8 off). d alone is the value only for a centre equally far from
-  // both ends.
-  const Unit d = (center - chord.GetMidPoint()).GetLength();
+  // both ends. d is measured from the start by differences: the midpoint's
+  // own coordinates round at the size of the chord's place, which far from
+  // the origin is more than a centre near the chord's line can bear (a
+  // height 1e-6 off near (1e5, 1e5)).
+  const Unit d = ((center - s) - chord.GetVector() * 0.5).GetLength();
   const Unit half_gap = (r1 - r2).GetAbs() * 0.5;
   const Area sq2 = (d - half_gap) * (d + half_gap);
   const Unit sq = (sq2 > k_Area_0 ? sq2 : k_Area_0).GetSqrt();

@@ -192,6 +192,62 @@ TEST(ArcMerge, QuickTurnTestRefusesOnlyWhatCannotMerge) {
   EXPECT_EQ(merged, 400);
 }
 
+// Two arcs that go most of the way round the unit circle between (cos 10,
+// sin 10) and (cos 10, -sin 10) (degrees), each bending through a point of
+// the circle at its middle, joined at a point pushed off the circle: the arc
+// through the ends and a middle is the unit circle, and passes both pieces'
+// middles, but the pieces leave it by more than half the accuracy at their
+// quarters, so they do not merge. With the joint on the circle they do.
+TEST(ArcMerge, PiecesOffTheMergedCircleAtTheirQuartersDoNotMerge) {
+  const Unit acc(1e-3);
+  const auto at = [](double deg) { return Point(std::cos(deg * k_Pi / 180), std::sin(deg * k_Pi / 180)); };
+  // The point of the unit circle between the azimuths lo and hi equally far
+  // from a and b.
+  const auto between = [&](const Point& a, const Point& b, double lo, double hi) {
+    for (int k = 0; k < 200; ++k) {
+      const double mid = (lo + hi) / 2;
+      const Point p = at(mid);
+      ((p - a).GetLength() < (p - b).GetLength() ? lo : hi) = mid;
+    }
+    return at((lo + hi) / 2);
+  };
+  const Point start = at(10), end = at(350);
+  for (const double off : {0.0, 1.6e-3, -1.6e-3}) {
+    for (const int dir : {k_CCW, k_CW}) {
+      SCOPED_TRACE(testing::Message() << "joint " << off << " off the circle, " << (dir == k_CCW ? "ccw" : "cw"));
+      const Point joint(-(1 + off), 0);
+      Arc a1(start, between(start, joint, 10, 180), joint);
+      Arc a2(joint, between(joint, end, 180, 350), end);
+      if (dir == k_CW) {
+        const Arc first = a2.GetReversed();
+        a2 = a1.GetReversed();
+        a1 = first;
+      }
+      ASSERT_EQ(a1.GetOrientation(), dir);
+      ASSERT_EQ(a1.GetEnd(), a2.GetStart());
+      const double worst_middle =
+          std::max(std::fabs(a1.GetMidPoint().ToVector().GetLength().GetValue() - 1),
+                   std::fabs(a2.GetMidPoint().ToVector().GetLength().GetValue() - 1));
+      EXPECT_LT(worst_middle, 1e-12);
+      double worst_quarter = 0;
+      for (const Arc* piece : {&a1, &a2})
+        for (const double rate : {0.25, 0.75})
+          worst_quarter =
+              std::max(worst_quarter, std::fabs(piece->GetPointAtRate(rate).ToVector().GetLength().GetValue() - 1));
+      AssertRecorder asserts;
+      const OptionalValue_T<Arc> m = MergeArcs_G(a1, a2, acc);
+      EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+      if (off == 0) {
+        ASSERT_TRUE(m.m_Success);
+        EXPECT_NEAR(m.m_Value.GetRadius().GetValue(), 1, 1e-12);
+      } else {
+        EXPECT_GT(worst_quarter, acc.GetValue() * 0.5);
+        EXPECT_FALSE(m.m_Success);
+      }
+    }
+  }
+}
+
 TEST(ArcMerge, CircleCutInEightSimplifiesToOneCircle) {
   std::vector<Arc> eight;
   for (int k = 0; k < 8; ++k) eight.push_back(OnCircle(Point(0, 0), 1, 45 * k, 45 * (k + 1), k_CCW));

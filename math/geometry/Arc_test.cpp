@@ -223,6 +223,48 @@ TEST(Arc, ChordCentreConstructorHeightFromTheMeanRadius) {
   EXPECT_NEAR(Arc(Segment(o, two), k_CCW, Point(1.05, 0)).GetHeight().GetValue(), -1, 1e-15);
 }
 
+// Far from the origin, with the centre off the chord's bisector and close to
+// the chord's line (a little more than a half circle), the height depends
+// on the centre's distance from the chord's midpoint to the last digit: the
+// midpoint's rounded coordinates put it 1e-6 off near (1e5, 1e5). Against the
+// mean-radius height in long double.
+TEST(Arc, ChordCentreConstructorKeepsItsDigitsFarFromTheOrigin) {
+  using LD = long double;
+  std::mt19937_64 rng(81);
+  std::uniform_real_distribution<double> u(0, 1);
+  double worst = 0;
+  AssertRecorder asserts;
+  for (int k = 0; k < 400; ++k) {
+    const Point s(1e5 + u(rng), 1e5 + u(rng));
+    const double phi = u(rng) * 2 * k_Pi, len = 0.5 + u(rng);
+    const double dx = len * std::cos(phi), dy = len * std::sin(phi);
+    const Point e(s.m_X + dx, s.m_Y + dy);
+    // The foot up to 0.09 chords from the midpoint, the centre 1e-8 to 1e-5
+    // chords from the line on either side.
+    const double along = 0.5 + 0.18 * (u(rng) - 0.5), side = (u(rng) < 0.5 ? -1 : 1) * std::pow(10.0, -8 + 3 * u(rng));
+    const Point center(s.m_X + along * dx - side * dy, s.m_Y + along * dy + side * dx);
+    const auto dist = [](const Point& a, const Point& b) {
+      const LD x = LD(a.m_X) - LD(b.m_X), y = LD(a.m_Y) - LD(b.m_Y);
+      return std::sqrt(x * x + y * y);
+    };
+    const LD c = dist(s, e);
+    LD r = (dist(center, s) + dist(center, e)) / 2;
+    if (r < c / 2) r = c / 2;
+    const LD q = std::sqrt(std::max(LD(0), r * r - c * c / 4));
+    const LD cross = (LD(e.m_X) - LD(s.m_X)) * (LD(center.m_Y) - LD(s.m_Y)) -
+                     (LD(e.m_Y) - LD(s.m_Y)) * (LD(center.m_X) - LD(s.m_X));
+    for (const int cw_ccw : {k_CCW, k_CW}) {
+      const bool short_side = cw_ccw == k_CCW ? cross > 0 : cross <= 0;
+      const LD magnitude = short_side ? r - q : r + q;
+      const double expected = double(cw_ccw == k_CCW ? -magnitude : magnitude);
+      const Arc arc(Segment(s, e), cw_ccw, center);
+      worst = std::max(worst, std::fabs(arc.GetHeight().GetValue() - expected));
+    }
+  }
+  EXPECT_LT(worst, 1e-9);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 // An arc a little short of a whole circle: its angle and its sector area
 // keep their digits (the cosine of the angle's half lies within roundings of
 // -1 there, and an angle taken through it came out 1e-8 off).

@@ -278,32 +278,30 @@ std::pair<OptionalValue_T<Arc>, OptionalValue_T<Arc>> Circumference::GetIntersec
   const Vector v = o.m_Center - m_Center;
   if (v.IsNull()) return {};
   // The crossings are found about the smaller circle: their half-chord is
-  // the root of a difference of squares of this circle's radius, and about
-  // a circle far larger than the chord that difference cancels (an arc of
+  // the root of a difference of squares of a circle's radius, and about a
+  // circle far larger than the chord that difference cancels (an arc of
   // radius 94 put its crossing with one of 0.014 1e-12 off the small one).
-  // The same pair comes back in the order this circle's frame gives it.
-  if (o.m_Radius < m_Radius) {
-    const auto swapped = o.GetIntersectionsWith(*this, accuracy);
-    if (!swapped.second.m_Success) return swapped;
-    return {swapped.second, swapped.first};
-  }
+  // Their order is this circle's all the same: the first lies to the left
+  // of the way from this centre to the common point f.
+  const bool this_small = !(o.m_Radius < m_Radius);
+  const Circumference& small = this_small ? *this : o;
+  const Circumference& large = this_small ? o : *this;
   // One circle inside the other, meeting only within the accuracy: the
   // disks' common point lies inside the smaller disk, on neither circle, and
   // the chord through it would give two points far off both. They come
   // nearest on the line of centres, and meet once, halfway between.
   if (!IntersectsWith(o, k_NullUnit) && GetCircle().IntersectsWith(o.GetCircle(), k_NullUnit)) {
-    const DistanceSegment nearest = GetDistanceSegmentTo(o, DistanceSegment(k_InfiniteUnit));
+    const DistanceSegment nearest = small.GetDistanceSegmentTo(large, DistanceSegment(k_InfiniteUnit));
     return {Arc(nearest.GetSegment().GetMidPoint()), {}};
   }
-  const Point f = GetCircle().GetCommonPoint(o.GetCircle());
-  const Vector fc = f - m_Center;
-  const Area h2 = m_Radius.GetSquare() - fc.GetLengthSquare();
+  const Point f = small.GetCircle().GetCommonPoint(large.GetCircle());
+  const Area h2 = small.m_Radius.GetSquare() - (f - small.m_Center).GetLengthSquare();
   Unit h = h2 > k_Area_0 ? h2.GetSqrt() : k_NullUnit;
   if (accuracy > h) h = k_NullUnit;
   // The crossings lie across the line of centres from f. Its direction is
   // taken from the centres, not from f - c: f may fall on this centre while
   // the circles plainly cross (r 3 at the origin, r 5 four units away).
-  const Vector dir = fc.GetScalarProductWith(v) < k_NullArea ? -v : v;
+  const Vector dir = (f - m_Center).GetScalarProductWith(v) < k_NullArea ? -v : v;
   const Vector q = h == k_NullUnit ? k_NullVector : dir.GetNormalWithLength(h);
   const Point p1 = f + q, p2 = f - q;
   if (p1.IsEqualTo(p2, accuracy)) return {Arc(GetMiddlePoint_G(p1, p2)), {}};

@@ -210,6 +210,49 @@ TEST(Circumference, ASegmentShorterThanTheRoundingOfTheCirclesFrameMeetsItWhereI
   EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
+// A circle of radius 1e-3 near (1e5, 1e5) and chords that nearly touch it:
+// taken from the segment's line in whole coordinates the crossings carry the
+// rounding of the line's offset (some 6e-11 off); found in the circle's own
+// frame each lies within 2e-11 of both the circle and the segment's line,
+// for the circle's crossings and the disk's piece alike, either way along.
+TEST(Circumference, CrossingsOfASmallCircleFarOutWithANearTangentChordLieOnBoth) {
+  using LD = long double;
+  std::mt19937_64 rng(81);
+  std::uniform_real_distribution<double> u(0, 1);
+  const double r = 1e-3;
+  double worst_circle = 0, worst_line = 0;
+  AssertRecorder asserts;
+  for (int k = 0; k < 200; ++k) {
+    const Point c(1e5 + u(rng), 1e5 + u(rng));
+    // The chord's line passes 0.9 to 0.9999 r from the centre; the segment
+    // reaches past the circle on both sides.
+    const double phi = u(rng) * 2 * k_Pi, gap = r * (1 - std::pow(10.0, -1 - 3 * u(rng)));
+    const double nx = std::cos(phi), ny = std::sin(phi), half = 1.5 * r;
+    const Point foot(c.m_X + gap * nx, c.m_Y + gap * ny);
+    const Segment s(Point(foot.m_X - half * ny, foot.m_Y + half * nx), Point(foot.m_X + half * ny, foot.m_Y - half * nx));
+    const LD ax = s.GetStart().m_X, ay = s.GetStart().m_Y;
+    const LD dx = LD(s.GetEnd().m_X) - ax, dy = LD(s.GetEnd().m_Y) - ay, len = std::sqrt(dx * dx + dy * dy);
+    const auto check = [&](const Point& p) {
+      const LD px = LD(p.m_X) - c.m_X, py = LD(p.m_Y) - c.m_Y;
+      worst_circle = std::max(worst_circle, double(std::fabs(std::sqrt(px * px + py * py) - r)));
+      worst_line = std::max(worst_line, double(std::fabs((LD(p.m_X) - ax) * dy - (LD(p.m_Y) - ay) * dx) / len));
+    };
+    for (const Segment& t : {s, s.GetReversed()}) {
+      const auto x = Circumference(c, r).GetIntersectionsWith(t, k_NullUnit);
+      ASSERT_TRUE(x.first.m_Success && x.second.m_Success);
+      check(x.first.m_Value);
+      check(x.second.m_Value);
+      const OptionalValue_T<Segment> in = Circle(c, r).IntersectWithSegment(t, k_NullUnit);
+      ASSERT_TRUE(in.m_Success);
+      check(in.m_Value.GetStart());
+      check(in.m_Value.GetEnd());
+    }
+  }
+  EXPECT_LT(worst_circle, 2e-11);
+  EXPECT_LT(worst_line, 2e-11);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 // A crossing of the segment's line is kept only within the accuracy of the
 // segment. Here both crossings of the line y = 0.995 (x = +-0.0999) lie
 // farther than 0.01 past the ends, while the end (0.05, 0.995) lies 0.004
@@ -265,6 +308,58 @@ TEST(Circumference, CrossingsWhenTheCommonChordPassesTheCentre) {
     EXPECT_NEAR(u.m_Y, -v.m_Y, 1e-15);
   }
   EXPECT_TRUE(Arc(Segment(Point(3, 0), Point(-3, 0)), -3.0).IntersectsWith(b, 0));
+}
+
+// Two crossing circles give their crossings in one order whichever is the
+// larger: with f the point of both disks on the line of centres, the first
+// lies left of the way from the asking circle's centre to f. The table holds
+// the larger circle asking with its radius squared past the sum of the
+// squared centre distance and the other radius squared (f beyond the other
+// centre), the smaller one asking with f behind its own centre, equal radii
+// and slanted lines of centres, each pair asked both ways.
+TEST(Circumference, CrossingsOfTwoCirclesComeInTheAskingCirclesOrder) {
+  struct Case {
+    const char* name;
+    Point c;
+    double r;
+    Point co;
+    double ro;
+  };
+  const Case cases[] = {
+      {"large past the small centre", Point(0, 0), 5, Point(3, 0), 3},
+      {"large before the small centre", Point(0, 0), 5, Point(6, 0), 3},
+      {"large past the small centre, slanted", Point(1, -2), 4, Point(2.5, 1), 2},
+      {"large past the small centre, slanted down", Point(-3, 7), 9, Point(-5, 3), 5},
+      {"equal radii", Point(0, 0), 2, Point(1, 1.5), 2},
+      {"nearly equal radii", Point(10, 20), 2.5, Point(7.5, 21), 2.25},
+      {"far from the origin", Point(1e4 + 0.5, -1e4), 0.75, Point(1e4 + 0.125, -1e4 - 0.5), 0.375},
+  };
+  using LD = long double;
+  AssertRecorder asserts;
+  for (const Case& t : cases) {
+    for (const bool large_asks : {true, false}) {
+      SCOPED_TRACE(std::string(t.name) + (large_asks ? ", the larger asking" : ", the smaller asking"));
+      const Point c = large_asks ? t.c : t.co, co = large_asks ? t.co : t.c;
+      const double r = large_asks ? t.r : t.ro, ro = large_asks ? t.ro : t.r;
+      // f = c + v x / D, h = sqrt(r^2 - x^2); the first crossing is f plus
+      // (f - c) turned a quarter counter-clockwise to length h.
+      const LD vx = LD(co.m_X) - c.m_X, vy = LD(co.m_Y) - c.m_Y;
+      const LD D = std::sqrt(vx * vx + vy * vy);
+      const LD x = (D * D + LD(r) * r - LD(ro) * ro) / (2 * D);
+      ASSERT_NE(x, 0);
+      const LD h = std::sqrt(LD(r) * r - x * x);
+      const LD fx = c.m_X + vx * x / D, fy = c.m_Y + vy * x / D;
+      const LD nx = -vy * h / x, ny = vx * h / x;  // (f - c) turned, to length h
+      const LD k = h / std::sqrt(nx * nx + ny * ny);
+      const Point first(double(fx + nx * k), double(fy + ny * k));
+      const Point second(double(fx - nx * k), double(fy - ny * k));
+      const auto got = Circumference(c, r).GetIntersectionsWith(Circumference(co, ro), k_NullUnit);
+      ASSERT_TRUE(got.first.m_Success && got.second.m_Success);
+      ExpectNear(got.first.m_Value.GetStart(), first, 1e-12 * (1 + std::fabs(c.m_X)));
+      ExpectNear(got.second.m_Value.GetStart(), second, 1e-12 * (1 + std::fabs(c.m_X)));
+    }
+  }
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
 TEST(Circumference, Distances) {

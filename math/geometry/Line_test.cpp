@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "host/plinth/Assert.h"
 #include "host/plinth/Block.h"
@@ -251,6 +252,28 @@ TEST(Line, StoredForm) {
   EXPECT_EQ(r.ReadFromBlock(s, L"two"), -1);
   EXPECT_EQ(r.ReadFromBlock(s, L"missing"), 2);
   ExpectLine(r, 0.6, 0.8, 2);
+}
+
+// A segment with an end on the line crosses it at that end, exactly,
+// whichever end it is: across horizontal and vertical lines (on which the
+// end's value is exactly 0) with the other end far off, where going the
+// whole way along from the other end rounds past it.
+TEST(Line, ASegmentEndingOnTheLineCrossesItAtThatEnd) {
+  std::mt19937_64 rng(81);
+  std::uniform_real_distribution<double> u(-1, 1);
+  AssertRecorder asserts;
+  for (int k = 0; k < 200; ++k) {
+    const double at = 1000 * u(rng), along = 1e5 * u(rng);
+    const Point off(1e5 * u(rng), 1e5 * u(rng));
+    const bool horizontal = k % 2 == 0;
+    const Line l = horizontal ? Line(Point(0, at), Point(1, at)) : Line(Point(at, 0), Point(at, -1));
+    const Point on = horizontal ? Point(along, at) : Point(at, along);
+    ASSERT_EQ(l.GetValueAt(on), 0);
+    if (l.GetValueAt(off) == 0) continue;
+    EXPECT_EQ(l.GetIntersectionPoint(Segment(off, on)), on) << k;
+    EXPECT_EQ(l.GetIntersectionPoint(Segment(on, off)), on) << k;
+  }
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
 }  // namespace

@@ -186,7 +186,10 @@ Point PolygonWithHolesCollection::GetNearestPointTo(const Point& p) const {
 PolygonWithHolesCollection::Iterator PolygonWithHolesCollection::FindPolygonWithHolesContaining(const Point& p,
                                                                                                const Unit& a) const {
   if (!QUO_ASSERT(!empty())) return end();
-  for (Iterator it = BeginInBox(1, p.GetBBox()); it != end(); ++it) {
+  // The walk's box is grown by the accuracy: the walk drops an element whose
+  // hole holds the box, and a point on a hole's contour may round into the
+  // hole, where the point's own box would lose it before the element is asked.
+  for (Iterator it = BeginInBox(1, p.GetBBox().GetExpanded(a)); it != end(); ++it) {
     if (it->IntersectsWith(p, a)) return it;
   }
   return end();

@@ -276,6 +276,32 @@ TEST(PolygonWithHolesCollection, WalksCountsAndStoredForm) {
   SetGeomDumpOn_G(false);
 }
 
+// A point on a hole's contour meets the element within the accuracy, as it
+// does for IntersectsWith, even where its coordinates round into the hole:
+// every whole degree of a circular hole of radius 1 in a disc of radius 2,
+// and of the disc's own rim. Points clear inside the hole or beyond the rim
+// by more than the accuracy are still outside.
+TEST(PolygonWithHolesCollection, FindsTheElementOfAPointOnAHolesContour) {
+  PolygonWithHoles ring(Polygon(Circle(Point(0, 0), 2)), PolygonCollection());
+  ring.AddHole(Polygon(Circle(Point(0, 0), 1)));
+  const PolygonWithHolesCollection set(ring);
+  const Unit a(1e-9);
+  AssertRecorder asserts;
+  int found = 0;
+  for (int deg = 0; deg < 360; ++deg) {
+    const double t = deg * k_Pi / 180;
+    for (const double r : {1.0, 2.0}) {
+      const Point p(r * std::cos(t), r * std::sin(t));
+      ASSERT_TRUE(set.IntersectsWith(p, a)) << deg << ", radius " << r;
+      found += set.FindPolygonWithHolesContaining(p, a) == set.begin();
+    }
+    EXPECT_EQ(set.FindPolygonWithHolesContaining(Point(0.999 * std::cos(t), 0.999 * std::sin(t)), a), set.end());
+    EXPECT_EQ(set.FindPolygonWithHolesContaining(Point(2.001 * std::cos(t), 2.001 * std::sin(t)), a), set.end());
+  }
+  EXPECT_EQ(found, 720);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 TEST(PolygonWithHolesCollection, QueriesCountHolesAsOutside) {
   const PolygonWithHolesCollection one(Frame());
   EXPECT_FALSE(one.IntersectsWith(Point(3, 3), 1e-9));

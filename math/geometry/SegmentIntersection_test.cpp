@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Line.h"
@@ -167,6 +168,41 @@ TEST(SegmentIntersection, CrossingsAndCentresKeepTheirDigitsFarFromTheOrigin) {
     EXPECT_LT(worst_line, c.bound * 100);
     EXPECT_LT(worst_centre, c.bound * 1e4);
   }
+}
+
+
+// The crossing point of two segments does not depend on the question's
+// order: which segment asks, which way each runs, and for segments of equal
+// length (one the other mirrored across the diagonal through the crossing)
+// which of the two it is taken along. Segments about the origin as long as
+// their coordinates are large, where the ways along differ in their last
+// digits.
+TEST(SegmentIntersection, CrossingPointIsTheSameWhicheverWayItIsAsked) {
+  std::mt19937_64 rng(81);
+  std::uniform_real_distribution<double> u(-1, 1);
+  auto near = [&] { return Point(u(rng), u(rng)); };
+  AssertRecorder asserts;
+  int crossing = 0, mirrored = 0, differing = 0;
+  std::string first;
+  for (int k = 0; k < 2000; ++k) {
+    const Point a = near(), b = near();
+    const bool mirror = k % 2 == 1;
+    // Mirrored across y = x: the same length exactly.
+    const Segment s(a, b);
+    const Segment t = mirror ? Segment(Point(a.m_Y, a.m_X), Point(b.m_Y, b.m_X)) : Segment(near(), near());
+    if (!s.IntersectsWith(t, 0) || s.IsParallelTo(t, k_NullUnit)) continue;
+    ++(mirror ? mirrored : crossing);
+    const Point x = s.GetIntersectionPointWith(t);
+    bool same = true;
+    for (const Segment& p : {s, s.GetReversed()})
+      for (const Segment& q : {t, t.GetReversed()})
+        same = same && p.GetIntersectionPointWith(q) == x && q.GetIntersectionPointWith(p) == x;
+    if (!same && ++differing == 1) first = "case " + std::to_string(k) + (mirror ? ", mirrored" : "");
+  }
+  EXPECT_GT(crossing, 100);
+  EXPECT_GT(mirrored, 100);
+  EXPECT_EQ(differing, 0) << "the first: " << first;
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
 
