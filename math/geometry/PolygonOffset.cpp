@@ -723,12 +723,34 @@ void KeepLoopsOfTheRegion(std::vector<Polygon>& outlines, std::vector<Polygon>& 
   };
   std::vector<double> areas(n);
   for (size_t i = 0; i < n; ++i) areas[i] = loop(i).GetArea().GetValue();
-  std::vector<char> keep(n, 0);
+  // How many loops of one kind (outlines or holes) larger than loop i hold
+  // it: only those can lie around it.
+  auto around = [&](size_t i, bool of_outlines) {
+    int count = 0;
+    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
+    for (size_t j = from; j < to; ++j)
+      if (j != i && areas[j] > areas[i] && LoopLiesIn(loop(i), loop(j), accuracy)) ++count;
+    return count;
+  };
+  auto larger = [&](size_t i, bool of_outlines) {
+    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
+    size_t count = 0;
+    for (size_t j = from; j < to; ++j) count += j != i && areas[j] > areas[i];
+    return count;
+  };
+  std::vector<char> keep(n, 1);
   for (size_t i = 0; i < n; ++i) {
-    int winding = i < outlines.size() ? 1 : -1;
-    for (size_t j = 0; j < n; ++j)
-      if (j != i && areas[j] > areas[i] && LoopLiesIn(loop(i), loop(j), accuracy)) winding += j < outlines.size() ? 1 : -1;
-    keep[i] = i < outlines.size() ? winding > 0 : winding <= 0;
+    if (i < outlines.size()) {
+      // 1 + outlines around - holes around > 0; without a hole around, so.
+      if (larger(i, false) == 0) continue;
+      const int holes_around = around(i, false);
+      keep[i] = holes_around == 0 || 1 + around(i, true) - holes_around > 0;
+    } else {
+      // -1 + outlines around - holes around <= 0; in at most one outline, so.
+      if (larger(i, true) < 2) continue;
+      const int outlines_around = around(i, true);
+      keep[i] = outlines_around < 2 || -1 + outlines_around - around(i, false) <= 0;
+    }
   }
   std::vector<Polygon> kept_outlines, kept_holes;
   for (size_t i = 0; i < n; ++i)
