@@ -110,7 +110,16 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
     } else {
       Append(ret, cur);
       if (joint_type == 0) {
-        Append(ret, GetTangentJointArc_G({cur, next}, accuracy));
+        // A tangent bridge to a start that lies behind cur's end would run
+        // the long way round, more than half a circle (at a near-straight
+        // inner corner, a whole circle of the offset's radius): such a gap
+        // is bridged straight. The small loop it closes with the round
+        // joint before is the repair's; cutting the bridge back as a gap
+        // would straighten that joint.
+        if (cur.GetEndTangent().GetScalarProductWith(next.GetStart() - cur.GetEnd()) < k_NullArea)
+          Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));
+        else
+          Append(ret, GetTangentJointArc_G({cur, next}, accuracy));
       } else {
         const size_t before = ret.size();
         Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));

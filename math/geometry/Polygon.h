@@ -266,13 +266,18 @@ public:
   // with the joints of OffsetPolyArc_G. With make_valid the offset contour is
   // cleaned up into the largest region (holes attached unless no_holes);
   // otherwise it is taken as it is. By 0, an empty polygon or a failed offset
-  // give the polygon itself; a point gives the disc of radius by.
+  // give the polygon itself; a point gives the disc of radius by. `ok`
+  // (when given) is cleared when the offset could not be built, or the
+  // clean-up left nothing: the polygon itself that comes back then is no
+  // offset.
   PolygonWithHoles OffsetOutward(const Unit& by, const Unit& accuracy, bool make_valid, bool no_holes,
-                                 int joint_type, double joint_parameter) const;
+                                 int joint_type, double joint_parameter, bool* ok = nullptr) const;
   // Shrunk by `by` >= 0: every region left (no holes), nothing when the
-  // polygon is used up; by 0 gives the polygon itself.
+  // polygon is used up; by 0 gives the polygon itself. `ok` (when given) is
+  // cleared when the offset could not be built and the polygon itself comes
+  // back in its place.
   PolygonWithHolesCollection OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid, int joint_type,
-                                          double joint_parameter) const;
+                                          double joint_parameter, bool* ok = nullptr) const;
   // Counter-clockwise (or empty), closed, and touching itself, if at all,
   // only at vertices where its two passes do not cross.
   bool IsGood(const Unit& accuracy) const;

@@ -709,6 +709,56 @@ bool AssembleRegion(const std::vector<PolyArc>& loops, const Unit& accuracy, std
   return true;
 }
 
+// The re-linked loops of a contour cross neither themselves nor each other,
+// so the contour's winding number just inside a loop is the loop's own (1
+// for an outline, -1 for a hole) plus that of every loop around it. Only
+// where it is positive does the loop bound the contour's region: an outline
+// inside a larger clockwise loop (an offset turned inside out, as a ring
+// shrunk past half its width) encloses nothing, and a hole inside two
+// outlines is none. Such loops are dropped.
+void KeepLoopsOfTheRegion(std::vector<Polygon>& outlines, std::vector<Polygon>& holes, const Unit& accuracy) {
+  const size_t n = outlines.size() + holes.size();
+  auto loop = [&](size_t i) -> const Polygon& {
+    return i < outlines.size() ? outlines[i] : holes[i - outlines.size()];
+  };
+  std::vector<double> areas(n);
+  for (size_t i = 0; i < n; ++i) areas[i] = loop(i).GetArea().GetValue();
+  // How many loops of one kind (outlines or holes) larger than loop i hold
+  // it: only those can lie around it.
+  auto around = [&](size_t i, bool of_outlines) {
+    int count = 0;
+    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
+    for (size_t j = from; j < to; ++j)
+      if (j != i && areas[j] > areas[i] && LoopLiesIn(loop(i), loop(j), accuracy)) ++count;
+    return count;
+  };
+  auto larger = [&](size_t i, bool of_outlines) {
+    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
+    size_t count = 0;
+    for (size_t j = from; j < to; ++j) count += j != i && areas[j] > areas[i];
+    return count;
+  };
+  std::vector<char> keep(n, 1);
+  for (size_t i = 0; i < n; ++i) {
+    if (i < outlines.size()) {
+      // 1 + outlines around - holes around > 0; without a hole around, so.
+      if (larger(i, false) == 0) continue;
+      const int holes_around = around(i, false);
+      keep[i] = holes_around == 0 || 1 + around(i, true) - holes_around > 0;
+    } else {
+      // -1 + outlines around - holes around <= 0; in at most one outline, so.
+      if (larger(i, true) < 2) continue;
+      const int outlines_around = around(i, true);
+      keep[i] = outlines_around < 2 || -1 + outlines_around - around(i, false) <= 0;
+    }
+  }
+  std::vector<Polygon> kept_outlines, kept_holes;
+  for (size_t i = 0; i < n; ++i)
+    if (keep[i]) (i < outlines.size() ? kept_outlines : kept_holes).push_back(loop(i));
+  outlines = std::move(kept_outlines);
+  holes = std::move(kept_holes);
+}
+
 }  // namespace
 
 OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
@@ -808,6 +858,8 @@ PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const
   std::vector<Polygon> outlines, holes;
   SplitLoopsByOrientation_G(loops, accuracy, outlines, holes);
   if (changed && !holes.empty()) *changed = true;
+  // The offsets keep where the contour winds positively round a point.
+  if (!holes.empty() && (largest_only || no_holes)) KeepLoopsOfTheRegion(outlines, holes, accuracy);
   std::vector<PolygonWithHoles> polygons;
   MakeOuterPolygons_G(outlines, accuracy, largest_only, polygons);
   if (!no_holes) {
@@ -824,42 +876,55 @@ PolygonWithHolesCollection Polygon::MakePolygonsWithHoles(const Unit& accuracy, 
 }
 
 PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bool make_valid, bool no_holes,
-                                        int joint_type, double joint_parameter) const {
+                                        int joint_type, double joint_parameter, bool* ok) const {
+  if (ok) *ok = true;
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   const PolygonWithHoles itself(*this, PolygonCollection());
   if (!(by > k_NullUnit) || empty()) return itself;
+  // The polygon itself stands in for an offset that could not be built; the
+  // flag tells the caller it is no offset.
+  auto failed = [&]() {
+    if (ok) *ok = false;
+    return itself;
+  };
   std::vector<Arc> edges;
-  const bool ok = OffsetPolyArc_G(m_PolyArc, by, accuracy, joint_type, joint_parameter, edges);
+  const bool built = OffsetPolyArc_G(m_PolyArc, by, accuracy, joint_type, joint_parameter, edges);
   if (edges.empty()) {
     // A point grows into the disc around it; nothing else loses every edge
     // outward.
     Point p;
     if ((*m_PolyArc.GetEdgesBegin(0, k_BigBox)).IsPoint(k_NullUnit, &p))
       return PolygonWithHoles(Polygon(Circle(p, by)), PolygonCollection());
-    return itself;
+    return failed();
   }
-  if (!ok) return itself;
+  if (!built) return failed();
   if (make_valid) {
     const PolygonWithHolesCollection valid =
         MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, true, no_holes);
-    if (valid.empty()) return itself;
+    if (valid.empty()) return failed();
     return valid.front();
   }
   return PolygonWithHoles(Polygon(edges, false), PolygonCollection());
 }
 
 PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid,
-                                                 int joint_type, double joint_parameter) const {
+                                                 int joint_type, double joint_parameter, bool* ok) const {
+  if (ok) *ok = true;
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   if (empty()) return PolygonWithHolesCollection();
   if (!(by > k_NullUnit)) return PolygonWithHolesCollection(*this);
   if (by.GetValue() > GetBBox().GetExpanded(accuracy).GetMaxDimension()) return PolygonWithHolesCollection();
   std::vector<Arc> edges;
-  const bool ok = OffsetPolyArc_G(m_PolyArc, -by, accuracy, joint_type, joint_parameter, edges);
+  const bool built = OffsetPolyArc_G(m_PolyArc, -by, accuracy, joint_type, joint_parameter, edges);
   // Every edge vanishing (a circle shrunk past its radius) consumes the
   // polygon; it is not a failure.
   if (edges.empty()) return PolygonWithHolesCollection();
-  if (!ok) return PolygonWithHolesCollection(*this);
+  if (!built) {
+    // The polygon itself stands in for the offset; the flag tells the
+    // caller it is no offset.
+    if (ok) *ok = false;
+    return PolygonWithHolesCollection(*this);
+  }
   if (make_valid) return MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, false, true);
   return PolygonWithHolesCollection(Polygon(edges, true));
 }

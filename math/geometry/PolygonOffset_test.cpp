@@ -479,6 +479,109 @@ TEST(PolygonOffset, OffsetInward) {
   EXPECT_NEAR(raw[0].GetOutline().GetArea().GetValue(), 4, 1e-9);
 }
 
+// Area plus perimeter times d plus pi d^2: the round offset of a convex
+// polygon by d.
+double A_Plus_P_d_Plus_pi_d2(const Polygon& p, double d) {
+  return p.GetArea().GetValue() + p.GetPolyArc().GetLength().GetValue() * d + k_Pi * d * d;
+}
+
+// A ring of radii 1 and 0.6 around c with a slit of half-width 0.05 on +x.
+Polygon SlitRing(const Point& c) {
+  const double ao = std::asin(0.05 / 1.0) * 180 / k_Pi, ai = std::asin(0.05 / 0.6) * 180 / k_Pi;
+  const Arc outer(Circumference(c, 1.0), Azimuth(k_Degrees, ao), Azimuth(k_Degrees, 360 - ao), k_CCW);
+  const Arc inner(Circumference(c, 0.6), Azimuth(k_Degrees, 360 - ai), Azimuth(k_Degrees, ai), k_CW);
+  return Polygon(std::vector<Arc>{outer, Arc(outer.GetEnd(), inner.GetStart()), inner, Arc(inner.GetEnd(), outer.GetStart())},
+                 true);
+}
+
+TEST(PolygonOffset, InwardPastHalfARingsWidthLeavesNothing) {
+  // Shrunk by more than half its width (0.2) the ring's offset runs inside
+  // out: its loops wind round nothing, so nothing is left. Just short of it
+  // a thin ring of width 0.4 - 2 by remains.
+  for (const Point& c : {Point(0, 0), Point(1000, 1000)}) {
+    const Polygon ring = SlitRing(c);
+    const PolygonWithHoles shape(ring, PolygonCollection());
+    for (const double by : {0.21, 0.25, 0.28}) {
+      SCOPED_TRACE(testing::Message() << "at (" << c.m_X << ", " << c.m_Y << ") by " << by);
+      bool ok = false;
+      EXPECT_NEAR(RegionArea(ring.OffsetInward(by, 1e-9, true, 0, 0, &ok)), 0, 1e-9);
+      EXPECT_TRUE(ok);
+      EXPECT_NEAR(RegionArea(shape.OffsetInward(by, 1e-9, 0, 0, &ok)), 0, 1e-9);
+      EXPECT_TRUE(ok);
+    }
+    // By 0.15: what is left lies between radii 0.75 and 0.85, less the
+    // slit grown to half-width 0.2 with rounded ends.
+    const double left = RegionArea(ring.OffsetInward(0.15, 1e-9, true, 0, 0));
+    EXPECT_GT(left, 0.8 * k_Pi * (0.85 * 0.85 - 0.75 * 0.75));
+    EXPECT_LT(left, k_Pi * (0.85 * 0.85 - 0.75 * 0.75));
+  }
+}
+
+TEST(PolygonOffset, RoundOffsetAtANearStraightInnerCornerTakesNoWholeCircle) {
+  // An edge 7.3e-9 long turns 0.045 rad to the right before the long edge:
+  // the offset pieces of the two do not meet, and a tangent bridge between
+  // them would run once round the corner (area pi d^2 too large).
+  const double d = 0.574;
+  for (const Vector shift : {Vector(0, 0), Vector(-3000, 700)}) {
+    SCOPED_TRACE(shift.GetX());
+    std::vector<Point> pts{{0.4695, 0}, {0.4695 + 7.3e-9, 3.3e-10}, {6.103, 0}, {5.634, 0.4695}, {3.756, 2.817}};
+    for (Point& q : pts) q = q + shift;
+    const Polygon p(pts, true);
+    const double grown = A_Plus_P_d_Plus_pi_d2(p, d);
+    bool ok = false;
+    const PolygonWithHoles got = p.OffsetOutward(d, p.GetEpsilon(), true, false, 0, 0, &ok);
+    EXPECT_TRUE(ok);
+    // The corner is concave by 3.3e-10 only: the area of a convex shape's
+    // round offset within a few 1e-5.
+    EXPECT_NEAR(RegionArea(got), grown, 5e-5);
+  }
+}
+
+TEST(PolygonOffset, OffsetsOfAPolygonWithHolesAtItsOwnEpsilon) {
+  // The grown outline reaches beyond the shape: taking the shrunk hole
+  // away from it runs at no finer accuracy than the operands' noise, so no
+  // check fires. 10 x 10 with a 4 x 4 hole: by 1 the outline gains 40 + pi,
+  // the hole shrinks to 2 x 2; inward the outline shrinks to 8 x 8 and the
+  // hole grows to 32 + pi.
+  for (const double at : {0.0, 1000.0, -3000.0}) {
+    SCOPED_TRACE(at);
+    const PolygonWithHoles shape(Square(at, at, 10), PolygonCollection(std::vector<Polygon>{Square(at + 3, at + 3, 4)}));
+    const Unit eps = shape.GetEpsilon();
+    bool ok = false;
+    EXPECT_NEAR(RegionArea(shape.OffsetOutward(1, eps, 0, 0, &ok)), 140 + k_Pi - 4, 1e-9);
+    EXPECT_TRUE(ok);
+    EXPECT_NEAR(RegionArea(shape.OffsetInward(1, eps, 0, 0, &ok)), 64 - 32 - k_Pi, 1e-9);
+    EXPECT_TRUE(ok);
+  }
+}
+
+TEST(PolygonOffset, AnOffsetThatIsNotBuiltIsFlagged) {
+  // The input handed back in place of an offset is flagged; an offset that
+  // comes back unflagged is a grown region.
+  const Polygon triangle(std::vector<Point>{{0.31, 0.77}, {-0.3, -0.02}, {0.86, -0.35}}, true);
+  const double area = triangle.GetArea().GetValue();
+  for (const int joint : {0, 1, 2, 3}) {
+    SCOPED_TRACE(joint);
+    bool ok = false;
+    const PolygonWithHoles grown = triangle.OffsetOutward(0.04, 1e-9, true, false, joint, 0.12, &ok);
+    if (ok) {
+      EXPECT_GT(RegionArea(grown), area + 0.04 * triangle.GetPolyArc().GetLength().GetValue() * 0.9);
+    } else {
+      EXPECT_EQ(grown.GetOutline(), triangle);
+    }
+    bool in_ok = false;
+    const PolygonWithHolesCollection shrunk = triangle.OffsetInward(0.04, 1e-9, true, joint, 0.12, &in_ok);
+    if (in_ok) {
+      EXPECT_LT(RegionArea(shrunk), area - 0.04 * triangle.GetPolyArc().GetLength().GetValue() * 0.9);
+    }
+  }
+  // A contour whose every edge is a point grows into a disc: built.
+  bool ok = false;
+  const Polygon point(std::vector<Point>{{3, 4}}, false);
+  EXPECT_NEAR(RegionArea(point.OffsetOutward(2, 1e-9, true, false, 0, 0, &ok)), 4 * k_Pi, 1e-9);
+  EXPECT_TRUE(ok);
+}
+
 TEST(PolygonOffset, MakePolygonsWithHoles) {
   const double acc = 1e-9;
   struct Case {

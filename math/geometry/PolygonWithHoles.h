@@ -161,13 +161,15 @@ public:
   // Grown by `by` >= 0: the grown outline less the holes shrunk by `by` (a
   // hole whose box, grown by the accuracy, is no wider than 2 by closes up).
   // By 0 or an empty value: the value itself. The joint type and parameter go
-  // to the polygon offsets unchanged.
+  // to the polygon offsets unchanged. `ok` (when given) is cleared when one of
+  // the polygon offsets could not be built (it stood in with its input).
   PolygonWithHolesCollection OffsetOutward(const Unit& by, const Unit& accuracy, int joint_type,
-                                           double joint_parameter) const;
+                                           double joint_parameter, bool* ok = nullptr) const;
   // Shrunk by `by` >= 0: the shrunk outline less the grown holes; empty when
-  // 2 by exceeds the smaller side of the box grown by the accuracy.
+  // 2 by exceeds the smaller side of the box grown by the accuracy. `ok` as
+  // for OffsetOutward.
   PolygonWithHolesCollection OffsetInward(const Unit& by, const Unit& accuracy, int joint_type,
-                                          double joint_parameter) const;
+                                          double joint_parameter, bool* ok = nullptr) const;
   // Valid polygons with holes covering the region of a possibly
   // self-crossing outline less its possibly self-crossing holes.
   PolygonWithHolesCollection MakePolygonsWithHoles(const Unit& accuracy) const;

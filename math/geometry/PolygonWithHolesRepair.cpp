@@ -15,36 +15,58 @@ double MinSide(const Box& b) { return std::min(b.GetWidth(), b.GetHeight()); }
 
 // The holes that survive are taken away all at once: they lie apart (shrunk
 // holes of a valid region) or are united first (grown holes may overlap), so
-// one difference does what one difference per hole would.
+// one difference does what one difference per hole would. The offset
+// outline reaches farther than the shape, so its numeric noise is larger:
+// the Booleans that take the holes away run no finer than their operands'.
 PolygonWithHolesCollection PolygonWithHoles::OffsetOutward(const Unit& by, const Unit& accuracy, int joint_type,
-                                                           double joint_parameter) const {
+                                                           double joint_parameter, bool* ok) const {
+  if (ok) *ok = true;
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   if (by == k_NullUnit || empty()) return PolygonWithHolesCollection(*this);
-  PolygonWithHolesCollection ret(m_Polygon.OffsetOutward(by, accuracy, true, false, joint_type, joint_parameter));
+  bool built = true;
+  PolygonWithHolesCollection ret(
+      m_Polygon.OffsetOutward(by, accuracy, true, false, joint_type, joint_parameter, &built));
   std::vector<PolygonWithHoles> shrunk;
   for (const Polygon& h : m_Holes) {
     // A hole narrower than twice the distance closes up.
     if (!(2 * by.GetValue() < MinSide(h.GetBBox().GetExpanded(accuracy)))) continue;
-    for (const PolygonWithHoles& s : h.OffsetInward(by, accuracy, true, joint_type, joint_parameter)) shrunk.push_back(s);
+    bool hole_built = true;
+    for (const PolygonWithHoles& s : h.OffsetInward(by, accuracy, true, joint_type, joint_parameter, &hole_built))
+      shrunk.push_back(s);
+    built = built && hole_built;
   }
+  if (ok) *ok = built;
   if (shrunk.empty()) return ret;
-  return ret.Difference(PolygonWithHolesCollection(shrunk), accuracy);
+  const PolygonWithHolesCollection holes(shrunk);
+  return ret.Difference(holes, std::max({accuracy, ret.GetEpsilon(), holes.GetEpsilon()}));
 }
 
 PolygonWithHolesCollection PolygonWithHoles::OffsetInward(const Unit& by, const Unit& accuracy, int joint_type,
-                                                          double joint_parameter) const {
+                                                          double joint_parameter, bool* ok) const {
+  if (ok) *ok = true;
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   if (by == k_NullUnit) return PolygonWithHolesCollection(*this);
   if (empty()) return PolygonWithHolesCollection();
   // Too thin for the distance: nothing is left (at exactly half the smaller
   // side the offset still runs).
   if (2 * by.GetValue() > MinSide(GetBBox().GetExpanded(accuracy))) return PolygonWithHolesCollection();
-  PolygonWithHolesCollection ret = m_Polygon.OffsetInward(by, accuracy, true, joint_type, joint_parameter);
-  if (!HasHoles() || ret.empty()) return ret;
+  bool built = true;
+  PolygonWithHolesCollection ret = m_Polygon.OffsetInward(by, accuracy, true, joint_type, joint_parameter, &built);
+  if (!HasHoles() || ret.empty()) {
+    if (ok) *ok = built;
+    return ret;
+  }
   std::vector<PolygonWithHoles> grown;
   grown.reserve(m_Holes.size());
-  for (const Polygon& h : m_Holes) grown.push_back(h.OffsetOutward(by, accuracy, true, false, joint_type, joint_parameter));
-  return ret.Difference(PolygonWithHolesCollection().UniteEach(grown, accuracy), accuracy);
+  for (const Polygon& h : m_Holes) {
+    bool hole_built = true;
+    grown.push_back(h.OffsetOutward(by, accuracy, true, false, joint_type, joint_parameter, &hole_built));
+    built = built && hole_built;
+  }
+  if (ok) *ok = built;
+  Unit fine = std::max(accuracy, ret.GetEpsilon());
+  for (const PolygonWithHoles& g : grown) fine = std::max(fine, g.GetEpsilon());
+  return ret.Difference(PolygonWithHolesCollection().UniteEach(grown, fine), fine);
 }
 
 // The region where the outline winds round a point and no hole does. A

@@ -1,0 +1,384 @@
+// Polygon offsets against Clipper 1, over random contours and polygons with
+// holes (straight edges and arcs), outward and inward, at the origin and
+// near (1000, 1000), at accuracies from the shape's own epsilon up to 1e-6 of
+// its size. The references are built on the shape at the origin, finely
+// discretised, on a Clipper grid scaled to the shape; ours are discretised
+// and moved back. What must hold:
+// - round joints: the round offset (Clipper's round offset) within the
+//   discretisation and the accuracy times the perimeter, by area and by the
+//   area of the symmetric difference;
+// - bevel and mitre joints: between the bevel region and the unlimited-mitre
+//   region (built here from the edges' swept strips and the corner
+//   triangles or kites); outward offsets hold their input, inward ones lie
+//   within it;
+// - every offset is built (its flag stays set) and no internal check fires.
+#ifdef KESSEL_HAVE_CLIPPER
+
+#include <gtest/gtest.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "math/geometry/Arc.h"
+#include "math/geometry/Circumference.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
+
+namespace geom {
+namespace {
+
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// A shape as its closed contours, each run with the region on its left
+// (outline counter-clockwise, holes clockwise).
+struct Shape {
+  std::vector<std::vector<Arc>> contours;
+  std::string name;
+};
+
+// The frame of one case: references are made on the grid scale / size, on
+// the shape at the origin; ours are moved back by `shift`.
+struct Grid {
+  double scale = 1;
+  Vector shift;
+  double error = 0;  // chord error of the discretisation
+};
+
+Path ToPath(const std::vector<Point>& pts, const Grid& g) {
+  Path path;
+  path.reserve(pts.size());
+  for (const Point& p : pts)
+    path.emplace_back(std::llround((p.m_X - g.shift.GetX()) * g.scale), std::llround((p.m_Y - g.shift.GetY()) * g.scale));
+  return path;
+}
+
+std::vector<Point> Discretize(const std::vector<Arc>& arcs, double error) {
+  std::vector<Point> pts;
+  for (const Arc& a : arcs) {
+    if (a.GetHeight() == k_NullUnit)
+      pts.push_back(a.GetStart());
+    else
+      a.DiscretizeByError(error, false, 1000000, pts);
+  }
+  return pts;
+}
+
+// The region of a polygon with holes, outline counter-clockwise and holes
+// clockwise (non-zero fill).
+void AddRegion(const PolygonWithHoles& p, const Grid& g, Paths& out) {
+  if (p.GetOutline().empty()) return;
+  out.push_back(ToPath(Discretize(p.GetOutline().GetEdges(), g.error), g));
+  if (ClipperLib::Area(out.back()) < 0) ClipperLib::ReversePath(out.back());
+  for (const Polygon& h : p.GetHoles().GetPolygons()) {
+    out.push_back(ToPath(Discretize(h.GetEdges(), g.error), g));
+    if (ClipperLib::Area(out.back()) > 0) ClipperLib::ReversePath(out.back());
+  }
+}
+
+Paths ShapePaths(const Shape& s, const Grid& g) {
+  Paths out;
+  for (const auto& c : s.contours) out.push_back(ToPath(Discretize(c, g.error), g));
+  return out;
+}
+
+double AreaOf(const Paths& paths, const Grid& g) {
+  double a = 0;
+  for (const Path& p : paths) a += ClipperLib::Area(p);
+  return a / (g.scale * g.scale);
+}
+
+Paths Boolean(ClipperLib::ClipType op, const Paths& a, const Paths& b) {
+  ClipperLib::Clipper c;
+  c.AddPaths(a, ClipperLib::ptSubject, true);
+  if (!b.empty()) c.AddPaths(b, ClipperLib::ptClip, true);
+  Paths out;
+  c.Execute(op, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return out;
+}
+
+// Area of a \ b.
+double Outside(const Paths& a, const Paths& b, const Grid& g) {
+  return AreaOf(Boolean(ClipperLib::ctDifference, a, b), g);
+}
+
+// The strips swept by the shape's edges towards `side` (+1 outward, -1
+// inward), each edge's points moved along its own normal, and, at the
+// corners that open on that side, the triangles of a bevel or the kites of
+// an unlimited mitre, from the edges' exact tangents there.
+Paths Swept(const Shape& shape, double d, int side, bool kites, const Grid& g) {
+  // The normal to the right of a direction, turned to the side.
+  auto normal = [side](const Vector& t) {
+    const double l = t.GetLength().GetValue();
+    return Vector(side * t.GetY() / l, -side * t.GetX() / l);
+  };
+  std::vector<std::vector<Point>> pieces;
+  for (const auto& contour : shape.contours) {
+    for (size_t i = 0; i < contour.size(); ++i) {
+      const Arc& a = contour[i];
+      std::vector<Point> strip;
+      if (a.GetHeight() == k_NullUnit) {
+        const Vector n = normal(a.GetEndTangent()) * d;
+        strip = {a.GetStart(), a.GetEnd(), a.GetEnd() + n, a.GetStart() + n};
+      } else {
+        std::vector<Point> pts;
+        a.DiscretizeByError(g.error, true, 1000000, pts);
+        // To the right of a counter-clockwise arc lies the side away from
+        // its centre.
+        const Point c = a.GetCenter();
+        const double r = a.GetRadius().GetValue();
+        const double away = (a.IsCCW() ? 1.0 : -1.0) * side;
+        strip = pts;
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it) strip.push_back(*it + (*it - c) * (away * d / r));
+      }
+      pieces.push_back(strip);
+      const Arc& b = contour[(i + 1) % contour.size()];
+      const Vector t1 = a.GetEndTangent(), t2 = b.GetStartTangent();
+      const double turn = t1.GetCrossProduct(t2).GetValue();
+      if (!(turn * side > 0) && !(turn == 0 && t1.GetScalarProductWith(t2).GetValue() < 0)) continue;
+      const Vector n1 = normal(t1), n2 = normal(t2);
+      const Point& v = a.GetEnd();
+      const double c = 1 + n1.GetScalarProductWith(n2).GetValue();
+      if (kites && c > 1e-9)
+        pieces.push_back({v, v + n1 * d, v + (n1 + n2) * (d / c), v + n2 * d});
+      else
+        pieces.push_back({v, v + n1 * d, v + n2 * d});
+    }
+  }
+  Paths out;
+  for (const auto& p : pieces) {
+    out.push_back(ToPath(p, g));
+    // Orientation of each piece does not matter to the union.
+    if (ClipperLib::Area(out.back()) < 0) ClipperLib::ReversePath(out.back());
+  }
+  return out;
+}
+
+// The bevel region and the unlimited-mitre region of the shape: every
+// bevel, chamfer or mitre offset lies between them.
+void JointBounds(const Shape& s, const Paths& shape, double d, bool outward, const Grid& g, Paths& lower,
+                 Paths& upper) {
+  const int side = outward ? 1 : -1;
+  const Paths bevel = Swept(s, d, side, false, g);
+  const Paths mitre = Swept(s, d, side, true, g);
+  if (outward) {
+    lower = Boolean(ClipperLib::ctUnion, shape, bevel);
+    upper = Boolean(ClipperLib::ctUnion, shape, mitre);
+  } else {
+    lower = Boolean(ClipperLib::ctDifference, shape, mitre);
+    upper = Boolean(ClipperLib::ctDifference, shape, bevel);
+  }
+}
+
+Paths RoundOffset(const Paths& shape, double d, const Grid& g) {
+  ClipperLib::ClipperOffset offset(2.0, g.error * g.scale);
+  offset.AddPaths(shape, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+  Paths out;
+  offset.Execute(out, d * g.scale);
+  return out;
+}
+
+double PerimeterOf(const Paths& paths, const Grid& g) {
+  double l = 0;
+  for (const Path& p : paths)
+    for (size_t i = 0; i < p.size(); ++i) {
+      const auto& a = p[i];
+      const auto& b = p[(i + 1) % p.size()];
+      l += std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+    }
+  return l / g.scale;
+}
+
+// Shapes. n vertices around c at the radii radius_of(i), each edge straight
+// or bulging by up to max_bulge of its chord either way.
+template <class RadiusOf>
+std::vector<Arc> Star(std::mt19937& rng, const Point& c, int n, RadiusOf radius_of, double max_bulge, bool ccw) {
+  std::uniform_real_distribution<double> bulge(-max_bulge, max_bulge), coin(0, 1), phase(0, 2 * k_Pi);
+  const double a0 = phase(rng);
+  std::vector<Point> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = a0 + 2 * k_Pi * i / n;
+    const double r = radius_of(i);
+    pts.push_back(c + Vector(r * std::cos(a), r * std::sin(a)));
+  }
+  if (!ccw) std::reverse(pts.begin(), pts.end());
+  std::vector<Arc> arcs;
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    arcs.emplace_back(chord, coin(rng) < 0.5 ? k_NullUnit : chord.GetLength() * bulge(rng));
+  }
+  return arcs;
+}
+
+// A ring of radii r and q < r around c with a slit of half-width w on +x.
+std::vector<Arc> CRing(const Point& c, double r, double q, double w) {
+  const double ao = std::asin(w / r) * 180 / k_Pi, ai = std::asin(w / q) * 180 / k_Pi;
+  const Arc outer(Circumference(c, r), Azimuth(k_Degrees, ao), Azimuth(k_Degrees, 360 - ao), k_CCW);
+  const Arc inner(Circumference(c, q), Azimuth(k_Degrees, 360 - ai), Azimuth(k_Degrees, ai), k_CW);
+  std::vector<Arc> e{outer, Arc(outer.GetEnd(), inner.GetStart()), inner, Arc(inner.GetEnd(), outer.GetStart())};
+  return e;
+}
+
+Shape RandomShape(std::mt19937& rng, double size, const Point& c, int kind) {
+  std::uniform_real_distribution<double> u(0, 1);
+  std::uniform_int_distribution<int> vertices(5, 15);
+  const double r = size / 2;
+  switch (kind) {
+    case 0: {  // a star, convex or not
+      const double low = u(rng) < 0.5 ? 0.85 : 0.4;
+      return {{Star(rng, c, vertices(rng), [&](int) { return r * (low + (1 - low) * u(rng)); }, 0.2, true)}, "star"};
+    }
+    case 1: {  // a star with a hole
+      std::vector<Arc> outline = Star(rng, c, vertices(rng), [&](int) { return r * (0.8 + 0.2 * u(rng)); }, 0.1, true);
+      std::vector<Arc> hole = Star(rng, c, vertices(rng), [&](int) { return r * (0.25 + 0.2 * u(rng)); }, 0.1, false);
+      return {{outline, hole}, "star with a hole"};
+    }
+    case 3: {  // a non-convex 15-gon of straight edges, some corners cut by an edge a few accuracies long
+      const std::vector<Arc> star = Star(rng, c, 15, [&](int) { return r * (0.4 + 0.6 * u(rng)); }, 0.0, true);
+      std::vector<Point> pts;
+      for (const Arc& a : star) {
+        pts.push_back(a.GetStart());
+        if (u(rng) < 0.3) {
+          const double l = size * std::pow(10.0, -8.5 + 2 * u(rng));
+          const double turn = 0.1 * (2 * u(rng) - 1);
+          const Vector t = (a.GetEnd() - a.GetStart()) / a.GetStartEndSegment().GetLength().GetValue();
+          pts.push_back(a.GetStart() + Vector(t.GetX() * std::cos(turn) - t.GetY() * std::sin(turn),
+                                              t.GetX() * std::sin(turn) + t.GetY() * std::cos(turn)) *
+                                           l);
+        }
+      }
+      std::vector<Arc> edges;
+      for (size_t i = 0; i < pts.size(); ++i) edges.emplace_back(pts[i], pts[(i + 1) % pts.size()]);
+      return {{edges}, "15-gon with short edges"};
+    }
+    default: {  // a C-shaped ring
+      const double inner = r * (0.3 + 0.5 * u(rng));
+      return {{CRing(c, r, inner, std::min(r - inner, inner) * (0.1 + 0.4 * u(rng)))}, "C-ring"};
+    }
+  }
+}
+
+// The smallest radius among the arcs that an offset by d (> 0 outward)
+// shrinks: those bending away from the side it moves to.
+double SmallestShrinkingRadius(const Shape& s, bool outward) {
+  double least = k_InfiniteUnit.GetValue();
+  for (const auto& c : s.contours)
+    for (const Arc& a : c)
+      if (a.GetHeight() != k_NullUnit && a.IsCCW() != outward) least = std::min(least, a.GetRadius().GetValue());
+  return least;
+}
+
+struct Joint {
+  int type;
+  double parameter;  // in multiples of the distance for the limited mitre
+  const char* name;
+};
+
+// What the random cases draw from: shapes of `kinds` (star, star with a
+// hole, C-ring, 3 the 15-gon; -1 any of the first three), sizes log-uniform in [10^lg_size,
+// 10^(lg_size + lg_range)], offsets of `by` times the size (outward and
+// inward; at most the outward share of `outward_only`) and the given joints.
+struct Draw {
+  int kinds = -1;
+  double lg_size = -4, lg_range = 5;
+  double by_low = 0.02, by_span = 0.5;
+  bool outward_only = false;
+  double lg_accuracy_low = -100;  // accuracy at least size x 10^this
+};
+
+// Runs `rounds` random cases of the given joints.
+void RunCases(unsigned seed, int rounds, const std::vector<Joint>& joints, const Draw& draw = Draw()) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int round = 0; round < rounds; ++round) {
+    const double size = std::pow(10.0, draw.lg_size + draw.lg_range * u(rng));
+    const bool far = round % 2 == 1;
+    const Point at = far ? Point(1000 + u(rng), 1000 + u(rng)) : Point(0, 0);
+    const int kind = draw.kinds < 0 ? static_cast<int>(u(rng) * 3) % 3 : draw.kinds;
+    const Shape shape = RandomShape(rng, size, at, kind);
+    const bool outward = draw.outward_only || u(rng) < 0.5;
+    const Joint joint = joints[static_cast<size_t>(u(rng) * joints.size()) % joints.size()];
+    // Offsets that consume an arc are another matter: kept clear of here.
+    double by = size * (draw.by_low + (outward ? draw.by_span : 0.6 * draw.by_span) * u(rng));
+    by = std::min(by, 0.8 * SmallestShrinkingRadius(shape, outward));
+    std::vector<Polygon> contours;
+    for (const auto& c : shape.contours) contours.emplace_back(c, true);
+    const PolygonWithHoles input(contours.front(),
+                                 PolygonCollection(std::vector<Polygon>(contours.begin() + 1, contours.end())));
+    const double eps = input.GetEpsilon().GetValue();
+    const double least = std::max(eps, size * std::pow(10.0, draw.lg_accuracy_low));
+    const double acc = least * std::pow(std::max(1.0, 1e-6 * size / least), u(rng));
+    const double parameter = joint.type == 2 && joint.parameter > 0 ? joint.parameter * by : joint.parameter;
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << shape.name << " of size " << size << " at (" << at.m_X
+                                    << ", " << at.m_Y << "), " << (outward ? "outward" : "inward") << " by " << by
+                                    << ", " << joint.name << ", accuracy " << acc);
+    bool ok = false;
+    PolygonWithHolesCollection ours;
+    if (shape.contours.size() == 1 && outward) {
+      ours = PolygonWithHolesCollection(input.GetOutline().OffsetOutward(by, acc, true, false, joint.type, parameter, &ok));
+    } else if (shape.contours.size() == 1) {
+      ours = input.GetOutline().OffsetInward(by, acc, true, joint.type, parameter, &ok);
+    } else if (outward) {
+      ours = input.OffsetOutward(by, acc, joint.type, parameter, &ok);
+    } else {
+      ours = input.OffsetInward(by, acc, joint.type, parameter, &ok);
+    }
+    EXPECT_TRUE(ok);
+    Grid g;
+    g.scale = 1e9 / size;
+    g.shift = at - Point(0, 0);
+    g.error = size * 1e-5;
+    const Paths reference_shape = ShapePaths(shape, g);
+    Paths got;
+    for (const PolygonWithHoles& p : ours) AddRegion(p, g, got);
+    const double length = PerimeterOf(reference_shape, g) + PerimeterOf(got, g);
+    // The discretisations (chords within e of the arcs, Clipper's round
+    // joints within e) and the accuracy, along both outlines.
+    const double tolerance = length * (4 * g.error + acc);
+    if (joint.type == 0) {
+      const Paths round = RoundOffset(reference_shape, outward ? by : -by, g);
+      EXPECT_NEAR(AreaOf(got, g), AreaOf(round, g), tolerance);
+      EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, round), g), tolerance);
+    } else {
+      Paths lower, upper;
+      JointBounds(shape, reference_shape, by, outward, g, lower, upper);
+      EXPECT_LE(Outside(lower, got, g), tolerance);
+      EXPECT_LE(Outside(got, upper, g), tolerance);
+    }
+    if (outward)
+      EXPECT_LE(Outside(reference_shape, got, g), tolerance);
+    else
+      EXPECT_LE(Outside(got, reference_shape, g), tolerance);
+  }
+}
+
+TEST(PolygonOffsetDifferential, RoundJoints) { RunCases(8111, 120, {{0, 0, "round"}}); }
+
+// Chamfer joints (type 3) are left out until chamfers that cannot be cut
+// fall back to a joint inside the mitre.
+TEST(PolygonOffsetDifferential, BevelAndMitreJoints) {
+  RunCases(7115, 120, {{1, 0, "bevel"}, {2, -1, "unlimited mitre"}, {2, 0, "mitre limited to 0"}, {2, 1.5, "mitre limited to 1.5 by"}});
+}
+
+// Small non-convex polygons grown by half their size, at accuracies of some
+// 1e-8 to 1e-7 of it: a gap between two offset pieces at an inner corner
+// must not be bridged the long way round.
+TEST(PolygonOffsetDifferential, SmallPolygonsRoundJoints) {
+  Draw draw;
+  draw.kinds = 3;
+  draw.lg_size = std::log10(4e-5);
+  draw.lg_range = 0;
+  draw.by_low = 0.4;
+  draw.by_span = 0.1;
+  draw.outward_only = true;
+  draw.lg_accuracy_low = -7.6;
+  RunCases(1519, 60, {{0, 0, "round"}}, draw);
+}
+
+}  // namespace
+}  // namespace geom
+
+#endif  // KESSEL_HAVE_CLIPPER
