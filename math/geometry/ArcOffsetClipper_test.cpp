@@ -14,6 +14,7 @@
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
@@ -236,7 +237,7 @@ ClipperLib::Path Positive(const std::vector<Point>& pts) {
 }
 
 ClipperLib::Paths OneSidedReference(const Arc& arc, double w, int end_type) {
-  const int n = 2000;
+  const int n = 400;
   std::vector<Point> pts;
   arc.DiscretizeByCount(n, true, pts);
   const bool straight = arc.GetHeight() == k_NullUnit;
@@ -266,8 +267,8 @@ ClipperLib::Paths OneSidedReference(const Arc& arc, double w, int end_type) {
       pieces.push_back(Positive({b, b + te, b + te + ne, b + ne}));
     } else {
       std::vector<Point> qs{a}, qe{b};
-      for (int k = 0; k <= 500; ++k) {
-        const double t = k_Pi / 2 * k / 500;
+      for (int k = 0; k <= 100; ++k) {
+        const double t = k_Pi / 2 * k / 100;
         qs.push_back(a - ts * std::cos(t) + ns * std::sin(t));
         qe.push_back(b + te * std::cos(t) + ne * std::sin(t));
       }
@@ -317,6 +318,8 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
       {"concave side, flat ends, twice the radius and more", 1, 90, 0, 2.5, 0},
       {"concave side, flat ends, past half a circle", 1, 250, 0, 1.6, 0},
       {"concave side, flat ends, past half a circle, far side shorter", 1, 300, 0, 1.3, 0},
+      {"concave side, flat ends, past half a circle, far side longer", 1, 250, 0, 2.5, 0},
+      {"concave side, flat ends, half a circle", 1, 180, 0, 1.8, 0},
       {"concave side, flat ends, narrower than the radius", 1, 120, 0, 0.7, 0},
       {"convex side, round ends overlapping", 0.3, 0, 300, 0.5, 2},
       {"convex side, square ends overlapping", 0.3, 0, 300, 0.5, 1},
@@ -333,6 +336,9 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
       std::vector<Arc> ours;
       ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.width, 1e-9, c.end_type, ours));
       ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
+      // Touching itself (where sectors meet, or along the cut to a hole) is
+      // fine; crossing is not.
+      EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
       ExpectOneSidedBand(arc, c.width, c.end_type, ours);
     }
   }
