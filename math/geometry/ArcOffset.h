@@ -99,7 +99,12 @@ bool ComputeThickLineArcs_G(const std::vector<Arc>& center_line, const Unit& wid
 bool ComputeThickLinePolygonFast_G(const std::vector<Arc>& center_line, const Unit& width, const Unit& accuracy,
                                    int joint_type, int cap_style, Polygon& out);
 // A band of width w on the right side of the arc: end type 0 flat ends, 1 and
-// 2 ends extended by w (square, round corners).
+// 2 ends extended by w (square, round corners). The outline runs
+// counter-clockwise and does not cross itself: on the concave side a band
+// wider than the radius reaches past the centre into the opposite sector
+// (the two touch at the centre up to half a circle); ends that overlap each
+// other or the band give the outline of the united region, a ring's hole
+// joined to it by a cut along the radius through the arc's middle.
 bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& accuracy, int end_type,
                                std::vector<Arc>& out);
 
@@ -107,7 +112,8 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
 // to outer start), outside edge, end cap (outer to inner end), inside edge.
 // A cap flag of 1 (or a half width within the accuracy) makes that cap flat.
 // Each side runs between the two end widths: it leaves the narrower end
-// square to the radius there and takes the short way to the wider end. Past
+// square to the radius there and takes the short way to the wider end
+// (straight where that arc would turn back before reaching it). Past
 // half a circle with two widths each side is two arcs that meet at the mean
 // width over the centre arc's middle (m_OutsideEdge then m_OutsideEdgeRest,
 // m_InsideEdge then m_InsideEdgeRest); otherwise the rests are points.
