@@ -343,6 +343,35 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
     }
   }
 }
+
+TEST(ArcOffsetDifferential, RandomOneSidedBands) {
+  std::mt19937 rng(600);
+  const int rounds = 40;
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < rounds; ++round) {
+    const double r = 0.2 + unit(rng) * 2;
+    const double from = unit(rng) * 360, sweep = 5 + unit(rng) * 350;
+    const bool ccw = round % 2 == 0;
+    const double w = r * (0.05 + unit(rng) * 2.5);
+    const int end_type = static_cast<int>(rng() % 3);
+    const Point centre = round % 4 < 2 ? Point(0, 0) : Point(1000 + unit(rng), 1000 + unit(rng));
+    const Arc arc(Circumference(centre, r), Azimuth(k_Degrees, from),
+                  Azimuth(k_Degrees, ccw ? from + sweep : from - sweep), ccw ? k_CCW : k_CW);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": r " << r << ", from " << from << ", sweep " << sweep
+                                      << (ccw ? " ccw" : " cw") << ", width " << w << ", end type " << end_type);
+    std::vector<Arc> ours;
+    // Square and round ends need the offset by the whole width, which on the
+    // concave side a band wider than the radius does not have.
+    const bool offset_vanishes = !ccw && w >= r;
+    if (!ComputeOneSidedThickArc_G(arc, w, 1e-9, end_type, ours)) {
+      EXPECT_TRUE(end_type != 0 && offset_vanishes);
+      continue;
+    }
+    ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
+    EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
+    ExpectOneSidedBand(arc, w, end_type, ours);
+  }
+}
 }  // namespace
 }  // namespace geom
 
