@@ -13,6 +13,10 @@
 #include "math/geometry/GeomException.h"
 #include "math/geometry/Line.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonOffset.h"
+#include "math/geometry/PolygonWithHoles.h"
+#include "math/geometry/PolygonWithHolesCollection.h"
 #include "math/geometry/SegmentChains.h"
 
 namespace geom {
@@ -499,10 +503,157 @@ bool ComputeThickLineArcs_G(const std::vector<Arc>& center_line, const Unit& wid
   return true;
 }
 
+namespace {
+
+// The flat-ended band of width w on the concave side of a clockwise arc of
+// radius r < w. Its normals cross at the arc's centre C and past it sweep the
+// opposite sector, of radius w - r; the band is the pie slice over the arc
+// with that opposite sector. Seen from C it has one radius per direction: r
+// over the arc's directions, w - r over the opposite ones (the larger where
+// both hold, past half a circle), none elsewhere. The outline walks the
+// directions counter-clockwise, an arc about C where the radius holds and a
+// radial step where it changes; up to half a circle it passes through C,
+// where the two sectors touch.
+std::vector<Arc> ConcaveBandPastCentre(const Arc& arc, const Unit& width) {
+  const Point c = arc.GetCenter();
+  const Unit r = arc.GetRadius();
+  const Unit far = width - r;
+  const Point a = arc.GetStart(), b = arc.GetEnd();
+  const Vector ua = (a - c).GetWithLength(k_UnitOne), ub = (b - c).GetWithLength(k_UnitOne);
+  const double theta = arc.GetAngle().GetAbs().GetValue();
+  // Directions counter-clockwise from b's: the arc covers [0, theta], the
+  // opposite sector [pi, pi + theta] (modulo a turn).
+  struct Corner {
+    double at;
+    Vector dir;
+    const Point* exact;  // the arc's own end in this direction at radius r
+  };
+  std::vector<Corner> corners = {
+      {0.0, ub, &b}, {theta, ua, &a}, {k_Pi, -ub, nullptr}, {std::fmod(k_Pi + theta, 2 * k_Pi), -ua, nullptr}};
+  std::sort(corners.begin(), corners.end(), [](const Corner& x, const Corner& y) { return x.at < y.at; });
+  auto radius_at = [&](double phi) {
+    const bool on_arc = phi <= theta;
+    const bool opposite = (phi >= k_Pi && phi <= k_Pi + theta) || phi + 2 * k_Pi <= k_Pi + theta;
+    Unit ret = k_NullUnit;
+    if (on_arc) ret = r;
+    if (opposite && far > ret) ret = far;
+    return ret;
+  };
+  auto point_at = [&](const Corner& k, const Unit& radius) {
+    if (radius == k_NullUnit) return c;
+    if (radius == r && k.exact) return *k.exact;
+    return c + k.dir * radius.GetValue();
+  };
+  std::vector<Arc> ret;
+  Point first, cur;
+  bool started = false;
+  for (size_t k = 0; k < corners.size(); ++k) {
+    const Corner& from = corners[k];
+    const Corner& to = corners[(k + 1) % corners.size()];
+    const double sweep = (k + 1 < corners.size() ? to.at : to.at + 2 * k_Pi) - from.at;
+    if (!(sweep > 0)) continue;
+    const Unit radius = radius_at(from.at + sweep / 2);
+    const Point p = point_at(from, radius), q = point_at(to, radius);
+    if (!started) first = p;
+    else if (!(cur == p)) ret.emplace_back(Segment(cur, p));
+    started = true;
+    if (radius > k_NullUnit) {
+      if (p == b && q == a) ret.push_back(arc.GetReversed());
+      else ret.emplace_back(Segment(p, q), radius, k_CCW, sweep > k_Pi);
+    }
+    cur = q;
+  }
+  if (!(cur == first)) ret.emplace_back(Segment(cur, first));
+  return ret;
+}
+
+// A straight ray's crossings with the edges: each point, its edge and its
+// distance from the ray's start.
+struct RayHit {
+  Point p;
+  size_t edge;
+  double distance;
+};
+
+std::vector<RayHit> RayHits(const std::vector<Arc>& edges, const Arc& ray, const Unit& accuracy) {
+  std::vector<RayHit> hits;
+  for (size_t i = 0; i < edges.size(); ++i) {
+    for (const Arc& x : ToArcVector_G(edges[i].GetIntersectionsWith(ray, accuracy))) {
+      Point p;
+      if (x.IsPoint(k_NullUnit, &p)) hits.push_back({p, i, (p - ray.GetStart()).GetLength().GetValue()});
+    }
+  }
+  return hits;
+}
+
+// The closed sequence of edges begun at p on edge i.
+std::vector<Arc> BegunAt(const std::vector<Arc>& edges, size_t i, const Point& p) {
+  const std::vector<Arc> pieces = edges[i].Split(std::vector<Point>{p});
+  std::vector<Arc> ret;
+  if (pieces.size() == 2) ret.push_back(pieces[1]);
+  else if (!(edges[i].GetEnd() == p)) ret.push_back(edges[i]);
+  for (size_t k = 1; k < edges.size(); ++k) AppendToArcSequence_G(ret, edges[(i + k) % edges.size()]);
+  if (pieces.size() == 2) AppendToArcSequence_G(ret, pieces[0]);
+  if (!ret.empty()) ret.front() = Arc(Segment(p, ret.front().GetEnd()), ret.front().GetHeight());
+  if (!ret.empty()) ret.back() = Arc(Segment(ret.back().GetStart(), p), ret.back().GetHeight());
+  return ret;
+}
+
+// A band whose ends overlap each other or the band crosses itself where they
+// do; the region it encloses (non-zero winding) is the band. That region as
+// one outline that does not cross itself: its outline, and where the ends
+// close the band into a ring, the hole joined to the outline by a cut along
+// the radius through the arc's middle (the cut runs both ways, so it encloses
+// nothing). Nothing when the band does not cross itself or the region is not
+// one piece with at most one hole reached so.
+OptionalValue_T<std::vector<Arc>> UnitedBand(const Arc& arc, const Unit& width, const std::vector<Arc>& raw,
+                                             const Unit& accuracy) {
+  const OptionalValue_T<std::vector<Arc>> none(false, std::vector<Arc>());
+  const PolyArc contour(k_Closed, raw);
+  if (!contour.IsSelfIntersecting(accuracy)) return none;
+  const PolygonWithHolesCollection region = MakePolygonsWithHoles_G(contour, accuracy, false, false);
+  if (region.size() != 1) return none;
+  const std::vector<Arc> outline = region[0].GetOutline().GetEdges();
+  const std::vector<Polygon> holes = region[0].GetHoles().GetPolygons();
+  if (holes.empty()) return outline;
+  if (holes.size() != 1 || arc.IsSegment(accuracy)) return none;
+  // The hole lies on the concave side, around the arc's centre; the band
+  // crosses the radius through the arc's middle from the hole to the outline.
+  const Point c = arc.GetCenter();
+  const Vector out_of_centre = arc.GetMidPoint() - c;
+  const Arc ray(Segment(c, c + out_of_centre.GetWithLength(arc.GetRadius() + width.GetAbs() * 4)));
+  const std::vector<Arc> hole = holes.front().GetEdges();
+  const std::vector<RayHit> hole_hits = RayHits(hole, ray, accuracy);
+  if (hole_hits.empty()) return none;
+  const RayHit h = *std::max_element(hole_hits.begin(), hole_hits.end(),
+                                     [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+  const RayHit* x = nullptr;
+  const std::vector<RayHit> outline_hits = RayHits(outline, ray, accuracy);
+  for (const RayHit& o : outline_hits)
+    if (o.distance > h.distance + accuracy.GetValue() && (!x || o.distance < x->distance)) x = &o;
+  if (!x) return none;
+  std::vector<Arc> ret = BegunAt(outline, x->edge, x->p);
+  AppendToArcSequence_G(ret, Arc(Segment(x->p, h.p)));
+  AppendToArcSequence_G(ret, ReversePolyArcSequence_G(BegunAt(hole, h.edge, h.p)));
+  AppendToArcSequence_G(ret, Arc(Segment(h.p, x->p)));
+  if (!IsPolyArcSequence_G(ret, k_Closed)) return none;
+  return ret;
+}
+
+}  // namespace
+
 bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& accuracy, int end_type,
                                std::vector<Arc>& out) {
   switch (end_type) {
     case 0: {
+      // On the concave side a band wider than the radius reaches past the
+      // centre, where offsetting the arc by the half width or the width has
+      // nothing left to offset.
+      if (arc.GetHeight() != k_NullUnit && !arc.IsSegment(accuracy) && !arc.IsCCW() && !arc.IsFullCircle() &&
+          width > arc.GetRadius() + accuracy) {
+        out = ConcaveBandPastCentre(arc, width);
+        return true;
+      }
       const OptionalValue_T<Arc> centre = GetOffsetArc_G(arc, width * 0.5, accuracy);
       if (!centre.m_Success) return false;
       ComputeThickLineOutline_G({centre.m_Value}, width, 0, 0, 0.6, accuracy, out);
@@ -532,7 +683,8 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
         ret.push_back(o.m_Value);
         ret.emplace_back(Segment(o.m_Value.GetEnd(), b + te), h);
       }
-      out = ret;
+      const OptionalValue_T<std::vector<Arc>> united = UnitedBand(arc, width, ret, accuracy);
+      out = united.m_Success ? united.m_Value : ret;
       return true;
     }
     default:
@@ -544,22 +696,41 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
 
 namespace {
 
-// The centre of the arc over `chord` whose centre lies on the radial line
-// from `center` through `radial_point`.
-OptionalValue_T<Point> CentreOnRadial(const Segment& chord, const Point& center, const Point& radial_point) {
-  if (chord.GetStart() == chord.GetEnd() || center == radial_point) return {};
-  const Line bisector = chord.GetBisector();
-  const Line radial(center, radial_point);
-  if (!bisector.IntersectsWith(radial, k_NullUnit)) return {};
-  return bisector.GetIntersectionPoint(radial);
-}
-
-Arc EdgeAround(const Segment& chord, int cw_ccw, const Point& center, const Point& radial_point,
-               const Unit& radius, bool equal_widths, bool big) {
-  if (equal_widths) return Arc(chord, radius, cw_ccw, big);
-  const OptionalValue_T<Point> c = CentreOnRadial(chord, center, radial_point);
-  if (!c.m_Success) return Arc(chord, radius, cw_ccw, big);
-  return Arc(chord, cw_ccw, c.m_Value);
+// A side of a tapered band, from `from` to `to`, one of which is the side's
+// point at the narrower end. The side's circle has its centre on the radial
+// line from `center` through that point, so the side leaves it square to the
+// radial line; of the two arcs of that circle over the chord the short one is
+// taken. The narrow end's point is the point of the circle nearest to the
+// band's centre (outside) or farthest from it (inside), so along the short arc
+// the distance from the centre runs monotonically from the narrow to the wide
+// width. The long arc, which a fixed orientation picks once the width changes
+// faster than the arc turns (the circle's centre then lies beyond the side),
+// runs round the far side of the circle, far outside the band.
+Arc TaperedSide(const Point& from, const Point& to, bool narrow_at_start, const Point& center) {
+  const Point& p = narrow_at_start ? from : to;
+  const Point& q = narrow_at_start ? to : from;
+  if (p == q || p == center) return Arc(Segment(from, to));
+  const Vector radial = p - center;
+  Vector t = Vector(-radial.m_Y, radial.m_X).GetWithLength(k_UnitOne);
+  const Vector v = q - p;
+  if (t.GetScalarProductWith(v) < k_NullArea) t = -t;
+  // The arc leaving p along t: height c/2 tan(a/2) for the angle a between
+  // t and the chord, tan(a/2) = sin a / (1 + cos a); negative when it turns
+  // counter-clockwise. With cos a >= 0 nothing cancels.
+  const Unit c = v.GetLength();
+  const double cross = t.GetCrossProduct(v).GetValue();
+  const double dot = t.GetScalarProductWith(v).GetValue();
+  Arc side(Segment(p, q), Unit(-0.5 * cross * c.GetValue() / (c.GetValue() + dot)));
+  // Where the width changes much faster than the arc turns, the circle's
+  // centre lies beyond the side and the band's centre outside the circle;
+  // seen from there the short arc can turn back before it ends, running
+  // behind the wide end's cap and crossing it. The chord turns one way all
+  // along and, the circle's centre lying beyond the narrow end, also widens
+  // all along: it is the side then.
+  const double leaving = radial.GetCrossProduct(t).GetValue();
+  const double arriving = (q - center).GetCrossProduct(side.GetEndTangent()).GetValue();
+  if (!(leaving * arriving > 0)) side = Arc(Segment(p, q));
+  return narrow_at_start ? side : side.GetReversed();
 }
 
 }  // namespace
@@ -575,6 +746,8 @@ ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap
     // Not a thick arc at all: keep the edges degenerate but defined.
     m_StartCap = m_EndCap = m_InsideEdge = Arc(center_arc.GetStart());
     m_OutsideEdge = center_arc;
+    m_OutsideEdgeRest = Arc(center_arc.GetEnd());
+    m_InsideEdgeRest = Arc(center_arc.GetStart());
     return;
   }
   const Point c = center_arc.GetCenter();
@@ -588,25 +761,69 @@ ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap
   const Point outer_start = s + rs, inner_start = s - rs;
   const Point outer_end = e + re, inner_end = e - re;
   const bool equal = hs == he;
-  const Point narrow = hs < he ? s : e;
   const bool big = center_arc.IsBig();
+  const bool straight_inside = r <= accuracy + std::max(hs, he);
 
   if (start_cap == 1 || hs <= accuracy) m_StartCap = Arc(Segment(inner_start, outer_start));
   else m_StartCap = Arc(Segment(inner_start, outer_start), -hs);
-  m_OutsideEdge = EdgeAround(Segment(outer_start, outer_end), k_CCW, c, narrow, r + hs, equal, big);
   if (end_cap == 1 || he <= accuracy) m_EndCap = Arc(Segment(outer_end, inner_end));
   else m_EndCap = Arc(Segment(outer_end, inner_end), -he);
-  if (r <= accuracy + std::max(hs, he)) m_InsideEdge = Arc(Segment(inner_end, inner_start));
-  else m_InsideEdge = EdgeAround(Segment(inner_end, inner_start), k_CW, c, narrow, r - hs, equal, big);
+  m_OutsideEdgeRest = Arc(outer_end);
+  m_InsideEdgeRest = Arc(inner_start);
+  if (equal) {
+    m_OutsideEdge = Arc(Segment(outer_start, outer_end), r + hs, k_CCW, big);
+    if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
+    else m_InsideEdge = Arc(Segment(inner_end, inner_start), r - hs, k_CW, big);
+    return;
+  }
+  const bool narrow_start = hs < he;
+  if (!big) {
+    m_OutsideEdge = TaperedSide(outer_start, outer_end, narrow_start, c);
+    if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
+    else m_InsideEdge = TaperedSide(inner_end, inner_start, !narrow_start, c);
+    return;
+  }
+  // Past half a circle one circle per side cannot stay between the two
+  // widths: the side is built as two halves that meet at the mean width
+  // over the centre arc's middle.
+  const Point m = center_arc.GetMidPoint();
+  const Vector rm = (m - c).GetWithLength((hs + he) * 0.5);
+  const Point outer_mid = m + rm, inner_mid = m - rm;
+  m_OutsideEdge = TaperedSide(outer_start, outer_mid, narrow_start, c);
+  m_OutsideEdgeRest = TaperedSide(outer_mid, outer_end, narrow_start, c);
+  if (straight_inside) {
+    m_InsideEdge = Arc(Segment(inner_end, inner_start));
+  } else {
+    m_InsideEdge = TaperedSide(inner_end, inner_mid, !narrow_start, c);
+    m_InsideEdgeRest = TaperedSide(inner_mid, inner_start, !narrow_start, c);
+  }
+}
+
+std::vector<Arc> ThickArc::GetOutsideEdges() const {
+  std::vector<Arc> ret{m_OutsideEdge};
+  if (!m_OutsideEdgeRest.IsPoint(k_NullUnit)) ret.push_back(m_OutsideEdgeRest);
+  return ret;
+}
+
+std::vector<Arc> ThickArc::GetInsideEdges() const {
+  std::vector<Arc> ret;
+  if (!m_InsideEdge.IsPoint(k_NullUnit)) ret.push_back(m_InsideEdge);
+  if (!m_InsideEdgeRest.IsPoint(k_NullUnit)) ret.push_back(m_InsideEdgeRest);
+  return ret;
 }
 
 std::vector<Arc> ThickArc::GetEdges() const {
-  QUO_ASSERT_TEXT(!m_OutsideEdge.IsSegment(k_NullUnit, nullptr), "!m_OutsideEdge.IsSegment(0, NULL)");
+  // A side may be straight where the width changes steeply; only the edges
+  // of a straight centre arc (no caps, the outside edge the arc itself) are
+  // reported.
+  QUO_ASSERT_TEXT(!m_OutsideEdge.IsSegment(k_NullUnit, nullptr) || !m_StartCap.IsPoint(k_NullUnit) ||
+                      !m_EndCap.IsPoint(k_NullUnit),
+                  "!m_OutsideEdge.IsSegment(0, NULL)");
   std::vector<Arc> ret;
   if (!m_StartCap.IsPoint(k_NullUnit)) ret.push_back(m_StartCap);
-  ret.push_back(m_OutsideEdge);
+  for (const Arc& a : GetOutsideEdges()) ret.push_back(a);
   if (!m_EndCap.IsPoint(k_NullUnit)) ret.push_back(m_EndCap);
-  if (!m_InsideEdge.IsPoint(k_NullUnit)) ret.push_back(m_InsideEdge);
+  for (const Arc& a : GetInsideEdges()) ret.push_back(a);
   return ret;
 }
 

@@ -99,20 +99,36 @@ bool ComputeThickLineArcs_G(const std::vector<Arc>& center_line, const Unit& wid
 bool ComputeThickLinePolygonFast_G(const std::vector<Arc>& center_line, const Unit& width, const Unit& accuracy,
                                    int joint_type, int cap_style, Polygon& out);
 // A band of width w on the right side of the arc: end type 0 flat ends, 1 and
-// 2 ends extended by w (square, round corners).
+// 2 ends extended by w (square, round corners). The outline runs
+// counter-clockwise and does not cross itself: on the concave side a band
+// wider than the radius reaches past the centre into the opposite sector
+// (the two touch at the centre up to half a circle); ends that overlap each
+// other or the band give the outline of the united region, a ring's hole
+// joined to it by a cut along the radius through the arc's middle.
 bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& accuracy, int end_type,
                                std::vector<Arc>& out);
 
 // A tapered thick arc around a counter-clockwise centre arc: start cap (inner
 // to outer start), outside edge, end cap (outer to inner end), inside edge.
 // A cap flag of 1 (or a half width within the accuracy) makes that cap flat.
+// Each side runs between the two end widths: it leaves the narrower end
+// square to the radius there and takes the short way to the wider end
+// (straight where that arc would turn back before reaching it). Past
+// half a circle with two widths each side is two arcs that meet at the mean
+// width over the centre arc's middle (m_OutsideEdge then m_OutsideEdgeRest,
+// m_InsideEdge then m_InsideEdgeRest); otherwise the rests are points.
 class ThickArc {
 public:
   ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap, const Unit& end_width, int end_cap,
            const Unit& accuracy);
-  // The closed sequence of the edges, leaving out caps and inside edge that
+  // The closed sequence of the edges, leaving out caps and inside edges that
   // are points.
   std::vector<Arc> GetEdges() const;
+  // The outside edge from the outer start to the outer end, one or two arcs.
+  std::vector<Arc> GetOutsideEdges() const;
+  // The inside edge from the inner end to the inner start: none when it is a
+  // point, else one or two arcs.
+  std::vector<Arc> GetInsideEdges() const;
   // The polygon of the edges; failure with an empty polygon when they do not
   // make one.
   OptionalValue_T<Polygon> ToPolygon() const;
@@ -121,6 +137,8 @@ public:
   Arc m_OutsideEdge;
   Arc m_EndCap;
   Arc m_InsideEdge;
+  Arc m_OutsideEdgeRest;
+  Arc m_InsideEdgeRest;
 };
 
 // The thick arc as a polygon with holes: a band that closes on itself (its

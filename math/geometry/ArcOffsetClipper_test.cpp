@@ -12,7 +12,9 @@
 
 #include "math/geometry/Arc.h"
 #include "math/geometry/ArcOffset.h"
+#include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
@@ -222,6 +224,154 @@ TEST(ArcOffsetDifferential, PolygonOffsetsMadeValid) {
   }
 }
 
+
+// One-sided bands against the union of their pieces, discretised: the quads
+// between neighbouring normals of length w on the arc's right (a normal past
+// the arc's centre crosses the others there, so such a quad is cut into its
+// two triangles at the centre), and for end types 1 and 2 the squares or
+// quarter discs of radius w behind the start and ahead of the end.
+ClipperLib::Path Positive(const std::vector<Point>& pts) {
+  ClipperLib::Path path = ToClipper(pts);
+  if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+  return path;
+}
+
+ClipperLib::Paths OneSidedReference(const Arc& arc, double w, int end_type) {
+  const int n = 400;
+  std::vector<Point> pts;
+  arc.DiscretizeByCount(n, true, pts);
+  const bool straight = arc.GetHeight() == k_NullUnit;
+  const Point c = straight ? Point() : arc.GetCenter();
+  auto normal = [&](size_t i) {
+    if (straight) return arc.GetStartTangent().GetNormalWithLength(-w);  // to the right
+    const Vector towards = c - pts[i];
+    return arc.IsCCW() ? (-towards).GetWithLength(w) : towards.GetWithLength(w);
+  };
+  ClipperLib::Paths pieces;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const Point a = pts[i], b = pts[i + 1], fa = a + normal(i), fb = b + normal(i + 1);
+    const bool past_centre = !straight && !arc.IsCCW() && w > arc.GetRadius().GetValue();
+    if (past_centre) {
+      pieces.push_back(Positive({a, b, c}));
+      pieces.push_back(Positive({c, fb, fa}));
+    } else {
+      pieces.push_back(Positive({a, b, fb, fa}));
+    }
+  }
+  if (end_type != 0) {
+    const Point a = arc.GetStart(), b = arc.GetEnd();
+    const Vector ts = arc.GetStartTangent().GetWithLength(w), te = arc.GetEndTangent().GetWithLength(w);
+    const Vector ns = normal(0), ne = normal(pts.size() - 1);
+    if (end_type == 1) {
+      pieces.push_back(Positive({a, a - ts, a - ts + ns, a + ns}));
+      pieces.push_back(Positive({b, b + te, b + te + ne, b + ne}));
+    } else {
+      std::vector<Point> qs{a}, qe{b};
+      for (int k = 0; k <= 100; ++k) {
+        const double t = k_Pi / 2 * k / 100;
+        qs.push_back(a - ts * std::cos(t) + ns * std::sin(t));
+        qe.push_back(b + te * std::cos(t) + ne * std::sin(t));
+      }
+      pieces.push_back(Positive(qs));
+      pieces.push_back(Positive(qe));
+    }
+  }
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(pieces, ClipperLib::ptSubject, true);
+  ClipperLib::Paths united;
+  clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return united;
+}
+
+double PathsArea(const ClipperLib::Paths& paths) {
+  double a = 0;
+  for (const ClipperLib::Path& p : paths) a += ClipperLib::Area(p);
+  return a / (k_Scale * k_Scale);
+}
+
+// The outline must enclose the band once: its signed area is the band's area
+// (a crossing outline counts overlaps twice or lobes negatively), and it
+// differs from the reference by a thin seam only.
+void ExpectOneSidedBand(const Arc& arc, double w, int end_type, const std::vector<Arc>& ours) {
+  const std::vector<Point> pts = Discretize(ours, true);
+  const ClipperLib::Paths reference = OneSidedReference(arc, w, end_type);
+  const double tol = Perimeter(pts) * 3 * k_Error;
+  const double expected = PathsArea(reference);
+  EXPECT_NEAR(PolyArc(k_Closed, ours).GetSignedArea().GetValue(), expected, tol);
+  ClipperLib::Clipper clipper;
+  clipper.AddPath(ToClipper(pts), ClipperLib::ptSubject, true);
+  clipper.AddPaths(reference, ClipperLib::ptClip, true);
+  ClipperLib::Paths xored;
+  clipper.Execute(ClipperLib::ctXor, xored, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  EXPECT_LE(std::abs(PathsArea(xored)), tol);
+}
+
+TEST(ArcOffsetDifferential, OneSidedBands) {
+  struct Case {
+    const char* name;
+    double radius, from, to;  // degrees; from > to runs clockwise
+    double width;
+    int end_type;
+  };
+  const Case cases[] = {
+      {"concave side, flat ends, wider than the radius", 1, 90, 0, 1.5, 0},
+      {"concave side, flat ends, twice the radius and more", 1, 90, 0, 2.5, 0},
+      {"concave side, flat ends, past half a circle", 1, 250, 0, 1.6, 0},
+      {"concave side, flat ends, past half a circle, far side shorter", 1, 300, 0, 1.3, 0},
+      {"concave side, flat ends, past half a circle, far side longer", 1, 250, 0, 2.5, 0},
+      {"concave side, flat ends, half a circle", 1, 180, 0, 1.8, 0},
+      {"concave side, flat ends, narrower than the radius", 1, 120, 0, 0.7, 0},
+      {"convex side, round ends overlapping", 0.3, 0, 300, 0.5, 2},
+      {"convex side, square ends overlapping", 0.3, 0, 300, 0.5, 1},
+      {"convex side, round ends overlapping the band", 1, 0, 340, 0.6, 2},
+      {"concave side, round ends overlapping", 1, 340, 0, 0.4, 2},
+      {"convex side, round ends apart", 1, 0, 200, 0.5, 2},
+  };
+  for (const Vector shift : {Vector(0, 0), Vector(1000, 1000)}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << shift.m_X);
+      const Point centre = Point(0, 0) + shift;
+      const int turn = c.from < c.to ? k_CCW : k_CW;
+      const Arc arc(Circumference(centre, c.radius), Azimuth(k_Degrees, c.from), Azimuth(k_Degrees, c.to), turn);
+      std::vector<Arc> ours;
+      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.width, 1e-9, c.end_type, ours));
+      ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
+      // Touching itself (where sectors meet, or along the cut to a hole) is
+      // fine; crossing is not.
+      EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
+      ExpectOneSidedBand(arc, c.width, c.end_type, ours);
+    }
+  }
+}
+
+TEST(ArcOffsetDifferential, RandomOneSidedBands) {
+  std::mt19937 rng(600);
+  const int rounds = 40;
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < rounds; ++round) {
+    const double r = 0.2 + unit(rng) * 2;
+    const double from = unit(rng) * 360, sweep = 5 + unit(rng) * 350;
+    const bool ccw = round % 2 == 0;
+    const double w = r * (0.05 + unit(rng) * 2.5);
+    const int end_type = static_cast<int>(rng() % 3);
+    const Point centre = round % 4 < 2 ? Point(0, 0) : Point(1000 + unit(rng), 1000 + unit(rng));
+    const Arc arc(Circumference(centre, r), Azimuth(k_Degrees, from),
+                  Azimuth(k_Degrees, ccw ? from + sweep : from - sweep), ccw ? k_CCW : k_CW);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": r " << r << ", from " << from << ", sweep " << sweep
+                                      << (ccw ? " ccw" : " cw") << ", width " << w << ", end type " << end_type);
+    std::vector<Arc> ours;
+    // Square and round ends need the offset by the whole width, which on the
+    // concave side a band wider than the radius does not have.
+    const bool offset_vanishes = !ccw && w >= r;
+    if (!ComputeOneSidedThickArc_G(arc, w, 1e-9, end_type, ours)) {
+      EXPECT_TRUE(end_type != 0 && offset_vanishes);
+      continue;
+    }
+    ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
+    EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
+    ExpectOneSidedBand(arc, w, end_type, ours);
+  }
+}
 }  // namespace
 }  // namespace geom
 

@@ -106,10 +106,11 @@ PolygonWithHoles GetThickArcPolygonWithHoles_G(const Arc& arc, const Unit& start
     if (!QUO_ASSERT_TEXT(start_arcs.size() == 3 && end_arcs.size() == 3, "start_arcs.size() == 3 && end_arcs.size() == 3"))
       return whole();
     std::vector<Arc> outline_arcs{start_arcs[2]};
-    AppendToArcSequence_G(outline_arcs, thick.m_OutsideEdge);
+    for (const Arc& a : thick.GetOutsideEdges()) AppendToArcSequence_G(outline_arcs, a);
     AppendToArcSequence_G(outline_arcs, end_arcs[0]);
     std::vector<Arc> hole_arcs{start_arcs[0].GetReversed()};
-    AppendToArcSequence_G(hole_arcs, thick.m_InsideEdge.GetReversed());
+    const std::vector<Arc> inside = thick.GetInsideEdges();
+    for (auto a = inside.rbegin(); a != inside.rend(); ++a) AppendToArcSequence_G(hole_arcs, a->GetReversed());
     AppendToArcSequence_G(hole_arcs, end_arcs[2].GetReversed());
     const OptionalValue_T<Polygon> outline = PolygonOf(outline_arcs);
     const OptionalValue_T<Polygon> hole = PolygonOf(hole_arcs);
@@ -130,7 +131,7 @@ PolygonWithHoles GetThickArcPolygonWithHoles_G(const Arc& arc, const Unit& start
     end_arcs = {Arc(Segment(middle, thick.m_EndCap.GetEnd()), thick.m_EndCap.GetHeight())};
   }
   std::vector<Arc> all_arcs{start_arcs.back()};
-  AppendToArcSequence_G(all_arcs, thick.m_OutsideEdge);
+  for (const Arc& a : thick.GetOutsideEdges()) AppendToArcSequence_G(all_arcs, a);
   AppendToArcSequence_G(all_arcs, end_arcs.front());
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(all_arcs, k_Closed), "IsPolyArcSequence_G (all_arcs, k_Closed)");
   const OptionalValue_T<Polygon> outline = PolygonOf(all_arcs);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
@@ -124,6 +126,100 @@ TEST(ThickArc, ThickArcsAndCircles) {
               4.0, 1e-9);
 }
 
+
+// What a tapered thick arc must hold: its region lies within the larger half
+// width of its centre arc; each side keeps between the two end widths (its
+// distance from the centre runs between r + the half widths outside, r - them
+// inside); its area lies between the centre arc's length times the smaller
+// and times the larger width, plus the round caps' half discs.
+void ExpectTaperedBand(const Arc& arc, double ws, int cs, double we, int ce) {
+  const double acc = 1e-9;
+  const double tol = 1e-9 * std::max(1.0, arc.GetBBox().GetMaxDimension());
+  const double h_min = std::min(ws, we) / 2, h_max = std::max(ws, we) / 2;
+  const double r = arc.GetRadius().GetValue();
+  const Point c = arc.GetCenter();
+
+  const Arc ccw = arc.IsCCW() ? arc : arc.GetReversed();
+  const ThickArc thick(ccw, arc.IsCCW() ? ws : we, 1, arc.IsCCW() ? we : ws, 1, acc);
+  auto distances = [&](const std::vector<Arc>& side, double lo, double hi) {
+    for (const Arc& a : side) {
+      for (int i = 0; i <= 16; ++i) {
+        const double d = (a.GetPointAtRate(i / 16.0) - c).GetLength().GetValue();
+        EXPECT_GE(d, lo - tol);
+        EXPECT_LE(d, hi + tol);
+      }
+    }
+  };
+  distances(thick.GetOutsideEdges(), r + h_min, r + h_max);
+  distances(thick.GetInsideEdges(), r - h_max, r - h_min);
+
+  const PolygonWithHoles band = GetThickArcPolygonWithHoles_G(arc, ws, cs, we, ce, acc);
+  double area = band.m_Polygon.GetArea().GetValue();
+  for (const Polygon& h : band.GetHoles().GetPolygons()) area -= h.GetArea().GetValue();
+  const double length = arc.GetLength().GetValue();
+  double caps = 0;
+  if (cs == 0) caps += k_Pi * ws * ws / 8;
+  if (ce == 0) caps += k_Pi * we * we / 8;
+  EXPECT_GE(area, length * 2 * h_min - tol);
+  EXPECT_LE(area, length * 2 * h_max + caps + tol);
+  double worst = 0;
+  for (const Arc& e : band.GetEdges())
+    for (int i = 0; i <= 16; ++i)
+      worst = std::max(worst, arc.GetDistanceTo(e.GetPointAtRate(i / 16.0), k_InfiniteUnit).GetValue());
+  EXPECT_LE(worst, h_max + tol);
+}
+
+// Where the width changes faster than the arc turns, or the arc passes half a
+// circle, a side's circle centred on the narrow end's radius runs round its
+// far side when taken in a fixed turn; taken the short way (and in halves
+// past half a circle) the band stays between its widths.
+TEST(ThickArc, TaperedBandsStayBetweenTheirWidths) {
+  const Circumference ten(kO, 10.0);
+  auto span = [&](double from, double to) { return Arc(ten, Azimuth(k_Radians, from), Azimuth(k_Radians, to), k_CCW); };
+  struct Case {
+    const char* name;
+    Arc arc;
+    double ws, we;
+  };
+  const Case cases[] = {
+      {"shallow arc widening fast", Arc(Point(-0.5, 0), Point(0, -0.002), Point(0.5, 0)), 0.02, 0.06},
+      {"short arc narrowing fast", span(0, 0.05), 0.1, 0.05},
+      {"nearly a circle", span(0, 6), 0.1, 0.05},
+      {"past half a circle, widening", span(1, 5), 0.5, 3},
+      {"half a circle", span(0, k_Pi), 1, 2},
+      {"to a point", span(0, 2), 0, 1},
+      {"clockwise", span(0, 1).GetReversed(), 0.3, 0.01},
+  };
+  for (const Vector shift : {Vector(0, 0), Vector(1000, 1000)}) {
+    for (const Case& c : cases) {
+      for (int caps : {1, 0}) {
+        SCOPED_TRACE(::testing::Message() << c.name << (caps ? ", flat" : ", round") << " at " << shift.m_X);
+        ExpectTaperedBand(c.arc + shift, c.ws, caps, c.we, caps);
+      }
+    }
+  }
+}
+
+TEST(ThickArc, RandomTaperedBands) {
+  std::mt19937 rng(80);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 2000; ++round) {
+    const double r = std::exp(unit(rng) * 8 - 4);
+    const double from = unit(rng) * 2 * k_Pi;
+    const double sweep = 0.001 + unit(rng) * 6.2;
+    const Point centre = round % 2 ? Point(1000 * unit(rng), 1000 * unit(rng)) : kO;
+    Arc arc(Circumference(centre, r), Azimuth(k_Radians, from), Azimuth(k_Radians, from + sweep), k_CCW);
+    if (round % 3 == 0) arc = arc.GetReversed();
+    // Half widths up to 0.99 r, the ratio of the two drawn widely.
+    const double ws = 1.98 * r * unit(rng), we = ws * std::exp(unit(rng) * 6 - 3);
+    const int cs = static_cast<int>(rng() % 2), ce = static_cast<int>(rng() % 2);
+    if (std::max(ws, we) >= 1.98 * r || std::max(ws, we) == 0) continue;
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": r " << r << ", from " << from << ", sweep " << sweep
+                                      << ", widths " << ws << " " << we);
+    ExpectTaperedBand(arc, ws, cs, we, ce);
+    if (HasFailure()) break;
+  }
+}
 
 
 }  // namespace
