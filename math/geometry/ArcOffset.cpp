@@ -175,8 +175,9 @@ void MitreTipFromChords(std::vector<Arc>& joint, const Vector& v1, const Vector&
   const Point p = joint.front().GetStart();
   const Point q = joint.back().GetEnd();
   const double w = v1.GetCrossProduct(v2).GetValue();
+  if (!(w != 0)) return;
   const double k = (q - p).GetCrossProduct(v2).GetValue() / w;
-  if (!(w != 0) || !std::isfinite(k) || !(k > 0)) return;
+  if (!std::isfinite(k) || !(k > 0)) return;
   const Point m = p + v1 * k;
   if (!std::isfinite(m.m_X) || !std::isfinite(m.m_Y) || m == p || m == q) return;
   joint = {Arc(Segment(p, m)), Arc(Segment(m, q))};
@@ -273,10 +274,11 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       const OptionalValue_T<Point> corner =
           closed && !stand_in ? OptionalValue_T<Point>() : CornerOf(face1, face2, distance, accuracy * 4.0);
       if (corner.m_Success) {
-        // A side of a line whose pieces neither meet nor part (a band that
-        // comes back on itself past a short edge): the straight gap between
-        // them would run across the band; the way round the corner keeps
-        // both pieces' regions, as the caps of the edges would.
+        // Pieces that neither meet nor part: a side of a line whose band
+        // comes back on itself past a short edge, or a stand-in at an inner
+        // corner. A straight gap between them would run across the band; the
+        // way round the corner keeps both pieces' regions, as the ends of
+        // the edges' own bands would.
         Append(ret, Arc(Segment(cur.GetEnd(), corner.m_Value)));
         Append(ret, Arc(Segment(corner.m_Value, next.GetStart())));
       } else if (joint_type == 0) {
