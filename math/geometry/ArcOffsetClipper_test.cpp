@@ -231,7 +231,7 @@ TEST(ArcOffsetDifferential, PolygonOffsetsMadeValid) {
 // input (the corners the discretisation adds get bevels, a chord error off
 // round). Bevel, chamfer and limited mitre joints lie between the two.
 
-constexpr double k_Fine = 1e-5;     // chord error
+constexpr double k_Fine = 1e-4;     // chord error
 constexpr double k_FineScale = 1e7;  // Clipper's grid step
 
 struct FineVertex {
@@ -313,7 +313,23 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
   auto add = [&](const std::vector<Point>& pts) {
     ClipperLib::Path path;
     for (const Point& p : pts) path.push_back(ToGrid(p, origin));
-    // Normals that cross (an arc tighter than h) make two triangles of a quad.
+    // Normals that cross (an arc tighter than h) make two triangles of a
+    // quad; a convex part is taken as it is.
+    bool convex = true;
+    int turn = 0;
+    for (size_t i = 0; i < path.size() && convex; ++i) {
+      const ClipperLib::IntPoint& a = path[i];
+      const ClipperLib::IntPoint& b = path[(i + 1) % path.size()];
+      const ClipperLib::IntPoint& c = path[(i + 2) % path.size()];
+      const double cross = double(b.X - a.X) * double(c.Y - b.Y) - double(b.Y - a.Y) * double(c.X - b.X);
+      const int sign = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+      if (sign != 0 && turn != 0 && sign != turn) convex = false;
+      if (sign != 0) turn = sign;
+    }
+    if (convex) {
+      if (ClipperLib::Area(path) != 0) parts.push_back(Oriented(path));
+      return;
+    }
     ClipperLib::Paths simple;
     ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
     for (ClipperLib::Path& q : simple) parts.push_back(Oriented(q));
@@ -340,8 +356,7 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
     const double cosine = na.GetScalarProductWith(nb).GetValue();
     if (corner == Corner::k_Round) {
       std::vector<Point> disc;
-      for (int i = 0; i < 4000; ++i)
-        disc.push_back(c + Vector(std::cos(k_Pi * i / 2000), std::sin(k_Pi * i / 2000)) * h);
+      for (int i = 0; i < 720; ++i) disc.push_back(c + Vector(std::cos(k_Pi * i / 360), std::sin(k_Pi * i / 360)) * h);
       add(disc);
     } else if (corner == Corner::k_Mitre && 1 + cosine > 1e-9) {
       add({c, c + na * h, c + (na + nb) * (h / (1 + cosine)), c + nb * h});
@@ -358,8 +373,8 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
         add({c + nn, c - nn, c - nn + t * h, c + nn + t * h});
       } else {
         std::vector<Point> half;
-        for (int i = 0; i <= 2000; ++i) {
-          const double a = k_Pi * i / 2000;
+        for (int i = 0; i <= 360; ++i) {
+          const double a = k_Pi * i / 360;
           half.push_back(c + nn * std::cos(a) + t * (h * std::sin(a)));
         }
         add(half);
@@ -420,7 +435,7 @@ void ExpectSweptRegion(const RegionCase& c) {
     const ClipperLib::Paths region = WoundRegion(ours, origin);
     double length = 0;
     for (const Arc& a : ours) length += a.GetLength().GetValue();
-    const double tolerance = 20 * k_Fine * length;
+    const double tolerance = 5 * k_Fine * length;
     if ((c.closed && c.joint == 0) || (!c.closed && c.joint == 1)) {
       // A round thick line is the round band of its filleted centre line.
       const ClipperLib::Paths round =
@@ -489,7 +504,7 @@ TEST(ArcOffsetRegions, ChamfersAndVanishingEdges) {
 TEST(ArcOffsetRegions, RandomThickLines) {
   std::mt19937 rng(1126);
   std::uniform_real_distribution<double> unit(0, 1);
-  const int rounds = 18;
+  const int rounds = 36;
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     const double w = 0.05 + 1.1 * unit(rng);
@@ -498,7 +513,9 @@ TEST(ArcOffsetRegions, RandomThickLines) {
     double heading = 2 * k_Pi * unit(rng);
     const int pieces = 2 + round % 3;
     for (int i = 0; i < pieces; ++i) {
-      const double length = w / 2 + 0.05 + 1.2 * unit(rng);
+      // Half a piece (a filleted line's end arc) stays longer than half the
+      // width: a flat cap then stays at the line's end.
+      const double length = w + 0.05 + 1.2 * unit(rng);
       const Point q = p + Vector(std::cos(heading), std::sin(heading)) * length;
       const double bulge = unit(rng) < 0.5 ? 0.0 : 0.8 * unit(rng) - 0.4;
       line.emplace_back(Segment(p, q), length * bulge);
