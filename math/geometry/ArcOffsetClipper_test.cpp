@@ -527,6 +527,33 @@ TEST(ArcOffsetRegions, RandomThickLines) {
   }
 }
 
+// Seeded star contours whose edges bulge either way, some inward arcs
+// tighter than the distance (their offsets vanish), grown with each joint.
+TEST(ArcOffsetRegions, RandomGrownContours) {
+  std::mt19937 rng(206);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int rounds = 24;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 3 + round % 5;
+    std::vector<Point> pts;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * k_Pi * (i + 0.5 * unit(rng)) / n;
+      const double r = 1 + unit(rng);
+      pts.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    std::vector<Arc> contour;
+    for (int i = 0; i < n; ++i) {
+      const Segment chord(pts[i], pts[(i + 1) % n]);
+      // Inward bulges up to a third of the chord: radii down to about 0.6 of it.
+      contour.emplace_back(chord, chord.GetLength() * (unit(rng) < 0.3 ? 0.0 : 0.45 * unit(rng) - 0.33));
+    }
+    const int joint = round % 4;
+    const double parameter = joint == 2 ? -1.0 : (joint == 3 ? 0.2 : 0.0);
+    ExpectSweptRegion({"random contour", contour, true, 0.1 + 0.9 * unit(rng), joint, parameter, 0});
+  }
+}
+
 }  // namespace
 }  // namespace geom
 
