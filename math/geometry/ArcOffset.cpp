@@ -46,34 +46,177 @@ Arc EndingAt(const Arc& a1, const Point& p) {
 
 // Offsetting
 
-bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& accuracy, int joint_type,
-                     double joint_parameter, std::vector<Arc>& out) {
-  if (contour.empty() || distance == k_NullUnit) return false;
-  std::vector<Arc> pieces;
-  const std::vector<Arc> edges = contour.GetEdges();
-  pieces.reserve(edges.size());
-  for (const Arc& e : edges) {
-    const OptionalValue_T<Arc> o = GetOffsetArc_G(e, distance, accuracy);
-    if (o.m_Success) pieces.push_back(o.m_Value);
-  }
-  if (pieces.empty()) return false;
-  return JoinOffsetArcs_G(pieces, distance, accuracy, k_Closed, joint_type, joint_parameter, out);
+namespace {
+
+// One moved edge. An arc moved towards its centre by more than its radius
+// has no offset of its own, but its region does not vanish with it: the
+// normals of its points cross at the centre and reach |distance| - radius
+// beyond it, on the arc of that radius around the centre (the same turn, each
+// point opposite its edge point). That arc stands in for the edge, travelling
+// against it; its joints are made with the edge's own directions at its ends
+// (`start_tangent`, `end_tangent`), so that the neighbours are joined through
+// the corners of the vanished edge as through any other corner.
+struct OffsetPiece {
+  OffsetPiece() = default;
+  explicit OffsetPiece(const Arc& a) : arc(a) {}
+  Arc arc;
+  bool reversed = false;
+  Vector start_tangent;
+  Vector end_tangent;
+  Point centre;
+  // A straight edge's own chord: its direction, which the moved piece's ends
+  // (each rounded) give less well the shorter the edge.
+  Vector chord;
+};
+
+// What a stand-in adds to the sequence, from its start q1 to its end q2: the
+// sector between the centre and the arc (the fan of the vanished edge's
+// normals beyond the centre) wound counter-clockwise, and the way through the
+// centre: q1, centre, q2, back along the arc to q1, centre, q2. The joints at
+// its ends may cross inside the sector, where the arc alone would leave
+// slivers wound zero times; with the sector wound on top of the way through
+// it, every point of it is wound.
+std::vector<Arc> StandInArcs(const Arc& arc, const Point& centre) {
+  if (arc.IsPoint(k_NullUnit) || arc.GetStart() == centre || arc.GetEnd() == centre) return {arc};
+  const Arc in(Segment(arc.GetStart(), centre));
+  const Arc out(Segment(centre, arc.GetEnd()));
+  return {in, out, arc.GetReversed(), in, out};
 }
 
-bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, const Unit& accuracy, int open_closed,
-                      int joint_type, double joint_parameter, std::vector<Arc>& out) {
+void AppendPiece(std::vector<Arc>& seq, const Arc& arc, const OffsetPiece& piece) {
+  if (piece.reversed) Append(seq, StandInArcs(arc, piece.centre));
+  else Append(seq, arc);
+}
+
+// The piece of `edge` moved by `distance`; with `keep_vanished`, an arc moved
+// past its centre gives the arc beyond the centre described above.
+OptionalValue_T<OffsetPiece> OffsetPieceOf(const Arc& edge, const Unit& distance, const Unit& accuracy,
+                                           bool keep_vanished) {
+  const OptionalValue_T<Arc> o = GetOffsetArc_G(edge, distance, accuracy);
+  if (o.m_Success) {
+    OffsetPiece piece(o.m_Value);
+    if (edge.IsSegment(accuracy, nullptr)) piece.chord = edge.GetEnd() - edge.GetStart();
+    return piece;
+  }
+  if (!keep_vanished || edge.IsSegment(accuracy, nullptr) || edge.IsPoint(accuracy) || edge.IsCircumference())
+    return {};
+  const Point c = edge.GetCenter();
+  const Unit r = edge.GetRadius();
+  const Unit beyond = distance.GetAbs() - r;
+  const Vector ts = edge.GetStartTangent();
+  const Vector te = edge.GetEndTangent();
+  if (!std::isfinite(beyond.GetValue()) || ts.IsNull() || te.IsNull() || edge.GetStart() == c || edge.GetEnd() == c)
+    return {};
+  OffsetPiece piece;
+  piece.reversed = true;
+  piece.start_tangent = ts;
+  piece.end_tangent = te;
+  piece.centre = c;
+  if (!(beyond > accuracy)) {
+    piece.arc = Arc(c);
+  } else {
+    const Point q1 = c + (c - edge.GetStart()).GetWithLength(beyond);
+    const Point q2 = c + (c - edge.GetEnd()).GetWithLength(beyond);
+    piece.arc = q1 == q2 ? Arc(c) : Arc(Segment(q1, q2), edge.GetOrientation(), c);
+  }
+  return piece;
+}
+
+// The arc a joint is made against: the piece itself, or for a stand-in a
+// straight arc along its edge's direction, ending (`at_end`) or starting at
+// the stand-in's end or start.
+Arc JointFace(const OffsetPiece& piece, const Arc& arc, const Unit& distance, bool at_end) {
+  if (!piece.reversed) return arc;
+  const Unit length = distance.GetAbs();
+  if (at_end) return Arc(Segment(arc.GetEnd() - piece.end_tangent.GetWithLength(length), arc.GetEnd()));
+  return Arc(Segment(arc.GetStart(), arc.GetStart() + piece.start_tangent.GetWithLength(length)));
+}
+
+OptionalValue_T<std::pair<Arc, Arc>> TrimPair(const Arc& a1, const Arc& a2, bool outer, bool may_cross,
+                                              const Unit& accuracy, bool& needs_joint) {
+  needs_joint = false;
+  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy))
+    return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
+  if (outer) {
+    needs_joint = true;
+    return {};
+  }
+  if (!may_cross) return {};
+  const Arc::ArcPair x = a1.GetIntersectionsWith(a2, accuracy);
+  if (!x.first.m_Success) return {};
+  Point p = x.first.m_Value.GetStart();
+  if (x.second.m_Success) {
+    const Point q = x.second.m_Value.GetStart();
+    if (q.GetDistanceSquareTo(a1.GetEnd()) < p.GetDistanceSquareTo(a1.GetEnd())) p = q;
+  }
+  const std::vector<Arc> s1 = a1.Split(std::vector<Point>{p});
+  const std::vector<Arc> s2 = a2.Split(std::vector<Point>{p});
+  if (s1.front().GetEnd().IsEqualTo(s2.back().GetStart(), accuracy)) return std::make_pair(s1.front(), s2.back());
+  needs_joint = true;
+  return {};
+}
+
+// The corner point both faces were moved from (the vertex of the centre line
+// or contour), when they agree on it within the accuracy.
+OptionalValue_T<Point> CornerOf(const Arc& a1, const Arc& a2, const Unit& distance, const Unit& accuracy) {
+  const Vector t1 = a1.GetEndTangent();
+  const Vector t2 = a2.GetStartTangent();
+  if (t1.IsNull() || t2.IsNull()) return {};
+  // The offset moves to the right of travel: back is to the left.
+  const Point v1 = a1.GetEnd() + Vector(-t1.m_Y, t1.m_X).GetWithLength(distance);
+  const Point v2 = a2.GetStart() + Vector(-t2.m_Y, t2.m_X).GetWithLength(distance);
+  if (!v1.IsEqualTo(v2, accuracy)) return {};
+  return v1;
+}
+
+// The tip of a full mitre between two straight pieces moved from edges with
+// the chords v1 and v2: the crossing of the lines from p along v1 and from q
+// along v2, by a ratio of cross products of differences. A short edge's piece
+// has rounded ends that say little of its direction, and a tip taken along
+// it strays by many roundings.
+void MitreTipFromChords(std::vector<Arc>& joint, const Vector& v1, const Vector& v2) {
+  if (joint.size() != 2 || v1.IsNull() || v2.IsNull()) return;
+  const Point p = joint.front().GetStart();
+  const Point q = joint.back().GetEnd();
+  const double w = v1.GetCrossProduct(v2).GetValue();
+  if (!(w != 0)) return;
+  const double k = (q - p).GetCrossProduct(v2).GetValue() / w;
+  if (!std::isfinite(k) || !(k > 0)) return;
+  const Point m = p + v1 * k;
+  if (!std::isfinite(m.m_X) || !std::isfinite(m.m_Y) || m == p || m == q) return;
+  joint = {Arc(Segment(p, m)), Arc(Segment(m, q))};
+}
+
+bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Unit& accuracy, int open_closed,
+                int joint_type, double joint_parameter, std::vector<Arc>& out) {
   if (pieces.empty()) return false;
+  const bool closed = open_closed == k_Closed;
+  if (closed && pieces.front().reversed) {
+    // The closing joint meets the first output arc as an ordinary piece: start
+    // at one (a contour of stand-ins only has no offset).
+    const auto first = std::find_if(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; });
+    if (first == pieces.end()) return false;
+    std::rotate(pieces.begin(), first, pieces.end());
+  }
   const size_t n = pieces.size();
-  if (n == 1 && pieces[0].GetStart().IsEqualTo(pieces[0].GetEnd(), accuracy)) {
-    out = pieces;
+  if (n == 1 && !pieces[0].reversed && pieces[0].arc.GetStart().IsEqualTo(pieces[0].arc.GetEnd(), accuracy)) {
+    out = {pieces[0].arc};
     return true;
   }
-  const bool closed = open_closed == k_Closed;
   std::vector<Arc> ret;
-  ret.reserve(joint_type == 3 ? 3 * n : (joint_type == 2 ? 4 * n : 2 * n));
+  ret.reserve(joint_type == 3 ? 4 * n : (joint_type == 2 ? 4 * n : 3 * n));
   std::vector<size_t> gaps;
   const size_t joints = closed ? n : n - 1;
-  Arc cur = pieces[0];
+  Arc cur = pieces[0].arc;
+  OffsetPiece cur_piece = pieces[0];
+  // The chord of the edge the first output arc was moved from, for the
+  // closing joint (null when unknown).
+  Vector front_chord;
+  const auto append_cur = [&](const Arc& a) {
+    const bool was_empty = ret.empty();
+    AppendPiece(ret, a, cur_piece);
+    if (was_empty && !ret.empty()) front_chord = cur_piece.reversed ? Vector() : cur_piece.chord;
+  };
   for (size_t k = 0; k < joints; ++k) {
     const bool closing = closed && k + 1 == n;
     // The closing joint meets the first output arc; one that the first joint
@@ -81,39 +224,68 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
     // ring in its place (skipping it would leave the ring open).
     while (closing && ret.size() > 1 && ret.front().IsPoint(accuracy)) {
       ret.erase(ret.begin());
+      front_chord = Vector();
       // The recorded gap arcs move up one place with the rest.
       std::vector<size_t> moved;
       for (const size_t g : gaps)
         if (g > 0) moved.push_back(g - 1);
       gaps = std::move(moved);
     }
-    Arc next = closing ? (ret.empty() ? pieces[0] : ret.front()) : pieces[k + 1];
-    if (next.IsPoint(accuracy)) continue;
-    if (cur.IsPoint(accuracy)) {
+    OffsetPiece next_piece = closing ? OffsetPiece{} : pieces[k + 1];
+    if (closing) next_piece.chord = front_chord;
+    Arc next = closing ? (ret.empty() ? pieces[0].arc : ret.front()) : next_piece.arc;
+    // A stand-in that shrank to a point still carries its corners.
+    if (next.IsPoint(accuracy) && !next_piece.reversed) continue;
+    if (cur.IsPoint(accuracy) && !cur_piece.reversed) {
       cur = next;
+      cur_piece = next_piece;
       continue;
     }
+    const Arc face1 = JointFace(cur_piece, cur, distance, true);
+    const Arc face2 = JointFace(next_piece, next, distance, false);
     bool needs_joint = false;
-    const OptionalValue_T<std::pair<Arc, Arc>> trimmed = TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
+    const OptionalValue_T<std::pair<Arc, Arc>> trimmed =
+        cur_piece.reversed || next_piece.reversed
+            // A stand-in is kept whole (its sector is its region): no cut.
+            ? TrimPair(cur, next, IsOuterJoint_G(face1, face2, distance), false, accuracy, needs_joint)
+            : TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
     if (trimmed.m_Success) {
-      Append(ret, trimmed.m_Value.first);
+      append_cur(trimmed.m_Value.first);
       cur = trimmed.m_Value.second;
+      cur_piece = next_piece;
       if (cur.IsPoint(accuracy) && !ret.empty()) {
         cur = ret.back();
         ret.pop_back();
+        if (ret.empty()) front_chord = Vector();
+        cur_piece = OffsetPiece{};
       }
     } else if (needs_joint) {
-      const std::vector<Arc> joint = ComputeJointArcs_G(joint_type, distance, joint_parameter, {cur, next}, accuracy);
-      if (joint_type == 3 && !joint.empty()) {
+      std::vector<Arc> joint = ComputeJointArcs_G(joint_type, distance, joint_parameter, {face1, face2}, accuracy);
+      if (joint_type == 2 && joint_parameter < 0 && !cur_piece.reversed && !next_piece.reversed)
+        MitreTipFromChords(joint, cur_piece.chord, next_piece.chord);
+      if (joint_type == 3 && !joint.empty() &&
+          (joint.front().GetStart() != cur.GetEnd() || joint.back().GetEnd() != next.GetStart())) {
         cur = cur.GetSubArcBetween(cur.GetStart(), joint.front().GetStart());
         next = next.GetSubArcBetween(joint.back().GetEnd(), next.GetEnd());
       }
-      Append(ret, cur);
+      append_cur(cur);
       Append(ret, joint);
       cur = next;
+      cur_piece = next_piece;
     } else {
-      Append(ret, cur);
-      if (joint_type == 0) {
+      append_cur(cur);
+      const bool stand_in = cur_piece.reversed || next_piece.reversed;
+      const OptionalValue_T<Point> corner =
+          closed && !stand_in ? OptionalValue_T<Point>() : CornerOf(face1, face2, distance, accuracy * 4.0);
+      if (corner.m_Success) {
+        // Pieces that neither meet nor part: a side of a line whose band
+        // comes back on itself past a short edge, or a stand-in at an inner
+        // corner. A straight gap between them would run across the band; the
+        // way round the corner keeps both pieces' regions, as the ends of
+        // the edges' own bands would.
+        Append(ret, Arc(Segment(cur.GetEnd(), corner.m_Value)));
+        Append(ret, Arc(Segment(corner.m_Value, next.GetStart())));
+      } else if (joint_type == 0) {
         // A tangent bridge to a start that lies behind cur's end would run
         // the long way round, more than half a circle (at a near-straight
         // inner corner, a whole circle of the offset's radius): such a gap
@@ -123,13 +295,14 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
         if (cur.GetEndTangent().GetScalarProductWith(next.GetStart() - cur.GetEnd()) < k_NullArea)
           Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));
         else
-          Append(ret, GetTangentJointArc_G({cur, next}, accuracy));
+          Append(ret, GetTangentJointArc_G({face1, next}, accuracy));
       } else {
         const size_t before = ret.size();
         Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));
         if (ret.size() > before) gaps.push_back(ret.size() - 1);
       }
       cur = next;
+      cur_piece = next_piece;
     }
   }
   if (closed) {
@@ -150,8 +323,9 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
       ret.front() = EndingAt(StartingAt(cur, from), to);
     }
   } else {
-    Append(ret, cur);
+    append_cur(cur);
   }
+  if (ret.empty()) return false;
   RepairGapSegments_G(ret, gaps, accuracy, open_closed);
   const OptionalValue_T<std::vector<Arc>> simple = SimplifyArcSequence_G(ret, open_closed, accuracy);
   if (simple.m_Success) ret = simple.m_Value;
@@ -163,29 +337,38 @@ bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, cons
   return true;
 }
 
+}  // namespace
+
+bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& accuracy, int joint_type,
+                     double joint_parameter, std::vector<Arc>& out) {
+  if (contour.empty() || distance == k_NullUnit) return false;
+  const std::vector<Arc> edges = contour.GetEdges();
+  // Only a contour that grows keeps its vanished edges' regions: shrinking
+  // takes the region near such an edge away.
+  const bool grows = contour.GetSignedArea().GetValue() * distance.GetValue() > 0;
+  std::vector<OffsetPiece> pieces;
+  pieces.reserve(edges.size());
+  for (const Arc& e : edges) {
+    const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(e, distance, accuracy, grows);
+    if (o.m_Success) pieces.push_back(o.m_Value);
+  }
+  if (std::none_of(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; })) return false;
+  return JoinPieces(pieces, distance, accuracy, k_Closed, joint_type, joint_parameter, out);
+}
+
+bool JoinOffsetArcs_G(const std::vector<Arc>& pieces, const Unit& distance, const Unit& accuracy, int open_closed,
+                      int joint_type, double joint_parameter, std::vector<Arc>& out) {
+  std::vector<OffsetPiece> moved;
+  moved.reserve(pieces.size());
+  for (const Arc& a : pieces) moved.emplace_back(a);
+  return JoinPieces(moved, distance, accuracy, open_closed, joint_type, joint_parameter, out);
+}
+
 OptionalValue_T<std::pair<Arc, Arc>> TrimOffsetArcPair_G(const std::pair<Arc, Arc>& arcs, const Unit& distance,
                                                          const Unit& accuracy, bool& needs_joint) {
-  const Arc& a1 = arcs.first;
-  const Arc& a2 = arcs.second;
-  needs_joint = false;
-  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy))
-    return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
-  if (IsOuterJoint_G(a1, a2, distance)) {
-    needs_joint = true;
-    return {};
-  }
-  const Arc::ArcPair x = a1.GetIntersectionsWith(a2, accuracy);
-  if (!x.first.m_Success) return {};
-  Point p = x.first.m_Value.GetStart();
-  if (x.second.m_Success) {
-    const Point q = x.second.m_Value.GetStart();
-    if (q.GetDistanceSquareTo(a1.GetEnd()) < p.GetDistanceSquareTo(a1.GetEnd())) p = q;
-  }
-  const std::vector<Arc> s1 = a1.Split(std::vector<Point>{p});
-  const std::vector<Arc> s2 = a2.Split(std::vector<Point>{p});
-  if (s1.front().GetEnd().IsEqualTo(s2.back().GetStart(), accuracy)) return std::make_pair(s1.front(), s2.back());
-  needs_joint = true;
-  return {};
+  const bool outer = !arcs.first.GetEnd().IsEqualTo(arcs.second.GetStart(), accuracy) &&
+                     IsOuterJoint_G(arcs.first, arcs.second, distance);
+  return TrimPair(arcs.first, arcs.second, outer, true, accuracy, needs_joint);
 }
 
 std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double joint_parameter,
@@ -204,9 +387,15 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
     case 2:
       ret = ComputeMitreJointArcs_G(accuracy, arcs, distance.GetAbs(), Unit(joint_parameter));
       break;
-    case 3:
-      ret.emplace_back(ComputeChamferJointSegment_G(arcs, distance.GetAbs(), joint_parameter, accuracy));
+    case 3: {
+      // The cut lies on the mitre's legs, between the pieces' ends and the
+      // mitre point, so the legs up to it belong to the joint too.
+      const Segment cut = ComputeChamferJointSegment_G(arcs, distance.GetAbs(), joint_parameter, accuracy);
+      if (cut.GetStart() != p) ret.emplace_back(Segment(p, cut.GetStart()));
+      ret.emplace_back(cut);
+      if (cut.GetEnd() != q) ret.emplace_back(Segment(cut.GetEnd(), q));
       break;
+    }
     default:
       QUO_ASSERT_TEXT(false, "There is something to do here!");
       return ret;
@@ -282,6 +471,11 @@ Segment ComputeChamferJointSegment_G(const std::pair<Arc, Arc>& arcs, const Unit
   const double leg1 = (m - a1.GetStart()).GetLengthSquare().GetValue();
   const double leg2 = (m - a2.GetEnd()).GetLengthSquare().GetValue();
   if (0.99 * leg1 < cut * cut || 0.99 * leg2 < cut * cut) return fallback;
+  // A cut farther from M than the pieces' ends would lie inside the bevel
+  // (for a factor above half it even passes the corner being offset): the
+  // joint never takes away more than the bevel does.
+  const double reach = std::min((p - m).GetLength().GetValue(), (q - m).GetLength().GetValue());
+  if (!(cut < reach)) return fallback;
   const double t = h * c / s;
   if ((leg1 >= t * t && leg2 >= t * t) || factor <= 0.5)
     return Segment(m + (p - m).GetWithLength(cut), m + (q - m).GetWithLength(cut));
@@ -441,15 +635,17 @@ bool ComputeThickLineSide_G(const std::vector<Arc>& center_line, const Unit& wid
     return true;
   }
   const Unit half = width * 0.5;
-  std::vector<Arc> pieces;
+  std::vector<OffsetPiece> pieces;
   pieces.reserve(center_line.size());
   const size_t n = center_line.size();
   for (size_t i = 0; i < n; ++i) {
     const Arc a = side == 0 ? center_line[i] : center_line[n - 1 - i].GetReversed();
-    const OptionalValue_T<Arc> o = GetOffsetArc_G(a, half, accuracy);
+    // The band is the region the line sweeps: an arc tighter than half the
+    // width keeps the part of its inner side beyond its centre.
+    const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(a, half, accuracy, true);
     if (o.m_Success) pieces.push_back(o.m_Value);
   }
-  return JoinOffsetArcs_G(pieces, half, accuracy, k_Open, joint_type, joint_parameter, out);
+  return JoinPieces(pieces, half, accuracy, k_Open, joint_type, joint_parameter, out);
 }
 
 void ComputeThickLineOutline_G(const std::vector<Arc>& center_line, const Unit& width, int cap_style, int joint_type,
@@ -499,7 +695,10 @@ bool ComputeThickLineArcs_G(const std::vector<Arc>& center_line, const Unit& wid
   std::vector<Arc> line = center_line;
   if (joint_type == 1) line = FilletArcSequence_G(line, width * 2.5, width * 0.5, k_Open);
   const double parameter = joint_type == 2 ? width.GetValue() * k_MitreFactor * 0.5 : 0.6;
-  ComputeThickLineOutline_G(line, width, cap_style, joint_type, parameter, accuracy, out);
+  // Round joints: where the fillet fits, the filleted line's sides meet
+  // smoothly; a corner too tight for the smallest fillet is joined round
+  // (the tangent arc about it) rather than cut straight across.
+  ComputeThickLineOutline_G(line, width, cap_style, joint_type == 1 ? 0 : joint_type, parameter, accuracy, out);
   return true;
 }
 

@@ -47,7 +47,10 @@ class PolyArc;
 
 // The closed contour offset by `distance`; out receives the closed offset
 // sequence. False for an empty contour, a distance of exactly 0, or when every
-// edge vanished (an arc whose radius would not stay above the accuracy).
+// edge vanished (an arc whose radius would not stay above the accuracy). A
+// contour that grows keeps an arc moved past its centre as the fan of its
+// normals beyond the centre: the sequence then winds round that fan too, and
+// its non-zero region is the offset's.
 bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& accuracy, int joint_type,
                      double joint_parameter, std::vector<Arc>& out);
 // Joins consecutive offset pieces into one open or closed sequence in `out`.
@@ -66,7 +69,8 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
 std::vector<Arc> ComputeMitreJointArcs_G(const Unit& accuracy, const std::pair<Arc, Arc>& arcs, const Unit& distance,
                                          const Unit& limit);
 // The chamfer across the mitre corner of two straight pieces, its legs `factor`
-// times the mitre size; the plain bevel where it does not fit.
+// times the mitre size; the plain bevel where it does not fit or would cut
+// inside the bevel. The joint runs along the mitre's legs to the cut.
 Segment ComputeChamferJointSegment_G(const std::pair<Arc, Arc>& arcs, const Unit& distance, double factor,
                                      const Unit& accuracy);
 // Straight gap arcs (at the indices) that cross the second arc before or after

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <random>
 
+#include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
@@ -372,6 +373,337 @@ TEST(ArcOffsetDifferential, RandomOneSidedBands) {
     ExpectOneSidedBand(arc, w, end_type, ours);
   }
 }
+
+// Regions. Each offset and band is compared, as the region its outline winds
+// round (non-zero), with the region its shape sweeps, both taken from the
+// shapes discretised finely: Clipper's round offset, or the union of the
+// edges' sweeps with a bevel or an unlimited mitre at each corner of the
+// input (the corners the discretisation adds get bevels, a chord error off
+// round). Bevel, chamfer and limited mitre joints lie between the two.
+
+constexpr double k_Fine = 1e-4;     // chord error
+constexpr double k_FineScale = 1e7;  // Clipper's grid step
+
+struct FineVertex {
+  Point p;
+  bool corner;  // an end of an input edge
+  Vector in;    // the tangent of the edge arriving at the point
+  Vector out;   // and of the edge leaving it
+};
+
+// The tangent of an arc at one of its points.
+Vector TangentAt(const Arc& a, const Point& p) {
+  if (a.GetHeight() == k_NullUnit) return a.GetEndTangent();
+  const Vector r = p - a.GetCenter();
+  return a.IsCCW() ? Vector(-r.m_Y, r.m_X) : Vector(r.m_Y, -r.m_X);
+}
+
+std::vector<FineVertex> FineVertices(const std::vector<Arc>& arcs, bool closed) {
+  std::vector<FineVertex> v;
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    const Arc& a = arcs[i];
+    std::vector<Point> pts;
+    if (a.GetHeight() == k_NullUnit) pts.push_back(a.GetStart());
+    else a.DiscretizeByError(k_Fine, false, 1000000, pts);
+    const Arc& before = i > 0 ? arcs[i - 1] : (closed ? arcs.back() : a);
+    v.push_back({pts[0], true, i > 0 || closed ? before.GetEndTangent() : a.GetStartTangent(), a.GetStartTangent()});
+    for (size_t j = 1; j < pts.size(); ++j) v.push_back({pts[j], false, TangentAt(a, pts[j]), TangentAt(a, pts[j])});
+  }
+  if (!closed) v.push_back({arcs.back().GetEnd(), true, arcs.back().GetEndTangent(), arcs.back().GetEndTangent()});
+  return v;
+}
+
+// Coordinates are taken relative to `origin`, so shapes far away keep the grid.
+ClipperLib::IntPoint ToGrid(const Point& p, const Point& origin) {
+  return {std::llround((p.m_X - origin.m_X) * k_FineScale), std::llround((p.m_Y - origin.m_Y) * k_FineScale)};
+}
+
+ClipperLib::Path Oriented(ClipperLib::Path path) {
+  if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+  return path;
+}
+
+ClipperLib::Paths Combine(const ClipperLib::Paths& a, const ClipperLib::Paths& b, ClipperLib::ClipType type) {
+  ClipperLib::Clipper c;
+  c.AddPaths(a, ClipperLib::ptSubject, true);
+  if (!b.empty()) c.AddPaths(b, ClipperLib::ptClip, true);
+  ClipperLib::Paths out;
+  c.Execute(type, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return out;
+}
+
+double AreaOf(const ClipperLib::Paths& paths) {
+  double a = 0;
+  for (const ClipperLib::Path& p : paths) a += ClipperLib::Area(p);
+  return a / (k_FineScale * k_FineScale);
+}
+
+// The region a closed outline winds round.
+ClipperLib::Paths WoundRegion(const std::vector<Arc>& outline, const Point& origin) {
+  ClipperLib::Path path;
+  for (const FineVertex& v : FineVertices(outline, true)) path.push_back(ToGrid(v.p, origin));
+  return Combine({path}, {}, ClipperLib::ctUnion);
+}
+
+enum class Corner { k_Bevel, k_Mitre, k_Round };
+
+// The region swept by moving a closed contour by h to its right (with its
+// inside), or an open line by h to both sides (with caps 0 flat, 1 square, 2
+// round): the normals of the edges' points, a chord apart, and a bevel or an
+// unlimited mitre at each input corner.
+ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double h, Corner corner, int cap,
+                              const Point& origin) {
+  const std::vector<FineVertex> v = FineVertices(arcs, closed);
+  const size_t n = v.size();
+  auto normal = [](const Vector& t) {
+    const Vector u = t.GetWithLength(k_UnitOne);
+    return Vector(u.m_Y, -u.m_X);
+  };
+  ClipperLib::Paths parts;
+  auto add = [&](const std::vector<Point>& pts) {
+    ClipperLib::Path path;
+    for (const Point& p : pts) path.push_back(ToGrid(p, origin));
+    // Normals that cross (an arc tighter than h) make two triangles of a
+    // quad; a convex part is taken as it is.
+    bool convex = true;
+    int turn = 0;
+    for (size_t i = 0; i < path.size() && convex; ++i) {
+      const ClipperLib::IntPoint& a = path[i];
+      const ClipperLib::IntPoint& b = path[(i + 1) % path.size()];
+      const ClipperLib::IntPoint& c = path[(i + 2) % path.size()];
+      const double cross = double(b.X - a.X) * double(c.Y - b.Y) - double(b.Y - a.Y) * double(c.X - b.X);
+      const int sign = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+      if (sign != 0 && turn != 0 && sign != turn) convex = false;
+      if (sign != 0) turn = sign;
+    }
+    if (convex) {
+      if (ClipperLib::Area(path) != 0) parts.push_back(Oriented(path));
+      return;
+    }
+    ClipperLib::Paths simple;
+    ClipperLib::SimplifyPolygon(path, simple, ClipperLib::pftNonZero);
+    for (ClipperLib::Path& q : simple) parts.push_back(Oriented(q));
+  };
+  if (closed) {
+    std::vector<Point> inside;
+    for (const FineVertex& x : v) inside.push_back(x.p);
+    add(inside);
+  }
+  for (size_t i = 0; i < (closed ? n : n - 1); ++i) {
+    const FineVertex& a = v[i];
+    const FineVertex& b = v[(i + 1) % n];
+    const Vector ma = normal(a.out) * h, mb = normal(b.in) * h;
+    add({a.p + ma, b.p + mb, closed ? b.p : b.p - mb, closed ? a.p : a.p - ma});
+  }
+  for (size_t k = 0; k < n; ++k) {
+    if (!v[k].corner || (!closed && (k == 0 || k == n - 1))) continue;
+    const double turn = v[k].in.GetCrossProduct(v[k].out).GetValue();
+    if (turn == 0 || (closed && turn < 0)) continue;
+    // A left turn opens the right side, a right turn the left.
+    const double side = turn > 0 ? 1.0 : -1.0;
+    const Vector na = normal(v[k].in) * side, nb = normal(v[k].out) * side;
+    const Point& c = v[k].p;
+    const double cosine = na.GetScalarProductWith(nb).GetValue();
+    if (corner == Corner::k_Round) {
+      std::vector<Point> disc;
+      for (int i = 0; i < 720; ++i) disc.push_back(c + Vector(std::cos(k_Pi * i / 360), std::sin(k_Pi * i / 360)) * h);
+      add(disc);
+    } else if (corner == Corner::k_Mitre && 1 + cosine > 1e-9) {
+      add({c, c + na * h, c + (na + nb) * (h / (1 + cosine)), c + nb * h});
+    } else {
+      add({c, c + na * h, c + nb * h});
+    }
+  }
+  if (!closed && cap != 0) {
+    // Behind the start (against its tangent) and beyond the end.
+    for (const auto& [c, t] : {std::make_pair(v[0].p, v[0].out.GetWithLength(k_UnitOne) * -1.0),
+                               std::make_pair(v[n - 1].p, v[n - 1].in.GetWithLength(k_UnitOne))}) {
+      const Vector nn = Vector(t.m_Y, -t.m_X) * h;
+      if (cap == 1) {
+        add({c + nn, c - nn, c - nn + t * h, c + nn + t * h});
+      } else {
+        std::vector<Point> half;
+        for (int i = 0; i <= 360; ++i) {
+          const double a = k_Pi * i / 360;
+          half.push_back(c + nn * std::cos(a) + t * (h * std::sin(a)));
+        }
+        add(half);
+      }
+    }
+  }
+  return Combine(parts, {}, ClipperLib::ctUnion);
+}
+
+ClipperLib::Paths RoundRegion(const std::vector<Arc>& arcs, bool closed, double h, int cap, const Point& origin) {
+  ClipperLib::Path path;
+  for (const FineVertex& x : FineVertices(arcs, closed)) path.push_back(ToGrid(x.p, origin));
+  const ClipperLib::EndType ends[] = {ClipperLib::etOpenButt, ClipperLib::etOpenSquare, ClipperLib::etOpenRound};
+  ClipperLib::ClipperOffset offset(2.0, k_Fine * k_FineScale);
+  offset.AddPath(closed ? Oriented(path) : path, ClipperLib::jtRound, closed ? ClipperLib::etClosedPolygon : ends[cap]);
+  ClipperLib::Paths solution;
+  offset.Execute(solution, h * k_FineScale);
+  return Combine(solution, {}, ClipperLib::ctUnion);
+}
+
+double Outside(const ClipperLib::Paths& a, const ClipperLib::Paths& b) {
+  return AreaOf(Combine(a, b, ClipperLib::ctDifference));
+}
+
+std::vector<Arc> Moved(const std::vector<Arc>& arcs, const Vector& by) {
+  std::vector<Arc> ret;
+  for (const Arc& a : arcs) ret.push_back(a + by);
+  return ret;
+}
+
+struct RegionCase {
+  const char* name;
+  std::vector<Arc> shape;
+  bool closed;         // a contour grown by h, else a centre line of width 2h
+  double h;
+  int joint;           // internal joint type (thick lines: 1 round, 2 mitre, 3 chamfer)
+  double parameter;    // contours only
+  int cap;             // thick lines only
+};
+
+// The outline's wound region against the swept regions: the round offset
+// (contour joint 0, thick line caps of a single arc), or between the bevel
+// and the unlimited mitre.
+void ExpectSweptRegion(const RegionCase& c) {
+  for (const Vector& shift : {Vector(0, 0), Vector(1000, 1000)}) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(shift.m_X);
+    const Point origin = Point(0, 0) + shift;
+    const std::vector<Arc> shape = Moved(c.shape, shift);
+    const double accuracy = std::max(1e-9, PolyArc(c.closed ? k_Closed : k_Open, shape).GetEpsilon().GetValue());
+    std::vector<Arc> ours;
+    if (c.closed) {
+      ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, shape), c.h, accuracy, c.joint, c.parameter, ours));
+    } else {
+      ASSERT_TRUE(ComputeThickLineArcs_G(shape, 2 * c.h, accuracy, c.joint, c.cap, ours));
+    }
+    ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
+    const ClipperLib::Paths region = WoundRegion(ours, origin);
+    double length = 0;
+    for (const Arc& a : ours) length += a.GetLength().GetValue();
+    const double tolerance = 5 * k_Fine * length;
+    if ((c.closed && c.joint == 0) || (!c.closed && c.joint == 1)) {
+      // A round thick line is the round band of its filleted centre line.
+      const ClipperLib::Paths round =
+          c.closed ? RoundRegion(shape, true, c.h, 0, origin)
+                   : SweptRegion(FilletArcSequence_G(shape, c.h * 5, c.h, k_Open), false, c.h, Corner::k_Round, c.cap,
+                                 origin);
+      EXPECT_NEAR(AreaOf(region), AreaOf(round), tolerance);
+      EXPECT_LE(Outside(region, round) + Outside(round, region), tolerance);
+    } else {
+      const ClipperLib::Paths bevel = SweptRegion(shape, c.closed, c.h, Corner::k_Bevel, c.cap, origin);
+      const ClipperLib::Paths mitre = SweptRegion(shape, c.closed, c.h, Corner::k_Mitre, c.cap, origin);
+      EXPECT_LE(Outside(bevel, region), tolerance) << "area " << AreaOf(region) << " bevel " << AreaOf(bevel);
+      EXPECT_LE(Outside(region, mitre), tolerance) << "area " << AreaOf(region) << " mitre " << AreaOf(mitre);
+      if (c.closed && c.joint == 2 && c.parameter < 0) {
+        EXPECT_NEAR(AreaOf(region), AreaOf(mitre), tolerance);
+      }
+    }
+  }
+}
+
+std::vector<Arc> Straight(const std::vector<Point>& pts, bool closed) {
+  std::vector<Arc> arcs;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) arcs.emplace_back(pts[i], pts[i + 1]);
+  if (closed) arcs.emplace_back(pts.back(), pts.front());
+  return arcs;
+}
+
+// The unit square whose top side is a concave arc of radius 0.6.
+std::vector<Arc> NotchedSquare() {
+  std::vector<Arc> arcs = Straight({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}, true);
+  arcs[2] = Arc(Segment(Point(1, 1), Point(0, 1)), 0.6, k_CW, false);
+  return arcs;
+}
+
+TEST(ArcOffsetRegions, ChamfersAndVanishingEdges) {
+  const std::vector<Arc> square = Straight({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}, true);
+  const std::vector<Arc> triangle = Straight({Point(0.31, 0.77), Point(-0.3, -0.02), Point(0.86, -0.35)}, true);
+  const std::vector<Arc> quarter = {Arc(Segment(Point(1, 0), Point(0, 1)), 1.0, k_CCW, false)};
+  const std::vector<Arc> back = Straight({Point(0, 0), Point(1, 0), Point(0.8, 0.1)}, false);
+  const std::vector<Arc> ell = Straight({Point(0, 0), Point(1, 0), Point(1, 1)}, false);
+  const RegionCase cases[] = {
+      {"square chamfer 0.05", square, true, 0.1, 3, 0.05, 0},
+      {"square chamfer 0.2", square, true, 0.1, 3, 0.2, 0},
+      {"square chamfer 0.6", square, true, 0.1, 3, 0.6, 0},
+      {"triangle chamfer 0.12", triangle, true, 0.04, 3, 0.12, 0},
+      {"notched square round", NotchedSquare(), true, 0.7, 0, 0.0, 0},
+      {"notched square bevel", NotchedSquare(), true, 0.7, 1, 0.0, 0},
+      {"notched square mitre", NotchedSquare(), true, 0.7, 2, -1.0, 0},
+      {"notched square chamfer", NotchedSquare(), true, 0.7, 3, 0.1, 0},
+      {"quarter circle width 3 flat", quarter, false, 1.5, 2, 0.0, 0},
+      {"quarter circle width 3 square", quarter, false, 1.5, 2, 0.0, 1},
+      {"quarter circle width 3 round", quarter, false, 1.5, 2, 0.0, 2},
+      {"back mitre", back, false, 0.1, 2, 0.0, 0},
+      {"back chamfer", back, false, 0.1, 3, 0.0, 0},
+      {"back square caps", back, false, 0.1, 2, 0.0, 1},
+      {"back round", back, false, 0.1, 1, 0.0, 0},
+      {"back round caps", back, false, 0.1, 1, 0.0, 2},
+      {"ell round", ell, false, 0.1, 1, 0.0, 1},
+      {"ell chamfer", ell, false, 0.1, 3, 0.0, 0},
+  };
+  for (const RegionCase& c : cases) ExpectSweptRegion(c);
+}
+
+// Seeded centre lines of segments and arcs, turning either way up to sharp
+// corners, some arcs tighter than half the width, with each joint and cap.
+TEST(ArcOffsetRegions, RandomThickLines) {
+  std::mt19937 rng(1126);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int rounds = 36;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const double w = 0.05 + 1.1 * unit(rng);
+    std::vector<Arc> line;
+    Point p(0, 0);
+    double heading = 2 * k_Pi * unit(rng);
+    const int pieces = 2 + round % 3;
+    for (int i = 0; i < pieces; ++i) {
+      // Half a piece (a filleted line's end arc) stays longer than half the
+      // width: a flat cap then stays at the line's end.
+      const double length = w + 0.05 + 1.2 * unit(rng);
+      const Point q = p + Vector(std::cos(heading), std::sin(heading)) * length;
+      const double bulge = unit(rng) < 0.5 ? 0.0 : 0.8 * unit(rng) - 0.4;
+      line.emplace_back(Segment(p, q), length * bulge);
+      heading = line.back().GetEndAzimuth().GetDegrees() * k_Pi / 180 + (unit(rng) - 0.5) * 2 * 2.6;
+      p = q;
+    }
+    const int joints[] = {1, 2, 3};
+    ExpectSweptRegion({"random line", line, false, w / 2, joints[round % 3], 0.0, (round / 3) % 3});
+  }
+}
+
+// Seeded star contours whose edges bulge either way, some inward arcs
+// tighter than the distance (their offsets vanish), grown with each joint.
+TEST(ArcOffsetRegions, RandomGrownContours) {
+  std::mt19937 rng(206);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int rounds = 24;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    const int n = 3 + round % 5;
+    std::vector<Point> pts;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * k_Pi * (i + 0.5 * unit(rng)) / n;
+      const double r = 1 + unit(rng);
+      pts.emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    std::vector<Arc> contour;
+    for (int i = 0; i < n; ++i) {
+      const Segment chord(pts[i], pts[(i + 1) % n]);
+      // Inward bulges up to a third of the chord: radii down to about 0.6 of it.
+      contour.emplace_back(chord, chord.GetLength() * (unit(rng) < 0.3 ? 0.0 : 0.45 * unit(rng) - 0.33));
+    }
+    const int joint = round % 4;
+    const double parameter = joint == 2 ? -1.0 : (joint == 3 ? 0.2 : 0.0);
+    ExpectSweptRegion({"random contour", contour, true, 0.1 + 0.9 * unit(rng), joint, parameter, 0});
+  }
+}
+
 }  // namespace
 }  // namespace geom
 

@@ -10,6 +10,8 @@
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonWithHoles.h"
 
 namespace geom {
 namespace {
@@ -69,12 +71,13 @@ TEST(ArcOffset, ThickLineCorners) {
   std::vector<Arc> round;
   ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 1, 0, round));
   EXPECT_NEAR(AreaOf(round), 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25, 1e-9);
-  // Chamfer (factor 0.6): the mitre corner cut 1.2 down both legs from M.
+  // Chamfer (factor 0.6): a cut 1.2 down both legs from M would pass inside
+  // the corner (4, 0) itself; the joint stops at the bevel.
   std::vector<Arc> chamfer;
   ASSERT_TRUE(ComputeThickLineArcs_G(ell, 1.0, 1e-9, 3, 0, chamfer));
-  EXPECT_NEAR(AreaOf(chamfer), 8.0 - 1.2 * 1.2 / 2, 1e-9);
-  EXPECT_TRUE(HasVertexNear(chamfer, Point(3.3, -0.5), 1e-9));
-  EXPECT_TRUE(HasVertexNear(chamfer, Point(4.5, 0.7), 1e-9));
+  EXPECT_NEAR(AreaOf(chamfer), 8.0 - 0.5 * 0.5 / 2, 1e-9);
+  EXPECT_TRUE(HasVertexNear(chamfer, Point(4, -0.5), 1e-9));
+  EXPECT_TRUE(HasVertexNear(chamfer, Point(4.5, 0), 1e-9));
 }
 
 TEST(ArcOffset, UTurnExtendsTheMitre) {
@@ -258,8 +261,10 @@ TEST(ArcOffset, ClosedOffsetsJoinExactly) {
     double area;
   };
   const Case cases[] = {
-      // Factor 0.6 cuts each mitre corner 2.4 down both legs.
-      {"chamfer", 3, 0.6, 144 - 4 * 2.4 * 2.4 / 2},
+      // Factor 0.2 cuts each mitre corner 0.8 down both legs; 0.6 would cut
+      // 2.4 down, inside the bevel, and stops at it.
+      {"chamfer", 3, 0.2, 144 - 4 * 0.8 * 0.8 / 2},
+      {"chamfer past the bevel", 3, 0.6, 144 - 4 * 0.5},
       {"bevel", 1, 0.0, 144 - 4 * 0.5},
       {"mitre", 2, -1.0, 144},
       {"round", 0, 0.0, 100 + 40 + k_Pi},
@@ -316,6 +321,87 @@ TEST(ArcOffset, SeededOffsetsComeBackClosed) {
     }
   }
   EXPECT_GT(succeeded, 4000);
+}
+
+// A chamfer cuts the mitre corner no farther back than the bevel: for a right
+// corner grown by d the cut lies 4 d x down both legs from the mitre point,
+// on the legs while that is below d, else the bevel. Near the origin and far
+// from it, at the shape's own epsilon.
+TEST(ArcOffset, ChamfersLieBetweenBevelAndMitre) {
+  for (const Vector& shift : {Vector(0, 0), Vector(1000, 1000)}) {
+    SCOPED_TRACE(shift.m_X);
+    const std::vector<Arc> square =
+        Map(ClosedPolygon({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}), [&](const Arc& a) { return a + shift; });
+    const PolyArc contour(k_Closed, square);
+    const double accuracy = std::max(1e-9, contour.GetEpsilon().GetValue());
+    for (double x : {0.05, 0.1, 0.2, 0.6}) {
+      SCOPED_TRACE(x);
+      std::vector<Arc> out;
+      ASSERT_TRUE(OffsetPolyArc_G(contour, 0.1, accuracy, 3, x, out));
+      EXPECT_TRUE(IsPolyArcSequence_G(out, k_Closed));
+      const double cut = std::min(0.4 * x, 0.1);
+      EXPECT_NEAR(AreaOf(out), 1.44 - 4 * cut * cut / 2, 1e-9);
+      EXPECT_TRUE(HasVertexNear(out, Point(1.1 - cut, -0.1) + shift, 1e-9));
+    }
+  }
+  // The polygon offset of a triangle with a chamfer: an offset, not its input.
+  const Polygon triangle(ClosedPolygon({Point(0.31, 0.77), Point(-0.3, -0.02), Point(0.86, -0.35)}), true);
+  const double chamfered = triangle.OffsetOutward(0.04, 1e-9, true, false, 3, 0.12).GetOutline().GetArea().GetValue();
+  const double bevel = triangle.OffsetOutward(0.04, 1e-9, true, false, 1, 0.0).GetOutline().GetArea().GetValue();
+  const double mitre = triangle.OffsetOutward(0.04, 1e-9, true, false, 2, -1.0).GetOutline().GetArea().GetValue();
+  EXPECT_GT(bevel, triangle.GetArea().GetValue() + 0.04);
+  EXPECT_LT(bevel, chamfered);
+  EXPECT_LT(chamfered, mitre);
+}
+
+// The tip of an unlimited mitre is the crossing of the edges' offset lines
+// within a few accuracies (the shape's epsilon), near (1, 1) and far from the
+// origin, also where an edge is short and its moved ends say little of its
+// direction.
+TEST(ArcOffset, MitreTipsAreTheCrossingsOfTheOffsetLines) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  double worst = 0;
+  for (int round = 0; round < 300; ++round) {
+    const double base = round % 2 ? 1000.0 : 1.0;
+    // A convex pentagon about 0.5 across, one of its corners cut by a short
+    // edge (1e-5 to 1e-2 long), turned and moved.
+    const double shorter = std::pow(10.0, -5 + 3 * unit(rng)), theta = 0.2 + 1.1 * unit(rng);
+    const std::vector<Point> corners = {Point(0, 0), Point(1, 0),
+                                        Point(1 + shorter * std::cos(theta), shorter * std::sin(theta)), Point(1, 1),
+                                        Point(0, 1)};
+    const double turn = 2 * k_Pi * unit(rng), size = 0.4 + 0.2 * unit(rng);
+    const Point origin(base + unit(rng), base + unit(rng));
+    std::vector<Point> pts;
+    for (const Point& q : corners)
+      pts.push_back(origin + Vector(q.m_X * std::cos(turn) - q.m_Y * std::sin(turn),
+                                    q.m_X * std::sin(turn) + q.m_Y * std::cos(turn)) * size);
+    const PolyArc contour(k_Closed, ClosedPolygon(pts));
+    const double epsilon = contour.GetEpsilon().GetValue();
+    const double d = 0.01 + 0.3 * unit(rng);
+    std::vector<Arc> grown;
+    ASSERT_TRUE(OffsetPolyArc_G(contour, d, epsilon, 2, -1.0, grown));
+    // Each corner's tip from the exact offset lines, in long double.
+    using L = long double;
+    const size_t n = pts.size();
+    for (size_t k = 0; k < n; ++k) {
+      const Point& p0 = pts[(k + n - 1) % n];
+      const Point& v = pts[k];
+      const Point& p1 = pts[(k + 1) % n];
+      const L ux = L(v.m_X) - p0.m_X, uy = L(v.m_Y) - p0.m_Y, wx = L(p1.m_X) - v.m_X, wy = L(p1.m_Y) - v.m_Y;
+      const L lu = std::sqrt(ux * ux + uy * uy), lw = std::sqrt(wx * wx + wy * wy);
+      // Offset lines through v moved right of each edge by d.
+      const L ax = v.m_X + d * uy / lu, ay = v.m_Y - d * ux / lu;
+      const L bx = v.m_X + d * wy / lw, by = v.m_Y - d * wx / lw;
+      const L t = ((bx - ax) * wy - (by - ay) * wx) / (ux * wy - uy * wx);
+      const L mx = ax + ux * t, my = ay + uy * t;
+      double nearest = 1e300;
+      for (const Arc& e : grown)
+        nearest = std::min(nearest, std::hypot(double(e.GetStart().m_X - mx), double(e.GetStart().m_Y - my)));
+      worst = std::max(worst, nearest / epsilon);
+    }
+  }
+  EXPECT_LT(worst, 1.0);
 }
 
 }  // namespace

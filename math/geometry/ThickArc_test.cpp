@@ -34,7 +34,8 @@ TEST(ThickArc, ThickLinePolygons) {
     EXPECT_NEAR(p.GetArea().GetValue(), caps[cap], 1e-9);
   }
   const std::vector<Arc> ell = Polyline({Point(0, 0), Point(4, 0), Point(4, 4)});
-  const double joints[] = {8.0, 8.0 - 0.72, 0, 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25};
+  // The public chamfer stops at the bevel (its cut would pass the corner).
+  const double joints[] = {8.0, 8.0 - 0.125, 0, 8.0 - 2 * 1.25 + k_Pi / 2 * 1.25};
   for (int joint : {0, 1, 3}) {
     SCOPED_TRACE(joint);
     Polygon p;
