@@ -301,7 +301,10 @@ void RunCases(unsigned seed, int rounds, const std::vector<Joint>& joints, const
     const Shape shape = RandomShape(rng, size, at, kind);
     const bool outward = draw.outward_only || u(rng) < 0.5;
     const Joint joint = joints[static_cast<size_t>(u(rng) * joints.size()) % joints.size()];
-    // Offsets that consume an arc are another matter: kept clear of here.
+    // Offsets that consume an arc are kept clear of here: a shrinking
+    // contour still drops such an arc, and a grown polygon's bevel through
+    // one can overshoot its mitre region by a sliver (the contour-level
+    // region tests hold the grown case).
     double by = size * (draw.by_low + (outward ? draw.by_span : 0.6 * draw.by_span) * u(rng));
     by = std::min(by, 0.8 * SmallestShrinkingRadius(shape, outward));
     std::vector<Polygon> contours;
@@ -357,10 +360,9 @@ void RunCases(unsigned seed, int rounds, const std::vector<Joint>& joints, const
 
 TEST(PolygonOffsetDifferential, RoundJoints) { RunCases(8111, 120, {{0, 0, "round"}}); }
 
-// Chamfer joints (type 3) are left out until chamfers that cannot be cut
-// fall back to a joint inside the mitre.
-TEST(PolygonOffsetDifferential, BevelAndMitreJoints) {
-  RunCases(7115, 120, {{1, 0, "bevel"}, {2, -1, "unlimited mitre"}, {2, 0, "mitre limited to 0"}, {2, 1.5, "mitre limited to 1.5 by"}});
+TEST(PolygonOffsetDifferential, BevelChamferAndMitreJoints) {
+  RunCases(7115, 120, {{1, 0, "bevel"}, {2, -1, "unlimited mitre"}, {2, 0, "mitre limited to 0"}, {2, 1.5, "mitre limited to 1.5 by"},
+                       {3, 0.12, "chamfer 0.12"}, {3, 0.6, "chamfer 0.6"}});
 }
 
 // Small non-convex polygons grown by half their size, at accuracies of some
