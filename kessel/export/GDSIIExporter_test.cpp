@@ -354,6 +354,33 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
   EXPECT_GE(CountRecords(out.str(), 0x08), 2);
 }
 
+// A star of 1,000 straight edges about (centre, centre), radii drawn from
+// `radius`, vertices on a 1e-7 grid, cut to a limit of 200 points with the
+// reports of the cut recorded.
+struct CutStar {
+  PolygonWithHoles star;
+  std::vector<PolygonWithHoles> pieces;
+  std::vector<std::string> reports;
+};
+
+CutStar CutStarToTheLimit(std::mt19937_64& rng, std::uniform_real_distribution<double>& radius, double centre) {
+  const double base = std::round(centre * 1e7);
+  std::vector<Point> pts;
+  for (int k = 0; k < 1000; ++k) {
+    const double t = 2 * k_Pi * k / 1000, r = radius(rng);
+    pts.emplace_back((base + std::round(r * std::cos(t) * 1e7)) / 1e7, (base + std::round(r * std::sin(t) * 1e7)) / 1e7);
+  }
+  CutStar cut{PolygonWithHoles(Polygon(pts, true), PolygonCollection()), {}, {}};
+  ArcDiscretization rules;
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 200, rules, FixedClock);
+  gds.SetCurrentLayer(AString(L"metal1"));
+  AssertRecorder asserts;
+  gds.SplitToVertexLimit(cut.star, cut.pieces);
+  cut.reports = asserts.Conditions();
+  return cut;
+}
+
 // Cutting a star of 1,000 straight edges (radius 1e-3 to 1.1e-2, vertices on
 // a 1e-7 grid) to a limit of 200 points, near (0.01, 0.01), (1, 1) and
 // (1000, 1000): the cuts are clips at the star's own epsilon, where crossing
@@ -361,27 +388,15 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
 // piece is lost (the pieces' areas add up to the star's), and nothing is
 // reported.
 TEST(GDSIIExporter, StarsFarFromTheOriginAreCutWithoutLoss) {
-  ArcDiscretization rules;
   for (const double centre : {0.01, 1.0, 1000.0}) {
     std::mt19937_64 rng(770);
     std::uniform_real_distribution<double> radius(1e-3, 1.1e-2);
     int failed = 0;
     std::string first;
     for (int s = 0; s < 3; ++s) {
-      const double base = std::round(centre * 1e7);
-      std::vector<Point> pts;
-      for (int k = 0; k < 1000; ++k) {
-        const double t = 2 * k_Pi * k / 1000, r = radius(rng);
-        pts.emplace_back((base + std::round(r * std::cos(t) * 1e7)) / 1e7,
-                         (base + std::round(r * std::sin(t) * 1e7)) / 1e7);
-      }
-      const PolygonWithHoles star(Polygon(pts, true), PolygonCollection());
-      std::ostringstream out;
-      GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 200, rules, FixedClock);
-      gds.SetCurrentLayer(AString(L"metal1"));
-      AssertRecorder asserts;
-      std::vector<PolygonWithHoles> pieces;
-      gds.SplitToVertexLimit(star, pieces);
+      const CutStar cut = CutStarToTheLimit(rng, radius, centre);
+      const PolygonWithHoles& star = cut.star;
+      const std::vector<PolygonWithHoles>& pieces = cut.pieces;
       double area = 0;
       bool empty_piece = false;
       for (const PolygonWithHoles& piece : pieces) {
@@ -398,8 +413,8 @@ TEST(GDSIIExporter, StarsFarFromTheOriginAreCutWithoutLoss) {
         problem << pieces.size() << " pieces holding " << area << " of " << whole;
       else if (empty_piece)
         problem << "an empty piece";
-      else if (!asserts.Conditions().empty())
-        problem << "report \"" << asserts.Conditions().front() << "\"";
+      else if (!cut.reports.empty())
+        problem << "report \"" << cut.reports.front() << "\"";
       if (problem.str().empty()) continue;
       if (++failed == 1) first = "star " + std::to_string(s) + ": " + problem.str();
     }
@@ -414,24 +429,14 @@ TEST(GDSIIExporter, StarsFarFromTheOriginAreCutWithoutLoss) {
 // accuracy off the side, which the overlap's check reported. The cuts report
 // nothing and the pieces hold the star's area.
 TEST(GDSIIExporter, StarsAtTheOriginAreCutWithoutReports) {
-  ArcDiscretization rules;
   std::mt19937_64 rng(770);
   std::uniform_real_distribution<double> radius(1e-3, 1.1e-2);
   for (int s = 0; s < 10; ++s) {
     SCOPED_TRACE("star " + std::to_string(s));
-    std::vector<Point> pts;
-    for (int k = 0; k < 1000; ++k) {
-      const double t = 2 * k_Pi * k / 1000, r = radius(rng);
-      pts.emplace_back(std::round(r * std::cos(t) * 1e7) / 1e7, std::round(r * std::sin(t) * 1e7) / 1e7);
-    }
-    const PolygonWithHoles star(Polygon(pts, true), PolygonCollection());
-    std::ostringstream out;
-    GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 200, rules, FixedClock);
-    gds.SetCurrentLayer(AString(L"metal1"));
-    AssertRecorder asserts;
-    std::vector<PolygonWithHoles> pieces;
-    gds.SplitToVertexLimit(star, pieces);
-    EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+    const CutStar cut = CutStarToTheLimit(rng, radius, 0);
+    const PolygonWithHoles& star = cut.star;
+    const std::vector<PolygonWithHoles>& pieces = cut.pieces;
+    EXPECT_EQ(cut.reports, std::vector<std::string>());
     EXPECT_GE(pieces.size(), 5u);
     double area = 0;
     for (const PolygonWithHoles& piece : pieces) {

@@ -969,17 +969,16 @@ ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap
   else m_EndCap = Arc(Segment(outer_end, inner_end), -he);
   m_OutsideEdgeRest = Arc(outer_end);
   m_InsideEdgeRest = Arc(inner_start);
+  if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
   if (equal) {
     m_OutsideEdge = Arc(Segment(outer_start, outer_end), r + hs, k_CCW, big);
-    if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
-    else m_InsideEdge = Arc(Segment(inner_end, inner_start), r - hs, k_CW, big);
+    if (!straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start), r - hs, k_CW, big);
     return;
   }
   const bool narrow_start = hs < he;
   if (!big) {
     m_OutsideEdge = TaperedSide(outer_start, outer_end, narrow_start, c);
-    if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
-    else m_InsideEdge = TaperedSide(inner_end, inner_start, !narrow_start, c);
+    if (!straight_inside) m_InsideEdge = TaperedSide(inner_end, inner_start, !narrow_start, c);
     return;
   }
   // Past half a circle one circle per side cannot stay between the two
@@ -990,9 +989,7 @@ ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap
   const Point outer_mid = m + rm, inner_mid = m - rm;
   m_OutsideEdge = TaperedSide(outer_start, outer_mid, narrow_start, c);
   m_OutsideEdgeRest = TaperedSide(outer_mid, outer_end, narrow_start, c);
-  if (straight_inside) {
-    m_InsideEdge = Arc(Segment(inner_end, inner_start));
-  } else {
+  if (!straight_inside) {
     m_InsideEdge = TaperedSide(inner_end, inner_mid, !narrow_start, c);
     m_InsideEdgeRest = TaperedSide(inner_mid, inner_start, !narrow_start, c);
   }

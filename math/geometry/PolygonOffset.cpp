@@ -723,31 +723,27 @@ void KeepLoopsOfTheRegion(std::vector<Polygon>& outlines, std::vector<Polygon>& 
   };
   std::vector<double> areas(n);
   for (size_t i = 0; i < n; ++i) areas[i] = loop(i).GetArea().GetValue();
-  // How many loops of one kind (outlines or holes) larger than loop i hold
-  // it: only those can lie around it.
-  auto around = [&](size_t i, bool of_outlines) {
+  // How many loops of one kind (outlines or holes) larger than loop i there
+  // are, or (`holding`) hold it: only larger ones can lie around it, and the
+  // count of those tells cheaply whether the containment tests are needed.
+  auto larger = [&](size_t i, bool of_outlines, bool holding) {
+    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
     int count = 0;
-    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
     for (size_t j = from; j < to; ++j)
-      if (j != i && areas[j] > areas[i] && LoopLiesIn(loop(i), loop(j), accuracy)) ++count;
+      count += j != i && areas[j] > areas[i] && (!holding || LoopLiesIn(loop(i), loop(j), accuracy));
     return count;
   };
-  auto larger = [&](size_t i, bool of_outlines) {
-    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
-    size_t count = 0;
-    for (size_t j = from; j < to; ++j) count += j != i && areas[j] > areas[i];
-    return count;
-  };
+  auto around = [&](size_t i, bool of_outlines) { return larger(i, of_outlines, true); };
   std::vector<char> keep(n, 1);
   for (size_t i = 0; i < n; ++i) {
     if (i < outlines.size()) {
       // 1 + outlines around - holes around > 0; without a hole around, so.
-      if (larger(i, false) == 0) continue;
+      if (larger(i, false, false) == 0) continue;
       const int holes_around = around(i, false);
       keep[i] = holes_around == 0 || 1 + around(i, true) - holes_around > 0;
     } else {
       // -1 + outlines around - holes around <= 0; in at most one outline, so.
-      if (larger(i, true) < 2) continue;
+      if (larger(i, true, false) < 2) continue;
       const int outlines_around = around(i, true);
       keep[i] = outlines_around < 2 || -1 + outlines_around - around(i, false) <= 0;
     }
