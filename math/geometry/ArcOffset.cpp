@@ -71,11 +71,14 @@ struct OffsetPiece {
 
 // What a stand-in adds to the sequence, from its start q1 to its end q2: the
 // sector between the centre and the arc (the fan of the vanished edge's
-// normals beyond the centre) wound counter-clockwise, and the way through the
-// centre: q1, centre, q2, back along the arc to q1, centre, q2. The joints at
-// its ends may cross inside the sector, where the arc alone would leave
-// slivers wound zero times; with the sector wound on top of the way through
-// it, every point of it is wound.
+// normals beyond the centre) wound once more, and the way through the
+// centre: q1, centre, q2, back along the arc to q1, centre, q2. The sector
+// turns as the edge does: counter-clockwise for a concave edge of a growing
+// contour or a line's side, so the fan is added to the region; clockwise for
+// a convex edge of a shrinking one, so the fan is taken from it. The joints
+// at its ends may cross inside the sector, where the arc alone would leave
+// slivers wound wrongly; with the sector wound on top of the way through it,
+// every point of it is.
 std::vector<Arc> StandInArcs(const Arc& arc, const Point& centre) {
   if (arc.IsPoint(k_NullUnit) || arc.GetStart() == centre || arc.GetEnd() == centre) return {arc};
   const Arc in(Segment(arc.GetStart(), centre));
@@ -88,17 +91,16 @@ void AppendPiece(std::vector<Arc>& seq, const Arc& arc, const OffsetPiece& piece
   else Append(seq, arc);
 }
 
-// The piece of `edge` moved by `distance`; with `keep_vanished`, an arc moved
-// past its centre gives the arc beyond the centre described above.
-OptionalValue_T<OffsetPiece> OffsetPieceOf(const Arc& edge, const Unit& distance, const Unit& accuracy,
-                                           bool keep_vanished) {
+// The piece of `edge` moved by `distance`; an arc moved past its centre
+// gives the arc beyond the centre described above.
+OptionalValue_T<OffsetPiece> OffsetPieceOf(const Arc& edge, const Unit& distance, const Unit& accuracy) {
   const OptionalValue_T<Arc> o = GetOffsetArc_G(edge, distance, accuracy);
   if (o.m_Success) {
     OffsetPiece piece(o.m_Value);
     if (edge.IsSegment(accuracy, nullptr)) piece.chord = edge.GetEnd() - edge.GetStart();
     return piece;
   }
-  if (!keep_vanished || edge.IsSegment(accuracy, nullptr) || edge.IsPoint(accuracy) || edge.IsCircumference())
+  if (edge.IsSegment(accuracy, nullptr) || edge.IsPoint(accuracy) || edge.IsCircumference())
     return {};
   const Point c = edge.GetCenter();
   const Unit r = edge.GetRadius();
@@ -187,6 +189,34 @@ void MitreTipFromChords(std::vector<Arc>& joint, const Vector& v1, const Vector&
   joint = {Arc(Segment(p, m)), Arc(Segment(m, q))};
 }
 
+// Whether trimming two pieces at their crossing keeps the region their
+// strips sweep. The trim drops each piece's part beyond the crossing, which
+// is right while that part lies in the other piece's strip. An arc's offset
+// can sweep out of its neighbour's strip before it meets the neighbour's
+// piece (a small convex arc grown far fans its normals wide): it then
+// crosses the line closing that strip at its far end, the normal from the
+// piece's other end back to its edge.
+bool TrimKeepsStrips(const Arc& a1, const Arc& a2, const std::pair<Arc, Arc>& trimmed, const Unit& distance,
+                     const Unit& accuracy) {
+  if (a1.GetHeight() == k_NullUnit && a2.GetHeight() == k_NullUnit) return true;
+  // The offset moves to the right of travel: back to the edge is to the left.
+  const auto back = [&](const Point& p, const Vector& t) {
+    return Arc(Segment(p, p + Vector(-t.m_Y, t.m_X).GetWithLength(distance)));
+  };
+  const Vector t1 = a1.GetStartTangent(), t2 = a2.GetEndTangent();
+  if (t1.IsNull() || t2.IsNull()) return true;
+  const Point x2 = trimmed.second.GetStart(), x1 = trimmed.first.GetEnd();
+  if (!(a2.GetStart() == x2)) {
+    const Arc cut = a2.GetSubArcBetween(a2.GetStart(), x2);
+    if (!cut.IsPoint(accuracy) && cut.IntersectsWith(back(a1.GetStart(), t1), accuracy)) return false;
+  }
+  if (!(a1.GetEnd() == x1)) {
+    const Arc cut = a1.GetSubArcBetween(x1, a1.GetEnd());
+    if (!cut.IsPoint(accuracy) && cut.IntersectsWith(back(a2.GetEnd(), t2), accuracy)) return false;
+  }
+  return true;
+}
+
 bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Unit& accuracy, int open_closed,
                 int joint_type, double joint_parameter, std::vector<Arc>& out) {
   if (pieces.empty()) return false;
@@ -244,11 +274,16 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
     const Arc face1 = JointFace(cur_piece, cur, distance, true);
     const Arc face2 = JointFace(next_piece, next, distance, false);
     bool needs_joint = false;
-    const OptionalValue_T<std::pair<Arc, Arc>> trimmed =
-        cur_piece.reversed || next_piece.reversed
+    const bool stand_in = cur_piece.reversed || next_piece.reversed;
+    OptionalValue_T<std::pair<Arc, Arc>> trimmed =
+        stand_in
             // A stand-in is kept whole (its sector is its region): no cut.
             ? TrimPair(cur, next, IsOuterJoint_G(face1, face2, distance), false, accuracy, needs_joint)
             : TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
+    // Pieces whose trim would lose part of a strip are kept whole and joined
+    // through the corner they were moved from, as pieces that do not meet.
+    if (trimmed.m_Success && !stand_in && !TrimKeepsStrips(cur, next, trimmed.m_Value, distance, accuracy))
+      trimmed = OptionalValue_T<std::pair<Arc, Arc>>();
     if (trimmed.m_Success) {
       append_cur(trimmed.m_Value.first);
       cur = trimmed.m_Value.second;
@@ -274,15 +309,15 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       cur_piece = next_piece;
     } else {
       append_cur(cur);
-      const bool stand_in = cur_piece.reversed || next_piece.reversed;
-      const OptionalValue_T<Point> corner =
-          closed && !stand_in ? OptionalValue_T<Point>() : CornerOf(face1, face2, distance, accuracy * 4.0);
+      const OptionalValue_T<Point> corner = CornerOf(face1, face2, distance, accuracy * 4.0);
       if (corner.m_Success) {
-        // Pieces that neither meet nor part: a side of a line whose band
-        // comes back on itself past a short edge, or a stand-in at an inner
-        // corner. A straight gap between them would run across the band; the
-        // way round the corner keeps both pieces' regions, as the ends of
-        // the edges' own bands would.
+        // Pieces that neither meet nor part at an inner corner: short edges
+        // whose pieces pass each other, a side of a line whose band comes
+        // back on itself, a stand-in. A straight gap between them would run
+        // across the strips (and its repair could cut a neighbour away); the
+        // way through the corner keeps both pieces' regions, as the ends of
+        // the edges' own strips would, and the loop it closes winds where
+        // the strips overlap.
         Append(ret, Arc(Segment(cur.GetEnd(), corner.m_Value)));
         Append(ret, Arc(Segment(corner.m_Value, next.GetStart())));
       } else if (joint_type == 0) {
@@ -343,13 +378,10 @@ bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& a
                      double joint_parameter, std::vector<Arc>& out) {
   if (contour.empty() || distance == k_NullUnit) return false;
   const std::vector<Arc> edges = contour.GetEdges();
-  // Only a contour that grows keeps its vanished edges' regions: shrinking
-  // takes the region near such an edge away.
-  const bool grows = contour.GetSignedArea().GetValue() * distance.GetValue() > 0;
   std::vector<OffsetPiece> pieces;
   pieces.reserve(edges.size());
   for (const Arc& e : edges) {
-    const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(e, distance, accuracy, grows);
+    const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(e, distance, accuracy);
     if (o.m_Success) pieces.push_back(o.m_Value);
   }
   if (std::none_of(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; })) return false;
@@ -642,7 +674,7 @@ bool ComputeThickLineSide_G(const std::vector<Arc>& center_line, const Unit& wid
     const Arc a = side == 0 ? center_line[i] : center_line[n - 1 - i].GetReversed();
     // The band is the region the line sweeps: an arc tighter than half the
     // width keeps the part of its inner side beyond its centre.
-    const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(a, half, accuracy, true);
+    const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(a, half, accuracy);
     if (o.m_Success) pieces.push_back(o.m_Value);
   }
   return JoinPieces(pieces, half, accuracy, k_Open, joint_type, joint_parameter, out);

@@ -47,10 +47,12 @@ class PolyArc;
 
 // The closed contour offset by `distance`; out receives the closed offset
 // sequence. False for an empty contour, a distance of exactly 0, or when every
-// edge vanished (an arc whose radius would not stay above the accuracy). A
-// contour that grows keeps an arc moved past its centre as the fan of its
-// normals beyond the centre: the sequence then winds round that fan too, and
-// its non-zero region is the offset's.
+// edge vanished (an arc whose radius would not stay above the accuracy). An
+// arc moved past its centre is kept as the fan of its normals beyond the
+// centre, wound with the arc's turn (added where the contour grows, taken
+// away where it shrinks); pieces that do not meet at an inner corner are
+// joined through the corner. The offset's region is where the sequence winds
+// positively (for a growing contour, where it winds at all).
 bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& accuracy, int joint_type,
                      double joint_parameter, std::vector<Arc>& out);
 // Joins consecutive offset pieces into one open or closed sequence in `out`.

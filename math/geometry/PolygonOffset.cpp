@@ -463,7 +463,7 @@ bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
   bool in[2] = {false, false};
   for (const auto& [k, w] : windings) {
     const WindingShapeContour& r = roles[k];
-    if (w == 0 || r.m_Hole || in[r.m_Operand & 1]) continue;
+    if ((r.m_Positive ? !(w > 0) : w == 0) || r.m_Hole || in[r.m_Operand & 1]) continue;
     bool in_hole = false;
     for (const auto& [j, v] : windings) in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
     in[r.m_Operand & 1] = !in_hole;
@@ -801,6 +801,64 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
 
 // The whole chain: offsets and validity
 
+namespace {
+
+// The region of an offset's raw contour: where it winds positively round a
+// point. Its loops turned inside out (a ring shrunk past half its width, a
+// joint's swallowtail) enclose nothing, and the fans of vanished edges, wound
+// on top of the pieces around them, count once. With `largest_only` the
+// polygon of largest outline, with `no_holes` every polygon without its holes
+// and none inside another's outline. Fails when the region cannot be settled.
+OptionalValue_T<PolygonWithHolesCollection> OffsetRegion(const PolyArc& contour, const Unit& accuracy,
+                                                         bool largest_only, bool no_holes, bool* changed) {
+  OptionalValue_T<PolygonWithHolesCollection> ret;
+  PolyArc work = contour;
+  // A contour that passes a vertex twice (the way through a vanished edge's
+  // fan, a whole circle among other edges) is no simple loop either, though
+  // nothing crosses there.
+  bool cut = !work.GetSelfIntersectionPoints(accuracy).empty();
+  if (!cut && work.size() > 1) {
+    std::vector<Point> starts;
+    starts.reserve(work.size());
+    for (PolyArc::EdgeIterator it = work.GetEdgesBegin(0, k_BigBox); it != work.GetEdgesEnd() && !cut; ++it) {
+      cut = it->IsFullCircle();
+      starts.push_back(it->GetStart());
+    }
+    std::sort(starts.begin(), starts.end());
+    cut = cut || std::adjacent_find(starts.begin(), starts.end()) != starts.end();
+  }
+  if (!cut) {
+    // One simple loop: its own region when counter-clockwise, none when
+    // turned inside out.
+    const Area area = work.GetSignedArea();
+    if (!(area > k_Area_0) || area.GetAbs() < accuracy.GetSquare()) ret.SetValue(PolygonWithHolesCollection());
+    else ret.SetValue(PolygonWithHolesCollection(Polygon(work, false)));
+    return ret;
+  }
+  WindingShapeContour role;
+  role.m_Positive = true;
+  const OptionalValue_T<PolygonWithHolesCollection> region = MakeWindingRegion_G({work}, {role}, accuracy);
+  if (!region.m_Success) return ret;
+  if (changed) *changed = true;
+  std::vector<PolygonWithHoles> polygons(region.m_Value.begin(), region.m_Value.end());
+  if (largest_only && polygons.size() > 1) {
+    size_t best = 0;
+    for (size_t i = 1; i < polygons.size(); ++i)
+      if (polygons[i].GetOutline().GetArea() > polygons[best].GetOutline().GetArea()) best = i;
+    polygons = {polygons[best]};
+  }
+  if (no_holes) {
+    std::vector<Polygon> outlines;
+    for (const PolygonWithHoles& p : polygons) outlines.push_back(p.GetOutline());
+    polygons.clear();
+    MakeOuterPolygons_G(outlines, accuracy, false, polygons);
+  }
+  ret.SetValue(PolygonWithHolesCollection(polygons));
+  return ret;
+}
+
+}  // namespace
+
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
                                                    bool no_holes, bool* changed) {
   if (changed) *changed = false;
@@ -832,6 +890,11 @@ PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const
     }
     // Not settled (a probe that could not be decided, a boundary that does
     // not link up): the loops of the re-linked contour below.
+  }
+  if (largest_only || no_holes) {
+    const OptionalValue_T<PolygonWithHolesCollection> region =
+        OffsetRegion(contour, accuracy, largest_only, no_holes, changed);
+    if (region.m_Success) return region.m_Value;
   }
   PolyArc work = contour;
   const OptionalValue_T<PolyArc> cleaned = work.CleanUpEdges(accuracy);

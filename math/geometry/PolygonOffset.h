@@ -90,6 +90,10 @@ struct WindingShapeContour {
   size_t m_Shape = 0;
   bool m_Hole = false;
   int m_Operand = 0;
+  // An outline that holds only the points it winds round positively (an
+  // offset's raw contour, whose inverted loops enclose nothing) rather than
+  // those it winds round at all.
+  bool m_Positive = false;
 };
 
 // Which points a region made by MakeWindingRegion_G keeps: bit 2 x (in
@@ -127,14 +131,18 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
 // a contour run clockwise encloses its region all the same. Should that
 // fail, the loops of the re-linked contour below are taken instead.
 //
-// With `largest_only` or `no_holes` (the offsets): duplicated edges cleaned
-// up, the contour cut at its self-crossings and re-linked into loops,
-// outlines kept (with `largest_only` only the largest, otherwise those in no
-// other outline), holes attached unless `no_holes`; an offset's inverted
-// (clockwise) loops are no region, and only the loops where the contour's
+// With `largest_only` or `no_holes` (the offsets): the region where the
+// contour's winding number is positive, so an offset's inverted (clockwise)
+// loops are no region and the fans of its vanished edges count once; with
+// `largest_only` only its polygon of largest outline, with `no_holes` its
+// polygons without their holes (and none inside another's outline). Should
+// that fail: duplicated edges cleaned up, the contour cut at its
+// self-crossings and re-linked into loops, outlines kept (with
+// `largest_only` only the largest, otherwise those in no other outline),
+// holes attached unless `no_holes`, and only the loops where the contour's
 // winding number just inside is positive (outlines) or not (holes) bound
-// it. When the pieces cannot be re-linked, the
-// contour itself oriented counter-clockwise.
+// it. When the pieces cannot be re-linked, the contour itself oriented
+// counter-clockwise.
 //
 // `changed` tells whether the contour was cut, reversed or a hole came out.
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,

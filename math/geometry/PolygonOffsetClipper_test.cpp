@@ -24,6 +24,7 @@
 
 #include "math/geometry/Arc.h"
 #include "math/geometry/Circumference.h"
+#include "math/geometry/PolyArc.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
@@ -131,8 +132,21 @@ Paths Swept(const Shape& shape, double d, int side, bool kites, const Grid& g) {
         const Point c = a.GetCenter();
         const double r = a.GetRadius().GetValue();
         const double away = (a.IsCCW() ? 1.0 : -1.0) * side;
-        strip = pts;
-        for (auto it = pts.rbegin(); it != pts.rend(); ++it) strip.push_back(*it + (*it - c) * (away * d / r));
+        std::vector<Point> moved;
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it) moved.push_back(*it + (*it - c) * (away * d / r));
+        if (away * d < -r) {
+          // Moved past the centre: the normals cross there, and the strip
+          // is the pie slice over the arc and the opposite sector beyond
+          // the centre, given apart (a bow-tie crossing itself at the centre
+          // is not reliably filled).
+          pts.insert(pts.begin(), c);
+          pieces.push_back(pts);
+          moved.insert(moved.begin(), c);
+          strip = moved;
+        } else {
+          strip = pts;
+          strip.insert(strip.end(), moved.begin(), moved.end());
+        }
       }
       pieces.push_back(strip);
       const Arc& b = contour[(i + 1) % contour.size()];
@@ -261,16 +275,6 @@ Shape RandomShape(std::mt19937& rng, double size, const Point& c, int kind) {
   }
 }
 
-// The smallest radius among the arcs that an offset by d (> 0 outward)
-// shrinks: those bending away from the side it moves to.
-double SmallestShrinkingRadius(const Shape& s, bool outward) {
-  double least = k_InfiniteUnit.GetValue();
-  for (const auto& c : s.contours)
-    for (const Arc& a : c)
-      if (a.GetHeight() != k_NullUnit && a.IsCCW() != outward) least = std::min(least, a.GetRadius().GetValue());
-  return least;
-}
-
 struct Joint {
   int type;
   double parameter;  // in multiples of the distance for the limited mitre
@@ -298,15 +302,17 @@ void RunCases(unsigned seed, int rounds, const std::vector<Joint>& joints, const
     const bool far = round % 2 == 1;
     const Point at = far ? Point(1000 + u(rng), 1000 + u(rng)) : Point(0, 0);
     const int kind = draw.kinds < 0 ? static_cast<int>(u(rng) * 3) % 3 : draw.kinds;
-    const Shape shape = RandomShape(rng, size, at, kind);
+    // A star whose bulging edges cross each other at a sharp vertex has no
+    // one region to offset: it is drawn again.
+    Shape shape;
+    do shape = RandomShape(rng, size, at, kind);
+    while (std::any_of(shape.contours.begin(), shape.contours.end(), [](const std::vector<Arc>& c) {
+      const PolyArc contour(k_Closed, c);
+      return contour.IsSelfIntersecting(contour.GetEpsilon());
+    }));
     const bool outward = draw.outward_only || u(rng) < 0.5;
     const Joint joint = joints[static_cast<size_t>(u(rng) * joints.size()) % joints.size()];
-    // Offsets that consume an arc are kept clear of here: a shrinking
-    // contour still drops such an arc, and a grown polygon's bevel through
-    // one can overshoot its mitre region by a sliver (the contour-level
-    // region tests hold the grown case).
-    double by = size * (draw.by_low + (outward ? draw.by_span : 0.6 * draw.by_span) * u(rng));
-    by = std::min(by, 0.8 * SmallestShrinkingRadius(shape, outward));
+    const double by = size * (draw.by_low + (outward ? draw.by_span : 0.6 * draw.by_span) * u(rng));
     std::vector<Polygon> contours;
     for (const auto& c : shape.contours) contours.emplace_back(c, true);
     const PolygonWithHoles input(contours.front(),
