@@ -205,16 +205,21 @@ bool TrimKeepsStrips(const Arc& a1, const Arc& a2, const std::pair<Arc, Arc>& tr
   };
   const Vector t1 = a1.GetStartTangent(), t2 = a2.GetEndTangent();
   if (t1.IsNull() || t2.IsNull()) return true;
-  const Point x2 = trimmed.second.GetStart(), x1 = trimmed.first.GetEnd();
-  if (!(a2.GetStart() == x2)) {
-    const Arc cut = a2.GetSubArcBetween(a2.GetStart(), x2);
-    if (!cut.IsPoint(accuracy) && cut.IntersectsWith(back(a1.GetStart(), t1), accuracy)) return false;
-  }
-  if (!(a1.GetEnd() == x1)) {
-    const Arc cut = a1.GetSubArcBetween(x1, a1.GetEnd());
-    if (!cut.IsPoint(accuracy) && cut.IntersectsWith(back(a2.GetEnd(), t2), accuracy)) return false;
-  }
-  return true;
+  // Whether a's part from p to q crosses the normal n. A part of at most
+  // half a circle lies in the disc on its chord: one whose disc stays clear
+  // of the normal (as at nearly every corner) is not cut at all.
+  const auto crosses = [&](const Arc& a, const Point& p, const Point& q, const Arc& n) {
+    if (p == q) return false;
+    const Segment chord(p, q);
+    const Unit half = chord.GetLength() * 0.5;
+    if (a.GetHeight().GetAbs() <= a.GetStartEndSegment().GetLength() * 0.5 &&
+        n.GetStartEndSegment().GetDistanceTo(chord.GetMidPoint(), k_InfiniteUnit) > half + accuracy)
+      return false;
+    const Arc cut = a.GetSubArcBetween(p, q);
+    return !cut.IsPoint(accuracy) && cut.IntersectsWith(n, accuracy);
+  };
+  return !crosses(a2, a2.GetStart(), trimmed.second.GetStart(), back(a1.GetStart(), t1)) &&
+         !crosses(a1, trimmed.first.GetEnd(), a1.GetEnd(), back(a2.GetEnd(), t2));
 }
 
 bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Unit& accuracy, int open_closed,

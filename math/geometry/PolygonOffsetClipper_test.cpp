@@ -293,82 +293,174 @@ struct Draw {
   double lg_accuracy_low = -100;  // accuracy at least size x 10^this
 };
 
-// Runs `rounds` random cases of the given joints.
-void RunCases(unsigned seed, int rounds, const std::vector<Joint>& joints, const Draw& draw = Draw()) {
+// One offset to check: the shape (moved to `at`), its size, the side, the
+// distance, the joint and the accuracy.
+struct Case {
+  Shape shape;
+  Point at;
+  double size = 1;
+  bool outward = true;
+  double by = 0;
+  Joint joint{0, 0, "round"};
+  double accuracy = 0;
+};
+
+// Offsets the case's shape and checks the region against the references.
+void CheckCase(const Case& c) {
+  const Shape& shape = c.shape;
+  const bool outward = c.outward;
+  const double by = c.by, acc = c.accuracy, size = c.size;
+  const Joint& joint = c.joint;
+  std::vector<Polygon> contours;
+  for (const auto& k : shape.contours) contours.emplace_back(k, true);
+  const PolygonWithHoles input(contours.front(),
+                               PolygonCollection(std::vector<Polygon>(contours.begin() + 1, contours.end())));
+  const double parameter = joint.type == 2 && joint.parameter > 0 ? joint.parameter * by : joint.parameter;
+  bool ok = false;
+  PolygonWithHolesCollection ours;
+  if (shape.contours.size() == 1 && outward) {
+    ours = PolygonWithHolesCollection(input.GetOutline().OffsetOutward(by, acc, true, false, joint.type, parameter, &ok));
+  } else if (shape.contours.size() == 1) {
+    ours = input.GetOutline().OffsetInward(by, acc, true, joint.type, parameter, &ok);
+  } else if (outward) {
+    ours = input.OffsetOutward(by, acc, joint.type, parameter, &ok);
+  } else {
+    ours = input.OffsetInward(by, acc, joint.type, parameter, &ok);
+  }
+  EXPECT_TRUE(ok);
+  Grid g;
+  g.scale = 1e9 / size;
+  g.shift = c.at - Point(0, 0);
+  g.error = size * 1e-5;
+  const Paths reference_shape = ShapePaths(shape, g);
+  Paths got;
+  for (const PolygonWithHoles& p : ours) AddRegion(p, g, got);
+  const double length = PerimeterOf(reference_shape, g) + PerimeterOf(got, g);
+  // The discretisations (chords within e of the arcs, Clipper's round
+  // joints within e) and the accuracy, along both outlines.
+  const double tolerance = length * (4 * g.error + acc);
+  if (joint.type == 0) {
+    const Paths round = RoundOffset(reference_shape, outward ? by : -by, g);
+    EXPECT_NEAR(AreaOf(got, g), AreaOf(round, g), tolerance);
+    EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, round), g), tolerance);
+  } else {
+    Paths lower, upper;
+    JointBounds(shape, reference_shape, by, outward, g, lower, upper);
+    EXPECT_LE(Outside(lower, got, g), tolerance);
+    EXPECT_LE(Outside(got, upper, g), tolerance);
+  }
+  if (outward)
+    EXPECT_LE(Outside(reference_shape, got, g), tolerance);
+  else
+    EXPECT_LE(Outside(got, reference_shape, g), tolerance);
+}
+
+// Runs `rounds` random cases of the given joints; with `only`, just those
+// rounds of the sequence.
+void RunCases(unsigned seed, int rounds, const std::vector<Joint>& joints, const Draw& draw = Draw(),
+              const std::vector<int>& only = {}) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0, 1);
   for (int round = 0; round < rounds; ++round) {
-    const double size = std::pow(10.0, draw.lg_size + draw.lg_range * u(rng));
+    Case c;
+    c.size = std::pow(10.0, draw.lg_size + draw.lg_range * u(rng));
     const bool far = round % 2 == 1;
-    const Point at = far ? Point(1000 + u(rng), 1000 + u(rng)) : Point(0, 0);
+    c.at = far ? Point(1000 + u(rng), 1000 + u(rng)) : Point(0, 0);
     const int kind = draw.kinds < 0 ? static_cast<int>(u(rng) * 3) % 3 : draw.kinds;
     // A star whose bulging edges cross each other at a sharp vertex has no
     // one region to offset: it is drawn again.
-    Shape shape;
-    do shape = RandomShape(rng, size, at, kind);
-    while (std::any_of(shape.contours.begin(), shape.contours.end(), [](const std::vector<Arc>& c) {
-      const PolyArc contour(k_Closed, c);
+    do c.shape = RandomShape(rng, c.size, c.at, kind);
+    while (std::any_of(c.shape.contours.begin(), c.shape.contours.end(), [](const std::vector<Arc>& k) {
+      const PolyArc contour(k_Closed, k);
       return contour.IsSelfIntersecting(contour.GetEpsilon());
     }));
-    const bool outward = draw.outward_only || u(rng) < 0.5;
-    const Joint joint = joints[static_cast<size_t>(u(rng) * joints.size()) % joints.size()];
-    const double by = size * (draw.by_low + (outward ? draw.by_span : 0.6 * draw.by_span) * u(rng));
-    std::vector<Polygon> contours;
-    for (const auto& c : shape.contours) contours.emplace_back(c, true);
-    const PolygonWithHoles input(contours.front(),
-                                 PolygonCollection(std::vector<Polygon>(contours.begin() + 1, contours.end())));
-    const double eps = input.GetEpsilon().GetValue();
-    const double least = std::max(eps, size * std::pow(10.0, draw.lg_accuracy_low));
-    const double acc = least * std::pow(std::max(1.0, 1e-6 * size / least), u(rng));
-    const double parameter = joint.type == 2 && joint.parameter > 0 ? joint.parameter * by : joint.parameter;
-    SCOPED_TRACE(testing::Message() << "round " << round << ": " << shape.name << " of size " << size << " at (" << at.m_X
-                                    << ", " << at.m_Y << "), " << (outward ? "outward" : "inward") << " by " << by
-                                    << ", " << joint.name << ", accuracy " << acc);
-    bool ok = false;
-    PolygonWithHolesCollection ours;
-    if (shape.contours.size() == 1 && outward) {
-      ours = PolygonWithHolesCollection(input.GetOutline().OffsetOutward(by, acc, true, false, joint.type, parameter, &ok));
-    } else if (shape.contours.size() == 1) {
-      ours = input.GetOutline().OffsetInward(by, acc, true, joint.type, parameter, &ok);
-    } else if (outward) {
-      ours = input.OffsetOutward(by, acc, joint.type, parameter, &ok);
-    } else {
-      ours = input.OffsetInward(by, acc, joint.type, parameter, &ok);
-    }
-    EXPECT_TRUE(ok);
-    Grid g;
-    g.scale = 1e9 / size;
-    g.shift = at - Point(0, 0);
-    g.error = size * 1e-5;
-    const Paths reference_shape = ShapePaths(shape, g);
-    Paths got;
-    for (const PolygonWithHoles& p : ours) AddRegion(p, g, got);
-    const double length = PerimeterOf(reference_shape, g) + PerimeterOf(got, g);
-    // The discretisations (chords within e of the arcs, Clipper's round
-    // joints within e) and the accuracy, along both outlines.
-    const double tolerance = length * (4 * g.error + acc);
-    if (joint.type == 0) {
-      const Paths round = RoundOffset(reference_shape, outward ? by : -by, g);
-      EXPECT_NEAR(AreaOf(got, g), AreaOf(round, g), tolerance);
-      EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, round), g), tolerance);
-    } else {
-      Paths lower, upper;
-      JointBounds(shape, reference_shape, by, outward, g, lower, upper);
-      EXPECT_LE(Outside(lower, got, g), tolerance);
-      EXPECT_LE(Outside(got, upper, g), tolerance);
-    }
-    if (outward)
-      EXPECT_LE(Outside(reference_shape, got, g), tolerance);
-    else
-      EXPECT_LE(Outside(got, reference_shape, g), tolerance);
+    c.outward = draw.outward_only || u(rng) < 0.5;
+    c.joint = joints[static_cast<size_t>(u(rng) * joints.size()) % joints.size()];
+    c.by = c.size * (draw.by_low + (c.outward ? draw.by_span : 0.6 * draw.by_span) * u(rng));
+    const double eps = PolyArc(k_Closed, c.shape.contours.front()).GetEpsilon().GetValue();
+    const double least = std::max(eps, c.size * std::pow(10.0, draw.lg_accuracy_low));
+    c.accuracy = least * std::pow(std::max(1.0, 1e-6 * c.size / least), u(rng));
+    if (!only.empty() && std::find(only.begin(), only.end(), round) == only.end()) continue;
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << c.shape.name << " of size " << c.size << " at ("
+                                    << c.at.m_X << ", " << c.at.m_Y << "), " << (c.outward ? "outward" : "inward")
+                                    << " by " << c.by << ", " << c.joint.name << ", accuracy " << c.accuracy);
+    CheckCase(c);
   }
 }
 
 TEST(PolygonOffsetDifferential, RoundJoints) { RunCases(8111, 120, {{0, 0, "round"}}); }
 
-TEST(PolygonOffsetDifferential, BevelChamferAndMitreJoints) {
-  RunCases(7115, 120, {{1, 0, "bevel"}, {2, -1, "unlimited mitre"}, {2, 0, "mitre limited to 0"}, {2, 1.5, "mitre limited to 1.5 by"},
-                       {3, 0.12, "chamfer 0.12"}, {3, 0.6, "chamfer 0.6"}});
+const std::vector<Joint> k_SharpJoints = {{1, 0, "bevel"},
+                                          {2, -1, "unlimited mitre"},
+                                          {2, 0, "mitre limited to 0"},
+                                          {2, 1.5, "mitre limited to 1.5 by"},
+                                          {3, 0.12, "chamfer 0.12"},
+                                          {3, 0.6, "chamfer 0.6"}};
+
+TEST(PolygonOffsetDifferential, BevelChamferAndMitreJoints) { RunCases(7115, 120, k_SharpJoints); }
+
+// Rounds of longer runs of the two tests above that found the rarer faults:
+// a polygon with a hole grown round; a convex arc grown far, whose offset
+// fans out of its neighbour's strip before it meets the neighbour's piece
+// (no trim there); short edges whose pieces pass each other at an inner
+// corner next to a grown concave arc (joined through the corner, not by a
+// gap whose repair cut a piece away); a hole shrunk past an arc.
+TEST(PolygonOffsetDifferential, RoundsOfLongerRuns) {
+  RunCases(8111, 2264, {{0, 0, "round"}}, Draw(), {247, 2263});
+  RunCases(7115, 4321, k_SharpJoints, Draw(), {1072, 2566, 2602, 2730, 4320});
+}
+
+// Offsets past the radius of an arc they consume, each joint, at the origin
+// and far from it: the unit square whose top side is a concave arc of
+// radius 0.6, grown by 0.7 (the arc's fan is part of the region); the unit
+// square with a half disc of radius 0.1 on its top, shrunk by 0.2 (the
+// neighbours' pieces part where the half disc was, and the region rises
+// between them to the circles round its ends); a 10 x 4 rectangle with
+// corners of radius 1, shrunk by 1.2 (the neighbours' pieces cross: the
+// sharp rectangle).
+TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
+  std::vector<Arc> notched = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
+                              Arc(Segment(Point(1, 1), Point(0, 1)), 0.6, k_CW, false), Arc(Point(0, 1), Point(0, 0))};
+  std::vector<Arc> bumped = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)), Arc(Point(1, 1), Point(0.6, 1)),
+                             Arc(Segment(Point(0.6, 1), Point(0.4, 1)), 0.1, k_CCW, false),
+                             Arc(Point(0.4, 1), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};
+  std::vector<Arc> rounded = {Arc(Point(1, 0), Point(9, 0)), Arc(Segment(Point(9, 0), Point(10, 1)), 1.0, k_CCW, false),
+                              Arc(Point(10, 1), Point(10, 3)), Arc(Segment(Point(10, 3), Point(9, 4)), 1.0, k_CCW, false),
+                              Arc(Point(9, 4), Point(1, 4)), Arc(Segment(Point(1, 4), Point(0, 3)), 1.0, k_CCW, false),
+                              Arc(Point(0, 3), Point(0, 1)), Arc(Segment(Point(0, 1), Point(1, 0)), 1.0, k_CCW, false)};
+  struct Row {
+    const char* name;
+    const std::vector<Arc>& edges;
+    double size;
+    bool outward;
+    double by;
+  };
+  const Row rows[] = {{"square with a concave top", notched, 1, true, 0.7},
+                      {"square with a half disc on top", bumped, 1, false, 0.2},
+                      {"rounded rectangle", rounded, 10, false, 1.2}};
+  std::vector<Joint> joints = k_SharpJoints;
+  joints.insert(joints.begin(), Joint{0, 0, "round"});
+  for (const Row& row : rows) {
+    for (const Vector& shift : {Vector(0, 0), Vector(1000, 1000)}) {
+      for (const Joint& joint : joints) {
+        Case c;
+        c.shape.contours.assign(1, {});
+        for (const Arc& a : row.edges) c.shape.contours[0].push_back(a + shift);
+        c.shape.name = row.name;
+        c.at = Point(0, 0) + shift;
+        c.size = row.size;
+        c.outward = row.outward;
+        c.by = row.by;
+        c.joint = joint;
+        for (const double accuracy : {PolyArc(k_Closed, c.shape.contours[0]).GetEpsilon().GetValue(), 1e-6 * row.size}) {
+          c.accuracy = accuracy;
+          SCOPED_TRACE(testing::Message() << row.name << " at (" << c.at.m_X << ", " << c.at.m_Y << "), "
+                                          << joint.name << ", accuracy " << accuracy);
+          CheckCase(c);
+        }
+      }
+    }
+  }
 }
 
 // Small non-convex polygons grown by half their size, at accuracies of some
