@@ -842,13 +842,23 @@ OptionalValue_T<std::vector<Arc>> UnitedBand(const Arc& arc, const Unit& width, 
 // The far side of a one-sided band: the offset arc, or past the centre the
 // stand-in reached through the centre and wound over its sector. Where the
 // stand-in lies within twice the accuracy of the centre, the centre stands
-// for it (the ends are squared or rounded to it); where its ends lie that
-// close together, its sector is a sliver the end pieces cover and it is
-// passed straight: the accuracy cannot tell either from the band, and ways
-// that run along each other there are not drawn.
-OffsetPiece FarSideOf(const OffsetPiece& piece, const Unit& accuracy) {
+// for it (the ends are squared or rounded to it); where it lies within the
+// accuracy of the arc's own circle (a band twice as wide as the radius), it
+// is put on that circle, opposite the arc's ends, so that the two do not run
+// along each other a hair apart; where its ends lie within twice the
+// accuracy of each other, its sector is a sliver the end pieces cover and
+// it is passed straight. The accuracy cannot tell any of these from the band.
+OffsetPiece FarSideOf(const Arc& arc, const OffsetPiece& piece, const Unit& accuracy) {
   OffsetPiece far = piece;
-  if (far.reversed && !((far.arc.GetStart() - far.centre).GetLength() > accuracy * 2)) far.arc = Arc(far.centre);
+  if (!far.reversed) return far;
+  const Point& c = far.centre;
+  const Unit beyond = (far.arc.GetStart() - c).GetLength();
+  if (!(beyond > accuracy * 2)) {
+    far.arc = Arc(c);
+  } else if ((beyond - arc.GetRadius()).GetAbs() <= accuracy) {
+    const Point q1 = c + (c - arc.GetStart()), q2 = c + (c - arc.GetEnd());
+    if (!(q1 == q2)) far.arc = Arc(Segment(q1, q2), arc.GetOrientation(), c);
+  }
   return far;
 }
 
@@ -890,7 +900,7 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       if (arc.IsPoint(k_NullUnit)) return false;
       const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(arc, width, accuracy, width > k_NullUnit);
       if (!o.m_Success) return false;
-      const OffsetPiece piece = FarSideOf(o.m_Value, accuracy);
+      const OffsetPiece piece = FarSideOf(arc, o.m_Value, accuracy);
       const Arc& far = piece.arc;
       const Point a = arc.GetStart();
       const Point b = arc.GetEnd();

@@ -313,6 +313,7 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
     double radius, from, to;  // degrees; from > to runs clockwise
     double width;
     int end_type;
+    double accuracy = 1e-9;
   };
   const Case cases[] = {
       {"concave side, flat ends, wider than the radius", 1, 90, 0, 1.5, 0},
@@ -351,6 +352,15 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
       {"concave side, round ends, as wide as the radius", 1, 120, 0, 1, 2},
       {"concave side, square ends, an accuracy wider than the radius", 1, 200, 0, 1 + 1.5e-9, 1},
       {"concave side, round ends, an accuracy wider than the radius", 1, 200, 0, 1 + 1.5e-9, 2},
+      // The far side's arc within two accuracies of the centre, and a short
+      // arc whose far side's ends lie that close together.
+      {"concave side, square ends, past half a circle, a hair wider than the radius", 1, 313, 0, 1 + 1.2e-9, 1},
+      {"concave side, round ends, past half a circle, a hair wider than the radius", 1, 313, 0, 1 + 1.2e-9, 2},
+      {"concave side, square ends, a short arc a hair wider than the radius", 1, 0.5, 0, 1 + 1e-7, 1},
+      {"concave side, round ends, a short arc a hair wider than the radius", 1, 0.5, 0, 1 + 1e-7, 2},
+      // The far side's arc within the accuracy of the arc's own circle.
+      {"concave side, square ends, twice the radius within the accuracy", 1, 335, 0, 2 - 8.7e-7, 1, 1e-6},
+      {"concave side, round ends, twice the radius within the accuracy", 1, 335, 0, 2 - 8.7e-7, 2, 1e-6},
   };
   for (const Vector shift : {Vector(0, 0), Vector(1000, 1000)}) {
     for (const Case& c : cases) {
@@ -359,11 +369,11 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
       const int turn = c.from < c.to ? k_CCW : k_CW;
       const Arc arc(Circumference(centre, c.radius), Azimuth(k_Degrees, c.from), Azimuth(k_Degrees, c.to), turn);
       std::vector<Arc> ours;
-      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.width, 1e-9, c.end_type, ours));
+      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.width, c.accuracy, c.end_type, ours));
       ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
       // Touching itself (where sectors meet, or along the cut to a hole) is
       // fine; crossing is not.
-      EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
+      EXPECT_TRUE(IsGoodPolygonContour_G(ours, c.accuracy));
       ExpectOneSidedBand(arc, c.width, c.end_type, ours);
     }
   }
