@@ -876,6 +876,35 @@ OptionalValue_T<std::vector<Arc>> UnitedBand(const Arc& arc, const Unit& width, 
   return ret;
 }
 
+// The far side of a one-sided band: the offset arc, or past the centre the
+// stand-in reached through the centre and wound over its sector. Where the
+// stand-in lies within twice the accuracy of the centre, the centre stands
+// for it (the ends are squared or rounded to it); where it lies within the
+// accuracy of the arc's own circle (a band twice as wide as the radius), it
+// is put on that circle, opposite the arc's ends, so that the two do not run
+// along each other a hair apart; where its ends lie within twice the
+// accuracy of each other, its sector is a sliver the end pieces cover and
+// it is passed straight. The accuracy cannot tell any of these from the band.
+OffsetPiece FarSideOf(const Arc& arc, const OffsetPiece& piece, const Unit& accuracy) {
+  OffsetPiece far = piece;
+  if (!far.reversed) return far;
+  const Point& c = far.centre;
+  const Unit beyond = (far.arc.GetStart() - c).GetLength();
+  if (!(beyond > accuracy * 2)) {
+    far.arc = Arc(c);
+  } else if ((beyond - arc.GetRadius()).GetAbs() <= accuracy) {
+    const Point q1 = c + (c - arc.GetStart()), q2 = c + (c - arc.GetEnd());
+    if (!(q1 == q2)) far.arc = Arc(Segment(q1, q2), arc.GetOrientation(), c);
+  }
+  return far;
+}
+
+void AppendFarSide(std::vector<Arc>& seq, const OffsetPiece& far, const Unit& accuracy) {
+  if (!far.reversed) seq.push_back(far.arc);
+  else if (far.arc.GetBBox().GetMaxDimension() > accuracy * 2) AppendPiece(seq, far.arc, far);
+  else Append(seq, Arc(Segment(far.arc.GetStart(), far.arc.GetEnd())));
+}
+
 }  // namespace
 
 bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& accuracy, int end_type,
@@ -897,8 +926,19 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
     }
     case 1:
     case 2: {
-      const OptionalValue_T<Arc> o = GetOffsetArc_G(arc, width, accuracy);
-      if (!o.m_Success || arc.IsPoint(k_NullUnit)) return false;
+      // The far side is the arc offset by the width. On the concave side a
+      // band wider than the radius has none: its normals cross at the centre
+      // and end on the arc of radius width - radius beyond it, which stands
+      // in for the far side as for a grown contour's vanished edge. The end
+      // pieces reach its ends; between them the way runs through the centre
+      // and winds once over the sector beyond it. The outline then winds
+      // over the pie slice, the end pieces and that sector, which overlap,
+      // and is united into its region below.
+      if (arc.IsPoint(k_NullUnit)) return false;
+      const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(arc, width, accuracy, width > k_NullUnit);
+      if (!o.m_Success) return false;
+      const OffsetPiece piece = FarSideOf(arc, o.m_Value, accuracy);
+      const Arc& far = piece.arc;
       const Point a = arc.GetStart();
       const Point b = arc.GetEnd();
       const Vector ts = arc.GetStartTangent().GetWithLength(width);
@@ -908,18 +948,21 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       ret.push_back(arc.GetReversed());
       ret.emplace_back(Segment(a, a - ts));
       if (end_type == 1) {
-        ret.emplace_back(Segment(a - ts, o.m_Value.GetStart() - ts));
-        ret.emplace_back(Segment(o.m_Value.GetStart() - ts, o.m_Value.GetStart()));
-        ret.push_back(o.m_Value);
-        ret.emplace_back(Segment(o.m_Value.GetEnd(), o.m_Value.GetEnd() + te));
-        ret.emplace_back(Segment(o.m_Value.GetEnd() + te, b + te));
+        ret.emplace_back(Segment(a - ts, far.GetStart() - ts));
+        ret.emplace_back(Segment(far.GetStart() - ts, far.GetStart()));
+        AppendFarSide(ret, piece, accuracy);
+        ret.emplace_back(Segment(far.GetEnd(), far.GetEnd() + te));
+        ret.emplace_back(Segment(far.GetEnd() + te, b + te));
       } else {
         const Unit h = -(width * 0.29289321881345);
-        ret.emplace_back(Segment(a - ts, o.m_Value.GetStart()), h);
-        ret.push_back(o.m_Value);
-        ret.emplace_back(Segment(o.m_Value.GetEnd(), b + te), h);
+        ret.emplace_back(Segment(a - ts, far.GetStart()), h);
+        AppendFarSide(ret, piece, accuracy);
+        ret.emplace_back(Segment(far.GetEnd(), b + te), h);
       }
       const OptionalValue_T<std::vector<Arc>> united = UnitedBand(arc, width, ret, accuracy);
+      // Through the centre the way runs inside the band: no outline until
+      // united.
+      if (!united.m_Success && piece.reversed && PolyArc(k_Closed, ret).IsSelfIntersecting(accuracy)) return false;
       out = united.m_Success ? united.m_Value : ret;
       return true;
     }

@@ -108,9 +108,11 @@ bool ComputeThickLinePolygonFast_G(const std::vector<Arc>& center_line, const Un
 // 2 ends extended by w (square, round corners). The outline runs
 // counter-clockwise and does not cross itself: on the concave side a band
 // wider than the radius reaches past the centre into the opposite sector
-// (the two touch at the centre up to half a circle); ends that overlap each
-// other or the band give the outline of the united region, a ring's hole
-// joined to it by a cut along the radius through the arc's middle.
+// (with flat ends the two touch at the centre up to half a circle; square
+// and round ends, which reach past the centre too, fill round it); ends that
+// overlap each other or the band give the outline of the united region, a
+// ring's hole joined to it by a cut along the radius through the arc's
+// middle.
 bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& accuracy, int end_type,
                                std::vector<Arc>& out);
 

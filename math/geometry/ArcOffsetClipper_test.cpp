@@ -313,6 +313,7 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
     double radius, from, to;  // degrees; from > to runs clockwise
     double width;
     int end_type;
+    double accuracy = 1e-9;
   };
   const Case cases[] = {
       {"concave side, flat ends, wider than the radius", 1, 90, 0, 1.5, 0},
@@ -327,6 +328,39 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
       {"convex side, round ends overlapping the band", 1, 0, 340, 0.6, 2},
       {"concave side, round ends overlapping", 1, 340, 0, 0.4, 2},
       {"convex side, round ends apart", 1, 0, 200, 0.5, 2},
+      {"concave side, square ends, wider than the radius", 1, 90, 0, 1.5, 1},
+      {"concave side, round ends, wider than the radius", 1, 90, 0, 1.5, 2},
+      {"concave side, square ends, twice the radius and more", 1, 90, 0, 2.5, 1},
+      {"concave side, round ends, twice the radius and more", 1, 90, 0, 2.5, 2},
+      {"concave side, square ends, half a circle", 1, 180, 0, 1.8, 1},
+      {"concave side, round ends, half a circle", 1, 180, 0, 1.8, 2},
+      {"concave side, square ends, past half a circle", 1, 250, 0, 1.6, 1},
+      {"concave side, round ends, past half a circle", 1, 250, 0, 1.6, 2},
+      {"concave side, square ends, past half a circle, far side shorter", 1, 300, 0, 1.3, 1},
+      {"concave side, round ends, past half a circle, far side shorter", 1, 300, 0, 1.3, 2},
+      {"concave side, square ends, past half a circle, far side longer", 1, 250, 0, 2.5, 1},
+      {"concave side, round ends, past half a circle, far side longer", 1, 250, 0, 2.5, 2},
+      {"concave side, square ends, nearly a whole circle", 0.3, 350, 0, 0.5, 1},
+      {"concave side, round ends, nearly a whole circle", 0.3, 350, 0, 0.5, 2},
+      {"concave side, round ends, a small arc, three times the radius", 0.5, 40, 10, 1.6, 2},
+      // The far sector reaches out past both ends' pieces.
+      {"concave side, square ends, far side out past the ends", 1, 300, 0, 3, 1},
+      {"concave side, round ends, far side out past the ends", 1, 300, 0, 3, 2},
+      {"concave side, square ends, nearly a whole circle, far side out past the ends", 0.3, 350, 0, 1.2, 1},
+      {"concave side, round ends, nearly a whole circle, far side out past the ends", 0.3, 350, 0, 1.2, 2},
+      {"concave side, square ends, as wide as the radius", 1, 120, 0, 1, 1},
+      {"concave side, round ends, as wide as the radius", 1, 120, 0, 1, 2},
+      {"concave side, square ends, an accuracy wider than the radius", 1, 200, 0, 1 + 1.5e-9, 1},
+      {"concave side, round ends, an accuracy wider than the radius", 1, 200, 0, 1 + 1.5e-9, 2},
+      // The far side's arc within two accuracies of the centre, and a short
+      // arc whose far side's ends lie that close together.
+      {"concave side, square ends, past half a circle, a hair wider than the radius", 1, 313, 0, 1 + 1.2e-9, 1},
+      {"concave side, round ends, past half a circle, a hair wider than the radius", 1, 313, 0, 1 + 1.2e-9, 2},
+      {"concave side, square ends, a short arc a hair wider than the radius", 1, 0.5, 0, 1 + 1e-7, 1},
+      {"concave side, round ends, a short arc a hair wider than the radius", 1, 0.5, 0, 1 + 1e-7, 2},
+      // The far side's arc within the accuracy of the arc's own circle.
+      {"concave side, square ends, twice the radius within the accuracy", 1, 335, 0, 2 - 8.7e-7, 1, 1e-6},
+      {"concave side, round ends, twice the radius within the accuracy", 1, 335, 0, 2 - 8.7e-7, 2, 1e-6},
   };
   for (const Vector shift : {Vector(0, 0), Vector(1000, 1000)}) {
     for (const Case& c : cases) {
@@ -335,11 +369,11 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
       const int turn = c.from < c.to ? k_CCW : k_CW;
       const Arc arc(Circumference(centre, c.radius), Azimuth(k_Degrees, c.from), Azimuth(k_Degrees, c.to), turn);
       std::vector<Arc> ours;
-      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.width, 1e-9, c.end_type, ours));
+      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.width, c.accuracy, c.end_type, ours));
       ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
       // Touching itself (where sectors meet, or along the cut to a hole) is
       // fine; crossing is not.
-      EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
+      EXPECT_TRUE(IsGoodPolygonContour_G(ours, c.accuracy));
       ExpectOneSidedBand(arc, c.width, c.end_type, ours);
     }
   }
@@ -347,8 +381,9 @@ TEST(ArcOffsetDifferential, OneSidedBands) {
 
 TEST(ArcOffsetDifferential, RandomOneSidedBands) {
   std::mt19937 rng(600);
-  const int rounds = 40;
+  const int rounds = 60;
   std::uniform_real_distribution<double> unit(0, 1);
+  int ends_past_centre[2] = {0, 0};  // at the origin, far from it
   for (int round = 0; round < rounds; ++round) {
     const double r = 0.2 + unit(rng) * 2;
     const double from = unit(rng) * 360, sweep = 5 + unit(rng) * 350;
@@ -360,18 +395,17 @@ TEST(ArcOffsetDifferential, RandomOneSidedBands) {
                   Azimuth(k_Degrees, ccw ? from + sweep : from - sweep), ccw ? k_CCW : k_CW);
     SCOPED_TRACE(::testing::Message() << "round " << round << ": r " << r << ", from " << from << ", sweep " << sweep
                                       << (ccw ? " ccw" : " cw") << ", width " << w << ", end type " << end_type);
+    // Bands whose square or round ends lie past the centre (no offset by the
+    // whole width there) must be among the draws.
+    if (!ccw && w > r && end_type != 0) ++ends_past_centre[round % 4 < 2 ? 0 : 1];
     std::vector<Arc> ours;
-    // Square and round ends need the offset by the whole width, which on the
-    // concave side a band wider than the radius does not have.
-    const bool offset_vanishes = !ccw && w >= r;
-    if (!ComputeOneSidedThickArc_G(arc, w, 1e-9, end_type, ours)) {
-      EXPECT_TRUE(end_type != 0 && offset_vanishes);
-      continue;
-    }
+    ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, w, 1e-9, end_type, ours));
     ASSERT_TRUE(IsPolyArcSequence_G(ours, k_Closed));
     EXPECT_TRUE(IsGoodPolygonContour_G(ours, 1e-9));
     ExpectOneSidedBand(arc, w, end_type, ours);
   }
+  EXPECT_GE(ends_past_centre[0], rounds / 20);
+  EXPECT_GE(ends_past_centre[1], rounds / 20);
 }
 
 // Regions. Each offset and band is compared, as the region its outline winds

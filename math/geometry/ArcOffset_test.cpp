@@ -10,6 +10,7 @@
 #include "math/geometry/ArcOffset.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHoles.h"
 
@@ -206,6 +207,15 @@ TEST(ArcOffset, OneSidedBands) {
   ASSERT_TRUE(ComputeOneSidedThickArc_G(seg, 1.0, 1e-9, 2, out));
   EXPECT_NEAR(std::abs(AreaOf(out)), 4.0 + k_Pi / 2, 1e-9);
   EXPECT_FALSE(ComputeOneSidedThickArc_G(seg, 1.0, 1e-9, 7, out));
+
+  // Towards the centre of a clockwise quarter circle of radius 1, 1.5 wide
+  // with square ends: the quarter disc and two 1.5 x 1.5 squares that
+  // overlap by 0.5 x 0.5 beyond the centre, where they hold the sector the
+  // normals sweep past it.
+  const Arc quarter(Circumference(Point(0, 0), 1.0), Azimuth(k_Degrees, 90), Azimuth(k_Degrees, 0), k_CW);
+  ASSERT_TRUE(ComputeOneSidedThickArc_G(quarter, 1.5, 1e-9, 1, out));
+  EXPECT_TRUE(IsGoodPolygonContour_G(out, 1e-9));
+  EXPECT_NEAR(AreaOf(out), k_Pi / 4 + 2 * 1.5 * 1.5 - 0.25, 1e-9);
 }
 
 TEST(ArcOffset, BadInput) {
