@@ -935,8 +935,8 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       // over the pie slice, the end pieces and that sector, which overlap,
       // and is united into its region below.
       if (arc.IsPoint(k_NullUnit)) return false;
-      const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(arc, width, accuracy, width > k_NullUnit);
-      if (!o.m_Success) return false;
+      const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(arc, width, accuracy);
+      if (!o.m_Success || (o.m_Value.reversed && !(width > k_NullUnit))) return false;
       const OffsetPiece piece = FarSideOf(arc, o.m_Value, accuracy);
       const Arc& far = piece.arc;
       const Point a = arc.GetStart();
