@@ -7,6 +7,7 @@
 #include "math/geometry/Arc.h"
 #include "math/geometry/EllipticPolyArc.h"
 #include "math/geometry/PolyArc.h"
+#include "math/geometry/Triangle.h"
 
 namespace geom {
 
@@ -60,12 +61,27 @@ Arc ConcentricArc(const Arc& arc, const Circumference& circle) {
   if (arc.GetStart() == arc.GetEnd()) return Arc(circle, arc.GetStartRadiusAzimuth(), dir);
   const Azimuth s = arc.GetStartRadiusAzimuth();
   const Azimuth e = arc.GetEndRadiusAzimuth();
-  if (s != e && circle.GetPointAt(s) != circle.GetPointAt(e)) return Arc(circle, s, e, dir);
+  const Point& c = circle.GetCenter();
+  const double k = circle.GetRadius() / arc.GetRadius();
+  if (s != e) {
+    const Point ps = circle.GetPointAt(s), pe = circle.GetPointAt(e);
+    if (ps != pe) {
+      // The arc's height is measured from its points: the radius less the
+      // centre's distance from the chord's midpoint on the short side. On a
+      // circle of a few accuracies (an offset near its vanishing point) over
+      // a fraction of a degree it is below the points' rounding and can
+      // come out zero or negative; such an arc is the straight piece
+      // between its points.
+      const int side = GetOrientation_G(ps, pe, c);
+      const bool short_side = side != 2 && (side == k_CW) == (dir == k_CW);
+      if (short_side && !(circle.GetRadius() > Segment(ps, pe).GetMidPoint().GetDistanceTo(c, k_InfiniteUnit)))
+        return Arc(ps, pe);
+      return Arc(circle, s, e, dir);
+    }
+  }
   // An arc too short for its radius azimuths (or their circle points) to
   // differ: its ends moved radially give a straight piece of the same tiny
   // size, never a full circle.
-  const Point& c = circle.GetCenter();
-  const double k = circle.GetRadius() / arc.GetRadius();
   return Arc(c + (arc.GetStart() - c) * k, c + (arc.GetEnd() - c) * k);
 }
 }  // namespace

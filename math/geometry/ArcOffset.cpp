@@ -884,10 +884,22 @@ OptionalValue_T<std::vector<Arc>> UnitedBand(const Arc& arc, const Unit& width, 
 // is put on that circle, opposite the arc's ends, so that the two do not run
 // along each other a hair apart; where its ends lie within twice the
 // accuracy of each other, its sector is a sliver the end pieces cover and
-// it is passed straight. The accuracy cannot tell any of these from the band.
-OffsetPiece FarSideOf(const Arc& arc, const OffsetPiece& piece, const Unit& accuracy) {
+// it is passed straight. Short of the centre likewise: an offset arc within
+// twice the accuracy of the centre is the centre, and one that is a point
+// within the accuracy is that point; the band's ends then meet there and no
+// piece of the accuracy's own size runs between them (such a piece lies
+// within the accuracy of its neighbours without meeting them, and a hole of
+// that size around the centre is none). The accuracy cannot tell any of
+// these from the band.
+OffsetPiece FarSideOf(const Arc& arc, const Unit& width, const OffsetPiece& piece, const Unit& accuracy) {
   OffsetPiece far = piece;
-  if (!far.reversed) return far;
+  if (!far.reversed) {
+    if (!arc.IsSegment(accuracy) && !arc.IsCCW() && !(arc.GetRadius() - width > accuracy * 2))
+      far.arc = Arc(arc.GetCenter());
+    else if (far.arc.IsPoint(accuracy))
+      far.arc = Arc(far.arc.GetMidPoint());
+    return far;
+  }
   const Point& c = far.centre;
   const Unit beyond = (far.arc.GetStart() - c).GetLength();
   if (!(beyond > accuracy * 2)) {
@@ -900,7 +912,7 @@ OffsetPiece FarSideOf(const Arc& arc, const OffsetPiece& piece, const Unit& accu
 }
 
 void AppendFarSide(std::vector<Arc>& seq, const OffsetPiece& far, const Unit& accuracy) {
-  if (!far.reversed) seq.push_back(far.arc);
+  if (!far.reversed) Append(seq, far.arc);
   else if (far.arc.GetBBox().GetMaxDimension() > accuracy * 2) AppendPiece(seq, far.arc, far);
   else Append(seq, Arc(Segment(far.arc.GetStart(), far.arc.GetEnd())));
 }
@@ -937,7 +949,7 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       if (arc.IsPoint(k_NullUnit)) return false;
       const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(arc, width, accuracy);
       if (!o.m_Success || (o.m_Value.reversed && !(width > k_NullUnit))) return false;
-      const OffsetPiece piece = FarSideOf(arc, o.m_Value, accuracy);
+      const OffsetPiece piece = FarSideOf(arc, width, o.m_Value, accuracy);
       const Arc& far = piece.arc;
       const Point a = arc.GetStart();
       const Point b = arc.GetEnd();

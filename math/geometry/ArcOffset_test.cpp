@@ -218,6 +218,72 @@ TEST(ArcOffset, OneSidedBands) {
   EXPECT_NEAR(AreaOf(out), k_Pi / 4 + 2 * 1.5 * 1.5 - 0.25, 1e-9);
 }
 
+// Offsets within a few accuracies of where an arc's offset vanishes: a
+// one-sided band on the concave side as wide as the radius, and a contour
+// whose concave side is grown by its radius. The offset arc then has a
+// radius of a few accuracies; over a fraction of a degree its height is below
+// the rounding of its points, and over a larger sweep it lies within the
+// accuracy of the centre. Nothing may report, and the region is the one a
+// few accuracies farther from the threshold, up to the accuracy.
+TEST(ArcOffset, OffsetsAtTheirVanishingPointReportNothing) {
+  struct Case {
+    double cx, cy, r, from_degrees, sweep_degrees, k, accuracy;  // width r + k accuracy, clockwise arc
+  };
+  const Case bands[] = {
+      {1000.8263600540242, 1000.3916892897896, 3.5236062544993287, 276.9904827963199, 0.027560260632736477, -3, 1e-9},
+      {1000.979664759457, 1000.4100881030865, 7.5072895913753896, 357.29017522932691, 0.58402604173095973, -1, 1e-9},
+      {1000.4518370673214, 1000.0909347818026, 4.06269709364331, 345.766168039158, 0.69659979574849962, 0, 1e-9},
+      {1000.9927641005014, 1000.7961741415809, 1.0835545224925138, 103.60569068132403, 248.3421030310241, -1, 1e-9},
+      {1000.2715499781833, 1000.9729697002349, 6.996476930592876, 265.63439314760853, 15.333524801665423, -3, 1e-9},
+      {-0.074141154448206403, -0.15475539020100909, 7.4270325135223683, 159.85916031087717, 50.068982812085558, -1,
+       1e-9},
+      {-0.15372702363488006, -0.44334901799947324, 1.1039315983868132, 186.17926937910045, 50.646675670244058, -1,
+       1e-7},
+  };
+  for (const Case& c : bands) {
+    const Arc arc(Circumference(Point(c.cx, c.cy), c.r), Azimuth(k_Degrees, c.from_degrees),
+                  Azimuth(k_Degrees, std::fmod(c.from_degrees - c.sweep_degrees + 360, 360)), k_CW);
+    const Unit acc = c.accuracy;
+    for (int end_type = 0; end_type < 3; ++end_type) {
+      SCOPED_TRACE(testing::Message() << "band r " << c.r << " sweep " << c.sweep_degrees << " k " << c.k
+                                      << " end type " << end_type);
+      std::vector<Arc> out, apart;
+      AssertRecorder asserts;
+      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.r + c.k * c.accuracy, acc, end_type, out));
+      EXPECT_EQ(asserts.Count(), 0u) << (asserts.Count() ? asserts.Conditions().front() : "");
+      ASSERT_TRUE(ComputeOneSidedThickArc_G(arc, c.r - 10 * c.accuracy, acc, end_type, apart));
+      EXPECT_NEAR(AreaOf(out), AreaOf(apart), 100 * c.accuracy * (c.r + 1));
+      if (end_type > 0) {
+        EXPECT_TRUE(IsGoodPolygonContour_G(PolyArc(k_Closed, out), acc));
+      }
+    }
+  }
+
+  // A rectangle whose top side is an arc of radius r bent into it, grown by
+  // r + k accuracy, with every joint.
+  const Case grown[] = {
+      {1000.2070670039443, 1000.9731066018931, 1.3287059579966947, 0, 0.016160490918009199, -1, 1e-9},
+      {0, 0, 9.4104103508380952, 0, 0.0021622131737031765, -2, 1e-9},
+  };
+  for (const Case& c : grown) {
+    const double sweep = c.sweep_degrees;  // radians here
+    const double w = 2 * c.r * std::sin(sweep / 2), h = w + c.r;
+    const Point o(c.cx, c.cy);
+    const Point p1 = o + Vector(w, 0), p2 = o + Vector(w, h), p3 = o + Vector(0, h);
+    const PolyArc contour(k_Closed, {Arc(o, p1), Arc(p1, p2), Arc(Segment(p2, p3), c.r, k_CW, false), Arc(p3, o)});
+    for (int joint = 0; joint < 4; ++joint) {
+      SCOPED_TRACE(testing::Message() << "grown r " << c.r << " k " << c.k << " joint " << joint);
+      const double parameter = joint == 3 ? 0.3 : (joint == 2 ? -1.0 : 0.0);
+      std::vector<Arc> out, apart;
+      AssertRecorder asserts;
+      ASSERT_TRUE(OffsetPolyArc_G(contour, c.r + c.k * c.accuracy, c.accuracy, joint, parameter, out));
+      EXPECT_EQ(asserts.Count(), 0u) << (asserts.Count() ? asserts.Conditions().front() : "");
+      ASSERT_TRUE(OffsetPolyArc_G(contour, c.r - 10 * c.accuracy, c.accuracy, joint, parameter, apart));
+      EXPECT_NEAR(AreaOf(out), AreaOf(apart), 100 * c.accuracy * (c.r + 1));
+    }
+  }
+}
+
 TEST(ArcOffset, BadInput) {
   const std::vector<Arc> line = {Arc(Point(0, 0), Point(4, 0))};
   // Empty input: false, the vectors left alone.
