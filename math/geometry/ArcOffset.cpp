@@ -366,6 +366,10 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
     append_cur(cur);
   }
   if (ret.empty()) return false;
+  // A closed offset left with one arc that does not close on itself: every
+  // other piece was a point (arcs moved to within the accuracy of their
+  // centres, their edges consumed), and the one left was joined to itself.
+  if (closed && ret.size() == 1 && !(ret.front().GetStart() == ret.front().GetEnd())) return false;
   RepairGapSegments_G(ret, gaps, accuracy, open_closed);
   const OptionalValue_T<std::vector<Arc>> simple = SimplifyArcSequence_G(ret, open_closed, accuracy);
   if (simple.m_Success) ret = simple.m_Value;

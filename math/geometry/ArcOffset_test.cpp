@@ -282,6 +282,38 @@ TEST(ArcOffset, OffsetsAtTheirVanishingPointReportNothing) {
       EXPECT_NEAR(AreaOf(out), AreaOf(apart), 100 * c.accuracy * (c.r + 1));
     }
   }
+
+  // A circular segment (the arc and its chord back) shrunk by about its
+  // radius: the arc's offset is a point or nothing, and the chord's lies far
+  // beyond it. Nothing is left, and the offset says so without a report.
+  struct Shrunk {
+    double cx, cy, r, from_degrees, sweep_degrees, distance_less_r, accuracy;  // signed sweep
+  };
+  const Shrunk shrunk[] = {
+      {0.058433800742947906, -0.41632306366769434, 4.7426804642663312, 240.30004293096121, 0.037453784807707079, 0,
+       1e-9},
+      {-0.15351590020116468, 0.46295785001265055, 1.1000118615280954, 91.713330068617694, 0.029320022723074712,
+       -1.1000118615280954e-6, 1e-9},
+      {0.3072887080020047, -0.10125596399734627, 8.9342028938239384, 104.94085991825438, 19.108507388002309, -3e-7,
+       1e-7},
+      {1000.4964581072722, 1000.1680531427846, 3.7296960950163975, 235.80598204500811, -12.652649080646061, -3e-7,
+       1e-7},
+  };
+  for (const Shrunk& c : shrunk) {
+    const int dir = c.sweep_degrees > 0 ? k_CCW : k_CW;
+    const Arc arc(Circumference(Point(c.cx, c.cy), c.r), Azimuth(k_Degrees, c.from_degrees),
+                  Azimuth(k_Degrees, std::fmod(c.from_degrees + c.sweep_degrees + 360, 360)), dir);
+    const PolyArc contour(k_Closed, {arc, Arc(Segment(arc.GetEnd(), arc.GetStart()))});
+    // Inward: against the contour's turn.
+    const double d = (c.r + c.distance_less_r) * (dir == k_CCW ? -1 : 1);
+    for (int joint = 0; joint < 4; ++joint) {
+      SCOPED_TRACE(testing::Message() << "shrunk r " << c.r << " sweep " << c.sweep_degrees << " joint " << joint);
+      std::vector<Arc> out;
+      AssertRecorder asserts;
+      EXPECT_FALSE(OffsetPolyArc_G(contour, d, c.accuracy, joint, joint == 3 ? 0.3 : (joint == 2 ? -1.0 : 0.0), out));
+      EXPECT_EQ(asserts.Count(), 0u) << (asserts.Count() ? asserts.Conditions().front() : "");
+    }
+  }
 }
 
 TEST(ArcOffset, BadInput) {
