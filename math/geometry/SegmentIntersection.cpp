@@ -78,6 +78,25 @@ Segment CollinearPiece(const Segment& t, const Segment& f, const Unit& accuracy)
   return Segment(start, end);
 }
 
+// A piece of segments that run within the accuracy of each other at a
+// shallow angle can end a hair too far from one of them (its ends come from
+// one segment's ends and the other's nearest points). Such an end is moved
+// to the middle of its nearest points on both, which lies within half their
+// gap of each.
+Segment OnBoth(const Segment& t, const Segment& s, const Segment& piece, const Unit& accuracy) {
+  if (accuracy == 0) return piece;
+  const Unit limit = accuracy * 0.8;
+  const auto fix = [&](const Point& p) {
+    if (t.GetDistanceTo(p, k_InfiniteUnit) <= limit && s.GetDistanceTo(p, k_InfiniteUnit) <= limit) return p;
+    return GetMiddlePoint_G(t.GetNearestPointTo(p), s.GetNearestPointTo(p));
+  };
+  const Point a = fix(piece.GetStart());
+  if (piece.GetStart() == piece.GetEnd()) return Segment(a);
+  const Point b = fix(piece.GetEnd());
+  if (a.IsEqualTo(b, accuracy)) return Segment(GetMiddlePoint_G(a, b));
+  return Segment(a, b);
+}
+
 void CheckPiece(const Segment& t, const Segment& s, const Segment& piece, const Unit& accuracy) {
   if (accuracy == 0) return;
   const Unit d1 = t.GetDistanceTo(piece.GetStart(), k_InfiniteUnit);
@@ -170,6 +189,7 @@ OptionalValue_T<Segment> Segment::GetIntersectionWith(const Segment& s, const Un
   } else {
     piece = GetTouchingPiece(s, accuracy);
   }
+  piece = OnBoth(*this, s, piece, accuracy);
   CheckPiece(*this, s, piece, accuracy);
   return piece;
 }

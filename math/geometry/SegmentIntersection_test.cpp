@@ -207,4 +207,32 @@ TEST(SegmentIntersection, CrossingPointIsTheSameWhicheverWayItIsAsked) {
 
 
 }  // namespace
+// A short segment running within the accuracy of a longer one at a shallow
+// angle (pieces of an offset of 4 * 10^4 tiny arcs, accuracy 1e-3): the
+// common piece ended 0.9 to 0.97 accuracies off one of them. Every end of it
+// lies within 0.8 accuracies of both, whichever segment asks.
+TEST(SegmentIntersection, ShallowTouchingPieceLiesOnBoth) {
+  const Unit acc(1e-3);
+  const std::pair<Segment, Segment> cases[] = {
+      {Segment(Point(642.530324530234, 728.084601652835), Point(642.526737993734, 728.087541412141)),
+       Segment(Point(642.531151548141, 728.084955767375), Point(642.477956938739, 728.109166205649))},
+      {Segment(Point(-168.848478351876, 976.582414584436), Point(-168.846375665039, 976.580673986496)),
+       Segment(Point(-169.093493003565, 977.015133458951), Point(-168.847133402349, 976.58003927732))},
+      {Segment(Point(-223.28464286379, 943.507904517273), Point(-223.491382503476, 943.963161281509)),
+       Segment(Point(-223.285587145816, 943.507640957004), Point(-223.285963457031, 943.510812566289))},
+  };
+  for (const auto& [a, b] : cases) {
+    for (const auto& [t, s] : {std::make_pair(a, b), std::make_pair(b, a), std::make_pair(a, b.GetReversed())}) {
+      SCOPED_TRACE(testing::Message() << "(" << t.GetStart().m_X << ", " << t.GetStart().m_Y << ") with ("
+                                      << s.GetStart().m_X << ", " << s.GetStart().m_Y << ")");
+      const OptionalValue_T<Segment> piece = t.GetIntersectionWith(s, acc);
+      ASSERT_TRUE(piece.m_Success);
+      for (const Point& e : {piece.m_Value.GetStart(), piece.m_Value.GetEnd()}) {
+        EXPECT_LE(t.GetDistanceTo(e, k_InfiniteUnit).GetValue(), 0.8e-3);
+        EXPECT_LE(s.GetDistanceTo(e, k_InfiniteUnit).GetValue(), 0.8e-3);
+      }
+    }
+  }
+}
+
 }  // namespace geom
