@@ -86,9 +86,13 @@ std::vector<Arc> StandInArcs(const Arc& arc, const Point& centre) {
   return {in, out, arc.GetReversed(), in, out};
 }
 
-void AppendPiece(std::vector<Arc>& seq, const Arc& arc, const OffsetPiece& piece) {
-  if (piece.reversed) Append(seq, StandInArcs(arc, piece.centre));
-  else Append(seq, arc);
+// A stand-in whose arc spans at most twice the accuracy is passed straight:
+// its sector is a sliver the accuracy cannot tell from its chord, and pieces
+// an accuracy long around a point leave the region's crossings undecided.
+void AppendPiece(std::vector<Arc>& seq, const Arc& arc, const OffsetPiece& piece, const Unit& accuracy) {
+  if (!piece.reversed) Append(seq, arc);
+  else if (arc.GetBBox().GetMaxDimension() > accuracy * 2) Append(seq, StandInArcs(arc, piece.centre));
+  else Append(seq, Arc(Segment(arc.GetStart(), arc.GetEnd())));
 }
 
 // The piece of `edge` moved by `distance`; an arc moved past its centre
@@ -249,7 +253,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
   Vector front_chord;
   const auto append_cur = [&](const Arc& a) {
     const bool was_empty = ret.empty();
-    AppendPiece(ret, a, cur_piece);
+    AppendPiece(ret, a, cur_piece, accuracy);
     if (was_empty && !ret.empty()) front_chord = cur_piece.reversed ? Vector() : cur_piece.chord;
   };
   for (size_t k = 0; k < joints; ++k) {
@@ -915,11 +919,6 @@ OffsetPiece FarSideOf(const Arc& arc, const Unit& width, const OffsetPiece& piec
   return far;
 }
 
-void AppendFarSide(std::vector<Arc>& seq, const OffsetPiece& far, const Unit& accuracy) {
-  if (!far.reversed) Append(seq, far.arc);
-  else if (far.arc.GetBBox().GetMaxDimension() > accuracy * 2) AppendPiece(seq, far.arc, far);
-  else Append(seq, Arc(Segment(far.arc.GetStart(), far.arc.GetEnd())));
-}
 
 }  // namespace
 
@@ -966,13 +965,13 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       if (end_type == 1) {
         ret.emplace_back(Segment(a - ts, far.GetStart() - ts));
         ret.emplace_back(Segment(far.GetStart() - ts, far.GetStart()));
-        AppendFarSide(ret, piece, accuracy);
+        AppendPiece(ret, far, piece, accuracy);
         ret.emplace_back(Segment(far.GetEnd(), far.GetEnd() + te));
         ret.emplace_back(Segment(far.GetEnd() + te, b + te));
       } else {
         const Unit h = -(width * 0.29289321881345);
         ret.emplace_back(Segment(a - ts, far.GetStart()), h);
-        AppendFarSide(ret, piece, accuracy);
+        AppendPiece(ret, far, piece, accuracy);
         ret.emplace_back(Segment(far.GetEnd(), b + te), h);
       }
       const OptionalValue_T<std::vector<Arc>> united = UnitedBand(arc, width, ret, accuracy);
