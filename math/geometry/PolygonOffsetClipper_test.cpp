@@ -478,6 +478,45 @@ TEST(PolygonOffsetDifferential, SmallPolygonsRoundJoints) {
   RunCases(1519, 60, {{0, 0, "round"}}, draw);
 }
 
+// A star of 4000 arcs round the origin (radius 100 waving by 3 % twenty
+// times round, edges about 0.16 long, each bulging by up to 5 % of its chord)
+// shrunk by 0.5 at the accuracy 1e-3: about one arc in ten is tighter than
+// the distance and consumed, and many of their stand-ins are only a few
+// accuracies across. The offset is built, fires no internal check, and is
+// Clipper's round offset of the finely discretised star within the accuracy
+// along the outline.
+TEST(PolygonOffsetDifferential, ManyArcsConsumedAtTheAccuracysScale) {
+  const int n = 4000;
+  const double radius = 100;
+  std::mt19937 rng(n);
+  std::uniform_real_distribution<double> noise(-1, 1);
+  std::vector<Point> pts;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * k_Pi * i / n;
+    const double r = radius * (1 + 0.03 * std::sin(20 * a));
+    pts.emplace_back(r * std::cos(a), r * std::sin(a));
+  }
+  std::vector<Arc> arcs;
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    arcs.emplace_back(chord, chord.GetLength() * (0.05 * noise(rng)));
+  }
+  const double accuracy = 1e-3;
+  bool ok = false;
+  const PolygonWithHolesCollection ours = Polygon(arcs, true).OffsetInward(0.5, accuracy, true, 0, 0.0, &ok);
+  EXPECT_TRUE(ok);
+  Grid g;
+  g.scale = 1e6;
+  g.error = 1e-4;
+  Paths shape = ShapePaths({{arcs}, "star"}, g);
+  Paths got;
+  for (const PolygonWithHoles& p : ours) AddRegion(p, g, got);
+  const Paths round = RoundOffset(shape, -0.5, g);
+  const double tolerance = PerimeterOf(shape, g) * (4 * g.error + accuracy);
+  EXPECT_NEAR(AreaOf(got, g), AreaOf(round, g), tolerance);
+  EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, round), g), tolerance);
+}
+
 }  // namespace
 }  // namespace geom
 
