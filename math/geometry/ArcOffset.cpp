@@ -162,15 +162,18 @@ OptionalValue_T<std::pair<Arc, Arc>> TrimPair(const Arc& a1, const Arc& a2, bool
   return {};
 }
 
+// From a point of a piece moving along t back to the edge it was moved
+// from: the offset moves to the right of travel, so back is to the left.
+Vector BackToEdge(const Vector& t, const Unit& distance) { return Vector(-t.m_Y, t.m_X).GetWithLength(distance); }
+
 // The corner point both faces were moved from (the vertex of the centre line
 // or contour), when they agree on it within the accuracy.
 OptionalValue_T<Point> CornerOf(const Arc& a1, const Arc& a2, const Unit& distance, const Unit& accuracy) {
   const Vector t1 = a1.GetEndTangent();
   const Vector t2 = a2.GetStartTangent();
   if (t1.IsNull() || t2.IsNull()) return {};
-  // The offset moves to the right of travel: back is to the left.
-  const Point v1 = a1.GetEnd() + Vector(-t1.m_Y, t1.m_X).GetWithLength(distance);
-  const Point v2 = a2.GetStart() + Vector(-t2.m_Y, t2.m_X).GetWithLength(distance);
+  const Point v1 = a1.GetEnd() + BackToEdge(t1, distance);
+  const Point v2 = a2.GetStart() + BackToEdge(t2, distance);
   if (!v1.IsEqualTo(v2, accuracy)) return {};
   return v1;
 }
@@ -203,10 +206,7 @@ void MitreTipFromChords(std::vector<Arc>& joint, const Vector& v1, const Vector&
 bool TrimKeepsStrips(const Arc& a1, const Arc& a2, const std::pair<Arc, Arc>& trimmed, const Unit& distance,
                      const Unit& accuracy) {
   if (a1.GetHeight() == k_NullUnit && a2.GetHeight() == k_NullUnit) return true;
-  // The offset moves to the right of travel: back to the edge is to the left.
-  const auto back = [&](const Point& p, const Vector& t) {
-    return Arc(Segment(p, p + Vector(-t.m_Y, t.m_X).GetWithLength(distance)));
-  };
+  const auto back = [&](const Point& p, const Vector& t) { return Arc(Segment(p, p + BackToEdge(t, distance))); };
   const Vector t1 = a1.GetStartTangent(), t2 = a2.GetEndTangent();
   if (t1.IsNull() || t2.IsNull()) return true;
   // Whether a's part from p to q crosses the normal n. A part of at most
@@ -891,8 +891,8 @@ OptionalValue_T<std::vector<Arc>> UnitedBand(const Arc& arc, const Unit& width, 
 // accuracy of the arc's own circle (a band twice as wide as the radius), it
 // is put on that circle, opposite the arc's ends, so that the two do not run
 // along each other a hair apart; where its ends lie within twice the
-// accuracy of each other, its sector is a sliver the end pieces cover and
-// it is passed straight. Short of the centre likewise: an offset arc within
+// accuracy of each other, its sector is a sliver the end pieces cover, and
+// AppendPiece passes it straight. Short of the centre likewise: an offset arc within
 // twice the accuracy of the centre is the centre, and one that is a point
 // within the accuracy is that point; the band's ends then meet there and no
 // piece of the accuracy's own size runs between them (such a piece lies
@@ -918,7 +918,6 @@ OffsetPiece FarSideOf(const Arc& arc, const Unit& width, const OffsetPiece& piec
   }
   return far;
 }
-
 
 }  // namespace
 

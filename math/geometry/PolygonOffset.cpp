@@ -812,32 +812,29 @@ namespace {
 OptionalValue_T<PolygonWithHolesCollection> OffsetRegion(const PolyArc& contour, const Unit& accuracy,
                                                          bool largest_only, bool no_holes, bool* changed) {
   OptionalValue_T<PolygonWithHolesCollection> ret;
-  PolyArc work = contour;
   // A contour that passes a vertex twice (the way through a vanished edge's
   // fan, a whole circle among other edges) is no simple loop either, though
   // nothing crosses there.
-  bool cut = !work.GetSelfIntersectionPoints(accuracy).empty();
-  if (!cut && work.size() > 1) {
+  bool cut = contour.IsSelfIntersecting(accuracy);
+  if (!cut && contour.size() > 1) {
     std::vector<Point> starts;
-    starts.reserve(work.size());
-    for (PolyArc::EdgeIterator it = work.GetEdgesBegin(0, k_BigBox); it != work.GetEdgesEnd() && !cut; ++it) {
-      cut = it->IsFullCircle();
+    starts.reserve(contour.size());
+    for (PolyArc::EdgeIterator it = contour.GetEdgesBegin(0, k_BigBox); it != contour.GetEdgesEnd(); ++it)
       starts.push_back(it->GetStart());
-    }
     std::sort(starts.begin(), starts.end());
-    cut = cut || std::adjacent_find(starts.begin(), starts.end()) != starts.end();
+    cut = std::adjacent_find(starts.begin(), starts.end()) != starts.end();
   }
   if (!cut) {
     // One simple loop: its own region when counter-clockwise, none when
     // turned inside out.
-    const Area area = work.GetSignedArea();
+    const Area area = contour.GetSignedArea();
     if (!(area > k_Area_0) || area.GetAbs() < accuracy.GetSquare()) ret.SetValue(PolygonWithHolesCollection());
-    else ret.SetValue(PolygonWithHolesCollection(Polygon(work, false)));
+    else ret.SetValue(PolygonWithHolesCollection(Polygon(contour, false)));
     return ret;
   }
   WindingShapeContour role;
   role.m_Positive = true;
-  const OptionalValue_T<PolygonWithHolesCollection> region = MakeWindingRegion_G({work}, {role}, accuracy);
+  const OptionalValue_T<PolygonWithHolesCollection> region = MakeWindingRegion_G({contour}, {role}, accuracy);
   if (!region.m_Success) return ret;
   if (changed) *changed = true;
   std::vector<PolygonWithHoles> polygons(region.m_Value.begin(), region.m_Value.end());
