@@ -86,13 +86,23 @@ std::vector<Arc> StandInArcs(const Arc& arc, const Point& centre) {
   return {in, out, arc.GetReversed(), in, out};
 }
 
-// A stand-in whose arc spans at most twice the accuracy is passed straight:
-// its sector is a sliver the accuracy cannot tell from its chord, and pieces
-// an accuracy long around a point leave the region's crossings undecided.
-void AppendPiece(std::vector<Arc>& seq, const Arc& arc, const OffsetPiece& piece, const Unit& accuracy) {
-  if (!piece.reversed) Append(seq, arc);
-  else if (arc.GetBBox().GetMaxDimension() > accuracy * 2) Append(seq, StandInArcs(arc, piece.centre));
-  else Append(seq, Arc(Segment(arc.GetStart(), arc.GetEnd())));
+// A stand-in is passed straight where its sector needs no winding of its
+// own. One whose arc spans at most twice the accuracy: its sector is a sliver
+// the accuracy cannot tell from its chord, and pieces an accuracy long around
+// a point leave the region's crossings undecided. And any between round
+// joints (`round_joints`): a round offset holds the discs round the vanished
+// edge's end vertices whole, the sector lies in both, and so does the chord;
+// kept, the arc would run within the accuracy of the joints' circles near its
+// ends (tangent to each of them there), over a length the region's crossings
+// cannot be settled along.
+void AppendPiece(std::vector<Arc>& seq, const Arc& arc, const OffsetPiece& piece, const Unit& accuracy,
+                 bool round_joints = false) {
+  if (!piece.reversed)
+    Append(seq, arc);
+  else if (!round_joints && arc.GetBBox().GetMaxDimension() > accuracy * 2)
+    Append(seq, StandInArcs(arc, piece.centre));
+  else
+    Append(seq, Arc(Segment(arc.GetStart(), arc.GetEnd())));
 }
 
 // The piece of `edge` moved by `distance`; an arc moved past its centre
@@ -104,8 +114,7 @@ OptionalValue_T<OffsetPiece> OffsetPieceOf(const Arc& edge, const Unit& distance
     if (edge.IsSegment(accuracy, nullptr)) piece.chord = edge.GetEnd() - edge.GetStart();
     return piece;
   }
-  if (edge.IsSegment(accuracy, nullptr) || edge.IsPoint(accuracy) || edge.IsCircumference())
-    return {};
+  if (edge.IsSegment(accuracy, nullptr) || edge.IsPoint(accuracy) || edge.IsCircumference()) return {};
   const Point c = edge.GetCenter();
   const Unit r = edge.GetRadius();
   const Unit beyond = distance.GetAbs() - r;
@@ -141,8 +150,7 @@ Arc JointFace(const OffsetPiece& piece, const Arc& arc, const Unit& distance, bo
 OptionalValue_T<std::pair<Arc, Arc>> TrimPair(const Arc& a1, const Arc& a2, bool outer, bool may_cross,
                                               const Unit& accuracy, bool& needs_joint) {
   needs_joint = false;
-  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy))
-    return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
+  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy)) return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
   if (outer) {
     needs_joint = true;
     return {};
@@ -226,6 +234,50 @@ bool TrimKeepsStrips(const Arc& a1, const Arc& a2, const std::pair<Arc, Arc>& tr
          !crosses(a1, trimmed.first.GetEnd(), a1.GetEnd(), back(a2.GetEnd(), t2));
 }
 
+// Round joints either side of a stand-in, cut at their crossing. A round
+// offset is the union of the discs round the points it is moved from, and
+// the region a vanished arc's normals sweep lies in the discs round its two
+// end vertices: the stand-in's arc is tangent to each of their circles at
+// its ends, and its sector lies inside both. So the boundary there is those
+// two circles, from the one joint to where it crosses the other, and the
+// stand-in is left out: kept, it would run within the accuracy of both
+// joints near its ends, over a length the accuracy cannot split
+// consistently. `before` is the last arc of the joint before the stand-in,
+// `after` the first of the joint after it; false (nothing changed) when
+// they do not cross once inside both.
+bool CutRoundJointsAtCrossing(Arc& before, Arc& after, const Unit& accuracy) {
+  if (before.GetHeight() == k_NullUnit || after.GetHeight() == k_NullUnit) return false;
+  // The crossing of the two circles, taken from their centres: joints round
+  // the ends of a short edge lie on nearly the same circle, and cross at an
+  // angle too shallow for a crossing found within the accuracy.
+  const Point c0 = before.GetCenter();
+  const Vector v = after.GetCenter() - c0;
+  const double d2 = v.GetLengthSquare().GetValue();
+  const double r0 = before.GetRadius().GetValue();
+  const double r1 = after.GetRadius().GetValue();
+  if (!(d2 > 0)) return false;
+  const double along = (r0 * r0 - r1 * r1 + d2) / (2 * d2);
+  const double h2 = r0 * r0 / d2 - along * along;
+  if (!(h2 >= 0) || !std::isfinite(h2)) return false;
+  const Point base = c0 + v * along;
+  const Vector across = Vector(-v.m_Y, v.m_X) * std::sqrt(h2);
+  std::vector<Point> crossings;
+  for (const Point& z : {base + across, base - across}) {
+    if (!before.IsInSpan(z, k_NullUnit) || !after.IsInSpan(z, k_NullUnit)) continue;
+    if (z.IsEqualTo(before.GetStart(), accuracy) || z.IsEqualTo(after.GetEnd(), accuracy)) continue;
+    crossings.push_back(z);
+  }
+  if (crossings.size() != 1) return false;
+  const Point z = crossings.front();
+  const Arc b = EndingAt(before.GetSubArcBetween(before.GetStart(), z), z);
+  const Arc a = StartingAt(after.GetSubArcBetween(z, after.GetEnd()), z);
+  if (b.IsPoint(accuracy) || a.IsPoint(accuracy) || b.GetStart() != before.GetStart() || a.GetEnd() != after.GetEnd())
+    return false;
+  before = b;
+  after = a;
+  return true;
+}
+
 bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Unit& accuracy, int open_closed,
                 int joint_type, double joint_parameter, std::vector<Arc>& out) {
   if (pieces.empty()) return false;
@@ -251,9 +303,13 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
   // The chord of the edge the first output arc was moved from, for the
   // closing joint (null when unknown).
   Vector front_chord;
+  // Whether `ret` ends with an outer round joint, nothing appended since.
+  bool after_round_joint = false;
   const auto append_cur = [&](const Arc& a) {
     const bool was_empty = ret.empty();
-    AppendPiece(ret, a, cur_piece, accuracy);
+    const size_t before = ret.size();
+    AppendPiece(ret, a, cur_piece, accuracy, joint_type == 0);
+    if (ret.size() != before) after_round_joint = false;
     if (was_empty && !ret.empty()) front_chord = cur_piece.reversed ? Vector() : cur_piece.chord;
   };
   for (size_t k = 0; k < joints; ++k) {
@@ -294,6 +350,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
     if (trimmed.m_Success && !stand_in && !TrimKeepsStrips(cur, next, trimmed.m_Value, distance, accuracy))
       trimmed = OptionalValue_T<std::pair<Arc, Arc>>();
     if (trimmed.m_Success) {
+      after_round_joint = false;
       append_cur(trimmed.m_Value.first);
       cur = trimmed.m_Value.second;
       cur_piece = next_piece;
@@ -312,14 +369,30 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
         cur = cur.GetSubArcBetween(cur.GetStart(), joint.front().GetStart());
         next = next.GetSubArcBetween(joint.back().GetEnd(), next.GetEnd());
       }
-      append_cur(cur);
+      // A stand-in between two round joints: the joints cut at their
+      // crossing instead (CutRoundJointsAtCrossing).
+      if (!(joint_type == 0 && cur_piece.reversed && after_round_joint && !joint.empty()))
+        append_cur(cur);
+      else if (!CutRoundJointsAtCrossing(ret.back(), joint.front(), accuracy))
+        Append(ret, Arc(Segment(cur.GetStart(), cur.GetEnd())));
       Append(ret, joint);
+      after_round_joint = joint_type == 0 && !joint.empty();
       cur = next;
       cur_piece = next_piece;
     } else {
+      after_round_joint = false;
       append_cur(cur);
       const OptionalValue_T<Point> corner = CornerOf(face1, face2, distance, accuracy * 4.0);
-      if (corner.m_Success) {
+      // Ends a few accuracies apart: the way through the corner would be
+      // two normals within the accuracy of each other over much of their
+      // length, which the region's crossings cannot be settled along. The
+      // sliver between them is left to the bridge between the ends: within
+      // the accuracy of it, or for round joints inside the disc round the
+      // corner, which a round offset holds whole.
+      const Unit bridged = accuracy * (joint_type == 0 ? 8.0 : 2.0);
+      if (corner.m_Success && cur.GetEnd().IsEqualTo(next.GetStart(), bridged)) {
+        Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));
+      } else if (corner.m_Success) {
         // Pieces that neither meet nor part at an inner corner: short edges
         // whose pieces pass each other, a side of a line whose band comes
         // back on itself, a stand-in. A straight gap between them would run
@@ -423,15 +496,9 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
   if (p == q) return {};
   std::vector<Arc> ret;
   switch (joint_type) {
-    case 0:
-      ret.push_back(GetTangentJointArc_G(arcs, accuracy));
-      break;
-    case 1:
-      ret.emplace_back(Segment(p, q));
-      break;
-    case 2:
-      ret = ComputeMitreJointArcs_G(accuracy, arcs, distance.GetAbs(), Unit(joint_parameter));
-      break;
+    case 0: ret.push_back(GetTangentJointArc_G(arcs, accuracy)); break;
+    case 1: ret.emplace_back(Segment(p, q)); break;
+    case 2: ret = ComputeMitreJointArcs_G(accuracy, arcs, distance.GetAbs(), Unit(joint_parameter)); break;
     case 3: {
       // The cut lies on the mitre's legs, between the pieces' ends and the
       // mitre point, so the legs up to it belong to the joint too.
@@ -441,9 +508,7 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
       if (cut.GetEnd() != q) ret.emplace_back(Segment(cut.GetEnd(), q));
       break;
     }
-    default:
-      QUO_ASSERT_TEXT(false, "There is something to do here!");
-      return ret;
+    default: QUO_ASSERT_TEXT(false, "There is something to do here!"); return ret;
   }
   QUO_ASSERT_TEXT(!ret.empty(), "!ret.empty()");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
@@ -539,8 +604,10 @@ void RepairGapSegments_G(std::vector<Arc>& arcs, const std::vector<size_t>& gap_
     long k = l - 2;
     bool usable = true;
     if (k < 0) {
-      if (closed) k = wrap(k);
-      else usable = false;
+      if (closed)
+        k = wrap(k);
+      else
+        usable = false;
     }
     if (usable && arcs[l].IntersectsWith(arcs[k], accuracy)) {
       const long between = wrap(k + 1);
@@ -579,8 +646,7 @@ Arc Arc::GetSubArcBetween(const Point& p, const Point& q) const {
 
 void ComputeCapArcs_G(const Unit& width, const Arc& arc, std::vector<Arc>& out, int cap_style) {
   out.clear();
-  if (!QUO_ASSERT_TEXT(width >= k_NullUnit && !arc.IsPoint(k_NullUnit), "width >= 0 && !arc.IsPoint (0, NULL)"))
-    return;
+  if (!QUO_ASSERT_TEXT(width >= k_NullUnit && !arc.IsPoint(k_NullUnit), "width >= 0 && !arc.IsPoint (0, NULL)")) return;
   if (width == k_NullUnit) return;
   const Point s = arc.GetStart();
   const Vector d(arc.GetStartAzimuth(), width * 0.5);
@@ -588,19 +654,14 @@ void ComputeCapArcs_G(const Unit& width, const Arc& arc, std::vector<Arc>& out, 
   const Point lp = s + n;
   const Point rp = s - n;
   switch (cap_style) {
-    case 0:
-      out.emplace_back(Segment(lp, rp));
-      break;
+    case 0: out.emplace_back(Segment(lp, rp)); break;
     case 1:
       out.emplace_back(Segment(lp, lp - d));
       out.emplace_back(Segment(lp - d, rp - d));
       out.emplace_back(Segment(rp - d, rp));
       break;
-    case 2:
-      out.emplace_back(Segment(lp, rp), -(width * 0.5));
-      break;
-    default:
-      QUO_ASSERT_TEXT(false, "There is something to do here!");
+    case 2: out.emplace_back(Segment(lp, rp), -(width * 0.5)); break;
+    default: QUO_ASSERT_TEXT(false, "There is something to do here!");
   }
 }
 
@@ -631,8 +692,8 @@ std::pair<int, std::vector<Arc>> FilletArcJoint_G(const Arc& a1, const Arc& a2, 
   return unchanged;
 }
 
-std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& preferred_radius,
-                                     const Unit& min_radius, int open_closed) {
+std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& preferred_radius, const Unit& min_radius,
+                                     int open_closed) {
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(arcs, open_closed), "IsPolyArcSequence_G (arcs, open_closed)");
   if (!QUO_ASSERT_TEXT(preferred_radius >= min_radius && min_radius > k_NullUnit,
                        "prefered_radius >= min_radius && min_radius > 0"))
@@ -662,8 +723,10 @@ std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& p
     QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
   }
   if (!closed) {
-    if (previous_filleted) Append(ret, arcs[n - 1].GetPart(0.5, 1));
-    else ret.back() = arcs[n - 1];
+    if (previous_filleted)
+      Append(ret, arcs[n - 1].GetPart(0.5, 1));
+    else
+      ret.back() = arcs[n - 1];
   }
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, open_closed), "IsPolyArcSequence_G (ret, open_closed)");
   return ret;
@@ -798,12 +861,16 @@ std::vector<Arc> ConcaveBandPastCentre(const Arc& arc, const Unit& width) {
     if (!(sweep > 0)) continue;
     const Unit radius = radius_at(from.at + sweep / 2);
     const Point p = point_at(from, radius), q = point_at(to, radius);
-    if (!started) first = p;
-    else if (!(cur == p)) ret.emplace_back(Segment(cur, p));
+    if (!started)
+      first = p;
+    else if (!(cur == p))
+      ret.emplace_back(Segment(cur, p));
     started = true;
     if (radius > k_NullUnit) {
-      if (p == b && q == a) ret.push_back(arc.GetReversed());
-      else ret.emplace_back(Segment(p, q), radius, k_CCW, sweep > k_Pi);
+      if (p == b && q == a)
+        ret.push_back(arc.GetReversed());
+      else
+        ret.emplace_back(Segment(p, q), radius, k_CCW, sweep > k_Pi);
     }
     cur = q;
   }
@@ -834,8 +901,10 @@ std::vector<RayHit> RayHits(const std::vector<Arc>& edges, const Arc& ray, const
 std::vector<Arc> BegunAt(const std::vector<Arc>& edges, size_t i, const Point& p) {
   const std::vector<Arc> pieces = edges[i].Split(std::vector<Point>{p});
   std::vector<Arc> ret;
-  if (pieces.size() == 2) ret.push_back(pieces[1]);
-  else if (!(edges[i].GetEnd() == p)) ret.push_back(edges[i]);
+  if (pieces.size() == 2)
+    ret.push_back(pieces[1]);
+  else if (!(edges[i].GetEnd() == p))
+    ret.push_back(edges[i]);
   for (size_t k = 1; k < edges.size(); ++k) AppendToArcSequence_G(ret, edges[(i + k) % edges.size()]);
   if (pieces.size() == 2) AppendToArcSequence_G(ret, pieces[0]);
   if (!ret.empty()) ret.front() = Arc(Segment(p, ret.front().GetEnd()), ret.front().GetHeight());
@@ -980,8 +1049,7 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       out = united.m_Success ? united.m_Value : ret;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -1057,10 +1125,14 @@ ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap
   const bool big = center_arc.IsBig();
   const bool straight_inside = r <= accuracy + std::max(hs, he);
 
-  if (start_cap == 1 || hs <= accuracy) m_StartCap = Arc(Segment(inner_start, outer_start));
-  else m_StartCap = Arc(Segment(inner_start, outer_start), -hs);
-  if (end_cap == 1 || he <= accuracy) m_EndCap = Arc(Segment(outer_end, inner_end));
-  else m_EndCap = Arc(Segment(outer_end, inner_end), -he);
+  if (start_cap == 1 || hs <= accuracy)
+    m_StartCap = Arc(Segment(inner_start, outer_start));
+  else
+    m_StartCap = Arc(Segment(inner_start, outer_start), -hs);
+  if (end_cap == 1 || he <= accuracy)
+    m_EndCap = Arc(Segment(outer_end, inner_end));
+  else
+    m_EndCap = Arc(Segment(outer_end, inner_end), -he);
   m_OutsideEdgeRest = Arc(outer_end);
   m_InsideEdgeRest = Arc(inner_start);
   if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
@@ -1106,9 +1178,9 @@ std::vector<Arc> ThickArc::GetEdges() const {
   // A side may be straight where the width changes steeply; only the edges
   // of a straight centre arc (no caps, the outside edge the arc itself) are
   // reported.
-  QUO_ASSERT_TEXT(!m_OutsideEdge.IsSegment(k_NullUnit, nullptr) || !m_StartCap.IsPoint(k_NullUnit) ||
-                      !m_EndCap.IsPoint(k_NullUnit),
-                  "!m_OutsideEdge.IsSegment(0, NULL)");
+  QUO_ASSERT_TEXT(
+      !m_OutsideEdge.IsSegment(k_NullUnit, nullptr) || !m_StartCap.IsPoint(k_NullUnit) || !m_EndCap.IsPoint(k_NullUnit),
+      "!m_OutsideEdge.IsSegment(0, NULL)");
   std::vector<Arc> ret;
   if (!m_StartCap.IsPoint(k_NullUnit)) ret.push_back(m_StartCap);
   for (const Arc& a : GetOutsideEdges()) ret.push_back(a);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <list>
 #include <span>
 
@@ -149,8 +150,8 @@ std::vector<Arc> MakeGoodPolygonContour_G(const std::vector<Arc>& sequence, cons
 
 // Loops to polygons
 
-void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
-                               std::vector<Polygon>& outlines, std::vector<Polygon>& holes) {
+void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& accuracy, std::vector<Polygon>& outlines,
+                               std::vector<Polygon>& holes) {
   const Area least = accuracy.GetSquare();
   for (const PolyArc& loop : loops) {
     const Area area = loop.GetSignedArea();
@@ -203,13 +204,14 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
   }
   for (size_t j = 0; j < outlines.size(); ++j) {
     bool nested = false;
-    for (size_t i = 0; i < outlines.size() && !nested; ++i) nested = i != j && LiesIn(outlines[j], outlines[i], accuracy);
+    for (size_t i = 0; i < outlines.size() && !nested; ++i)
+      nested = i != j && LiesIn(outlines[j], outlines[i], accuracy);
     if (!nested) out.emplace_back(outlines[j], PolygonCollection());
   }
 }
 
-void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
-                   const Unit& accuracy, std::vector<Polygon>* untaken) {
+void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes, const Unit& accuracy,
+                   std::vector<Polygon>* untaken) {
   for (const Polygon& hole : holes) {
     if (hole.empty()) continue;
     const Box hole_box = hole.GetBBox();
@@ -292,8 +294,7 @@ PieceIt FindStartingAt(PieceList& list, PieceIt l, const Point& p) {
 // e) and F leave, whether to go on with l (the two paths only touch at E) or
 // with F (they cross, so the loop turns onto the other path). Paths that
 // arrive along the same edges are compared where they come together.
-bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt l, PieceIt f,
-                          const Unit& accuracy) {
+bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt l, PieceIt f, const Unit& accuracy) {
   const Arc& e = loop.back();
   const Point at = f->GetStart();
   const bool g = IsArcInCcwSector_G(e.GetReversed(), *l, *f, accuracy);
@@ -334,8 +335,8 @@ bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt
 
 }  // namespace
 
-bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points,
-                                      const Unit& accuracy, std::vector<PolyArc>& loops) {
+bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points, const Unit& accuracy,
+                                      std::vector<PolyArc>& loops) {
   (void)count;
   // Point pieces lead nowhere; dropping them first keeps them out of the
   // searches as well.
@@ -404,14 +405,14 @@ struct CutContours {
 };
 
 // The winding numbers of the contours at a point just left of the middle of
-// `piece` (one of their pieces): near enough that no other piece lies
-// between, far enough to be decided exactly. Only the contours whose boxes
-// hold the point are asked (the others wind 0 round it). False when no
-// probe could be decided.
+// `piece` (one of their pieces), and the point: near enough that no other
+// piece lies between, far enough to be decided exactly. Only the contours
+// whose boxes hold the point are asked (the others wind 0 round it). False
+// when no probe could be decided.
 bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<Arc>& others,
                     const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, size_t self,
                     std::vector<unsigned>& near_pieces, std::vector<unsigned>& near_contours,
-                    std::vector<std::pair<size_t, int>>& windings) {
+                    std::vector<std::pair<size_t, int>>& windings, Point& probe) {
   const Point mid = piece.GetMidPoint();
   // Along the chord is also the tangent at the middle of an arc.
   Vector along(piece.GetStart(), piece.GetEnd());
@@ -438,7 +439,7 @@ bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<
   // others nearby (still nearer to the piece than to any other) are tried.
   static const double k_Tries[][2] = {{1.0, 0.0}, {0.8, 0.29}, {0.6, -0.41}, {0.45, 0.13}, {0.7, -0.17}};
   for (const auto& t : k_Tries) {
-    const Point probe = mid + left * (step * t[0]) + unit * (step * t[1]);
+    probe = mid + left * (step * t[0]) + unit * (step * t[1]);
     windings.clear();
     bool decided = true;
     cut.grid.CollectNear(Box(probe.GetX(), probe.GetY(), probe.GetX(), probe.GetY()),
@@ -465,7 +466,8 @@ bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
     const WindingShapeContour& r = roles[k];
     if ((r.m_Positive ? !(w > 0) : w == 0) || r.m_Hole || in[r.m_Operand & 1]) continue;
     bool in_hole = false;
-    for (const auto& [j, v] : windings) in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
+    for (const auto& [j, v] : windings)
+      in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
     in[r.m_Operand & 1] = !in_hole;
   }
   return (keep >> (2 * in[0] + in[1])) & 1u;
@@ -475,9 +477,25 @@ bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
 // region's boundary: `net` tells, for each contour, how many more of its
 // pieces run like `arc` than against it.
 struct SharedPiece {
+  struct Member {
+    Arc arc;  // run like `arc`
+    size_t contour;
+    int way;  // 1 when the contour's piece runs like `arc`, -1 against it
+  };
   Arc arc;
   std::vector<std::pair<size_t, int>> net;
+  // The pieces grouped with `arc`, which run within the accuracy of it but
+  // not along it: a point just beside `arc` can lie between them.
+  std::vector<Member> others;
 };
+
+// Whether a point near an arc (within its span) lies on its left.
+bool LiesLeftOf(const Arc& arc, const Point& p) {
+  if (arc.GetHeight() == k_NullUnit)
+    return Vector(arc.GetStart(), arc.GetEnd()).GetCrossProduct(Vector(arc.GetStart(), p)) > k_Area_0;
+  const bool inside = Vector(arc.GetCenter(), p).GetLength() < arc.GetRadius();
+  return arc.IsCCW() == inside;
+}
 
 void AddNet(std::vector<std::pair<size_t, int>>& net, size_t contour, int n) {
   for (auto& e : net)
@@ -519,13 +537,15 @@ std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, 
     for (size_t j = run; j < ret.size() && !found; ++j) {
       if (ret[j].arc.IsEqualTo(o.arc, accuracy)) {
         AddNet(ret[j].net, o.contour, o.way);
+        ret[j].others.push_back({o.arc, o.contour, o.way});
         found = true;
       } else if (o.arc.IsFullCircle() && ret[j].arc.IsEqualTo(o.arc.GetReversed(), accuracy)) {
         AddNet(ret[j].net, o.contour, -o.way);
+        ret[j].others.push_back({o.arc.GetReversed(), o.contour, -o.way});
         found = true;
       }
     }
-    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}});
+    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}, {}});
   }
   return ret;
 }
@@ -564,6 +584,51 @@ void SplitAtRepeatedVertices(std::vector<Arc> loop, std::vector<PolyArc>& loops)
   }
 }
 
+// Pieces a few accuracies long that crossings snapped to different points
+// can leave the boundary with an end where no piece starts, and a start a
+// hair away where none ends (a probe then sees the pieces' sides as they are
+// before the snap). Each such end is bridged straight to the nearest such
+// start within four accuracies: the bridge runs within them of the pieces it
+// stands for, and without it the boundary does not link up.
+void BridgeLooseEnds(std::vector<Arc>& boundary, const Unit& accuracy) {
+  std::vector<std::pair<Point, int>> ends;  // +1 for each end, -1 for each start
+  ends.reserve(2 * boundary.size());
+  for (const Arc& a : boundary) {
+    ends.emplace_back(a.GetEnd(), 1);
+    ends.emplace_back(a.GetStart(), -1);
+  }
+  std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Point> loose_ends, loose_starts;
+  for (size_t i = 0, j = 0; i < ends.size(); i = j) {
+    int balance = 0;
+    for (j = i; j < ends.size() && ends[j].first == ends[i].first; ++j) balance += ends[j].second;
+    for (; balance > 0; --balance) loose_ends.push_back(ends[i].first);
+    for (; balance < 0; ++balance) loose_starts.push_back(ends[i].first);
+  }
+  if (loose_ends.empty() || loose_starts.empty()) return;
+  // The starts in x order, so that each end looks only at those within
+  // reach along x.
+  std::sort(loose_starts.begin(), loose_starts.end());
+  const Unit reach = accuracy * 4.0;
+  std::vector<char> used(loose_starts.size(), 0);
+  for (const Point& e : loose_ends) {
+    auto k = std::lower_bound(loose_starts.begin(), loose_starts.end(),
+                              Point(e.GetX() - reach.GetValue(), -std::numeric_limits<double>::infinity()));
+    long best = -1;
+    Area best_d = reach.GetSquare();
+    for (; k != loose_starts.end() && !(k->GetX() > e.GetX() + reach.GetValue()); ++k) {
+      const size_t i = static_cast<size_t>(k - loose_starts.begin());
+      const Area d = e.GetDistanceSquareTo(*k);
+      if (used[i] || d > best_d) continue;
+      best = static_cast<long>(i);
+      best_d = d;
+    }
+    if (best < 0) continue;
+    used[static_cast<size_t>(best)] = 1;
+    boundary.emplace_back(Segment(e, loose_starts[static_cast<size_t>(best)]));
+  }
+}
+
 // The boundary of the region linked into closed loops: counter-clockwise
 // around the region, clockwise around what it leaves out. A piece bounds the
 // region when exactly one side of it lies in it. At a point where several
@@ -590,16 +655,21 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
   }
   // Without a grid every piece is looked at.
-  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds) : std::span<const box_grid::Bounds>());
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
+                                      : std::span<const box_grid::Bounds>());
   std::vector<unsigned> near_pieces, near_contours;
   std::vector<std::pair<size_t, int>> left, right;
+  Point probe;
   // The boundary pieces, each run with the region on its left.
   std::vector<Arc> boundary;
   for (size_t i = 0; i < shared.size(); ++i) {
     // Pieces run as often one way as the other change no winding.
-    if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; }))
-      continue;
-    if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left)) return false;
+    if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; })) continue;
+    if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left, probe)) return false;
+    // Left of the whole group is also left of the pieces grouped with the
+    // piece that the probe lies right of.
+    for (const SharedPiece::Member& m : shared[i].others)
+      if (!LiesLeftOf(m.arc, probe)) AddNet(left, m.contour, m.way);
     // Crossing a piece from its left to its right takes its runs off.
     right = left;
     for (const auto& [k, n] : shared[i].net) AddNet(right, k, -n);
@@ -608,6 +678,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     boundary.push_back(in_left ? arcs[i] : arcs[i].GetReversed());
   }
   if (boundary.empty()) return true;
+  BridgeLooseEnds(boundary, accuracy);
   // The pieces leaving each point.
   std::vector<size_t> by_start(boundary.size());
   for (size_t i = 0; i < by_start.size(); ++i) by_start[i] = i;
@@ -758,8 +829,8 @@ void KeepLoopsOfTheRegion(std::vector<Polygon>& outlines, std::vector<Polygon>& 
 }  // namespace
 
 OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
-                                                               const std::vector<WindingShapeContour>& roles,
-                                                               const Unit& accuracy, unsigned keep) {
+                                                                const std::vector<WindingShapeContour>& roles,
+                                                                const Unit& accuracy, unsigned keep) {
   OptionalValue_T<PolygonWithHolesCollection> ret;
   if (contours.size() != roles.size()) return ret;
   CutContours cut;
@@ -828,8 +899,10 @@ OptionalValue_T<PolygonWithHolesCollection> OffsetRegion(const PolyArc& contour,
     // One simple loop: its own region when counter-clockwise, none when
     // turned inside out.
     const Area area = contour.GetSignedArea();
-    if (!(area > k_Area_0) || area.GetAbs() < accuracy.GetSquare()) ret.SetValue(PolygonWithHolesCollection());
-    else ret.SetValue(PolygonWithHolesCollection(Polygon(contour, false)));
+    if (!(area > k_Area_0) || area.GetAbs() < accuracy.GetSquare())
+      ret.SetValue(PolygonWithHolesCollection());
+    else
+      ret.SetValue(PolygonWithHolesCollection(Polygon(contour, false)));
     return ret;
   }
   WindingShapeContour role;
@@ -963,8 +1036,8 @@ PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bo
   return PolygonWithHoles(Polygon(edges, false), PolygonCollection());
 }
 
-PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid,
-                                                 int joint_type, double joint_parameter, bool* ok) const {
+PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid, int joint_type,
+                                                 double joint_parameter, bool* ok) const {
   if (ok) *ok = true;
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   if (empty()) return PolygonWithHolesCollection();

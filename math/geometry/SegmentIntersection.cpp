@@ -82,17 +82,42 @@ Segment CollinearPiece(const Segment& t, const Segment& f, const Unit& accuracy)
 // shallow angle can end a hair too far from one of them (its ends come from
 // one segment's ends and the other's nearest points). Such an end is moved
 // to the middle of its nearest points on both, which lies within half their
-// gap of each.
+// gap of each. Where the segments part by more than twice the limit there
+// (segments parallel within the accuracy over their length, but not where
+// the piece ends) the end is drawn back along the piece to where they come
+// within it; their gap grows steadily along the piece, so that point is
+// found by halving. With neither end within reach the piece is the middle of
+// the segments' nearest approach.
 Segment OnBoth(const Segment& t, const Segment& s, const Segment& piece, const Unit& accuracy) {
   if (accuracy == 0) return piece;
   const Unit limit = accuracy * 0.8;
+  const auto on_both = [&](const Point& p) {
+    return t.GetDistanceTo(p, k_InfiniteUnit) <= limit && s.GetDistanceTo(p, k_InfiniteUnit) <= limit;
+  };
   const auto fix = [&](const Point& p) {
-    if (t.GetDistanceTo(p, k_InfiniteUnit) <= limit && s.GetDistanceTo(p, k_InfiniteUnit) <= limit) return p;
+    if (on_both(p)) return p;
     return GetMiddlePoint_G(t.GetNearestPointTo(p), s.GetNearestPointTo(p));
   };
-  const Point a = fix(piece.GetStart());
-  if (piece.GetStart() == piece.GetEnd()) return Segment(a);
-  const Point b = fix(piece.GetEnd());
+  const auto nearest_approach = [&]() {
+    return Segment(t.GetDistanceSegmentTo(s, DistanceSegment(k_InfiniteUnit)).GetSegment().GetMidPoint());
+  };
+  Point a = fix(piece.GetStart());
+  if (piece.GetStart() == piece.GetEnd()) return on_both(a) ? Segment(a) : nearest_approach();
+  Point b = fix(piece.GetEnd());
+  const bool a_on = on_both(a);
+  const bool b_on = on_both(b);
+  if (!a_on && !b_on) return nearest_approach();
+  if (!a_on || !b_on) {
+    const Point good = a_on ? piece.GetStart() : piece.GetEnd();
+    const Point bad = a_on ? piece.GetEnd() : piece.GetStart();
+    const Vector along = bad - good;
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 60 && hi - lo > 1e-15; ++i) {
+      const double m = (lo + hi) / 2;
+      (on_both(fix(good + along * m)) ? lo : hi) = m;
+    }
+    (a_on ? b : a) = fix(good + along * lo);
+  }
   if (a.IsEqualTo(b, accuracy)) return Segment(GetMiddlePoint_G(a, b));
   return Segment(a, b);
 }
@@ -201,8 +226,7 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   QUO_ASSERT((GetBBox() & k_BigBox) == GetBBox());
   QUO_ASSERT((s.GetBBox() & k_BigBox) == s.GetBBox());
   QUO_ASSERT_TEXT(IntersectsWith(s, accuracy), "IntersectsWith (s, accuracy)");
-  if (IsEqualTo(f, accuracy))
-    return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
+  if (IsEqualTo(f, accuracy)) return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
   const OptionalValue_T<Segment> points = PieceOfPoints(*this, f, accuracy);
   if (points.m_Success) return points.m_Value;
   // Exactly parallel segments that meet lie on one line. Their common line is
@@ -223,10 +247,13 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   const Area a22 = c1.GetDistanceSquareTo(d1);
   const Point start = a11 <= a21 ? a1 : c1;
   const Point end = a21 <= a22 ? b1 : d1;
-  QUO_ASSERT(start.GetDistanceSquareTo (end) == base::GetMinOf_T (a11, a12, a21, a22));
-  CheckPiece(*this, f, Segment(start, end), accuracy);
-  if (start.IsEqualTo(end, accuracy)) return Segment(GetMiddlePoint_G(start, end));
-  return Segment(start, end);
+  QUO_ASSERT(start.GetDistanceSquareTo(end) == base::GetMinOf_T(a11, a12, a21, a22));
+  // The common line's nearest points can lie a hair too far from one of
+  // the segments when they meet at a shallow angle.
+  const Segment piece = OnBoth(
+      *this, f, start.IsEqualTo(end, accuracy) ? Segment(GetMiddlePoint_G(start, end)) : Segment(start, end), accuracy);
+  CheckPiece(*this, f, piece, accuracy);
+  return piece;
 }
 
 Segment Segment::GetCollinearOverlap(const Segment& ss, const Unit& accuracy) const {
