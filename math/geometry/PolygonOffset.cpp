@@ -405,14 +405,14 @@ struct CutContours {
 };
 
 // The winding numbers of the contours at a point just left of the middle of
-// `piece` (one of their pieces), and the point: near enough that no other
-// piece lies between, far enough to be decided exactly. Only the contours
-// whose boxes hold the point are asked (the others wind 0 round it). False
-// when no probe could be decided.
+// `piece` (one of their pieces): near enough that no other piece lies
+// between, far enough to be decided exactly. Only the contours whose boxes
+// hold the point are asked (the others wind 0 round it). False when no
+// probe could be decided.
 bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<Arc>& others,
                     const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, size_t self,
                     std::vector<unsigned>& near_pieces, std::vector<unsigned>& near_contours,
-                    std::vector<std::pair<size_t, int>>& windings, Point& probe) {
+                    std::vector<std::pair<size_t, int>>& windings) {
   const Point mid = piece.GetMidPoint();
   // Along the chord is also the tangent at the middle of an arc.
   Vector along(piece.GetStart(), piece.GetEnd());
@@ -439,7 +439,7 @@ bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<
   // others nearby (still nearer to the piece than to any other) are tried.
   static const double k_Tries[][2] = {{1.0, 0.0}, {0.8, 0.29}, {0.6, -0.41}, {0.45, 0.13}, {0.7, -0.17}};
   for (const auto& t : k_Tries) {
-    probe = mid + left * (step * t[0]) + unit * (step * t[1]);
+    const Point probe = mid + left * (step * t[0]) + unit * (step * t[1]);
     windings.clear();
     bool decided = true;
     cut.grid.CollectNear(Box(probe.GetX(), probe.GetY(), probe.GetX(), probe.GetY()),
@@ -477,25 +477,9 @@ bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
 // region's boundary: `net` tells, for each contour, how many more of its
 // pieces run like `arc` than against it.
 struct SharedPiece {
-  struct Member {
-    Arc arc;  // run like `arc`
-    size_t contour;
-    int way;  // 1 when the contour's piece runs like `arc`, -1 against it
-  };
   Arc arc;
   std::vector<std::pair<size_t, int>> net;
-  // The pieces grouped with `arc`, which run within the accuracy of it but
-  // not along it: a point just beside `arc` can lie between them.
-  std::vector<Member> others;
 };
-
-// Whether a point near an arc (within its span) lies on its left.
-bool LiesLeftOf(const Arc& arc, const Point& p) {
-  if (arc.GetHeight() == k_NullUnit)
-    return Vector(arc.GetStart(), arc.GetEnd()).GetCrossProduct(Vector(arc.GetStart(), p)) > k_Area_0;
-  const bool inside = Vector(arc.GetCenter(), p).GetLength() < arc.GetRadius();
-  return arc.IsCCW() == inside;
-}
 
 void AddNet(std::vector<std::pair<size_t, int>>& net, size_t contour, int n) {
   for (auto& e : net)
@@ -537,15 +521,13 @@ std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, 
     for (size_t j = run; j < ret.size() && !found; ++j) {
       if (ret[j].arc.IsEqualTo(o.arc, accuracy)) {
         AddNet(ret[j].net, o.contour, o.way);
-        ret[j].others.push_back({o.arc, o.contour, o.way});
         found = true;
       } else if (o.arc.IsFullCircle() && ret[j].arc.IsEqualTo(o.arc.GetReversed(), accuracy)) {
         AddNet(ret[j].net, o.contour, -o.way);
-        ret[j].others.push_back({o.arc.GetReversed(), o.contour, -o.way});
         found = true;
       }
     }
-    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}, {}});
+    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}});
   }
   return ret;
 }
@@ -659,17 +641,12 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
                                       : std::span<const box_grid::Bounds>());
   std::vector<unsigned> near_pieces, near_contours;
   std::vector<std::pair<size_t, int>> left, right;
-  Point probe;
   // The boundary pieces, each run with the region on its left.
   std::vector<Arc> boundary;
   for (size_t i = 0; i < shared.size(); ++i) {
     // Pieces run as often one way as the other change no winding.
     if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; })) continue;
-    if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left, probe)) return false;
-    // Left of the whole group is also left of the pieces grouped with the
-    // piece that the probe lies right of.
-    for (const SharedPiece::Member& m : shared[i].others)
-      if (!LiesLeftOf(m.arc, probe)) AddNet(left, m.contour, m.way);
+    if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left)) return false;
     // Crossing a piece from its left to its right takes its runs off.
     right = left;
     for (const auto& [k, n] : shared[i].net) AddNet(right, k, -n);

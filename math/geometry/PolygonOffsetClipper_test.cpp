@@ -22,10 +22,13 @@
 #include <random>
 #include <string>
 
+#include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
+#include "math/geometry/ArcOffset.h"
 #include "math/geometry/Circumference.h"
 #include "math/geometry/PolyArc.h"
 #include "math/geometry/Polygon.h"
+#include "math/geometry/PolygonOffset.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
 namespace geom {
@@ -478,17 +481,11 @@ TEST(PolygonOffsetDifferential, SmallPolygonsRoundJoints) {
   RunCases(1519, 60, {{0, 0, "round"}}, draw);
 }
 
-// A star of 4000 arcs round the origin (radius 100 waving by 3 % twenty
-// times round, edges about 0.16 long, each bulging by up to 5 % of its chord)
-// shrunk by 0.5 at the accuracy 1e-3: about one arc in ten is tighter than
-// the distance and consumed, and many of their stand-ins are only a few
-// accuracies across. The offset is built, fires no internal check, and is
-// Clipper's round offset of the finely discretised star within the accuracy
-// along the outline.
-TEST(PolygonOffsetDifferential, ManyArcsConsumedAtTheAccuracysScale) {
-  const int n = 4000;
+// A star of n arcs round the origin (radius 100 waving by 3 % twenty times
+// round), each bulging by up to 5 % of its chord.
+std::vector<Arc> WavyStar(int n) {
   const double radius = 100;
-  std::mt19937 rng(n);
+  std::mt19937 rng(static_cast<unsigned>(n));
   std::uniform_real_distribution<double> noise(-1, 1);
   std::vector<Point> pts;
   for (int i = 0; i < n; ++i) {
@@ -501,20 +498,103 @@ TEST(PolygonOffsetDifferential, ManyArcsConsumedAtTheAccuracysScale) {
     const Segment chord(pts[i], pts[(i + 1) % n]);
     arcs.emplace_back(chord, chord.GetLength() * (0.05 * noise(rng)));
   }
+  return arcs;
+}
+
+// The star offset by `by` (grown when positive) with round joints at the
+// accuracy 1e-3 is built, fires no internal check, and is Clipper's round
+// offset of the finely discretised star within the accuracy along the
+// outline.
+void CheckStarOffset(const std::vector<Arc>& arcs, double by) {
   const double accuracy = 1e-3;
+  AssertRecorder rec;
   bool ok = false;
-  const PolygonWithHolesCollection ours = Polygon(arcs, true).OffsetInward(0.5, accuracy, true, 0, 0.0, &ok);
+  const Polygon star(arcs, true);
+  const PolygonWithHolesCollection ours =
+      by > 0 ? PolygonWithHolesCollection(star.OffsetOutward(by, accuracy, true, false, 0, 0.0, &ok))
+             : star.OffsetInward(-by, accuracy, true, 0, 0.0, &ok);
   EXPECT_TRUE(ok);
+  EXPECT_EQ(rec.Count(), 0u) << ::testing::PrintToString(rec.Conditions());
   Grid g;
   g.scale = 1e6;
   g.error = 1e-4;
   Paths shape = ShapePaths({{arcs}, "star"}, g);
   Paths got;
   for (const PolygonWithHoles& p : ours) AddRegion(p, g, got);
-  const Paths round = RoundOffset(shape, -0.5, g);
+  const Paths round = RoundOffset(shape, by, g);
   const double tolerance = PerimeterOf(shape, g) * (4 * g.error + accuracy);
   EXPECT_NEAR(AreaOf(got, g), AreaOf(round, g), tolerance);
   EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, round), g), tolerance);
+}
+
+// 4000 arcs (edges about 0.16 long) shrunk by 0.5: about one arc in ten is
+// tighter than the distance and consumed, and many of their stand-ins are
+// only a few accuracies across.
+TEST(PolygonOffsetDifferential, ManyArcsConsumedAtTheAccuracysScale) { CheckStarOffset(WavyStar(4000), -0.5); }
+
+// 10000 arcs (edges about 0.06 long) grown and shrunk by 0.5: most arcs that
+// bulge towards the offset are consumed, side by side, and the joints round
+// the ends of each such short edge lie on nearly the same circle. The raw
+// offset's region is settled where the contour winds positively (no slow
+// re-linking), and no segment piece ends off its segments.
+TEST(PolygonOffsetDifferential, ConsumedArcsSideBySide) {
+  const std::vector<Arc> arcs = WavyStar(10000);
+  for (const double by : {0.5, -0.5}) {
+    SCOPED_TRACE(by);
+    std::vector<Arc> raw;
+    ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, 1e-3, 0, 0.0, raw));
+    WindingShapeContour positive;
+    positive.m_Positive = true;
+    EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
+    CheckStarOffset(arcs, by);
+  }
+}
+
+// Twenty arcs of the benchmark's star of 10^5 edges (radius 1000, so
+// edges about 0.07 long) where it passes (-473, -892), closed through a point
+// inside, grown by 0.5. Crossings a few accuracies apart snap two pieces of
+// the offset's boundary to different points, leaving one end where no
+// piece starts and a start a hair away: the region still links up.
+TEST(PolygonOffsetDifferential, BoundaryEndsSnappedApartLinkUp) {
+  // Each edge's start and height; the last edge ends at the closing point.
+  const double edges[][3] = {
+      {-473.72318769628077, -891.99507065596993, -0.0012711857365377427},
+      {-473.65046500953332, -891.9934289428179, -0.003008306135135216},
+      {-473.57773703205561, -891.99176773623583, 0.0026883820301423166},
+      {-473.50500379322034, -891.99008708470694, -0.0013784103799775768},
+      {-473.43226532240027, -891.98838703674403, 0.0024648152901257533},
+      {-473.3595216489677, -891.98666764088841, -0.0016847286746482582},
+      {-473.2867728022926, -891.9849289457095, 0.0013470761142448196},
+      {-473.21401881174756, -891.98317099980602, -0.0021299696915070112},
+      {-473.14125970669977, -891.98139385180457, -0.0033554945338734772},
+      {-473.06849551652016, -891.97959755036118, -0.0011961924845647453},
+      {-472.99572627057478, -891.97778214415905, -7.6182701542265425e-05},
+      {-472.92295199823008, -891.97594768191004, 0.0011633155062528656},
+      {-472.8501727288504, -891.974094212355, -0.0022122955807513485},
+      {-472.77738849180156, -891.97222178426159, -0.0024746984836677131},
+      {-472.70459931644575, -891.9703304464266, 0.0030429510825538322},
+      {-472.6318052321443, -891.9684202476742, 0.0021878212311713524},
+      {-472.55900626825655, -891.96649123685665, 7.3191835892623142e-05},
+      {-472.48620245414321, -891.96454346285373, 0.0032835145164816911},
+      {-472.41339381915964, -891.96257697457315, 0.0029874616077831088},
+      {-472.34058039266432, -891.96059182095109, 0.0014818197689447964},
+  };
+  std::vector<Arc> arcs;
+  const size_t n = std::size(edges);
+  for (size_t i = 0; i + 1 < n; ++i)
+    arcs.emplace_back(Segment(Point(edges[i][0], edges[i][1]), Point(edges[i + 1][0], edges[i + 1][1])),
+                      edges[i][2]);
+  const Point last(-472.26776220401024, -891.95858805094986);
+  const Point inside(-463.77415403330502, -874.63289891461716);
+  arcs.emplace_back(Segment(Point(edges[n - 1][0], edges[n - 1][1]), last), edges[n - 1][2]);
+  arcs.emplace_back(Segment(last, inside));
+  arcs.emplace_back(Segment(inside, Point(edges[0][0], edges[0][1])));
+  std::vector<Arc> raw;
+  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), 0.5, 1e-3, 0, 0.0, raw));
+  WindingShapeContour positive;
+  positive.m_Positive = true;
+  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
+  CheckStarOffset(arcs, 0.5);
 }
 
 }  // namespace

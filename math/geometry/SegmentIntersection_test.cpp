@@ -220,6 +220,12 @@ TEST(SegmentIntersection, ShallowTouchingPieceLiesOnBoth) {
        Segment(Point(-169.093493003565, 977.015133458951), Point(-168.847133402349, 976.58003927732))},
       {Segment(Point(-223.28464286379, 943.507904517273), Point(-223.491382503476, 943.963161281509)),
        Segment(Point(-223.285587145816, 943.507640957004), Point(-223.285963457031, 943.510812566289))},
+      // Parallel within the accuracy over their length, but 1.65 accuracies
+      // apart at one end: the piece stops where they come within reach.
+      {Segment(Point(1010.1651527463184, 127.58690007798432), Point(1009.9415812763275, 127.37754590431031)),
+       Segment(Point(1010.1640201819898, 127.58810555241287), Point(1009.8001853973684, 127.24514163375748))},
+      {Segment(Point(987.35881832537711, 156.82746173395756), Point(987.79407944390505, 157.07352627568963)),
+       Segment(Point(987.53712219170222, 156.92922485231708), Point(987.79307077196461, 157.07530203058585))},
   };
   for (const auto& [a, b] : cases) {
     for (const auto& [t, s] : {std::make_pair(a, b), std::make_pair(b, a), std::make_pair(a, b.GetReversed())}) {
