@@ -1,4 +1,4 @@
-// Offsetting a closed polygon of 10^4 arc edges by 0.5 outwards and inwards
+// Offsetting a closed polygon of 10^4 to 10^5 arc edges by 0.5 outwards and inwards
 // into clean polygons: Polygon::OffsetOutward / OffsetInward (round joints,
 // the offset contour cleaned up into valid regions) against Clipper 1's
 // ClipperOffset with round joins, which also unites its offset into clean
@@ -133,11 +133,16 @@ void BM_Clipper(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Ours)->Name("OffsetPolygon:Ours")->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Clipper)
-    ->Name("OffsetPolygon:ClipperOffset")
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Unit(benchmark::kMillisecond);
+// 10^4 edges, and the growth past it: at 4 10^4 edges (about 0.16 long)
+// some arcs are tighter than the distance and consumed, at 10^5 (about 0.06)
+// most of those that bulge towards the offset, side by side.
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (const int n : {10000, 40000, 100000})
+    for (const int inward : {0, 1}) b->Args({n, inward});
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Ours)->Name("OffsetPolygon:Ours")->Apply(Sizes);
+BENCHMARK(BM_Clipper)->Name("OffsetPolygon:ClipperOffset")->Apply(Sizes);
 
 KESSEL_BENCH_MAIN();

@@ -537,18 +537,18 @@ TEST(PolygonOffsetDifferential, ManyArcsConsumedAtTheAccuracysScale) { CheckStar
 // the ends of each such short edge lie on nearly the same circle. The raw
 // offset's region is settled where the contour winds positively (no slow
 // re-linking), and no segment piece ends off its segments.
-TEST(PolygonOffsetDifferential, ConsumedArcsSideBySide) {
+void CheckConsumedSideBySide(double by) {
   const std::vector<Arc> arcs = WavyStar(10000);
-  for (const double by : {0.5, -0.5}) {
-    SCOPED_TRACE(by);
-    std::vector<Arc> raw;
-    ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, 1e-3, 0, 0.0, raw));
-    WindingShapeContour positive;
-    positive.m_Positive = true;
-    EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
-    CheckStarOffset(arcs, by);
-  }
+  std::vector<Arc> raw;
+  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, 1e-3, 0, 0.0, raw));
+  WindingShapeContour positive;
+  positive.m_Positive = true;
+  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
+  CheckStarOffset(arcs, by);
 }
+
+TEST(PolygonOffsetDifferential, ConsumedArcsSideBySideGrown) { CheckConsumedSideBySide(0.5); }
+TEST(PolygonOffsetDifferential, ConsumedArcsSideBySideShrunk) { CheckConsumedSideBySide(-0.5); }
 
 // Twenty arcs of the benchmark's star of 10^5 edges (radius 1000, so
 // edges about 0.07 long) where it passes (-473, -892), closed through a point
