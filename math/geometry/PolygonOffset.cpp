@@ -981,6 +981,42 @@ PolygonWithHolesCollection Polygon::MakePolygonsWithHoles(const Unit& accuracy, 
   return MakePolygonsWithHoles_G(m_PolyArc, accuracy, largest_only, no_holes, changed);
 }
 
+namespace {
+
+// A round offset is the union of the discs of radius `by` round the points
+// of the contour (grown), or what those discs leave of the polygon (shrunk):
+// every point of a hole of the one, and of a piece of the other, lies
+// farther than `by` from the contour. Where arcs are consumed side by side,
+// the raw contour's loops round their chords and the joints' circles can
+// wind a sliver a few accuracies wide the wrong way, well inside those discs,
+// which would come back as a hole of the grown offset or a piece of the
+// shrunk one. Whether `part` is a true hole or piece: a point inside it, two
+// accuracies in from the middle of its longest edge, lies farther than `by`
+// from the contour. A part too thin to hold such a point lies within the
+// accuracy of nothing.
+bool LiesBeyondTheDiscs(const Polygon& part, const PolyArc& contour, const Unit& by, const Unit& accuracy) {
+  // The longest edges first: a long edge of a true part lies on the discs'
+  // boundary, where a short one can be a chord a hair inside them.
+  std::vector<std::pair<double, Arc>> edges;
+  for (PolyArc::EdgeIterator it = part.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != part.GetPolyArc().GetEdgesEnd();
+       ++it)
+    edges.emplace_back(Segment(it->GetStart(), it->GetEnd()).GetLength().GetValue(), *it);
+  std::sort(edges.begin(), edges.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [length, edge] : edges) {
+    if (!(length > 0)) break;
+    // Along the chord is also the tangent at the middle of an arc.
+    const Vector along = edge.GetEnd() - edge.GetStart();
+    const Vector across = Vector(-along.m_Y, along.m_X).GetWithLength(accuracy * 2.0);
+    const Point mid = edge.GetMidPoint();
+    for (const Point& probe : {mid + across, mid - across})
+      if (part.GetRelationTo(probe, k_NullUnit) == k_OtherInsideThis && contour.GetDistanceTo(probe, by * 2.0) > by)
+        return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bool make_valid, bool no_holes,
                                         int joint_type, double joint_parameter, bool* ok) const {
   if (ok) *ok = true;
@@ -1008,7 +1044,11 @@ PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bo
     const PolygonWithHolesCollection valid =
         MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, true, no_holes);
     if (valid.empty()) return failed();
-    return valid.front();
+    if (joint_type != 0 || valid.front().GetHoles().empty()) return valid.front();
+    std::vector<Polygon> holes;
+    for (const Polygon& h : valid.front().GetHoles())
+      if (LiesBeyondTheDiscs(h, m_PolyArc, by, accuracy)) holes.push_back(h);
+    return PolygonWithHoles(valid.front().GetOutline(), PolygonCollection(holes));
   }
   return PolygonWithHoles(Polygon(edges, false), PolygonCollection());
 }
@@ -1031,8 +1071,13 @@ PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& acc
     if (ok) *ok = false;
     return PolygonWithHolesCollection(*this);
   }
-  if (make_valid) return MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, false, true);
-  return PolygonWithHolesCollection(Polygon(edges, true));
+  if (!make_valid) return PolygonWithHolesCollection(Polygon(edges, true));
+  const PolygonWithHolesCollection valid = MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, false, true);
+  if (joint_type != 0 || valid.size() < 2) return valid;
+  std::vector<PolygonWithHoles> pieces;
+  for (const PolygonWithHoles& p : valid)
+    if (LiesBeyondTheDiscs(p.GetOutline(), m_PolyArc, by, accuracy)) pieces.push_back(p);
+  return PolygonWithHolesCollection(pieces);
 }
 
 namespace {

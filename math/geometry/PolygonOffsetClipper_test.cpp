@@ -18,6 +18,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -56,7 +57,8 @@ Path ToPath(const std::vector<Point>& pts, const Grid& g) {
   Path path;
   path.reserve(pts.size());
   for (const Point& p : pts)
-    path.emplace_back(std::llround((p.m_X - g.shift.GetX()) * g.scale), std::llround((p.m_Y - g.shift.GetY()) * g.scale));
+    path.emplace_back(std::llround((p.m_X - g.shift.GetX()) * g.scale),
+                      std::llround((p.m_Y - g.shift.GetY()) * g.scale));
   return path;
 }
 
@@ -246,15 +248,20 @@ Shape RandomShape(std::mt19937& rng, double size, const Point& c, int kind) {
   switch (kind) {
     case 0: {  // a star, convex or not
       const double low = u(rng) < 0.5 ? 0.85 : 0.4;
-      return {{Star(rng, c, vertices(rng), [&](int) { return r * (low + (1 - low) * u(rng)); }, 0.2, true)}, "star"};
+      return {{Star(
+                  rng, c, vertices(rng), [&](int) { return r * (low + (1 - low) * u(rng)); }, 0.2, true)},
+              "star"};
     }
     case 1: {  // a star with a hole
-      std::vector<Arc> outline = Star(rng, c, vertices(rng), [&](int) { return r * (0.8 + 0.2 * u(rng)); }, 0.1, true);
-      std::vector<Arc> hole = Star(rng, c, vertices(rng), [&](int) { return r * (0.25 + 0.2 * u(rng)); }, 0.1, false);
+      std::vector<Arc> outline = Star(
+          rng, c, vertices(rng), [&](int) { return r * (0.8 + 0.2 * u(rng)); }, 0.1, true);
+      std::vector<Arc> hole = Star(
+          rng, c, vertices(rng), [&](int) { return r * (0.25 + 0.2 * u(rng)); }, 0.1, false);
       return {{outline, hole}, "star with a hole"};
     }
     case 3: {  // a non-convex 15-gon of straight edges, some corners cut by an edge a few accuracies long
-      const std::vector<Arc> star = Star(rng, c, 15, [&](int) { return r * (0.4 + 0.6 * u(rng)); }, 0.0, true);
+      const std::vector<Arc> star = Star(
+          rng, c, 15, [&](int) { return r * (0.4 + 0.6 * u(rng)); }, 0.0, true);
       std::vector<Point> pts;
       for (const Arc& a : star) {
         pts.push_back(a.GetStart());
@@ -322,7 +329,8 @@ void CheckCase(const Case& c) {
   bool ok = false;
   PolygonWithHolesCollection ours;
   if (shape.contours.size() == 1 && outward) {
-    ours = PolygonWithHolesCollection(input.GetOutline().OffsetOutward(by, acc, true, false, joint.type, parameter, &ok));
+    ours =
+        PolygonWithHolesCollection(input.GetOutline().OffsetOutward(by, acc, true, false, joint.type, parameter, &ok));
   } else if (shape.contours.size() == 1) {
     ours = input.GetOutline().OffsetInward(by, acc, true, joint.type, parameter, &ok);
   } else if (outward) {
@@ -424,13 +432,15 @@ TEST(PolygonOffsetDifferential, RoundsOfLongerRuns) {
 TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
   std::vector<Arc> notched = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
                               Arc(Segment(Point(1, 1), Point(0, 1)), 0.6, k_CW, false), Arc(Point(0, 1), Point(0, 0))};
-  std::vector<Arc> bumped = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)), Arc(Point(1, 1), Point(0.6, 1)),
-                             Arc(Segment(Point(0.6, 1), Point(0.4, 1)), 0.1, k_CCW, false),
-                             Arc(Point(0.4, 1), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};
-  std::vector<Arc> rounded = {Arc(Point(1, 0), Point(9, 0)), Arc(Segment(Point(9, 0), Point(10, 1)), 1.0, k_CCW, false),
-                              Arc(Point(10, 1), Point(10, 3)), Arc(Segment(Point(10, 3), Point(9, 4)), 1.0, k_CCW, false),
-                              Arc(Point(9, 4), Point(1, 4)), Arc(Segment(Point(1, 4), Point(0, 3)), 1.0, k_CCW, false),
-                              Arc(Point(0, 3), Point(0, 1)), Arc(Segment(Point(0, 1), Point(1, 0)), 1.0, k_CCW, false)};
+  std::vector<Arc> bumped = {
+      Arc(Point(0, 0), Point(1, 0)),   Arc(Point(1, 0), Point(1, 1)),
+      Arc(Point(1, 1), Point(0.6, 1)), Arc(Segment(Point(0.6, 1), Point(0.4, 1)), 0.1, k_CCW, false),
+      Arc(Point(0.4, 1), Point(0, 1)), Arc(Point(0, 1), Point(0, 0))};
+  std::vector<Arc> rounded = {
+      Arc(Point(1, 0), Point(9, 0)),   Arc(Segment(Point(9, 0), Point(10, 1)), 1.0, k_CCW, false),
+      Arc(Point(10, 1), Point(10, 3)), Arc(Segment(Point(10, 3), Point(9, 4)), 1.0, k_CCW, false),
+      Arc(Point(9, 4), Point(1, 4)),   Arc(Segment(Point(1, 4), Point(0, 3)), 1.0, k_CCW, false),
+      Arc(Point(0, 3), Point(0, 1)),   Arc(Segment(Point(0, 1), Point(1, 0)), 1.0, k_CCW, false)};
   struct Row {
     const char* name;
     const std::vector<Arc>& edges;
@@ -455,10 +465,11 @@ TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
         c.outward = row.outward;
         c.by = row.by;
         c.joint = joint;
-        for (const double accuracy : {PolyArc(k_Closed, c.shape.contours[0]).GetEpsilon().GetValue(), 1e-6 * row.size}) {
+        for (const double accuracy :
+             {PolyArc(k_Closed, c.shape.contours[0]).GetEpsilon().GetValue(), 1e-6 * row.size}) {
           c.accuracy = accuracy;
-          SCOPED_TRACE(testing::Message() << row.name << " at (" << c.at.m_X << ", " << c.at.m_Y << "), "
-                                          << joint.name << ", accuracy " << accuracy);
+          SCOPED_TRACE(testing::Message() << row.name << " at (" << c.at.m_X << ", " << c.at.m_Y << "), " << joint.name
+                                          << ", accuracy " << accuracy);
           CheckCase(c);
         }
       }
@@ -525,6 +536,9 @@ void CheckStarOffset(const std::vector<Arc>& arcs, double by) {
   const double tolerance = PerimeterOf(shape, g) * (4 * g.error + accuracy);
   EXPECT_NEAR(AreaOf(got, g), AreaOf(round, g), tolerance);
   EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, round), g), tolerance);
+  // A sliver wound the wrong way is too thin to show in the areas, but it
+  // is a hole or a piece of its own.
+  EXPECT_EQ(got.size(), round.size());
 }
 
 // 4000 arcs (edges about 0.16 long) shrunk by 0.5: about one arc in ten is
@@ -550,51 +564,76 @@ void CheckConsumedSideBySide(double by) {
 TEST(PolygonOffsetDifferential, ConsumedArcsSideBySideGrown) { CheckConsumedSideBySide(0.5); }
 TEST(PolygonOffsetDifferential, ConsumedArcsSideBySideShrunk) { CheckConsumedSideBySide(-0.5); }
 
-// Twenty arcs of the benchmark's star of 10^5 edges (radius 1000, so
-// edges about 0.07 long) where it passes (-473, -892), closed through a point
-// inside, grown by 0.5. Crossings a few accuracies apart snap two pieces of
-// the offset's boundary to different points, leaving one end where no
-// piece starts and a start a hair away: the region still links up.
-TEST(PolygonOffsetDifferential, BoundaryEndsSnappedApartLinkUp) {
-  // Each edge's start and height; the last edge ends at the closing point.
-  const double edges[][3] = {
-      {-473.72318769628077, -891.99507065596993, -0.0012711857365377427},
-      {-473.65046500953332, -891.9934289428179, -0.003008306135135216},
-      {-473.57773703205561, -891.99176773623583, 0.0026883820301423166},
-      {-473.50500379322034, -891.99008708470694, -0.0013784103799775768},
-      {-473.43226532240027, -891.98838703674403, 0.0024648152901257533},
-      {-473.3595216489677, -891.98666764088841, -0.0016847286746482582},
-      {-473.2867728022926, -891.9849289457095, 0.0013470761142448196},
-      {-473.21401881174756, -891.98317099980602, -0.0021299696915070112},
-      {-473.14125970669977, -891.98139385180457, -0.0033554945338734772},
-      {-473.06849551652016, -891.97959755036118, -0.0011961924845647453},
-      {-472.99572627057478, -891.97778214415905, -7.6182701542265425e-05},
-      {-472.92295199823008, -891.97594768191004, 0.0011633155062528656},
-      {-472.8501727288504, -891.974094212355, -0.0022122955807513485},
-      {-472.77738849180156, -891.97222178426159, -0.0024746984836677131},
-      {-472.70459931644575, -891.9703304464266, 0.0030429510825538322},
-      {-472.6318052321443, -891.9684202476742, 0.0021878212311713524},
-      {-472.55900626825655, -891.96649123685665, 7.3191835892623142e-05},
-      {-472.48620245414321, -891.96454346285373, 0.0032835145164816911},
-      {-472.41339381915964, -891.96257697457315, 0.0029874616077831088},
-      {-472.34058039266432, -891.96059182095109, 0.0014818197689447964},
-  };
+// A piece of the benchmark's star of 10^5 edges (radius 1000, edges about
+// 0.07 long): each edge's start and height, the end of the last, and a point
+// inside that closes it.
+std::vector<Arc> StarPiece(const std::vector<std::array<double, 3>>& edges, const Point& last, const Point& inside) {
   std::vector<Arc> arcs;
-  const size_t n = std::size(edges);
-  for (size_t i = 0; i + 1 < n; ++i)
-    arcs.emplace_back(Segment(Point(edges[i][0], edges[i][1]), Point(edges[i + 1][0], edges[i + 1][1])),
-                      edges[i][2]);
-  const Point last(-472.26776220401024, -891.95858805094986);
-  const Point inside(-463.77415403330502, -874.63289891461716);
-  arcs.emplace_back(Segment(Point(edges[n - 1][0], edges[n - 1][1]), last), edges[n - 1][2]);
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const Point end = i + 1 < edges.size() ? Point(edges[i + 1][0], edges[i + 1][1]) : last;
+    arcs.emplace_back(Segment(Point(edges[i][0], edges[i][1]), end), edges[i][2]);
+  }
   arcs.emplace_back(Segment(last, inside));
-  arcs.emplace_back(Segment(inside, Point(edges[0][0], edges[0][1])));
+  arcs.emplace_back(Segment(inside, arcs.front().GetStart()));
+  return arcs;
+}
+
+// Twenty edges where the star passes (-473, -892), grown by 0.5. Crossings a
+// few accuracies apart snap two pieces of the offset's boundary to
+// different points, leaving one end where no piece starts and a start a
+// hair away: the region still links up.
+TEST(PolygonOffsetDifferential, BoundaryEndsSnappedApartLinkUp) {
+  const std::vector<Arc> arcs = StarPiece(
+      {
+          {-473.72318769628077, -891.99507065596993, -0.0012711857365377427},
+          {-473.65046500953332, -891.9934289428179, -0.003008306135135216},
+          {-473.57773703205561, -891.99176773623583, 0.0026883820301423166},
+          {-473.50500379322034, -891.99008708470694, -0.0013784103799775768},
+          {-473.43226532240027, -891.98838703674403, 0.0024648152901257533},
+          {-473.3595216489677, -891.98666764088841, -0.0016847286746482582},
+          {-473.2867728022926, -891.9849289457095, 0.0013470761142448196},
+          {-473.21401881174756, -891.98317099980602, -0.0021299696915070112},
+          {-473.14125970669977, -891.98139385180457, -0.0033554945338734772},
+          {-473.06849551652016, -891.97959755036118, -0.0011961924845647453},
+          {-472.99572627057478, -891.97778214415905, -7.6182701542265425e-05},
+          {-472.92295199823008, -891.97594768191004, 0.0011633155062528656},
+          {-472.8501727288504, -891.974094212355, -0.0022122955807513485},
+          {-472.77738849180156, -891.97222178426159, -0.0024746984836677131},
+          {-472.70459931644575, -891.9703304464266, 0.0030429510825538322},
+          {-472.6318052321443, -891.9684202476742, 0.0021878212311713524},
+          {-472.55900626825655, -891.96649123685665, 7.3191835892623142e-05},
+          {-472.48620245414321, -891.96454346285373, 0.0032835145164816911},
+          {-472.41339381915964, -891.96257697457315, 0.0029874616077831088},
+          {-472.34058039266432, -891.96059182095109, 0.0014818197689447964},
+      },
+      Point(-472.26776220401024, -891.95858805094986), Point(-463.77415403330502, -874.63289891461716));
   std::vector<Arc> raw;
   ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), 0.5, 1e-3, 0, 0.0, raw));
   WindingShapeContour positive;
   positive.m_Positive = true;
   EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
   CheckStarOffset(arcs, 0.5);
+}
+
+// Ten edges where the star passes (105, -1021), most of them tighter than the
+// distance, grown by 0.5: the raw contour winds a sliver inside the discs
+// round them the wrong way, which is no hole of the offset.
+TEST(PolygonOffsetDifferential, SliversInsideTheDiscsAreNoHoles) {
+  CheckStarOffset(StarPiece(
+                      {
+                          {104.77376463812256, -1021.3358364643842, 0.0026191460805092418},
+                          {104.8361784374349, -1021.3121208520899, 0.0027451749653428954},
+                          {104.89858536565913, -1021.2883595200227, 0.0011442383768231772},
+                          {104.9609854174502, -1021.2645524963407, 0.0023664872625032067},
+                          {105.02337858747762, -1021.2406998092675, 0.0011077564718265313},
+                          {105.08576487042194, -1021.2168014870941, -0.0031945499672703347},
+                          {105.14814426098117, -1021.1928575581773, 0.00040432529388993477},
+                          {105.21051675386339, -1021.1688680509403, 0.0032178366980261741},
+                          {105.27288234379327, -1021.1448329938726, 0.0026428212918249046},
+                          {105.33524102550837, -1021.1207524155299, -0.0015397012336044716},
+                      },
+                      Point(105.3975927937601, -1021.0966263445341), Point(103.0568, -1001.2758)),
+                  0.5);
 }
 
 }  // namespace
