@@ -402,6 +402,10 @@ struct CutContours {
   box_grid::BoxGrid grid;  // of `boxes`
   const std::vector<WindingShapeContour>* roles = nullptr;
   unsigned keep = k_KeepFirst;
+  // Where the contours were cut, and the points a contour passes twice, in
+  // order: between two of them a run of one contour's pieces has the same
+  // windings on its left all along. Empty when each piece is probed.
+  std::vector<Point> breaks;
 };
 
 // The winding numbers of the contours at a point just left of the middle of
@@ -479,6 +483,8 @@ bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
 struct SharedPiece {
   Arc arc;
   std::vector<std::pair<size_t, int>> net;
+  size_t piece;  // the first of the pieces grouped here
+  bool alone;    // no other piece is grouped with it
 };
 
 void AddNet(std::vector<std::pair<size_t, int>>& net, size_t contour, int n) {
@@ -498,14 +504,16 @@ std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, 
     Arc arc;
     int way;
     size_t contour;
+    size_t piece;
   };
   std::vector<Oriented> oriented;
   oriented.reserve(pieces.size());
-  for (const auto& [a, k] : pieces) {
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const auto& [a, k] = pieces[i];
     if (a.GetEnd() < a.GetStart())
-      oriented.push_back({a.GetReversed(), -1, k});
+      oriented.push_back({a.GetReversed(), -1, k, i});
     else
-      oriented.push_back({a, 1, k});
+      oriented.push_back({a, 1, k, i});
   }
   std::sort(oriented.begin(), oriented.end(), [](const Oriented& a, const Oriented& b) {
     if (a.arc.GetStart() != b.arc.GetStart()) return a.arc.GetStart() < b.arc.GetStart();
@@ -526,8 +534,9 @@ std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, 
         AddNet(ret[j].net, o.contour, -o.way);
         found = true;
       }
+      if (found) ret[j].alone = false;
     }
-    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}});
+    if (!found) ret.push_back({o.arc, {{o.contour, o.way}}, o.piece, true});
   }
   return ret;
 }
@@ -619,10 +628,33 @@ void BridgeLooseEnds(std::vector<Arc>& boundary, const Unit& accuracy) {
 // boundary does not link up.
 bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vector<PolyArc>& loops) {
   std::vector<std::pair<Arc, size_t>> pieces;
-  for (size_t k = 0; k < cut.contours.size(); ++k)
+  // Each piece's run (see CutContours::breaks); a closed contour's last run
+  // goes on into its first.
+  std::vector<size_t> run_of;
+  size_t runs = 0;
+  const auto is_break = [&](const Point& p) {
+    return std::binary_search(cut.breaks.begin(), cut.breaks.end(), p);
+  };
+  for (size_t k = 0; k < cut.contours.size(); ++k) {
+    const size_t first_piece = pieces.size();
+    const size_t first_run = runs;
+    bool broken_at_start = true;
     for (PolyArc::EdgeIterator it = cut.contours[k].GetEdgesBegin(0, k_BigBox); it != cut.contours[k].GetEdgesEnd();
-         ++it)
-      if (!it->IsPoint(k_NullUnit)) pieces.emplace_back(*it, k);
+         ++it) {
+      if (it->IsPoint(k_NullUnit)) continue;
+      const bool starts_run = pieces.size() == first_piece || is_break(it->GetStart());
+      if (pieces.size() == first_piece) broken_at_start = is_break(it->GetStart());
+      if (starts_run) ++runs;
+      pieces.emplace_back(*it, k);
+      run_of.push_back(runs - 1);
+    }
+    if (!broken_at_start && runs > first_run + 1)
+      for (size_t i = first_piece; i < pieces.size(); ++i)
+        if (run_of[i] == runs - 1) run_of[i] = first_run;
+  }
+  // The windings left of each run (along its contour), once probed.
+  std::vector<std::vector<std::pair<size_t, int>>> run_left(cut.breaks.empty() ? 0 : runs);
+  std::vector<char> run_known(run_left.size(), 0);
   const std::vector<SharedPiece> shared = GroupCoincidentPieces(pieces, accuracy);
   std::vector<Arc> arcs;
   std::vector<Box> boxes;
@@ -646,7 +678,22 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   for (size_t i = 0; i < shared.size(); ++i) {
     // Pieces run as often one way as the other change no winding.
     if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; })) continue;
-    if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left)) return false;
+    // A piece alone on its curve shares its run's windings: the same left
+    // side as its contour's, or its right side when it runs against it.
+    const bool shares_run = !run_left.empty() && shared[i].alone;
+    const size_t run = shares_run ? run_of[shared[i].piece] : 0;
+    const auto [contour, way] = shared[i].net.front();
+    if (shares_run && run_known[run]) {
+      left = run_left[run];
+      if (way < 0) AddNet(left, contour, -1);
+    } else {
+      if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left)) return false;
+      if (shares_run) {
+        run_left[run] = left;
+        if (way < 0) AddNet(run_left[run], contour, 1);
+        run_known[run] = 1;
+      }
+    }
     // Crossing a piece from its left to its right takes its runs off.
     right = left;
     for (const auto& [k, n] : shared[i].net) AddNet(right, k, -n);
@@ -829,6 +876,19 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
     }
     cut.boxes.push_back(work.empty() ? Box() : work.GetBBox());
     cut.contours.push_back(std::move(work));
+  }
+  // The offsets' one contour: runs between its cuts share their windings.
+  if (contours.size() == 1 && roles.front().m_Positive && !cut.contours.front().empty()) {
+    cut.breaks = crossings;
+    std::vector<Point> starts;
+    for (PolyArc::EdgeIterator it = cut.contours.front().GetEdgesBegin(0, k_BigBox);
+         it != cut.contours.front().GetEdgesEnd(); ++it)
+      starts.push_back(it->GetStart());
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 1; i < starts.size(); ++i)
+      if (starts[i] == starts[i - 1]) cut.breaks.push_back(starts[i]);
+    std::sort(cut.breaks.begin(), cut.breaks.end());
+    cut.breaks.erase(std::unique(cut.breaks.begin(), cut.breaks.end()), cut.breaks.end());
   }
   std::vector<box_grid::Bounds> bounds;
   for (const Box& b : cut.boxes) {
