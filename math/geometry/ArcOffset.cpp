@@ -208,12 +208,13 @@ void MitreTipFromChords(std::vector<Arc>& joint, const Vector& v1, const Vector&
 // strips sweep. The trim drops each piece's part beyond the crossing, which
 // is right while that part lies in the other piece's strip. An arc's offset
 // can sweep out of its neighbour's strip before it meets the neighbour's
-// piece (a small convex arc grown far fans its normals wide): it then
-// crosses the line closing that strip at its far end, the normal from the
-// piece's other end back to its edge.
+// piece (a small convex arc grown far fans its normals wide), and so can a
+// straight piece whose neighbour is short beside the distance (its strip
+// ends before the dropped part does): the part then crosses the line
+// closing that strip at its far end, the normal from the piece's other end
+// back to its edge.
 bool TrimKeepsStrips(const Arc& a1, const Arc& a2, const std::pair<Arc, Arc>& trimmed, const Unit& distance,
                      const Unit& accuracy) {
-  if (a1.GetHeight() == k_NullUnit && a2.GetHeight() == k_NullUnit) return true;
   const auto back = [&](const Point& p, const Vector& t) { return Arc(Segment(p, p + BackToEdge(t, distance))); };
   const Vector t1 = a1.GetStartTangent(), t2 = a2.GetEndTangent();
   if (t1.IsNull() || t2.IsNull()) return true;

@@ -415,10 +415,12 @@ TEST(PolygonOffsetDifferential, BevelChamferAndMitreJoints) { RunCases(7115, 120
 // fans out of its neighbour's strip before it meets the neighbour's piece
 // (no trim there); short edges whose pieces pass each other at an inner
 // corner next to a grown concave arc (joined through the corner, not by a
-// gap whose repair cut a piece away); a hole shrunk past an arc.
+// gap whose repair cut a piece away); a hole shrunk past an arc; a straight
+// edge whose offset reaches past the end of its short straight neighbour's
+// strip (no trim there either).
 TEST(PolygonOffsetDifferential, RoundsOfLongerRuns) {
   RunCases(8111, 2264, {{0, 0, "round"}}, Draw(), {247, 2263});
-  RunCases(7115, 4321, k_SharpJoints, Draw(), {1072, 2566, 2602, 2730, 4320});
+  RunCases(7115, 5548, k_SharpJoints, Draw(), {1072, 2566, 2602, 2730, 4320, 5547});
 }
 
 // Offsets past the radius of an arc they consume, each joint, at the origin
