@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -180,8 +181,8 @@ TEST(ArcOffset, OffsetsCommuteWithTranslationsQuarterTurnsAndReversal) {
 
     const Vector shift(64, -32);
     std::vector<Arc> moved;
-    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, Map(star, [&](const Arc& a) { return a + shift; })), d, 1e-9,
-                                type, parameter, moved));
+    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, Map(star, [&](const Arc& a) { return a + shift; })), d, 1e-9, type,
+                                parameter, moved));
     EXPECT_TRUE(SameCurve(moved, Map(base, [&](const Arc& a) { return a + shift; }), 1e-9));
 
     const Angle quarter(k_Degrees, 90);
@@ -334,8 +335,8 @@ TEST(ArcOffset, BadInput) {
   // An unknown internal joint type reports and gives no joint.
   {
     AssertRecorder asserts;
-    EXPECT_TRUE(ComputeJointArcs_G(9, 0.5, 0.0, {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 1), Point(1, 2))}, 1e-9)
-                    .empty());
+    EXPECT_TRUE(
+        ComputeJointArcs_G(9, 0.5, 0.0, {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 1), Point(1, 2))}, 1e-9).empty());
     EXPECT_TRUE(asserts.Has("There is something to do here!"));
   }
 
@@ -438,8 +439,8 @@ TEST(ArcOffset, SeededOffsetsComeBackClosed) {
 TEST(ArcOffset, ChamfersLieBetweenBevelAndMitre) {
   for (const Vector& shift : {Vector(0, 0), Vector(1000, 1000)}) {
     SCOPED_TRACE(shift.m_X);
-    const std::vector<Arc> square =
-        Map(ClosedPolygon({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}), [&](const Arc& a) { return a + shift; });
+    const std::vector<Arc> square = Map(ClosedPolygon({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}),
+                                        [&](const Arc& a) { return a + shift; });
     const PolyArc contour(k_Closed, square);
     const double accuracy = std::max(1e-9, contour.GetEpsilon().GetValue());
     for (double x : {0.05, 0.1, 0.2, 0.6}) {
@@ -483,7 +484,8 @@ TEST(ArcOffset, MitreTipsAreTheCrossingsOfTheOffsetLines) {
     std::vector<Point> pts;
     for (const Point& q : corners)
       pts.push_back(origin + Vector(q.m_X * std::cos(turn) - q.m_Y * std::sin(turn),
-                                    q.m_X * std::sin(turn) + q.m_Y * std::cos(turn)) * size);
+                                    q.m_X * std::sin(turn) + q.m_Y * std::cos(turn)) *
+                                 size);
     const PolyArc contour(k_Closed, ClosedPolygon(pts));
     const double epsilon = contour.GetEpsilon().GetValue();
     const double d = 0.01 + 0.3 * unit(rng);
@@ -510,6 +512,34 @@ TEST(ArcOffset, MitreTipsAreTheCrossingsOfTheOffsetLines) {
     }
   }
   EXPECT_LT(worst, 1.0);
+}
+
+// A straight edge meets an arc of radius 0.3 that a growth by 0.5 consumes,
+// at an inner corner turning by 0.01: the pieces' ends there lie 0.005
+// apart, five accuracies. The way through the corner would be two normals
+// within the accuracy of each other over much of their length, which the
+// region's crossings cannot be settled along. Round joints bridge the ends
+// (the sliver lies in the disc round the corner, which a round offset holds
+// whole); other joints only within two accuracies, so a bevel still goes
+// through the corner.
+TEST(ArcOffset, EndsAFewAccuraciesApartAtAnInnerCornerAreBridgedWithRoundJoints) {
+  const Point a(1.2, 1), b(0.8, 1);
+  const Arc dent(Segment(a, b), 0.3 - std::sqrt(0.3 * 0.3 - 0.2 * 0.2));
+  ASSERT_GT(dent.GetCenter().m_Y, 1.0);  // bulging into the polygon below
+  const Vector t = dent.GetStartTangent();
+  const Vector u = t.GetRotatedCCW(Angle(k_Radians, 0.01)) / t.GetLength().GetValue();
+  const Point p = a - u * 0.6;
+  ASSERT_LT(p.m_X, 2.0);
+  const PolyArc contour(k_Closed, {Arc(Segment(Point(0, 0), Point(2, 0))), Arc(Segment(Point(2, 0), Point(2, p.m_Y))),
+                                   Arc(Segment(Point(2, p.m_Y), p)), Arc(Segment(p, a)), dent,
+                                   Arc(Segment(b, Point(0, 1))), Arc(Segment(Point(0, 1), Point(0, 0)))});
+  const auto through_corner = [&](int joint_type) {
+    std::vector<Arc> raw;
+    EXPECT_TRUE(OffsetPolyArc_G(contour, 0.5, 1e-3, joint_type, 0.0, raw));
+    return std::any_of(raw.begin(), raw.end(), [&](const Arc& e) { return e.GetStart().IsEqualTo(a, 1e-6); });
+  };
+  EXPECT_FALSE(through_corner(0));
+  EXPECT_TRUE(through_corner(1));
 }
 
 }  // namespace
