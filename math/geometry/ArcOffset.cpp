@@ -150,7 +150,8 @@ Arc JointFace(const OffsetPiece& piece, const Arc& arc, const Unit& distance, bo
 OptionalValue_T<std::pair<Arc, Arc>> TrimPair(const Arc& a1, const Arc& a2, bool outer, bool may_cross,
                                               const Unit& accuracy, bool& needs_joint) {
   needs_joint = false;
-  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy)) return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
+  if (a1.GetEnd().IsEqualTo(a2.GetStart(), accuracy))
+    return std::make_pair(a1, StartingAt(a2, a1.GetEnd()));
   if (outer) {
     needs_joint = true;
     return {};
@@ -372,10 +373,9 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       }
       // A stand-in between two round joints: the joints cut at their
       // crossing instead (CutRoundJointsAtCrossing).
-      if (!(joint_type == 0 && cur_piece.reversed && after_round_joint && !joint.empty()))
+      if (!(joint_type == 0 && cur_piece.reversed && after_round_joint && !joint.empty() &&
+            CutRoundJointsAtCrossing(ret.back(), joint.front(), accuracy)))
         append_cur(cur);
-      else if (!CutRoundJointsAtCrossing(ret.back(), joint.front(), accuracy))
-        Append(ret, Arc(Segment(cur.GetStart(), cur.GetEnd())));
       Append(ret, joint);
       after_round_joint = joint_type == 0 && !joint.empty();
       cur = next;
@@ -497,9 +497,15 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
   if (p == q) return {};
   std::vector<Arc> ret;
   switch (joint_type) {
-    case 0: ret.push_back(GetTangentJointArc_G(arcs, accuracy)); break;
-    case 1: ret.emplace_back(Segment(p, q)); break;
-    case 2: ret = ComputeMitreJointArcs_G(accuracy, arcs, distance.GetAbs(), Unit(joint_parameter)); break;
+    case 0:
+      ret.push_back(GetTangentJointArc_G(arcs, accuracy));
+      break;
+    case 1:
+      ret.emplace_back(Segment(p, q));
+      break;
+    case 2:
+      ret = ComputeMitreJointArcs_G(accuracy, arcs, distance.GetAbs(), Unit(joint_parameter));
+      break;
     case 3: {
       // The cut lies on the mitre's legs, between the pieces' ends and the
       // mitre point, so the legs up to it belong to the joint too.
@@ -509,7 +515,9 @@ std::vector<Arc> ComputeJointArcs_G(int joint_type, const Unit& distance, double
       if (cut.GetEnd() != q) ret.emplace_back(Segment(cut.GetEnd(), q));
       break;
     }
-    default: QUO_ASSERT_TEXT(false, "There is something to do here!"); return ret;
+    default:
+      QUO_ASSERT_TEXT(false, "There is something to do here!");
+      return ret;
   }
   QUO_ASSERT_TEXT(!ret.empty(), "!ret.empty()");
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
@@ -605,10 +613,8 @@ void RepairGapSegments_G(std::vector<Arc>& arcs, const std::vector<size_t>& gap_
     long k = l - 2;
     bool usable = true;
     if (k < 0) {
-      if (closed)
-        k = wrap(k);
-      else
-        usable = false;
+      if (closed) k = wrap(k);
+      else usable = false;
     }
     if (usable && arcs[l].IntersectsWith(arcs[k], accuracy)) {
       const long between = wrap(k + 1);
@@ -647,7 +653,8 @@ Arc Arc::GetSubArcBetween(const Point& p, const Point& q) const {
 
 void ComputeCapArcs_G(const Unit& width, const Arc& arc, std::vector<Arc>& out, int cap_style) {
   out.clear();
-  if (!QUO_ASSERT_TEXT(width >= k_NullUnit && !arc.IsPoint(k_NullUnit), "width >= 0 && !arc.IsPoint (0, NULL)")) return;
+  if (!QUO_ASSERT_TEXT(width >= k_NullUnit && !arc.IsPoint(k_NullUnit), "width >= 0 && !arc.IsPoint (0, NULL)"))
+    return;
   if (width == k_NullUnit) return;
   const Point s = arc.GetStart();
   const Vector d(arc.GetStartAzimuth(), width * 0.5);
@@ -655,14 +662,19 @@ void ComputeCapArcs_G(const Unit& width, const Arc& arc, std::vector<Arc>& out, 
   const Point lp = s + n;
   const Point rp = s - n;
   switch (cap_style) {
-    case 0: out.emplace_back(Segment(lp, rp)); break;
+    case 0:
+      out.emplace_back(Segment(lp, rp));
+      break;
     case 1:
       out.emplace_back(Segment(lp, lp - d));
       out.emplace_back(Segment(lp - d, rp - d));
       out.emplace_back(Segment(rp - d, rp));
       break;
-    case 2: out.emplace_back(Segment(lp, rp), -(width * 0.5)); break;
-    default: QUO_ASSERT_TEXT(false, "There is something to do here!");
+    case 2:
+      out.emplace_back(Segment(lp, rp), -(width * 0.5));
+      break;
+    default:
+      QUO_ASSERT_TEXT(false, "There is something to do here!");
   }
 }
 
@@ -693,8 +705,8 @@ std::pair<int, std::vector<Arc>> FilletArcJoint_G(const Arc& a1, const Arc& a2, 
   return unchanged;
 }
 
-std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& preferred_radius, const Unit& min_radius,
-                                     int open_closed) {
+std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& preferred_radius,
+                                     const Unit& min_radius, int open_closed) {
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(arcs, open_closed), "IsPolyArcSequence_G (arcs, open_closed)");
   if (!QUO_ASSERT_TEXT(preferred_radius >= min_radius && min_radius > k_NullUnit,
                        "prefered_radius >= min_radius && min_radius > 0"))
@@ -724,10 +736,8 @@ std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& p
     QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, k_Open), "IsPolyArcSequence_G (ret, k_Open)");
   }
   if (!closed) {
-    if (previous_filleted)
-      Append(ret, arcs[n - 1].GetPart(0.5, 1));
-    else
-      ret.back() = arcs[n - 1];
+    if (previous_filleted) Append(ret, arcs[n - 1].GetPart(0.5, 1));
+    else ret.back() = arcs[n - 1];
   }
   QUO_ASSERT_TEXT(IsPolyArcSequence_G(ret, open_closed), "IsPolyArcSequence_G (ret, open_closed)");
   return ret;
@@ -862,16 +872,12 @@ std::vector<Arc> ConcaveBandPastCentre(const Arc& arc, const Unit& width) {
     if (!(sweep > 0)) continue;
     const Unit radius = radius_at(from.at + sweep / 2);
     const Point p = point_at(from, radius), q = point_at(to, radius);
-    if (!started)
-      first = p;
-    else if (!(cur == p))
-      ret.emplace_back(Segment(cur, p));
+    if (!started) first = p;
+    else if (!(cur == p)) ret.emplace_back(Segment(cur, p));
     started = true;
     if (radius > k_NullUnit) {
-      if (p == b && q == a)
-        ret.push_back(arc.GetReversed());
-      else
-        ret.emplace_back(Segment(p, q), radius, k_CCW, sweep > k_Pi);
+      if (p == b && q == a) ret.push_back(arc.GetReversed());
+      else ret.emplace_back(Segment(p, q), radius, k_CCW, sweep > k_Pi);
     }
     cur = q;
   }
@@ -902,10 +908,8 @@ std::vector<RayHit> RayHits(const std::vector<Arc>& edges, const Arc& ray, const
 std::vector<Arc> BegunAt(const std::vector<Arc>& edges, size_t i, const Point& p) {
   const std::vector<Arc> pieces = edges[i].Split(std::vector<Point>{p});
   std::vector<Arc> ret;
-  if (pieces.size() == 2)
-    ret.push_back(pieces[1]);
-  else if (!(edges[i].GetEnd() == p))
-    ret.push_back(edges[i]);
+  if (pieces.size() == 2) ret.push_back(pieces[1]);
+  else if (!(edges[i].GetEnd() == p)) ret.push_back(edges[i]);
   for (size_t k = 1; k < edges.size(); ++k) AppendToArcSequence_G(ret, edges[(i + k) % edges.size()]);
   if (pieces.size() == 2) AppendToArcSequence_G(ret, pieces[0]);
   if (!ret.empty()) ret.front() = Arc(Segment(p, ret.front().GetEnd()), ret.front().GetHeight());
@@ -1050,7 +1054,8 @@ bool ComputeOneSidedThickArc_G(const Arc& arc, const Unit& width, const Unit& ac
       out = united.m_Success ? united.m_Value : ret;
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -1126,14 +1131,10 @@ ThickArc::ThickArc(const Arc& center_arc, const Unit& start_width, int start_cap
   const bool big = center_arc.IsBig();
   const bool straight_inside = r <= accuracy + std::max(hs, he);
 
-  if (start_cap == 1 || hs <= accuracy)
-    m_StartCap = Arc(Segment(inner_start, outer_start));
-  else
-    m_StartCap = Arc(Segment(inner_start, outer_start), -hs);
-  if (end_cap == 1 || he <= accuracy)
-    m_EndCap = Arc(Segment(outer_end, inner_end));
-  else
-    m_EndCap = Arc(Segment(outer_end, inner_end), -he);
+  if (start_cap == 1 || hs <= accuracy) m_StartCap = Arc(Segment(inner_start, outer_start));
+  else m_StartCap = Arc(Segment(inner_start, outer_start), -hs);
+  if (end_cap == 1 || he <= accuracy) m_EndCap = Arc(Segment(outer_end, inner_end));
+  else m_EndCap = Arc(Segment(outer_end, inner_end), -he);
   m_OutsideEdgeRest = Arc(outer_end);
   m_InsideEdgeRest = Arc(inner_start);
   if (straight_inside) m_InsideEdge = Arc(Segment(inner_end, inner_start));
@@ -1179,9 +1180,9 @@ std::vector<Arc> ThickArc::GetEdges() const {
   // A side may be straight where the width changes steeply; only the edges
   // of a straight centre arc (no caps, the outside edge the arc itself) are
   // reported.
-  QUO_ASSERT_TEXT(
-      !m_OutsideEdge.IsSegment(k_NullUnit, nullptr) || !m_StartCap.IsPoint(k_NullUnit) || !m_EndCap.IsPoint(k_NullUnit),
-      "!m_OutsideEdge.IsSegment(0, NULL)");
+  QUO_ASSERT_TEXT(!m_OutsideEdge.IsSegment(k_NullUnit, nullptr) || !m_StartCap.IsPoint(k_NullUnit) ||
+                      !m_EndCap.IsPoint(k_NullUnit),
+                  "!m_OutsideEdge.IsSegment(0, NULL)");
   std::vector<Arc> ret;
   if (!m_StartCap.IsPoint(k_NullUnit)) ret.push_back(m_StartCap);
   for (const Arc& a : GetOutsideEdges()) ret.push_back(a);

@@ -181,8 +181,8 @@ TEST(ArcOffset, OffsetsCommuteWithTranslationsQuarterTurnsAndReversal) {
 
     const Vector shift(64, -32);
     std::vector<Arc> moved;
-    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, Map(star, [&](const Arc& a) { return a + shift; })), d, 1e-9, type,
-                                parameter, moved));
+    ASSERT_TRUE(OffsetPolyArc_G(PolyArc(k_Closed, Map(star, [&](const Arc& a) { return a + shift; })), d, 1e-9,
+                                type, parameter, moved));
     EXPECT_TRUE(SameCurve(moved, Map(base, [&](const Arc& a) { return a + shift; }), 1e-9));
 
     const Angle quarter(k_Degrees, 90);
@@ -335,8 +335,8 @@ TEST(ArcOffset, BadInput) {
   // An unknown internal joint type reports and gives no joint.
   {
     AssertRecorder asserts;
-    EXPECT_TRUE(
-        ComputeJointArcs_G(9, 0.5, 0.0, {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 1), Point(1, 2))}, 1e-9).empty());
+    EXPECT_TRUE(ComputeJointArcs_G(9, 0.5, 0.0, {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 1), Point(1, 2))}, 1e-9)
+                    .empty());
     EXPECT_TRUE(asserts.Has("There is something to do here!"));
   }
 
@@ -439,8 +439,8 @@ TEST(ArcOffset, SeededOffsetsComeBackClosed) {
 TEST(ArcOffset, ChamfersLieBetweenBevelAndMitre) {
   for (const Vector& shift : {Vector(0, 0), Vector(1000, 1000)}) {
     SCOPED_TRACE(shift.m_X);
-    const std::vector<Arc> square = Map(ClosedPolygon({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}),
-                                        [&](const Arc& a) { return a + shift; });
+    const std::vector<Arc> square =
+        Map(ClosedPolygon({Point(0, 0), Point(1, 0), Point(1, 1), Point(0, 1)}), [&](const Arc& a) { return a + shift; });
     const PolyArc contour(k_Closed, square);
     const double accuracy = std::max(1e-9, contour.GetEpsilon().GetValue());
     for (double x : {0.05, 0.1, 0.2, 0.6}) {
@@ -484,8 +484,7 @@ TEST(ArcOffset, MitreTipsAreTheCrossingsOfTheOffsetLines) {
     std::vector<Point> pts;
     for (const Point& q : corners)
       pts.push_back(origin + Vector(q.m_X * std::cos(turn) - q.m_Y * std::sin(turn),
-                                    q.m_X * std::sin(turn) + q.m_Y * std::cos(turn)) *
-                                 size);
+                                    q.m_X * std::sin(turn) + q.m_Y * std::cos(turn)) * size);
     const PolyArc contour(k_Closed, ClosedPolygon(pts));
     const double epsilon = contour.GetEpsilon().GetValue();
     const double d = 0.01 + 0.3 * unit(rng);

@@ -150,8 +150,8 @@ std::vector<Arc> MakeGoodPolygonContour_G(const std::vector<Arc>& sequence, cons
 
 // Loops to polygons
 
-void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& accuracy, std::vector<Polygon>& outlines,
-                               std::vector<Polygon>& holes) {
+void SplitLoopsByOrientation_G(const std::vector<PolyArc>& loops, const Unit& accuracy,
+                               std::vector<Polygon>& outlines, std::vector<Polygon>& holes) {
   const Area least = accuracy.GetSquare();
   for (const PolyArc& loop : loops) {
     const Area area = loop.GetSignedArea();
@@ -204,14 +204,13 @@ void MakeOuterPolygons_G(const std::vector<Polygon>& outlines, const Unit& accur
   }
   for (size_t j = 0; j < outlines.size(); ++j) {
     bool nested = false;
-    for (size_t i = 0; i < outlines.size() && !nested; ++i)
-      nested = i != j && LiesIn(outlines[j], outlines[i], accuracy);
+    for (size_t i = 0; i < outlines.size() && !nested; ++i) nested = i != j && LiesIn(outlines[j], outlines[i], accuracy);
     if (!nested) out.emplace_back(outlines[j], PolygonCollection());
   }
 }
 
-void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes, const Unit& accuracy,
-                   std::vector<Polygon>* untaken) {
+void AttachHoles_G(std::vector<PolygonWithHoles>& polygons, const std::vector<Polygon>& holes,
+                   const Unit& accuracy, std::vector<Polygon>* untaken) {
   for (const Polygon& hole : holes) {
     if (hole.empty()) continue;
     const Box hole_box = hole.GetBBox();
@@ -294,7 +293,8 @@ PieceIt FindStartingAt(PieceList& list, PieceIt l, const Point& p) {
 // e) and F leave, whether to go on with l (the two paths only touch at E) or
 // with F (they cross, so the loop turns onto the other path). Paths that
 // arrive along the same edges are compared where they come together.
-bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt l, PieceIt f, const Unit& accuracy) {
+bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt l, PieceIt f,
+                          const Unit& accuracy) {
   const Arc& e = loop.back();
   const Point at = f->GetStart();
   const bool g = IsArcInCcwSector_G(e.GetReversed(), *l, *f, accuracy);
@@ -335,8 +335,8 @@ bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt
 
 }  // namespace
 
-bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points, const Unit& accuracy,
-                                      std::vector<PolyArc>& loops) {
+bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const PointTree& points,
+                                      const Unit& accuracy, std::vector<PolyArc>& loops) {
   (void)count;
   // Point pieces lead nowhere; dropping them first keeps them out of the
   // searches as well.
@@ -402,9 +402,9 @@ struct CutContours {
   box_grid::BoxGrid grid;  // of `boxes`
   const std::vector<WindingShapeContour>* roles = nullptr;
   unsigned keep = k_KeepFirst;
-  // Where the contours were cut, and the points a contour passes twice, in
-  // order: between two of them a run of one contour's pieces has the same
-  // windings on its left all along. Empty when each piece is probed.
+  // Where the contours were cut, and the points where more than one edge
+  // starts, in order: between two of them a run of one contour's pieces has
+  // the same windings on its left all along.
   std::vector<Point> breaks;
 };
 
@@ -470,8 +470,7 @@ bool IsInRegion(const std::vector<WindingShapeContour>& roles, unsigned keep,
     const WindingShapeContour& r = roles[k];
     if ((r.m_Positive ? !(w > 0) : w == 0) || r.m_Hole || in[r.m_Operand & 1]) continue;
     bool in_hole = false;
-    for (const auto& [j, v] : windings)
-      in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
+    for (const auto& [j, v] : windings) in_hole = in_hole || (v != 0 && roles[j].m_Hole && roles[j].m_Shape == r.m_Shape);
     in[r.m_Operand & 1] = !in_hole;
   }
   return (keep >> (2 * in[0] + in[1])) & 1u;
@@ -575,6 +574,21 @@ void SplitAtRepeatedVertices(std::vector<Arc> loop, std::vector<PolyArc>& loops)
   }
 }
 
+// The points where more than one edge of the contours starts, in order: a
+// contour passes them twice (the way through a vanished edge's fan, a whole
+// circle among other edges), or two contours share them.
+std::vector<Point> RepeatedStarts(const std::vector<PolyArc>& contours) {
+  std::vector<Point> starts;
+  for (const PolyArc& c : contours)
+    for (PolyArc::EdgeIterator it = c.GetEdgesBegin(0, k_BigBox); it != c.GetEdgesEnd(); ++it)
+      starts.push_back(it->GetStart());
+  std::sort(starts.begin(), starts.end());
+  std::vector<Point> ret;
+  for (size_t i = 1; i < starts.size(); ++i)
+    if (starts[i] == starts[i - 1] && (ret.empty() || ret.back() != starts[i])) ret.push_back(starts[i]);
+  return ret;
+}
+
 // Pieces a few accuracies long that crossings snapped to different points
 // can leave the boundary with an end where no piece starts, and a start a
 // hair away where none ends (a probe then sees the pieces' sides as they are
@@ -653,7 +667,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
         if (run_of[i] == runs - 1) run_of[i] = first_run;
   }
   // The windings left of each run (along its contour), once probed.
-  std::vector<std::vector<std::pair<size_t, int>>> run_left(cut.breaks.empty() ? 0 : runs);
+  std::vector<std::vector<std::pair<size_t, int>>> run_left(runs);
   std::vector<char> run_known(run_left.size(), 0);
   const std::vector<SharedPiece> shared = GroupCoincidentPieces(pieces, accuracy);
   std::vector<Arc> arcs;
@@ -669,8 +683,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     if (usable) bounds.push_back(box_grid::GetBounds(boxes.back()));
   }
   // Without a grid every piece is looked at.
-  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds)
-                                      : std::span<const box_grid::Bounds>());
+  const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds) : std::span<const box_grid::Bounds>());
   std::vector<unsigned> near_pieces, near_contours;
   std::vector<std::pair<size_t, int>> left, right;
   // The boundary pieces, each run with the region on its left.
@@ -680,7 +693,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; })) continue;
     // A piece alone on its curve shares its run's windings: the same left
     // side as its contour's, or its right side when it runs against it.
-    const bool shares_run = !run_left.empty() && shared[i].alone;
+    const bool shares_run = shared[i].alone;
     const size_t run = shares_run ? run_of[shared[i].piece] : 0;
     const auto [contour, way] = shared[i].net.front();
     if (shares_run && run_known[run]) {
@@ -853,8 +866,8 @@ void KeepLoopsOfTheRegion(std::vector<Polygon>& outlines, std::vector<Polygon>& 
 }  // namespace
 
 OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vector<PolyArc>& contours,
-                                                                const std::vector<WindingShapeContour>& roles,
-                                                                const Unit& accuracy, unsigned keep) {
+                                                               const std::vector<WindingShapeContour>& roles,
+                                                               const Unit& accuracy, unsigned keep) {
   OptionalValue_T<PolygonWithHolesCollection> ret;
   if (contours.size() != roles.size()) return ret;
   CutContours cut;
@@ -877,19 +890,11 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
     cut.boxes.push_back(work.empty() ? Box() : work.GetBBox());
     cut.contours.push_back(std::move(work));
   }
-  // The offsets' one contour: runs between its cuts share their windings.
-  if (contours.size() == 1 && roles.front().m_Positive && !cut.contours.front().empty()) {
-    cut.breaks = crossings;
-    std::vector<Point> starts;
-    for (PolyArc::EdgeIterator it = cut.contours.front().GetEdgesBegin(0, k_BigBox);
-         it != cut.contours.front().GetEdgesEnd(); ++it)
-      starts.push_back(it->GetStart());
-    std::sort(starts.begin(), starts.end());
-    for (size_t i = 1; i < starts.size(); ++i)
-      if (starts[i] == starts[i - 1]) cut.breaks.push_back(starts[i]);
-    std::sort(cut.breaks.begin(), cut.breaks.end());
-    cut.breaks.erase(std::unique(cut.breaks.begin(), cut.breaks.end()), cut.breaks.end());
-  }
+  // Runs of pieces between the cuts share their windings.
+  cut.breaks = RepeatedStarts(cut.contours);
+  cut.breaks.insert(cut.breaks.end(), crossings.begin(), crossings.end());
+  std::sort(cut.breaks.begin(), cut.breaks.end());
+  cut.breaks.erase(std::unique(cut.breaks.begin(), cut.breaks.end()), cut.breaks.end());
   std::vector<box_grid::Bounds> bounds;
   for (const Box& b : cut.boxes) {
     if (!box_grid::IsUsable(b)) {
@@ -923,15 +928,7 @@ OptionalValue_T<PolygonWithHolesCollection> OffsetRegion(const PolyArc& contour,
   // A contour that passes a vertex twice (the way through a vanished edge's
   // fan, a whole circle among other edges) is no simple loop either, though
   // nothing crosses there.
-  bool cut = contour.IsSelfIntersecting(accuracy);
-  if (!cut && contour.size() > 1) {
-    std::vector<Point> starts;
-    starts.reserve(contour.size());
-    for (PolyArc::EdgeIterator it = contour.GetEdgesBegin(0, k_BigBox); it != contour.GetEdgesEnd(); ++it)
-      starts.push_back(it->GetStart());
-    std::sort(starts.begin(), starts.end());
-    cut = std::adjacent_find(starts.begin(), starts.end()) != starts.end();
-  }
+  const bool cut = contour.IsSelfIntersecting(accuracy) || (contour.size() > 1 && !RepeatedStarts({contour}).empty());
   if (!cut) {
     // One simple loop: its own region when counter-clockwise, none when
     // turned inside out.
@@ -1113,8 +1110,8 @@ PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bo
   return PolygonWithHoles(Polygon(edges, false), PolygonCollection());
 }
 
-PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid, int joint_type,
-                                                 double joint_parameter, bool* ok) const {
+PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid,
+                                                 int joint_type, double joint_parameter, bool* ok) const {
   if (ok) *ok = true;
   QUO_ASSERT_TEXT(by >= k_NullUnit && accuracy >= k_NullUnit, "by >= 0 && accuracy >= 0");
   if (empty()) return PolygonWithHolesCollection();

@@ -57,8 +57,7 @@ Path ToPath(const std::vector<Point>& pts, const Grid& g) {
   Path path;
   path.reserve(pts.size());
   for (const Point& p : pts)
-    path.emplace_back(std::llround((p.m_X - g.shift.GetX()) * g.scale),
-                      std::llround((p.m_Y - g.shift.GetY()) * g.scale));
+    path.emplace_back(std::llround((p.m_X - g.shift.GetX()) * g.scale), std::llround((p.m_Y - g.shift.GetY()) * g.scale));
   return path;
 }
 
@@ -248,20 +247,15 @@ Shape RandomShape(std::mt19937& rng, double size, const Point& c, int kind) {
   switch (kind) {
     case 0: {  // a star, convex or not
       const double low = u(rng) < 0.5 ? 0.85 : 0.4;
-      return {{Star(
-                  rng, c, vertices(rng), [&](int) { return r * (low + (1 - low) * u(rng)); }, 0.2, true)},
-              "star"};
+      return {{Star(rng, c, vertices(rng), [&](int) { return r * (low + (1 - low) * u(rng)); }, 0.2, true)}, "star"};
     }
     case 1: {  // a star with a hole
-      std::vector<Arc> outline = Star(
-          rng, c, vertices(rng), [&](int) { return r * (0.8 + 0.2 * u(rng)); }, 0.1, true);
-      std::vector<Arc> hole = Star(
-          rng, c, vertices(rng), [&](int) { return r * (0.25 + 0.2 * u(rng)); }, 0.1, false);
+      std::vector<Arc> outline = Star(rng, c, vertices(rng), [&](int) { return r * (0.8 + 0.2 * u(rng)); }, 0.1, true);
+      std::vector<Arc> hole = Star(rng, c, vertices(rng), [&](int) { return r * (0.25 + 0.2 * u(rng)); }, 0.1, false);
       return {{outline, hole}, "star with a hole"};
     }
     case 3: {  // a non-convex 15-gon of straight edges, some corners cut by an edge a few accuracies long
-      const std::vector<Arc> star = Star(
-          rng, c, 15, [&](int) { return r * (0.4 + 0.6 * u(rng)); }, 0.0, true);
+      const std::vector<Arc> star = Star(rng, c, 15, [&](int) { return r * (0.4 + 0.6 * u(rng)); }, 0.0, true);
       std::vector<Point> pts;
       for (const Arc& a : star) {
         pts.push_back(a.GetStart());

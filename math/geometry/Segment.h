@@ -152,6 +152,8 @@ public:
   // The common piece (a point segment for a single point); failure (the zero
   // segment) only when the segments do not meet within the accuracy.
   OptionalValue_T<Segment> GetIntersectionWith(const Segment& s, const Unit& accuracy) const;
+  // The piece of two segments that meet without crossing properly, as their
+  // ends and common line give it (GetIntersectionWith fits it onto both).
   Segment GetTouchingPiece(const Segment& s, const Unit& accuracy) const;
   Segment GetCollinearOverlap(const Segment& s, const Unit& accuracy) const;
 

@@ -226,7 +226,8 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   QUO_ASSERT((GetBBox() & k_BigBox) == GetBBox());
   QUO_ASSERT((s.GetBBox() & k_BigBox) == s.GetBBox());
   QUO_ASSERT_TEXT(IntersectsWith(s, accuracy), "IntersectsWith (s, accuracy)");
-  if (IsEqualTo(f, accuracy)) return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
+  if (IsEqualTo(f, accuracy))
+    return Segment(GetMiddlePoint_G(m_Start, f.m_Start), GetMiddlePoint_G(m_End, f.m_End));
   const OptionalValue_T<Segment> points = PieceOfPoints(*this, f, accuracy);
   if (points.m_Success) return points.m_Value;
   // Exactly parallel segments that meet lie on one line. Their common line is
@@ -249,11 +250,10 @@ Segment Segment::GetTouchingPiece(const Segment& s, const Unit& accuracy) const 
   const Point end = a21 <= a22 ? b1 : d1;
   QUO_ASSERT(start.GetDistanceSquareTo(end) == base::GetMinOf_T(a11, a12, a21, a22));
   // The common line's nearest points can lie a hair too far from one of
-  // the segments when they meet at a shallow angle.
-  const Segment piece = OnBoth(
-      *this, f, start.IsEqualTo(end, accuracy) ? Segment(GetMiddlePoint_G(start, end)) : Segment(start, end), accuracy);
-  CheckPiece(*this, f, piece, accuracy);
-  return piece;
+  // the segments when they meet at a shallow angle: GetIntersectionWith
+  // fits the piece's ends onto both and checks it.
+  if (start.IsEqualTo(end, accuracy)) return Segment(GetMiddlePoint_G(start, end));
+  return Segment(start, end);
 }
 
 Segment Segment::GetCollinearOverlap(const Segment& ss, const Unit& accuracy) const {
