@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Line.h"
@@ -205,30 +209,44 @@ TEST(SegmentIntersection, CrossingPointIsTheSameWhicheverWayItIsAsked) {
   EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
+// Segments running within the accuracy of each other at a shallow angle
+// (accuracy 1e-3). Short ones against a longer one, pieces of an offset of
+// 4 * 10^4 tiny arcs:
+const std::pair<Segment, Segment> kShortAgainstLong[] = {
+    {Segment(Point(642.530324530234, 728.084601652835), Point(642.526737993734, 728.087541412141)),
+     Segment(Point(642.531151548141, 728.084955767375), Point(642.477956938739, 728.109166205649))},
+    {Segment(Point(-168.848478351876, 976.582414584436), Point(-168.846375665039, 976.580673986496)),
+     Segment(Point(-169.093493003565, 977.015133458951), Point(-168.847133402349, 976.58003927732))},
+    {Segment(Point(-223.28464286379, 943.507904517273), Point(-223.491382503476, 943.963161281509)),
+     Segment(Point(-223.285587145816, 943.507640957004), Point(-223.285963457031, 943.510812566289))},
+};
+// And pairs parallel within the accuracy over their length (neither meets
+// the other exactly) that part by more than twice the limit (0.8
+// accuracies) at one end of their common stretch:
+const std::pair<Segment, Segment> kParting[] = {
+    // 1.65 accuracies apart at their starts.
+    {Segment(Point(1010.1651527463184, 127.58690007798432), Point(1009.9415812763275, 127.37754590431031)),
+     Segment(Point(1010.1640201819898, 127.58810555241287), Point(1009.8001853973684, 127.24514163375748))},
+    // 2.04 accuracies apart at their ends.
+    {Segment(Point(987.35881832537711, 156.82746173395756), Point(987.79407944390505, 157.07352627568963)),
+     Segment(Point(987.53712219170222, 156.92922485231708), Point(987.79307077196461, 157.07530203058585))},
+};
+
+// Each pair as asked by either segment, and against the other reversed.
+std::vector<std::pair<Segment, Segment>> AskedEveryWay(const std::pair<Segment, Segment>& p) {
+  return {p, {p.second, p.first}, {p.first, p.second.GetReversed()}};
+}
 
 }  // namespace
-// A short segment running within the accuracy of a longer one at a shallow
-// angle (pieces of an offset of 4 * 10^4 tiny arcs, accuracy 1e-3): the
-// common piece ended 0.9 to 0.97 accuracies off one of them. Every end of it
-// lies within 0.8 accuracies of both, whichever segment asks.
+
+// The common piece ended 0.9 to 0.97 accuracies off one of the segments.
+// Every end of it lies within 0.8 accuracies of both, whichever segment asks.
 TEST(SegmentIntersection, ShallowTouchingPieceLiesOnBoth) {
   const Unit acc(1e-3);
-  const std::pair<Segment, Segment> cases[] = {
-      {Segment(Point(642.530324530234, 728.084601652835), Point(642.526737993734, 728.087541412141)),
-       Segment(Point(642.531151548141, 728.084955767375), Point(642.477956938739, 728.109166205649))},
-      {Segment(Point(-168.848478351876, 976.582414584436), Point(-168.846375665039, 976.580673986496)),
-       Segment(Point(-169.093493003565, 977.015133458951), Point(-168.847133402349, 976.58003927732))},
-      {Segment(Point(-223.28464286379, 943.507904517273), Point(-223.491382503476, 943.963161281509)),
-       Segment(Point(-223.285587145816, 943.507640957004), Point(-223.285963457031, 943.510812566289))},
-      // Parallel within the accuracy over their length, but 1.65 accuracies
-      // apart at one end: the piece stops where they come within reach.
-      {Segment(Point(1010.1651527463184, 127.58690007798432), Point(1009.9415812763275, 127.37754590431031)),
-       Segment(Point(1010.1640201819898, 127.58810555241287), Point(1009.8001853973684, 127.24514163375748))},
-      {Segment(Point(987.35881832537711, 156.82746173395756), Point(987.79407944390505, 157.07352627568963)),
-       Segment(Point(987.53712219170222, 156.92922485231708), Point(987.79307077196461, 157.07530203058585))},
-  };
-  for (const auto& [a, b] : cases) {
-    for (const auto& [t, s] : {std::make_pair(a, b), std::make_pair(b, a), std::make_pair(a, b.GetReversed())}) {
+  std::vector<std::pair<Segment, Segment>> pairs(std::begin(kShortAgainstLong), std::end(kShortAgainstLong));
+  pairs.insert(pairs.end(), std::begin(kParting), std::end(kParting));
+  for (const auto& pair : pairs) {
+    for (const auto& [t, s] : AskedEveryWay(pair)) {
       SCOPED_TRACE(testing::Message() << "(" << t.GetStart().m_X << ", " << t.GetStart().m_Y << ") with ("
                                       << s.GetStart().m_X << ", " << s.GetStart().m_Y << ")");
       const OptionalValue_T<Segment> piece = t.GetIntersectionWith(s, acc);
@@ -237,6 +255,51 @@ TEST(SegmentIntersection, ShallowTouchingPieceLiesOnBoth) {
         EXPECT_LE(t.GetDistanceTo(e, k_InfiniteUnit).GetValue(), 0.8e-3);
         EXPECT_LE(s.GetDistanceTo(e, k_InfiniteUnit).GetValue(), 0.8e-3);
       }
+    }
+  }
+}
+
+// Drawn back from where the segments part, the piece still runs as far as
+// they stay within reach: from the later of the two starts to the earlier of
+// the two ends, cut where the segments come more than twice the limit (0.8
+// accuracies) apart.
+// That reach is worked out apart from the library, in long double along the
+// asking segment: the other's line is at a distance from it that changes
+// linearly along it.
+TEST(SegmentIntersection, ShallowTouchingPieceIsAsLongAsBothAllow) {
+  const double acc = 1e-3;
+  using LD = long double;
+  for (const auto& pair : kParting) {
+    for (const auto& [t, s] : AskedEveryWay(pair)) {
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << "(" << t.GetStart().m_X << ", " << t.GetStart().m_Y
+                                      << ") with (" << s.GetStart().m_X << ", " << s.GetStart().m_Y << ")");
+      const Point a = t.GetStart();
+      const LD tx = (LD)t.GetEnd().m_X - a.m_X, ty = (LD)t.GetEnd().m_Y - a.m_Y;
+      const LD tl = std::sqrt(tx * tx + ty * ty), ux = tx / tl, uy = ty / tl;
+      const auto along = [&](const Point& p) { return ((LD)p.m_X - a.m_X) * ux + ((LD)p.m_Y - a.m_Y) * uy; };
+      // The other segment turned to run the same way.
+      const bool same = ((LD)s.GetEnd().m_X - s.GetStart().m_X) * ux + ((LD)s.GetEnd().m_Y - s.GetStart().m_Y) * uy > 0;
+      const Segment f = same ? s : s.GetReversed();
+      const Point c = f.GetStart();
+      const LD fx = (LD)f.GetEnd().m_X - c.m_X, fy = (LD)f.GetEnd().m_Y - c.m_Y;
+      const LD fl = std::sqrt(fx * fx + fy * fy);
+      // The distance of the point `along` l on t from f's line: g0 + g1 l.
+      const LD g0 = (fx * ((LD)a.m_Y - c.m_Y) - fy * ((LD)a.m_X - c.m_X)) / fl;
+      const LD g1 = (fx * uy - fy * ux) / fl;
+      LD lo = std::max<LD>(0, along(f.GetStart()));
+      LD hi = std::min<LD>(tl, along(f.GetEnd()));
+      const LD reach = 2 * 0.8 * acc;
+      if (g1 != 0) {
+        const LD l1 = (-reach - g0) / g1, l2 = (reach - g0) / g1;
+        lo = std::max(lo, std::min(l1, l2));
+        hi = std::min(hi, std::max(l1, l2));
+      }
+      ASSERT_LT(lo, hi);
+      const OptionalValue_T<Segment> piece = t.GetIntersectionWith(s, Unit(acc));
+      ASSERT_TRUE(piece.m_Success);
+      const LD p0 = along(piece.m_Value.GetStart()), p1 = along(piece.m_Value.GetEnd());
+      EXPECT_NEAR((double)std::min(p0, p1), (double)lo, 0.01 * acc) << "of " << (double)tl;
+      EXPECT_NEAR((double)std::max(p0, p1), (double)hi, 0.01 * acc) << "of " << (double)tl;
     }
   }
 }
