@@ -286,6 +286,39 @@ TEST(ArcNonUniformScaling, CurvedArcsBecomeEllipticPiecesInTheirOwnDirection) {
   }
 }
 
+// Tight tolerances are met: a tolerance gives way to what doubles can tell
+// apart only below 1e-10 of the larger half-axis, and then every chord is
+// within that floor. Refinement that stopped at a coarser floor would leave
+// chords tens of times a tolerance of 1e-9 off the ellipse.
+TEST(EllipticPolyArc, TightTolerancesAreMetDownToTheRoundingFloor) {
+  struct Case {
+    const char* name;
+    Ellipse e;
+    double start, end;  // parameters; a span of 2 pi is the whole ellipse
+    double tolerance;   // as passed
+    double within;      // what every edge must meet
+  };
+  const Case cases[] = {
+      {"whole ellipse", {Point(0, 0), Vector(1, 0), 0.5}, 0, kTwoPi, 1e-9, 1e-9},
+      {"piece of a turned ellipse", {Point(0.3, -0.2), Vector(2, 1.5), 0.3}, 0.4, 2.5, 2e-9, 2e-9},
+      // Finer than the floor: raised to 1e-10 of the half-axis 1.
+      {"below the floor", {Point(0, 0), Vector(0, 1), 0.5}, 1.3, 1.6, 1e-13, 1e-10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PolyArc pa = MakeEllipticPolyArc_G(c.e.c, c.e.axis, c.e.ratio, Angle(k_Radians, c.start),
+                                             Angle(k_Radians, c.end), c.tolerance);
+    ASSERT_FALSE(pa.empty());
+    ExpectEdgesWithin(pa, c.e, c.within);
+  }
+  // The image of a circle's arc under unequal factors, likewise.
+  const Arc arc(Segment(Point(1, 0), Point(-0.6, 0.8)), k_CCW, Point(0, 0));
+  const Point o(0.5, 0.25);
+  const PolyArc image = arc.GetScaledNonUniform(o, 2, 0.7, 1e-9);
+  ASSERT_FALSE(image.empty());
+  ExpectEdgesWithin(image, ImageEllipse(arc, o, 2, 0.7), 1e-9);
+}
+
 TEST(ArcNonUniformScaling, DegenerateAndUniformFactors) {
   const Arc quarter(Segment(Point(1, 0), Point(0, 1)), k_CCW, Point(0, 0));
   const Point o(0, 0);
