@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
@@ -210,6 +213,60 @@ TEST(ArcPairs, AContourWithACuspDoesNotCrossItself) {
       EXPECT_FALSE(contour.IsSelfIntersecting(Unit(acc)));
       EXPECT_EQ(rec.Count(), 0u);
     }
+  }
+}
+
+// Curves that meet at an end they share and cross again at a flat angle
+// are one meeting only while they stay within the accuracy of each other
+// between the two (the middle of the two points within the accuracy of
+// both); curves that part by more meet twice. Here a straight side from
+// (0, 0) to (2, 0), and two arcs from (0, 0) that cross it again at (1, 0),
+// one on each side of it between: the middle (0.5, 0) lies on the side and
+// the sagitta (in accuracies) from each arc.
+TEST(ArcPairs, CurvesThatPartBetweenTwoMeetingsMeetTwice) {
+  const double acc = 1e-3;
+  // The arc of the circle through (0, 0) and (1, 0) with its middle at
+  // (0.5, sag), from (0, 0) to where x is 1.3.
+  const auto through = [](double sag) {
+    const double r = (0.25 + sag * sag) / (2 * std::fabs(sag));
+    const double cy = sag > 0 ? sag - r : sag + r;
+    const Point end(1.3, cy + (sag > 0 ? 1 : -1) * std::sqrt(r * r - 0.8 * 0.8));
+    const double half = end.GetDistanceTo(Point(0, 0), k_InfiniteUnit).GetValue() / 2;
+    // A positive height bulges to the left of the chord's direction.
+    return Arc(Segment(Point(0, 0), end), Unit((sag > 0 ? 1 : -1) * (r - std::sqrt(r * r - half * half))));
+  };
+  const Segment side(Point(0, 0), Point(2, 0));
+  struct Case {
+    double sagitta;  // in accuracies
+    bool twice;
+  };
+  for (const Case& c : {Case{1.25, true}, Case{1.05, true}, Case{0.75, false}, Case{0.95, false}}) {
+    SCOPED_TRACE(testing::Message() << "sagitta " << c.sagitta << " accuracies");
+    AssertRecorder rec;
+    const Arc above = through(c.sagitta * acc), below = through(-c.sagitta * acc);
+    for (const Arc& arc : {above, below}) {
+      ASSERT_TRUE(arc.IntersectsWith(Point(1, 0), 1e-12));
+      ASSERT_NEAR(arc.GetDistanceTo(Point(0.5, 0), k_InfiniteUnit).GetValue(), c.sagitta * acc, 1e-9);
+    }
+    const std::vector<std::pair<std::string, std::vector<Arc>>> met{
+        {"arc with side", ToArcVector_G(Arc::ArcPair(above.GetIntersectionsWith(side, acc)))},
+        {"side with arc", ToArcVector_G(Arc(side, 0).GetIntersectionsWith(above, acc))},
+        {"arc with arc", ToArcVector_G(above.GetIntersectionsWith(below, acc))},
+        {"arc with arc, other way", ToArcVector_G(below.GetIntersectionsWith(above, acc))}};
+    for (const auto& [name, parts] : met) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(parts.size(), c.twice ? 2u : 1u);
+      if (parts.empty()) continue;
+      EXPECT_EQ(parts[0].GetStart(), Point(0, 0));
+      if (c.twice && parts.size() == 2) ExpectNear(parts[1].GetStart(), Point(1, 0), 1e-9);
+      for (const Arc& part : parts) EXPECT_TRUE(part.IsPoint(0));
+    }
+    // Neighbours in a contour: the arc cuts back through the side before it.
+    const PolyArc contour(
+        k_Closed, std::vector<Arc>{Arc(side.GetReversed(), 0), above, Arc(Segment(above.GetEnd(), Point(1.5, -1)), 0),
+                                   Arc(Segment(Point(1.5, -1), Point(2, 0)), 0)});
+    EXPECT_EQ(contour.IsSelfIntersecting(acc), c.twice);
+    EXPECT_EQ(rec.Count(), 0u);
   }
 }
 
