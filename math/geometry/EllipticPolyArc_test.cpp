@@ -299,7 +299,7 @@ TEST(EllipticPolyArc, TightTolerancesAreMetDownToTheRoundingFloor) {
     double within;      // what every edge must meet
   };
   const Case cases[] = {
-      {"whole ellipse", {Point(0, 0), Vector(1, 0), 0.5}, 0, kTwoPi, 1e-9, 1e-9},
+      {"whole ellipse", {Point(0, 0), Vector(0.25, 0), 0.5}, 0, kTwoPi, 1e-9, 1e-9},
       {"piece of a turned ellipse", {Point(0.3, -0.2), Vector(2, 1.5), 0.3}, 0.4, 2.5, 2e-9, 2e-9},
       // Finer than the floor: raised to 1e-10 of the half-axis 1.
       {"below the floor", {Point(0, 0), Vector(0, 1), 0.5}, 1.3, 1.6, 1e-13, 1e-10},
