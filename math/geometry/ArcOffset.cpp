@@ -187,6 +187,24 @@ OptionalValue_T<Point> CornerOf(const Arc& a1, const Arc& a2, const Unit& distan
   return v1;
 }
 
+// Whether the second piece leaves back along the first, to within the noise
+// of their directions (each turned by up to the pieces' epsilon over its
+// chord). The side their cross product puts the corner on is then
+// rounding, and differs between the two sides of a line and between places
+// and scales; a reversal opens both sides, so the corner is outer on each
+// (the round joint's half disc, the mitre's extension).
+bool TurnsBackWithinNoise(const Arc& a1, const Arc& a2) {
+  const Vector t1 = a1.GetEndTangent();
+  const Vector t2 = a2.GetStartTangent();
+  const double dot = t1.GetScalarProductWith(t2).GetValue();
+  if (!(dot < 0)) return false;
+  const double chord = std::min(a1.GetStartEndSegment().GetLength().GetValue(),
+                                a2.GetStartEndSegment().GetLength().GetValue());
+  if (!(chord > 0)) return false;
+  const double noise = GetCombinedEpsilon_T(a1, a2).GetValue() / chord;
+  return std::fabs(t1.GetCrossProduct(t2).GetValue()) <= -dot * noise;
+}
+
 // The tip of a full mitre between two straight pieces moved from edges with
 // the chords v1 and v2: the crossing of the lines from p along v1 and from q
 // along v2, by a ratio of cross products of differences. A short edge's piece
@@ -346,7 +364,9 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
         stand_in
             // A stand-in is kept whole (its sector is its region): no cut.
             ? TrimPair(cur, next, IsOuterJoint_G(face1, face2, distance), false, accuracy, needs_joint)
-            : TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
+        // A reversal is an outer corner whatever the rounding says.
+        : TurnsBackWithinNoise(face1, face2) ? TrimPair(cur, next, true, true, accuracy, needs_joint)
+                                             : TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
     // Pieces whose trim would lose part of a strip are kept whole and joined
     // through the corner they were moved from, as pieces that do not meet.
     if (trimmed.m_Success && !stand_in && !TrimKeepsStrips(cur, next, trimmed.m_Value, distance, accuracy))
@@ -686,6 +706,20 @@ std::pair<int, std::vector<Arc>> FilletArcJoint_G(const Arc& a1, const Arc& a2, 
     return unchanged;
   if (!QUO_ASSERT_TEXT(a1.GetEnd() == a2.GetStart(), "a1.GetEnd() == a2.GetStart()")) return unchanged;
   if (!std::isfinite(preferred_radius.GetValue())) return unchanged;
+  // A joint that turns so little that even the preferred fillet stays within
+  // the pieces' numeric noise of the corner (r (1 / cos(t/2) - 1) for a turn
+  // t) is smooth as far as the coordinates can tell. Its fillet would be made
+  // of rounding: the centre a crossing of nearly parallel lines or nearly
+  // tangent circles, its tangent points meeting in one (a full circle) or
+  // flung far along the pieces, differently at every place and scale.
+  const double quarter_turn = (k_Degree_180 - GetJointAngle_G(a1, a2)).GetValue() * 0.25;
+  const double sine = std::sin(quarter_turn);
+  const Unit off_corner = preferred_radius * (2 * sine * sine / std::cos(2 * quarter_turn));
+  if (!(off_corner > GetCombinedEpsilon_T(a1, a2))) return unchanged;
+  // A joint that turns back within the noise of its directions: which of
+  // the circles touching both pieces the fillet takes (one in the horn
+  // between them, or one round the joint itself) is decided by rounding.
+  if (TurnsBackWithinNoise(a1, a2)) return unchanged;
   Unit radius = preferred_radius;
   while (!(radius < min_radius)) {
     const OptionalValue_T<Arc> fillet = GetFillet_G(a1, a2, radius.GetValue(), 0, false);

@@ -532,7 +532,9 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
   for (size_t k = 0; k < n; ++k) {
     if (!v[k].corner || (!closed && (k == 0 || k == n - 1))) continue;
     const double turn = v[k].in.GetCrossProduct(v[k].out).GetValue();
-    if (turn == 0 || (closed && turn < 0)) continue;
+    // A line that turns exactly back sweeps the whole disc round the corner.
+    const bool reversal = turn == 0 && v[k].in.GetScalarProductWith(v[k].out).GetValue() < 0;
+    if ((turn == 0 && !(reversal && corner == Corner::k_Round)) || (closed && turn < 0)) continue;
     // A left turn opens the right side, a right turn the left.
     const double side = turn > 0 ? 1.0 : -1.0;
     const Vector na = normal(v[k].in) * side, nb = normal(v[k].out) * side;
@@ -735,6 +737,145 @@ TEST(ArcOffsetRegions, RandomGrownContours) {
     const int joint = round % 4;
     const double parameter = joint == 2 ? -1.0 : (joint == 3 ? 0.2 : 0.0);
     ExpectSweptRegion({"random contour", contour, true, 0.1 + 0.9 * unit(rng), joint, parameter, 0});
+  }
+}
+
+// A centre line written as its start and then each arc's end and height.
+struct LineVertex {
+  double x, y, height;
+};
+
+// The line taken times `scale` and moved by `shift`.
+std::vector<Arc> PlacedLine(const std::vector<LineVertex>& v, const Vector& shift, double scale) {
+  std::vector<Arc> arcs;
+  for (size_t i = 1; i < v.size(); ++i) {
+    const Point p = Point(v[i - 1].x * scale, v[i - 1].y * scale) + shift;
+    const Point q = Point(v[i].x * scale, v[i].y * scale) + shift;
+    arcs.emplace_back(Segment(p, q), Unit(v[i].height * scale));
+  }
+  return arcs;
+}
+
+// Arcs placed by (shift, scale) taken back to where they came from.
+std::vector<Arc> TakenBack(const std::vector<Arc>& arcs, const Vector& shift, double scale) {
+  std::vector<Arc> ret;
+  for (const Arc& a : arcs) ret.push_back((a - shift).GetScaled(Point(0, 0), 1 / scale));
+  return ret;
+}
+
+// A round thick line with flat caps is one band wherever it lies and at
+// whatever size: its centre line filleted as it is at home, swept round.
+// Tried at home, near (1000, 1000) and (1e5, -1e5), and 1e-6 and 1e4 times
+// as large (the accuracy with it), each result taken back home.
+void ExpectOneRoundBand(const std::vector<LineVertex>& line, double width, double accuracy) {
+  struct Frame {
+    Vector shift;
+    double scale;
+  };
+  const Frame frames[] = {{Vector(0, 0), 1}, {Vector(1000, 1000), 1}, {Vector(1e5, -1e5), 1},
+                          {Vector(0, 0), 1e-6}, {Vector(0, 0), 1e4}};
+  AssertRecorder asserts;
+  const std::vector<Arc> filleted =
+      FilletArcSequence_G(PlacedLine(line, Vector(0, 0), 1), width * 2.5, width * 0.5, k_Open);
+  const ClipperLib::Paths band = SweptRegion(filleted, false, width / 2, Corner::k_Round, 0, Point(0, 0));
+  for (const Frame& f : frames) {
+    SCOPED_TRACE(testing::Message() << "shift " << f.shift.m_X << ", scale " << f.scale);
+    Polygon p;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(PlacedLine(line, f.shift, f.scale), width * f.scale, accuracy * f.scale,
+                                              3, 0, p));
+    const std::vector<Arc> outline = TakenBack(p.GetEdges(), f.shift, f.scale);
+    const ClipperLib::Paths region = WoundRegion(outline, Point(0, 0));
+    double length = 0;
+    for (const Arc& a : outline) length += a.GetLength().GetValue();
+    const double tolerance = 5 * k_Fine * length;
+    EXPECT_NEAR(AreaOf(region), AreaOf(band), tolerance);
+    EXPECT_LE(Outside(region, band) + Outside(band, region), tolerance);
+  }
+  EXPECT_EQ(asserts.Count(), 0u) << (asserts.Count() ? asserts.Conditions().front() : "");
+}
+
+// Joints that turn by a rounding: smooth ones (where a fillet's tangent
+// points meet, or its centre is the crossing of parallel lines) and ones
+// that turn exactly back (where the side the corner opens to is rounding).
+TEST(ArcOffsetRegions, RoundThickLinesAtEveryPlaceAndScale) {
+  struct Case {
+    const char* name;
+    std::vector<LineVertex> line;
+    double width, accuracy;
+  };
+  const Case cases[] = {
+      {"arcs, then two segments in line",
+       {{0, 0, 0},
+        {-0.1935651143882407, -0.0081817919548763385, -0.032089814514909658},
+        {-0.24209594348993577, -0.0037960363598012088, 0.009903524655851665},
+        {-0.33246207415750917, 0.10165468733384002, 0},
+        {-0.76425105824551576, 0.6055211306423518, 0}},
+       0.20307797513925491,
+       1.3043091171352458e-06},
+      {"a tight arc smoothly into a segment",
+       {{0, 0, 0},
+        {-0.088743776210376671, -0.41976497820265035, 0},
+        {-0.21316550829911449, -1.008289468464967, 0},
+        {-1.2018631167802472, -1.2616751864310713, 0.36739694011574725},
+        {-1.1323630803374154, -1.1652688323166736, 0.040581595787890286},
+        {-0.41910704540475463, -1.3490449818698469, 0},
+        {0.28928214748529957, -2.0169530862795875, 0}},
+       0.81630109843567145,
+       1.3088376269843746e-08},
+      {"an S, then two segments in line",
+       {{0, 0, 0},
+        {-0.19327114413945792, 0.44980655402889569, -0.21608840739538945},
+        {-0.35487065601630691, 0.69991012249131879, 0.110688818258947},
+        {-0.046405054377957444, 1.0624770352278738, 0},
+        {0.52404349362683922, 1.7329756834617083, 0}},
+       0.46781343981689971,
+       8.0008045910784765e-08},
+      {"a segment exactly back over another", {{0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, {0.5, 1, 0}}, 0.2, 1e-9},
+      {"an arc turned back into a segment",
+       {{0, 0, 0},
+        {0.33740903143564327, -1.8359386949395053, 0.3848756134414647},
+        {0.9238908219709332, -0.97957062787269145, 0}},
+       0.63694161773976743,
+       1e-9},
+      {"a thin arc turned back into a segment",
+       {{0, 0, 0},
+        {0.80370282163240925, 0.70332681607006209, 0.33593926009810315},
+        {0.10914069080670252, 1.000427404385638, 0}},
+       0.073356110026187249,
+       1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectOneRoundBand(c.line, c.width, c.accuracy);
+  }
+}
+
+// Seeded centre lines of segments and arcs whose joints go on smoothly, turn
+// back sharply either way, or turn exactly back.
+TEST(ArcOffsetRegions, RandomRoundThickLinesAtEveryPlaceAndScale) {
+  std::mt19937 rng(1126);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    const double w = 0.05 + 1.1 * unit(rng);
+    std::vector<LineVertex> line{{0, 0, 0}};
+    Point p(0, 0);
+    double heading = 2 * k_Pi * unit(rng);
+    const int pieces = 2 + round % 3;
+    for (int i = 0; i < pieces; ++i) {
+      // Half a piece stays longer than half the width (the flat caps stay
+      // at the line's ends) and no arc is tighter than half the width.
+      const double length = w + 0.05 + 1.2 * unit(rng);
+      const Point q = p + Vector(std::cos(heading), std::sin(heading)) * length;
+      const double bulge = unit(rng) < 0.3 ? 0.0 : 0.8 * unit(rng) - 0.4;
+      line.push_back({q.m_X, q.m_Y, length * bulge});
+      const double end = Arc(Segment(p, q), Unit(length * bulge)).GetEndAzimuth().GetDegrees() * k_Pi / 180;
+      const double kind = unit(rng);
+      const double side = unit(rng) < 0.5 ? -1 : 1;
+      heading = end + (kind < 0.3 ? 0.0 : kind < 0.5 ? k_Pi : side * k_Pi * (0.8 + 0.2 * unit(rng)));
+      p = q;
+    }
+    ExpectOneRoundBand(line, w, 1e-9);
   }
 }
 
