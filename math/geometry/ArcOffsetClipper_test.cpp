@@ -18,6 +18,7 @@
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/Placement_test.h"
 
 namespace geom {
 namespace {
@@ -479,7 +480,9 @@ ClipperLib::Paths WoundRegion(const std::vector<Arc>& outline, const Point& orig
   return Combine({path}, {}, ClipperLib::ctUnion);
 }
 
-enum class Corner { k_Bevel, k_Mitre, k_Round };
+// Round: the disc round the corner; sector: its sector between the normals
+// on the corner's open side (what a round joint adds to the edges' sweeps).
+enum class Corner { k_Bevel, k_Mitre, k_Round, k_Sector };
 
 // The region swept by moving a closed contour by h to its right (with its
 // inside), or an open line by h to both sides (with caps 0 flat, 1 square, 2
@@ -542,6 +545,14 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
       std::vector<Point> disc;
       for (int i = 0; i < 720; ++i) disc.push_back(c + Vector(std::cos(k_Pi * i / 360), std::sin(k_Pi * i / 360)) * h);
       add(disc);
+    } else if (corner == Corner::k_Sector) {
+      const double turn_angle = std::acos(std::clamp(cosine, -1.0, 1.0));
+      std::vector<Point> sector{c};
+      for (int i = 0; i <= 360; ++i) {
+        const double a = turn_angle * i / 360;
+        sector.push_back(c + (na * std::cos(a) + Vector(-na.m_Y, na.m_X) * (side * std::sin(a))) * h);
+      }
+      add(sector);
     } else if (corner == Corner::k_Mitre && 1 + cosine > 1e-9) {
       add({c, c + na * h, c + (na + nb) * (h / (1 + cosine)), c + nb * h});
     } else {
@@ -549,19 +560,21 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
     }
   }
   if (!closed && cap != 0) {
-    // Behind the start (against its tangent) and beyond the end.
+    // Behind the start (against its tangent) and beyond the end; a round
+    // cap is the disc round the end (its half ahead of the end lies in the
+    // end edge's sweep unless that edge is short or tighter than h).
     for (const auto& [c, t] : {std::make_pair(v[0].p, v[0].out.GetWithLength(k_UnitOne) * -1.0),
                                std::make_pair(v[n - 1].p, v[n - 1].in.GetWithLength(k_UnitOne))}) {
       const Vector nn = Vector(t.m_Y, -t.m_X) * h;
       if (cap == 1) {
         add({c + nn, c - nn, c - nn + t * h, c + nn + t * h});
       } else {
-        std::vector<Point> half;
-        for (int i = 0; i <= 360; ++i) {
+        std::vector<Point> disc;
+        for (int i = 0; i < 720; ++i) {
           const double a = k_Pi * i / 360;
-          half.push_back(c + nn * std::cos(a) + t * (h * std::sin(a)));
+          disc.push_back(c + nn * std::cos(a) + t * (h * std::sin(a)));
         }
-        add(half);
+        add(disc);
       }
     }
   }
@@ -735,6 +748,133 @@ TEST(ArcOffsetRegions, RandomGrownContours) {
     const int joint = round % 4;
     const double parameter = joint == 2 ? -1.0 : (joint == 3 ? 0.2 : 0.0);
     ExpectSweptRegion({"random contour", contour, true, 0.1 + 0.9 * unit(rng), joint, parameter, 0});
+  }
+}
+
+// Thick lines through the public call in five frames: at home, moved near
+// (1000, 1000) and (1e5, -1e5), and scaled by 1e-6 and 1e4. Each outline is
+// taken back to the line's own frame and compared there, as the region it
+// winds round, with the region the line sweeps: between the bevel and the
+// unlimited mitre, or for round joints (public 3) the round band of the
+// filleted centre line.
+const placement::Placement kFrames[] = {{0, 0, 1}, {1000, 1000, 1}, {1e5, -1e5, 1}, {0, 0, 1e-6}, {0, 0, 1e4}};
+
+Arc PlacedArc(const Arc& a, const placement::Placement& at) {
+  const Point s = at.PlacePoint({a.GetStart().m_X, a.GetStart().m_Y});
+  const Point e = at.PlacePoint({a.GetEnd().m_X, a.GetEnd().m_Y});
+  return Arc(Segment(s, e), a.GetHeight() * at.step);
+}
+
+Arc ArcTakenBack(const Arc& a, const placement::Placement& at) {
+  const placement::P s = at.Back({a.GetStart().m_X, a.GetStart().m_Y});
+  const placement::P e = at.Back({a.GetEnd().m_X, a.GetEnd().m_Y});
+  return Arc(Segment(Point(s.x, s.y), Point(e.x, e.y)), a.GetHeight() / at.step);
+}
+
+struct PublicLineCase {
+  const char* name;
+  std::vector<Arc> line;
+  double width;
+  int joint;  // public: 0 mitre, 1 chamfer, 3 round
+  int cap;
+  double accuracy;  // at home
+};
+
+void ExpectSweptLineEverywhere(const PublicLineCase& c) {
+  SCOPED_TRACE(c.name);
+  const double h = c.width / 2;
+  const Point home(0, 0);
+  ClipperLib::Paths lower, upper;
+  if (c.joint == 3) {
+    // Round joints add the disc's sector at each corner; the whole disc lies
+    // within h of the line too.
+    const std::vector<Arc> filleted = FilletArcSequence_G(c.line, c.width * 2.5, c.width * 0.5, k_Open);
+    lower = SweptRegion(filleted, false, h, Corner::k_Sector, c.cap, home);
+    upper = SweptRegion(filleted, false, h, Corner::k_Round, c.cap, home);
+  } else {
+    lower = SweptRegion(c.line, false, h, Corner::k_Bevel, c.cap, home);
+    upper = SweptRegion(c.line, false, h, Corner::k_Mitre, c.cap, home);
+  }
+  for (const placement::Placement& at : kFrames) {
+    SCOPED_TRACE(at.Describe());
+    std::vector<Arc> placed;
+    for (const Arc& a : c.line) placed.push_back(PlacedArc(a, at));
+    const double accuracy =
+        std::max(c.accuracy * at.step, PolyArc(k_Open, placed).GetEpsilon().GetValue());
+    Polygon ours;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(placed, c.width * at.step, accuracy, c.joint, c.cap, ours));
+    std::vector<Arc> back;
+    double length = 0;
+    for (const Arc& a : ours.GetEdges()) {
+      back.push_back(ArcTakenBack(a, at));
+      length += back.back().GetLength().GetValue();
+    }
+    const ClipperLib::Paths region = WoundRegion(back, home);
+    const double tolerance = 5 * k_Fine * length;
+    EXPECT_LE(Outside(lower, region), tolerance) << "area " << AreaOf(region) << " least " << AreaOf(lower);
+    EXPECT_LE(Outside(region, upper), tolerance) << "area " << AreaOf(region) << " most " << AreaOf(upper);
+  }
+}
+
+TEST(ArcOffsetRegions, ThickLinesInEveryFrame) {
+  // Upper half circle of radius 1.
+  const std::vector<Arc> half = {Arc(Segment(Point(1, 0), Point(-1, 0)), -1.0)};
+  // An S of two half circles of radius 3.
+  const std::vector<Arc> s = {Arc(Segment(Point(-6, 0), Point(0, 0)), 3.0), Arc(Segment(Point(0, 0), Point(6, 0)), -3.0)};
+  // Grid of 2^-11 scaled by 2^11.
+  const std::vector<Arc> back = {Arc(Segment(Point(1, 2), Point(6, 2))), Arc(Segment(Point(6, 2), Point(5, 2.5)))};
+  const double k = 256;
+  const std::vector<Arc> bevel = {
+      Arc(Segment(Point(0.013413841384138415 * k, 0.053655365536553659 * k),
+                  Point(0.053655365536553659 * k, 0.053655365536553659 * k)),
+          -0.014147410834833486 * k),
+      Arc(Segment(Point(0.053655365536553659 * k, 0.053655365536553659 * k),
+                  Point(0.080483048304830496 * k, 0.020120762076207624 * k)),
+          -0.010568556741568277 * k)};
+  const PublicLineCase cases[] = {
+      {"half circle 2.2 flat round", half, 2.2, 3, 0, 1e-9},
+      {"half circle 3 flat round", half, 3, 3, 0, 1e-9},
+      {"half circle 3 square round", half, 3, 3, 1, 1e-9},
+      {"half circle 3 round round", half, 3, 3, 2, 1e-9},
+      {"S 14.3 flat round", s, 14.3, 3, 0, 1e-9},
+      {"back mitre", back, 7.168, 0, 0, 2.44e-09 * 2048},
+      {"back round", back, 7.168, 3, 0, 2.44e-09 * 2048},
+      {"bevel over consumed", bevel, 0.05 * k, 1, 2, 6.71e-12 * k},
+  };
+  for (const PublicLineCase& c : cases) ExpectSweptLineEverywhere(c);
+}
+
+// Seeded round lines with flat caps, each with an arc tighter than half the
+// width (its side facing the centre vanishes), in every frame.
+TEST(ArcOffsetRegions, RandomRoundLinesOverConsumedArcs) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const double w = 1;
+    std::vector<Arc> line;
+    Point p(0, 0);
+    double heading = 2 * k_Pi * unit(rng);
+    const int pieces = 1 + round % 3;
+    const int tight = static_cast<int>(rng() % pieces);
+    for (int i = 0; i < pieces; ++i) {
+      const Vector dir(std::cos(heading), std::sin(heading));
+      if (i == tight) {
+        const double r = w * (0.15 + 0.3 * unit(rng)), sweep = (0.5 + 4.5 * unit(rng)) * (unit(rng) < 0.5 ? 1 : -1);
+        const Point c = p + Vector(-dir.m_Y, dir.m_X) * (sweep > 0 ? r : -r);
+        const Vector from = p - c;
+        const Point q = c + from.GetRotatedCCW(Angle(k_Radians, sweep));
+        line.emplace_back(Segment(p, q), Azimuth(k_Radians, heading));
+        p = q;
+      } else {
+        const double length = w * (0.3 + 1.5 * unit(rng));
+        const Point q = p + dir * length;
+        line.emplace_back(Segment(p, q), length * (unit(rng) < 0.5 ? 0.0 : 0.3 * unit(rng) - 0.15));
+        p = q;
+      }
+      heading = line.back().GetEndAzimuth().GetDegrees() * k_Pi / 180 + (unit(rng) - 0.5) * 2 * 2.0;
+    }
+    ExpectSweptLineEverywhere({"random round line", line, w, 3, 0, 1e-9});
   }
 }
 
