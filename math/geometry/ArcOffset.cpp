@@ -773,46 +773,6 @@ bool ComputeThickLineSide_G(const std::vector<Arc>& center_line, const Unit& wid
 
 namespace {
 
-// How far the band of half width h round `edge` (its points moved along
-// their normals up to h either way) reaches from o along the unit vector a.
-// An arc tighter than h sweeps the pie slice to its centre and the opposite
-// sector of radius h - r.
-double BandReach(const Arc& edge, const Unit& h, const Vector& a, const Point& o, const Unit& accuracy) {
-  const auto along = [&](const Point& p) { return (p - o).GetScalarProductWith(a).GetValue(); };
-  if (edge.IsSegment(accuracy)) {
-    const Vector n = (edge.GetEnd() - edge.GetStart()).GetNormalWithLength(h);
-    return std::max({along(edge.GetStart() + n), along(edge.GetStart() - n), along(edge.GetEnd() + n),
-                     along(edge.GetEnd() - n)});
-  }
-  const Point c = edge.GetCenter();
-  const Unit r = edge.GetRadius();
-  // The largest and smallest a-component of the directions from the centre
-  // to the edge's points.
-  const double at_start = (edge.GetStart() - c).GetWithLength(k_UnitOne).GetScalarProductWith(a).GetValue();
-  const double at_end = (edge.GetEnd() - c).GetWithLength(k_UnitOne).GetScalarProductWith(a).GetValue();
-  double hi = std::max(at_start, at_end), lo = std::min(at_start, at_end);
-  if (edge.IsInSpan(c + a * r.GetValue(), k_NullUnit)) hi = 1;
-  if (edge.IsInSpan(c - a * r.GetValue(), k_NullUnit)) lo = -1;
-  const double near = std::max(r.GetValue() - h.GetValue(), 0.0), far = r.GetValue() + h.GetValue();
-  double reach = along(c) + hi * (hi > 0 ? far : near);
-  if (h > r) reach = std::max(reach, along(c) + (h - r).GetValue() * std::max(0.0, -lo));
-  return reach;
-}
-
-// Whether the band of half width h round the straight `holder` holds the
-// band round `edge`: the holder's band is a rectangle, which holds the other
-// band when the other reaches no farther along and across it.
-bool BandHolds(const Arc& holder, const Arc& edge, const Unit& h, const Unit& accuracy) {
-  if (!holder.IsSegment(accuracy) || holder.IsPoint(accuracy)) return false;
-  const Point o = holder.GetStart();
-  const Vector t = (holder.GetEnd() - o).GetWithLength(k_UnitOne);
-  const Vector n = t.GetNormalWithLength(k_UnitOne);
-  const double slack = accuracy.GetValue();
-  return BandReach(edge, h, t, o, accuracy) <= holder.GetLength().GetValue() + slack &&
-         BandReach(edge, h, -t, o, accuracy) <= slack && BandReach(edge, h, n, o, accuracy) <= h.GetValue() + slack &&
-         BandReach(edge, h, -n, o, accuracy) <= h.GetValue() + slack;
-}
-
 // Whether the band of half width h round `edge` holds the half of the disc
 // of radius h round its start that lies ahead of the start. A straight edge
 // does when it is at least h long. An arc of radius r above h does when it
@@ -840,33 +800,11 @@ void ComputeThickLineOutline_G(const std::vector<Arc>& center_line, const Unit& 
   std::vector<Arc> start_cap, end_cap;
   ComputeCapArcs_G(width, arcs.front(), start_cap, cap_style);
   ComputeCapArcs_G(width, arcs.back().GetReversed(), end_cap, cap_style);
-  // A short end edge under a flat cap whose cap crosses its neighbour's is
-  // left out only where its band lies in its neighbour's: elsewhere it sweeps
-  // a part of the line's region of its own. A round joint's disc at the
-  // corner reaches past the neighbour's end: such an edge stays.
+  // A short end edge is kept, however its flat cap crosses its neighbour's:
+  // its band reaches past its neighbour's unless it runs back along it (and
+  // then keeping it adds nothing), and left out it would take its own part
+  // of the line's region with it.
   const Unit half = width * 0.5;
-  const Unit short_edge = half - accuracy;
-  const auto drops = [&](const Arc& edge, const Arc& neighbour) {
-    return joint_type != 0 && BandHolds(neighbour, edge, half, accuracy);
-  };
-  if (cap_style == 0 && arcs.size() >= 2 && !start_cap.empty() && arcs.front().GetLength() < short_edge &&
-      drops(arcs[0], arcs[1])) {
-    std::vector<Arc> cap;
-    ComputeCapArcs_G(width, arcs[1], cap, cap_style);
-    if (!cap.empty() && cap.front().IntersectsWith(start_cap.front(), accuracy)) {
-      start_cap = cap;
-      arcs.erase(arcs.begin());
-    }
-  }
-  if (cap_style == 0 && arcs.size() >= 2 && !end_cap.empty() && arcs.back().GetLength() < short_edge &&
-      drops(arcs.back(), arcs[arcs.size() - 2])) {
-    std::vector<Arc> cap;
-    ComputeCapArcs_G(width, arcs[arcs.size() - 2].GetReversed(), cap, cap_style);
-    if (!cap.empty() && cap.front().IntersectsWith(end_cap.front(), accuracy)) {
-      end_cap = cap;
-      arcs.pop_back();
-    }
-  }
   // A round cap stands for the disc round the line's end. Where the end
   // edge's band does not hold the disc's half ahead of the end (a short edge,
   // or an arc tighter than half the width, whose disc reaches past its

@@ -751,12 +751,14 @@ TEST(ArcOffsetRegions, RandomGrownContours) {
   }
 }
 
-// Thick lines through the public call in five frames: at home, moved near
+// Thick lines through the public call in five frames: as given, moved near
 // (1000, 1000) and (1e5, -1e5), and scaled by 1e-6 and 1e4. Each outline is
-// taken back to the line's own frame and compared there, as the region it
-// winds round, with the region the line sweeps: between the bevel and the
-// unlimited mitre, or for round joints (public 3) the round band of the
-// filleted centre line.
+// taken back to the frame the reference is drawn in (the line divided by its
+// size, a power of two) and compared there, as the region it winds round,
+// with the region the line sweeps: between the bevel and the unlimited mitre
+// at each corner, or for round joints (public 3) the filleted centre line's
+// sweep with the disc's sector at each corner and at most its whole disc. A
+// round cap is the disc round the line's end.
 const placement::Placement kFrames[] = {{0, 0, 1}, {1000, 1000, 1}, {1e5, -1e5, 1}, {0, 0, 1e-6}, {0, 0, 1e4}};
 
 Arc PlacedArc(const Arc& a, const placement::Placement& at) {
@@ -777,32 +779,33 @@ struct PublicLineCase {
   double width;
   int joint;  // public: 0 mitre, 1 chamfer, 3 round
   int cap;
-  double accuracy;  // at home
+  double accuracy;
+  double size = 1;  // a power of two: the line over it is about 1 to 10 across
 };
 
 void ExpectSweptLineEverywhere(const PublicLineCase& c) {
   SCOPED_TRACE(c.name);
-  const double h = c.width / 2;
+  std::vector<Arc> drawn;
+  for (const Arc& a : c.line) drawn.push_back(ArcTakenBack(a, {0, 0, c.size}));
+  const double w = c.width / c.size, h = w / 2;
   const Point home(0, 0);
   ClipperLib::Paths lower, upper;
   if (c.joint == 3) {
-    // Round joints add the disc's sector at each corner; the whole disc lies
-    // within h of the line too.
-    const std::vector<Arc> filleted = FilletArcSequence_G(c.line, c.width * 2.5, c.width * 0.5, k_Open);
+    const std::vector<Arc> filleted = FilletArcSequence_G(drawn, w * 2.5, w * 0.5, k_Open);
     lower = SweptRegion(filleted, false, h, Corner::k_Sector, c.cap, home);
     upper = SweptRegion(filleted, false, h, Corner::k_Round, c.cap, home);
   } else {
-    lower = SweptRegion(c.line, false, h, Corner::k_Bevel, c.cap, home);
-    upper = SweptRegion(c.line, false, h, Corner::k_Mitre, c.cap, home);
+    lower = SweptRegion(drawn, false, h, Corner::k_Bevel, c.cap, home);
+    upper = SweptRegion(drawn, false, h, Corner::k_Mitre, c.cap, home);
   }
-  for (const placement::Placement& at : kFrames) {
-    SCOPED_TRACE(at.Describe());
+  for (const placement::Placement& frame : kFrames) {
+    SCOPED_TRACE(frame.Describe());
+    const placement::Placement at{frame.ox, frame.oy, frame.step * c.size};
     std::vector<Arc> placed;
-    for (const Arc& a : c.line) placed.push_back(PlacedArc(a, at));
-    const double accuracy =
-        std::max(c.accuracy * at.step, PolyArc(k_Open, placed).GetEpsilon().GetValue());
+    for (const Arc& a : drawn) placed.push_back(PlacedArc(a, at));
+    const double accuracy = std::max(c.accuracy * frame.step, PolyArc(k_Open, placed).GetEpsilon().GetValue());
     Polygon ours;
-    ASSERT_TRUE(ComputeThickLinePolygonFast_G(placed, c.width * at.step, accuracy, c.joint, c.cap, ours));
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(placed, w * at.step, accuracy, c.joint, c.cap, ours));
     std::vector<Arc> back;
     double length = 0;
     for (const Arc& a : ours.GetEdges()) {
@@ -811,70 +814,74 @@ void ExpectSweptLineEverywhere(const PublicLineCase& c) {
     }
     const ClipperLib::Paths region = WoundRegion(back, home);
     const double tolerance = 5 * k_Fine * length;
-    EXPECT_LE(Outside(lower, region), tolerance) << "area " << AreaOf(region) << " least " << AreaOf(lower);
-    EXPECT_LE(Outside(region, upper), tolerance) << "area " << AreaOf(region) << " most " << AreaOf(upper);
+    EXPECT_LE(Outside(lower, region), tolerance) << "area " << AreaOf(region) << ", at least " << AreaOf(lower);
+    EXPECT_LE(Outside(region, upper), tolerance) << "area " << AreaOf(region) << ", at most " << AreaOf(upper);
   }
 }
 
 TEST(ArcOffsetRegions, ThickLinesInEveryFrame) {
-  // Upper half circle of radius 1.
+  // The half circle of radius 1 over the top, from (1, 0) to (-1, 0).
   const std::vector<Arc> half = {Arc(Segment(Point(1, 0), Point(-1, 0)), -1.0)};
-  // An S of two half circles of radius 3.
-  const std::vector<Arc> s = {Arc(Segment(Point(-6, 0), Point(0, 0)), 3.0), Arc(Segment(Point(0, 0), Point(6, 0)), -3.0)};
-  // Grid of 2^-11 scaled by 2^11.
-  const std::vector<Arc> back = {Arc(Segment(Point(1, 2), Point(6, 2))), Arc(Segment(Point(6, 2), Point(5, 2.5)))};
-  const double k = 256;
-  const std::vector<Arc> bevel = {
-      Arc(Segment(Point(0.013413841384138415 * k, 0.053655365536553659 * k),
-                  Point(0.053655365536553659 * k, 0.053655365536553659 * k)),
-          -0.014147410834833486 * k),
-      Arc(Segment(Point(0.053655365536553659 * k, 0.053655365536553659 * k),
-                  Point(0.080483048304830496 * k, 0.020120762076207624 * k)),
-          -0.010568556741568277 * k)};
+  // A leg and a short one back up at 153 degrees, on a grid of 2^-11.
+  const double g = 0x1p-11;
+  const std::vector<Arc> back = {Arc(Segment(Point(1 * g, 2 * g), Point(6 * g, 2 * g))),
+                                 Arc(Segment(Point(6 * g, 2 * g), Point(5 * g, 2.5 * g)))};
+  // Two arcs, the first tighter than half the width, at a near U-turn.
+  const std::vector<Arc> bent = {
+      Arc(Segment(Point(0.013413841384138415, 0.053655365536553659), Point(0.053655365536553659, 0.053655365536553659)),
+          -0.014147410834833486),
+      Arc(Segment(Point(0.053655365536553659, 0.053655365536553659), Point(0.080483048304830496, 0.020120762076207624)),
+          -0.010568556741568277)};
   const PublicLineCase cases[] = {
-      {"half circle 2.2 flat round", half, 2.2, 3, 0, 1e-9},
-      {"half circle 3 flat round", half, 3, 3, 0, 1e-9},
-      {"half circle 3 square round", half, 3, 3, 1, 1e-9},
-      {"half circle 3 round round", half, 3, 3, 2, 1e-9},
-      {"S 14.3 flat round", s, 14.3, 3, 0, 1e-9},
-      {"back mitre", back, 7.168, 0, 0, 2.44e-09 * 2048},
-      {"back round", back, 7.168, 3, 0, 2.44e-09 * 2048},
-      {"bevel over consumed", bevel, 0.05 * k, 1, 2, 6.71e-12 * k},
+      // Its side facing the centre vanishes; past the centre it sweeps the
+      // half disc of radius w/2 - 1, which no joint's disc holds at an open end.
+      {"half circle, round joints, flat caps, width 2.2", half, 2.2, 3, 0, 1e-9},
+      {"half circle, round joints, flat caps, width 3", half, 3, 3, 0, 1e-9},
+      {"half circle, round joints, square caps, width 3", half, 3, 3, 1, 1e-9},
+      {"half circle, round joints, round caps, width 3", half, 3, 3, 2, 1e-9},
+      // The short leg's band reaches past the first leg's end.
+      {"short end edge, mitre, flat caps", back, 0.0035, 0, 0, 2.44e-09, g},
+      {"short end edge, round joints, flat caps", back, 0.0035, 3, 0, 2.44e-09, g},
+      {"short end edge, chamfer, flat caps", back, 0.0035, 1, 0, 2.44e-09, g},
+      // The disc round the start reaches past the first arc's centre, beyond
+      // its band.
+      {"tight first arc, chamfer, round caps", bent, 0.05, 1, 2, 6.71e-12, 0x1p-8},
   };
   for (const PublicLineCase& c : cases) ExpectSweptLineEverywhere(c);
 }
 
-// Seeded round lines with flat caps, each with an arc tighter than half the
-// width (its side facing the centre vanishes), in every frame.
-TEST(ArcOffsetRegions, RandomRoundLinesOverConsumedArcs) {
+// Seeded lines whose ends are short edges (below half the width) or arcs
+// tighter than half the width (the side facing the centre vanishes), with
+// each public joint and cap, in every frame.
+TEST(ArcOffsetRegions, RandomLinesWithShortAndTightEnds) {
   std::mt19937 rng(4242);
   std::uniform_real_distribution<double> unit(0, 1);
-  for (int round = 0; round < 12; ++round) {
+  const int joints[] = {0, 1, 3};
+  for (int round = 0; round < 36; ++round) {
     SCOPED_TRACE(round);
     const double w = 1;
     std::vector<Arc> line;
     Point p(0, 0);
     double heading = 2 * k_Pi * unit(rng);
-    const int pieces = 1 + round % 3;
-    const int tight = static_cast<int>(rng() % pieces);
+    const int pieces = 2 + round % 3;
     for (int i = 0; i < pieces; ++i) {
+      const bool end = i == 0 || i + 1 == pieces;
+      const int kind = end ? static_cast<int>(rng() % 3) : 2;  // 0 short, 1 tight, 2 ordinary
       const Vector dir(std::cos(heading), std::sin(heading));
-      if (i == tight) {
+      Point q;
+      if (kind == 1) {
         const double r = w * (0.15 + 0.3 * unit(rng)), sweep = (0.5 + 4.5 * unit(rng)) * (unit(rng) < 0.5 ? 1 : -1);
         const Point c = p + Vector(-dir.m_Y, dir.m_X) * (sweep > 0 ? r : -r);
-        const Vector from = p - c;
-        const Point q = c + from.GetRotatedCCW(Angle(k_Radians, sweep));
-        line.emplace_back(Segment(p, q), Azimuth(k_Radians, heading));
-        p = q;
+        q = c + (p - c).GetRotatedCCW(Angle(k_Radians, sweep));
       } else {
-        const double length = w * (0.3 + 1.5 * unit(rng));
-        const Point q = p + dir * length;
-        line.emplace_back(Segment(p, q), length * (unit(rng) < 0.5 ? 0.0 : 0.3 * unit(rng) - 0.15));
-        p = q;
+        q = p + dir * (w * (kind == 0 ? 0.05 + 0.4 * unit(rng) : 0.6 + 1.2 * unit(rng)));
       }
-      heading = line.back().GetEndAzimuth().GetDegrees() * k_Pi / 180 + (unit(rng) - 0.5) * 2 * 2.0;
+      if (kind == 1) line.emplace_back(Segment(p, q), Azimuth(k_Radians, heading));
+      else line.emplace_back(Segment(p, q), (q - p).GetLength() * (unit(rng) < 0.6 ? 0.0 : 0.3 * unit(rng) - 0.15));
+      p = q;
+      heading = line.back().GetEndAzimuth().GetDegrees() * k_Pi / 180 + (unit(rng) - 0.5) * 2 * 2.6;
     }
-    ExpectSweptLineEverywhere({"random round line", line, w, 3, 0, 1e-9});
+    ExpectSweptLineEverywhere({"random line", line, w, joints[round % 3], (round / 3) % 3, 1e-9});
   }
 }
 
