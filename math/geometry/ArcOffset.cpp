@@ -325,10 +325,14 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
   Vector front_chord;
   // Whether `ret` ends with an outer round joint, nothing appended since.
   bool after_round_joint = false;
-  const auto append_cur = [&](const Arc& a) {
+  // A stand-in at an open end (the first piece, or the last) has no joint
+  // on that side: no disc holds its sector there (a flat cap ends the band
+  // at the vanished edge's end), so its sector is wound whatever the joints.
+  const auto append_cur = [&](const Arc& a, bool last = false) {
     const bool was_empty = ret.empty();
     const size_t before = ret.size();
-    AppendPiece(ret, a, cur_piece, accuracy, joint_type == 0);
+    const bool open_end = !closed && (was_empty || last);
+    AppendPiece(ret, a, cur_piece, accuracy, joint_type == 0 && !open_end);
     if (ret.size() != before) after_round_joint = false;
     if (was_empty && !ret.empty()) front_chord = cur_piece.reversed ? Vector() : cur_piece.chord;
   };
@@ -461,7 +465,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       ret.front() = EndingAt(StartingAt(cur, from), to);
     }
   } else {
-    append_cur(cur);
+    append_cur(cur, true);
   }
   if (ret.empty()) return false;
   // A closed offset left with one arc that does not close on itself: every
@@ -801,6 +805,24 @@ bool ComputeThickLineSide_G(const std::vector<Arc>& center_line, const Unit& wid
   return JoinPieces(pieces, half, accuracy, k_Open, joint_type, joint_parameter, out);
 }
 
+namespace {
+
+// Whether the band of half width h round `edge` holds the half of the disc
+// of radius h round its start that lies ahead of the start. A straight edge
+// does when it is at least h long. An arc of radius r above h does when it
+// turns by asin(h / r) or more (the disc's half ahead lies in the annulus,
+// and within that angle seen from the centre). A tighter arc's disc reaches
+// past its centre, which the band holds only over half a circle or more.
+bool BandHoldsDiscAhead(const Arc& edge, const Unit& h, const Unit& accuracy) {
+  if (edge.IsSegment(accuracy)) return !(edge.GetLength() < h - accuracy);
+  const double r = edge.GetRadius().GetValue();
+  const double turn = edge.GetAngle().GetAbs().GetValue();
+  if (!(r > h.GetValue())) return turn >= k_Pi;
+  return turn >= std::asin(h.GetValue() / r);
+}
+
+}  // namespace
+
 void ComputeThickLineOutline_G(const std::vector<Arc>& center_line, const Unit& width, int cap_style, int joint_type,
                                double joint_parameter, const Unit& accuracy, std::vector<Arc>& out) {
   out.clear();
@@ -812,23 +834,23 @@ void ComputeThickLineOutline_G(const std::vector<Arc>& center_line, const Unit& 
   std::vector<Arc> start_cap, end_cap;
   ComputeCapArcs_G(width, arcs.front(), start_cap, cap_style);
   ComputeCapArcs_G(width, arcs.back().GetReversed(), end_cap, cap_style);
-  const Unit short_edge = width * 0.5 - accuracy;
-  if (cap_style == 0 && arcs.size() >= 2 && !start_cap.empty() && arcs.front().GetLength() < short_edge) {
-    std::vector<Arc> cap;
-    ComputeCapArcs_G(width, arcs[1], cap, cap_style);
-    if (!cap.empty() && cap.front().IntersectsWith(start_cap.front(), accuracy)) {
-      start_cap = cap;
-      arcs.erase(arcs.begin());
-    }
-  }
-  if (cap_style == 0 && arcs.size() >= 2 && !end_cap.empty() && arcs.back().GetLength() < short_edge) {
-    std::vector<Arc> cap;
-    ComputeCapArcs_G(width, arcs[arcs.size() - 2].GetReversed(), cap, cap_style);
-    if (!cap.empty() && cap.front().IntersectsWith(end_cap.front(), accuracy)) {
-      end_cap = cap;
-      arcs.pop_back();
-    }
-  }
+  // A short end edge is kept, however its flat cap crosses its neighbour's:
+  // its band reaches past its neighbour's unless it runs back along it (and
+  // then keeping it adds nothing), and left out it would take its own part
+  // of the line's region with it.
+  const Unit half = width * 0.5;
+  // A round cap stands for the disc round the line's end. Where the end
+  // edge's band does not hold the disc's half ahead of the end (a short edge,
+  // or an arc tighter than half the width, whose disc reaches past its
+  // centre), the cap winds round the whole disc once before it crosses
+  // behind the end.
+  const auto whole_disc = [&](std::vector<Arc>& cap, const Arc& edge) {
+    if (cap_style != 2 || cap.size() != 1 || BandHoldsDiscAhead(edge, half, accuracy)) return;
+    const Arc behind = cap.front();
+    cap = {behind, Arc(Segment(behind.GetEnd(), behind.GetStart()), behind.GetHeight()), behind};
+  };
+  whole_disc(start_cap, arcs.front());
+  whole_disc(end_cap, arcs.back().GetReversed());
   std::vector<Arc> side0, side1;
   ComputeThickLineSide_G(arcs, width, joint_type, joint_parameter, accuracy, 0, side0);
   ComputeThickLineSide_G(arcs, width, joint_type, joint_parameter, accuracy, 1, side1);

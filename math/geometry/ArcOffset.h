@@ -16,7 +16,8 @@
 //   OffsetPolyArc_G(contour, 0.5, 1e-9, 0, 0.0, grown);   // round corners
 //
 // Thick lines: the closed counter-clockwise outline around an open centre line
-// of a width, with caps (0 flat, 1 square: half the width longer, 2 round)
+// of a width, with caps (0 flat, 1 square: half the width longer, 2 round:
+// the disc round the end)
 // and joints (public types 0 mitre, 1 chamfer, 3 round; 2 does not exist):
 //
 //   Polygon trace;
@@ -93,7 +94,10 @@ std::pair<int, std::vector<Arc>> FilletArcJoint_G(const Arc& a1, const Arc& a2, 
 std::vector<Arc> FilletArcSequence_G(const std::vector<Arc>& arcs, const Unit& preferred_radius,
                                      const Unit& min_radius, int open_closed);
 // One side of a thick line: side 0 the right side from start to end, side 1
-// the left side from end to start. Width 0 gives the centre line itself.
+// the left side from end to start. Width 0 gives the centre line itself. An
+// arc tighter than half the width is kept on the side it consumes as the arc
+// past its centre, wound over the sector there (between two round joints,
+// whose discs hold that sector, as its chord).
 bool ComputeThickLineSide_G(const std::vector<Arc>& center_line, const Unit& width, int joint_type,
                             double joint_parameter, const Unit& accuracy, int side, std::vector<Arc>& out);
 // The closed outline around the open centre line (internal joint type).

@@ -18,6 +18,7 @@
 #include "math/geometry/PolyArcIntersection.h"
 #include "math/geometry/Polygon.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
+#include "math/geometry/Placement_test.h"
 
 namespace geom {
 namespace {
@@ -479,7 +480,9 @@ ClipperLib::Paths WoundRegion(const std::vector<Arc>& outline, const Point& orig
   return Combine({path}, {}, ClipperLib::ctUnion);
 }
 
-enum class Corner { k_Bevel, k_Mitre, k_Round };
+// Round: the disc round the corner; sector: its sector between the normals
+// on the corner's open side (what a round joint adds to the edges' sweeps).
+enum class Corner { k_Bevel, k_Mitre, k_Round, k_Sector };
 
 // The region swept by moving a closed contour by h to its right (with its
 // inside), or an open line by h to both sides (with caps 0 flat, 1 square, 2
@@ -544,6 +547,14 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
       std::vector<Point> disc;
       for (int i = 0; i < 720; ++i) disc.push_back(c + Vector(std::cos(k_Pi * i / 360), std::sin(k_Pi * i / 360)) * h);
       add(disc);
+    } else if (corner == Corner::k_Sector) {
+      const double turn_angle = std::acos(std::clamp(cosine, -1.0, 1.0));
+      std::vector<Point> sector{c};
+      for (int i = 0; i <= 360; ++i) {
+        const double a = turn_angle * i / 360;
+        sector.push_back(c + (na * std::cos(a) + Vector(-na.m_Y, na.m_X) * (side * std::sin(a))) * h);
+      }
+      add(sector);
     } else if (corner == Corner::k_Mitre && 1 + cosine > 1e-9) {
       add({c, c + na * h, c + (na + nb) * (h / (1 + cosine)), c + nb * h});
     } else {
@@ -551,19 +562,21 @@ ClipperLib::Paths SweptRegion(const std::vector<Arc>& arcs, bool closed, double 
     }
   }
   if (!closed && cap != 0) {
-    // Behind the start (against its tangent) and beyond the end.
+    // Behind the start (against its tangent) and beyond the end; a round
+    // cap is the disc round the end (its half ahead of the end lies in the
+    // end edge's sweep unless that edge is short or tighter than h).
     for (const auto& [c, t] : {std::make_pair(v[0].p, v[0].out.GetWithLength(k_UnitOne) * -1.0),
                                std::make_pair(v[n - 1].p, v[n - 1].in.GetWithLength(k_UnitOne))}) {
       const Vector nn = Vector(t.m_Y, -t.m_X) * h;
       if (cap == 1) {
         add({c + nn, c - nn, c - nn + t * h, c + nn + t * h});
       } else {
-        std::vector<Point> half;
-        for (int i = 0; i <= 360; ++i) {
+        std::vector<Point> disc;
+        for (int i = 0; i < 720; ++i) {
           const double a = k_Pi * i / 360;
-          half.push_back(c + nn * std::cos(a) + t * (h * std::sin(a)));
+          disc.push_back(c + nn * std::cos(a) + t * (h * std::sin(a)));
         }
-        add(half);
+        add(disc);
       }
     }
   }
@@ -737,6 +750,140 @@ TEST(ArcOffsetRegions, RandomGrownContours) {
     const int joint = round % 4;
     const double parameter = joint == 2 ? -1.0 : (joint == 3 ? 0.2 : 0.0);
     ExpectSweptRegion({"random contour", contour, true, 0.1 + 0.9 * unit(rng), joint, parameter, 0});
+  }
+}
+
+// Thick lines through the public call in five frames: as given, moved near
+// (1000, 1000) and (1e5, -1e5), and scaled by 1e-6 and 1e4. Each outline is
+// taken back to the frame the reference is drawn in (the line divided by its
+// size, a power of two) and compared there, as the region it winds round,
+// with the region the line sweeps: between the bevel and the unlimited mitre
+// at each corner, or for round joints (public 3) the filleted centre line's
+// sweep with the disc's sector at each corner and at most its whole disc. A
+// round cap is the disc round the line's end.
+const placement::Placement kFrames[] = {{0, 0, 1}, {1000, 1000, 1}, {1e5, -1e5, 1}, {0, 0, 1e-6}, {0, 0, 1e4}};
+
+Arc PlacedArc(const Arc& a, const placement::Placement& at) {
+  const Point s = at.PlacePoint({a.GetStart().m_X, a.GetStart().m_Y});
+  const Point e = at.PlacePoint({a.GetEnd().m_X, a.GetEnd().m_Y});
+  return Arc(Segment(s, e), a.GetHeight() * at.step);
+}
+
+Arc ArcTakenBack(const Arc& a, const placement::Placement& at) {
+  const placement::P s = at.Back({a.GetStart().m_X, a.GetStart().m_Y});
+  const placement::P e = at.Back({a.GetEnd().m_X, a.GetEnd().m_Y});
+  return Arc(Segment(Point(s.x, s.y), Point(e.x, e.y)), a.GetHeight() / at.step);
+}
+
+struct PublicLineCase {
+  const char* name;
+  std::vector<Arc> line;
+  double width;
+  int joint;  // public: 0 mitre, 1 chamfer, 3 round
+  int cap;
+  double accuracy;
+  double size = 1;  // a power of two: the line over it is about 1 to 10 across
+};
+
+void ExpectSweptLineEverywhere(const PublicLineCase& c) {
+  SCOPED_TRACE(c.name);
+  std::vector<Arc> drawn;
+  for (const Arc& a : c.line) drawn.push_back(ArcTakenBack(a, {0, 0, c.size}));
+  const double w = c.width / c.size, h = w / 2;
+  const Point home(0, 0);
+  ClipperLib::Paths lower, upper;
+  if (c.joint == 3) {
+    const std::vector<Arc> filleted = FilletArcSequence_G(drawn, w * 2.5, w * 0.5, k_Open);
+    lower = SweptRegion(filleted, false, h, Corner::k_Sector, c.cap, home);
+    upper = SweptRegion(filleted, false, h, Corner::k_Round, c.cap, home);
+  } else {
+    lower = SweptRegion(drawn, false, h, Corner::k_Bevel, c.cap, home);
+    upper = SweptRegion(drawn, false, h, Corner::k_Mitre, c.cap, home);
+  }
+  for (const placement::Placement& frame : kFrames) {
+    SCOPED_TRACE(frame.Describe());
+    const placement::Placement at{frame.ox, frame.oy, frame.step * c.size};
+    std::vector<Arc> placed;
+    for (const Arc& a : drawn) placed.push_back(PlacedArc(a, at));
+    const double accuracy = std::max(c.accuracy * frame.step, PolyArc(k_Open, placed).GetEpsilon().GetValue());
+    Polygon ours;
+    ASSERT_TRUE(ComputeThickLinePolygonFast_G(placed, w * at.step, accuracy, c.joint, c.cap, ours));
+    std::vector<Arc> back;
+    double length = 0;
+    for (const Arc& a : ours.GetEdges()) {
+      back.push_back(ArcTakenBack(a, at));
+      length += back.back().GetLength().GetValue();
+    }
+    const ClipperLib::Paths region = WoundRegion(back, home);
+    const double tolerance = 5 * k_Fine * length;
+    EXPECT_LE(Outside(lower, region), tolerance) << "area " << AreaOf(region) << ", at least " << AreaOf(lower);
+    EXPECT_LE(Outside(region, upper), tolerance) << "area " << AreaOf(region) << ", at most " << AreaOf(upper);
+  }
+}
+
+TEST(ArcOffsetRegions, ThickLinesInEveryFrame) {
+  // The half circle of radius 1 over the top, from (1, 0) to (-1, 0).
+  const std::vector<Arc> half = {Arc(Segment(Point(1, 0), Point(-1, 0)), -1.0)};
+  // A leg and a short one back up at 153 degrees, on a grid of 2^-11.
+  const double g = 0x1p-11;
+  const std::vector<Arc> back = {Arc(Segment(Point(1 * g, 2 * g), Point(6 * g, 2 * g))),
+                                 Arc(Segment(Point(6 * g, 2 * g), Point(5 * g, 2.5 * g)))};
+  // Two arcs, the first tighter than half the width, at a near U-turn.
+  const std::vector<Arc> bent = {
+      Arc(Segment(Point(0.013413841384138415, 0.053655365536553659), Point(0.053655365536553659, 0.053655365536553659)),
+          -0.014147410834833486),
+      Arc(Segment(Point(0.053655365536553659, 0.053655365536553659), Point(0.080483048304830496, 0.020120762076207624)),
+          -0.010568556741568277)};
+  const PublicLineCase cases[] = {
+      // Its side facing the centre vanishes; past the centre it sweeps the
+      // half disc of radius w/2 - 1, which no joint's disc holds at an open end.
+      {"half circle, round joints, flat caps, width 2.2", half, 2.2, 3, 0, 1e-9},
+      {"half circle, round joints, flat caps, width 3", half, 3, 3, 0, 1e-9},
+      {"half circle, round joints, square caps, width 3", half, 3, 3, 1, 1e-9},
+      {"half circle, round joints, round caps, width 3", half, 3, 3, 2, 1e-9},
+      // The short leg's band reaches past the first leg's end.
+      {"short end edge, mitre, flat caps", back, 0.0035, 0, 0, 2.44e-09, g},
+      {"short end edge, round joints, flat caps", back, 0.0035, 3, 0, 2.44e-09, g},
+      {"short end edge, chamfer, flat caps", back, 0.0035, 1, 0, 2.44e-09, g},
+      // The disc round the start reaches past the first arc's centre, beyond
+      // its band.
+      {"tight first arc, chamfer, round caps", bent, 0.05, 1, 2, 6.71e-12, 0x1p-8},
+  };
+  for (const PublicLineCase& c : cases) ExpectSweptLineEverywhere(c);
+}
+
+// Seeded lines whose ends are short edges (below half the width) or arcs
+// tighter than half the width (the side facing the centre vanishes), with
+// each public joint and cap, in every frame.
+TEST(ArcOffsetRegions, RandomLinesWithShortAndTightEnds) {
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int joints[] = {0, 1, 3};
+  for (int round = 0; round < 36; ++round) {
+    SCOPED_TRACE(round);
+    const double w = 1;
+    std::vector<Arc> line;
+    Point p(0, 0);
+    double heading = 2 * k_Pi * unit(rng);
+    const int pieces = 2 + round % 3;
+    for (int i = 0; i < pieces; ++i) {
+      const bool end = i == 0 || i + 1 == pieces;
+      const int kind = end ? static_cast<int>(rng() % 3) : 2;  // 0 short, 1 tight, 2 ordinary
+      const Vector dir(std::cos(heading), std::sin(heading));
+      Point q;
+      if (kind == 1) {
+        const double r = w * (0.15 + 0.3 * unit(rng)), sweep = (0.5 + 4.5 * unit(rng)) * (unit(rng) < 0.5 ? 1 : -1);
+        const Point c = p + Vector(-dir.m_Y, dir.m_X) * (sweep > 0 ? r : -r);
+        q = c + (p - c).GetRotatedCCW(Angle(k_Radians, sweep));
+      } else {
+        q = p + dir * (w * (kind == 0 ? 0.05 + 0.4 * unit(rng) : 0.6 + 1.2 * unit(rng)));
+      }
+      if (kind == 1) line.emplace_back(Segment(p, q), Azimuth(k_Radians, heading));
+      else line.emplace_back(Segment(p, q), (q - p).GetLength() * (unit(rng) < 0.6 ? 0.0 : 0.3 * unit(rng) - 0.15));
+      p = q;
+      heading = line.back().GetEndAzimuth().GetDegrees() * k_Pi / 180 + (unit(rng) - 0.5) * 2 * 2.6;
+    }
+    ExpectSweptLineEverywhere({"random line", line, w, joints[round % 3], (round / 3) % 3, 1e-9});
   }
 }
 

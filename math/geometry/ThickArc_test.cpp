@@ -132,7 +132,10 @@ TEST(ThickArc, ThickArcsAndCircles) {
 // width of its centre arc; each side keeps between the two end widths (its
 // distance from the centre runs between r + the half widths outside, r - them
 // inside); its area lies between the centre arc's length times the smaller
-// and times the larger width, plus the round caps' half discs.
+// and times the mean width, plus the round caps' half discs: each side
+// leaves its narrow end square to the radius and widens ever faster, so the
+// width runs below the straight taper between the ends (past half a circle,
+// through the mean width over the centre arc's middle).
 void ExpectTaperedBand(const Arc& arc, double ws, int cs, double we, int ce) {
   const double acc = 1e-9;
   const double tol = 1e-9 * std::max(1.0, arc.GetBBox().GetMaxDimension());
@@ -162,7 +165,8 @@ void ExpectTaperedBand(const Arc& arc, double ws, int cs, double we, int ce) {
   if (cs == 0) caps += k_Pi * ws * ws / 8;
   if (ce == 0) caps += k_Pi * we * we / 8;
   EXPECT_GE(area, length * 2 * h_min - tol);
-  EXPECT_LE(area, length * 2 * h_max + caps + tol);
+  EXPECT_LE(area, length * (h_min + h_max) + caps + tol)
+      << "the straight taper's area times " << (area - caps) / (length * (h_min + h_max));
   double worst = 0;
   for (const Arc& e : band.GetEdges())
     for (int i = 0; i <= 16; ++i)
