@@ -328,9 +328,6 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
   Vector front_chord;
   // Whether `ret` ends with an outer round joint, nothing appended since.
   bool after_round_joint = false;
-  // Where the round joint after the first stand-in starts in `ret` (stand-ins
-  // only): the closing joint is cut at its crossing with it.
-  size_t first_round_joint = 0;
   const auto append_cur = [&](const Arc& a) {
     const bool was_empty = ret.empty();
     const size_t before = ret.size();
@@ -401,7 +398,6 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       if (!(joint_type == 0 && cur_piece.reversed && after_round_joint && !joint.empty() &&
             CutRoundJointsAtCrossing(ret.back(), joint.front(), accuracy)))
         append_cur(cur);
-      if (stand_ins_only && k == 0) first_round_joint = ret.size();
       Append(ret, joint);
       after_round_joint = joint_type == 0 && !joint.empty();
       cur = next;
@@ -450,11 +446,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
     }
   }
   if (closed && stand_ins_only) {
-    // The closing joint ends where the first stand-in starts. Between round
-    // joints that stand-in gives way to their crossing, as every other does.
-    if (joint_type == 0 && after_round_joint && first_round_joint > 0 && first_round_joint + 1 < ret.size() &&
-        CutRoundJointsAtCrossing(ret.back(), ret[first_round_joint], accuracy))
-      ret.erase(ret.begin(), ret.begin() + static_cast<long>(first_round_joint));
+    // The closing joint ends where the first stand-in starts.
     if (ret.size() < 2 || !ret.front().GetStart().IsEqualTo(ret.back().GetEnd(), accuracy * 2.0)) return false;
     ret.front() = StartingAt(ret.front(), ret.back().GetEnd());
   } else if (closed) {
