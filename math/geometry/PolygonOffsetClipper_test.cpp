@@ -562,25 +562,34 @@ TEST(PolygonOffsetDifferential, ALimitedMitreWhereAContourTouchesItself) {
   }
 }
 
-// The square with a concave top grown by 0.7 near (1e8, 1e8), where its
-// coordinates carry some 1e-5 only, at an accuracy of 1e-9: each joint
-// gives the region it gives at the origin, and no check fires.
+// Near (1e8, 1e8), where coordinates carry some 1e-5 only, at an accuracy of
+// 1e-9: the square with a concave top grown by 0.7 and the square with a
+// half disc on top shrunk by 0.2 give, with each joint, the regions they
+// give at the origin, and no check fires.
 TEST(PolygonOffsetDifferential, AnAccuracyFinerThanTheCoordinatesCarry) {
   const Vector shift(1e8, 1e8);
+  auto at = [&shift](const Point& p) { return p + shift; };
+  const std::vector<Arc> notched = {Arc(at(Point(0, 0)), at(Point(1, 0))), Arc(at(Point(1, 0)), at(Point(1, 1))),
+                                    Arc(Segment(at(Point(1, 1)), at(Point(0, 1))), 0.6, k_CW, false),
+                                    Arc(at(Point(0, 1)), at(Point(0, 0)))};
+  const std::vector<Arc> bumped = {Arc(at(Point(0, 0)), at(Point(1, 0))),   Arc(at(Point(1, 0)), at(Point(1, 1))),
+                                   Arc(at(Point(1, 1)), at(Point(0.6, 1))),
+                                   Arc(Segment(at(Point(0.6, 1)), at(Point(0.4, 1))), 0.1, k_CCW, false),
+                                   Arc(at(Point(0.4, 1)), at(Point(0, 1))), Arc(at(Point(0, 1)), at(Point(0, 0)))};
   std::vector<Joint> joints = k_SharpJoints;
   joints.insert(joints.begin(), Joint{0, 0, "round"});
-  for (const Joint& joint : joints) {
-    SCOPED_TRACE(joint.name);
-    Case c;
-    c.shape = {{{Arc(Point(0, 0) + shift, Point(1, 0) + shift), Arc(Point(1, 0) + shift, Point(1, 1) + shift),
-                 Arc(Segment(Point(1, 1) + shift, Point(0, 1) + shift), 0.6, k_CW, false),
-                 Arc(Point(0, 1) + shift, Point(0, 0) + shift)}},
-               "square with a concave top"};
-    c.at = Point(0, 0) + shift;
-    c.by = 0.7;
-    c.joint = joint;
-    c.accuracy = 1e-9;
-    CheckCase(c);
+  for (const bool outward : {true, false}) {
+    for (const Joint& joint : joints) {
+      SCOPED_TRACE(testing::Message() << (outward ? "grown, " : "shrunk, ") << joint.name);
+      Case c;
+      c.shape = {{outward ? notched : bumped}, outward ? "square with a concave top" : "square with a half disc on top"};
+      c.at = at(Point(0, 0));
+      c.outward = outward;
+      c.by = outward ? 0.7 : 0.2;
+      c.joint = joint;
+      c.accuracy = 1e-9;
+      CheckCase(c);
+    }
   }
 }
 
