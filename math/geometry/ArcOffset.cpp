@@ -171,6 +171,20 @@ OptionalValue_T<std::pair<Arc, Arc>> TrimPair(const Arc& a1, const Arc& a2, bool
   return {};
 }
 
+// Whether the corner between the pieces a1 and a2 opens on the offset's
+// side. Straight pieces of straight edges take their edges' chords: the
+// pieces' rounded ends turn them by roundings, which where an edge runs
+// straight back along the one before (a spike, whose corner opens on both
+// sides) can make the corner an inner one on either side.
+bool IsOuterCorner(const Arc& a1, const OffsetPiece& p1, const Arc& a2, const OffsetPiece& p2,
+                   const Unit& distance) {
+  if (p1.chord.IsNull() || p2.chord.IsNull() || a1.GetHeight() != k_NullUnit || a2.GetHeight() != k_NullUnit)
+    return IsOuterJoint_G(a1, a2, distance);
+  Area c = p1.chord.GetCrossProduct(p2.chord);
+  if (distance < k_NullUnit) c = -c;
+  return c > k_NullArea || (c == k_NullArea && p1.chord.GetScalarProductWith(p2.chord) < k_NullArea);
+}
+
 // From a point of a piece moving along t back to the edge it was moved
 // from: the offset moves to the right of travel, so back is to the left.
 Vector BackToEdge(const Vector& t, const Unit& distance) { return Vector(-t.m_Y, t.m_X).GetWithLength(distance); }
@@ -302,12 +316,19 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
                 int joint_type, double joint_parameter, std::vector<Arc>& out) {
   if (pieces.empty()) return false;
   const bool closed = open_closed == k_Closed;
+  // A closed contour whose every edge is consumed (a disc cut into concave
+  // scallops, grown past their radius) has no ordinary piece: it starts at
+  // its first stand-in, and the closing joint meets that stand-in through
+  // its corner as any other joint does.
+  bool stand_ins_only = false;
   if (closed && pieces.front().reversed) {
-    // The closing joint meets the first output arc as an ordinary piece: start
-    // at one (a contour of stand-ins only has no offset).
+    // Otherwise the closing joint meets the first output arc as an ordinary
+    // piece: start at one.
     const auto first = std::find_if(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; });
-    if (first == pieces.end()) return false;
-    std::rotate(pieces.begin(), first, pieces.end());
+    if (first == pieces.end())
+      stand_ins_only = true;
+    else
+      std::rotate(pieces.begin(), first, pieces.end());
   }
   const size_t n = pieces.size();
   if (n == 1 && !pieces[0].reversed && pieces[0].arc.GetStart().IsEqualTo(pieces[0].arc.GetEnd(), accuracy)) {
@@ -341,7 +362,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
     // The closing joint meets the first output arc; one that the first joint
     // trimmed to a point gives way to the arc after it, which then closes the
     // ring in its place (skipping it would leave the ring open).
-    while (closing && ret.size() > 1 && ret.front().IsPoint(accuracy)) {
+    while (closing && !stand_ins_only && ret.size() > 1 && ret.front().IsPoint(accuracy)) {
       ret.erase(ret.begin());
       front_chord = Vector();
       // The recorded gap arcs move up one place with the rest.
@@ -350,9 +371,9 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
         if (g > 0) moved.push_back(g - 1);
       gaps = std::move(moved);
     }
-    OffsetPiece next_piece = closing ? OffsetPiece{} : pieces[k + 1];
-    if (closing) next_piece.chord = front_chord;
-    Arc next = closing ? (ret.empty() ? pieces[0].arc : ret.front()) : next_piece.arc;
+    OffsetPiece next_piece = closing ? (stand_ins_only ? pieces[0] : OffsetPiece{}) : pieces[k + 1];
+    if (closing && !stand_ins_only) next_piece.chord = front_chord;
+    Arc next = closing && !stand_ins_only ? (ret.empty() ? pieces[0].arc : ret.front()) : next_piece.arc;
     // A stand-in that shrank to a point still carries its corners.
     if (next.IsPoint(accuracy) && !next_piece.reversed) continue;
     if (cur.IsPoint(accuracy) && !cur_piece.reversed) {
@@ -368,9 +389,13 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
         stand_in
             // A stand-in is kept whole (its sector is its region): no cut.
             ? TrimPair(cur, next, IsOuterJoint_G(face1, face2, distance), false, accuracy, needs_joint)
-        // A reversal is an outer corner whatever the rounding says.
-        : TurnsBackWithinNoise(face1, face2) ? TrimPair(cur, next, true, true, accuracy, needs_joint)
-                                             : TrimOffsetArcPair_G({cur, next}, distance, accuracy, needs_joint);
+        // A reversal is an outer corner whatever the rounding says; pieces
+        // that already meet need no joint.
+        : TrimPair(cur, next,
+                   TurnsBackWithinNoise(face1, face2) ||
+                       (!cur.GetEnd().IsEqualTo(next.GetStart(), accuracy) &&
+                        IsOuterCorner(cur, cur_piece, next, next_piece, distance)),
+                   true, accuracy, needs_joint);
     // Pieces whose trim would lose part of a strip are kept whole and joined
     // through the corner they were moved from, as pieces that do not meet.
     if (trimmed.m_Success && !stand_in && !TrimKeepsStrips(cur, next, trimmed.m_Value, distance, accuracy))
@@ -380,7 +405,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       append_cur(trimmed.m_Value.first);
       cur = trimmed.m_Value.second;
       cur_piece = next_piece;
-      if (cur.IsPoint(accuracy) && !ret.empty()) {
+      if (cur.IsPoint(accuracy) && !ret.empty() && !(closing && stand_ins_only)) {
         cur = ret.back();
         ret.pop_back();
         if (ret.empty()) front_chord = Vector();
@@ -447,7 +472,11 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       cur_piece = next_piece;
     }
   }
-  if (closed) {
+  if (closed && stand_ins_only) {
+    // The closing joint ends where the first stand-in starts.
+    if (ret.size() < 2 || !ret.front().GetStart().IsEqualTo(ret.back().GetEnd(), accuracy * 2.0)) return false;
+    ret.front() = StartingAt(ret.front(), ret.back().GetEnd());
+  } else if (closed) {
     if (ret.empty()) {
       ret.push_back(cur);
     } else if (ret.size() == 1) {
@@ -495,7 +524,11 @@ bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& a
     const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(e, distance, accuracy);
     if (o.m_Success) pieces.push_back(o.m_Value);
   }
-  if (std::none_of(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; })) return false;
+  // Every edge consumed: growing, the stand-ins' fans and the joints round
+  // them are the offset; shrinking, the contour is used up.
+  if (std::none_of(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; }) &&
+      !(contour.GetSignedArea().GetValue() * distance.GetValue() > 0))
+    return false;
   return JoinPieces(pieces, distance, accuracy, k_Closed, joint_type, joint_parameter, out);
 }
 

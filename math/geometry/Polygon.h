@@ -268,14 +268,15 @@ public:
   // otherwise it is taken as it is. By 0, an empty polygon or a failed offset
   // give the polygon itself; a point gives the disc of radius by. `ok`
   // (when given) is cleared when the offset could not be built, or the
-  // clean-up left nothing: the polygon itself that comes back then is no
-  // offset.
+  // clean-up left nothing or could not re-link the contour: the polygon
+  // itself that comes back then is no offset. An accuracy finer than the
+  // grown region's coordinates carry is raised to their GetEpsilon.
   PolygonWithHoles OffsetOutward(const Unit& by, const Unit& accuracy, bool make_valid, bool no_holes,
                                  int joint_type, double joint_parameter, bool* ok = nullptr) const;
   // Shrunk by `by` >= 0: every region left (no holes), nothing when the
   // polygon is used up; by 0 gives the polygon itself. `ok` (when given) is
   // cleared when the offset could not be built and the polygon itself comes
-  // back in its place.
+  // back in its place. The accuracy is raised to GetEpsilon where finer.
   PolygonWithHolesCollection OffsetInward(const Unit& by, const Unit& accuracy, bool make_valid, int joint_type,
                                           double joint_parameter, bool* ok = nullptr) const;
   // Counter-clockwise (or empty), closed, and touching itself, if at all,

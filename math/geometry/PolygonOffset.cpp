@@ -963,8 +963,12 @@ OptionalValue_T<PolygonWithHolesCollection> OffsetRegion(const PolyArc& contour,
 
 }  // namespace
 
-PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
-                                                   bool no_holes, bool* changed) {
+namespace {
+
+// MakePolygonsWithHoles_G, or nothing when the contour's loops could not be
+// re-linked.
+OptionalValue_T<PolygonWithHolesCollection> RegionsOf(const PolyArc& contour, const Unit& accuracy,
+                                                      bool largest_only, bool no_holes, bool* changed) {
   if (changed) *changed = false;
   if (contour.empty()) return PolygonWithHolesCollection();
   if (!largest_only && !no_holes) {
@@ -1014,8 +1018,7 @@ PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const
     const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy);
     const std::vector<Arc> edges = (split.m_Success ? split.m_Value : work).GetEdges();
     std::list<Arc> pieces(edges.begin(), edges.end());
-    if (!Polygon::RemoveSelfIntersections(pieces, static_cast<int>(edges.size()), tree, accuracy, loops))
-      return PolygonWithHolesCollection(Polygon(contour, true));
+    if (!Polygon::RemoveSelfIntersections(pieces, static_cast<int>(edges.size()), tree, accuracy, loops)) return {};
     if (changed) *changed = true;
   }
   std::vector<Polygon> outlines, holes;
@@ -1031,6 +1034,23 @@ PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const
     if (!untaken.empty()) AddClockwiseRegions(polygons, untaken, accuracy);
   }
   return PolygonWithHolesCollection(polygons);
+}
+
+}  // namespace
+
+PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
+                                                   bool no_holes, bool* changed) {
+  const OptionalValue_T<PolygonWithHolesCollection> regions =
+      RegionsOf(contour, accuracy, largest_only, no_holes, changed);
+  // Loops that could not be re-linked: the contour as it is.
+  if (!regions.m_Success) return PolygonWithHolesCollection(Polygon(contour, true));
+  return regions.m_Value;
+}
+
+Unit GetAccuracyAboveNoise_G(const Unit& accuracy, std::initializer_list<Unit> epsilons) {
+  Unit ret = accuracy;
+  for (const Unit& e : epsilons) ret = std::max(ret, e);
+  return ret;
 }
 
 PolygonWithHolesCollection Polygon::MakePolygonsWithHoles(const Unit& accuracy, bool largest_only, bool no_holes,
@@ -1086,8 +1106,10 @@ PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bo
     if (ok) *ok = false;
     return itself;
   };
+  // No finer than the coordinates of the grown region carry.
+  const Unit acc = GetAccuracyAboveNoise_G(accuracy, {GetBBox().GetExpanded(by).GetEpsilon()});
   std::vector<Arc> edges;
-  const bool built = OffsetPolyArc_G(m_PolyArc, by, accuracy, joint_type, joint_parameter, edges);
+  const bool built = OffsetPolyArc_G(m_PolyArc, by, acc, joint_type, joint_parameter, edges);
   if (edges.empty()) {
     // A point grows into the disc around it; nothing else loses every edge
     // outward.
@@ -1098,14 +1120,15 @@ PolygonWithHoles Polygon::OffsetOutward(const Unit& by, const Unit& accuracy, bo
   }
   if (!built) return failed();
   if (make_valid) {
-    const PolygonWithHolesCollection valid =
-        MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, true, no_holes);
-    if (valid.empty()) return failed();
-    if (joint_type != 0 || valid.front().GetHoles().empty()) return valid.front();
+    const OptionalValue_T<PolygonWithHolesCollection> valid =
+        RegionsOf(PolyArc(k_Closed, edges), acc, true, no_holes, nullptr);
+    if (!valid.m_Success || valid.m_Value.empty()) return failed();
+    const PolygonWithHoles& grown = valid.m_Value.front();
+    if (joint_type != 0 || grown.GetHoles().empty()) return grown;
     std::vector<Polygon> holes;
-    for (const Polygon& h : valid.front().GetHoles())
-      if (LiesBeyondTheDiscs(h, m_PolyArc, by, accuracy)) holes.push_back(h);
-    return PolygonWithHoles(valid.front().GetOutline(), PolygonCollection(holes));
+    for (const Polygon& h : grown.GetHoles())
+      if (LiesBeyondTheDiscs(h, m_PolyArc, by, acc)) holes.push_back(h);
+    return PolygonWithHoles(grown.GetOutline(), PolygonCollection(holes));
   }
   return PolygonWithHoles(Polygon(edges, false), PolygonCollection());
 }
@@ -1117,23 +1140,33 @@ PolygonWithHolesCollection Polygon::OffsetInward(const Unit& by, const Unit& acc
   if (empty()) return PolygonWithHolesCollection();
   if (!(by > k_NullUnit)) return PolygonWithHolesCollection(*this);
   if (by.GetValue() > GetBBox().GetExpanded(accuracy).GetMaxDimension()) return PolygonWithHolesCollection();
-  std::vector<Arc> edges;
-  const bool built = OffsetPolyArc_G(m_PolyArc, -by, accuracy, joint_type, joint_parameter, edges);
-  // Every edge vanishing (a circle shrunk past its radius) consumes the
-  // polygon; it is not a failure.
-  if (edges.empty()) return PolygonWithHolesCollection();
-  if (!built) {
-    // The polygon itself stands in for the offset; the flag tells the
-    // caller it is no offset.
+  // The polygon itself stands in for an offset that could not be built; the
+  // flag tells the caller it is no offset.
+  auto failed = [&]() {
     if (ok) *ok = false;
     return PolygonWithHolesCollection(*this);
+  };
+  // No finer than the polygon's coordinates carry.
+  const Unit acc = GetAccuracyAboveNoise_G(accuracy, {GetEpsilon()});
+  std::vector<Arc> edges;
+  const bool built = OffsetPolyArc_G(m_PolyArc, -by, acc, joint_type, joint_parameter, edges);
+  if (!built) {
+    // Every edge vanishing (a circle shrunk past its radius) consumes the
+    // polygon; it is not a failure.
+    for (PolyArc::EdgeIterator it = m_PolyArc.GetEdgesBegin(0, k_BigBox); it != m_PolyArc.GetEdgesEnd(); ++it)
+      if (GetOffsetArc_G(*it, -by, acc).m_Success) return failed();
+    return PolygonWithHolesCollection();
   }
   if (!make_valid) return PolygonWithHolesCollection(Polygon(edges, true));
-  const PolygonWithHolesCollection valid = MakePolygonsWithHoles_G(PolyArc(k_Closed, edges), accuracy, false, true);
-  if (joint_type != 0 || valid.size() < 2) return valid;
+  const OptionalValue_T<PolygonWithHolesCollection> valid =
+      RegionsOf(PolyArc(k_Closed, edges), acc, false, true, nullptr);
+  if (!valid.m_Success) return failed();
+  // A round offset keeps only the pieces beyond the discs round the contour,
+  // a lone one too.
+  if (joint_type != 0 || valid.m_Value.empty()) return valid.m_Value;
   std::vector<PolygonWithHoles> pieces;
-  for (const PolygonWithHoles& p : valid)
-    if (LiesBeyondTheDiscs(p.GetOutline(), m_PolyArc, by, accuracy)) pieces.push_back(p);
+  for (const PolygonWithHoles& p : valid.m_Value)
+    if (LiesBeyondTheDiscs(p.GetOutline(), m_PolyArc, by, acc)) pieces.push_back(p);
   return PolygonWithHolesCollection(pieces);
 }
 

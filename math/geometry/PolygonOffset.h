@@ -23,6 +23,7 @@
 // Every walk here is bounded by the number of pieces, so no input hangs.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "math/geometry/Arc.h"
@@ -147,5 +148,12 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
 // `changed` tells whether the contour was cut, reversed or a hole came out.
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,
                                                    bool no_holes, bool* changed = nullptr);
+
+// The accuracy an operation on shapes runs at: the caller's, raised to the
+// largest of the shapes' `epsilons` (their numeric noise, GetEpsilon) where
+// it is finer. Below that noise the coordinates' roundings, not the
+// accuracy, would decide what meets, and the result would change with where
+// the shapes lie.
+Unit GetAccuracyAboveNoise_G(const Unit& accuracy, std::initializer_list<Unit> epsilons);
 
 }  // namespace geom

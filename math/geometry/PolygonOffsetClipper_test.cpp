@@ -424,7 +424,8 @@ TEST(PolygonOffsetDifferential, RoundsOfLongerRuns) {
 // neighbours' pieces part where the half disc was, and the region rises
 // between them to the circles round its ends); a 10 x 4 rectangle with
 // corners of radius 1, shrunk by 1.2 (the neighbours' pieces cross: the
-// sharp rectangle).
+// sharp rectangle); a disc whose every edge is consumed, grown (no piece of
+// its own is left: the fans and the joints are the offset).
 TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
   std::vector<Arc> notched = {Arc(Point(0, 0), Point(1, 0)), Arc(Point(1, 0), Point(1, 1)),
                               Arc(Segment(Point(1, 1), Point(0, 1)), 0.6, k_CW, false), Arc(Point(0, 1), Point(0, 0))};
@@ -437,6 +438,12 @@ TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
       Arc(Point(10, 1), Point(10, 3)), Arc(Segment(Point(10, 3), Point(9, 4)), 1.0, k_CCW, false),
       Arc(Point(9, 4), Point(1, 4)),   Arc(Segment(Point(1, 4), Point(0, 3)), 1.0, k_CCW, false),
       Arc(Point(0, 3), Point(0, 1)),   Arc(Segment(Point(0, 1), Point(1, 0)), 1.0, k_CCW, false)};
+  // A disc of radius 1 cut into 120 concave arcs of radius 0.04: grown past
+  // 0.04, every edge is consumed.
+  std::vector<Point> rim;
+  for (int i = 0; i < 120; ++i) rim.emplace_back(std::cos(2 * k_Pi * i / 120), std::sin(2 * k_Pi * i / 120));
+  std::vector<Arc> scalloped;
+  for (int i = 0; i < 120; ++i) scalloped.emplace_back(Segment(rim[i], rim[(i + 1) % 120]), 0.04, k_CW, false);
   struct Row {
     const char* name;
     const std::vector<Arc>& edges;
@@ -446,7 +453,9 @@ TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
   };
   const Row rows[] = {{"square with a concave top", notched, 1, true, 0.7},
                       {"square with a half disc on top", bumped, 1, false, 0.2},
-                      {"rounded rectangle", rounded, 10, false, 1.2}};
+                      {"rounded rectangle", rounded, 10, false, 1.2},
+                      {"disc of concave scallops", scalloped, 2, true, 0.06},
+                      {"disc of concave scallops", scalloped, 2, true, 0.3}};
   std::vector<Joint> joints = k_SharpJoints;
   joints.insert(joints.begin(), Joint{0, 0, "round"});
   for (const Row& row : rows) {
@@ -469,6 +478,117 @@ TEST(PolygonOffsetDifferential, OffsetsPastTheArcsTheyConsume) {
           CheckCase(c);
         }
       }
+    }
+  }
+}
+
+// The region of a counter-clockwise contour of straight edges through `pts`
+// grown by d with mitres limited to `limit`: the polygon, each edge's strip,
+// and at each corner that opens outward (a left turn, or a turn straight
+// back) the limited mitre's polygon. With H = d and K the sine of half the
+// angle between the incoming edge and the reversed outgoing one: the whole
+// kite when its tip (H / K from the vertex) lies within the limit; the bevel
+// when K H exceeds the limit; otherwise both strips' ends carried on along
+// their edges by (limit - K H) / cos, and by the limit where the edge turns
+// straight back (K = 0).
+Paths LimitedMitreGrown(const std::vector<Point>& pts, double d, double limit, const Grid& g) {
+  std::vector<std::vector<Point>> pieces{pts};
+  const size_t n = pts.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point& a = pts[i];
+    const Point& v = pts[(i + 1) % n];
+    const Point& b = pts[(i + 2) % n];
+    const Vector t1 = (v - a) / (v - a).GetLength().GetValue(), t2 = (b - v) / (b - v).GetLength().GetValue();
+    const Vector n1(t1.GetY() * d, -t1.GetX() * d), n2(t2.GetY() * d, -t2.GetX() * d);
+    pieces.push_back({a, v, v + n1, a + n1});
+    const double turn = t1.GetCrossProduct(t2).GetValue();
+    if (!(turn > 0) && !(turn == 0 && t1.GetScalarProductWith(t2).GetValue() < 0)) continue;
+    const Point p = v + n1, q = v + n2;
+    const Vector u = -t2;
+    const double phi = std::acos(std::clamp(t1.GetScalarProductWith(u).GetValue(), -1.0, 1.0));
+    const double k = std::sin(phi / 2);
+    double e = limit;
+    if (k >= 0.0001) {
+      if (limit >= d / k) {
+        pieces.push_back({v, p, v + (n1 + n2) * (1 / (1 + n1.GetScalarProductWith(n2).GetValue() / (d * d))), q});
+        continue;
+      }
+      if (limit < k * d) {
+        pieces.push_back({v, p, q});
+        continue;
+      }
+      e = (limit - k * d) / std::cos(phi / 2);
+    }
+    pieces.push_back({v, p, p + t1 * e, q + u * e, q});
+  }
+  Paths out;
+  for (const auto& piece : pieces) {
+    out.push_back(ToPath(piece, g));
+    if (ClipperLib::Area(out.back()) < 0) ClipperLib::ReversePath(out.back());
+  }
+  return Boolean(ClipperLib::ctUnion, out, {});
+}
+
+// Two triangles meeting at a vertex (the second of no width: a spike there
+// and back), grown with mitres limited to twice the distance, at the origin
+// and moved exactly far from it: the corner at the spike's tip turns
+// straight back and opens on both sides, wherever the pieces' rounded ends
+// make it turn a hair either way. The limited mitre carries the spike's
+// strip on by the limit.
+TEST(PolygonOffsetDifferential, ALimitedMitreWhereAContourTouchesItself) {
+  const std::vector<Point> pts{{0.001220703125, 0},
+                               {0.002197265625, 0.002685546875},
+                               {0.001708984375, 0.002197265625},
+                               {0.001220703125, 0},
+                               {0.001708984375, 0.000244140625}};
+  const double by = 0.0004375, limit = 0.000875, acc = 6.66e-10;
+  Grid g;
+  g.scale = 1e12;
+  const Paths reference = LimitedMitreGrown(pts, by, limit, g);
+  for (const Vector& shift : {Vector(0, 0), Vector(-3000, 700), Vector(1000, 1000)}) {
+    SCOPED_TRACE(shift.GetX());
+    std::vector<Point> moved = pts;
+    for (Point& p : moved) p = p + shift;
+    const Polygon polygon(moved, true);
+    bool ok = false;
+    const PolygonWithHoles grown = polygon.OffsetOutward(by, acc, true, false, 2, limit, &ok);
+    EXPECT_TRUE(ok);
+    g.shift = shift;
+    Paths got;
+    AddRegion(grown, g, got);
+    const double tolerance = PerimeterOf(reference, g) * std::max(acc, polygon.GetEpsilon().GetValue());
+    EXPECT_NEAR(AreaOf(got, g), AreaOf(reference, g), tolerance);
+    EXPECT_LE(AreaOf(Boolean(ClipperLib::ctXor, got, reference), g), tolerance);
+  }
+}
+
+// Near (1e8, 1e8), where coordinates carry some 1e-5 only, at an accuracy of
+// 1e-9: the square with a concave top grown by 0.7 and the square with a
+// half disc on top shrunk by 0.2 give, with each joint, the regions they
+// give at the origin, and no check fires.
+TEST(PolygonOffsetDifferential, AnAccuracyFinerThanTheCoordinatesCarry) {
+  const Vector shift(1e8, 1e8);
+  auto at = [&shift](const Point& p) { return p + shift; };
+  const std::vector<Arc> notched = {Arc(at(Point(0, 0)), at(Point(1, 0))), Arc(at(Point(1, 0)), at(Point(1, 1))),
+                                    Arc(Segment(at(Point(1, 1)), at(Point(0, 1))), 0.6, k_CW, false),
+                                    Arc(at(Point(0, 1)), at(Point(0, 0)))};
+  const std::vector<Arc> bumped = {Arc(at(Point(0, 0)), at(Point(1, 0))),   Arc(at(Point(1, 0)), at(Point(1, 1))),
+                                   Arc(at(Point(1, 1)), at(Point(0.6, 1))),
+                                   Arc(Segment(at(Point(0.6, 1)), at(Point(0.4, 1))), 0.1, k_CCW, false),
+                                   Arc(at(Point(0.4, 1)), at(Point(0, 1))), Arc(at(Point(0, 1)), at(Point(0, 0)))};
+  std::vector<Joint> joints = k_SharpJoints;
+  joints.insert(joints.begin(), Joint{0, 0, "round"});
+  for (const bool outward : {true, false}) {
+    for (const Joint& joint : joints) {
+      SCOPED_TRACE(testing::Message() << (outward ? "grown, " : "shrunk, ") << joint.name);
+      Case c;
+      c.shape = {{outward ? notched : bumped}, outward ? "square with a concave top" : "square with a half disc on top"};
+      c.at = at(Point(0, 0));
+      c.outward = outward;
+      c.by = outward ? 0.7 : 0.2;
+      c.joint = joint;
+      c.accuracy = 1e-9;
+      CheckCase(c);
     }
   }
 }

@@ -555,6 +555,79 @@ TEST(PolygonOffset, OffsetsOfAPolygonWithHolesAtItsOwnEpsilon) {
   }
 }
 
+// Round offsets against exact distances: a point lies in the round offset of
+// p by d exactly when its distance to p (0 inside) is at most d, and in the
+// inward one when it lies in p at least d from its contour. Points of an
+// n x n grid over p's box grown by d that lie farther than `margin` from
+// that boundary decide it.
+void ExpectRoundOffsetRegion(const Polygon& p, double d, bool outward, const PolygonWithHolesCollection& got,
+                             double margin, int n) {
+  const Box box = p.GetBBox().GetExpanded(Unit(d));
+  const double x0 = box.GetXRange().GetMin(), y0 = box.GetYRange().GetMin();
+  const double w = box.GetXRange().GetLength(), h = box.GetYRange().GetLength();
+  int wrong = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const Point q(x0 + w * (i + 0.5) / n, y0 + h * (j + 0.5) / n);
+      const double to_contour = p.GetPolyArc().GetDistanceTo(q, Unit(2 * d + 1)).GetValue();
+      if (std::fabs(to_contour - d) <= margin) continue;
+      const bool inside = p.GetRelationTo(q, k_NullUnit) == k_OtherInsideThis;
+      const bool sound = outward ? inside || to_contour < d : inside && to_contour > d;
+      bool ours = false;
+      for (const PolygonWithHoles& e : got) ours = ours || e.ClassifyPoint(q, k_NullUnit) == k_OtherInsideThis;
+      if (ours != sound && ++wrong <= 3)
+        ADD_FAILURE() << "(" << q.m_X << ", " << q.m_Y << ") is " << (ours ? "in" : "out of") << " the offset, "
+                      << to_contour << " from the contour";
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A disc of radius 1 cut into 120 concave arcs of radius 0.04 round c.
+Polygon ScallopedDisc(const Point& c) {
+  std::vector<Point> v;
+  for (int i = 0; i < 120; ++i) v.push_back(c + Vector(std::cos(2 * k_Pi * i / 120), std::sin(2 * k_Pi * i / 120)));
+  std::vector<Arc> arcs;
+  for (int i = 0; i < 120; ++i) arcs.emplace_back(Segment(v[i], v[(i + 1) % 120]), 0.04, k_CW, false);
+  return Polygon(arcs, true);
+}
+
+TEST(PolygonOffset, AContourWhoseEveryEdgeIsConsumedGrows) {
+  // Past 0.04 every scallop is consumed: the offset is the fans of their
+  // normals and the discs round the vertices, not the disc itself (area
+  // 3.098). Just short of it (0.039) nothing is consumed.
+  for (const Point& c : {Point(0, 0), Point(1000, 1000)}) {
+    const Polygon disc = ScallopedDisc(c);
+    const Unit acc = c.m_X == 0 ? Unit(1e-9) : disc.GetEpsilon();
+    for (const double d : {0.039, 0.041, 0.06, 0.1, 0.3}) {
+      SCOPED_TRACE(testing::Message() << "at (" << c.m_X << ", " << c.m_Y << ") by " << d);
+      bool ok = false;
+      const PolygonWithHoles grown = disc.OffsetOutward(d, acc, true, false, 0, 0, &ok);
+      EXPECT_TRUE(ok);
+      ExpectRoundOffsetRegion(disc, d, true, PolygonWithHolesCollection(grown), 1e-6, 120);
+    }
+  }
+}
+
+TEST(PolygonOffset, ARoundInwardOffsetKeepsNoLonePieceInsideTheDiscs) {
+  // A crescent thinner than twice the distance everywhere: no point of it
+  // lies farther than the distance from its contour, so nothing is left,
+  // though the raw contour winds a lone sliver positively.
+  const Point a(4.386474298591412e-07, 5.8215496633924265e-07), b(5.1853478809921951e-07, 4.0306508568204139e-07);
+  for (const Vector shift : {Vector(0, 0), Vector(1, 1)}) {
+    SCOPED_TRACE(shift.m_X);
+    const Polygon crescent(std::vector<Arc>{Arc(Segment(a + shift, b + shift), 2.566144977079773e-08),
+                                            Arc(Segment(b + shift, a + shift), -5.2697591196286603e-08)},
+                           true);
+    for (const double acc : {2.22e-13, crescent.GetEpsilon().GetValue()}) {
+      bool ok = false;
+      const PolygonWithHolesCollection shrunk = crescent.OffsetInward(1.5625e-07, acc, true, 0, 0, &ok);
+      EXPECT_TRUE(ok);
+      EXPECT_TRUE(shrunk.empty()) << RegionArea(shrunk);
+    }
+  }
+}
+
 TEST(PolygonOffset, AnOffsetThatIsNotBuiltIsFlagged) {
   // The input handed back in place of an offset is flagged; an offset that
   // comes back unflagged is a grown region.
@@ -580,6 +653,41 @@ TEST(PolygonOffset, AnOffsetThatIsNotBuiltIsFlagged) {
   const Polygon point(std::vector<Point>{{3, 4}}, false);
   EXPECT_NEAR(RegionArea(point.OffsetOutward(2, 1e-9, true, false, 0, 0, &ok)), 4 * k_Pi, 1e-9);
   EXPECT_TRUE(ok);
+}
+
+// Four arcs bulging outwards, near (1000, 1000), about 1.7 across.
+Polygon BulgySquare() {
+  const double v[4][3] = {{999.95025161557419, 1000.3904765062626, -0.31430850158338508},
+                          {999.10129686710104, 999.88550135994603, -0.37486577881535671},
+                          {1000.1011281643124, 999.20624211738209, -0.38323973850933435},
+                          {1000.8552452815692, 1000.1089619230951, -0.39076928402207528}};
+  std::vector<Arc> arcs;
+  for (int i = 0; i < 4; ++i)
+    arcs.emplace_back(Segment(Point(v[i][0], v[i][1]), Point(v[(i + 1) % 4][0], v[(i + 1) % 4][1])), v[i][2]);
+  return Polygon(arcs, true);
+}
+
+TEST(PolygonOffset, OffsetsThatCannotBeBuiltAreFlagged) {
+  // At an accuracy coarser than the whole square every piece of its offset
+  // is a point: nothing is left to join.
+  const Polygon square = Square(0, 0, 1);
+  for (const int joint : {0, 1, 2, 3}) {
+    SCOPED_TRACE(joint);
+    bool ok = true;
+    EXPECT_EQ(square.OffsetOutward(0.1, 2, true, false, joint, 0.6, &ok).GetOutline(), square);
+    EXPECT_FALSE(ok);
+  }
+  // Four convex arcs near (1000, 1000) shrunk at an accuracy a quarter of
+  // their size: the pieces left do not close.
+  const Polygon bulgy = BulgySquare();
+  for (const int joint : {0, 1, 2, 3}) {
+    SCOPED_TRACE(joint);
+    bool ok = true;
+    const PolygonWithHolesCollection shrunk = bulgy.OffsetInward(0.365648, 0.545554, true, joint, 0.6, &ok);
+    ASSERT_EQ(shrunk.size(), 1u);
+    EXPECT_EQ(shrunk[0].GetOutline(), bulgy);
+    EXPECT_FALSE(ok);
+  }
 }
 
 TEST(PolygonOffset, MakePolygonsWithHoles) {

@@ -38,7 +38,7 @@ PolygonWithHolesCollection PolygonWithHoles::OffsetOutward(const Unit& by, const
   if (ok) *ok = built;
   if (shrunk.empty()) return ret;
   const PolygonWithHolesCollection holes(shrunk);
-  return ret.Difference(holes, std::max({accuracy, ret.GetEpsilon(), holes.GetEpsilon()}));
+  return ret.Difference(holes, GetAccuracyAboveNoise_G(accuracy, {ret.GetEpsilon(), holes.GetEpsilon()}));
 }
 
 PolygonWithHolesCollection PolygonWithHoles::OffsetInward(const Unit& by, const Unit& accuracy, int joint_type,
@@ -64,8 +64,8 @@ PolygonWithHolesCollection PolygonWithHoles::OffsetInward(const Unit& by, const 
     built = built && hole_built;
   }
   if (ok) *ok = built;
-  Unit fine = std::max(accuracy, ret.GetEpsilon());
-  for (const PolygonWithHoles& g : grown) fine = std::max(fine, g.GetEpsilon());
+  Unit fine = GetAccuracyAboveNoise_G(accuracy, {ret.GetEpsilon()});
+  for (const PolygonWithHoles& g : grown) fine = GetAccuracyAboveNoise_G(fine, {g.GetEpsilon()});
   return ret.Difference(PolygonWithHolesCollection().UniteEach(grown, fine), fine);
 }
 
