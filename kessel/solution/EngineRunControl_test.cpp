@@ -302,6 +302,9 @@ TEST_F(RunControl, ACleanStopNamesTwentyPointsAndCountsTheRest) {
     ASSERT_GE(solved, 2u);
     // The first setup's points left, in order, at most 20 of them named.
     const size_t points = first == "Long" ? 33 : 5;
+    if (first == "Long") {
+      ASSERT_GT(points - solved, 20u) << "too few points left for a long list";
+    }
     const double step = first == "Long" ? 0.25e9 : 2e9;
     size_t left = points - solved;
     std::string expected = first + " : Sweep at ";
