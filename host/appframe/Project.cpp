@@ -246,6 +246,11 @@ bool SyncCopy(int fd, const fs::path& work, std::string& why) {
 }
 fs::path CopyLockOf(const fs::path& target) { return fs::path(target.string() + "%lock"); }
 
+std::function<void(const std::string&)>& CopyLockOpened() {
+  static std::function<void(const std::string&)> opened;
+  return opened;
+}
+
 // The folder a copy replaces: for a results folder that is a link to a
 // folder (kept on another disk, say), the folder it points to.
 fs::path CopyTargetOf(const fs::path& folder) {
@@ -270,6 +275,7 @@ public:
     for (int attempt = 0; attempt < 16; ++attempt) {
       const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0) return -1;
+      if (const auto& opened = CopyLockOpened()) opened(path.string());
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -446,6 +452,10 @@ io::CBlock ItemsTakenFromProjectBlock() {
 
 void SetResultsCopySyncForTesting(std::function<int(int fd, const std::string& path)> sync) {
   ResultsSync() = std::move(sync);
+}
+
+void SetCopyLockOpenedForTesting(std::function<void(const std::string& path)> opened) {
+  CopyLockOpened() = std::move(opened);
 }
 
 void PostProjectMessage(IDesktop* desktop, int severity, const AString& project, const AString& text) {

@@ -230,3 +230,10 @@ void PostProjectMessage(IDesktop* desktop, int severity, const AString& project,
 // (empty: the system's again), to see what is synced when or to make a sync
 // fail (-1 with errno set).
 void SetResultsCopySyncForTesting(std::function<int(int fd, const std::string& path)> sync);
+
+// Called with the path of the lock a results copy holds while it copies
+// ("<new folder>%lock") each time a save or a claim has opened that file and
+// is about to lock it. Tests may set it (empty: nothing is called) to act as
+// another process there: one that lets go of the lock and removes its file,
+// or takes the name anew.
+void SetCopyLockOpenedForTesting(std::function<void(const std::string& path)> opened);

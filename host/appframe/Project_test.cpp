@@ -6,8 +6,10 @@
 // to a new file leaves that folder missing or whole however it ends.
 #include "host/appframe/Project.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -950,6 +952,78 @@ TEST_F(ProjectFile, ASaveLeavesTheNewResultsFolderAsAnotherDesktopFilledItMeanwh
     EXPECT_TRUE(Tree(results) == before) << "the old results changed";
     for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
   }
+}
+
+// The lock a results copy holds is a file that its holder removes before it
+// lets go. A save or a claim that opened the file just before it was removed
+// locks a file of no name, while another save makes the name anew and locks
+// that: the lock it took is no lock, and it must try again. Here the file is
+// replaced between its open and its lock by a save under way (its "%copy"
+// folder beside). The save to that folder is refused as one under way, the
+// claim of the folder leaves that copy alone, and neither removes the other
+// save's lock file.
+TEST_F(ProjectFile, ACopyLockWhoseFileWasReplacedMeanwhileIsNotTaken) {
+  const fs::path results = SaveSolved("orig", 3);
+  const std::map<std::string, std::string> before = Tree(results);
+  const fs::path copy = dir / "copy.kresults";
+  const fs::path work = dir / "copy.kresults%copy", lock = dir / "copy.kresults%lock";
+  struct Reset {
+    ~Reset() { SetCopyLockOpenedForTesting({}); }
+  } reset;
+  const struct {
+    const char* what;
+    bool save;  // else a claim of the folder by the new file's project
+  } cases[] = {{"a save to the folder", true}, {"a claim of the folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : NamesStartingWith(dir, "copy.k")) fs::remove_all(dir / name);
+    AString error;
+    if (!c.save) {
+      // The new file, its folder claimed; a save stopped while it copied
+      // left its "%copy" folder and its lock file beside it.
+      QuorraProject orig(L"X");
+      ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+      ASSERT_TRUE(orig.Save(Path("copy.kproj"), &error)) << error.ToUtf8();
+      fs::create_directory(work);
+      WriteText(lock, "");
+    }
+    // The other save: it takes the name anew and copies into its folder.
+    int other = -1;
+    struct stat otherLock {};
+    SetCopyLockOpenedForTesting([&](const std::string& path) {
+      if (other >= 0 || path != lock.string()) return;
+      fs::remove(lock);
+      other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      ASSERT_GE(other, 0) << std::strerror(errno);
+      ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << std::strerror(errno);
+      ASSERT_EQ(::fstat(other, &otherLock), 0);
+      fs::create_directory(work);
+      WriteText(work / "theirs.result", "copied by the other save\n");
+    });
+    if (c.save) {
+      QuorraProject orig(L"X");
+      ASSERT_EQ(orig.Open(Path("orig.kproj"), &error), 0) << error.ToUtf8();
+      EXPECT_FALSE(orig.Save(Path("copy.kproj"), &error));
+      EXPECT_NE(error.Find(L"another program is copying results to '" + AString::FromUtf8(copy.string()) + L"' now"),
+                -1)
+          << error.ToUtf8();
+      EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << "copied though the lock was held";
+    } else {
+      QuorraProject again(L"Y");
+      ASSERT_EQ(again.Open(Path("copy.kproj"), &error), 0) << error.ToUtf8();
+      AString why;
+      EXPECT_EQ(ClaimResultsFolder_G(again, why), ResultsFolderClaim::k_Ours) << why.ToUtf8();
+    }
+    SetCopyLockOpenedForTesting({});
+    ASSERT_GE(other, 0) << "the lock file was never opened";
+    EXPECT_EQ(Tree(work), (std::map<std::string, std::string>{{"theirs.result", "copied by the other save\n"}}))
+        << "the other save's copy was touched";
+    struct stat named {};
+    EXPECT_EQ(::lstat(lock.c_str(), &named), 0) << "the other save's lock file was removed";
+    EXPECT_EQ(named.st_ino, otherLock.st_ino);
+    ::close(other);
+  }
+  EXPECT_TRUE(Tree(results) == before) << "the old results changed";
 }
 
 }  // namespace

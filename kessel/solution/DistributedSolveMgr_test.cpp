@@ -587,15 +587,32 @@ TEST_F(DistribMgr, AUsersAbortOfTheRunsIsAnAbortOnce) {
 }
 
 // A clean stop lets the four points on hand finish. With points still
-// queued the sweep ends as stopped (no success, one warning naming them);
-// with none queued every point was solved and it is a success.
+// queued the sweep ends as stopped (no success, one warning naming them, a
+// long list by its first 20 and a count of the rest); with none queued every
+// point was solved and it is a success.
 TEST_F(DistribMgr, CleanStopEmptiesTheQueueAndLetsRunningTasksFinish) {
   struct Case {
     int freqs;
     std::vector<AString> unsolved;
     bool success;
+    AString text;  // the warning
   };
-  const Case cases[] = {{6, {L"Freq_4", L"Freq_5"}, false}, {4, {}, true}};
+  // 30 points: Freq_4 to Freq_29 not solved, the first 20 of them named.
+  std::vector<AString> long_unsolved;
+  AString long_text = L"The distributed solve was stopped before all its tasks were solved; 26 tasks were not solved: ";
+  for (int k = 4; k < 30; ++k) {
+    long_unsolved.push_back(AString::Formatted(L"Freq_%d", static_cast<long>(k)));
+    if (k < 24) long_text += AString::Formatted(L"%sFreq_%d (%d GHz)", AString(k > 4 ? L", " : L""), static_cast<long>(k),
+                                                static_cast<long>(k + 1));
+  }
+  long_text += L" and 6 more.";
+  const Case cases[] = {{6,
+                         {L"Freq_4", L"Freq_5"},
+                         false,
+                         L"The distributed solve was stopped before all its tasks were solved; 2 tasks were not "
+                         L"solved: Freq_4 (5 GHz), Freq_5 (6 GHz)."},
+                        {4, {}, true, AString()},
+                        {30, long_unsolved, false, long_text}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.freqs);
     primary->releases.clear();
@@ -620,8 +637,7 @@ TEST_F(DistribMgr, CleanStopEmptiesTheQueueAndLetsRunningTasksFinish) {
       EXPECT_EQ(texts.size(), before);
     } else {
       ASSERT_EQ(texts.size(), before + 1);
-      EXPECT_EQ(texts.back(), L"The distributed solve was stopped before all its tasks were solved; 2 tasks were not "
-                              L"solved: Freq_4 (5 GHz), Freq_5 (6 GHz).");
+      EXPECT_EQ(texts.back(), c.text);
     }
   }
 }

@@ -222,7 +222,7 @@ AString EMEngineRun::DescribeCleanStop() const {
   // whole, else each sweep with its frequencies; a long list by its first
   // points and a count of the rest.
   constexpr size_t k_Named = 20;
-  size_t named = 0;
+  size_t named = 0;  // the points the list names, a setup named whole with all its points
   size_t lastNamed = points.size();  // none yet
   AString list;
   for (size_t i = 0; i < points.size();) {
@@ -231,15 +231,17 @@ AString EMEngineRun::DescribeCleanStop() const {
     for (; setupEnd < points.size() && points[setupEnd].setup == points[i].setup; ++setupEnd)
       if (solved[setupEnd]) anySolved = true;
     if (!anySolved && !meshOps) {
-      if (named < k_Named)
+      if (named < k_Named) {
         list += (list.empty() ? L"" : L"; ") + points[i].setup +
                 AString::Formatted(L" (all its %d points)", static_cast<long>(setupEnd - i));
-      named += setupEnd - i;
+        named += setupEnd - i;
+      }
       i = setupEnd;
       continue;
     }
     for (; i < setupEnd; ++i) {
-      if (solved[i] || named++ >= k_Named) continue;
+      if (solved[i] || named >= k_Named) continue;
+      ++named;
       // Points of one sweep in a row share its name.
       const bool sameSweep = lastNamed + 1 == i && points[lastNamed].setup == points[i].setup &&
                              points[lastNamed].sweep == points[i].sweep;
@@ -250,7 +252,8 @@ AString EMEngineRun::DescribeCleanStop() const {
                    AString::FromDouble(points[i].freq) + L" Hz";
     }
   }
-  if (named > k_Named) list += AString::Formatted(L" and %d more", static_cast<long>(named - k_Named));
+  // The rest: what the list does not name.
+  if (left > named) list += AString::Formatted(L" and %d more", static_cast<long>(left - named));
   if (meshOps)
     return head + AString::Formatted(L" before the mesh operations of all its setups were applied; %d %s not applied: ",
                                      static_cast<long>(left), AString(left == 1 ? L"setup was" : L"setups were")) +

@@ -141,14 +141,21 @@ TEST_F(RunControl, AStopWhileTheRunIsPreparedEndsItThereAndStartsNoEngine) {
     SCOPED_TRACE(c.what);
     app.GetMessageManager()->ClearMessageWindow();
     long stopped = id::invalidID;
+    design->engineStarts = 0;
     design->whilePreparing = [&](EngineRun& run) {
+      auto* testRun = dynamic_cast<TestRun*>(&run);
+      ASSERT_NE(testRun, nullptr);
+      const std::weak_ptr<int> alive = testRun->lifetime;
       stopped = run.GetRunID();
       c.stop(stopped);
+      // Its start is still under way: the object must not be gone.
+      ASSERT_FALSE(alive.expired()) << "the run was deleted while it was being started";
       EXPECT_TRUE(run.IsFinished());
     };
     AString text;
     EXPECT_EQ(design->Solve(instance, {L"Setup1", L"Setup2"}, text), kCmdSimulationFailed);
     design->whilePreparing = nullptr;
+    EXPECT_EQ(design->engineStarts, 0) << "an engine was started for the stopped run";
     EXPECT_EQ(text, AString::FromUtf8(c.reason));
     ASSERT_NE(stopped, id::invalidID);
     EXPECT_EQ(manager->GetSimulationRunStatus(stopped), kRunStoppedByUser);
@@ -160,9 +167,11 @@ TEST_F(RunControl, AStopWhileTheRunIsPreparedEndsItThereAndStartsNoEngine) {
     EXPECT_FALSE(fs::exists(ResultsDir()));
     EXPECT_EQ(CountEntries(root / "tmp"), 0u);
   }
-  // The design still solves.
+  // The design still solves, with its engine.
+  design->engineStarts = 0;
   AString text;
   EXPECT_EQ(design->Solve(instance, {L"Setup2"}, text), kCmdSuccess) << text.ToUtf8();
+  EXPECT_EQ(design->engineStarts, 1);
 }
 
 // A local run stopped cleanly is no abort and no success: its text and a
@@ -245,6 +254,67 @@ TEST_F(RunControl, ACleanStopIsNoAbortAndNamesWhatWasNotSolved) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].message.GetSeverity(), QuorraMessage::k_Warning);
     EXPECT_EQ(warnings[0].message.GetArg(0), text);
+  }
+}
+
+// A clean stop that leaves a long list names its first 20 points (a setup
+// of which nothing was solved names all its points at once) and counts the
+// points it does not name: none when the list names them all.
+TEST_F(RunControl, ACleanStopNamesTwentyPointsAndCountsTheRest) {
+  design->AddSetup(L"Long", 3, 33);  // 1 GHz to 9 GHz in steps of 0.25 GHz
+  design->AddSetup(L"Whole", 4, 25);
+  struct Case {
+    const char* what;
+    std::vector<AString> setups;  // the first is stopped after two of its points
+    std::string rest;             // what the list ends with after its first setup
+  };
+  const Case cases[] = {
+      {"one long sweep", {L"Long"}, ""},
+      {"a setup named whole", {L"Setup1", L"Whole"}, "; Whole (all its 25 points)"},
+      {"a setup named whole, then one not named", {L"Setup1", L"Whole", L"Setup2"},
+       "; Whole (all its 25 points) and 3 more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.GetMessageManager()->ClearMessageWindow();
+    fs::remove_all(ResultsDir());
+    SetEngineExtraArguments({"--delay-ms", "150"});
+    CMessagePump& pump = CMessagePump::Get();
+    long runID = id::invalidID;
+    unsigned timer = 0;
+    timer = pump.SetTimer(20, [&] {
+      std::vector<EngineRun*> runs = manager->GetTrackedRuns();
+      if (runs.empty() || runs[0]->GetReportedResults().size() < 2) return;
+      pump.KillTimer(timer);
+      runID = runs[0]->GetRunID();
+      EXPECT_TRUE(manager->CleanStopSimulation(runID));
+    });
+    AString text;
+    EXPECT_EQ(design->Solve(instance, c.setups, text), kCmdSimulationFailed);
+    pump.KillTimer(timer);
+    ASSERT_NE(runID, id::invalidID);
+    EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunStoppedByUser);
+    const std::string first = c.setups[0].ToUtf8();
+    const std::vector<std::string> files = ResultFiles(ResultsDir() / first / "Sweep");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.front(), "INCOMPLETE");
+    const size_t solved = files.size() - 1;
+    ASSERT_GE(solved, 2u);
+    // The first setup's points left, in order, at most 20 of them named.
+    const size_t points = first == "Long" ? 33 : 5;
+    if (first == "Long") {
+      ASSERT_GT(points - solved, 20u) << "too few points left for a long list";
+    }
+    const double step = first == "Long" ? 0.25e9 : 2e9;
+    size_t left = points - solved;
+    std::string expected = first + " : Sweep at ";
+    for (size_t i = solved; i < points && i < solved + 20; ++i)
+      expected += std::string(i > solved ? ", " : "") + AString::FromDouble(1e9 + step * i).ToUtf8() + " Hz";
+    if (left > 20) expected += " and " + std::to_string(left - 20) + " more";
+    expected += c.rest;
+    for (size_t k = 1; k < c.setups.size(); ++k) left += c.setups[k] == L"Whole" ? 25 : 3;
+    EXPECT_EQ(text.ToUtf8(), "Simulation stopped cleanly by the user before all its points were solved; " +
+                                 std::to_string(left) + " points were not solved: " + expected + ".");
   }
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -43,9 +44,13 @@ class TestRun : public FieldEngineRun {
 public:
   explicit TestRun(FieldEngineManager* m) : FieldEngineRun(m, SolutionVariationKey()), callbacks(this) {}
   bool PrepareAnalysis() override;
+  // Counts the engine about to start on the design (RunDesign::engineStarts).
+  void GetEngineArguments(std::vector<std::string>& args) const override;
   IEngineCallbacks* GetEngineCallbacks() override { return &callbacks; }
   EMProgressCBInterface* GetProgressInterface() override { return &callbacks; }
   TestCallbacks callbacks;
+  // Expires when the run object is deleted: whether it outlived a call.
+  std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 class TestManager : public FieldEngineManager {
@@ -97,6 +102,8 @@ public:
   // Runs while a run prepares, its input written (as a message the desktop
   // pumps meanwhile would): given the run.
   std::function<void(EngineRun&)> whilePreparing;
+  // The engines its runs started (their arguments made just before).
+  int engineStarts = 0;
 };
 
 // Writes the setups of the run's keys and two boundaries.
@@ -152,6 +159,11 @@ inline bool TestRun::PrepareAnalysis() {
     out << "SimData\n{ 'unterminated\n";
   }
   return ok;
+}
+
+inline void TestRun::GetEngineArguments(std::vector<std::string>& args) const {
+  FieldEngineRun::GetEngineArguments(args);
+  if (auto* inst = dynamic_cast<RunInstance*>(GetDesignInstance())) ++inst->design->engineStarts;
 }
 
 class RunFactory : public FactoryBase {
