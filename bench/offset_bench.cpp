@@ -1,4 +1,4 @@
-// Offsetting a closed polygon of 10^4 to 10^5 arc edges by 0.5 outwards and inwards
+// Offsetting a closed polygon of 10^3 to 10^5 arc edges by 0.5 outwards and inwards
 // into clean polygons: Polygon::OffsetOutward / OffsetInward (round joints,
 // the offset contour cleaned up into valid regions) against Clipper 1's
 // ClipperOffset with round joins, which also unites its offset into clean
@@ -57,6 +57,37 @@ std::vector<Arc> StarContour(int n) {
   return arcs;
 }
 
+// A star of n arcs around the origin (radius 100 waving by 3% twenty times
+// round), each arc bulging by 10% to 30% of its chord, outwards or inwards
+// at random. Grown or shrunk by 0.5, every arc that bulges away from the
+// offset shrinks to nothing and each offset arc is a round piece of radius
+// about 0.5 that crosses the pieces of its neighbours within a unit: the
+// raw contour crosses itself about 200 times at 10^3 arcs and 90,000 times
+// at 10^4 (some 10^7 at 10^5, where Clipper takes minutes, so that size is
+// left out).
+std::vector<Arc> BulgingStarContour(int n) {
+  std::mt19937 rng(n);
+  std::uniform_real_distribution<double> size(0.1, 0.3);
+  std::uniform_int_distribution<int> sign(0, 1);
+  std::vector<Point> pts;
+  pts.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * geom::k_Pi * i / n;
+    const double r = 100 * (1 + 0.03 * std::sin(20 * a));
+    pts.emplace_back(r * std::cos(a), r * std::sin(a));
+  }
+  std::vector<Arc> arcs;
+  arcs.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    const double h = size(rng);
+    arcs.emplace_back(chord, chord.GetLength() * (sign(rng) ? h : -h));
+  }
+  return arcs;
+}
+
+using Contour = std::vector<Arc> (*)(int);
+
 ClipperLib::Path Discretized(const std::vector<Arc>& arcs) {
   return ToClipperPath(arcs, k_Error, k_Scale);
 }
@@ -93,8 +124,8 @@ Answer ClipperOffset(const ClipperLib::Path& path, bool outward) {
 
 // Whether ours and Clipper's answers agree; otherwise the case stops with an
 // error.
-bool Check(benchmark::State& state, int n, bool outward, const Answer& mine) {
-  const std::vector<Arc> arcs = StarContour(n);
+bool Check(benchmark::State& state, Contour contour, int n, bool outward, const Answer& mine) {
+  const std::vector<Arc> arcs = contour(n);
   const Answer ours = OursOffset(geom::Polygon(arcs, true), outward);
   const Answer clipper = ClipperOffset(Discretized(arcs), outward);
   const double tolerance = 2 * k_Error * geom::PolyArc(geom::k_Closed, arcs).GetLength().GetValue();
@@ -108,22 +139,24 @@ bool Check(benchmark::State& state, int n, bool outward, const Answer& mine) {
   return false;
 }
 
+template <Contour contour>
 void BM_Ours(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool outward = state.range(1) == 0;
-  const geom::Polygon polygon(StarContour(n), true);
-  if (!Check(state, n, outward, OursOffset(polygon, outward))) return;
+  const geom::Polygon polygon(contour(n), true);
+  if (!Check(state, contour, n, outward, OursOffset(polygon, outward))) return;
   for (auto _ : state) {
     const Answer a = OursOffset(polygon, outward);
     benchmark::DoNotOptimize(a.pieces);
   }
 }
 
+template <Contour contour>
 void BM_Clipper(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool outward = state.range(1) == 0;
-  const ClipperLib::Path path = Discretized(StarContour(n));
-  if (!Check(state, n, outward, ClipperOffset(path, outward))) return;
+  const ClipperLib::Path path = Discretized(contour(n));
+  if (!Check(state, contour, n, outward, ClipperOffset(path, outward))) return;
   state.counters["vertices"] = static_cast<double>(path.size());
   for (auto _ : state) {
     const Answer a = ClipperOffset(path, outward);
@@ -142,7 +175,15 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Ours)->Name("OffsetPolygon:Ours")->Apply(Sizes);
-BENCHMARK(BM_Clipper)->Name("OffsetPolygon:ClipperOffset")->Apply(Sizes);
+void BulgingSizes(benchmark::internal::Benchmark* b) {
+  for (const int n : {1000, 10000})
+    for (const int inward : {0, 1}) b->Args({n, inward});
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Ours<StarContour>)->Name("OffsetPolygon:Ours")->Apply(Sizes);
+BENCHMARK(BM_Clipper<StarContour>)->Name("OffsetPolygon:ClipperOffset")->Apply(Sizes);
+BENCHMARK(BM_Ours<BulgingStarContour>)->Name("OffsetBulgingStar:Ours")->Apply(BulgingSizes);
+BENCHMARK(BM_Clipper<BulgingStarContour>)->Name("OffsetBulgingStar:ClipperOffset")->Apply(BulgingSizes);
 
 KESSEL_BENCH_MAIN();

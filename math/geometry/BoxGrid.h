@@ -115,6 +115,12 @@ public:
     m_Built = true;
   }
   bool IsBuilt() const { return m_Built; }
+  long GetColumns() const { return m_Nx; }
+  long GetRows() const { return m_Ny; }
+  // The point at fractions (fx, fy) across cell (x, y); x = -1 is a column
+  // left of every box.
+  double GetCellX(long x, double fx) const { return m_X0 + (static_cast<double>(x) + fx) / m_Inverse; }
+  double GetCellY(long y, double fy) const { return m_Y0 + (static_cast<double>(y) + fy) / m_Inverse; }
   long CellX(double x) const { return Clamp((x - m_X0) * m_Inverse, m_Nx); }
   long CellY(double y) const { return Clamp((y - m_Y0) * m_Inverse, m_Ny); }
   // Calls f(box index) for every box listed in the cell.

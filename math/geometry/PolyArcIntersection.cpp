@@ -163,7 +163,39 @@ std::vector<Point> PolyArc::GetIntersectionPoints(const PolyArc& o, const Unit& 
 
 std::vector<Point> PolyArc::GetSelfIntersectionPoints(const Unit& accuracy) const {
   if (!IsSelfIntersecting(accuracy)) return {};
-  std::vector<Point> points = MergeCoincidentPoints_G(GetIntersectionPoints_G(GetSelfIntersections(accuracy)), accuracy);
+  // The ends of the common pieces of GetSelfIntersections' records, found
+  // pair by pair without the records: a contour that crosses itself
+  // millions of times would hold a record, with two edge iterators of its
+  // own, for every crossing seen from either edge.
+  std::vector<Point> points;
+  const EdgeTree& tree = m_ImplRefCounter->GetTree();
+  const std::int32_t n = size();
+  const bool closed = GetOpenClosed() == k_Closed;
+  std::int32_t i = 0;
+  for (AvlNode* na = tree.GetFirstNode(); na; na = na->GetNext(), ++i) {
+    const Arc& a = static_cast<const EdgeTree::Node*>(na)->m_Data;
+    const Box query = detail::ExactBox(a).GetExpanded(accuracy);
+    const RangeFilter filter{query, 1};
+    // The later edges that meet the grown box, as the box walk of the
+    // records takes them.
+    for (AvlNode* nb = EdgeTree::FindNext(filter, na); nb; nb = EdgeTree::FindNext(filter, nb)) {
+      const Arc& b = static_cast<const EdgeTree::Node*>(nb)->m_Data;
+      if (!b.GetBoundingBox().OverlapsWith(query) || !b.IntersectsWith(query, k_NullUnit)) continue;
+      const std::int32_t j = nb->GetIndex();
+      for (const Arc& piece : ToArcVector_G(b.GetIntersectionsWith(a, accuracy))) {
+        if (piece.IsPoint(k_NullUnit)) {
+          const Point& p = piece.GetStart();
+          // The ordinary joint of neighbours.
+          if (IsNextOf(i, j, n, closed) && p.IsEqualTo(b.GetStart(), accuracy)) continue;
+          if (IsNextOf(j, i, n, closed) && p.IsEqualTo(a.GetStart(), accuracy)) continue;
+        }
+        points.push_back(piece.GetStart());
+        points.push_back(piece.GetEnd());
+      }
+    }
+  }
+  SortUniquePoints_G(points);
+  points = MergeCoincidentPoints_G(points, accuracy);
   SortUniquePoints_G(points);
   return points;
 }

@@ -2,6 +2,7 @@
 #include "math/geometry/PolygonOffset.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <list>
@@ -14,6 +15,7 @@
 #include "math/geometry/BoxGrid.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/GeomException.h"
+#include "math/geometry/PieceWindings.h"
 #include "math/geometry/PolyArcIntersection.h"
 
 namespace geom {
@@ -408,16 +410,24 @@ struct CutContours {
   std::vector<Point> breaks;
 };
 
-// The winding numbers of the contours at a point just left of the middle of
-// `piece` (one of their pieces): near enough that no other piece lies
-// between, far enough to be decided exactly. Only the contours whose boxes
-// hold the point are asked (the others wind 0 round it). False when no
-// probe could be decided.
-bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<Arc>& others,
-                    const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, size_t self,
-                    std::vector<unsigned>& near_pieces, std::vector<unsigned>& near_contours,
-                    std::vector<std::pair<size_t, int>>& windings) {
-  const Point mid = piece.GetMidPoint();
+// Where the winding numbers of the contours just left of the middle of
+// `piece` (one of their pieces) are probed: a point near enough that no
+// other piece lies between, far enough to be decided exactly. False when
+// the piece has no such side.
+struct ProbeFrame {
+  Point mid;
+  Vector unit, left;
+  double step = 0;
+};
+
+// Probes level with a vertex or on a contour are not decided; a few others
+// nearby (still nearer to the piece than to any other) are tried.
+constexpr double k_ProbeTries[][2] = {{1.0, 0.0}, {0.8, 0.29}, {0.6, -0.41}, {0.45, 0.13}, {0.7, -0.17}};
+constexpr int k_ProbeTryCount = static_cast<int>(std::size(k_ProbeTries));
+
+bool GetProbeFrame(const Arc& piece, const std::vector<Arc>& others, const std::vector<Box>& boxes,
+                   const box_grid::BoxGrid& grid, size_t self, std::vector<unsigned>& near_pieces, ProbeFrame& f) {
+  f.mid = piece.GetMidPoint();
   // Along the chord is also the tangent at the middle of an arc.
   Vector along(piece.GetStart(), piece.GetEnd());
   double reach = along.GetLength().GetValue() / 4;
@@ -427,37 +437,124 @@ bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<
   }
   if (along.IsNull() || !(reach > 0)) return false;
   if (piece.GetHeight() != k_NullUnit) reach = std::min(reach, piece.GetRadius().GetValue() / 4);
-  const Vector unit = along / along.GetLength().GetValue();
-  const Vector left(-unit.GetY(), unit.GetX());
+  f.unit = along / along.GetLength().GetValue();
+  f.left = Vector(-f.unit.GetY(), f.unit.GetX());
   // The nearest other piece bounds the step off the piece.
   Unit nearest = reach;
+  const Point& mid = f.mid;
   const Box near(mid.GetX() - reach, mid.GetY() - reach, mid.GetX() + reach, mid.GetY() + reach);
   grid.CollectNear(near, static_cast<unsigned>(others.size()), near_pieces);
   for (const unsigned i : near_pieces) {
     if (i == self || !boxes[i].OverlapsWith(near)) continue;
     nearest = others[i].GetDistanceTo(mid, nearest);
   }
-  const double step = nearest.GetValue() / 2;
-  if (!(step > 0)) return false;
-  // Probes level with a vertex or on a contour are not decided; a few
-  // others nearby (still nearer to the piece than to any other) are tried.
-  static const double k_Tries[][2] = {{1.0, 0.0}, {0.8, 0.29}, {0.6, -0.41}, {0.45, 0.13}, {0.7, -0.17}};
-  for (const auto& t : k_Tries) {
-    const Point probe = mid + left * (step * t[0]) + unit * (step * t[1]);
-    windings.clear();
-    bool decided = true;
-    cut.grid.CollectNear(Box(probe.GetX(), probe.GetY(), probe.GetX(), probe.GetY()),
-                         static_cast<unsigned>(cut.contours.size()), near_contours);
-    for (const unsigned k : near_contours) {
-      if (!decided) break;
-      if (!cut.boxes[k].Contains(probe)) continue;
-      const OptionalValue_T<int> count = cut.contours[k].GetQuadrantCount(probe, k_NullUnit);
-      decided = count.m_Success && count.m_Value % 4 == 0;
-      if (decided && count.m_Value != 0) windings.emplace_back(k, count.m_Value / 4);
-    }
-    if (decided) return true;
+  f.step = nearest.GetValue() / 2;
+  return f.step > 0;
+}
+
+Point GetProbePoint(const ProbeFrame& f, int t) {
+  return f.mid + f.left * (f.step * k_ProbeTries[t][0]) + f.unit * (f.step * k_ProbeTries[t][1]);
+}
+
+// The winding numbers of the contours at a point, counted by the contours
+// themselves. Only the contours whose boxes hold the point are asked (the
+// others wind 0 round it). False when the count is not decided there.
+bool CountWindingsAt(const CutContours& cut, const Point& probe, std::vector<unsigned>& near_contours,
+                     std::vector<std::pair<size_t, int>>& windings) {
+  windings.clear();
+  cut.grid.CollectNear(Box(probe.GetX(), probe.GetY(), probe.GetX(), probe.GetY()),
+                       static_cast<unsigned>(cut.contours.size()), near_contours);
+  for (const unsigned k : near_contours) {
+    if (!cut.boxes[k].Contains(probe)) continue;
+    const OptionalValue_T<int> count = cut.contours[k].GetQuadrantCount(probe, k_NullUnit);
+    if (!count.m_Success || count.m_Value % 4 != 0) return false;
+    if (count.m_Value != 0) windings.emplace_back(k, count.m_Value / 4);
   }
+  return true;
+}
+
+// The winding numbers of the contours just left of the middle of `piece`,
+// each probe counted by the contours. False when no probe could be decided.
+bool WindingsLeftOf(const CutContours& cut, const Arc& piece, const std::vector<Arc>& others,
+                    const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, size_t self,
+                    std::vector<unsigned>& near_pieces, std::vector<unsigned>& near_contours,
+                    std::vector<std::pair<size_t, int>>& windings) {
+  ProbeFrame f;
+  if (!GetProbeFrame(piece, others, boxes, grid, self, near_pieces, f)) return false;
+  for (int t = 0; t < k_ProbeTryCount; ++t)
+    if (CountWindingsAt(cut, GetProbePoint(f, t), near_contours, windings)) return true;
   return false;
+}
+
+// The windings left of each probed piece, one list after the other.
+struct ProbedWindings {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> range;  // first entry, count
+  std::vector<std::pair<size_t, int>> entries;
+  template <class It>
+  void Set(size_t probe, It begin, It end) {
+    range[probe] = {static_cast<std::uint32_t>(entries.size()), static_cast<std::uint32_t>(end - begin)};
+    for (It it = begin; it != end; ++it) entries.emplace_back(it->first, it->second);
+  }
+  void Get(size_t probe, std::vector<std::pair<size_t, int>>& out) const {
+    const auto first = entries.begin() + range[probe].first;
+    out.assign(first, first + range[probe].second);
+  }
+};
+
+// Below this many probes each is counted by the contours themselves.
+constexpr size_t k_ProbesForCrossings = 8;
+
+// The windings left of each probed piece (an index into `arcs`). Counted by
+// the contours, each probe walks every edge that passes round it: for a
+// contour cut at many crossings that is most of them, for each of its many
+// runs. So the probes are settled together through the crossings of the
+// pieces near them (PieceWindings), try after try, and only the few left
+// are counted by the contours. False when some piece has no probe that
+// could be decided.
+bool ProbeWindings(const CutContours& cut, const std::vector<std::pair<Arc, size_t>>& pieces,
+                   const std::vector<size_t>& probed, const std::vector<Arc>& arcs, const std::vector<Box>& boxes,
+                   const box_grid::BoxGrid& grid, ProbedWindings& out) {
+  out.range.assign(probed.size(), {0, 0});
+  out.entries.clear();
+  std::vector<char> done(probed.size(), 0);
+  std::vector<unsigned> near_pieces, near_contours;
+  std::vector<std::pair<size_t, int>> windings;
+  if (probed.size() >= k_ProbesForCrossings) {
+    const PieceWindings field(pieces);
+    if (field.IsBuilt()) {
+      const auto exact = [&](const Point& p, PieceWindings::Windings& w) {
+        return CountWindingsAt(cut, p, near_contours, w);
+      };
+      std::vector<Point> points;
+      std::vector<std::uint32_t> which;
+      PieceWindings::Answers answers;
+      for (int t = 0; t < k_ProbeTryCount; ++t) {
+        points.clear();
+        which.clear();
+        for (size_t r = 0; r < probed.size(); ++r) {
+          if (done[r]) continue;
+          ProbeFrame f;
+          if (!GetProbeFrame(arcs[probed[r]], arcs, boxes, grid, probed[r], near_pieces, f)) return false;
+          points.push_back(GetProbePoint(f, t));
+          which.push_back(static_cast<std::uint32_t>(r));
+        }
+        if (points.empty()) break;
+        field.Find(points, exact, answers);
+        for (size_t j = 0; j < points.size(); ++j) {
+          if (!answers.settled[j]) continue;
+          done[which[j]] = 1;
+          out.Set(which[j], answers.entries.begin() + answers.start[j], answers.entries.begin() + answers.start[j + 1]);
+        }
+      }
+    }
+  }
+  for (size_t r = 0; r < probed.size(); ++r) {
+    if (done[r]) continue;
+    if (!WindingsLeftOf(cut, arcs[probed[r]], arcs, boxes, grid, probed[r], near_pieces, near_contours, windings))
+      return false;
+    out.Set(r, windings.begin(), windings.end());
+  }
+  return true;
 }
 
 // Whether windings (contour, winding number; the others 0) put a point in
@@ -666,9 +763,6 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
       for (size_t i = first_piece; i < pieces.size(); ++i)
         if (run_of[i] == runs - 1) run_of[i] = first_run;
   }
-  // The windings left of each run (along its contour), once probed.
-  std::vector<std::vector<std::pair<size_t, int>>> run_left(runs);
-  std::vector<char> run_known(run_left.size(), 0);
   const std::vector<SharedPiece> shared = GroupCoincidentPieces(pieces, accuracy);
   std::vector<Arc> arcs;
   std::vector<Box> boxes;
@@ -686,26 +780,42 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   const box_grid::BoxGrid grid(usable ? std::span<const box_grid::Bounds>(bounds) : std::span<const box_grid::Bounds>());
   std::vector<unsigned> near_pieces, near_contours;
   std::vector<std::pair<size_t, int>> left, right;
+  // Pieces run as often one way as the other change no winding.
+  auto changes_winding = [&](size_t i) {
+    return !std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; });
+  };
+  // A piece alone on its curve shares its run's windings: the same left
+  // side as its contour's, or its right side when it runs against it. So
+  // one piece of each run is probed, and every piece that others run along.
+  std::vector<size_t> probed;
+  std::vector<std::uint32_t> probe_of_run(runs, std::numeric_limits<std::uint32_t>::max());
+  for (size_t i = 0; i < shared.size(); ++i) {
+    if (!changes_winding(i)) continue;
+    if (shared[i].alone) {
+      std::uint32_t& p = probe_of_run[run_of[shared[i].piece]];
+      if (p != std::numeric_limits<std::uint32_t>::max()) continue;
+      p = static_cast<std::uint32_t>(probed.size());
+    }
+    probed.push_back(i);
+  }
+  // The windings left of each probed piece, where the pieces' own
+  // crossings settle them; the others are counted by the contours.
+  ProbedWindings windings_of;
+  if (!ProbeWindings(cut, pieces, probed, arcs, boxes, grid, windings_of)) return false;
   // The boundary pieces, each run with the region on its left.
   std::vector<Arc> boundary;
-  for (size_t i = 0; i < shared.size(); ++i) {
-    // Pieces run as often one way as the other change no winding.
-    if (std::all_of(shared[i].net.begin(), shared[i].net.end(), [](const auto& e) { return e.second == 0; })) continue;
-    // A piece alone on its curve shares its run's windings: the same left
-    // side as its contour's, or its right side when it runs against it.
+  for (size_t i = 0, next_probe = 0; i < shared.size(); ++i) {
+    if (!changes_winding(i)) continue;
     const bool shares_run = shared[i].alone;
-    const size_t run = shares_run ? run_of[shared[i].piece] : 0;
-    const auto [contour, way] = shared[i].net.front();
-    if (shares_run && run_known[run]) {
-      left = run_left[run];
+    const size_t probe = shares_run ? probe_of_run[run_of[shared[i].piece]] : next_probe;
+    if (probe == next_probe) ++next_probe;
+    windings_of.Get(probe, left);
+    if (probed[probe] != i) {
+      // The probed piece's left side, as its contour runs, is the run's.
+      const auto [c0, way0] = shared[probed[probe]].net.front();
+      if (way0 < 0) AddNet(left, c0, 1);
+      const auto [contour, way] = shared[i].net.front();
       if (way < 0) AddNet(left, contour, -1);
-    } else {
-      if (!WindingsLeftOf(cut, arcs[i], arcs, boxes, grid, i, near_pieces, near_contours, left)) return false;
-      if (shares_run) {
-        run_left[run] = left;
-        if (way < 0) AddNet(run_left[run], contour, 1);
-        run_known[run] = 1;
-      }
     }
     // Crossing a piece from its left to its right takes its runs off.
     right = left;
