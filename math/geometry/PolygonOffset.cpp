@@ -1187,12 +1187,16 @@ bool LiesBeyondTheDiscs(const Polygon& part, const PolyArc& contour, const Unit&
   std::vector<std::pair<double, Arc>> edges;
   for (PolyArc::EdgeIterator it = part.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != part.GetPolyArc().GetEdgesEnd();
        ++it)
-    edges.emplace_back(Segment(it->GetStart(), it->GetEnd()).GetLength().GetValue(), *it);
+    // A whole circle has no chord: its own length stands in.
+    edges.emplace_back(it->IsFullCircle() ? it->GetLength().GetValue()
+                                          : Segment(it->GetStart(), it->GetEnd()).GetLength().GetValue(),
+                       *it);
   std::sort(edges.begin(), edges.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [length, edge] : edges) {
     if (!(length > 0)) break;
     // Along the chord is also the tangent at the middle of an arc.
-    const Vector along = edge.GetEnd() - edge.GetStart();
+    const Vector along =
+        edge.IsFullCircle() ? edge.GetPart(0.5, 1).GetStartTangent() : edge.GetEnd() - edge.GetStart();
     const Vector across = Vector(-along.m_Y, along.m_X).GetWithLength(accuracy * 2.0);
     const Point mid = edge.GetMidPoint();
     for (const Point& probe : {mid + across, mid - across})

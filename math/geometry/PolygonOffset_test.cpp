@@ -457,6 +457,9 @@ TEST(PolygonOffset, OffsetInward) {
       // that is dropped.
       {"past half the size", square, 3, 0, 0},
       {"past the size", square, 4.5, 0, 0},
+      // A circle is one edge with no chord; shrunk within its radius it is
+      // the smaller circle, with every point beyond the distance.
+      {"circle within its radius", Polygon(Circle(Point(8, 1), 1.5)), 0.5, 1, k_Pi},
       // Every edge of a circle vanishes past its radius: nothing is left.
       {"circle past its radius", Polygon(Circle(Point(0, 0), 1)), 1.2, 0, 0},
       // A dumbbell falls apart where its bridge is narrower than twice by;
