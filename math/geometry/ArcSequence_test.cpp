@@ -103,6 +103,11 @@ TEST(ArcMerge, MergeArcsTable) {
   const Arc q2 = OnCircle(Point(0, 0), 1, 90, 180, k_CCW);
   const Arc h1 = OnCircle(Point(0, 0), 1, 0, 180, k_CCW);
   const Arc h2 = OnCircle(Point(0, 0), 1, 180, 360, k_CCW);
+  // A short straight side rising to a long arc's start, 7.2 degrees round
+  // the unit circle: the arc through the side's start and the long arc's
+  // middle passes both middles within 0.0021 but cuts the corner by 0.0049.
+  const Arc rim = OnCircle(Point(0, 0), 1, 7.2, 62.4, k_CCW);
+  const Arc side(Point(rim.GetStart().m_X, -0.0314), rim.GetStart());
   struct Case {
     const char* name;
     Arc a1, a2;
@@ -122,6 +127,10 @@ TEST(ArcMerge, MergeArcsTable) {
        Arc(Segment(Point(1.0005, 0), Point(0, 1)), q1.GetHeight())},
       {"loop on one circle", h1, h2, 1e-9, true, Arc(Segment(Point(1, 0), Point(1, 0)), Unit(-2), k_Azimuth_180)},
       {"straight follower off the circle", q1, Arc(Point(0, 1), Point(-1, 1)), 0.01, false, Arc()},
+      {"short side cutting a corner", side, rim, 0.0021, false, Arc()},
+      {"arc and its way back", q1, q1.GetReversed(), 1e-9, false, Arc()},
+      {"loop on one circle the other way", h2.GetReversed(), h1.GetReversed(), 1e-9, true,
+       Arc(Segment(Point(1, 0), Point(1, 0)), Unit(2), k_Azimuth_180)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
