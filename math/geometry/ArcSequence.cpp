@@ -216,6 +216,11 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
     // A closed loop: the full circle of the curved one, when the other lies on it.
     const Arc& c = straight1 ? a2 : a1;
     const Arc& o = straight1 ? a1 : a2;
+    // Two arcs of one circle that turn opposite ways close no circle: the
+    // second goes back along the first, and the loop encloses nothing (a
+    // sliver the walks left along a shared arc became a disc the size of
+    // the arc's circle).
+    if (!straight1 && !straight2 && a1.GetOrientation() != a2.GetOrientation()) return {};
     const Circumference circle = c.GetCircumference();
     // It starts exactly at a1's start so that what came before stays joined.
     const Unit d = circle.GetRadius() * 2.0;
@@ -245,6 +250,12 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
     return candidate.GetDistanceTo(piece.GetPointAtRate(rate), distance_bound) < within;
   };
   if (!near(a1, 0.5, accuracy) || !near(a2, 0.5, accuracy)) return {};
+  // The joint too: a short piece leaves the joint at an angle that its
+  // middle hardly shows, and an arc through the ends and the longer piece's
+  // middle cuts such a corner by more than the accuracy (a side of 2e-4
+  // beside an arc of 1.5e-3, merged at 2.9e-6, left the corner 6.8e-6
+  // away, and the other operand's pieces there fell outside the merged one).
+  if (!(candidate.GetDistanceTo(joint, distance_bound) < accuracy)) return {};
   // A merged arc that goes most of the way round (its chord shorter than
   // its radius: a height above 1.87 chords) has its centre set by a chord
   // far shorter than its diameter, and a short chord turns the circle with

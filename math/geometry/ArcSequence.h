@@ -54,9 +54,10 @@ void AppendToArcSequence_G(std::vector<Arc>& to, const Arc& arc);
 void AppendToArcSequence_G(std::vector<Arc>& to, const std::vector<Arc>& arcs);
 
 // One arc replacing a1 followed by a2 (checks "a1.GetEnd() == a2.GetStart()"),
-// when both mid points lie within the accuracy of it: collinear pieces, the
-// parts of one circle, a tiny arc taken into its neighbour, or two arcs that
-// close a loop on one circle (the full circle from a1's start).
+// when both mid points and the joint lie within the accuracy of it:
+// collinear pieces, the parts of one circle, a tiny arc taken into its
+// neighbour, or two arcs that close a loop on one circle running the same
+// way round (the full circle from a1's start).
 OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accuracy);
 // Whether some pair of consecutive edges of the contour (for a closed one
 // also the last and the first) merges into one arc; stops at the first.

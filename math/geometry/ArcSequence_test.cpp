@@ -103,6 +103,14 @@ TEST(ArcMerge, MergeArcsTable) {
   const Arc q2 = OnCircle(Point(0, 0), 1, 90, 180, k_CCW);
   const Arc h1 = OnCircle(Point(0, 0), 1, 0, 180, k_CCW);
   const Arc h2 = OnCircle(Point(0, 0), 1, 180, 360, k_CCW);
+  // A straight side 2.2e-4 long rising to the start of an arc of 1.3e-3,
+  // far from the origin, at an accuracy of 2.9e-6: the arc through the
+  // side's start and the arc's middle passes both middles within it but
+  // cuts the corner by 6.8e-6 (the quick refusals leave it, their margins
+  // growing with the coordinates).
+  const Point corner(128744.8040358818, 117327.82459723714);
+  const Arc side(Point(128744.8040358818, 117327.82437930065), corner);
+  const Arc rim(Segment(corner, Point(128744.80330081024, 117327.82565480305)), Unit(-0.00015816875526050044));
   struct Case {
     const char* name;
     Arc a1, a2;
@@ -122,6 +130,10 @@ TEST(ArcMerge, MergeArcsTable) {
        Arc(Segment(Point(1.0005, 0), Point(0, 1)), q1.GetHeight())},
       {"loop on one circle", h1, h2, 1e-9, true, Arc(Segment(Point(1, 0), Point(1, 0)), Unit(-2), k_Azimuth_180)},
       {"straight follower off the circle", q1, Arc(Point(0, 1), Point(-1, 1)), 0.01, false, Arc()},
+      {"short side cutting a corner", side, rim, 2.9144180251880897e-06, false, Arc()},
+      {"arc and its way back", q1, q1.GetReversed(), 1e-9, false, Arc()},
+      {"loop on one circle the other way", h2.GetReversed(), h1.GetReversed(), 1e-9, true,
+       Arc(Segment(Point(1, 0), Point(1, 0)), Unit(2), k_Azimuth_180)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -774,6 +775,60 @@ TEST(BooleanArcTouching, ContoursOfOneOperandTouchingAwayFromTheirVertices) {
     for (const Unit& acc : Accuracies(k.a.set, k.b.set)) {
       SCOPED_TRACE(testing::Message() << "accuracy " << acc.GetValue());
       ExpectBothWays(k.a, k.b, k.common, acc, 3);
+    }
+  }
+}
+
+// Far from the origin and 2.8e-3 across, at an accuracy of 2e-3 of that: a
+// rectangle whose top is an arc, and inside it a shape with the same top
+// (the arc cut in three) and the same upper sides, its right side 2.2e-4
+// long beside the arc's end. Merging that side and the arc after it, the
+// graph's preparation cut the corner by 6.8e-6 (their middles lay within
+// the accuracy, the corner did not): the first shape's pieces there fell
+// outside the second, their walk closed a sliver along the arc, and the
+// sliver's two arcs of one circle, running opposite ways, were merged into
+// the whole circle: a hole of no outline, reported ("i != ret.end()"). The
+// second shape lies in the first, so every result is one of them, their
+// difference or nothing, without holes.
+TEST(BooleanArcTouching, ShapeSharingAnArcBesideAShortSideFarAway) {
+  auto contour = [](const std::vector<std::array<double, 3>>& v) {
+    std::vector<Arc> edges;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const std::array<double, 3>& next = v[(i + 1) % v.size()];
+      edges.emplace_back(Segment(Point(v[i][0], v[i][1]), Point(next[0], next[1])), Unit(v[i][2]));
+    }
+    return Polygon(edges, false);
+  };
+  // Each vertex with the height of the edge it starts.
+  const Polygon outer = contour({{128744.80127780396, 117327.82310327463, 0},
+                                 {128744.8040358818, 117327.82310327463, 0},
+                                 {128744.8040358818, 117327.82459723714, -0.0012157346680625781},
+                                 {128744.80127780396, 117327.82459723714, 0}});
+  const Polygon inner = contour({{128744.80127780396, 117327.82423115795, 0},
+                                 {128744.8040358818, 117327.82437930065, 0},
+                                 {128744.8040358818, 117327.82459723714, -0.00015816875526050044},
+                                 {128744.80330081024, 117327.82565480305, -0.00015816875526050044},
+                                 {128744.80201287552, 117327.82565480305, -0.00015816875526050044},
+                                 {128744.80127780396, 117327.82459723714, 0}});
+  const Unit acc(5.8288360503761793e-06);
+  const double a = outer.GetArea().GetValue(), b = inner.GetArea().GetValue();
+  ASSERT_GT(a - b, 3e-6);
+  // The accuracy along both contours.
+  const double tolerance = acc.GetValue() * 0.02;
+  const PolygonWithHolesCollection sa{PolygonWithHoles(outer, PolygonCollection())},
+      sb{PolygonWithHoles(inner, PolygonCollection())};
+  for (const bool swap : {false, true}) {
+    const double areas[4] = {a, b, a - b, swap ? 0 : a - b};
+    for (int form = 0; form < 3; ++form) {
+      for (int op = 0; op < 4; ++op) {
+        SCOPED_TRACE(std::string(kOpNames[op]) + " of " + kFormNames[form] + (swap ? ", the inner first" : ""));
+        AssertRecorder rec;
+        const PolygonWithHolesCollection r = swap ? geom::Run(form, op, sb, sa, acc) : geom::Run(form, op, sa, sb, acc);
+        EXPECT_EQ(rec.Conditions(), std::vector<std::string>());
+        EXPECT_NEAR(r.GetArea().GetValue(), areas[op], tolerance);
+        EXPECT_EQ(r.GetHoleCount(), 0);
+        EXPECT_EQ(r.size(), areas[op] > 0 ? 1u : 0u);
+      }
     }
   }
 }
