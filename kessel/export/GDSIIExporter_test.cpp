@@ -448,6 +448,57 @@ TEST(GDSIIExporter, StarsAtTheOriginAreCutWithoutReports) {
   }
 }
 
+// A piece that an earlier cut at x = 0.013488519731848947 left: its right
+// side runs along that line, one vertex on it lies half an accuracy to the
+// left, and a short flat arc leaves from that vertex. Cut again at half
+// height, a half whose right side lay on the line would meet those edges as
+// overlaps and lose the piece's lower part. The boundaries written hold the
+// piece's area, and nothing is reported.
+TEST(GDSIIExporter, CutAlongTheEdgesAnEarlierCutLeft) {
+  const double line = 0x1.b9fde78f53b4p-7, inside = 0x1.b9fde78f538p-7;
+  const std::vector<Point> v = {{line, 0x1.a980c3583b458p-7},
+                                {line, 0x1.b0dc798d4817p-7},
+                                {line, 0x1.b12950c44d46bp-7},
+                                {inside, 0x1.b7c170f18ap-7},
+                                {0x1.b978ebc2187bp-7, 0x1.b762417b7c05bp-7},
+                                {line, 0x1.bdfade3d65abfp-7},
+                                {line, 0x1.c1b9a460529f4p-7},
+                                {0x1.ac599a1ec5a8fp-7, 0x1.c8e2ad9b0dc42p-7}};
+  std::vector<Arc> edges;
+  for (size_t i = 0; i < v.size(); ++i)
+    edges.emplace_back(Segment(v[i], v[(i + 1) % v.size()]), Unit(i == 3 ? -0x1.e5584e05e4a0ap-40 : 0.0));
+  const PolygonWithHoles piece(Polygon(PolyArc(k_Closed, edges), true), PolygonCollection());
+  ArcDiscretization rules;
+  rules.maxPointCount = 6;
+  AssertRecorder reports;
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 8, rules, FixedClock);
+  gds.SetCurrentLayer(AString(L"metal1"));
+  ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(piece)));
+  // The area of the boundaries read back, in nm^2.
+  double written = 0;
+  int boundaries = 0;
+  for (const Record& r : Records(out.str())) {
+    if (r.type != 0x10) continue;
+    ++boundaries;
+    std::vector<std::pair<double, double>> xy;
+    for (size_t at = 0; at + 8 <= r.data.size(); at += 8) {
+      auto get = [&r](size_t k) {
+        std::uint32_t u = 0;
+        for (size_t b = 0; b < 4; ++b) u = (u << 8) | static_cast<unsigned char>(r.data[k + b]);
+        return static_cast<double>(static_cast<std::int32_t>(u));
+      };
+      xy.emplace_back(get(at), get(at + 4));
+    }
+    double twice = 0;
+    for (size_t i = 0; i + 1 < xy.size(); ++i) twice += xy[i].first * xy[i + 1].second - xy[i + 1].first * xy[i].second;
+    written += std::fabs(twice) / 2;
+  }
+  EXPECT_GE(boundaries, 2);
+  const double area = piece.GetArea().GetValue() * 1e18;
+  EXPECT_NEAR(written, area, 1e-5 * area);
+  EXPECT_EQ(reports.Conditions(), std::vector<std::string>());
+}
 // Writing a set at once gives the bytes of its polygons written step by
 // step (cut to the limit, holes joined, each piece as a boundary), for
 // straight polygons with and without holes, clockwise ones, arcs, repeated
