@@ -636,6 +636,30 @@ TEST(PolygonOffset, MakePolygonsWithHoles) {
   }
 }
 
+// Two whole circles, one traced after the other from a point they share,
+// pass that point twice without crossing anywhere: no simple loop. The
+// offsets keep where the contour winds positively, so a circle inside the
+// other counts once, and one run clockwise beside it not at all.
+TEST(PolygonOffset, AContourThroughAVertexTwiceIsNoSimpleLoop) {
+  const Arc big(Circumference(Point(0, 0), 2), Azimuth(k_Degrees, 0), k_CCW);
+  const struct {
+    const char* name;
+    Arc second;
+  } cases[] = {
+      {"inside, counter-clockwise", Arc(Circumference(Point(1.5, 0), 0.5), Azimuth(k_Degrees, 0), k_CCW)},
+      {"beside, clockwise", Arc(Circumference(Point(2.5, 0), 0.5), Azimuth(k_Degrees, 180), k_CW)},
+  };
+  for (const auto& c : cases) {
+    const PolyArc contour(k_Closed, std::vector<Arc>{big, c.second});
+    for (const bool largest_only : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (largest_only ? ", largest only" : ", no holes"));
+      const PolygonWithHolesCollection got = MakePolygonsWithHoles_G(contour, 1e-9, largest_only, !largest_only);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_NEAR(RegionArea(got), 4 * k_Pi, 1e-9);
+    }
+  }
+}
+
 TEST(PolygonOffset, IsGood) {
   const double acc = 1e-9;
   struct Case {
