@@ -440,6 +440,25 @@ TEST(PolygonOffset, OffsetOutwardClosesAGapIntoAHole) {
   EXPECT_TRUE(c.OffsetOutward(1, 1e-9, true, true, 0, 0).GetHoles().empty());
 }
 
+// The square ring of RingWithGap with a gap only 2 g high, grown almost far
+// enough to fill its inside: a hole ten accuracies high is left between the
+// left side and where the discs round the gap's corners reach, some fifteen
+// accuracies long. Every point of it lies beyond the discs round the
+// contour: a true hole of the round offset, however small.
+TEST(PolygonOffset, ASmallHoleOfARoundOffsetIsKept) {
+  const double acc = 1e-6, width = 10 * acc, d = (6 - width) / 2, g = 0.0055;
+  const Polygon c(std::vector<Point>{{0, 0}, {10, 0}, {10, 5 - g}, {8, 5 - g}, {8, 2}, {2, 2}, {2, 8}, {8, 8}, {8, 5 + g},
+                                     {10, 5 + g}, {10, 10}, {0, 10}},
+                  true);
+  const PolygonWithHoles grown = c.OffsetOutward(d, acc, true, false, 0, 0);
+  ASSERT_EQ(grown.GetHoles().size(), 1u);
+  // The box from the left side (x = 2 + d) to where the corners' discs
+  // reach on the middle line (x = 8 - sqrt(d^2 - g^2)), less slivers.
+  const double box = width * (6 - d - std::sqrt(d * d - g * g));
+  EXPECT_GT(box, 1.3 * width * width);
+  EXPECT_NEAR(grown.GetHoles()[0].GetArea().GetValue(), box, 0.01 * box);
+}
+
 TEST(PolygonOffset, OffsetInward) {
   const double acc = 1e-9;
   const Polygon square = Square(0, 0, 4);
