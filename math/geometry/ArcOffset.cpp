@@ -384,7 +384,16 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
       after_round_joint = false;
       append_cur(cur);
       const OptionalValue_T<Point> corner = CornerOf(face1, face2, distance, accuracy * 4.0);
-      if (corner.m_Success) {
+      // Ends a few accuracies apart: the way through the corner would be
+      // two normals within the accuracy of each other over much of their
+      // length, which the region's crossings cannot be settled along. The
+      // sliver between them is left to the bridge between the ends: within
+      // the accuracy of it, or for round joints inside the disc round the
+      // corner, which a round offset holds whole.
+      const Unit bridged = accuracy * (joint_type == 0 ? 8.0 : 2.0);
+      if (corner.m_Success && cur.GetEnd().IsEqualTo(next.GetStart(), bridged)) {
+        Append(ret, Arc(Segment(cur.GetEnd(), next.GetStart())));
+      } else if (corner.m_Success) {
         // Pieces that neither meet nor part at an inner corner: short edges
         // whose pieces pass each other, a side of a line whose band comes
         // back on itself, a stand-in. A straight gap between them would run

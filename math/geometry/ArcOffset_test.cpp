@@ -513,5 +513,33 @@ TEST(ArcOffset, MitreTipsAreTheCrossingsOfTheOffsetLines) {
   EXPECT_LT(worst, 1.0);
 }
 
+// A straight edge meets an arc of radius 0.3 that a growth by 0.5 consumes,
+// at an inner corner turning by 0.01: the pieces' ends there lie 0.005
+// apart, five accuracies. The way through the corner would be two normals
+// within the accuracy of each other over much of their length, which the
+// region's crossings cannot be settled along. Round joints bridge the ends
+// (the sliver lies in the disc round the corner, which a round offset holds
+// whole); other joints only within two accuracies, so a bevel still goes
+// through the corner.
+TEST(ArcOffset, EndsAFewAccuraciesApartAtAnInnerCornerAreBridgedWithRoundJoints) {
+  const Point a(1.2, 1), b(0.8, 1);
+  const Arc dent(Segment(a, b), 0.3 - std::sqrt(0.3 * 0.3 - 0.2 * 0.2));
+  ASSERT_GT(dent.GetCenter().m_Y, 1.0);  // bulging into the polygon below
+  const Vector t = dent.GetStartTangent();
+  const Vector u = t.GetRotatedCCW(Angle(k_Radians, 0.01)) / t.GetLength().GetValue();
+  const Point p = a - u * 0.6;
+  ASSERT_LT(p.m_X, 2.0);
+  const PolyArc contour(k_Closed, {Arc(Segment(Point(0, 0), Point(2, 0))), Arc(Segment(Point(2, 0), Point(2, p.m_Y))),
+                                   Arc(Segment(Point(2, p.m_Y), p)), Arc(Segment(p, a)), dent,
+                                   Arc(Segment(b, Point(0, 1))), Arc(Segment(Point(0, 1), Point(0, 0)))});
+  const auto through_corner = [&](int joint_type) {
+    std::vector<Arc> raw;
+    EXPECT_TRUE(OffsetPolyArc_G(contour, 0.5, 1e-3, joint_type, 0.0, raw));
+    return std::any_of(raw.begin(), raw.end(), [&](const Arc& e) { return e.GetStart().IsEqualTo(a, 1e-6); });
+  };
+  EXPECT_FALSE(through_corner(0));
+  EXPECT_TRUE(through_corner(1));
+}
+
 }  // namespace
 }  // namespace geom
