@@ -686,51 +686,6 @@ std::vector<Point> RepeatedStarts(const std::vector<PolyArc>& contours) {
   return ret;
 }
 
-// Pieces a few accuracies long that crossings snapped to different points
-// can leave the boundary with an end where no piece starts, and a start a
-// hair away where none ends (a probe then sees the pieces' sides as they are
-// before the snap). Each such end is bridged straight to the nearest such
-// start within four accuracies: the bridge runs within them of the pieces it
-// stands for, and without it the boundary does not link up.
-void BridgeLooseEnds(std::vector<Arc>& boundary, const Unit& accuracy) {
-  std::vector<std::pair<Point, int>> ends;  // +1 for each end, -1 for each start
-  ends.reserve(2 * boundary.size());
-  for (const Arc& a : boundary) {
-    ends.emplace_back(a.GetEnd(), 1);
-    ends.emplace_back(a.GetStart(), -1);
-  }
-  std::sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Point> loose_ends, loose_starts;
-  for (size_t i = 0, j = 0; i < ends.size(); i = j) {
-    int balance = 0;
-    for (j = i; j < ends.size() && ends[j].first == ends[i].first; ++j) balance += ends[j].second;
-    for (; balance > 0; --balance) loose_ends.push_back(ends[i].first);
-    for (; balance < 0; ++balance) loose_starts.push_back(ends[i].first);
-  }
-  if (loose_ends.empty() || loose_starts.empty()) return;
-  // The starts in x order, so that each end looks only at those within
-  // reach along x.
-  std::sort(loose_starts.begin(), loose_starts.end());
-  const Unit reach = accuracy * 4.0;
-  std::vector<char> used(loose_starts.size(), 0);
-  for (const Point& e : loose_ends) {
-    auto k = std::lower_bound(loose_starts.begin(), loose_starts.end(),
-                              Point(e.GetX() - reach.GetValue(), -std::numeric_limits<double>::infinity()));
-    long best = -1;
-    Area best_d = reach.GetSquare();
-    for (; k != loose_starts.end() && !(k->GetX() > e.GetX() + reach.GetValue()); ++k) {
-      const size_t i = static_cast<size_t>(k - loose_starts.begin());
-      const Area d = e.GetDistanceSquareTo(*k);
-      if (used[i] || d > best_d) continue;
-      best = static_cast<long>(i);
-      best_d = d;
-    }
-    if (best < 0) continue;
-    used[static_cast<size_t>(best)] = 1;
-    boundary.emplace_back(Segment(e, loose_starts[static_cast<size_t>(best)]));
-  }
-}
-
 // The boundary of the region linked into closed loops: counter-clockwise
 // around the region, clockwise around what it leaves out. A piece bounds the
 // region when exactly one side of it lies in it. At a point where several
@@ -825,7 +780,6 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     boundary.push_back(in_left ? arcs[i] : arcs[i].GetReversed());
   }
   if (boundary.empty()) return true;
-  BridgeLooseEnds(boundary, accuracy);
   // The pieces leaving each point.
   std::vector<size_t> by_start(boundary.size());
   for (size_t i = 0; i < by_start.size(); ++i) by_start[i] = i;
@@ -925,52 +879,6 @@ bool AssembleRegion(const std::vector<PolyArc>& loops, const Unit& accuracy, std
   }
   for (size_t i = 0; i < outlines.size(); ++i) polygons.emplace_back(outlines[i], PolygonCollection(holes_of[i]));
   return true;
-}
-
-// The re-linked loops of a contour cross neither themselves nor each other,
-// so the contour's winding number just inside a loop is the loop's own (1
-// for an outline, -1 for a hole) plus that of every loop around it. Only
-// where it is positive does the loop bound the contour's region: an outline
-// inside a larger clockwise loop (an offset turned inside out, as a ring
-// shrunk past half its width) encloses nothing, and a hole inside two
-// outlines is none. Such loops are dropped.
-void KeepLoopsOfTheRegion(std::vector<Polygon>& outlines, std::vector<Polygon>& holes, const Unit& accuracy) {
-  const size_t n = outlines.size() + holes.size();
-  auto loop = [&](size_t i) -> const Polygon& {
-    return i < outlines.size() ? outlines[i] : holes[i - outlines.size()];
-  };
-  std::vector<double> areas(n);
-  for (size_t i = 0; i < n; ++i) areas[i] = loop(i).GetArea().GetValue();
-  // How many loops of one kind (outlines or holes) larger than loop i there
-  // are, or (`holding`) hold it: only larger ones can lie around it, and the
-  // count of those tells cheaply whether the containment tests are needed.
-  auto larger = [&](size_t i, bool of_outlines, bool holding) {
-    const size_t from = of_outlines ? 0 : outlines.size(), to = of_outlines ? outlines.size() : n;
-    int count = 0;
-    for (size_t j = from; j < to; ++j)
-      count += j != i && areas[j] > areas[i] && (!holding || LoopLiesIn(loop(i), loop(j), accuracy));
-    return count;
-  };
-  auto around = [&](size_t i, bool of_outlines) { return larger(i, of_outlines, true); };
-  std::vector<char> keep(n, 1);
-  for (size_t i = 0; i < n; ++i) {
-    if (i < outlines.size()) {
-      // 1 + outlines around - holes around > 0; without a hole around, so.
-      if (larger(i, false, false) == 0) continue;
-      const int holes_around = around(i, false);
-      keep[i] = holes_around == 0 || 1 + around(i, true) - holes_around > 0;
-    } else {
-      // -1 + outlines around - holes around <= 0; in at most one outline, so.
-      if (larger(i, true, false) < 2) continue;
-      const int outlines_around = around(i, true);
-      keep[i] = outlines_around < 2 || -1 + outlines_around - around(i, false) <= 0;
-    }
-  }
-  std::vector<Polygon> kept_outlines, kept_holes;
-  for (size_t i = 0; i < n; ++i)
-    if (keep[i]) (i < outlines.size() ? kept_outlines : kept_holes).push_back(loop(i));
-  outlines = std::move(kept_outlines);
-  holes = std::move(kept_holes);
 }
 
 }  // namespace
@@ -1134,8 +1042,6 @@ OptionalValue_T<PolygonWithHolesCollection> RegionsOf(const PolyArc& contour, co
   std::vector<Polygon> outlines, holes;
   SplitLoopsByOrientation_G(loops, accuracy, outlines, holes);
   if (changed && !holes.empty()) *changed = true;
-  // The offsets keep where the contour winds positively round a point.
-  if (!holes.empty() && (largest_only || no_holes)) KeepLoopsOfTheRegion(outlines, holes, accuracy);
   std::vector<PolygonWithHoles> polygons;
   MakeOuterPolygons_G(outlines, accuracy, largest_only, polygons);
   if (!no_holes) {

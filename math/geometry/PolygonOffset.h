@@ -140,10 +140,8 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
 // that fail: duplicated edges cleaned up, the contour cut at its
 // self-crossings and re-linked into loops, outlines kept (with
 // `largest_only` only the largest, otherwise those in no other outline),
-// holes attached unless `no_holes`, and only the loops where the contour's
-// winding number just inside is positive (outlines) or not (holes) bound
-// it. When the pieces cannot be re-linked, the contour itself oriented
-// counter-clockwise.
+// holes attached unless `no_holes`. When the pieces cannot be re-linked,
+// the contour itself oriented counter-clockwise.
 //
 // `changed` tells whether the contour was cut, reversed or a hole came out.
 PolygonWithHolesCollection MakePolygonsWithHoles_G(const PolyArc& contour, const Unit& accuracy, bool largest_only,

@@ -440,6 +440,25 @@ TEST(PolygonOffset, OffsetOutwardClosesAGapIntoAHole) {
   EXPECT_TRUE(c.OffsetOutward(1, 1e-9, true, true, 0, 0).GetHoles().empty());
 }
 
+// The square ring of RingWithGap with a gap only 2 g high, grown almost far
+// enough to fill its inside: a hole ten accuracies high is left between the
+// left side and where the discs round the gap's corners reach, some fifteen
+// accuracies long. Every point of it lies beyond the discs round the
+// contour: a true hole of the round offset, however small.
+TEST(PolygonOffset, ASmallHoleOfARoundOffsetIsKept) {
+  const double acc = 1e-6, width = 10 * acc, d = (6 - width) / 2, g = 0.0055;
+  const Polygon c(std::vector<Point>{{0, 0}, {10, 0}, {10, 5 - g}, {8, 5 - g}, {8, 2}, {2, 2}, {2, 8}, {8, 8}, {8, 5 + g},
+                                     {10, 5 + g}, {10, 10}, {0, 10}},
+                  true);
+  const PolygonWithHoles grown = c.OffsetOutward(d, acc, true, false, 0, 0);
+  ASSERT_EQ(grown.GetHoles().size(), 1u);
+  // The box from the left side (x = 2 + d) to where the corners' discs
+  // reach on the middle line (x = 8 - sqrt(d^2 - g^2)), less slivers.
+  const double box = width * (6 - d - std::sqrt(d * d - g * g));
+  EXPECT_GT(box, 1.3 * width * width);
+  EXPECT_NEAR(grown.GetHoles()[0].GetArea().GetValue(), box, 0.01 * box);
+}
+
 TEST(PolygonOffset, OffsetInward) {
   const double acc = 1e-9;
   const Polygon square = Square(0, 0, 4);
@@ -743,6 +762,30 @@ TEST(PolygonOffset, MakePolygonsWithHoles) {
     EXPECT_EQ(changed, c.changed);
     if (!c.contour.empty()) {
       EXPECT_EQ(Polygon(c.contour, false).MakePolygonsWithHoles(acc, c.largest_only, false).size(), c.count);
+    }
+  }
+}
+
+// Two whole circles, one traced after the other from a point they share,
+// pass that point twice without crossing anywhere: no simple loop. The
+// offsets keep where the contour winds positively, so a circle inside the
+// other counts once, and one run clockwise beside it not at all.
+TEST(PolygonOffset, AContourThroughAVertexTwiceIsNoSimpleLoop) {
+  const Arc big(Circumference(Point(0, 0), 2), Azimuth(k_Degrees, 0), k_CCW);
+  const struct {
+    const char* name;
+    Arc second;
+  } cases[] = {
+      {"inside, counter-clockwise", Arc(Circumference(Point(1.5, 0), 0.5), Azimuth(k_Degrees, 0), k_CCW)},
+      {"beside, clockwise", Arc(Circumference(Point(2.5, 0), 0.5), Azimuth(k_Degrees, 180), k_CW)},
+  };
+  for (const auto& c : cases) {
+    const PolyArc contour(k_Closed, std::vector<Arc>{big, c.second});
+    for (const bool largest_only : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (largest_only ? ", largest only" : ", no holes"));
+      const PolygonWithHolesCollection got = MakePolygonsWithHoles_G(contour, 1e-9, largest_only, !largest_only);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_NEAR(RegionArea(got), 4 * k_Pi, 1e-9);
     }
   }
 }
