@@ -132,4 +132,18 @@ inline Pair MakePair(std::mt19937& rng, int kind) {
   return p;
 }
 
+// Four arcs bulging outwards, near (1000, 1000), about 1.7 across: shrunk
+// by 0.365648 at the accuracy 0.545554 (a quarter of its size) its offset
+// pieces do not close, so the offset cannot be built.
+inline Polygon BulgySquare() {
+  const double v[4][3] = {{999.95025161557419, 1000.3904765062626, -0.31430850158338508},
+                          {999.10129686710104, 999.88550135994603, -0.37486577881535671},
+                          {1000.1011281643124, 999.20624211738209, -0.38323973850933435},
+                          {1000.8552452815692, 1000.1089619230951, -0.39076928402207528}};
+  std::vector<Arc> arcs;
+  for (int i = 0; i < 4; ++i)
+    arcs.emplace_back(Segment(Point(v[i][0], v[i][1]), Point(v[(i + 1) % 4][0], v[(i + 1) % 4][1])), v[i][2]);
+  return Polygon(arcs, true);
+}
+
 }  // namespace geom::samples

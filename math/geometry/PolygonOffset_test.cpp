@@ -7,6 +7,7 @@
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcPolygonSamples.h"
 #include "math/geometry/ArcSequence.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/Circumference.h"
@@ -677,18 +678,6 @@ TEST(PolygonOffset, AnOffsetThatIsNotBuiltIsFlagged) {
   EXPECT_TRUE(ok);
 }
 
-// Four arcs bulging outwards, near (1000, 1000), about 1.7 across.
-Polygon BulgySquare() {
-  const double v[4][3] = {{999.95025161557419, 1000.3904765062626, -0.31430850158338508},
-                          {999.10129686710104, 999.88550135994603, -0.37486577881535671},
-                          {1000.1011281643124, 999.20624211738209, -0.38323973850933435},
-                          {1000.8552452815692, 1000.1089619230951, -0.39076928402207528}};
-  std::vector<Arc> arcs;
-  for (int i = 0; i < 4; ++i)
-    arcs.emplace_back(Segment(Point(v[i][0], v[i][1]), Point(v[(i + 1) % 4][0], v[(i + 1) % 4][1])), v[i][2]);
-  return Polygon(arcs, true);
-}
-
 TEST(PolygonOffset, OffsetsThatCannotBeBuiltAreFlagged) {
   // At an accuracy coarser than the whole square every piece of its offset
   // is a point: nothing is left to join.
@@ -701,7 +690,7 @@ TEST(PolygonOffset, OffsetsThatCannotBeBuiltAreFlagged) {
   }
   // Four convex arcs near (1000, 1000) shrunk at an accuracy a quarter of
   // their size: the pieces left do not close.
-  const Polygon bulgy = BulgySquare();
+  const Polygon bulgy = samples::BulgySquare();
   for (const int joint : {0, 1, 2, 3}) {
     SCOPED_TRACE(joint);
     bool ok = true;

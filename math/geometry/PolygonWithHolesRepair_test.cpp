@@ -8,6 +8,7 @@
 
 #include "containers/RangeAvlTree.h"
 #include "host/plinth/Assert.h"
+#include "math/geometry/ArcPolygonSamples.h"
 #include "math/geometry/Circle.h"
 #include "math/geometry/PolygonWithHolesCollection.h"
 
@@ -61,15 +62,9 @@ TEST(PolygonWithHolesOffset, AHoleWhoseOffsetCannotBeBuiltIsFlagged) {
   // Grown: a hole of four arcs bulging outwards (near (1000, 1000), 1.7
   // across) shrunk at an accuracy a quarter of its size, whose pieces do
   // not close; the outline grows.
-  const double v[4][3] = {{999.95025161557419, 1000.3904765062626, -0.31430850158338508},
-                          {999.10129686710104, 999.88550135994603, -0.37486577881535671},
-                          {1000.1011281643124, 999.20624211738209, -0.38323973850933435},
-                          {1000.8552452815692, 1000.1089619230951, -0.39076928402207528}};
-  std::vector<Arc> arcs;
-  for (int i = 0; i < 4; ++i)
-    arcs.emplace_back(Segment(Point(v[i][0], v[i][1]), Point(v[(i + 1) % 4][0], v[(i + 1) % 4][1])), v[i][2]);
   bool ok = true;
-  EXPECT_FALSE(Region(Square(990, 990, 20), {Polygon(arcs, true)}).OffsetOutward(0.365648, 0.545554, 1, 0, &ok).empty());
+  EXPECT_FALSE(
+      Region(Square(990, 990, 20), {samples::BulgySquare()}).OffsetOutward(0.365648, 0.545554, 1, 0, &ok).empty());
   EXPECT_FALSE(ok);
   // Shrunk: a hole smaller than the accuracy grows into no piece at all; the
   // outline shrinks.
