@@ -55,6 +55,28 @@ bool PumpUntil(Pred done, int ms = 20000) {
   return true;
 }
 
+// Solves `setups` while a timer stops the first tracked run, through
+// `stop`, once two of its points are in; answers the run's id (invalid when
+// the stop never came) and leaves the solve's answer in `answer`.
+template <class Stop>
+long SolveStoppedAfterTwoPoints(RunDesign* design, RunInstance* instance, TestManager* manager,
+                                const std::vector<AString>& setups, Stop stop, AString& text,
+                                QuorraCommandError& answer) {
+  CMessagePump& pump = CMessagePump::Get();
+  long runID = id::invalidID;
+  unsigned timer = 0;
+  timer = pump.SetTimer(20, [&] {
+    std::vector<EngineRun*> runs = manager->GetTrackedRuns();
+    if (runs.empty() || runs[0]->GetReportedResults().size() < 2) return;
+    pump.KillTimer(timer);
+    runID = runs[0]->GetRunID();
+    stop(runID);
+  });
+  answer = design->Solve(instance, setups, text);
+  pump.KillTimer(timer);
+  return runID;
+}
+
 TEST_F(RunControl, PauseHoldsTheEngineAndResumeLetsItFinish) {
   SetEngineExtraArguments({"--delay-ms", "60"});
   const long runID = Start({L"Setup1"});
@@ -207,19 +229,12 @@ TEST_F(RunControl, ACleanStopIsNoAbortAndNamesWhatWasNotSolved) {
       app.GetMessageManager()->ClearMessageWindow();
     }
     // Once two points of Setup1 are solved (40 %), from the script's wait.
-    CMessagePump& pump = CMessagePump::Get();
-    long runID = id::invalidID;
-    unsigned timer = 0;
-    timer = pump.SetTimer(20, [&] {
-      std::vector<EngineRun*> runs = manager->GetTrackedRuns();
-      if (runs.empty() || runs[0]->GetReportedResults().size() < 2) return;
-      pump.KillTimer(timer);
-      runID = runs[0]->GetRunID();
-      EMDesignComBase::StopSimLink(instance, runID, c.clean ? 0 : 1);
-    });
     AString text;
-    EXPECT_EQ(design->Solve(instance, c.setups, text), kCmdSimulationFailed);
-    pump.KillTimer(timer);
+    QuorraCommandError answer = kCmdSuccess;
+    const long runID = SolveStoppedAfterTwoPoints(
+        design, instance, manager, c.setups,
+        [&](long id) { EMDesignComBase::StopSimLink(instance, id, c.clean ? 0 : 1); }, text, answer);
+    EXPECT_EQ(answer, kCmdSimulationFailed);
     ASSERT_NE(runID, id::invalidID);
     EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunStoppedByUser);
     EXPECT_EQ(manager->GetSimulationErrorText(runID), text);
@@ -279,19 +294,12 @@ TEST_F(RunControl, ACleanStopNamesTwentyPointsAndCountsTheRest) {
     app.GetMessageManager()->ClearMessageWindow();
     fs::remove_all(ResultsDir());
     SetEngineExtraArguments({"--delay-ms", "150"});
-    CMessagePump& pump = CMessagePump::Get();
-    long runID = id::invalidID;
-    unsigned timer = 0;
-    timer = pump.SetTimer(20, [&] {
-      std::vector<EngineRun*> runs = manager->GetTrackedRuns();
-      if (runs.empty() || runs[0]->GetReportedResults().size() < 2) return;
-      pump.KillTimer(timer);
-      runID = runs[0]->GetRunID();
-      EXPECT_TRUE(manager->CleanStopSimulation(runID));
-    });
     AString text;
-    EXPECT_EQ(design->Solve(instance, c.setups, text), kCmdSimulationFailed);
-    pump.KillTimer(timer);
+    QuorraCommandError answer = kCmdSuccess;
+    const long runID = SolveStoppedAfterTwoPoints(
+        design, instance, manager, c.setups, [&](long id) { EXPECT_TRUE(manager->CleanStopSimulation(id)); }, text,
+        answer);
+    EXPECT_EQ(answer, kCmdSimulationFailed);
     ASSERT_NE(runID, id::invalidID);
     EXPECT_EQ(manager->GetSimulationRunStatus(runID), kRunStoppedByUser);
     const std::string first = c.setups[0].ToUtf8();
