@@ -311,5 +311,35 @@ TEST(PolygonClip, IsBoxTable) {
   }
 }
 
+// A quadrilateral a few thousandths across with one edge bowed by about a
+// hundred-millionth, cut across that edge at mid-height: the two halves
+// together must keep the whole area, with or without a grown box and at the
+// polygon's own accuracy or a finer one.
+TEST(PolygonClip, ClipToBoxAcrossANearlyStraightArc) {
+  const Point v[] = {{-0x1.fb3ca1c6af055p-12, 0x1.388eddc13294p-7},
+                     {-0x1.1e3f3c212aea3p-7, 0x1.735ceaf9cb04bp-13},
+                     {-0x1.a0bcc05ded27ap-8, -0x1.0e53ce459ef0cp-13},
+                     {0x1.597e9104fb922p-9, -0x1.33bfd88cf5c8p-7}};
+  const Polygon poly(std::vector<Arc>{Arc(Segment(v[0], v[1])), Arc(Segment(v[1], v[2]), -0x1.7d8406228f924p-27),
+                                      Arc(Segment(v[2], v[3])), Arc(Segment(v[3], v[0]))},
+                     false);
+  const Box bb = poly.GetBBox();
+  const double mid = (bb.GetMinY() + bb.GetMaxY()) / 2;
+  for (const Unit accuracy : {poly.GetEpsilon(), Unit(1e-9)}) {
+    for (const double grow : {0.0, 1e-4}) {
+      AssertRecorder asserts;
+      const Box low(bb.GetMinX() - grow, bb.GetMinY() - grow, bb.GetMaxX() + grow, mid);
+      const Box high(bb.GetMinX() - grow, mid, bb.GetMaxX() + grow, bb.GetMaxY() + grow);
+      const PolygonWithHolesCollection a = poly.ClipToBox(low, accuracy), b = poly.ClipToBox(high, accuracy);
+      EXPECT_FALSE(a.empty());
+      EXPECT_FALSE(b.empty());
+      EXPECT_NEAR((a.GetArea() + b.GetArea()).GetValue(), poly.GetArea().GetAbs().GetValue(),
+                  1e-9 * poly.GetArea().GetAbs().GetValue())
+          << "accuracy " << accuracy.GetValue() << " grow " << grow;
+      EXPECT_EQ(asserts.Count(), 0u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace geom
