@@ -450,7 +450,7 @@ bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set)
         for (const PolygonWithHoles& piece : pieces) kept += CoveredArea(piece);
         const double whole = CoveredArea(pwh);
         if (whole > 0 && !(kept >= whole * (1 - 1e-3))) {
-          Fail("a polygon could not be cut to the vertex limit: pieces of it were lost");
+          Fail("a polygon could not be cut to the vertex limit without losing part of it");
           break;
         }
         written = true;

@@ -354,46 +354,27 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
   EXPECT_GE(CountRecords(out.str(), 0x08), 2);
 }
 
-// A star of 13 nearly straight arcs that the cut to the vertex limit still
-// loses (its halves come back empty, with the Boolean's dead end reported):
-// the write must answer failure with a reason, not success with nothing
-// written. Should the cut learn to keep this star, the test needs another
-// input the cut loses.
-TEST(GDSIIExporter, LostPiecesOfACutFailTheWrite) {
-  const double e[][5] = {
-      {0x1.9fbc4fb2d5ae5p-15, 0x0p+0, 0x1.719d4523a9d5fp-15, 0x1.83fa25a1fb582p-16, 0x1.a5c0fabc54446p-44},
-      {0x1.719d4523a9d5fp-15, 0x1.83fa25a1fb582p-16, 0x1.2b58b678822c5p-16, 0x1.b1ada6ba1d8d2p-16, 0x1.2616037eafbe2p-27},
-      {0x1.2b58b678822c5p-16, 0x1.b1ada6ba1d8d2p-16, 0x1.e05ba0eaaefc5p-19, 0x1.ee834f49b1944p-16, 0x1.cd79f1c4299d7p-47},
-      {0x1.e05ba0eaaefc5p-19, 0x1.ee834f49b1944p-16, -0x1.6f69d7a83ec26p-17, 0x1.e46512e76e397p-16, -0x1.f3ff79aa545f4p-45},
-      {-0x1.6f69d7a83ec26p-17, 0x1.e46512e76e397p-16, -0x1.9ea6d6bdc1c45p-16, 0x1.6f596fe3e95f4p-16, -0x1.39452e1cc7b57p-41},
-      {-0x1.9ea6d6bdc1c45p-16, 0x1.6f596fe3e95f4p-16, -0x1.22175a81c4561p-15, 0x1.1e01173a2695fp-17, 0x1.6ddde54a505dap-37},
-      {-0x1.22175a81c4561p-15, 0x1.1e01173a2695fp-17, -0x1.b4f84c5ea00f7p-16, -0x1.aed04af4bb8c3p-18, 0x1.c7b110a933728p-41},
-      {-0x1.b4f84c5ea00f7p-16, -0x1.aed04af4bb8c3p-18, -0x1.c3ee89f8b6b79p-16, -0x1.90606ae70528p-16, -0x1.5632a157e624fp-36},
-      {-0x1.c3ee89f8b6b79p-16, -0x1.90606ae70528p-16, -0x1.8a8d071b0c465p-17, -0x1.041617ad6470fp-15, -0x1.ae0eafbedca5cp-40},
-      {-0x1.8a8d071b0c465p-17, -0x1.041617ad6470fp-15, 0x1.6260c94a34f66p-18, -0x1.6cd21ca456e9ep-15, 0x1.18157657b06eep-36},
-      {0x1.6260c94a34f66p-18, -0x1.6cd21ca456e9ep-15, 0x1.cd57ddf0c85b7p-16, -0x1.4e2f7ecb0adb4p-15, 0x1.2ae3495a8b624p-40},
-      {0x1.cd57ddf0c85b7p-16, -0x1.4e2f7ecb0adb4p-15, 0x1.36e139289dd47p-15, -0x1.4653184109cadp-16, 0x1.7a9b0c9e90052p-44},
-      {0x1.36e139289dd47p-15, -0x1.4653184109cadp-16, 0x1.9fbc4fb2d5ae5p-15, 0x0p+0, 0x1.1e3e40ac05959p-42}};
-  std::vector<Arc> edges;
-  for (const auto& x : e) edges.emplace_back(Segment(Point(x[0], x[1]), Point(x[2], x[3])), Unit(x[4]));
-  const PolygonWithHoles star(Polygon(PolyArc(k_Closed, edges), true), PolygonCollection());
-  ArcDiscretization rules;
-  rules.maxPointCount = 9;
+// A contour that runs round twice covers its inner turn twice, and its area
+// counts it twice; the cut to the vertex limit keeps it once. Pieces that
+// fall grossly short of the polygon's area must fail the write with a
+// reason, not answer success for part of the polygon.
+TEST(GDSIIExporter, ACutThatLosesPartOfThePolygonFailsTheWrite) {
+  std::vector<Point> pts;
+  for (int k = 0; k < 80; ++k) {
+    const double r = k < 40 ? 10e-6 : 9e-6, t = 2 * k_Pi * k / 40;
+    pts.emplace_back(std::round(r * std::cos(t) * 1e9) / 1e9, std::round(r * std::sin(t) * 1e9) / 1e9);
+  }
+  const PolygonWithHoles twice(Polygon(pts, true), PolygonCollection());
   std::ostringstream out;
-  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 8, rules, FixedClock);
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, ArcDiscretization(), FixedClock);
   gds.SetCurrentLayer(AString(L"metal1"));
   AssertRecorder asserts;
-  std::vector<PolygonWithHoles> pieces;
-  gds.SplitToVertexLimit(star, pieces);
-  double kept = 0;
-  for (const PolygonWithHoles& piece : pieces) kept += piece.GetArea().GetValue();
-  ASSERT_LT(kept, 0.5 * star.GetArea().GetValue()) << "the cut keeps this star now: pick another input";
   const size_t before = out.str().size();
-  EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(star)));
+  EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(twice)));
   EXPECT_FALSE(gds.IsGood());
-  EXPECT_NE(gds.GetLastError().find("pieces of it were lost"), std::string::npos) << gds.GetLastError();
+  EXPECT_NE(gds.GetLastError().find("without losing part of it"), std::string::npos) << gds.GetLastError();
   EXPECT_EQ(CountRecords(out.str().substr(before), 0x08), 0);
-  EXPECT_TRUE(asserts.Has("!m_DeadEnd || exact.m_Success"));
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
 // A star of 1,000 straight edges about (centre, centre), radii drawn from
