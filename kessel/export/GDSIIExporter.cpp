@@ -172,6 +172,14 @@ Unit AccuracyFor(const Unit& accuracy, const Polygon& a, const Polygon& b) {
   return std::max({accuracy, a.GetEpsilon(), b.GetEpsilon()});
 }
 
+// The area a polygon with holes covers, whichever way its contours run (a
+// clockwise outline is written as it is).
+double CoveredArea(const PolygonWithHoles& pwh) {
+  double area = std::fabs(pwh.GetOutline().GetPolyArc().GetSignedArea().GetValue());
+  for (const Polygon& hole : pwh.GetHoles().GetPolygons()) area -= std::fabs(hole.GetPolyArc().GetSignedArea().GetValue());
+  return area;
+}
+
 // The part of a polygon with holes inside a box: the outline clipped, then
 // each hole (clipped too) laid into or cut out of the piece it lies in.
 std::vector<PolygonWithHoles> ClipWithHolesToBox(const PolygonWithHoles& pwh, const Box& box, const Unit& accuracy) {
@@ -435,6 +443,16 @@ bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set)
       } else {
         std::vector<PolygonWithHoles> pieces;
         SplitToLimit(pwh, GetCuttingLimit(), 0, pieces);
+        // A cut that lost pieces would leave part of the polygon out of the
+        // file without a word. The pieces of a sound cut add up to the
+        // polygon's area to within roundings; only a gross shortfall counts.
+        double kept = 0;
+        for (const PolygonWithHoles& piece : pieces) kept += CoveredArea(piece);
+        const double whole = CoveredArea(pwh);
+        if (whole > 0 && !(kept >= whole * (1 - 1e-3))) {
+          Fail("a polygon could not be cut to the vertex limit without losing part of it");
+          break;
+        }
         written = true;
         for (const PolygonWithHoles& piece : pieces)
           if (!(written = WriteBoundaryPoints(ConvertPWHToGDSIIPolygon(piece).GetPolyArc(), 0))) break;

@@ -354,6 +354,29 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
   EXPECT_GE(CountRecords(out.str(), 0x08), 2);
 }
 
+// A contour that runs round twice covers its inner turn twice, and its area
+// counts it twice; the cut to the vertex limit keeps it once. Pieces that
+// fall grossly short of the polygon's area must fail the write with a
+// reason, not answer success for part of the polygon.
+TEST(GDSIIExporter, ACutThatLosesPartOfThePolygonFailsTheWrite) {
+  std::vector<Point> pts;
+  for (int k = 0; k < 80; ++k) {
+    const double r = k < 40 ? 10e-6 : 9e-6, t = 2 * k_Pi * k / 40;
+    pts.emplace_back(std::round(r * std::cos(t) * 1e9) / 1e9, std::round(r * std::sin(t) * 1e9) / 1e9);
+  }
+  const PolygonWithHoles twice(Polygon(pts, true), PolygonCollection());
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, ArcDiscretization(), FixedClock);
+  gds.SetCurrentLayer(AString(L"metal1"));
+  AssertRecorder asserts;
+  const size_t before = out.str().size();
+  EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(twice)));
+  EXPECT_FALSE(gds.IsGood());
+  EXPECT_NE(gds.GetLastError().find("without losing part of it"), std::string::npos) << gds.GetLastError();
+  EXPECT_EQ(CountRecords(out.str().substr(before), 0x08), 0);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 // A star of 1,000 straight edges about (centre, centre), radii drawn from
 // `radius`, vertices on a 1e-7 grid, cut to a limit of 200 points with the
 // reports of the cut recorded.

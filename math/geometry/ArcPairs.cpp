@@ -1,6 +1,8 @@
 // Arc: common parts with other shapes, distance segments, relations and
 // containment, and the arc-tree lookups.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Arc.h"
@@ -138,6 +140,40 @@ SegmentPair TouchOnceIfTangent(const Arc& a, const Segment& s, const SegmentPair
   return {Segment(OneTouch(a, s, crossings, accuracy)), {}};
 }
 
+// A crossing of a curved arc's circle with a line, moved onto both. The
+// circle's crossings are found from its centre and radius; a nearly
+// straight arc's centre lies far off (c^2 / 8h), and its rounding puts the
+// crossing several times the accuracy off the arc itself, where the split
+// of the arc no longer takes it while the line's split still does: the two
+// boundaries were cut at different points and a Boolean's walk ran into a
+// dead end. One step of Newton's method on the offsets from the line and
+// from the arc (measured in the chord's frame) settles it; a crossing at a
+// glancing angle, where the step is ill-conditioned, stays as found, and so
+// does any crossing the step would not bring nearer to both.
+Point OntoArcAndLine(const Arc& arc, const Point& from, const Vector& along, const Point& p) {
+  const double len = along.GetLength().GetValue();
+  if (!(len > 0) || !std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return p;
+  const double nx = -along.m_Y / len, ny = along.m_X / len;
+  auto residuals = [&](const Point& q, ArcCircleOffset* off) {
+    *off = GetArcCircleOffset_G(arc, q);
+    const double dl = (q.m_X - from.m_X) * nx + (q.m_Y - from.m_Y) * ny;
+    return std::pair<double, double>(dl, off->m_Distance.GetValue());
+  };
+  ArcCircleOffset off;
+  const auto [dl, da] = residuals(p, &off);
+  const double ax = off.m_Outward.m_X, ay = off.m_Outward.m_Y;
+  const double det = nx * ay - ny * ax;
+  if (!(std::fabs(det) > 1e-3)) return p;
+  // nl . d = -dl and na . d = -da, by Cramer's rule.
+  const double dx = (-dl * ay + ny * da) / det;
+  const double dy = (-nx * da + dl * ax) / det;
+  const Point q(p.m_X + dx, p.m_Y + dy);
+  ArcCircleOffset unused;
+  const auto [ql, qa] = residuals(q, &unused);
+  if (!std::isfinite(q.m_X) || !std::isfinite(q.m_Y) || std::max(std::fabs(ql), std::fabs(qa)) >= std::max(std::fabs(dl), std::fabs(da))) return p;
+  return q;
+}
+
 }  // namespace
 
 // Intersections
@@ -175,6 +211,8 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     return {Segment(common.first.m_Value), Segment(common.second.m_Value)};
   auto x = circle.GetIntersectionsWith(s, k_NullUnit);
   if (!x.first.m_Success) x = circle.GetIntersectionsWith(s, accuracy);
+  for (OptionalValue_T<Point>* p : {&x.first, &x.second})
+    if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value);
   SegmentPair ret;
   for (const OptionalValue_T<Point>* p : {&x.first, &x.second}) {
     if (!p->m_Success || !IsInSpan(p->m_Value, accuracy)) continue;

@@ -237,6 +237,18 @@ bool Arc::IntersectsWith(const Box& b, const Unit& accuracy) const {
   // the box puts the arc in it.
   const Box shrunk = b.GetExpanded(-(m_Height.GetAbs() + accuracy));
   if (!shrunk.IsEmpty() && shrunk.IntersectsWith(m_Chord, k_NullUnit)) return true;
+  // The point of the arc nearest the box's centre, found in the chord's
+  // frame, in the box: the tests through the circle below are no better than
+  // the centre's rounding, which for a nearly straight arc far exceeds a box
+  // of the accuracy's size around a point on the arc.
+  if (GetStart() != GetEnd()) {
+    const Point m((b.GetMinX() + b.GetMaxX()) * 0.5, (b.GetMinY() + b.GetMaxY()) * 0.5);
+    const ArcCircleOffset o = GetArcCircleOffset_G(*this, m);
+    if (!o.m_Outward.IsNull()) {
+      const Point q = m - o.m_Outward * o.m_Distance.GetValue();
+      if (grown.Contains(q) && IsInSpan(q, k_NullUnit)) return true;
+    }
+  }
   const Circumference circle = GetCircumference();
   if (!circle.IntersectsWith(b, accuracy)) return false;
   if (IsFullCircle()) return true;

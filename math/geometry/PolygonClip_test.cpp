@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "host/plinth/Assert.h"
@@ -309,6 +311,74 @@ TEST(PolygonClip, IsBoxTable) {
       EXPECT_EQ(box, c.polygon.GetBBox());
     }
   }
+}
+
+// A quadrilateral a few thousandths across with one edge bowed by about a
+// hundred-millionth, cut across that edge at mid-height: the two halves
+// together must keep the whole area, with or without a grown box and at the
+// polygon's own accuracy or a finer one.
+TEST(PolygonClip, ClipToBoxAcrossANearlyStraightArc) {
+  const Point v[] = {{-0x1.fb3ca1c6af055p-12, 0x1.388eddc13294p-7},
+                     {-0x1.1e3f3c212aea3p-7, 0x1.735ceaf9cb04bp-13},
+                     {-0x1.a0bcc05ded27ap-8, -0x1.0e53ce459ef0cp-13},
+                     {0x1.597e9104fb922p-9, -0x1.33bfd88cf5c8p-7}};
+  const Polygon poly(std::vector<Arc>{Arc(Segment(v[0], v[1])), Arc(Segment(v[1], v[2]), -0x1.7d8406228f924p-27),
+                                      Arc(Segment(v[2], v[3])), Arc(Segment(v[3], v[0]))},
+                     false);
+  const Box bb = poly.GetBBox();
+  const double mid = (bb.GetMinY() + bb.GetMaxY()) / 2;
+  for (const Unit accuracy : {poly.GetEpsilon(), Unit(1e-9)}) {
+    for (const double grow : {0.0, 1e-4}) {
+      AssertRecorder asserts;
+      const Box low(bb.GetMinX() - grow, bb.GetMinY() - grow, bb.GetMaxX() + grow, mid);
+      const Box high(bb.GetMinX() - grow, mid, bb.GetMaxX() + grow, bb.GetMaxY() + grow);
+      const PolygonWithHolesCollection a = poly.ClipToBox(low, accuracy), b = poly.ClipToBox(high, accuracy);
+      EXPECT_FALSE(a.empty());
+      EXPECT_FALSE(b.empty());
+      EXPECT_NEAR((a.GetArea() + b.GetArea()).GetValue(), poly.GetArea().GetAbs().GetValue(),
+                  1e-9 * poly.GetArea().GetAbs().GetValue())
+          << "accuracy " << accuracy.GetValue() << " grow " << grow;
+      EXPECT_EQ(asserts.Count(), 0u);
+    }
+  }
+}
+
+// A star of 13 nearly straight arcs (heights down to 1e-13 of the chord) cut
+// in half across its longer side by boxes a little larger than the star: a
+// cut point lies on an arc to far within the accuracy, and must be taken as
+// on the contour, or the cut edge between two such points passes for
+// outside and the halves come back empty.
+TEST(PolygonClip, ClipToBoxOfAStarOfNearlyStraightArcs) {
+  const double e[][5] = {
+      {0x1.9fbc4fb2d5ae5p-15, 0x0p+0, 0x1.719d4523a9d5fp-15, 0x1.83fa25a1fb582p-16, 0x1.a5c0fabc54446p-44},
+      {0x1.719d4523a9d5fp-15, 0x1.83fa25a1fb582p-16, 0x1.2b58b678822c5p-16, 0x1.b1ada6ba1d8d2p-16, 0x1.2616037eafbe2p-27},
+      {0x1.2b58b678822c5p-16, 0x1.b1ada6ba1d8d2p-16, 0x1.e05ba0eaaefc5p-19, 0x1.ee834f49b1944p-16, 0x1.cd79f1c4299d7p-47},
+      {0x1.e05ba0eaaefc5p-19, 0x1.ee834f49b1944p-16, -0x1.6f69d7a83ec26p-17, 0x1.e46512e76e397p-16, -0x1.f3ff79aa545f4p-45},
+      {-0x1.6f69d7a83ec26p-17, 0x1.e46512e76e397p-16, -0x1.9ea6d6bdc1c45p-16, 0x1.6f596fe3e95f4p-16, -0x1.39452e1cc7b57p-41},
+      {-0x1.9ea6d6bdc1c45p-16, 0x1.6f596fe3e95f4p-16, -0x1.22175a81c4561p-15, 0x1.1e01173a2695fp-17, 0x1.6ddde54a505dap-37},
+      {-0x1.22175a81c4561p-15, 0x1.1e01173a2695fp-17, -0x1.b4f84c5ea00f7p-16, -0x1.aed04af4bb8c3p-18, 0x1.c7b110a933728p-41},
+      {-0x1.b4f84c5ea00f7p-16, -0x1.aed04af4bb8c3p-18, -0x1.c3ee89f8b6b79p-16, -0x1.90606ae70528p-16, -0x1.5632a157e624fp-36},
+      {-0x1.c3ee89f8b6b79p-16, -0x1.90606ae70528p-16, -0x1.8a8d071b0c465p-17, -0x1.041617ad6470fp-15, -0x1.ae0eafbedca5cp-40},
+      {-0x1.8a8d071b0c465p-17, -0x1.041617ad6470fp-15, 0x1.6260c94a34f66p-18, -0x1.6cd21ca456e9ep-15, 0x1.18157657b06eep-36},
+      {0x1.6260c94a34f66p-18, -0x1.6cd21ca456e9ep-15, 0x1.cd57ddf0c85b7p-16, -0x1.4e2f7ecb0adb4p-15, 0x1.2ae3495a8b624p-40},
+      {0x1.cd57ddf0c85b7p-16, -0x1.4e2f7ecb0adb4p-15, 0x1.36e139289dd47p-15, -0x1.4653184109cadp-16, 0x1.7a9b0c9e90052p-44},
+      {0x1.36e139289dd47p-15, -0x1.4653184109cadp-16, 0x1.9fbc4fb2d5ae5p-15, 0x0p+0, 0x1.1e3e40ac05959p-42}};
+  std::vector<Arc> edges;
+  for (const auto& x : e) edges.emplace_back(Segment(Point(x[0], x[1]), Point(x[2], x[3])), Unit(x[4]));
+  const Polygon star(PolyArc(k_Closed, edges), true);
+  const Box bb = star.GetBBox();
+  const double m = star.GetEpsilon().GetValue() * 16;
+  const double xm = (bb.GetMinX() + bb.GetMaxX()) / 2;
+  AssertRecorder asserts;
+  double area = 0;
+  for (const Box& half : {Box(bb.GetMinX() - m, bb.GetMinY() - m, xm, bb.GetMaxY() + m),
+                          Box(xm, bb.GetMinY() - m, bb.GetMaxX() + m, bb.GetMaxY() + m)}) {
+    const PolygonWithHolesCollection piece = star.ClipToBox(half, std::max(star.GetEpsilon(), half.GetEpsilon()));
+    EXPECT_FALSE(piece.empty());
+    area += piece.GetArea().GetValue();
+  }
+  EXPECT_NEAR(area, star.GetArea().GetValue(), 1e-9 * star.GetArea().GetValue());
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
 }  // namespace
