@@ -994,7 +994,11 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
     if (!crossings.empty() && !work.empty()) {
       const OptionalValue_T<PolyArc> snapped = work.SnapToPoints(tree, accuracy);
       if (snapped.m_Success) work = snapped.m_Value;
-      const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy);
+      // The pieces stay on their arcs' circles: a piece made straight moves
+      // by up to the accuracy off its arc, onto a crossing of other pieces
+      // it was not cut at, and then crosses them where no crossing was found
+      // (the boundary's pieces no longer meet end to end).
+      const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy, false);
       if (split.m_Success) work = split.m_Value;
     }
     cut.boxes.push_back(work.empty() ? Box() : work.GetBBox());
