@@ -615,7 +615,10 @@ std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, 
     if (a.arc.GetStart() != b.arc.GetStart()) return a.arc.GetStart() < b.arc.GetStart();
     return a.arc.GetEnd() < b.arc.GetEnd();
   });
+  // Most pieces have a curve of their own: reserved once, the list holds
+  // no growth's slack at its largest (the boundary's peak of memory).
   std::vector<SharedPiece> ret;
+  ret.reserve(oriented.size());
   size_t run = 0;
   for (size_t i = 0; i < oriented.size(); ++i) {
     const Oriented& o = oriented[i];
@@ -742,6 +745,10 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   // Each piece's run (see CutContours::breaks); a closed contour's last run
   // goes on into its first.
   std::vector<size_t> run_of;
+  size_t edge_count = 0;
+  for (const PolyArc& c : cut.contours) edge_count += static_cast<size_t>(c.size());
+  pieces.reserve(edge_count);
+  run_of.reserve(edge_count);
   size_t runs = 0;
   const auto is_break = [&](const Point& p) {
     return std::binary_search(cut.breaks.begin(), cut.breaks.end(), p);
@@ -769,6 +776,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   std::vector<box_grid::Bounds> bounds;
   arcs.reserve(shared.size());
   boxes.reserve(shared.size());
+  bounds.reserve(shared.size());
   bool usable = true;
   for (const SharedPiece& s : shared) {
     arcs.push_back(s.arc);
