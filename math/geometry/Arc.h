@@ -270,8 +270,12 @@ public:
   // opposite its start (or a given point near there).
   std::vector<Arc> Split(const std::vector<Point>& points, const Unit& accuracy) const;
   // Cut at the tree points that lie on the arc; failure with the arc itself
-  // when nothing cut it.
-  OptionalValue_T<std::vector<Arc>> SplitAtPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy) const;
+  // when nothing cut it. Pieces straight within the accuracy become straight
+  // unless `straighten` is false: then every piece stays on the arc's circle
+  // (its ends on the points), so that it comes no nearer to any other curve
+  // than the arc did.
+  OptionalValue_T<std::vector<Arc>> SplitAtPoints(const ::RangeAvlTree<Point>& tree, const Unit& accuracy,
+                                                  bool straighten = true) const;
   // The part between the arc points nearest to p and to q (ArcOffset.cpp).
   Arc GetSubArcBetween(const Point& p, const Point& q) const;
 

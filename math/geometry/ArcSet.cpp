@@ -662,7 +662,8 @@ std::vector<Arc> Arc::Split(const std::vector<Point>& points, const Unit& accura
   return MakePieces(*this, ends, accuracy);
 }
 
-OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, const Unit& accuracy) const {
+OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, const Unit& accuracy,
+                                                     bool straighten) const {
   const Box grown = GetBBox().GetExpanded(accuracy);
   if (!grown.OverlapsWith(tree.GetBBox()) || !IntersectsAnyPointOf(tree, accuracy))
     return OptionalValue_T<std::vector<Arc>>(false, {*this});
@@ -681,7 +682,8 @@ OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, cons
   }
   const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return OptionalValue_T<std::vector<Arc>>(false, {*this});
-  std::vector<Arc> pieces = MakePieces(*this, ends, accuracy, "!a.IsCircumference (NULL)");
+  std::vector<Arc> pieces =
+      MakePieces(*this, ends, straighten ? accuracy : k_NullUnit, "!a.IsCircumference (NULL)");
   const bool cut = !(pieces.size() == 1 && pieces.front() == *this);
   return OptionalValue_T<std::vector<Arc>>(cut, cut ? pieces : std::vector<Arc>{*this});
 }

@@ -457,8 +457,9 @@ public:
   // Edges replaced by a tree arc over exactly the same chord (either way
   // round) that equals them within the accuracy.
   OptionalValue_T<PolyArc> ReplaceEdgesFromArcTree(const ::RangeAvlTree<Arc>& tree, const Unit& accuracy) const;
-  // Edges cut at the tree points that lie on them.
-  OptionalValue_T<PolyArc> SplitAtPoints(const PointTree& tree, const Unit& accuracy) const;
+  // Edges cut at the tree points that lie on them (`straighten`: as
+  // Arc::SplitAtPoints).
+  OptionalValue_T<PolyArc> SplitAtPoints(const PointTree& tree, const Unit& accuracy, bool straighten = true) const;
   // Snapped to the point when a vertex lies within the accuracy of it;
   // `changed` tells whether one did (also when nothing had to move).
   PolyArc SnapToPoint(const Point& p, const Unit& accuracy, bool* changed = nullptr) const;

@@ -82,10 +82,10 @@ OptionalValue_T<PolyArc> PolyArc::ReplaceEdgesFromArcTree(const ::RangeAvlTree<A
   });
 }
 
-OptionalValue_T<PolyArc> PolyArc::SplitAtPoints(const PointTree& tree, const Unit& accuracy) const {
+OptionalValue_T<PolyArc> PolyArc::SplitAtPoints(const PointTree& tree, const Unit& accuracy, bool straighten) const {
   if (!IntersectsAnyPointOf(tree, accuracy)) return Unchanged(*this);
   return RewriteEdges(*this, [&](const Arc& e, std::vector<Arc>& out) {
-    const OptionalValue_T<std::vector<Arc>> r = e.SplitAtPoints(tree, accuracy);
+    const OptionalValue_T<std::vector<Arc>> r = e.SplitAtPoints(tree, accuracy, straighten);
     if (!r.m_Success) {
       out.push_back(e);
       return false;

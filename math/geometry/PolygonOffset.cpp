@@ -6,7 +6,10 @@
 #include <iterator>
 #include <limits>
 #include <list>
+#include <map>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/ArcOffset.h"
@@ -274,19 +277,65 @@ PieceIt PrevCyclic(PieceList& list, PieceIt it) {
   return std::prev(it);
 }
 
+// The pieces left on the list by their start and end points, each point's
+// in list order (the list only loses pieces, so their order stays), so that
+// a search for the pieces at a point looks at those alone.
+class PieceIndex {
+public:
+  explicit PieceIndex(PieceList& list) : m_List(list) {
+    for (PieceIt it = list.begin(); it != list.end(); ++it, ++m_Count) {
+      m_Order.emplace(&*it, m_Count);
+      m_Starts[it->GetStart()].push_back(it);
+      m_Ends[it->GetEnd()].push_back(it);
+    }
+  }
+  // Before the piece leaves the list.
+  void Erase(PieceIt it) {
+    for (auto* index : {&m_Starts, &m_Ends}) {
+      const auto at = index->find(index == &m_Starts ? it->GetStart() : it->GetEnd());
+      std::erase(at->second, it);
+      if (at->second.empty()) index->erase(at);
+    }
+    m_Order.erase(&*it);
+  }
+  // The last piece before `before` in list order, cyclically (from its
+  // predecessor back to the first, then from the last back to its
+  // successor) that starts (or ends) at p, `before` itself excluded; the
+  // end when there is none. `before` may be the end: then the last.
+  PieceIt FindBefore(PieceIt before, const Point& p, bool starting) const {
+    const auto& index = starting ? m_Starts : m_Ends;
+    const auto at = index.find(p);
+    if (at == index.end()) return m_List.end();
+    const size_t limit = before == m_List.end() ? m_Count : m_Order.at(&*before);
+    PieceIt best_before = m_List.end(), best_after = m_List.end();
+    size_t order_before = 0, order_after = 0;
+    for (const PieceIt it : at->second) {
+      if (it == before) continue;
+      const size_t o = m_Order.at(&*it);
+      if (o < limit && (best_before == m_List.end() || o > order_before)) {
+        best_before = it;
+        order_before = o;
+      } else if (o > limit && (best_after == m_List.end() || o > order_after)) {
+        best_after = it;
+        order_after = o;
+      }
+    }
+    return best_before != m_List.end() ? best_before : best_after;
+  }
+
+private:
+  PieceList& m_List;
+  size_t m_Count = 0;
+  std::unordered_map<const Arc*, size_t> m_Order;
+  std::map<Point, std::vector<PieceIt>> m_Starts, m_Ends;
+};
+
 // The piece that starts exactly at p: the pieces before l from l's
 // predecessor back to the first, then from the last back to l's successor,
 // and l itself last. The end when there is none.
-PieceIt FindStartingAt(PieceList& list, PieceIt l, const Point& p) {
-  for (PieceIt it = l; it != list.begin();) {
-    --it;
-    if (it->GetStart() == p) return it;
-  }
-  for (PieceIt it = list.end(); it != l;) {
-    --it;
-    if (it == l) break;
-    if (it->GetStart() == p) return it;
-  }
+PieceIt FindStartingAt(PieceList& list, const PieceIndex& index, PieceIt l, const Point& p) {
+  const PieceIt it = index.FindBefore(l, p, true);
+  if (it != list.end()) return it;
   if (l != list.end() && l->GetStart() == p) return l;
   return list.end();
 }
@@ -295,20 +344,14 @@ PieceIt FindStartingAt(PieceList& list, PieceIt l, const Point& p) {
 // e) and F leave, whether to go on with l (the two paths only touch at E) or
 // with F (they cross, so the loop turns onto the other path). Paths that
 // arrive along the same edges are compared where they come together.
-bool KeepNaturalSuccessor(PieceList& list, const std::vector<Arc>& loop, PieceIt l, PieceIt f,
-                          const Unit& accuracy) {
+bool KeepNaturalSuccessor(PieceList& list, const PieceIndex& index, const std::vector<Arc>& loop, PieceIt l,
+                          PieceIt f, const Unit& accuracy) {
   const Arc& e = loop.back();
   const Point at = f->GetStart();
   const bool g = IsArcInCcwSector_G(e.GetReversed(), *l, *f, accuracy);
   // The other piece B arriving at E: F's predecessor, else the nearest piece
   // before it that ends at E.
-  PieceIt b = list.end();
-  for (PieceIt it = PrevCyclic(list, f); it != f; it = PrevCyclic(list, it)) {
-    if (it->GetEnd() == at) {
-      b = it;
-      break;
-    }
-  }
+  PieceIt b = index.FindBefore(f, at, false);
   if (b == list.end()) return true;
   // Step both arriving paths back while they run along the same edges: A
   // through the loop and then the list's last pieces, B through the list.
@@ -343,9 +386,11 @@ bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const P
   // Point pieces lead nowhere; dropping them first keeps them out of the
   // searches as well.
   pieces.remove_if([](const Arc& a) { return a.IsPoint(k_NullUnit); });
+  PieceIndex index(pieces);
   bool short_edge = false;
   while (!pieces.empty()) {
     std::vector<Arc> loop{pieces.front()};
+    index.Erase(pieces.begin());
     pieces.pop_front();
     const Point start = loop.back().GetStart();
     if (loop.back().IsPoint(accuracy)) short_edge = true;
@@ -357,7 +402,7 @@ bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const P
       const Point at = loop.back().GetEnd();
       PieceIt next = l;
       if (HasPointExactly(points, at) || l->GetStart() != at) {
-        const PieceIt f = FindStartingAt(pieces, l, at);
+        const PieceIt f = FindStartingAt(pieces, index, l, at);
         if (f == pieces.end()) {
           QUO_ASSERT_TEXT(false, "!\"Failed to re-link in Polygon::RemoveSelfIntersections\"");
           return false;
@@ -365,11 +410,12 @@ bool Polygon::RemoveSelfIntersections(std::list<Arc>& pieces, int count, const P
         if (l->GetStart() != at)
           next = f;
         else if (f != l && !l->IsEqualTo(*f, k_NullUnit))
-          next = KeepNaturalSuccessor(pieces, loop, l, f, accuracy) ? l : f;
+          next = KeepNaturalSuccessor(pieces, index, loop, l, f, accuracy) ? l : f;
       }
       loop.push_back(*next);
       if (next->IsPoint(accuracy)) short_edge = true;
       closed = next->GetEnd() == start;
+      index.Erase(next);
       l = pieces.erase(next);
     }
     // A loop that never came back to its start is not a region: the pieces
@@ -615,7 +661,10 @@ std::vector<SharedPiece> GroupCoincidentPieces(const std::vector<std::pair<Arc, 
     if (a.arc.GetStart() != b.arc.GetStart()) return a.arc.GetStart() < b.arc.GetStart();
     return a.arc.GetEnd() < b.arc.GetEnd();
   });
+  // Most pieces have a curve of their own: reserved once, the list holds
+  // no growth's slack at its largest (the boundary's peak of memory).
   std::vector<SharedPiece> ret;
+  ret.reserve(oriented.size());
   size_t run = 0;
   for (size_t i = 0; i < oriented.size(); ++i) {
     const Oriented& o = oriented[i];
@@ -697,6 +746,10 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   // Each piece's run (see CutContours::breaks); a closed contour's last run
   // goes on into its first.
   std::vector<size_t> run_of;
+  size_t edge_count = 0;
+  for (const PolyArc& c : cut.contours) edge_count += static_cast<size_t>(c.size());
+  pieces.reserve(edge_count);
+  run_of.reserve(edge_count);
   size_t runs = 0;
   const auto is_break = [&](const Point& p) {
     return std::binary_search(cut.breaks.begin(), cut.breaks.end(), p);
@@ -724,6 +777,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
   std::vector<box_grid::Bounds> bounds;
   arcs.reserve(shared.size());
   boxes.reserve(shared.size());
+  bounds.reserve(shared.size());
   bool usable = true;
   for (const SharedPiece& s : shared) {
     arcs.push_back(s.arc);
@@ -902,7 +956,11 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
     if (!crossings.empty() && !work.empty()) {
       const OptionalValue_T<PolyArc> snapped = work.SnapToPoints(tree, accuracy);
       if (snapped.m_Success) work = snapped.m_Value;
-      const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy);
+      // The pieces stay on their arcs' circles: a piece made straight moves
+      // by up to the accuracy off its arc, onto a crossing of other pieces
+      // it was not cut at, and then crosses them where no crossing was found
+      // (the boundary's pieces no longer meet end to end).
+      const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, accuracy, false);
       if (split.m_Success) work = split.m_Value;
     }
     cut.boxes.push_back(work.empty() ? Box() : work.GetBBox());

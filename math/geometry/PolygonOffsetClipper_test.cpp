@@ -731,6 +731,32 @@ TEST(PolygonOffsetDifferential, BoundaryEndsSnappedApartLinkUp) {
   CheckStarOffset(arcs, 0.5);
 }
 
+// Seven arcs, bulging 10-30 % of their chords either way, where a star of
+// 30000 of them passes (94, 23), grown by 0.5: the joints' circles cross at
+// small angles, and a piece of one between two crossings, made straight,
+// would pass a hair from a crossing of others that its arc misses by just
+// over the accuracy, and cross their pieces where no crossing was found:
+// the region still links up.
+TEST(PolygonOffsetDifferential, PiecesBetweenCrossingsKeepToTheirArcs) {
+  const std::vector<Arc> arcs = StarPiece(
+      {
+          {94.212437206900859, 23.161717400078196, -0.0055904395943466691},
+          {94.208935880675028, 23.181781313056948, -0.0051285262792727104},
+          {94.20548106661424, 23.201857282950563, -0.0060987665107395707},
+          {94.202072732285899, 23.221945334691831, -0.0040856085792810269},
+          {94.198710844358743, 23.242045492969904, 0.0048540367663348011},
+          {94.195395368603613, 23.262157782229487, -0.0044328666853322022},
+          {94.192126269894118, 23.282282226669988, -0.0050236068745721897},
+      },
+      Point(94.188903512207347, 23.302418850244731), Point(84.781865459057315, 20.899750801222648));
+  std::vector<Arc> raw;
+  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), 0.5, 1e-3, 0, 0.0, raw));
+  WindingShapeContour positive;
+  positive.m_Positive = true;
+  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
+  CheckStarOffset(arcs, 0.5);
+}
+
 // Ten edges where the star passes (105, -1021), most of them tighter than the
 // distance, grown by 0.5: the raw contour winds a sliver inside the discs
 // round them the wrong way, which is no hole of the offset.
