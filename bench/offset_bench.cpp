@@ -33,28 +33,35 @@ namespace {
 constexpr double k_Error = 1e-3;
 constexpr double k_Scale = 1e6;
 
+// A star of n arcs around the origin, of radius r waving by 3% twenty
+// times round, each arc bulging by `bulge(rng)` times its chord.
+template <class Bulge>
+std::vector<Arc> WavingStar(int n, double r, Bulge bulge) {
+  std::mt19937 rng(n);
+  std::vector<Point> pts;
+  pts.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * geom::k_Pi * i / n;
+    const double radius = r * (1 + 0.03 * std::sin(20 * a));
+    pts.emplace_back(radius * std::cos(a), radius * std::sin(a));
+  }
+  std::vector<Arc> arcs;
+  arcs.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const Segment chord(pts[i], pts[(i + 1) % n]);
+    arcs.emplace_back(chord, chord.GetLength() * bulge(rng));
+  }
+  return arcs;
+}
+
 // A star of n edges around the origin (radius 1000 waving by 3% twenty
 // times round, edges about 0.6 long), each edge bulging by up to 5% of its
 // chord either way. (A contour whose vertices jump in radius from one to the
 // next makes an offset full of slivers where ours and Clipper's answers part
 // ways: ours keeps fewer of the tiny holes.)
 std::vector<Arc> StarContour(int n) {
-  std::mt19937 rng(n);
   std::uniform_real_distribution<double> noise(-1, 1);
-  std::vector<Point> pts;
-  pts.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * geom::k_Pi * i / n;
-    const double r = 1000 * (1 + 0.03 * std::sin(20 * a));
-    pts.emplace_back(r * std::cos(a), r * std::sin(a));
-  }
-  std::vector<Arc> arcs;
-  arcs.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const Segment chord(pts[i], pts[(i + 1) % n]);
-    arcs.emplace_back(chord, chord.GetLength() * (0.05 * noise(rng)));
-  }
-  return arcs;
+  return WavingStar(n, 1000, [&](std::mt19937& rng) { return 0.05 * noise(rng); });
 }
 
 // A star of n arcs around the origin (radius 100 waving by 3% twenty times
@@ -66,24 +73,12 @@ std::vector<Arc> StarContour(int n) {
 // at 10^4 (some 10^7 at 10^5, where Clipper takes minutes, so that size is
 // left out).
 std::vector<Arc> BulgingStarContour(int n) {
-  std::mt19937 rng(n);
   std::uniform_real_distribution<double> size(0.1, 0.3);
   std::uniform_int_distribution<int> sign(0, 1);
-  std::vector<Point> pts;
-  pts.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * geom::k_Pi * i / n;
-    const double r = 100 * (1 + 0.03 * std::sin(20 * a));
-    pts.emplace_back(r * std::cos(a), r * std::sin(a));
-  }
-  std::vector<Arc> arcs;
-  arcs.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    const Segment chord(pts[i], pts[(i + 1) % n]);
+  return WavingStar(n, 100, [&](std::mt19937& rng) {
     const double h = size(rng);
-    arcs.emplace_back(chord, chord.GetLength() * (sign(rng) ? h : -h));
-  }
-  return arcs;
+    return sign(rng) ? h : -h;
+  });
 }
 
 using Contour = std::vector<Arc> (*)(int);
