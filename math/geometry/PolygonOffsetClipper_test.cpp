@@ -657,6 +657,18 @@ void CheckStarOffset(const std::vector<Arc>& arcs, double by) {
   EXPECT_EQ(got.size(), round.size());
 }
 
+// The star's raw round offset by `by` at 1e-3 is settled as the region it
+// winds round positively, without the slow re-linking, and the offset is
+// Clipper's (CheckStarOffset).
+void CheckStarOffsetSettles(const std::vector<Arc>& arcs, double by) {
+  std::vector<Arc> raw;
+  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, 1e-3, 0, 0.0, raw));
+  WindingShapeContour positive;
+  positive.m_Positive = true;
+  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
+  CheckStarOffset(arcs, by);
+}
+
 // 4000 arcs (edges about 0.16 long) shrunk by 0.5: about one arc in ten is
 // tighter than the distance and consumed, and many of their stand-ins are
 // only a few accuracies across.
@@ -667,15 +679,7 @@ TEST(PolygonOffsetDifferential, ManyArcsConsumedAtTheAccuracysScale) { CheckStar
 // the ends of each such short edge lie on nearly the same circle. The raw
 // offset's region is settled where the contour winds positively (no slow
 // re-linking), and no segment piece ends off its segments.
-void CheckConsumedSideBySide(double by) {
-  const std::vector<Arc> arcs = WavyStar(10000);
-  std::vector<Arc> raw;
-  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, 1e-3, 0, 0.0, raw));
-  WindingShapeContour positive;
-  positive.m_Positive = true;
-  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
-  CheckStarOffset(arcs, by);
-}
+void CheckConsumedSideBySide(double by) { CheckStarOffsetSettles(WavyStar(10000), by); }
 
 TEST(PolygonOffsetDifferential, ConsumedArcsSideBySideGrown) { CheckConsumedSideBySide(0.5); }
 TEST(PolygonOffsetDifferential, ConsumedArcsSideBySideShrunk) { CheckConsumedSideBySide(-0.5); }
@@ -723,12 +727,7 @@ TEST(PolygonOffsetDifferential, BoundaryEndsSnappedApartLinkUp) {
           {-472.34058039266432, -891.96059182095109, 0.0014818197689447964},
       },
       Point(-472.26776220401024, -891.95858805094986), Point(-463.77415403330502, -874.63289891461716));
-  std::vector<Arc> raw;
-  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), 0.5, 1e-3, 0, 0.0, raw));
-  WindingShapeContour positive;
-  positive.m_Positive = true;
-  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
-  CheckStarOffset(arcs, 0.5);
+  CheckStarOffsetSettles(arcs, 0.5);
 }
 
 // Seven arcs, bulging 10-30 % of their chords either way, where a star of
@@ -749,12 +748,7 @@ TEST(PolygonOffsetDifferential, PiecesBetweenCrossingsKeepToTheirArcs) {
           {94.192126269894118, 23.282282226669988, -0.0050236068745721897},
       },
       Point(94.188903512207347, 23.302418850244731), Point(84.781865459057315, 20.899750801222648));
-  std::vector<Arc> raw;
-  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), 0.5, 1e-3, 0, 0.0, raw));
-  WindingShapeContour positive;
-  positive.m_Positive = true;
-  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
-  CheckStarOffset(arcs, 0.5);
+  CheckStarOffsetSettles(arcs, 0.5);
 }
 
 // Ten edges where the star passes (105, -1021), most of them tighter than the
