@@ -171,20 +171,6 @@ OptionalValue_T<std::pair<Arc, Arc>> TrimPair(const Arc& a1, const Arc& a2, bool
   return {};
 }
 
-// Whether the corner between the pieces a1 and a2 opens on the offset's
-// side. Straight pieces of straight edges take their edges' chords: the
-// pieces' rounded ends turn them by roundings, which where an edge runs
-// straight back along the one before (a spike, whose corner opens on both
-// sides) can make the corner an inner one on either side.
-bool IsOuterCorner(const Arc& a1, const OffsetPiece& p1, const Arc& a2, const OffsetPiece& p2,
-                   const Unit& distance) {
-  if (p1.chord.IsNull() || p2.chord.IsNull() || a1.GetHeight() != k_NullUnit || a2.GetHeight() != k_NullUnit)
-    return IsOuterJoint_G(a1, a2, distance);
-  Area c = p1.chord.GetCrossProduct(p2.chord);
-  if (distance < k_NullUnit) c = -c;
-  return c > k_NullArea || (c == k_NullArea && p1.chord.GetScalarProductWith(p2.chord) < k_NullArea);
-}
-
 // From a point of a piece moving along t back to the edge it was moved
 // from: the offset moves to the right of travel, so back is to the left.
 Vector BackToEdge(const Vector& t, const Unit& distance) { return Vector(-t.m_Y, t.m_X).GetWithLength(distance); }
@@ -394,7 +380,7 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
         : TrimPair(cur, next,
                    TurnsBackWithinNoise(face1, face2) ||
                        (!cur.GetEnd().IsEqualTo(next.GetStart(), accuracy) &&
-                        IsOuterCorner(cur, cur_piece, next, next_piece, distance)),
+                        IsOuterJoint_G(cur, next, distance)),
                    true, accuracy, needs_joint);
     // Pieces whose trim would lose part of a strip are kept whole and joined
     // through the corner they were moved from, as pieces that do not meet.
