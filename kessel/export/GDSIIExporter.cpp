@@ -176,7 +176,8 @@ Unit AccuracyFor(const Unit& accuracy, const Polygon& a, const Polygon& b) {
 // clockwise outline is written as it is).
 double CoveredArea(const PolygonWithHoles& pwh) {
   double area = std::fabs(pwh.GetOutline().GetPolyArc().GetSignedArea().GetValue());
-  for (const Polygon& hole : pwh.GetHoles().GetPolygons()) area -= std::fabs(hole.GetPolyArc().GetSignedArea().GetValue());
+  for (const Polygon& hole : pwh.GetHoles().GetPolygons())
+    area -= std::fabs(hole.GetPolyArc().GetSignedArea().GetValue());
   return area;
 }
 

@@ -602,8 +602,9 @@ TEST_F(DistribMgr, CleanStopEmptiesTheQueueAndLetsRunningTasksFinish) {
   AString long_text = L"The distributed solve was stopped before all its tasks were solved; 26 tasks were not solved: ";
   for (int k = 4; k < 30; ++k) {
     long_unsolved.push_back(AString::Formatted(L"Freq_%d", static_cast<long>(k)));
-    if (k < 24) long_text += AString::Formatted(L"%sFreq_%d (%d GHz)", AString(k > 4 ? L", " : L""), static_cast<long>(k),
-                                                static_cast<long>(k + 1));
+    if (k < 24)
+      long_text += AString::Formatted(L"%sFreq_%d (%d GHz)", AString(k > 4 ? L", " : L""), static_cast<long>(k),
+                                      static_cast<long>(k + 1));
   }
   long_text += L" and 6 more.";
   const Case cases[] = {{6,

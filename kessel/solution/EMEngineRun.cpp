@@ -222,7 +222,7 @@ AString EMEngineRun::DescribeCleanStop() const {
   // whole, else each sweep with its frequencies; a long list by its first
   // points and a count of the rest.
   constexpr size_t k_Named = 20;
-  size_t named = 0;  // the points the list names, a setup named whole with all its points
+  size_t named = 0;                  // the points the list names, a setup named whole with all its points
   size_t lastNamed = points.size();  // none yet
   AString list;
   for (size_t i = 0; i < points.size();) {

@@ -286,7 +286,8 @@ TEST_F(RunControl, ACleanStopNamesTwentyPointsAndCountsTheRest) {
   const Case cases[] = {
       {"one long sweep", {L"Long"}, ""},
       {"a setup named whole", {L"Setup1", L"Whole"}, "; Whole (all its 25 points)"},
-      {"a setup named whole, then one not named", {L"Setup1", L"Whole", L"Setup2"},
+      {"a setup named whole, then one not named",
+       {L"Setup1", L"Whole", L"Setup2"},
        "; Whole (all its 25 points) and 3 more"},
   };
   for (const Case& c : cases) {

@@ -198,8 +198,8 @@ bool TurnsBackWithinNoise(const Arc& a1, const Arc& a2) {
   const Vector t2 = a2.GetStartTangent();
   const double dot = t1.GetScalarProductWith(t2).GetValue();
   if (!(dot < 0)) return false;
-  const double chord = std::min(a1.GetStartEndSegment().GetLength().GetValue(),
-                                a2.GetStartEndSegment().GetLength().GetValue());
+  const double chord =
+      std::min(a1.GetStartEndSegment().GetLength().GetValue(), a2.GetStartEndSegment().GetLength().GetValue());
   if (!(chord > 0)) return false;
   const double noise = GetCombinedEpsilon_T(a1, a2).GetValue() / chord;
   return std::fabs(t1.GetCrossProduct(t2).GetValue()) <= -dot * noise;
@@ -375,13 +375,12 @@ bool JoinPieces(std::vector<OffsetPiece> pieces, const Unit& distance, const Uni
         stand_in
             // A stand-in is kept whole (its sector is its region): no cut.
             ? TrimPair(cur, next, IsOuterJoint_G(face1, face2, distance), false, accuracy, needs_joint)
-        // A reversal is an outer corner whatever the rounding says; pieces
-        // that already meet need no joint.
-        : TrimPair(cur, next,
-                   TurnsBackWithinNoise(face1, face2) ||
-                       (!cur.GetEnd().IsEqualTo(next.GetStart(), accuracy) &&
-                        IsOuterJoint_G(cur, next, distance)),
-                   true, accuracy, needs_joint);
+            // A reversal is an outer corner whatever the rounding says; pieces
+            // that already meet need no joint.
+            : TrimPair(cur, next,
+                       TurnsBackWithinNoise(face1, face2) ||
+                           (!cur.GetEnd().IsEqualTo(next.GetStart(), accuracy) && IsOuterJoint_G(cur, next, distance)),
+                       true, accuracy, needs_joint);
     // Pieces whose trim would lose part of a strip are kept whole and joined
     // through the corner they were moved from, as pieces that do not meet.
     if (trimmed.m_Success && !stand_in && !TrimKeepsStrips(cur, next, trimmed.m_Value, distance, accuracy))

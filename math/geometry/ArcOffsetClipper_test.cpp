@@ -878,8 +878,10 @@ TEST(ArcOffsetRegions, RandomLinesWithShortAndTightEnds) {
       } else {
         q = p + dir * (w * (kind == 0 ? 0.05 + 0.4 * unit(rng) : 0.6 + 1.2 * unit(rng)));
       }
-      if (kind == 1) line.emplace_back(Segment(p, q), Azimuth(k_Radians, heading));
-      else line.emplace_back(Segment(p, q), (q - p).GetLength() * (unit(rng) < 0.6 ? 0.0 : 0.3 * unit(rng) - 0.15));
+      if (kind == 1)
+        line.emplace_back(Segment(p, q), Azimuth(k_Radians, heading));
+      else
+        line.emplace_back(Segment(p, q), (q - p).GetLength() * (unit(rng) < 0.6 ? 0.0 : 0.3 * unit(rng) - 0.15));
       p = q;
       heading = line.back().GetEndAzimuth().GetDegrees() * k_Pi / 180 + (unit(rng) - 0.5) * 2 * 2.6;
     }
@@ -919,8 +921,8 @@ void ExpectOneRoundBand(const std::vector<LineVertex>& line, double width, doubl
     Vector shift;
     double scale;
   };
-  const Frame frames[] = {{Vector(0, 0), 1}, {Vector(1000, 1000), 1}, {Vector(1e5, -1e5), 1},
-                          {Vector(0, 0), 1e-6}, {Vector(0, 0), 1e4}};
+  const Frame frames[] = {
+      {Vector(0, 0), 1}, {Vector(1000, 1000), 1}, {Vector(1e5, -1e5), 1}, {Vector(0, 0), 1e-6}, {Vector(0, 0), 1e4}};
   AssertRecorder asserts;
   const std::vector<Arc> filleted =
       FilletArcSequence_G(PlacedLine(line, Vector(0, 0), 1), width * 2.5, width * 0.5, k_Open);

@@ -170,7 +170,9 @@ Point OntoArcAndLine(const Arc& arc, const Point& from, const Vector& along, con
   const Point q(p.m_X + dx, p.m_Y + dy);
   ArcCircleOffset unused;
   const auto [ql, qa] = residuals(q, &unused);
-  if (!std::isfinite(q.m_X) || !std::isfinite(q.m_Y) || std::max(std::fabs(ql), std::fabs(qa)) >= std::max(std::fabs(dl), std::fabs(da))) return p;
+  if (!std::isfinite(q.m_X) || !std::isfinite(q.m_Y) ||
+      std::max(std::fabs(ql), std::fabs(qa)) >= std::max(std::fabs(dl), std::fabs(da)))
+    return p;
   return q;
 }
 

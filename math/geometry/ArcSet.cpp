@@ -682,8 +682,7 @@ OptionalValue_T<std::vector<Arc>> Arc::SplitAtPoints(const PointTree& tree, cons
   }
   const std::vector<Point> ends = FramedCutPoints(*this, inner);
   if (ends.size() <= 2) return OptionalValue_T<std::vector<Arc>>(false, {*this});
-  std::vector<Arc> pieces =
-      MakePieces(*this, ends, straighten ? accuracy : k_NullUnit, "!a.IsCircumference (NULL)");
+  std::vector<Arc> pieces = MakePieces(*this, ends, straighten ? accuracy : k_NullUnit, "!a.IsCircumference (NULL)");
   const bool cut = !(pieces.size() == 1 && pieces.front() == *this);
   return OptionalValue_T<std::vector<Arc>>(cut, cut ? pieces : std::vector<Arc>{*this});
 }

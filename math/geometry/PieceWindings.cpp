@@ -53,8 +53,8 @@ PieceWindings::PieceWindings(std::span<const std::pair<Arc, size_t>> pieces) : m
     const Box b = a.GetBBox();
     if (!box_grid::IsUsable(b)) return;
     const box_grid::Bounds e = box_grid::GetBounds(b);
-    magnitude = std::max({magnitude, std::fabs(e.m_MinX), std::fabs(e.m_MaxX), std::fabs(e.m_MinY),
-                          std::fabs(e.m_MaxY)});
+    magnitude =
+        std::max({magnitude, std::fabs(e.m_MinX), std::fabs(e.m_MaxX), std::fabs(e.m_MinY), std::fabs(e.m_MaxY)});
     m_Bounds.push_back(e);
   }
   // Far above the rounding of the few operations behind each test.
@@ -74,7 +74,8 @@ PieceWindings::PieceWindings(std::span<const std::pair<Arc, size_t>> pieces) : m
       p.m_CX = c.m_X;
       p.m_CY = c.m_Y;
       p.m_Radius = a.GetRadius().GetValue();
-      p.m_Tolerance = m_Tolerance + 16 * std::numeric_limits<double>::epsilon() * (p.m_Radius + std::hypot(c.m_X, c.m_Y));
+      p.m_Tolerance =
+          m_Tolerance + 16 * std::numeric_limits<double>::epsilon() * (p.m_Radius + std::hypot(c.m_X, c.m_Y));
       p.m_Side = a.IsFullCircle() ? 0 : (a.GetHeight() < k_NullUnit ? -1 : 1);
       if (!std::isfinite(p.m_CX) || !std::isfinite(p.m_CY) || !std::isfinite(p.m_Radius) ||
           !std::isfinite(p.m_Tolerance) || !(p.m_Radius > 0))
@@ -134,8 +135,10 @@ bool PieceWindings::AddCrossings(double ax, double ay, double bx, double by, lon
       if (c == 0) return;
       const size_t contour = m_Pieces[k].second;
       auto it = std::find_if(w.begin(), w.end(), [&](const auto& e) { return e.first == contour; });
-      if (it == w.end()) w.emplace_back(contour, c);
-      else it->second += c;
+      if (it == w.end())
+        w.emplace_back(contour, c);
+      else
+        it->second += c;
     });
     if (!sure) return false;
   }
@@ -159,9 +162,8 @@ void PieceWindings::Find(std::span<const Point> points, const std::function<bool
     if (!std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) continue;
     items.push_back({m_Grid.CellY(p.m_Y), m_Grid.CellX(p.m_X), static_cast<std::uint32_t>(i)});
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return a.y != b.y ? a.y < b.y : (a.x != b.x ? a.x < b.x : a.i < b.i);
-  });
+  std::sort(items.begin(), items.end(),
+            [](const Item& a, const Item& b) { return a.y != b.y ? a.y < b.y : (a.x != b.x ? a.x < b.x : a.i < b.i); });
   struct Found {
     std::uint32_t point, contour;
     int winding;

@@ -344,8 +344,8 @@ PieceIt FindStartingAt(PieceList& list, const PieceIndex& index, PieceIt l, cons
 // e) and F leave, whether to go on with l (the two paths only touch at E) or
 // with F (they cross, so the loop turns onto the other path). Paths that
 // arrive along the same edges are compared where they come together.
-bool KeepNaturalSuccessor(PieceList& list, const PieceIndex& index, const std::vector<Arc>& loop, PieceIt l,
-                          PieceIt f, const Unit& accuracy) {
+bool KeepNaturalSuccessor(PieceList& list, const PieceIndex& index, const std::vector<Arc>& loop, PieceIt l, PieceIt f,
+                          const Unit& accuracy) {
   const Arc& e = loop.back();
   const Point at = f->GetStart();
   const bool g = IsArcInCcwSector_G(e.GetReversed(), *l, *f, accuracy);
@@ -1043,8 +1043,8 @@ namespace {
 
 // MakePolygonsWithHoles_G, or nothing when the contour's loops could not be
 // re-linked.
-OptionalValue_T<PolygonWithHolesCollection> RegionsOf(const PolyArc& contour, const Unit& accuracy,
-                                                      bool largest_only, bool no_holes, bool* changed) {
+OptionalValue_T<PolygonWithHolesCollection> RegionsOf(const PolyArc& contour, const Unit& accuracy, bool largest_only,
+                                                      bool no_holes, bool* changed) {
   if (changed) *changed = false;
   if (contour.empty()) return PolygonWithHolesCollection();
   if (!largest_only && !no_holes) {
@@ -1152,15 +1152,14 @@ bool LiesBeyondTheDiscs(const Polygon& part, const PolyArc& contour, const Unit&
   for (PolyArc::EdgeIterator it = part.GetPolyArc().GetEdgesBegin(0, k_BigBox); it != part.GetPolyArc().GetEdgesEnd();
        ++it)
     // A whole circle has no chord: its own length stands in.
-    edges.emplace_back(it->IsFullCircle() ? it->GetLength().GetValue()
-                                          : Segment(it->GetStart(), it->GetEnd()).GetLength().GetValue(),
-                       *it);
+    edges.emplace_back(
+        it->IsFullCircle() ? it->GetLength().GetValue() : Segment(it->GetStart(), it->GetEnd()).GetLength().GetValue(),
+        *it);
   std::sort(edges.begin(), edges.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [length, edge] : edges) {
     if (!(length > 0)) break;
     // Along the chord is also the tangent at the middle of an arc.
-    const Vector along =
-        edge.IsFullCircle() ? edge.GetPart(0.5, 1).GetStartTangent() : edge.GetEnd() - edge.GetStart();
+    const Vector along = edge.IsFullCircle() ? edge.GetPart(0.5, 1).GetStartTangent() : edge.GetEnd() - edge.GetStart();
     const Vector across = Vector(-along.m_Y, along.m_X).GetWithLength(accuracy * 2.0);
     const Point mid = edge.GetMidPoint();
     for (const Point& probe : {mid + across, mid - across})

@@ -572,17 +572,18 @@ TEST(PolygonOffsetDifferential, AnAccuracyFinerThanTheCoordinatesCarry) {
   const std::vector<Arc> notched = {Arc(at(Point(0, 0)), at(Point(1, 0))), Arc(at(Point(1, 0)), at(Point(1, 1))),
                                     Arc(Segment(at(Point(1, 1)), at(Point(0, 1))), 0.6, k_CW, false),
                                     Arc(at(Point(0, 1)), at(Point(0, 0)))};
-  const std::vector<Arc> bumped = {Arc(at(Point(0, 0)), at(Point(1, 0))),   Arc(at(Point(1, 0)), at(Point(1, 1))),
-                                   Arc(at(Point(1, 1)), at(Point(0.6, 1))),
-                                   Arc(Segment(at(Point(0.6, 1)), at(Point(0.4, 1))), 0.1, k_CCW, false),
-                                   Arc(at(Point(0.4, 1)), at(Point(0, 1))), Arc(at(Point(0, 1)), at(Point(0, 0)))};
+  const std::vector<Arc> bumped = {
+      Arc(at(Point(0, 0)), at(Point(1, 0))),   Arc(at(Point(1, 0)), at(Point(1, 1))),
+      Arc(at(Point(1, 1)), at(Point(0.6, 1))), Arc(Segment(at(Point(0.6, 1)), at(Point(0.4, 1))), 0.1, k_CCW, false),
+      Arc(at(Point(0.4, 1)), at(Point(0, 1))), Arc(at(Point(0, 1)), at(Point(0, 0)))};
   std::vector<Joint> joints = k_SharpJoints;
   joints.insert(joints.begin(), Joint{0, 0, "round"});
   for (const bool outward : {true, false}) {
     for (const Joint& joint : joints) {
       SCOPED_TRACE(testing::Message() << (outward ? "grown, " : "shrunk, ") << joint.name);
       Case c;
-      c.shape = {{outward ? notched : bumped}, outward ? "square with a concave top" : "square with a half disc on top"};
+      c.shape = {{outward ? notched : bumped},
+                 outward ? "square with a concave top" : "square with a half disc on top"};
       c.at = at(Point(0, 0));
       c.outward = outward;
       c.by = outward ? 0.7 : 0.2;

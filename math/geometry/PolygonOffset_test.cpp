@@ -448,8 +448,18 @@ TEST(PolygonOffset, OffsetOutwardClosesAGapIntoAHole) {
 // contour: a true hole of the round offset, however small.
 TEST(PolygonOffset, ASmallHoleOfARoundOffsetIsKept) {
   const double acc = 1e-6, width = 10 * acc, d = (6 - width) / 2, g = 0.0055;
-  const Polygon c(std::vector<Point>{{0, 0}, {10, 0}, {10, 5 - g}, {8, 5 - g}, {8, 2}, {2, 2}, {2, 8}, {8, 8}, {8, 5 + g},
-                                     {10, 5 + g}, {10, 10}, {0, 10}},
+  const Polygon c(std::vector<Point>{{0, 0},
+                                     {10, 0},
+                                     {10, 5 - g},
+                                     {8, 5 - g},
+                                     {8, 2},
+                                     {2, 2},
+                                     {2, 8},
+                                     {8, 8},
+                                     {8, 5 + g},
+                                     {10, 5 + g},
+                                     {10, 10},
+                                     {0, 10}},
                   true);
   const PolygonWithHoles grown = c.OffsetOutward(d, acc, true, false, 0, 0);
   ASSERT_EQ(grown.GetHoles().size(), 1u);
@@ -484,9 +494,20 @@ TEST(PolygonOffset, OffsetInward) {
       {"circle past its radius", Polygon(Circle(Point(0, 0), 1)), 1.2, 0, 0},
       // A dumbbell falls apart where its bridge is narrower than twice by;
       // each half keeps a notch's worth where the bridge left it.
-      {"dumbbell", Polygon(std::vector<Point>{{0, 0}, {4, 0}, {4, 1.5}, {6, 1.5}, {6, 0}, {10, 0}, {10, 4}, {6, 4},
-                                              {6, 2.5}, {4, 2.5}, {4, 4}, {0, 4}},
-                           true),
+      {"dumbbell",
+       Polygon(std::vector<Point>{{0, 0},
+                                  {4, 0},
+                                  {4, 1.5},
+                                  {6, 1.5},
+                                  {6, 0},
+                                  {10, 0},
+                                  {10, 4},
+                                  {6, 4},
+                                  {6, 2.5},
+                                  {4, 2.5},
+                                  {4, 4},
+                                  {0, 4}},
+               true),
        1, 2, 8 + 2 * k_Notch},
   };
   for (const Case& c : cases) {

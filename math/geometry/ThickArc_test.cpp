@@ -127,7 +127,6 @@ TEST(ThickArc, ThickArcsAndCircles) {
               4.0, 1e-9);
 }
 
-
 // What a tapered thick arc must hold: its region lies within the larger half
 // width of its centre arc; each side keeps between the two end widths (its
 // distance from the centre runs between r + the half widths outside, r - them
