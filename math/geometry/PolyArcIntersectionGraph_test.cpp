@@ -264,9 +264,8 @@ TEST(PolyArcIntersectionGraph, CrossedOperandsEndWithAResultOrAReport) {
 // coarser than their features: the union's walks run into a dead end and the
 // winding region's boundary does not link up.
 TEST(PolyArcIntersectionGraph, DeadEndWithoutAWindingRegionIsReportedAsSuch) {
-  const Polygon a(PolyArc(k_Closed, std::vector<Point>{{2, 1}, {0, 2}, {1, 4}, {0, 1}, {0, 3}, {4, 2}, {3, 2}, {4, 0}}),
-                  false);
-  const Polygon b(PolyArc(k_Closed, std::vector<Point>{{0, 0}, {3, 1}, {3, 4}, {0, 2}, {1, 4}, {4, 4}, {1, 0}}), false);
+  const Polygon a(PolyArc(k_Closed, std::vector<Point>{{2, 4}, {0, 4}, {3, 2}, {3, 4}, {4, 1}, {0, 3}, {4, 4}}), false);
+  const Polygon b(PolyArc(k_Closed, std::vector<Point>{{4, 4}, {4, 0}, {2, 4}, {2, 2}, {1, 3}, {2, 0}, {0, 2}}), false);
   AssertRecorder rec;
   PolyArcIntersectionGraph g(a, b, 0.3);
   g.Extract(k_Union);

@@ -735,13 +735,53 @@ std::vector<Point> RepeatedStarts(const std::vector<PolyArc>& contours) {
   return ret;
 }
 
+// Where the boundary does not link up at a point, the windings probed on a
+// piece ending there do not hold all along it (or along the run it shares
+// them with): another piece crosses it where neither was cut (see
+// CutAtOwnCrossings). Those crossings, away from the pieces' ends, of the
+// pieces of every run that reaches such a point.
+void FindMissedCrossings(std::vector<Point> unlinked, const std::vector<SharedPiece>& shared,
+                         const std::vector<size_t>& run_of, const std::vector<Arc>& arcs,
+                         const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, std::vector<Point>& missed) {
+  std::sort(unlinked.begin(), unlinked.end());
+  const auto at_unlinked = [&](const Point& p) { return std::binary_search(unlinked.begin(), unlinked.end(), p); };
+  std::vector<size_t> runs;
+  for (const SharedPiece& s : shared)
+    if (at_unlinked(s.arc.GetStart()) || at_unlinked(s.arc.GetEnd())) runs.push_back(run_of[s.piece]);
+  std::sort(runs.begin(), runs.end());
+  runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+  Box all;
+  for (const Box& b : boxes) all.Unite(b);
+  const Unit tight = all.GetEpsilon() * 16.0;
+  std::vector<unsigned> near;
+  for (size_t i = 0; i < shared.size(); ++i) {
+    if (!std::binary_search(runs.begin(), runs.end(), run_of[shared[i].piece])) continue;
+    const Arc& a = arcs[i];
+    const Box grown = boxes[i].GetExpanded(tight);
+    grid.CollectNear(grown, static_cast<unsigned>(arcs.size()), near);
+    for (const unsigned j : near) {
+      if (j == i || !boxes[j].OverlapsWith(grown)) continue;
+      const Arc& b = arcs[j];
+      for (const Arc& x : ToArcVector_G(a.GetIntersectionsWith(b, tight)))
+        for (const Point& p : {x.GetStart(), x.GetEnd()}) {
+          bool at_end = false;
+          for (const Point& q : {a.GetStart(), a.GetEnd(), b.GetStart(), b.GetEnd()}) at_end = at_end || p.IsEqualTo(q, tight);
+          if (!at_end) missed.push_back(p);
+        }
+    }
+  }
+  std::sort(missed.begin(), missed.end());
+  missed.erase(std::unique(missed.begin(), missed.end()), missed.end());
+}
+
 // The boundary of the region linked into closed loops: counter-clockwise
 // around the region, clockwise around what it leaves out. A piece bounds the
 // region when exactly one side of it lies in it. At a point where several
 // loops meet each loop keeps to the sector of the region it bounds, so no
 // two loops cross. False when a piece's sides could not be decided or the
 // boundary does not link up.
-bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vector<PolyArc>& loops) {
+bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vector<PolyArc>& loops,
+                         std::vector<Point>* missed) {
   std::vector<std::pair<Arc, size_t>> pieces;
   // Each piece's run (see CutContours::breaks); a closed contour's last run
   // goes on into its first.
@@ -881,10 +921,15 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
       for (auto it = lo; it != hi; ++it) taken[*it] = 0;
     return !clash;
   };
+  std::vector<Point> unlinked;
   for (size_t first = 0, last = 0; first < by_end.size(); first = last) {
     const Point end = boundary[by_end[first]].GetEnd();
     for (last = first + 1; last < by_end.size() && boundary[by_end[last]].GetEnd() == end;) ++last;
-    if (!link(first, last, accuracy) && !link(first, last, k_NullUnit)) return false;
+    if (!link(first, last, accuracy) && !link(first, last, k_NullUnit)) unlinked.push_back(end);
+  }
+  if (!unlinked.empty()) {
+    if (missed) FindMissedCrossings(unlinked, shared, run_of, arcs, boxes, grid, *missed);
+    return false;
   }
   std::vector<char> used(boundary.size(), 0);
   for (size_t i = 0; i < boundary.size(); ++i) {
@@ -896,6 +941,47 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     }
     SplitAtRepeatedVertices(std::move(loop), loops);
   }
+  return true;
+}
+
+void GridTheContours(CutContours& cut) {
+  std::vector<box_grid::Bounds> bounds;
+  for (const Box& b : cut.boxes) {
+    if (!box_grid::IsUsable(b)) {
+      bounds.clear();
+      break;
+    }
+    bounds.push_back(box_grid::GetBounds(b));
+  }
+  // Without a grid every contour is asked.
+  cut.grid = bounds.size() == cut.boxes.size() ? box_grid::BoxGrid(bounds) : box_grid::BoxGrid();
+}
+
+// A crossing found within the accuracy cuts every piece that passes within
+// the accuracy of it, so a piece cut there ends up to the accuracy off its
+// own curve; where pieces run side by side for long, such a piece can cross
+// another one away from their ends, where neither was cut, and the windings
+// probed along it disagree at its ends (the boundary does not link up). Those
+// crossings, found among the pieces themselves, cut just the pieces they lie
+// on, where they lie: no piece moves, and each stays on its circle. False
+// when the pieces cross nowhere but at their ends.
+bool CutAtOwnCrossings(CutContours& cut, const std::vector<Point>& fresh) {
+  if (fresh.empty()) return false;
+  Box all;
+  for (const Box& b : cut.boxes) all.Unite(b);
+  const Unit tight = all.GetEpsilon() * 16.0;
+  const PointTree tree(fresh, false);
+  for (size_t k = 0; k < cut.contours.size(); ++k) {
+    PolyArc& work = cut.contours[k];
+    if (work.empty()) continue;
+    const OptionalValue_T<PolyArc> split = work.SplitAtPoints(tree, tight, false);
+    if (split.m_Success) work = split.m_Value;
+    cut.boxes[k] = work.GetBBox();
+  }
+  cut.breaks.insert(cut.breaks.end(), fresh.begin(), fresh.end());
+  std::sort(cut.breaks.begin(), cut.breaks.end());
+  cut.breaks.erase(std::unique(cut.breaks.begin(), cut.breaks.end()), cut.breaks.end());
+  GridTheContours(cut);
   return true;
 }
 
@@ -971,19 +1057,16 @@ OptionalValue_T<PolygonWithHolesCollection> MakeWindingRegion_G(const std::vecto
   cut.breaks.insert(cut.breaks.end(), crossings.begin(), crossings.end());
   std::sort(cut.breaks.begin(), cut.breaks.end());
   cut.breaks.erase(std::unique(cut.breaks.begin(), cut.breaks.end()), cut.breaks.end());
-  std::vector<box_grid::Bounds> bounds;
-  for (const Box& b : cut.boxes) {
-    if (!box_grid::IsUsable(b)) {
-      bounds.clear();
-      break;
-    }
-    bounds.push_back(box_grid::GetBounds(b));
-  }
-  // Without a grid every contour is asked.
-  if (bounds.size() == cut.boxes.size()) cut.grid = box_grid::BoxGrid(bounds);
+  GridTheContours(cut);
   std::vector<PolyArc> loops;
+  std::vector<Point> missed;
+  bool traced = TraceRegionBoundary(cut, accuracy, loops, &missed);
+  if (!traced && CutAtOwnCrossings(cut, missed)) {
+    loops.clear();
+    traced = TraceRegionBoundary(cut, accuracy, loops, nullptr);
+  }
   std::vector<PolygonWithHoles> region;
-  if (!TraceRegionBoundary(cut, accuracy, loops) || !AssembleRegion(loops, accuracy, region)) return ret;
+  if (!traced || !AssembleRegion(loops, accuracy, region)) return ret;
   ret.SetValue(PolygonWithHolesCollection(region));
   return ret;
 }

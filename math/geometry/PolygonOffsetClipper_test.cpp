@@ -752,6 +752,29 @@ TEST(PolygonOffsetDifferential, PiecesBetweenCrossingsKeepToTheirArcs) {
   CheckStarOffsetSettles(arcs, 0.5);
 }
 
+// Nine arcs, bulging 10-30 % of their chords either way, where a star of
+// 30000 of them passes (63, -80), grown by 0.5. Two pieces' circles cross at
+// a small angle and run within the accuracy of each other for long; a
+// crossing of two others, just over the accuracy off one of them, still
+// cuts it, and its piece from there crosses its neighbour where neither was
+// cut: the windings along them disagree, and the region still links up.
+TEST(PolygonOffsetDifferential, PiecesThatCrossWhereNeitherWasCutLinkUp) {
+  const std::vector<Arc> arcs = StarPiece(
+      {
+          {62.942220281909094, -80.273189121363799, -0.0048030919291439707},
+          {62.96478420327184, -80.267338585917997, 0.006352749564199082},
+          {62.987326589121224, -80.261454283133446, -0.0023580483512767214},
+          {63.009847319863077, -80.25553609820345, -0.0037847904775934293},
+          {63.032346276186701, -80.249583916903816, -0.0053464606228781578},
+          {63.05482333906707, -80.243597625594873, 0.0023901974233661561},
+          {63.077278389767237, -80.237577111223075, 0.0028116420705667725},
+          {63.099711309841105, -80.231522261323065, 0.0053208136946211798},
+          {63.122121981134917, -80.225432964019504, -0.0066361853529386299},
+      },
+      Point(63.144510285790403, -80.21930910802881), Point(56.729111648568029, -72.22462552521344));
+  CheckStarOffsetSettles(arcs, 0.5);
+}
+
 // Ten edges where the star passes (105, -1021), most of them tighter than the
 // distance, grown by 0.5: the raw contour winds a sliver inside the discs
 // round them the wrong way, which is no hole of the offset.
