@@ -659,14 +659,35 @@ void CheckStarOffset(const std::vector<Arc>& arcs, double by) {
 }
 
 // The star's raw round offset by `by` at 1e-3 is settled as the region it
-// winds round positively, without the slow re-linking, and the offset is
-// Clipper's (CheckStarOffset).
+// winds round positively, without the slow re-linking, its boundary keeps
+// to the raw offset's curves (a straight edge of it runs along a straight
+// piece of the raw offset: pieces of arcs made straight within the accuracy
+// would not), and the offset is Clipper's (CheckStarOffset).
 void CheckStarOffsetSettles(const std::vector<Arc>& arcs, double by) {
+  const double accuracy = 1e-3;
   std::vector<Arc> raw;
-  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, 1e-3, 0, 0.0, raw));
+  ASSERT_TRUE(OffsetPolyArc_G(Polygon(arcs, true).GetPolyArc(), by, accuracy, 0, 0.0, raw));
   WindingShapeContour positive;
   positive.m_Positive = true;
-  EXPECT_TRUE(MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, 1e-3).m_Success);
+  const OptionalValue_T<PolygonWithHolesCollection> region =
+      MakeWindingRegion_G({PolyArc(k_Closed, raw)}, {positive}, accuracy);
+  EXPECT_TRUE(region.m_Success);
+  std::vector<Segment> straight;
+  for (const Arc& e : raw)
+    if (e.GetHeight() == k_NullUnit) straight.push_back(e.GetStartEndSegment());
+  size_t off_straight = 0;
+  for (const PolygonWithHoles& p : region.m_Value) {
+    std::vector<Arc> edges = p.GetOutline().GetEdges();
+    for (const Polygon& h : p.GetHoles()) AppendTo_T(edges, h.GetEdges());
+    for (const Arc& e : edges) {
+      if (e.GetHeight() != k_NullUnit) continue;
+      const bool along = std::any_of(straight.begin(), straight.end(), [&](const Segment& s) {
+        return s.GetDistanceTo(e.GetMidPoint(), k_InfiniteUnit) <= accuracy * 2;
+      });
+      if (!along) ++off_straight;
+    }
+  }
+  EXPECT_EQ(off_straight, 0u);
   CheckStarOffset(arcs, by);
 }
 
