@@ -96,6 +96,28 @@ int CountRecords(const std::string& s, int type) {
   return n;
 }
 
+// The areas that the XY records of a stream enclose, summed, in nm^2: the
+// boundaries written, read back.
+double BoundaryArea(const std::string& s) {
+  double area = 0;
+  for (const Record& r : Records(s)) {
+    if (r.type != 0x10) continue;
+    std::vector<std::pair<double, double>> xy;
+    for (size_t at = 0; at + 8 <= r.data.size(); at += 8) {
+      auto get = [&r](size_t k) {
+        std::uint32_t u = 0;
+        for (size_t b = 0; b < 4; ++b) u = (u << 8) | static_cast<unsigned char>(r.data[k + b]);
+        return static_cast<double>(static_cast<std::int32_t>(u));
+      };
+      xy.emplace_back(get(at), get(at + 4));
+    }
+    double twice = 0;
+    for (size_t i = 0; i + 1 < xy.size(); ++i) twice += xy[i].first * xy[i + 1].second - xy[i + 1].first * xy[i].second;
+    area += std::fabs(twice) / 2;
+  }
+  return area;
+}
+
 // The opening records, byte for byte, with a fixed clock.
 TEST(GDSIIExporter, OpeningRecords) {
   struct Case {
@@ -498,30 +520,39 @@ TEST(GDSIIExporter, CutAlongTheEdgesAnEarlierCutLeft) {
   GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 8, rules, FixedClock);
   gds.SetCurrentLayer(AString(L"metal1"));
   ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(piece)));
-  // The area of the boundaries read back, in nm^2.
-  double written = 0;
-  int boundaries = 0;
-  for (const Record& r : Records(out.str())) {
-    if (r.type != 0x10) continue;
-    ++boundaries;
-    std::vector<std::pair<double, double>> xy;
-    for (size_t at = 0; at + 8 <= r.data.size(); at += 8) {
-      auto get = [&r](size_t k) {
-        std::uint32_t u = 0;
-        for (size_t b = 0; b < 4; ++b) u = (u << 8) | static_cast<unsigned char>(r.data[k + b]);
-        return static_cast<double>(static_cast<std::int32_t>(u));
-      };
-      xy.emplace_back(get(at), get(at + 4));
-    }
-    double twice = 0;
-    for (size_t i = 0; i + 1 < xy.size(); ++i) twice += xy[i].first * xy[i + 1].second - xy[i + 1].first * xy[i].second;
-    written += std::fabs(twice) / 2;
-  }
-  EXPECT_GE(boundaries, 2);
+  EXPECT_GE(CountRecords(out.str(), 0x10), 2);
   const double area = piece.GetArea().GetValue() * 1e18;
-  EXPECT_NEAR(written, area, 1e-5 * area);
+  EXPECT_NEAR(BoundaryArea(out.str()), area, 1e-5 * area);
   EXPECT_EQ(reports.Conditions(), std::vector<std::string>());
 }
+
+// A sliver under y = 1: its top runs along that line through collinear
+// vertices but for one at the cut's line x = 0.875, 1.2 accuracies below,
+// reached by a flat arc whose middle rises half an accuracy above the line
+// (and above the polygon's box, which its ends bound). A half whose top
+// side lay on the box would cross that arc at glancing angles and run along
+// the top edges; the cut lost three quarters of the sliver and the write
+// failed. The boundaries written hold the sliver's area, and nothing is
+// reported.
+TEST(GDSIIExporter, CutAlongAFlatArcOnTheBoxSide) {
+  const double below = 0x1.ffffffffff6afp-1;
+  const std::vector<Point> v = {{1, 0.984375}, {1, 1}, {0.921875, 1}, {0.916015625, 1}, {0.890625, 1},
+                                {0.875, below},  {0.75, 1}};
+  std::vector<Arc> edges;
+  for (size_t i = 0; i < v.size(); ++i)
+    edges.emplace_back(Segment(v[i], v[(i + 1) % v.size()]), Unit(i == 4 ? -0x1.1p-42 : 0.0));
+  const PolygonWithHoles sliver(Polygon(PolyArc(k_Closed, edges), true), PolygonCollection());
+  AssertRecorder reports;
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 8, ArcDiscretization(), FixedClock);
+  gds.SetCurrentLayer(AString(L"metal1"));
+  ASSERT_TRUE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(sliver))) << gds.GetLastError();
+  EXPECT_GE(CountRecords(out.str(), 0x10), 2);
+  const double area = sliver.GetArea().GetValue() * 1e18;
+  EXPECT_NEAR(BoundaryArea(out.str()), area, 1e-6 * area);
+  EXPECT_EQ(reports.Conditions(), std::vector<std::string>());
+}
+
 // Writing a set at once gives the bytes of its polygons written step by
 // step (cut to the limit, holes joined, each piece as a boundary), for
 // straight polygons with and without holes, clockwise ones, arcs, repeated
