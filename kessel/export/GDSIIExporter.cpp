@@ -444,14 +444,19 @@ bool GDSIIExporter::WritePolygonWithHoles(const PolygonWithHolesCollection& set)
       } else {
         std::vector<PolygonWithHoles> pieces;
         SplitToLimit(pwh, GetCuttingLimit(), 0, pieces);
-        // A cut that lost pieces would leave part of the polygon out of the
-        // file without a word. The pieces of a sound cut add up to the
-        // polygon's area to within roundings; only a gross shortfall counts.
+        // A cut that lost pieces, or made more of the polygon than there is,
+        // would write another shape than the user's without a word. The
+        // pieces of a sound cut add up to the polygon's area to within
+        // roundings; only a gross difference counts.
         double kept = 0;
         for (const PolygonWithHoles& piece : pieces) kept += CoveredArea(piece);
         const double whole = CoveredArea(pwh);
         if (whole > 0 && !(kept >= whole * (1 - 1e-3))) {
           Fail("a polygon could not be cut to the vertex limit without losing part of it");
+          break;
+        }
+        if (whole > 0 && !(kept <= whole * (1 + 1e-3))) {
+          Fail("a polygon could not be cut to the vertex limit without adding to it");
           break;
         }
         written = true;

@@ -399,6 +399,29 @@ TEST(GDSIIExporter, ACutThatLosesPartOfThePolygonFailsTheWrite) {
   EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
+// Nor does one that comes back larger than the polygon: a hole that lies
+// outside the outline takes its area off the polygon's, and no piece of the
+// cut holds it.
+TEST(GDSIIExporter, ACutThatAddsToThePolygonFailsTheWrite) {
+  std::vector<Point> pts;
+  for (int k = 0; k < 40; ++k) {
+    const double t = 2 * k_Pi * k / 40;
+    pts.emplace_back(std::round(10e-6 * std::cos(t) * 1e9) / 1e9, std::round(10e-6 * std::sin(t) * 1e9) / 1e9);
+  }
+  const Polygon outside(std::vector<Point>{{20e-6, 0}, {26e-6, 0}, {26e-6, 6e-6}, {20e-6, 6e-6}}, true);
+  const PolygonWithHoles disc(Polygon(pts, true), PolygonCollection(std::vector<Polygon>{outside}));
+  std::ostringstream out;
+  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, ArcDiscretization(), FixedClock);
+  gds.SetCurrentLayer(AString(L"metal1"));
+  AssertRecorder asserts;
+  const size_t before = out.str().size();
+  EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(disc)));
+  EXPECT_FALSE(gds.IsGood());
+  EXPECT_NE(gds.GetLastError().find("without adding to it"), std::string::npos) << gds.GetLastError();
+  EXPECT_EQ(CountRecords(out.str().substr(before), 0x08), 0);
+  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+}
+
 // A star of 1,000 straight edges about (centre, centre), radii drawn from
 // `radius`, vertices on a 1e-7 grid, cut to a limit of 200 points with the
 // reports of the cut recorded.
