@@ -497,9 +497,10 @@ void GDSIIExporter::SplitToLimit(const PolygonWithHoles& pwh, std::int32_t limit
   const double ym = (box.GetMinY() + box.GetMaxY()) * 0.5;
   const Unit accuracy = pwh.GetEpsilon();
   // The halves reach past the polygon's box on every side but the cut. A
-  // side on the box would run along the edges an earlier cut left on its
-  // line, whose ends lie up to the accuracy off that line, and meet them as
-  // overlaps ending farther off the side than an overlap's check allows.
+  // side on the box would run along edges that lie on it within the
+  // accuracy (those an earlier cut left on its line, a polygon's own side
+  // through collinear vertices) and cross a flat arc there that rises past
+  // the box, which bounds a flat arc by its ends, at glancing angles.
   const double m = accuracy.GetValue() * 16;
   const double x0 = box.GetMinX() - m, y0 = box.GetMinY() - m, x1 = box.GetMaxX() + m, y1 = box.GetMaxY() + m;
   const Box halves[] = {across_x ? Box(x0, y0, xm, y1) : Box(x0, y0, x1, ym),
