@@ -69,9 +69,9 @@ std::vector<Arc> StarContour(int n) {
 // at random. Grown or shrunk by 0.5, every arc that bulges away from the
 // offset shrinks to nothing and each offset arc is a round piece of radius
 // about 0.5 that crosses the pieces of its neighbours within a unit: the
-// raw contour crosses itself about 200 times at 10^3 arcs and 90,000 times
-// at 10^4 (some 10^7 at 10^5, where Clipper takes minutes, so that size is
-// left out).
+// raw contour crosses itself about 200 times at 10^3 arcs, 90,000 times at
+// 10^4 and 900,000 at 3 10^4 (some 10^7 at 10^5, where Clipper takes
+// minutes, so that size is left out).
 std::vector<Arc> BulgingStarContour(int n) {
   std::uniform_real_distribution<double> size(0.1, 0.3);
   std::uniform_int_distribution<int> sign(0, 1);
@@ -171,7 +171,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void BulgingSizes(benchmark::internal::Benchmark* b) {
-  for (const int n : {1000, 10000})
+  for (const int n : {1000, 10000, 30000})
     for (const int inward : {0, 1}) b->Args({n, inward});
   b->Unit(benchmark::kMillisecond);
 }
