@@ -509,11 +509,10 @@ bool OffsetPolyArc_G(const PolyArc& contour, const Unit& distance, const Unit& a
     const OptionalValue_T<OffsetPiece> o = OffsetPieceOf(e, distance, accuracy);
     if (o.m_Success) pieces.push_back(o.m_Value);
   }
-  // Every edge consumed: growing, the stand-ins' fans and the joints round
-  // them are the offset; shrinking, the contour is used up.
-  if (std::none_of(pieces.begin(), pieces.end(), [](const OffsetPiece& p) { return !p.reversed; }) &&
-      !(contour.GetSignedArea().GetValue() * distance.GetValue() > 0))
-    return false;
+  // Every edge consumed, the stand-ins' fans and the joints round them are
+  // the offset, growing or shrinking: a flower of small convex petals shrunk
+  // past their radius keeps what lies beyond the discs round its cusps, and
+  // a circle cut into arcs (no corner) winds only its stand-ins, inside out.
   return JoinPieces(pieces, distance, accuracy, k_Closed, joint_type, joint_parameter, out);
 }
 

@@ -653,6 +653,43 @@ TEST(PolygonOffset, AContourWhoseEveryEdgeIsConsumedGrows) {
   }
 }
 
+TEST(PolygonOffset, AContourWhoseEveryEdgeIsConsumedShrinks) {
+  // A flower of 120 convex petals of radius 0.04 round a unit circle: shrunk
+  // past 0.04 every petal is consumed, and what lies beyond the discs round
+  // the cusps is left (about a disc of radius 0.96 by 0.041), not nothing.
+  // A bevel's triangles take less than the discs' sectors, a mitre's more.
+  for (const Point& c : {Point(0, 0), Point(1000, 1000)}) {
+    std::vector<Point> v;
+    for (int i = 0; i < 120; ++i) v.push_back(c + Vector(std::cos(2 * k_Pi * i / 120), std::sin(2 * k_Pi * i / 120)));
+    std::vector<Arc> petals;
+    for (int i = 0; i < 120; ++i) petals.emplace_back(Segment(v[i], v[(i + 1) % 120]), 0.04, k_CCW, false);
+    const Polygon flower(petals, true);
+    const Unit acc = c.m_X == 0 ? Unit(1e-9) : flower.GetEpsilon();
+    for (const double d : {0.041, 0.1, 0.3}) {
+      SCOPED_TRACE(testing::Message() << "at (" << c.m_X << ", " << c.m_Y << ") by " << d);
+      bool ok = false;
+      const PolygonWithHolesCollection round = flower.OffsetInward(d, acc, true, 0, 0, &ok);
+      EXPECT_TRUE(ok);
+      ExpectRoundOffsetRegion(flower, d, false, round, 1e-6, 120);
+      const double bevel = flower.OffsetInward(d, acc, true, 1, 0, &ok).GetArea().GetValue();
+      EXPECT_TRUE(ok);
+      const double mitre = flower.OffsetInward(d, acc, true, 2, -1.0, &ok).GetArea().GetValue();
+      EXPECT_TRUE(ok);
+      EXPECT_GT(bevel, round.GetArea().GetValue());
+      EXPECT_GT(round.GetArea().GetValue(), mitre);
+      EXPECT_GT(mitre, 0);
+    }
+    // A circle cut into four arcs has no corner: shrunk past its radius it
+    // is used up.
+    const Point q[] = {c + Vector(1, 0), c + Vector(0, 1), c + Vector(-1, 0), c + Vector(0, -1)};
+    std::vector<Arc> quarters;
+    for (int i = 0; i < 4; ++i) quarters.emplace_back(Segment(q[i], q[(i + 1) % 4]), 1.0, k_CCW, false);
+    bool ok = false;
+    EXPECT_TRUE(Polygon(quarters, true).OffsetInward(1.2, acc, true, 0, 0, &ok).empty());
+    EXPECT_TRUE(ok);
+  }
+}
+
 TEST(PolygonOffset, ARoundInwardOffsetKeepsNoLonePieceInsideTheDiscs) {
   // A crescent thinner than twice the distance everywhere: no point of it
   // lies farther than the distance from its contour, so nothing is left,
