@@ -99,6 +99,23 @@ TEST(ArcPairs, IntersectionsOfTwoArcs) {
 // they share lies on both arcs, and is the same whichever arc is asked. The
 // circles' "crossings" came out far off both (up to 1.6 away), differently
 // by which was asked, and cut contours where nothing met.
+// A nearly straight arc (1.3e-8 long, bowed by 1.2e-17, its centre 1.8 off)
+// crossing a box side at an angle of 1e-6: the crossing found round the
+// centre lay some 1e-16 off the arc, far beyond an accuracy of 1.6e-19, so
+// the side was cut there and the arc was not. It must lie on both.
+TEST(ArcPairs, AGlancingCrossingOfANearlyStraightArcAndALineLiesOnBoth) {
+  const Arc arc(Segment(Point(0x1.af82c47c4afdfp-22, 0x1.80000029a13dcp-21), Point(0x1.a1523fdeb5691p-22, 0x1.7fffffaf002d4p-21)),
+                Unit(0x1.c3154d3c7f2a7p-57));
+  const Segment side(Point(0x1.0000000007d02p-21, 0x1.8p-21), Point(0x1.ffffffffe0c04p-23, 0x1.8p-21));
+  const Unit accuracy(1.6e-19);
+  const Arc::SegmentPair x = arc.GetIntersectionsWith(side, accuracy);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_FALSE(x.second.m_Success);
+  const Point p = x.first.m_Value.GetStart();
+  EXPECT_LE(arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+  EXPECT_LE(side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+}
+
 TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
   struct Case {
     const char* what;
