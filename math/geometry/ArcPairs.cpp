@@ -241,6 +241,12 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     return {Segment(common.first.m_Value), Segment(common.second.m_Value)};
   auto x = circle.GetIntersectionsWith(s, k_NullUnit);
   if (!x.first.m_Success) x = circle.GetIntersectionsWith(s, accuracy);
+  // The circle of a flat arc (its centre 6e7 off for a chord of 2.5e-3 bowed
+  // by 1.3e-14) is known only to the rounding of that centre, and its
+  // crossings with a line can be lost altogether, though the arc meets the
+  // segment: the chord's crossing, moved onto both below, stands for them.
+  if (!x.first.m_Success && GetHeight().GetAbs() * 64.0 <= m_Chord.GetLength() && m_Chord.IntersectsWith(s, k_NullUnit))
+    x.first = m_Chord.GetIntersectionPointWith(s);
   for (OptionalValue_T<Point>* p : {&x.first, &x.second})
     if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value, accuracy);
   SegmentPair ret;

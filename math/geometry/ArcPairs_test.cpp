@@ -116,6 +116,23 @@ TEST(ArcPairs, AGlancingCrossingOfANearlyStraightArcAndALineLiesOnBoth) {
   EXPECT_LE(side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
 }
 
+// A flat arc 2.5e-3 long bowed by 1.3e-14 (its centre 6e7 off) and a box
+// side across it near its start: round that centre the crossing was lost
+// altogether, and the side went uncut where the arc left the box.
+TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
+  const Arc arc(Segment(Point(0x1.a9fbe76c8b439p-7, 0x1.9999999999999p-6), Point(0x1.a9fbe76c8b439p-7, 0x1.70a3d70a3d70ap-6)),
+                Unit(0x1.dd2771a524dd3p-47));
+  const Segment side(Point(0x1.78f67068784cp-6, 0x1.998e9db47e35ep-6), Point(0x1.a9fbe76c7c42dp-7, 0x1.998e9db47e35ep-6));
+  const Unit accuracy(6.1e-15);
+  EXPECT_TRUE(arc.IntersectsWith(side, k_NullUnit));
+  const Arc::SegmentPair x = arc.GetIntersectionsWith(side, accuracy);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_FALSE(x.second.m_Success);
+  const Point p = x.first.m_Value.GetStart();
+  EXPECT_LE(arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+  EXPECT_LE(side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+}
+
 TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
   struct Case {
     const char* what;
