@@ -264,6 +264,40 @@ ArcCircleOffset GetArcCircleOffset_G(const Arc& arc, const Point& p) {
   return {Unit(power / (to_centre + r)), out};
 }
 
+OptionalValue_T<Point> GetFlatArcLineCrossing_G(const Arc& arc, const Point& from, const Vector& along) {
+  const Point& s = arc.GetStart();
+  const Point& e = arc.GetEnd();
+  const double h = arc.GetHeight().GetValue();
+  const Vector v = e - s;
+  const double c = v.GetLength().GetValue();
+  if (s == e || arc.IsBig() || !(std::fabs(h) * 64 <= c) || !(c > 0)) return {};
+  const auto side = [&](const Point& q) { return along.m_X * (q.m_Y - from.m_Y) - along.m_Y * (q.m_X - from.m_X); };
+  const double f0 = side(s), f1 = side(e);
+  if (!((f0 < 0 && f1 > 0) || (f0 > 0 && f1 < 0))) return {};
+  // The point of the arc at x along the chord from its middle: its height
+  // over the chord is h - sign(h) x^2 / (r + sqrt(r^2 - x^2)), which keeps
+  // its digits however far off the centre lies (GetArcCircleOffset_G's frame).
+  const double ux = v.m_X / c, uy = v.m_Y / c;
+  const Point m = arc.GetStartEndSegment().GetMidPoint();
+  const double r = arc.GetRadius().GetValue();
+  const double sign = h > 0 ? 1.0 : -1.0;
+  const auto at = [&](double x) {
+    const double y = h == 0 ? 0.0 : h - sign * x * x / (r + std::sqrt(std::max(0.0, r * r - x * x)));
+    return Point(m.m_X + ux * x - uy * y, m.m_Y + uy * x + ux * y);
+  };
+  // One crossing: a circle meets a line twice at most, and ends on either
+  // side leave an odd count.
+  double lo = -c / 2, hi = c / 2;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (lo + hi) / 2;
+    if (!(mid > lo && mid < hi)) break;
+    const double f = side(at(mid));
+    if (f == 0) return at(mid);
+    ((f < 0) == (f0 < 0) ? lo : hi) = mid;
+  }
+  return at((lo + hi) / 2);
+}
+
 Angle Arc::GetAngle() const {
   if (m_Height == k_NullUnit) return k_Degree_0;
   const bool ccw = m_Height < k_NullUnit;

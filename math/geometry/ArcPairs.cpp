@@ -244,9 +244,11 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
   // The circle of a flat arc (its centre 6e7 off for a chord of 2.5e-3 bowed
   // by 1.3e-14) is known only to the rounding of that centre, and its
   // crossings with a line can be lost altogether, though the arc meets the
-  // segment: the chord's crossing, moved onto both below, stands for them.
-  if (!x.first.m_Success && GetHeight().GetAbs() * 64.0 <= m_Chord.GetLength() && m_Chord.IntersectsWith(s, k_NullUnit))
-    x.first = m_Chord.GetIntersectionPointWith(s);
+  // segment: the crossing found in the chord's frame stands for them.
+  if (!x.first.m_Success) {
+    const OptionalValue_T<Point> flat = GetFlatArcLineCrossing_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
+    if (flat.m_Success && s.IntersectsWith(flat.m_Value, accuracy)) x.first = flat.m_Value;
+  }
   for (OptionalValue_T<Point>* p : {&x.first, &x.second})
     if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value, accuracy);
   SegmentPair ret;

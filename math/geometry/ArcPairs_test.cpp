@@ -116,21 +116,41 @@ TEST(ArcPairs, AGlancingCrossingOfANearlyStraightArcAndALineLiesOnBoth) {
   EXPECT_LE(side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
 }
 
-// A flat arc 2.5e-3 long bowed by 1.3e-14 (its centre 6e7 off) and a box
-// side across it near its start: round that centre the crossing was lost
-// altogether, and the side went uncut where the arc left the box.
+// Flat arcs and box sides across them whose crossings, found round the
+// arcs' far centres, were lost altogether, so that the side went uncut where
+// the arc left the box: an arc 2.5e-3 long bowed by 1.3e-14 (its centre 6e7
+// off) crossed near its start, and one 1.1e-8 long bowed by 8.6e-18 (its
+// centre 1.7 off) crossed at an angle of 1e-8, its circle meeting the side's
+// line a second time within the side.
 TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
-  const Arc arc(Segment(Point(0x1.a9fbe76c8b439p-7, 0x1.9999999999999p-6), Point(0x1.a9fbe76c8b439p-7, 0x1.70a3d70a3d70ap-6)),
-                Unit(0x1.dd2771a524dd3p-47));
-  const Segment side(Point(0x1.78f67068784cp-6, 0x1.998e9db47e35ep-6), Point(0x1.a9fbe76c7c42dp-7, 0x1.998e9db47e35ep-6));
-  const Unit accuracy(6.1e-15);
-  EXPECT_TRUE(arc.IntersectsWith(side, k_NullUnit));
-  const Arc::SegmentPair x = arc.GetIntersectionsWith(side, accuracy);
-  ASSERT_TRUE(x.first.m_Success);
-  EXPECT_FALSE(x.second.m_Success);
-  const Point p = x.first.m_Value.GetStart();
-  EXPECT_LE(arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
-  EXPECT_LE(side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+  struct Case {
+    const char* name;
+    Arc arc;
+    Segment side;
+    double accuracy;
+  };
+  const Case cases[] = {
+      {"near its start",
+       Arc(Segment(Point(0x1.a9fbe76c8b439p-7, 0x1.9999999999999p-6), Point(0x1.a9fbe76c8b439p-7, 0x1.70a3d70a3d70ap-6)),
+           Unit(0x1.dd2771a524dd3p-47)),
+       Segment(Point(0x1.78f67068784cp-6, 0x1.998e9db47e35ep-6), Point(0x1.a9fbe76c7c42dp-7, 0x1.998e9db47e35ep-6)),
+       6.1e-15},
+      {"at a glancing angle",
+       Arc(Segment(Point(0x1.1d9bbf4907a72p-21, 0x1.00000001c7c16p-23), Point(0x1.236d9bf65cfe2p-21, 0x1.fffffffbf5868p-24)),
+           Unit(-0x1.3ee859a4e47bp-57)),
+       Segment(Point(0x1.55784842dfd82p-21, 0x1.00000000003e8p-23), Point(0x1.ffffffffeff14p-22, 0x1.00000000003e8p-23)),
+       1.4e-19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.arc.IntersectsWith(c.side, k_NullUnit));
+    const Arc::SegmentPair x = c.arc.GetIntersectionsWith(c.side, c.accuracy);
+    ASSERT_TRUE(x.first.m_Success);
+    EXPECT_FALSE(x.second.m_Success);
+    const Point p = x.first.m_Value.GetStart();
+    EXPECT_LE(c.arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+    EXPECT_LE(c.side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+  }
 }
 
 TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {

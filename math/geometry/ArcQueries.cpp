@@ -154,18 +154,10 @@ bool Arc::IntersectsWith(const Segment& s, const Unit& accuracy) const {
   if (EndsMeet(*this, s, accuracy)) return true;
   // A flat arc's circle is known only to the rounding of its far centre (6e7
   // off for a chord of 2.5e-3 bowed by 1.3e-14), and its crossings with the
-  // segment's line can be lost altogether. The sides tell without it: a
-  // flat arc whose ends lie on either side of the line crosses it once, and
-  // a segment shorter than the radius whose ends lie on either side of the
-  // circle (measured in the chord's frame) crosses the circle once, there.
-  if (!IsBig() && m_Height.GetAbs() * 64.0 <= m_Chord.GetLength() && s.GetLength() < circle.GetRadius()) {
-    const Vector along = s.GetEnd() - s.GetStart();
-    const double a1 = along.GetCrossProduct(GetStart() - s.GetStart()).GetValue();
-    const double a2 = along.GetCrossProduct(GetEnd() - s.GetStart()).GetValue();
-    const double b1 = GetArcCircleOffset_G(*this, s.GetStart()).m_Distance.GetValue();
-    const double b2 = GetArcCircleOffset_G(*this, s.GetEnd()).m_Distance.GetValue();
-    if (((a1 < 0 && a2 > 0) || (a1 > 0 && a2 < 0)) && ((b1 < 0 && b2 > 0) || (b1 > 0 && b2 < 0))) return true;
-  }
+  // segment's line can be lost altogether: the crossing found in the chord's
+  // frame tells.
+  const OptionalValue_T<Point> flat = GetFlatArcLineCrossing_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
+  if (flat.m_Success && s.IntersectsWith(flat.m_Value, accuracy)) return true;
   return false;
 }
 
