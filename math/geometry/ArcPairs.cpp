@@ -242,12 +242,15 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
   auto x = circle.GetIntersectionsWith(s, k_NullUnit);
   if (!x.first.m_Success) x = circle.GetIntersectionsWith(s, accuracy);
   // The circle of a flat arc (its centre 6e7 off for a chord of 2.5e-3 bowed
-  // by 1.3e-14) is known only to the rounding of that centre, and its
-  // crossings with a line can be lost altogether, though the arc meets the
-  // segment: the crossing found in the chord's frame stands for them.
-  if (!x.first.m_Success) {
-    const OptionalValue_T<Point> flat = GetFlatArcLineCrossing_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
-    if (flat.m_Success && s.IntersectsWith(flat.m_Value, accuracy)) x.first = flat.m_Value;
+  // by 1.3e-14) is known only to the rounding of that centre: its crossings
+  // with a line can be lost altogether, or, where the arc runs nearly along
+  // the line, lie far from where the arc crosses it. A flat arc whose ends
+  // lie on either side of the line crosses it once: the crossing found in
+  // the chord's frame stands for the circle's.
+  const OptionalValue_T<Point> flat = GetFlatArcLineCrossing_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
+  if (flat.m_Success && s.IntersectsWith(flat.m_Value, accuracy)) {
+    x.first = flat.m_Value;
+    x.second = OptionalValue_T<Point>();
   }
   for (OptionalValue_T<Point>* p : {&x.first, &x.second})
     if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value, accuracy);

@@ -121,7 +121,9 @@ TEST(ArcPairs, AGlancingCrossingOfANearlyStraightArcAndALineLiesOnBoth) {
 // the arc left the box: an arc 2.5e-3 long bowed by 1.3e-14 (its centre 6e7
 // off) crossed near its start, and one 1.1e-8 long bowed by 8.6e-18 (its
 // centre 1.7 off) crossed at an angle of 1e-8, its circle meeting the side's
-// line a second time within the side.
+// line a second time within the side; and one 1.5e-8 long bowed by 1.5e-18
+// that runs along the side within 1e-18, whose circle's crossing came out
+// in the arc's middle, 1.6e-18 off it, while the arc crosses near its start.
 TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
   struct Case {
     const char* name;
@@ -140,6 +142,10 @@ TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
            Unit(-0x1.3ee859a4e47bp-57)),
        Segment(Point(0x1.55784842dfd82p-21, 0x1.00000000003e8p-23), Point(0x1.ffffffffeff14p-22, 0x1.00000000003e8p-23)),
        1.4e-19},
+      {"running along the line",
+       Arc(Segment(Point(0x1.0000000005ec1p-23, 0x1.21ba8da715623p-21), Point(0x1.fffffffff352bp-24, 0x1.1973449feda1dp-21)),
+           Unit(-0x1.c6fa30b2bf37fp-60)),
+       Segment(Point(0x1p-23, 0x1.fffffffff53f8p-22), Point(0x1p-23, 0x1.60595257641d3p-21)), 1.45e-19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
