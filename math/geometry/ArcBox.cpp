@@ -48,10 +48,11 @@ Box Arc::GetBBox() const {
     const double mx = (s.m_X + e.m_X) / 2, my = (s.m_Y + e.m_Y) / 2;
     double nx = -(e.m_Y - s.m_Y) / chord, ny = (e.m_X - s.m_X) / chord;
     if (nx * (c.m_X - mx) + ny * (c.m_Y - my) < 0) nx = -nx, ny = -ny;
-    top = my - h * ny + r * nx * nx / (1 - ny);
-    left = mx - h * nx - r * ny * ny / (1 + nx);
-    bottom = my - h * ny - r * nx * nx / (1 + ny);
-    right = mx - h * nx + r * ny * ny / (1 - nx);
+    // (A side the arc cannot reach, where the divisor nears 0, keeps c +- r.)
+    if (1 - ny > 0.5) top = my - h * ny + r * nx * nx / (1 - ny);
+    if (1 + nx > 0.5) left = mx - h * nx - r * ny * ny / (1 + nx);
+    if (1 + ny > 0.5) bottom = my - h * ny - r * nx * nx / (1 + ny);
+    if (1 - nx > 0.5) right = mx - h * nx + r * ny * ny / (1 - nx);
   }
   const unsigned b = 1u << (q2 + 5 * q1);
   if (b & 0x296800u) y = y.GetUnion(top);
