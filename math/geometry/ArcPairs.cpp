@@ -147,16 +147,10 @@ SegmentPair TouchOnceIfTangent(const Arc& a, const Segment& s, const SegmentPair
 // of the arc no longer takes it while the line's split still does: the two
 // boundaries were cut at different points and a Boolean's walk ran into a
 // dead end. One step of Newton's method on the offsets from the line and
-// from the arc (measured in the chord's frame) settles it. At a glancing
-// angle that step is ill-conditioned (where along the line the curves meet
-// is known only to the rounding over the angle), but a point on both is
-// still found: the crossing is put onto the line and then slid along it by
-// the arc's offset over the sine of the angle, which leaves it off the arc
-// by no more than the arc bends over the slide (a slide over which it bends
-// by more than a sixteenth of the offset is not taken). A crossing that the
-// step would not bring nearer to both stays as found, and so does one at a
-// glancing angle that lies within half the accuracy of both.
-Point OntoArcAndLine(const Arc& arc, const Point& from, const Vector& along, const Point& p, const Unit& accuracy) {
+// from the arc (measured in the chord's frame) settles it; a crossing at a
+// glancing angle, where the step is ill-conditioned, stays as found, and so
+// does any crossing the step would not bring nearer to both.
+Point OntoArcAndLine(const Arc& arc, const Point& from, const Vector& along, const Point& p) {
   const double len = along.GetLength().GetValue();
   if (!(len > 0) || !std::isfinite(p.m_X) || !std::isfinite(p.m_Y)) return p;
   const double nx = -along.m_Y / len, ny = along.m_X / len;
@@ -169,33 +163,11 @@ Point OntoArcAndLine(const Arc& arc, const Point& from, const Vector& along, con
   const auto [dl, da] = residuals(p, &off);
   const double ax = off.m_Outward.m_X, ay = off.m_Outward.m_Y;
   const double det = nx * ay - ny * ax;
-  Point q;
-  if (std::fabs(det) > 1e-3) {
-    // nl . d = -dl and na . d = -da, by Cramer's rule.
-    const double dx = (-dl * ay + ny * da) / det;
-    const double dy = (-nx * da + dl * ax) / det;
-    q = Point(p.m_X + dx, p.m_Y + dy);
-  } else {
-    // A crossing within half the accuracy of both already is a point on
-    // both; moved, it would leave the vertex or the touch it was found at.
-    if (std::max(std::fabs(dl), std::fabs(da)) <= accuracy.GetValue() * 0.5) return p;
-    const Point on_line(p.m_X - nx * dl, p.m_Y - ny * dl);
-    ArcCircleOffset at;
-    const double off = residuals(on_line, &at).second;
-    // The sine of the angle between the line and the arc: the arc's offset
-    // changes by that much per unit slid along the line (det at the point
-    // on the line).
-    const double sine = -(along.m_X * at.m_Outward.m_X + along.m_Y * at.m_Outward.m_Y) / len;
-    if (!(std::fabs(sine) > 0)) return p;
-    const double t = off / sine;
-    // Only where the slide is short enough that the arc bends away from
-    // its tangent over it by a small part of the offset it removes: beside
-    // a touch (a line tangent to the circle) the offset comes from the
-    // bending itself, and the touch is settled elsewhere.
-    const double radius = arc.GetRadius().GetValue();
-    if (!(t * t / (2 * radius) * 16 <= std::fabs(off))) return p;
-    q = Point(on_line.m_X + along.m_X / len * t, on_line.m_Y + along.m_Y / len * t);
-  }
+  if (!(std::fabs(det) > 1e-3)) return p;
+  // nl . d = -dl and na . d = -da, by Cramer's rule.
+  const double dx = (-dl * ay + ny * da) / det;
+  const double dy = (-nx * da + dl * ax) / det;
+  const Point q(p.m_X + dx, p.m_Y + dy);
   ArcCircleOffset unused;
   const auto [ql, qa] = residuals(q, &unused);
   if (!std::isfinite(q.m_X) || !std::isfinite(q.m_Y) ||
@@ -253,7 +225,7 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     x.second = OptionalValue_T<Point>();
   }
   for (OptionalValue_T<Point>* p : {&x.first, &x.second})
-    if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value, accuracy);
+    if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value);
   SegmentPair ret;
   for (const OptionalValue_T<Point>* p : {&x.first, &x.second}) {
     if (!p->m_Success || !IsInSpan(p->m_Value, accuracy)) continue;
