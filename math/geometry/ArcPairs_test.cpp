@@ -123,13 +123,17 @@ TEST(ArcPairs, AGlancingCrossingOfANearlyStraightArcAndALineLiesOnBoth) {
 // centre 1.7 off) crossed at an angle of 1e-8, its circle meeting the side's
 // line a second time within the side; and one 1.5e-8 long bowed by 1.5e-18
 // that runs along the side within 1e-18, whose circle's crossing came out
-// in the arc's middle, 1.6e-18 off it, while the arc crosses near its start.
+// in the arc's middle, 1.6e-18 off it, while the arc crosses near its start;
+// and one 6.9e-8 long bowed by 9.4e-18 across a side 2.3e-18 beside its
+// ends, which crosses it twice 6e-8 apart, taken round the centre for one
+// touch between them.
 TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
   struct Case {
     const char* name;
     Arc arc;
     Segment side;
     double accuracy;
+    int crossings = 1;
   };
   const Case cases[] = {
       {"near its start",
@@ -146,16 +150,24 @@ TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
        Arc(Segment(Point(0x1.0000000005ec1p-23, 0x1.21ba8da715623p-21), Point(0x1.fffffffff352bp-24, 0x1.1973449feda1dp-21)),
            Unit(-0x1.c6fa30b2bf37fp-60)),
        Segment(Point(0x1p-23, 0x1.fffffffff53f8p-22), Point(0x1p-23, 0x1.60595257641d3p-21)), 1.45e-19},
+      {"bowed across the line and back",
+       Arc(Segment(Point(0x1.7fffffffffc6bp-21, 0x1.aadf23513f7c3p-22), Point(0x1.7ffffffffffffp-21, 0x1.f4d1c94888881p-22)),
+           Unit(0x1.591f65d6b0c71p-57)),
+       Segment(Point(0x1.7ffffffffa6d8p-21, 0x1.ffffffffe14ep-23), Point(0x1.7ffffffffa6d8p-21, 0x1.00000000080e8p-21)), 1.5e-19,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(c.arc.IntersectsWith(c.side, k_NullUnit));
     const Arc::SegmentPair x = c.arc.GetIntersectionsWith(c.side, c.accuracy);
     ASSERT_TRUE(x.first.m_Success);
-    EXPECT_FALSE(x.second.m_Success);
-    const Point p = x.first.m_Value.GetStart();
-    EXPECT_LE(c.arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
-    EXPECT_LE(c.side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+    ASSERT_EQ(x.second.m_Success, c.crossings == 2);
+    for (const OptionalValue_T<Segment>* found : {&x.first, &x.second}) {
+      if (!found->m_Success) continue;
+      const Point p = found->m_Value.GetStart();
+      EXPECT_LE(c.arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+      EXPECT_LE(c.side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+    }
   }
 }
 

@@ -156,8 +156,10 @@ bool Arc::IntersectsWith(const Segment& s, const Unit& accuracy) const {
   // off for a chord of 2.5e-3 bowed by 1.3e-14), and its crossings with the
   // segment's line can be lost altogether: the crossing found in the chord's
   // frame tells.
-  const OptionalValue_T<Point> flat = GetFlatArcLineCrossing_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
-  if (flat.m_Success && s.IntersectsWith(flat.m_Value, accuracy)) return true;
+  const OptionalValue_T<std::vector<Point>> flat =
+      GetFlatArcLineCrossings_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
+  for (const Point& p : flat.m_Value)
+    if (s.IntersectsWith(p, accuracy)) return true;
   return false;
 }
 
