@@ -2,6 +2,7 @@
 #include "math/geometry/Arc.h"
 
 #include <cmath>
+#include <vector>
 
 #include "host/plinth/Assert.h"
 #include "math/geometry/Circle.h"
@@ -262,6 +263,84 @@ ArcCircleOffset GetArcCircleOffset_G(const Arc& arc, const Point& p) {
   const Vector out = to_centre > 0 ? Vector((x * ux - over * uy) / to_centre, (x * uy + over * ux) / to_centre)
                                    : Vector();
   return {Unit(power / (to_centre + r)), out};
+}
+
+OptionalValue_T<std::vector<Point>> GetFlatArcLineCrossings_G(const Arc& arc, const Point& from, const Vector& along) {
+  OptionalValue_T<std::vector<Point>> ret(false, std::vector<Point>());
+  const Point& s = arc.GetStart();
+  const Point& e = arc.GetEnd();
+  const double h = arc.GetHeight().GetValue();
+  const Vector v = e - s;
+  const double c = v.GetLength().GetValue();
+  if (s == e || arc.IsBig() || !(std::fabs(h) * 64 <= c) || !(c > 0)) return ret;
+  const auto side = [&](const Point& q) { return along.m_X * (q.m_Y - from.m_Y) - along.m_Y * (q.m_X - from.m_X); };
+  const double f0 = side(s), f1 = side(e);
+  if (!(f0 != 0 && f1 != 0 && std::isfinite(f0) && std::isfinite(f1))) return ret;
+  // The point of the arc at x along the chord from its middle: its height
+  // over the chord is h - sign(h) x^2 / (r + sqrt(r^2 - x^2)), which keeps
+  // its digits however far off the centre lies (GetArcCircleOffset_G's frame).
+  const double ux = v.m_X / c, uy = v.m_Y / c;
+  const Point m = arc.GetStartEndSegment().GetMidPoint();
+  const double r = arc.GetRadius().GetValue();
+  const double sign = h > 0 ? 1.0 : -1.0;
+  const auto at = [&](double x) {
+    const double y = h == 0 ? 0.0 : h - sign * x * x / (r + std::sqrt(std::max(0.0, r * r - x * x)));
+    return Point(m.m_X + ux * x - uy * y, m.m_Y + uy * x + ux * y);
+  };
+  // The crossing between a point on the side of `a` and one on the other.
+  const auto halve = [&](double a, double b) {
+    const bool neg = side(at(a)) < 0;
+    for (int i = 0; i < 200; ++i) {
+      const double mid = (a + b) / 2;
+      if (!(mid != a && mid != b)) break;
+      const double f = side(at(mid));
+      if (f == 0) return at(mid);
+      ((f < 0) == neg ? a : b) = mid;
+    }
+    return at((a + b) / 2);
+  };
+  ret.m_Success = true;
+  if ((f0 < 0) != (f1 < 0)) {
+    // Ends on either side: one crossing (a circle meets a line twice at
+    // most, and the count is odd).
+    ret.m_Value.push_back(halve(-c / 2, c / 2));
+    return ret;
+  }
+  // Ends on one side: the arc's distance from the line along it rises and
+  // falls once (an arc of less than half a circle), so its farthest reach
+  // towards the other side is found by golden sections; beyond the line it
+  // crosses twice, once on either side of that point.
+  const double way = f0 < 0 ? 1.0 : -1.0;
+  const auto reach = [&](double x) { return way * side(at(x)); };
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double a = -c / 2, b = c / 2;
+  double x1 = b - g * (b - a), x2 = a + g * (b - a);
+  double r1 = reach(x1), r2 = reach(x2);
+  for (int i = 0; i < 200 && x1 < x2; ++i) {
+    if (r1 < r2) {
+      a = x1;
+      x1 = x2;
+      r1 = r2;
+      x2 = a + g * (b - a);
+      r2 = reach(x2);
+    } else {
+      b = x2;
+      x2 = x1;
+      r2 = r1;
+      x1 = b - g * (b - a);
+      r1 = reach(x1);
+    }
+  }
+  const double top = (a + b) / 2;
+  const double most = reach(top);
+  if (most < 0) return ret;
+  if (most == 0) {
+    ret.m_Value.push_back(at(top));
+    return ret;
+  }
+  ret.m_Value.push_back(halve(-c / 2, top));
+  ret.m_Value.push_back(halve(c / 2, top));
+  return ret;
 }
 
 Angle Arc::GetAngle() const {

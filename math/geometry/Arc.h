@@ -355,6 +355,15 @@ struct ArcCircleOffset {
 };
 ArcCircleOffset GetArcCircleOffset_G(const Arc& arc, const Point& p);
 
+// Where a flat arc (one that turns by less than an eighth of a radian)
+// crosses the line through `from` along `along`: once when its ends lie
+// strictly on either side of it, twice or not at all when they lie on one
+// side; found by halving (and golden sections) along the chord in the
+// chord's own frame (a flat arc's centre lies far off, and its circle's
+// crossings with a line, found round it, keep only its rounding). Failure
+// for any other arc, or an end on the line.
+OptionalValue_T<std::vector<Point>> GetFlatArcLineCrossings_G(const Arc& arc, const Point& from, const Vector& along);
+
 // Whether p's direction from c lies in the span from s to e turning in dir;
 // decided by orientations alone.
 bool IsInAngularSpan_G(const Point& p, const Point& c, const Point& s, const Point& e, int dir);

@@ -34,11 +34,31 @@ Box Arc::GetBBox() const {
   Range_T<double> x = m_Chord.GetXRange();
   Range_T<double> y = m_Chord.GetYRange();
   const double r = circle.GetRadius().GetValue();
+  double top = c.m_Y + r, left = c.m_X - r, bottom = c.m_Y - r, right = c.m_X + r;
+  const double chord = std::hypot(e.m_X - s.m_X, e.m_Y - s.m_Y);
+  if (!IsBig() && h * 64 <= chord) {
+    // A flat arc's centre lies many chords off, and c + r or c - r keeps
+    // only the rounding of the centre's place (a bulge of 3e-19 on a chord
+    // of 7e-7, its centre 2e5 off, came out 7e-12 on the wrong side of the
+    // chord, and the points of the arc's middle fell outside its box). The
+    // same sides from the chord's middle m, n the unit normal towards the
+    // centre (c = m + n (r - |h|)): c.x - r = m.x - |h| n.x - r (1 - n.x),
+    // and 1 - n.x = n.y^2 / (1 + n.x) keeps its digits where n.x is near 1,
+    // the only side such an arc reaches.
+    const double mx = (s.m_X + e.m_X) / 2, my = (s.m_Y + e.m_Y) / 2;
+    double nx = -(e.m_Y - s.m_Y) / chord, ny = (e.m_X - s.m_X) / chord;
+    if (nx * (c.m_X - mx) + ny * (c.m_Y - my) < 0) nx = -nx, ny = -ny;
+    // (A side the arc cannot reach, where the divisor nears 0, keeps c +- r.)
+    if (1 - ny > 0.5) top = my - h * ny + r * nx * nx / (1 - ny);
+    if (1 + nx > 0.5) left = mx - h * nx - r * ny * ny / (1 + nx);
+    if (1 + ny > 0.5) bottom = my - h * ny - r * nx * nx / (1 + ny);
+    if (1 - nx > 0.5) right = mx - h * nx + r * ny * ny / (1 - nx);
+  }
   const unsigned b = 1u << (q2 + 5 * q1);
-  if (b & 0x296800u) y = y.GetUnion(c.m_Y + r);
-  if (b & 0x6b0080u) x = x.GetUnion(c.m_X - r);
-  if (b & 0xe02180u) y = y.GetUnion(c.m_Y - r);
-  if (b & 0x86380u) x = x.GetUnion(c.m_X + r);
+  if (b & 0x296800u) y = y.GetUnion(top);
+  if (b & 0x6b0080u) x = x.GetUnion(left);
+  if (b & 0xe02180u) y = y.GetUnion(bottom);
+  if (b & 0x86380u) x = x.GetUnion(right);
   return Box(x, y);
 }
 

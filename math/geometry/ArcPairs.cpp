@@ -213,6 +213,25 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     return {Segment(common.first.m_Value), Segment(common.second.m_Value)};
   auto x = circle.GetIntersectionsWith(s, k_NullUnit);
   if (!x.first.m_Success) x = circle.GetIntersectionsWith(s, accuracy);
+  // The circle of a flat arc (its centre 6e7 off for a chord of 2.5e-3 bowed
+  // by 1.3e-14) is known only to the rounding of that centre: its crossings
+  // with a line can be lost altogether, or, where the arc runs nearly along
+  // the line, lie far from where the arc crosses it. The crossings found in
+  // the chord's frame that lie on the segment stand for the circle's.
+  const OptionalValue_T<std::vector<Point>> flat =
+      GetFlatArcLineCrossings_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
+  std::vector<Point> on_segment;
+  for (const Point& p : flat.m_Value)
+    if (s.IntersectsWith(p, accuracy)) on_segment.push_back(p);
+  if (!on_segment.empty()) {
+    x.first = on_segment.front();
+    x.second = on_segment.size() > 1 ? OptionalValue_T<Point>(on_segment.back()) : OptionalValue_T<Point>();
+  }
+  // Two crossings found so are two unless the arc reaches past the line by
+  // no more than the accuracy between them (the tangency test, round the far
+  // centre, took two crossings 6e-8 apart for one touch between them).
+  const bool two_apart = on_segment.size() == 2 &&
+                         GetDistanceTo(GetMiddlePoint_G(on_segment[0], on_segment[1]), accuracy * 2.0) > accuracy;
   for (OptionalValue_T<Point>* p : {&x.first, &x.second})
     if (p->m_Success) p->m_Value = OntoArcAndLine(*this, s.GetStart(), s.GetEnd() - s.GetStart(), p->m_Value);
   SegmentPair ret;
@@ -221,7 +240,7 @@ SegmentPair Arc::GetIntersectionsWith(const Segment& s, const Unit& accuracy) co
     if (!ret.first.m_Success) ret.first = Segment(p->m_Value);
     else ret.second = Segment(p->m_Value);
   }
-  ret = TouchOnceIfTangent(*this, s, ret, accuracy);
+  if (!two_apart) ret = TouchOnceIfTangent(*this, s, ret, accuracy);
   if (common.first.m_Success) return KeepCommonFirst<Segment>(common.first.m_Value, ret, *this, Arc(s), accuracy);
   return ret;
 }

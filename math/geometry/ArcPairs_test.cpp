@@ -99,6 +99,78 @@ TEST(ArcPairs, IntersectionsOfTwoArcs) {
 // they share lies on both arcs, and is the same whichever arc is asked. The
 // circles' "crossings" came out far off both (up to 1.6 away), differently
 // by which was asked, and cut contours where nothing met.
+// A nearly straight arc (1.3e-8 long, bowed by 1.2e-17, its centre 1.8 off)
+// crossing a box side at an angle of 1e-6: the crossing found round the
+// centre lay some 1e-16 off the arc, far beyond an accuracy of 1.6e-19, so
+// the side was cut there and the arc was not. It must lie on both.
+TEST(ArcPairs, AGlancingCrossingOfANearlyStraightArcAndALineLiesOnBoth) {
+  const Arc arc(Segment(Point(0x1.af82c47c4afdfp-22, 0x1.80000029a13dcp-21), Point(0x1.a1523fdeb5691p-22, 0x1.7fffffaf002d4p-21)),
+                Unit(0x1.c3154d3c7f2a7p-57));
+  const Segment side(Point(0x1.0000000007d02p-21, 0x1.8p-21), Point(0x1.ffffffffe0c04p-23, 0x1.8p-21));
+  const Unit accuracy(1.6e-19);
+  const Arc::SegmentPair x = arc.GetIntersectionsWith(side, accuracy);
+  ASSERT_TRUE(x.first.m_Success);
+  EXPECT_FALSE(x.second.m_Success);
+  const Point p = x.first.m_Value.GetStart();
+  EXPECT_LE(arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+  EXPECT_LE(side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), accuracy.GetValue());
+}
+
+// Flat arcs and box sides across them whose crossings, found round the
+// arcs' far centres, were lost altogether, so that the side went uncut where
+// the arc left the box: an arc 2.5e-3 long bowed by 1.3e-14 (its centre 6e7
+// off) crossed near its start, and one 1.1e-8 long bowed by 8.6e-18 (its
+// centre 1.7 off) crossed at an angle of 1e-8, its circle meeting the side's
+// line a second time within the side; and one 1.5e-8 long bowed by 1.5e-18
+// that runs along the side within 1e-18, whose circle's crossing came out
+// in the arc's middle, 1.6e-18 off it, while the arc crosses near its start;
+// and one 6.9e-8 long bowed by 9.4e-18 across a side 2.3e-18 beside its
+// ends, which crosses it twice 6e-8 apart, taken round the centre for one
+// touch between them.
+TEST(ArcPairs, ACrossingOfAFlatArcWhoseCircleIsLostInRounding) {
+  struct Case {
+    const char* name;
+    Arc arc;
+    Segment side;
+    double accuracy;
+    int crossings = 1;
+  };
+  const Case cases[] = {
+      {"near its start",
+       Arc(Segment(Point(0x1.a9fbe76c8b439p-7, 0x1.9999999999999p-6), Point(0x1.a9fbe76c8b439p-7, 0x1.70a3d70a3d70ap-6)),
+           Unit(0x1.dd2771a524dd3p-47)),
+       Segment(Point(0x1.78f67068784cp-6, 0x1.998e9db47e35ep-6), Point(0x1.a9fbe76c7c42dp-7, 0x1.998e9db47e35ep-6)),
+       6.1e-15},
+      {"at a glancing angle",
+       Arc(Segment(Point(0x1.1d9bbf4907a72p-21, 0x1.00000001c7c16p-23), Point(0x1.236d9bf65cfe2p-21, 0x1.fffffffbf5868p-24)),
+           Unit(-0x1.3ee859a4e47bp-57)),
+       Segment(Point(0x1.55784842dfd82p-21, 0x1.00000000003e8p-23), Point(0x1.ffffffffeff14p-22, 0x1.00000000003e8p-23)),
+       1.4e-19},
+      {"running along the line",
+       Arc(Segment(Point(0x1.0000000005ec1p-23, 0x1.21ba8da715623p-21), Point(0x1.fffffffff352bp-24, 0x1.1973449feda1dp-21)),
+           Unit(-0x1.c6fa30b2bf37fp-60)),
+       Segment(Point(0x1p-23, 0x1.fffffffff53f8p-22), Point(0x1p-23, 0x1.60595257641d3p-21)), 1.45e-19},
+      {"bowed across the line and back",
+       Arc(Segment(Point(0x1.7fffffffffc6bp-21, 0x1.aadf23513f7c3p-22), Point(0x1.7ffffffffffffp-21, 0x1.f4d1c94888881p-22)),
+           Unit(0x1.591f65d6b0c71p-57)),
+       Segment(Point(0x1.7ffffffffa6d8p-21, 0x1.ffffffffe14ep-23), Point(0x1.7ffffffffa6d8p-21, 0x1.00000000080e8p-21)), 1.5e-19,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.arc.IntersectsWith(c.side, k_NullUnit));
+    const Arc::SegmentPair x = c.arc.GetIntersectionsWith(c.side, c.accuracy);
+    ASSERT_TRUE(x.first.m_Success);
+    ASSERT_EQ(x.second.m_Success, c.crossings == 2);
+    for (const OptionalValue_T<Segment>* found : {&x.first, &x.second}) {
+      if (!found->m_Success) continue;
+      const Point p = found->m_Value.GetStart();
+      EXPECT_LE(c.arc.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+      EXPECT_LE(c.side.GetDistanceTo(p, k_InfiniteUnit).GetValue(), c.accuracy);
+    }
+  }
+}
+
 TEST(ArcPairs, ArcsOfCirclesTouchingFromInsideMeetOnlyWhereTheyTouch) {
   struct Case {
     const char* what;

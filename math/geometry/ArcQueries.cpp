@@ -151,7 +151,16 @@ bool Arc::IntersectsWith(const Segment& s, const Unit& accuracy) const {
   const auto x = circle.GetIntersectionsWith(s, accuracy);
   if (x.first.m_Success && IsInSpan(x.first.m_Value, accuracy)) return true;
   if (x.second.m_Success && IsInSpan(x.second.m_Value, accuracy)) return true;
-  return EndsMeet(*this, s, accuracy);
+  if (EndsMeet(*this, s, accuracy)) return true;
+  // A flat arc's circle is known only to the rounding of its far centre (6e7
+  // off for a chord of 2.5e-3 bowed by 1.3e-14), and its crossings with the
+  // segment's line can be lost altogether: the crossing found in the chord's
+  // frame tells.
+  const OptionalValue_T<std::vector<Point>> flat =
+      GetFlatArcLineCrossings_G(*this, s.GetStart(), s.GetEnd() - s.GetStart());
+  for (const Point& p : flat.m_Value)
+    if (s.IntersectsWith(p, accuracy)) return true;
+  return false;
 }
 
 bool Arc::IntersectsWith(const Line& l, const Unit& accuracy) const {

@@ -221,6 +221,16 @@ OptionalValue_T<Arc> MergeArcs_G(const Arc& a1, const Arc& a2, const Unit& accur
     // sliver the walks left along a shared arc became a disc the size of
     // the arc's circle).
     if (!straight1 && !straight2 && a1.GetOrientation() != a2.GetOrientation()) return {};
+    // Nor do two arcs that each turn by less than 106 degrees (a height
+    // below a quarter of the chord), one way round or straight, between
+    // ends apart by more than the accuracy: together they turn by less than
+    // a full circle, and the loop is a lens. Its circle's far side lies a
+    // radius off, yet measured round the far centre of a nearly straight
+    // arc (an arc 1e-8 long bowed by 5e-19, closed by its chord) the chord's
+    // middle passed for lying on it, and the lens became a disc of radius 30.
+    const Unit chord = (joint - start).GetLength();
+    if (chord > accuracy * 2.0 && a1.GetHeight().GetAbs() * 4.0 < chord && a2.GetHeight().GetAbs() * 4.0 < chord)
+      return {};
     const Circumference circle = c.GetCircumference();
     // It starts exactly at a1's start so that what came before stays joined.
     const Unit d = circle.GetRadius() * 2.0;

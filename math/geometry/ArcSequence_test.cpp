@@ -111,6 +111,11 @@ TEST(ArcMerge, MergeArcsTable) {
   const Point corner(128744.8040358818, 117327.82459723714);
   const Arc side(Point(128744.8040358818, 117327.82437930065), corner);
   const Arc rim(Segment(corner, Point(128744.80330081024, 117327.82565480305)), Unit(-0.00015816875526050044));
+  // An arc 1e-8 long bowed by 5e-19 (its centre 30 away), closed by its
+  // chord at an accuracy of 2e-19: a lens, whose chord's middle lies on the
+  // circle only to the rounding round that far centre.
+  const Point lens_start(0x1.7fffffffffffap-21, 0x1.20d377779da54p-21), lens_end(0x1.8000000000008p-21, 0x1.26984b68fa154p-21);
+  const Arc bow(Segment(lens_start, lens_end), Unit(-0x1.1ed2039a8b955p-61));
   struct Case {
     const char* name;
     Arc a1, a2;
@@ -132,6 +137,7 @@ TEST(ArcMerge, MergeArcsTable) {
       {"straight follower off the circle", q1, Arc(Point(0, 1), Point(-1, 1)), 0.01, false, Arc()},
       {"short side cutting a corner", side, rim, 2.9144180251880897e-06, false, Arc()},
       {"arc and its way back", q1, q1.GetReversed(), 1e-9, false, Arc()},
+      {"nearly straight arc closed by its chord", bow, Arc(lens_end, lens_start), 2.1e-19, false, Arc()},
       {"loop on one circle the other way", h2.GetReversed(), h1.GetReversed(), 1e-9, true,
        Arc(Segment(Point(1, 0), Point(1, 0)), Unit(2), k_Azimuth_180)},
   };

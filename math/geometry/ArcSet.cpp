@@ -455,6 +455,13 @@ private:
 // The cut points in order along the arc, framed by its start and end, exact
 // repeats removed.
 std::vector<Point> FramedCutPoints(const Arc& arc, std::vector<Point> inner) {
+  // The arc's own ends frame the points already. Left among them, an end
+  // would be sorted by its rate like any other point: a point a hair from
+  // it can round to the same rate and come first, and the end would then
+  // be cut in again after it (a piece back to the start).
+  inner.erase(std::remove_if(inner.begin(), inner.end(),
+                             [&](const Point& p) { return p == arc.GetStart() || p == arc.GetEnd(); }),
+              inner.end());
   if (inner.size() > 1) {
     // Each point's rate is found once. The sort sees the same comparisons
     // as one by ArcPointOrder, so equal rates end in the same order.

@@ -121,6 +121,24 @@ TEST(ArcSet, SplitAtTreePoints) {
   EXPECT_EQ(none.m_Value, std::vector<Arc>{upper});
 }
 
+// A nearly straight arc (its centre some 1e9 chords away) cut at its own
+// start and at a point a few accuracies along: round so far a centre both
+// points take the same angle, and the start, sorted after the other point,
+// was cut in again (a piece back to the start, then the arc once more).
+TEST(ArcSet, SplitANearlyStraightArcAtItsStartAndAPointBeside) {
+  const Point start(0x1.f4p+9, 0x1.f44p+9), beside(0x1.f40000000757fp+9, 0x1.f43fffffffc2fp+9);
+  const Arc flat(Segment(start, Point(0x1.f4175e37530b6p+9, 0x1.f43e7acaeed85p+9)), Unit(0x1.4c715bd75344p-40));
+  const PointTree points(std::vector<Point>{start, beside}, false);
+  AssertRecorder asserts;
+  const OptionalValue_T<std::vector<Arc>> cut = flat.SplitAtPoints(points, 2.2e-10);
+  ASSERT_TRUE(cut.m_Success);
+  ASSERT_EQ(cut.m_Value.size(), 2u);
+  EXPECT_EQ(cut.m_Value[0].GetStart(), start);
+  EXPECT_EQ(cut.m_Value[0].GetEnd(), beside);
+  EXPECT_EQ(cut.m_Value[1].GetEnd(), flat.GetEnd());
+  EXPECT_EQ(asserts.Count(), 0u);
+}
+
 TEST(ArcSet, NormalizeMakesNearlyEqualEndsAndHeightsEqual) {
   const Arc a(Segment(Point(0, 0), Point(1, 0)), 0.2);
   const Arc b(Segment(Point(1 + 4e-10, 0), Point(2, 1)), -0.1);

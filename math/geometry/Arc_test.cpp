@@ -422,6 +422,25 @@ TEST(Arc, BoxOfArcsNearAnExtreme) {
         }
 }
 
+// A nearly straight arc whose centre lies 2e5 off, some 3e11 chords: its
+// bulge of 3e-19 to one side of a nearly vertical chord of 7e-7 must be in
+// its box, and the box must not reach past the chord on the other side
+// (found round the centre, that side came out 7e-12 off the chord while the
+// bulge fell outside, and a box side cut the arc where the arc was not cut).
+TEST(Arc, BoxOfANearlyStraightArcHoldsItsBulge) {
+  const Arc arc(Segment(Point(0x1.0c6f7a0b5ec63p-20, 0x1.326ff1dcd3d2cp-23), Point(0x1.0c6f7a0b5ec43p-20, 0x1.d5c31593e5fb7p-21)),
+                Unit(0x1.646ef586e7bap-62));
+  const Box box = arc.GetBBox();
+  const Point mid = arc.GetMidPoint();
+  const Box chord = arc.GetStartEndSegment().GetBBox();
+  EXPECT_LT(mid.m_X, chord.GetMinX());
+  EXPECT_LE(box.GetMinX(), mid.m_X);
+  EXPECT_NEAR(box.GetMinX(), mid.m_X, 1e-21);
+  EXPECT_EQ(box.GetMaxX(), chord.GetMaxX());
+  EXPECT_EQ(box.GetMinY(), chord.GetMinY());
+  EXPECT_EQ(box.GetMaxY(), chord.GetMaxY());
+}
+
 TEST(Arc, BoxEdgeCases) {
   const Segment chord(Point(1, 0), Point(0, 1));
   EXPECT_EQ(Arc(chord, k_CCW, Point(0, 0)).GetBBox(), Box(0, 0, 1, 1));

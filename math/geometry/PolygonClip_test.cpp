@@ -392,5 +392,51 @@ TEST(PolygonClip, ClipToBoxOfAStarOfNearlyStraightArcs) {
   EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
 }
 
+// Slivers a few hundredths long, each with a vertex on the line between two
+// boxes and a nearly straight arc (its centre some 1e9 chords away) leaving
+// that vertex at a shallow angle to the line, cut by the boxes as the
+// writer's halving does: the arc is cut a few accuracies from its vertex,
+// nearer than an order by angle round the far centre can tell from the
+// vertex. The two parts must keep the whole area, with no report.
+TEST(PolygonClip, ClipToBoxesAtAVertexOfANearlyStraightArc) {
+  struct Case {
+    const char* name;
+    Point v[3];
+    double h[3];
+    double x0, y0, x1, ym, y1;
+  };
+  const Case cases[] = {
+      {"near 1000, arc leaving the vertex",
+       {{0x1.f41891916082cp+9, 0x1.f44179b4fe08ap+9}, {0x1.f4p+9, 0x1.f44p+9}, {0x1.f4175e37530b6p+9, 0x1.f43e7acaeed85p+9}},
+       {0, 0x1.4c715bd75344p-40, 0},
+       0x1.f3fffffff85cfp+9, 0x1.f3fffffff85cfp+9, 0x1.f480000007a31p+9, 0x1.f44p+9, 0x1.f480000007a31p+9},
+      {"near 1000, arc entering the vertex",
+       {{0x1.f48p+9, 0x1.f44p+9}, {0x1.f47147cf8fe8dp+9, 0x1.f440fe18c666p+9}, {0x1.f4733667f4ce7p+9, 0x1.f43ef7f106de2p+9}},
+       {0, 0, -0x1.5d11d862f8b4ap-40},
+       0x1.f3fffffff85cfp+9, 0x1.f3fffffff85cfp+9, 0x1.f480000007a31p+9, 0x1.f44p+9, 0x1.f480000007a31p+9},
+      {"a micrometre near 1.5",
+       {{0x1.800003254e6e2p+0, 0x1.8000088021a82p+0}, {0x1.8p+0, 0x1.800008637bd06p+0}, {0x1.8000030cf6443p+0, 0x1.80000847f5d95p+0}},
+       {0, -0x1.128011bd4dc91p-62, 0},
+       0x1.7ffffffffa24p+0, 0x1.7ffffffffa24p+0, 0x1.800010c6fd7cbp+0, 0x1.800008637bd06p+0, 0x1.800010c6fd7cbp+0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Arc> edges;
+    for (int k = 0; k < 3; ++k) edges.emplace_back(Segment(c.v[k], c.v[(k + 1) % 3]), Unit(c.h[k]));
+    const Polygon sliver(PolyArc(k_Closed, edges), true);
+    ASSERT_FALSE(sliver.IsSelfIntersecting(sliver.GetEpsilon()));
+    AssertRecorder asserts;
+    double area = 0, slack = 0;
+    for (const Box& half : {Box(c.x0, c.y0, c.x1, c.ym), Box(c.x0, c.ym, c.x1, c.y1)}) {
+      const Unit accuracy = std::max(sliver.GetEpsilon(), half.GetEpsilon());
+      area += sliver.ClipToBox(half, accuracy).GetArea().GetValue();
+      // The parts' edges may each lie up to the accuracy off.
+      slack += accuracy.GetValue() * sliver.GetPolyArc().GetLength().GetValue();
+    }
+    EXPECT_NEAR(area, sliver.GetArea().GetValue(), slack);
+    EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+  }
+}
+
 }  // namespace
 }  // namespace geom
