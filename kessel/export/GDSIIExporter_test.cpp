@@ -376,50 +376,47 @@ TEST(GDSIIExporter, CutsOfPolygonsWithHolesReportNothing) {
   EXPECT_GE(CountRecords(out.str(), 0x08), 2);
 }
 
+// A cut to the vertex limit whose pieces do not add up to the polygon's area
+// must fail the write with a reason, not answer success for another shape.
 // A contour that runs round twice covers its inner turn twice, and its area
-// counts it twice; the cut to the vertex limit keeps it once. Pieces that
-// fall grossly short of the polygon's area must fail the write with a
-// reason, not answer success for part of the polygon.
-TEST(GDSIIExporter, ACutThatLosesPartOfThePolygonFailsTheWrite) {
-  std::vector<Point> pts;
-  for (int k = 0; k < 80; ++k) {
-    const double r = k < 40 ? 10e-6 : 9e-6, t = 2 * k_Pi * k / 40;
-    pts.emplace_back(std::round(r * std::cos(t) * 1e9) / 1e9, std::round(r * std::sin(t) * 1e9) / 1e9);
-  }
-  const PolygonWithHoles twice(Polygon(pts, true), PolygonCollection());
-  std::ostringstream out;
-  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, ArcDiscretization(), FixedClock);
-  gds.SetCurrentLayer(AString(L"metal1"));
-  AssertRecorder asserts;
-  const size_t before = out.str().size();
-  EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(twice)));
-  EXPECT_FALSE(gds.IsGood());
-  EXPECT_NE(gds.GetLastError().find("without losing part of it"), std::string::npos) << gds.GetLastError();
-  EXPECT_EQ(CountRecords(out.str().substr(before), 0x08), 0);
-  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
-}
-
-// Nor does one that comes back larger than the polygon: a hole that lies
-// outside the outline takes its area off the polygon's, and no piece of the
-// cut holds it.
-TEST(GDSIIExporter, ACutThatAddsToThePolygonFailsTheWrite) {
-  std::vector<Point> pts;
-  for (int k = 0; k < 40; ++k) {
-    const double t = 2 * k_Pi * k / 40;
-    pts.emplace_back(std::round(10e-6 * std::cos(t) * 1e9) / 1e9, std::round(10e-6 * std::sin(t) * 1e9) / 1e9);
-  }
+// counts it twice; the cut keeps it once (short). A hole that lies outside
+// the outline takes its area off the polygon's, and no piece of the cut
+// holds it (over).
+TEST(GDSIIExporter, ACutThatChangesThePolygonsAreaFailsTheWrite) {
+  // Points on a circle of radius r (in metres) on a 1 nm grid.
+  const auto ring = [](double r, int count, std::vector<Point>& pts) {
+    for (int k = 0; k < count; ++k) {
+      const double t = 2 * k_Pi * k / count;
+      pts.emplace_back(std::round(r * std::cos(t) * 1e9) / 1e9, std::round(r * std::sin(t) * 1e9) / 1e9);
+    }
+  };
+  std::vector<Point> twice, once;
+  ring(10e-6, 40, twice);
+  ring(9e-6, 40, twice);
+  ring(10e-6, 40, once);
   const Polygon outside(std::vector<Point>{{20e-6, 0}, {26e-6, 0}, {26e-6, 6e-6}, {20e-6, 6e-6}}, true);
-  const PolygonWithHoles disc(Polygon(pts, true), PolygonCollection(std::vector<Polygon>{outside}));
-  std::ostringstream out;
-  GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, ArcDiscretization(), FixedClock);
-  gds.SetCurrentLayer(AString(L"metal1"));
-  AssertRecorder asserts;
-  const size_t before = out.str().size();
-  EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(disc)));
-  EXPECT_FALSE(gds.IsGood());
-  EXPECT_NE(gds.GetLastError().find("without adding to it"), std::string::npos) << gds.GetLastError();
-  EXPECT_EQ(CountRecords(out.str().substr(before), 0x08), 0);
-  EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+  const struct {
+    const char* name;
+    PolygonWithHoles pwh;
+    const char* reason;
+  } cases[] = {
+      {"round twice", PolygonWithHoles(Polygon(twice, true), PolygonCollection()), "without losing part of it"},
+      {"hole outside", PolygonWithHoles(Polygon(once, true), PolygonCollection(std::vector<Polygon>{outside})),
+       "without adding to it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out;
+    GDSIIExporter gds(Layers(), LongFileName(AString(L"t.gds")), out, 16, ArcDiscretization(), FixedClock);
+    gds.SetCurrentLayer(AString(L"metal1"));
+    AssertRecorder asserts;
+    const size_t before = out.str().size();
+    EXPECT_FALSE(gds.WritePolygonWithHoles(PolygonWithHolesCollection(c.pwh)));
+    EXPECT_FALSE(gds.IsGood());
+    EXPECT_NE(gds.GetLastError().find(c.reason), std::string::npos) << gds.GetLastError();
+    EXPECT_EQ(CountRecords(out.str().substr(before), 0x08), 0);
+    EXPECT_EQ(asserts.Conditions(), std::vector<std::string>());
+  }
 }
 
 // A star of 1,000 straight edges about (centre, centre), radii drawn from

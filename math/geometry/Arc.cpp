@@ -1,6 +1,7 @@
 // Arc: construction, kinds and measures.
 #include "math/geometry/Arc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -306,6 +307,10 @@ OptionalValue_T<std::vector<Point>> GetFlatArcLineCrossings_G(const Arc& arc, co
     ret.m_Value.push_back(halve(-c / 2, c / 2));
     return ret;
   }
+  // Ends on one side, both farther from the line than the arc strays from
+  // its chord (by its height): no crossing, and no search (the common case
+  // of a box test that passes near a flat arc).
+  if (std::min(std::fabs(f0), std::fabs(f1)) > 2 * std::fabs(h) * along.GetLength().GetValue()) return ret;
   // Ends on one side: the arc's distance from the line along it rises and
   // falls once (an arc of less than half a circle), so its farthest reach
   // towards the other side is found by golden sections; beyond the line it

@@ -454,6 +454,13 @@ struct CutContours {
   // starts, in order: between two of them a run of one contour's pieces has
   // the same windings on its left all along.
   std::vector<Point> breaks;
+  // Within which pieces meet where they cross each other away from the cuts
+  // (CutAtOwnCrossings): the roundings of the contours' coordinates.
+  Unit GetOwnCrossingTolerance() const {
+    Box all;
+    for (const Box& b : boxes) all.Unite(b);
+    return all.GetEpsilon() * 16.0;
+  }
 };
 
 // Where the winding numbers of the contours just left of the middle of
@@ -742,7 +749,8 @@ std::vector<Point> RepeatedStarts(const std::vector<PolyArc>& contours) {
 // pieces of every run that reaches such a point.
 void FindMissedCrossings(std::vector<Point> unlinked, const std::vector<SharedPiece>& shared,
                          const std::vector<size_t>& run_of, const std::vector<Arc>& arcs,
-                         const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, std::vector<Point>& missed) {
+                         const std::vector<Box>& boxes, const box_grid::BoxGrid& grid, const Unit& tight,
+                         std::vector<Point>& missed) {
   std::sort(unlinked.begin(), unlinked.end());
   const auto at_unlinked = [&](const Point& p) { return std::binary_search(unlinked.begin(), unlinked.end(), p); };
   std::vector<size_t> runs;
@@ -750,9 +758,6 @@ void FindMissedCrossings(std::vector<Point> unlinked, const std::vector<SharedPi
     if (at_unlinked(s.arc.GetStart()) || at_unlinked(s.arc.GetEnd())) runs.push_back(run_of[s.piece]);
   std::sort(runs.begin(), runs.end());
   runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
-  Box all;
-  for (const Box& b : boxes) all.Unite(b);
-  const Unit tight = all.GetEpsilon() * 16.0;
   std::vector<unsigned> near;
   for (size_t i = 0; i < shared.size(); ++i) {
     if (!std::binary_search(runs.begin(), runs.end(), run_of[shared[i].piece])) continue;
@@ -928,7 +933,7 @@ bool TraceRegionBoundary(const CutContours& cut, const Unit& accuracy, std::vect
     if (!link(first, last, accuracy) && !link(first, last, k_NullUnit)) unlinked.push_back(end);
   }
   if (!unlinked.empty()) {
-    if (missed) FindMissedCrossings(unlinked, shared, run_of, arcs, boxes, grid, *missed);
+    if (missed) FindMissedCrossings(unlinked, shared, run_of, arcs, boxes, grid, cut.GetOwnCrossingTolerance(), *missed);
     return false;
   }
   std::vector<char> used(boundary.size(), 0);
@@ -967,9 +972,7 @@ void GridTheContours(CutContours& cut) {
 // when the pieces cross nowhere but at their ends.
 bool CutAtOwnCrossings(CutContours& cut, const std::vector<Point>& fresh) {
   if (fresh.empty()) return false;
-  Box all;
-  for (const Box& b : cut.boxes) all.Unite(b);
-  const Unit tight = all.GetEpsilon() * 16.0;
+  const Unit tight = cut.GetOwnCrossingTolerance();
   const PointTree tree(fresh, false);
   for (size_t k = 0; k < cut.contours.size(); ++k) {
     PolyArc& work = cut.contours[k];
